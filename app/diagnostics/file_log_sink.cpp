@@ -1,0 +1,133 @@
+#include "diagnostics/file_log_sink.h"
+
+#include <fstream>
+#include <vector>
+
+#include "diagnostics/app_folders.h"
+
+namespace vellumo {
+namespace {
+
+std::vector<std::string> readNonEmptyLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
+FileLogSink::FileLogSink(std::shared_ptr<AppFolders> folders)
+    : folders_(std::move(folders)), writer_([this] { run(); }) {}
+
+FileLogSink::~FileLogSink() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  writer_.join();
+}
+
+std::filesystem::path FileLogSink::file() const { return folders_->logs() / "app.log"; }
+
+void FileLogSink::enqueue(std::string line) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Task{std::move(line)});
+    ++submitted_;
+  }
+  wake_.notify_one();
+}
+
+void FileLogSink::flush() {
+  std::unique_lock lock(mutex_);
+  const auto target = submitted_;
+  idle_.wait(lock, [&] { return done_ >= target; });
+}
+
+void FileLogSink::clear() {
+  std::unique_lock lock(mutex_);
+  queue_.push_back(Task{std::nullopt});
+  const auto target = ++submitted_;
+  wake_.notify_one();
+  idle_.wait(lock, [&] { return done_ >= target; });
+}
+
+void FileLogSink::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, nothing left
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    try {
+      if (task.line) {
+        append(*task.line);
+      } else {
+        removeFile();
+      }
+    } catch (...) {
+      // One lost line; later lines still go through.
+      lineCount_.reset();
+    }
+    lock.lock();
+    ++done_;
+    idle_.notify_all();
+  }
+}
+
+void FileLogSink::append(const std::string& line) {
+  const auto path = file();
+  if (!lineCount_) {
+    lineCount_ = std::filesystem::exists(path) ? readNonEmptyLines(path).size() : 0;
+  }
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << line << '\n';
+    out.flush();
+    if (!out) throw std::runtime_error("append failed");
+  }
+  ++*lineCount_;
+  rotateIfNeeded(path);
+}
+
+void FileLogSink::rotateIfNeeded(const std::filesystem::path& path) {
+  const bool tooManyLines = *lineCount_ > kMaxLines;
+  if (!tooManyLines && std::filesystem::file_size(path) <= kMaxBytes) return;
+
+  auto lines = readNonEmptyLines(path);
+  const std::size_t keep = lines.size() / 2;
+  std::string text;
+  for (std::size_t i = lines.size() - keep; i < lines.size(); ++i) {
+    text += lines[i];
+    text += '\n';
+  }
+  if (text.empty()) text.push_back('\n');  // nothing kept: the file holds one line end
+
+  // Written beside the log and moved over it, so a crash mid-rotation leaves
+  // either the old file or the new one, never half of one.
+  auto temp = path;
+  temp += ".rotate";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error("rotation failed");
+  }
+  std::filesystem::rename(temp, path);
+  lineCount_ = keep;
+}
+
+void FileLogSink::removeFile() {
+  std::error_code ignored;
+  std::filesystem::remove(file(), ignored);
+  lineCount_ = 0;
+}
+
+}  // namespace vellumo

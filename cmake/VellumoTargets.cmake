@@ -1,0 +1,52 @@
+# Helpers that every subsystem, test and benchmark uses to declare its target.
+#
+# vellumo_subsystem(<name> SOURCES ... [DEPS ...])
+#   A static library `vellumo_<name>` whose sources sit in the calling folder.
+#   Headers are included relative to app/ ("store/sort_key.h"). DEPS names
+#   only what the subsystem may use, so a wrong dependency fails the build.
+#
+# vellumo_test(<name> SOURCES ... [DEPS ...] [GUI])
+#   A GoogleTest program run by CTest, one CTest case per test. GUI tests get
+#   a QApplication on the offscreen platform, others a QCoreApplication.
+#
+# vellumo_bench(<name> SOURCES ... [DEPS ...])
+#   A Google Benchmark program; not part of CTest.
+
+set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+function(vellumo_subsystem name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target vellumo_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+  target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  set_property(GLOBAL APPEND PROPERTY VELLUMO_SUBSYSTEMS ${target})
+endfunction()
+
+function(vellumo_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  set(target test_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
+  if(ARG_GUI)
+    set(main vellumo_test_main_gui)
+  else()
+    set(main vellumo_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${main} vellumo_test_support GTest::gmock)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELLUMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(vellumo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target bench_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
