@@ -1,13 +1,22 @@
-// The desktop host: creates the application and opens the main window.
+// The desktop host: creates the application, makes sure one instance runs per
+// user and data folder, and opens the main window around the app's root view.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 #include <QScreen>
+#include <QWidget>
 
 #include <memory>
 
+#include "app_delegate.h"
+#include "command_line.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/diagnostic_log.h"
 #include "diagnostics/file_log_sink.h"
+#include "main_window.h"
+#include "native_plugins.h"
+#include "platform/deep_link_source.h"
+#include "platform/method_channel.h"
+#include "single_instance.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,16 +24,37 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion("0.2.0");
 
   auto folders = std::make_shared<vellumo::AppFolders>();
+  const QStringList arguments = QApplication::arguments().mid(1);
+
+  vellumo::SingleInstance instance(
+      vellumo::SingleInstance::socketName(QString::fromStdString(folders->supportFolder().string())));
+  if (instance.forwardToRunning(arguments, QDir::currentPath())) return 0;
+  instance.listen();
+
   vellumo::DiagnosticLog::attachSink(std::make_shared<vellumo::FileLogSink>(folders));
 
-  QMainWindow window;
-  window.setObjectName("vellumo-main-window");
+  vellumo::AppDelegate delegate(vellumo::DeepLinkSource::instance());
+  QObject::connect(&instance, &vellumo::SingleInstance::argumentsReceived,
+                   [&](const QStringList& received, const QString& workingDirectory) {
+                     delegate.openUrls(vellumo::urlsFromArguments(received, workingDirectory));
+                   });
+
+  vellumo::MainWindow window;
   window.setWindowTitle("Vellumo");
   window.setMinimumSize(900, 600);
   window.resize(1200, 800);
   if (const QScreen* screen = window.screen()) {
     window.move(screen->availableGeometry().center() - window.rect().center());
   }
+  vellumo::PluginRegistry plugins;
+  auto* root = new QWidget;
+  root->setObjectName("vellumo-root");
+  window.setUp(root, &delegate, plugins, vellumo::ChannelMessenger::instance());
+
+  // What this start was asked to open waits in the queue until the
+  // application library takes it.
+  delegate.openUrls(vellumo::urlsFromArguments(arguments, QDir::currentPath()));
+
   window.show();
   return app.exec();
 }
