@@ -1,0 +1,161 @@
+#include "editor/block_text.h"
+
+#include <algorithm>
+
+#include "editor/utf16.h"
+
+namespace vellumo {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::string_view kHighlightPrefix = "hl:";
+
+TextRun readTextRun(const ordered_json& object) {
+  std::vector<TextMark> marks;
+  std::optional<std::string> highlight;
+  std::vector<std::string> extraMarks;
+  if (const auto m = object.find("m"); m != object.end() && m->is_array()) {
+    for (const auto& entry : *m) {
+      if (!entry.is_string()) continue;
+      const auto& name = entry.get_ref<const std::string&>();
+      if (auto mark = TextMark::fromName(name)) {
+        marks.push_back(*mark);
+      } else if (name.size() > kHighlightPrefix.size() && name.starts_with(kHighlightPrefix)) {
+        highlight = name.substr(kHighlightPrefix.size());  // the last one wins
+      } else {
+        extraMarks.push_back(name);
+      }
+    }
+  }
+  std::optional<std::string> link;
+  if (const auto l = object.find("l"); l != object.end() && l->is_string()) link = l->get<std::string>();
+  return TextRun(object.at("t").get<std::string>(), std::move(marks), std::move(highlight), std::move(link),
+                 std::move(extraMarks));
+}
+
+InlineRun readRun(const ordered_json& object) {
+  if (const auto t = object.find("t"); t != object.end() && t->is_string()) return readTextRun(object);
+  if (const auto p = object.find("p"); p != object.end() && p->is_string()) return MentionRun{p->get<std::string>()};
+  return UnknownRun{object};
+}
+
+ordered_json writeRun(const InlineRun& run) {
+  if (const auto* text = std::get_if<TextRun>(&run)) {
+    ordered_json object = {{"t", text->text()}};
+    ordered_json marks = ordered_json::array();
+    for (auto mark : text->marks()) marks.push_back(mark.name());
+    if (text->highlight()) marks.push_back(std::string(kHighlightPrefix) + *text->highlight());
+    for (const auto& extra : text->extraMarks()) marks.push_back(extra);
+    if (!marks.empty()) object["m"] = std::move(marks);
+    if (text->link()) object["l"] = *text->link();
+    return object;
+  }
+  if (const auto* mention = std::get_if<MentionRun>(&run)) return ordered_json{{"p", mention->pageUid}};
+  return std::get<UnknownRun>(run).object;
+}
+
+}  // namespace
+
+BlockText BlockText::fromJson(const ordered_json& list) {
+  if (!list.is_array()) return {};
+  std::vector<InlineRun> runs;
+  runs.reserve(list.size());
+  for (const auto& element : list) {
+    if (element.is_object()) runs.push_back(readRun(element));
+  }
+  return normalize(std::move(runs));
+}
+
+BlockText BlockText::decodeStored(std::string_view stored) {
+  // Parsing without exceptions: only malformed text is forgiven here.
+  auto decoded = ordered_json::parse(stored, nullptr, /*allow_exceptions=*/false);
+  if (decoded.is_discarded() || !decoded.is_array()) return {};
+  return fromJson(decoded);
+}
+
+ordered_json BlockText::toJsonList() const {
+  ordered_json list = ordered_json::array();
+  for (const auto& run : runs_) list.push_back(writeRun(run));
+  return list;
+}
+
+std::string BlockText::toJsonText() const {
+  // Texts that reached us as bad UTF-8 are written with replacement
+  // characters rather than failing the whole save.
+  return toJsonList().dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+BlockText BlockText::normalize(std::vector<InlineRun> runs) {
+  std::vector<InlineRun> out;
+  out.reserve(runs.size());
+  for (auto& run : runs) {
+    if (auto* text = std::get_if<TextRun>(&run)) {
+      if (text->text().empty()) continue;
+      if (!out.empty()) {
+        if (auto* previous = std::get_if<TextRun>(&out.back()); previous && previous->sameStyle(*text)) {
+          *previous = previous->withText(previous->text() + text->text());
+          continue;
+        }
+      }
+    }
+    out.push_back(std::move(run));
+  }
+  return BlockText(std::move(out));
+}
+
+BlockText BlockText::concat(const BlockText& a, const BlockText& b) {
+  std::vector<InlineRun> runs = a.runs_;
+  runs.insert(runs.end(), b.runs_.begin(), b.runs_.end());
+  return normalize(std::move(runs));
+}
+
+std::size_t BlockText::length() const {
+  std::size_t total = 0;
+  for (const auto& run : runs_) total += runLength(run);
+  return total;
+}
+
+std::pair<BlockText, BlockText> BlockText::splitAt(std::size_t n) const {
+  std::vector<InlineRun> head;
+  std::vector<InlineRun> tail;
+  std::size_t at = 0;
+  for (const auto& run : runs_) {
+    const auto length = runLength(run);
+    const bool unknownAtCut = std::holds_alternative<UnknownRun>(run) && at == n;
+    if (at + length <= n && !unknownAtCut) {
+      head.push_back(run);
+    } else if (at >= n) {
+      tail.push_back(run);
+    } else {
+      const auto& text = std::get<TextRun>(run);
+      const auto cut = Utf16::byteOffset(text.text(), n - at);
+      head.push_back(text.withText(text.text().substr(0, cut)));
+      tail.push_back(text.withText(text.text().substr(cut)));
+    }
+    at += length;
+  }
+  return {BlockText(std::move(head)), BlockText(std::move(tail))};
+}
+
+BlockText BlockText::slice(std::size_t start, std::optional<std::size_t> end) const {
+  const auto total = length();
+  start = std::min(start, total);
+  const auto stop = std::clamp(end.value_or(total), start, total);
+  auto [before, rest] = splitAt(start);
+  auto [middle, after] = rest.splitAt(stop - start);
+  return normalize(middle.runs_);
+}
+
+bool BlockText::allHaveMark(TextMark mark) const {
+  bool any = false;
+  for (const auto& run : runs_) {
+    if (const auto* text = std::get_if<TextRun>(&run)) {
+      if (!text->hasMark(mark)) return false;
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace vellumo
