@@ -91,37 +91,39 @@ std::optional<std::string> SortKey::decrement(std::string_view integerPart) {
   return previous + digits;
 }
 
-std::string SortKey::midpoint(std::string_view a, std::optional<std::string_view> b) {
-  if (b && a >= *b) invalid(std::string(a) + " >= " + std::string(*b));
-  if ((!a.empty() && a.back() == '0') || (b && !b->empty() && b->back() == '0')) invalid("zero no fim");
+std::string SortKey::midpoint(std::string_view a, std::optional<std::string_view> upper) {
+  if (upper && a >= *upper) invalid(std::string(a) + " >= " + std::string(*upper));
+  if ((!a.empty() && a.back() == '0') || (upper && !upper->empty() && upper->back() == '0')) invalid("zero no fim");
 
   // The recursive definition, unrolled: each round either settles the next
   // digit or copies a shared prefix, so long keys cost no stack depth.
+  bool bounded = upper.has_value();
+  std::string_view b = bounded ? *upper : std::string_view();
   std::string out;
   for (;;) {
-    if (b) {
+    if (bounded) {
       std::size_t n = 0;
-      while (n < b->size() && (n < a.size() ? a[n] : '0') == (*b)[n]) ++n;
+      while (n < b.size() && (n < a.size() ? a[n] : '0') == b[n]) ++n;
       if (n > 0) {
-        out.append(b->substr(0, n));
+        out.append(b.substr(0, n));
         a = n < a.size() ? a.substr(n) : std::string_view();
-        b = b->substr(n);
+        b = b.substr(n);
         continue;
       }
     }
     const int da = a.empty() ? 0 : digitValue(a.front());
-    const int db = b ? digitValue(b->front()) : kBase;
+    const int db = bounded ? digitValue(b.front()) : kBase;
     if (db - da > 1) {
       out.push_back(digitChar((da + db + 1) / 2));
       return out;
     }
-    if (b && b->size() > 1) {
-      out.push_back(b->front());
+    if (bounded && b.size() > 1) {
+      out.push_back(b.front());
       return out;
     }
     out.push_back(digitChar(da));
     a = a.size() < 2 ? std::string_view() : a.substr(1);
-    b.reset();
+    bounded = false;
   }
 }
 
