@@ -184,6 +184,13 @@ QString DateFormats::formatPattern(const QDateTime& time, std::string_view patte
       formatter = std::make_unique<icu::SimpleDateFormat>(
           ustr(pattern), icu::Locale((localeName + "@numbers=latn").c_str()), status);
       check(status, "date format");
+      // Week fields ("e", "w") count from the record's first day, not ICU's.
+      // Adopting a calendar reloads ICU's symbols, so the names come after.
+      std::unique_ptr<icu::Calendar> calendar(formatter->getCalendar()->clone());
+      Qt::DayOfWeek first = custom->second->record.firstDayOfWeek;
+      calendar->setFirstDayOfWeek(
+          static_cast<UCalendarDaysOfWeek>(first == Qt::Sunday ? UCAL_SUNDAY : first + 1));
+      formatter->adoptCalendar(calendar.release());
       formatter->setDateFormatSymbols(*custom->second->symbols);
     } else {
       formatter = std::make_unique<icu::SimpleDateFormat>(ustr(pattern), icu::Locale(localeName.c_str()), status);

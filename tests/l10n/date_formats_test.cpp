@@ -88,12 +88,15 @@ TEST_F(DateFormatsTest, FormatsInTheTimesOwnZone) {
   EXPECT_EQ(formats.formatSkeleton(kTuesday, "Hm", "de"), "14:05");
   QDateTime tokyo = kTuesday.toTimeZone(QTimeZone("Asia/Tokyo"));
   EXPECT_EQ(formats.formatSkeleton(tokyo, "Hm", "eo"), "23:05");
+  EXPECT_EQ(formats.formatSkeleton(tokyo, "yMMMMEEEEd", "eo"), "mardo, la 5-a de marto 2024");
   QDateTime offset = kTuesday.toOffsetFromUtc(-3 * 3600);
   EXPECT_EQ(formats.formatSkeleton(offset, "Hm", "eo"), "11:05");
 }
 
 TEST_F(DateFormatsTest, TheWeekStartsOnMondayInEsperanto) {
   EXPECT_EQ(formats.firstDayOfWeek("eo"), Qt::Monday);
+  // Tuesday is the second day of an Esperanto week.
+  EXPECT_EQ(formats.formatPattern(kTuesday, "e", "eo"), "2");
   EXPECT_EQ(formats.firstDayOfWeek("de"), Qt::Monday);
   EXPECT_EQ(formats.firstDayOfWeek("en"), Qt::Sunday);
 }
