@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "l10n/generator/catalogue_generator.h"
 #include "support/temp_folder.h"
 
@@ -60,6 +62,27 @@ TEST_F(GeneratorFixture, GeneratesOneAccessorPerKey) {
   EXPECT_NE(files.header.find("class FenwykLocalizations"), std::string::npos);
   // Non-ASCII text is embedded as octal escapes: "Próxima".
   EXPECT_NE(files.source.find("Pr\\303\\263xima"), std::string::npos);
+}
+
+TEST_F(GeneratorFixture, TheBuildStepRefusesAnIncompleteLocaleFile) {
+  fs::path out = temp_.path() / "out";
+  auto run = [&] {
+    QProcess program;
+    program.start(VELLUMO_GENERATOR_PROGRAM,
+                  {QString::fromStdString(dir_.string()), QString::fromStdString(out.string())});
+    EXPECT_TRUE(program.waitForFinished(30000));
+    return std::pair(program.exitCode(), QString::fromUtf8(program.readAllStandardError()));
+  };
+  write("de.json", R"({"favorites": "Favoriten", "today": "Heute"})");
+  auto [failed, message] = run();
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(message.contains("fenwyk/de.json: key \"nextWeek\": every key")) << message.toStdString();
+  EXPECT_FALSE(fs::exists(out / "l10n" / "fenwyk_localizations.h"));
+
+  write("de.json", R"({"favorites": "Favoriten", "today": "Heute", "nextWeek": "Nächste Woche"})");
+  EXPECT_EQ(run().first, 0);
+  EXPECT_TRUE(fs::exists(out / "l10n" / "fenwyk_localizations.h"));
+  EXPECT_TRUE(fs::exists(out / "l10n" / "fenwyk_localizations.cpp"));
 }
 
 }  // namespace
