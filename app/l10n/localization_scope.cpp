@@ -1,6 +1,7 @@
 #include "l10n/localization_scope.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVariant>
 
 #include "l10n/locale_resolution.h"

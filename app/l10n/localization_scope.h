@@ -15,11 +15,8 @@
 #include <string>
 
 #include <QObject>
-#include <QPointer>
 
 #include "l10n/locale.h"
-
-class QTranslator;
 
 namespace vellumo {
 
