@@ -1,4 +1,6 @@
 #include <fstream>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,10 @@ TEST(CatalogueChecker, TheProjectsDataPasses) {
   ASSERT_TRUE(fs::is_directory(sourceDataDir() / "core"));
   std::vector<Problem> problems = checkDataFolder(sourceDataDir());
   for (const Problem& problem : problems) ADD_FAILURE() << problem.describe();
+}
+
+TEST(CatalogueChecker, TheProjectsTranslationsAreComplete) {
+  for (const Problem& problem : checkTranslationsComplete(sourceDataDir())) ADD_FAILURE() << problem.describe();
 }
 
 constexpr const char* kSchema = R"({
@@ -76,6 +82,32 @@ TEST_F(CheckerFixture, CompleteFilesPass) {
                                                      "many": "{count} zmian", "other": "{count} zmiany"})"},
                                {"tooShort", R"({"many": "Użyj co najmniej 8 znaków.", "other": "8 znaku"})"}}));
   for (const Problem& problem : check()) ADD_FAILURE() << problem.describe();
+}
+
+TEST_F(CheckerFixture, AFinishedTranslationHasEveryFileAndNoUnlistedEnglishText) {
+  // "Sync" is the German word too, and listed; "Seen on {date}" was left English.
+  write("de.json", localeWith("changesToSend", R"({"one": "1 Änderung", "other": "{count} Änderungen"})"));
+  std::ofstream(folder() / "same_as_english.json") << R"({"sync": {"de": ["title", "tooShort"]}})";
+  const auto problems = checkTranslationsComplete(folder());
+  std::map<std::string, int> byRule;
+  std::set<std::string> untranslated;
+  for (const Problem& problem : problems) {
+    ++byRule[problem.rule];
+    if (problem.rule == "translated") untranslated.insert(problem.key);
+  }
+  EXPECT_EQ(byRule["complete"], 13);  // every locale but en and de
+  // deviceSeenOn is English and not listed; tooShort is listed but the same
+  // as English, so it passes; platformMac is marked the same everywhere.
+  EXPECT_EQ(untranslated, std::set<std::string>{"deviceSeenOn"});
+
+  write("de.json", localeWith({{"changesToSend", R"({"one": "1 Änderung", "other": "{count} Änderungen"})"},
+                               {"deviceSeenOn", R"("Gesehen am {date}")"},
+                               {"title", R"("Synchronisierung")"}}));
+  untranslated.clear();
+  for (const Problem& problem : checkTranslationsComplete(folder())) {
+    if (problem.rule == "translated") untranslated.insert(problem.key);
+  }
+  EXPECT_EQ(untranslated, std::set<std::string>{"title"});  // a stale allowance is reported
 }
 
 struct BrokenCase {

@@ -1,6 +1,7 @@
 #include "l10n/checker/catalogue_checker.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -100,6 +101,52 @@ void checkPlurals(const CatalogueSource& source, std::vector<Problem>& problems)
       checkPluralValue(*spec, value, fixedCount, file.locale, name, problems);
     }
   }
+}
+
+std::vector<Problem> checkTranslationsComplete(const std::filesystem::path& dataDir) {
+  std::vector<Problem> problems;
+  const auto allowancePath = dataDir / "same_as_english.json";
+  ordered_json allowances = ordered_json::object();
+  if (std::ifstream in(allowancePath); in) {
+    allowances = ordered_json::parse(in, nullptr, false);
+    if (!allowances.is_object()) {
+      problems.push_back({allowancePath.string(), "", "readable", "not a JSON object"});
+      return problems;
+    }
+  }
+  for (const auto& folder : catalogueFolders(dataDir)) {
+    std::optional<CatalogueSource> source = readCatalogue(folder, problems);
+    if (!source) continue;
+    const std::string catalogue = source->info.folder;
+    const ordered_json& english = source->english().texts;
+    for (const std::string& locale : localeFileNames()) {
+      const std::string name = catalogue + "/" + locale + ".json";
+      const LocaleFile* file = source->locale(locale);
+      if (!file) {
+        problems.push_back({name, "", "complete", "the locale file is missing"});
+        continue;
+      }
+      if (locale == "en" || locale == "pt_BR") continue;
+      std::set<std::string> allowed;
+      if (allowances.contains(catalogue) && allowances[catalogue].contains(locale)) {
+        for (const auto& key : allowances[catalogue][locale]) {
+          if (key.is_string()) allowed.insert(key.get<std::string>());
+        }
+      }
+      for (const KeySpec& spec : source->keys) {
+        if (spec.same || !english.contains(spec.name) || !file->texts.contains(spec.name)) continue;
+        const bool equal = file->texts[spec.name] == english[spec.name];
+        const bool listed = allowed.erase(spec.name) > 0;
+        if (equal && !listed)
+          problems.push_back({name, spec.name, "translated", "the text is the English one; translate it or list it in same_as_english.json"});
+        if (!equal && listed)
+          problems.push_back({name, spec.name, "translated", "listed in same_as_english.json but translated"});
+      }
+      for (const std::string& key : allowed)
+        problems.push_back({name, key, "translated", "same_as_english.json lists a key the catalogue does not have"});
+    }
+  }
+  return problems;
 }
 
 std::vector<Problem> checkDataFolder(const std::filesystem::path& dataDir) {

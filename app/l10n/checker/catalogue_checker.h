@@ -27,6 +27,15 @@ namespace vellumo::l10n_tooling {
 // nothing to check.
 std::vector<Problem> checkDataFolder(const std::filesystem::path& dataDir);
 
+// What a finished translation needs on top: every catalogue has all 15
+// locale files, and no text of a locale other than English equals its
+// English text unless its key is marked `same` or the locale's allowance in
+// `dataDir`/same_as_english.json lists it (a word that is the same in that
+// language: "OK", "Video"). An allowance that no longer applies is reported
+// too, so the list stays exact. Brazilian Portuguese, an overlay, is only
+// required to exist.
+std::vector<Problem> checkTranslationsComplete(const std::filesystem::path& dataDir);
+
 // The plural and normalisation rules for one catalogue already read.
 void checkPlurals(const CatalogueSource& source, std::vector<Problem>& problems);
 
