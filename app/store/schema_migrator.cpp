@@ -13,8 +13,8 @@ namespace vellumo {
 
 namespace {
 
+constexpr const char* kAutoVacuum = "PRAGMA auto_vacuum = INCREMENTAL;";
 constexpr const char* kSetupStatements[] = {
-    "PRAGMA auto_vacuum = INCREMENTAL;",
     // Wait up to 5 s for a lock held by another connection to the file.
     "PRAGMA busy_timeout = 5000;",
     "PRAGMA journal_mode = WAL;",
@@ -59,6 +59,12 @@ NewerSchemaError::NewerSchemaError(int storedVersion)
 std::optional<std::string> NewerSchemaError::logCode() const { return std::string("newer_schema"); }
 
 void SchemaMigrator::setup(SqliteConnection& connection) {
+  // auto_vacuum only takes effect before the first table exists, yet the
+  // engine rewrites the file header whenever it is set; on a file that has
+  // tables it is skipped, so a failed upgrade leaves the file byte-identical.
+  if (sqlToInteger(connection.select("SELECT count(*) FROM sqlite_master").front().at(0)) == 0) {
+    connection.execute(kAutoVacuum);
+  }
   for (const char* statement : kSetupStatements) connection.execute(statement);
 }
 

@@ -25,8 +25,9 @@ class NewerSchemaError : public CodedError {
 };
 
 struct SchemaMigrator {
-  // The connection settings, in this order: auto_vacuum, busy_timeout,
-  // journal_mode, secure_delete.
+  // The connection settings, in this order: auto_vacuum (for a file without
+  // tables, the only time it has an effect), busy_timeout, journal_mode,
+  // secure_delete.
   static void setup(SqliteConnection& connection);
   // Reads the stored version, then setup, then creation, upgrade or nothing,
   // then the repair of an unusable trigram table. Throws NewerSchemaError
