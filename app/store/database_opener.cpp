@@ -58,7 +58,10 @@ std::optional<std::filesystem::path> DatabaseOpener::safetyCopy(const std::files
 QCoro::Task<DatabaseOpenResult> DatabaseOpener::call() {
   try {
     const std::filesystem::path tmp = folders_.supportFolder() / "tmp";
-    const int removed = co_await runInBackground([tmp] { return clearTemporaryFolder(tmp); });
+    // Closures and tasks get statements of their own: GCC 12 destroys the
+    // temporaries of a co_await full-expression twice.
+    auto clearing = runInBackground([tmp] { return clearTemporaryFolder(tmp); });
+    const int removed = co_await std::move(clearing);
     if (removed > 0) DiagnosticLog::info("splash", "tmp_cleared");
   } catch (const std::exception& error) {
     DiagnosticLog::record("splash", error);
@@ -68,7 +71,8 @@ QCoro::Task<DatabaseOpenResult> DatabaseOpener::call() {
     const std::filesystem::path file = database_.file();
     const std::filesystem::path safety = folders_.subfolder("safety");
     const Clock::TimePoint now = clock_.now();
-    const auto copy = co_await runInBackground([file, now, safety] { return safetyCopy(file, now, safety); });
+    auto copying = runInBackground([file, now, safety] { return safetyCopy(file, now, safety); });
+    const auto copy = co_await std::move(copying);
     if (copy) DiagnosticLog::info("splash", "safety_copy");
   } catch (const std::exception& error) {
     DiagnosticLog::record("migration", error);
@@ -77,7 +81,8 @@ QCoro::Task<DatabaseOpenResult> DatabaseOpener::call() {
 
   try {
     MetaStore meta(database_);
-    co_await meta.read("open_probe");
+    auto probe = meta.read("open_probe");
+    co_await std::move(probe);
   } catch (const NewerSchemaError& error) {
     DiagnosticLog::record("splash", error);
     co_return DatabaseOpenResult::failed(true);

@@ -36,19 +36,25 @@ std::map<std::string, std::string> MetaStore::withPrefixIn(SqlSession& session) 
 }
 
 QCoro::Task<std::optional<std::string>> MetaStore::read(std::string key) {
-  co_return co_await database_.run([key](SqlSession& session) { return readIn(session, key); });
+  // GCC 12 destroys the temporaries of a co_await full-expression twice, so
+  // the closure and the task are built in statements of their own.
+  auto task = database_.run([key](SqlSession& session) { return readIn(session, key); });
+  co_return co_await std::move(task);
 }
 
 QCoro::Task<void> MetaStore::write(std::string key, std::string value) {
-  co_await database_.run([key, value](SqlSession& session) { writeIn(session, key, value); });
+  auto task = database_.run([key, value](SqlSession& session) { writeIn(session, key, value); });
+  co_await std::move(task);
 }
 
 QCoro::Task<void> MetaStore::remove(std::string key) {
-  co_await database_.run([key](SqlSession& session) { removeIn(session, key); });
+  auto task = database_.run([key](SqlSession& session) { removeIn(session, key); });
+  co_await std::move(task);
 }
 
 QCoro::Task<std::map<std::string, std::string>> MetaStore::withPrefix() {
-  co_return co_await database_.run([](SqlSession& session) { return withPrefixIn(session); });
+  auto task = database_.run([](SqlSession& session) { return withPrefixIn(session); });
+  co_return co_await std::move(task);
 }
 
 std::vector<std::string> MetaStore::newestFirst(const std::map<std::string, std::string>& positions) {
