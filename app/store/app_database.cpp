@@ -37,7 +37,7 @@ WatchSubscription AppDatabase::watch(WatchedQuery query, std::function<void(SqlR
 }
 
 QCoro::Task<void> AppDatabase::closeQuietly() {
-  auto worker = worker_;
+  DatabaseWorker* worker = worker_.get();
   CrossThreadCall<void> call([worker](std::function<void()> job) { worker->submit(std::move(job)); },
                              [worker](HomeWork&) { worker->close(); });
   co_await call;

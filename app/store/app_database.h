@@ -99,7 +99,10 @@ class AppDatabase {
 
 template <typename R>
 QCoro::Task<R> AppDatabase::submit(std::function<R(SqlSession&)> body) {
-  auto worker = worker_;
+  // Jobs borrow the worker: it outlives every job queued on it (its
+  // destructor runs them all first), and a job must never own it, or its last
+  // reference could go on its own thread.
+  DatabaseWorker* worker = worker_.get();
   // A named awaitable: GCC 12 mishandles temporaries that live across a
   // suspension inside a co_await expression.
   CrossThreadCall<R> call([worker](std::function<void()> job) { worker->submit(std::move(job)); },

@@ -30,7 +30,9 @@ DatabaseWorker::~DatabaseWorker() {
       thread_.join();
     }
   }
-  // A connection nobody closed is closed here without reporting.
+  // Every queued job has run. A connection nobody closed is closed here
+  // without reporting.
+  closed_ = true;
   connection_.reset();
 }
 
@@ -149,9 +151,8 @@ void WatchSubscription::cancel() {
   *active_ = false;
   active_.reset();
   if (auto worker = worker_.lock()) {
-    worker->submit([weak = worker_, id = id_] {
-      if (auto alive = weak.lock()) alive->unwatch(id);
-    });
+    // The job borrows the worker, which runs every queued job before it goes.
+    worker->submit([raw = worker.get(), id = id_] { raw->unwatch(id); });
   }
 }
 
