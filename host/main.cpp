@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -14,9 +15,27 @@
 #include "diagnostics/file_log_sink.h"
 #include "main_window.h"
 #include "native_plugins.h"
+#include "platform/clock.h"
 #include "platform/deep_link_source.h"
+#include "platform/detached_task.h"
 #include "platform/method_channel.h"
 #include "single_instance.h"
+#include "store/app_database.h"
+#include "store/database_opener.h"
+
+namespace {
+
+// Opens the default database in stages off the UI thread and logs how it went.
+QCoro::Task<void> openDatabaseInStages(vellumo::AppDatabase& database, vellumo::AppFolders& folders) {
+  vellumo::DatabaseOpener opener(database, folders, vellumo::SystemClock::instance());
+  auto opening = opener.call();
+  const vellumo::DatabaseOpenResult result = co_await std::move(opening);
+  vellumo::DiagnosticLog::info("startup", result.ready          ? "database_ready"
+                                          : result.newerVersion ? "database_newer_version"
+                                                                : "database_migration_failed");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -56,5 +75,15 @@ int main(int argc, char** argv) {
   delegate.openUrls(vellumo::urlsFromArguments(arguments, QDir::currentPath()));
 
   window.show();
+
+  std::unique_ptr<vellumo::AppDatabase> database;
+  try {
+    database = vellumo::AppDatabase::connect(*folders);
+    QTimer::singleShot(0, &window, [&database, folders] {
+      vellumo::startDetached(openDatabaseInStages(*database, *folders), "prepare");
+    });
+  } catch (const std::exception& error) {
+    vellumo::DiagnosticLog::record("prepare", error);
+  }
   return app.exec();
 }

@@ -1,0 +1,156 @@
+// The staged opener: temporary folder, safety copies and the open probe.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+
+#include "diagnostics/app_folders.h"
+#include "diagnostics/diagnostic_log.h"
+#include "diagnostics/file_log_sink.h"
+#include "store/app_database.h"
+#include "store/database_copies.h"
+#include "store/database_opener.h"
+#include "store/sqlite_cli.h"
+#include "support/await_task.h"
+#include "support/manual_time.h"
+#include "support/temp_folder.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+using testing::cliScalar;
+
+class CapturingSink : public LogSink {
+ public:
+  void enqueue(std::string line) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(nlohmann::json::parse(line));
+  }
+  // "area/code" of every entry, in order.
+  std::vector<std::string> entries() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& line : lines_) out.push_back(line["area"].get<std::string>() + "/" + line.value("code", ""));
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<nlohmann::json> lines_;
+};
+
+void touch(const std::filesystem::path& file) { std::ofstream(file) << "x"; }
+
+class DatabaseOpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink = std::make_shared<CapturingSink>();
+    DiagnosticLog::attachSink(sink);
+  }
+  void TearDown() override { DiagnosticLog::attachSink(nullptr); }
+
+  std::filesystem::path databaseFile() { return temp / AppDatabase::kFileName; }
+  DatabaseOpenResult openStaged() {
+    auto db = AppDatabase::connect(folders);
+    DatabaseOpener opener(*db, folders, clock);
+    const auto result = awaitTask(opener.call());
+    awaitTask(db->closeQuietly());
+    return result;
+  }
+  std::vector<std::string> safetyFiles() {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(temp / "safety")) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "safety")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing::TempFolder temp;
+  AppFolders folders{temp.path()};
+  testing::ManualClock clock;  // 2026-01-15 12:00:00 UTC
+  std::shared_ptr<CapturingSink> sink;
+};
+
+TEST_F(DatabaseOpenerTest, NewDatabaseIsCreatedWithoutCopyOrTemporaryFolder) {
+  EXPECT_EQ(openStaged(), DatabaseOpenResult::readyResult());
+  EXPECT_EQ(cliScalar(databaseFile(), "PRAGMA user_version"), "4");
+  EXPECT_TRUE(safetyFiles().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(temp / "safety"));
+  EXPECT_FALSE(std::filesystem::exists(temp / "tmp"));
+  EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(DatabaseOpenerTest, TemporaryFolderIsEmptiedAndLoggedOnce) {
+  std::filesystem::create_directories(temp / "tmp" / "sub" / "deeper");
+  touch(temp / "tmp" / "a");
+  touch(temp / "tmp" / "b");
+  touch(temp / "tmp" / "sub" / "deeper" / "c");
+  EXPECT_TRUE(openStaged().ready);
+  EXPECT_TRUE(std::filesystem::is_empty(temp / "tmp"));
+  EXPECT_EQ(sink->entries(), std::vector<std::string>{"splash/tmp_cleared"});
+}
+
+TEST_F(DatabaseOpenerTest, OlderFileGetsASafetyCopyThenIsUpgraded) {
+  testing::buildFixture("v2", databaseFile());
+  EXPECT_TRUE(openStaged().ready);
+  EXPECT_EQ(safetyFiles(), std::vector<std::string>{"vellumo-2-4-20260115120000.sqlite"});
+  const auto copy = temp / "safety" / "vellumo-2-4-20260115120000.sqlite";
+  EXPECT_EQ(cliScalar(copy, "PRAGMA user_version"), "2");
+  EXPECT_EQ(cliScalar(copy, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(cliScalar(copy, "SELECT count(*) FROM pages"), "3");
+  EXPECT_EQ(cliScalar(databaseFile(), "PRAGMA user_version"), "4");
+  EXPECT_EQ(cliScalar(databaseFile(), "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(sink->entries(), std::vector<std::string>{"splash/safety_copy"});
+}
+
+TEST_F(DatabaseOpenerTest, PruningKeepsTheTwoNewestCopiesAndNothingElseIsTouched) {
+  std::filesystem::create_directories(temp / "safety" / "vellumo-1-4-20000101000000.sqlite");
+  for (const char* name : {"vellumo-1-4-20240101000000.sqlite", "vellumo-3-4-20250101000000.sqlite",
+                           "vellumo-2-4-20230101000000.sqlite", "notes.sqlite", "vellumo-backup.txt"}) {
+    touch(temp / "safety" / name);
+  }
+  testing::buildFixture("v3", databaseFile());
+  EXPECT_TRUE(openStaged().ready);
+  EXPECT_EQ(safetyFiles(), (std::vector<std::string>{"notes.sqlite", "vellumo-1-4-20000101000000.sqlite",
+                                                     "vellumo-3-4-20250101000000.sqlite",
+                                                     "vellumo-3-4-20260115120000.sqlite", "vellumo-backup.txt"}));
+}
+
+TEST_F(DatabaseOpenerTest, FailedUpgradeIsAMigrationFailureAndKeepsTheCopyAndTheFile) {
+  testing::buildFixture("v1_without_relation_links", databaseFile());
+  const std::string before = testing::fileBytes(databaseFile());
+  EXPECT_EQ(openStaged(), DatabaseOpenResult::failed());
+  EXPECT_TRUE(testing::fileBytes(databaseFile()) == before) << "the file changed";
+  EXPECT_EQ(safetyFiles(), std::vector<std::string>{"vellumo-1-4-20260115120000.sqlite"});
+  EXPECT_EQ(sink->entries(), (std::vector<std::string>{"splash/safety_copy", "splash/sqlite:1"}));
+}
+
+TEST_F(DatabaseOpenerTest, NewerFileIsReportedAsSuchWithoutCopy) {
+  testing::buildFixture("v5", databaseFile());
+  const std::string before = testing::fileBytes(databaseFile());
+  EXPECT_EQ(openStaged(), DatabaseOpenResult::failed(true));
+  EXPECT_TRUE(safetyFiles().empty());
+  EXPECT_TRUE(testing::fileBytes(databaseFile()) == before) << "the file changed";
+  EXPECT_EQ(sink->entries(), std::vector<std::string>{"splash/newer_schema"});
+}
+
+TEST_F(DatabaseOpenerTest, FailedCopyStopsBeforeTheDatabaseIsOpened) {
+  testing::buildFixture("v2", databaseFile());
+  touch(temp / "safety");  // a file where the folder should be
+  EXPECT_EQ(openStaged(), DatabaseOpenResult::failed());
+  EXPECT_EQ(cliScalar(databaseFile(), "PRAGMA user_version"), "2");
+  ASSERT_EQ(sink->entries().size(), 1u);
+  EXPECT_TRUE(sink->entries()[0].starts_with("migration/fs:")) << sink->entries()[0];
+}
+
+TEST(DatabaseCopiesTest, NamesCarryTheVersionsAndTheUtcStamp) {
+  using namespace std::chrono;
+  const auto time = sys_days(year(2024) / 3 / 9) + hours(7) + minutes(5) + seconds(2) + milliseconds(999);
+  EXPECT_EQ(DatabaseCopies::fileName(2, time), "vellumo-2-4-20240309070502.sqlite");
+}
+
+}  // namespace
+}  // namespace vellumo

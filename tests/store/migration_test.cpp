@@ -1,0 +1,171 @@
+// Upgrades of files written by earlier versions, creation that was cut off,
+// and files this build must leave alone. Fixtures are plain SQL run through
+// the sqlite3 tool.
+#include <gtest/gtest.h>
+
+#include "store/app_database.h"
+#include "store/derived_uid.h"
+#include "store/schema_migrator.h"
+#include "store/sqlite_cli.h"
+#include "support/await_task.h"
+#include "support/temp_folder.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+using testing::cliQuery;
+using testing::cliScalar;
+
+const std::string kZeros(32, '0');
+
+class MigrationTest : public ::testing::Test {
+ protected:
+  std::filesystem::path fixture(const std::string& name) {
+    auto file = temp / (name + ".sqlite");
+    testing::buildFixture(name, file);
+    return file;
+  }
+  // Opens `file` through the database object and runs one read; gives the
+  // failure, if any, after the database is closed again.
+  std::exception_ptr openOnce(const std::filesystem::path& file) {
+    std::exception_ptr failure;
+    auto db = AppDatabase::openInBackground(file);
+    try {
+      awaitTask(db->run([](SqlSession& s) { s.select("SELECT 1"); }));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    awaitTask(db->closeQuietly());
+    return failure;
+  }
+  std::vector<std::string> columnsOf(const std::filesystem::path& file, const std::string& table) {
+    std::vector<std::string> names;
+    for (const auto& row : cliQuery(file, "PRAGMA table_info(" + table + ")")) names.push_back(row["name"]);
+    return names;
+  }
+  bool hasEntity(const std::filesystem::path& file, const std::string& name) {
+    return cliScalar(file, "SELECT count(*) FROM sqlite_master WHERE name = '" + name + "'") == "1";
+  }
+  testing::TempFolder temp;
+};
+
+TEST_F(MigrationTest, VersionOneGainsSyncColumnsDerivedIdsCurrentStampsAndFullWidth) {
+  const auto file = fixture("v1");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+
+  for (const char* table : {"sync_tombstones", "orbisk_executed_requests", "values_uid", "relation_uid"}) {
+    EXPECT_TRUE(hasEntity(file, table)) << table;
+  }
+  const auto blockColumns = columnsOf(file, "blocks");
+  EXPECT_EQ(blockColumns.back(), "local_edit");
+  EXPECT_EQ(columnsOf(file, "pages").back(), "full_width");
+  EXPECT_EQ(columnsOf(file, "attachments").back(), "blob_id");
+  EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM pages WHERE full_width = 0"), "3");
+  EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM blocks WHERE base_hlc IS NULL AND local_edit = 0"), "1");
+
+  EXPECT_EQ(cliScalar(file, "SELECT uid FROM property_values WHERE page_uid = 'p1'"),
+            DerivedUid::propertyValue("p1", "prop1"));
+  EXPECT_EQ(cliScalar(file, "SELECT uid FROM property_values WHERE page_uid = 'p3'"),
+            DerivedUid::propertyValue("p3", "prop1"));
+  EXPECT_EQ(cliScalar(file, "SELECT uid FROM relation_links"), DerivedUid::relationLink("p1", "prop1", "p3"));
+
+  struct Stamp {
+    const char* query;
+    std::string expected;
+  };
+  const Stamp stamps[] = {
+      // legacy form: 0x18bcfe56800 = 1700000000000
+      {"SELECT hlc FROM pages WHERE uid = 'p1'", "1700000000000-002a-" + kZeros},
+      {"SELECT hlc FROM pages WHERE uid = 'p2'", "1700000000001-0000-" + kZeros},
+      {"SELECT hlc FROM pages WHERE uid = 'p3'", "1700000000002-0000-" + kZeros},
+      // upper-case hex is neither form: the row's updated_at
+      {"SELECT hlc FROM blocks", "1700000000003-0000-" + kZeros},
+      {"SELECT hlc FROM properties", "1700000000000-0001-" + kZeros},
+      {"SELECT hlc FROM property_values WHERE page_uid = 'p3'", "1700000000006-0000-" + kZeros},
+      {"SELECT hlc FROM relation_links", "1700000000007-0000-" + kZeros},
+      // attachments fall back to created_at
+      {"SELECT hlc FROM attachments", "1600000000000-0000-" + kZeros},
+  };
+  for (const auto& stamp : stamps) EXPECT_EQ(cliScalar(file, stamp.query), stamp.expected) << stamp.query;
+}
+
+TEST_F(MigrationTest, VersionTwoAndThreeRunOnlyTheirLaterSteps) {
+  for (const char* name : {"v2", "v3"}) {
+    SCOPED_TRACE(name);
+    const auto file = fixture(name);
+    ASSERT_FALSE(openOnce(file));
+    EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+    EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(hasEntity(file, "orbisk_executed_requests"));
+    EXPECT_EQ(columnsOf(file, "pages").back(), "full_width");
+    // No stamp or id of a version-2 file is rewritten.
+    EXPECT_EQ(cliScalar(file, "SELECT hlc FROM pages WHERE uid = 'p3'"), "garbage");
+    EXPECT_EQ(cliScalar(file, "SELECT uid FROM property_values WHERE page_uid = 'p1'"), "v-p1");
+  }
+}
+
+TEST_F(MigrationTest, FailedUpgradeLeavesTheFileByteIdentical) {
+  const auto file = fixture("v1_without_relation_links");
+  const std::string before = testing::fileBytes(file);
+  EXPECT_TRUE(openOnce(file));
+  EXPECT_TRUE(testing::fileBytes(file) == before) << "the file changed";
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "1");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(MigrationTest, NewerVersionIsNeitherMigratedNorStampedNorWritten) {
+  const auto file = fixture("v5");
+  const std::string before = testing::fileBytes(file);
+  const auto failure = openOnce(file);
+  ASSERT_TRUE(failure);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const NewerSchemaError& error) {
+    EXPECT_EQ(error.storedVersion(), 5);
+  }
+  EXPECT_TRUE(testing::fileBytes(file) == before) << "the file changed";
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "5");
+  EXPECT_EQ(cliScalar(file, "SELECT body FROM future_things"), "from the future");
+}
+
+TEST_F(MigrationTest, CreationCutOffByAnOlderBuildCompletesOnTheNextOpen) {
+  const auto file = fixture("cut_off");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  for (const auto& entity : AppDatabase::allSchemaEntities()) EXPECT_TRUE(hasEntity(file, entity.name())) << entity.name();
+}
+
+TEST_F(MigrationTest, FailedCreationLeavesNothingBehindAndTheNextOpenCreatesAgain) {
+  const auto file = fixture("creation_blocked");
+  EXPECT_TRUE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "0");
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(name) FROM sqlite_master"), "search_rows_page");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+
+  // Once the obstacle is gone, the same file is created in full.
+  testing::cliQuery(file, "DROP TABLE search_rows_page");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+  EXPECT_TRUE(hasEntity(file, "search_grams"));
+}
+
+TEST_F(MigrationTest, UnusableTrigramTableIsRebuiltAndRefilledFromTheSearchRows) {
+  const auto file = fixture("unusable_grams");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "SELECT sql FROM sqlite_master WHERE name = 'search_grams'"),
+            "CREATE VIRTUAL TABLE search_grams USING " + Schema::searchGramsModule());
+  EXPECT_EQ(cliScalar(file, "SELECT rowid FROM search_grams WHERE search_grams MATCH 'mato'"), "2");
+  EXPECT_EQ(cliScalar(file, "SELECT body FROM search_grams WHERE rowid = 1"), "garden plans");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  // A usable table is left as it is on the next open.
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM search_grams"), "2");
+}
+
+}  // namespace
+}  // namespace vellumo

@@ -1,0 +1,189 @@
+// Units of work on the database worker: commit and rollback, savepoints,
+// after-commit callbacks and watched queries.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "store/app_database.h"
+#include "store/data_changes.h"
+#include "store/sqlite_exception.h"
+#include "support/await_task.h"
+#include "support/temp_folder.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+
+constexpr const char* kInsertPage =
+    "INSERT INTO pages (uid, kind, sort_key, created_at, updated_at, edited_at, hlc) "
+    "VALUES (?, 'page', 'a0', 1, 1, 1, 'h')";
+constexpr const char* kInsertLink =
+    "INSERT INTO links (source_page_uid, source_block_uid, target_page_uid, kind) VALUES ('a', ?, 'c', 'mention')";
+
+class TransactionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { db = AppDatabase::openInBackground(temp / "db.sqlite"); }
+  void TearDown() override { awaitTask(db->closeQuietly()); }
+
+  std::int64_t count(const std::string& table) {
+    return awaitTask(db->run([table](SqlSession& s) { return s.select("SELECT count(*) AS n FROM " + table).at(0).integer("n"); }));
+  }
+  // Watch results are posted before the writer resumes; one more round trip
+  // makes sure a registration's first result has arrived too.
+  void settle() {
+    awaitTask(db->run([](SqlSession&) {}));
+  }
+
+  testing::TempFolder temp;
+  std::unique_ptr<AppDatabase> db;
+};
+
+struct Rollback : std::runtime_error {
+  Rollback() : std::runtime_error("rolled back on purpose") {}
+};
+
+TEST_F(TransactionTest, StatementsRunOnTheWorkerThreadAndResultsComeBack) {
+  const auto caller = QThread::currentThread();
+  const auto onWorker = awaitTask(db->run([caller](SqlSession&) { return QThread::currentThread() != caller; }));
+  EXPECT_TRUE(onWorker);
+  awaitTask(db->transaction([](SqlSession& s) { s.executeBatch(kInsertPage, {{std::string("p1")}, {std::string("p2")}}); }));
+  EXPECT_EQ(count("pages"), 2);
+}
+
+TEST_F(TransactionTest, FailureRollsBackTheWholeUnitAndReachesTheCaller) {
+  EXPECT_THROW(awaitTask(db->transaction([](SqlSession& s) {
+                 s.execute(kInsertPage, {std::string("p1")});
+                 s.execute(kInsertPage, {std::string("p1")});  // primary key clash
+               })),
+               SqliteException);
+  EXPECT_EQ(count("pages"), 0);
+  try {
+    awaitTask(db->run([](SqlSession& s) {
+      s.execute(kInsertPage, {std::string("p1")});
+      s.execute(kInsertPage, {std::string("p1")});
+    }));
+    FAIL() << "no failure";
+  } catch (const SqliteException& error) {
+    EXPECT_EQ(error.extendedCode(), 1555);  // SQLITE_CONSTRAINT_PRIMARYKEY
+    EXPECT_EQ(error.logCode(), std::optional<std::string>("sqlite:1555"));
+  }
+  // Outside a transaction the first statement stands on its own.
+  EXPECT_EQ(count("pages"), 1);
+}
+
+TEST_F(TransactionTest, NestedUnitsAreSavepointsThatRollBackAlone) {
+  std::vector<std::string> ran;
+  awaitTask(db->transaction([&ran](SqlSession& s) {
+    s.execute(kInsertPage, {std::string("outer")});
+    s.afterCommit([&ran] { ran.push_back("outer-1"); });
+    try {
+      s.transaction([&ran](SqlSession& inner) {
+        inner.execute(kInsertPage, {std::string("inner")});
+        inner.afterCommit([&ran] { ran.push_back("dropped"); });
+        throw Rollback();
+      });
+    } catch (const Rollback&) {
+    }
+    s.transaction([&ran](SqlSession& inner) {
+      EXPECT_EQ(inner.depth(), 2);
+      inner.execute(kInsertPage, {std::string("kept")});
+      inner.afterCommit([&ran] { ran.push_back("inner-kept"); });
+    });
+    s.afterCommit([&ran] { ran.push_back("outer-2"); });
+    // Nothing runs before the outermost commit.
+    EXPECT_TRUE(ran.empty());
+  }));
+  // They ran on this thread, in order, before the caller resumed.
+  EXPECT_EQ(ran, (std::vector<std::string>{"outer-1", "inner-kept", "outer-2"}));
+  EXPECT_EQ(count("pages"), 2);
+}
+
+TEST_F(TransactionTest, AfterCommitCallbacksNeverRunAfterARollback) {
+  bool ran = false;
+  EXPECT_THROW(awaitTask(db->transaction([&ran](SqlSession& s) {
+                 s.afterCommit([&ran] { ran = true; });
+                 s.transaction([](SqlSession& inner) { inner.execute(kInsertPage, {std::string("p")}); });
+                 throw Rollback();
+               })),
+               Rollback);
+  settle();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(count("pages"), 0);
+}
+
+TEST_F(TransactionTest, AFailingCallbackStopsTheRestAndReachesTheCallerWithDataCommitted) {
+  std::vector<int> ran;
+  EXPECT_THROW(awaitTask(db->transaction([&ran](SqlSession& s) {
+                 s.execute(kInsertPage, {std::string("p")});
+                 s.afterCommit([&ran] { ran.push_back(1); });
+                 s.afterCommit([] { throw Rollback(); });
+                 s.afterCommit([&ran] { ran.push_back(3); });
+               })),
+               Rollback);
+  EXPECT_EQ(ran, std::vector<int>{1});
+  EXPECT_EQ(count("pages"), 1);
+}
+
+TEST_F(TransactionTest, WatchedQueriesRunAgainOnlyAfterCommitsTouchingTheirTables) {
+  std::vector<std::int64_t> pageCounts;
+  auto subscription = db->watch({"SELECT count(*) AS n FROM pages", {}, {"pages"}},
+                                [&pageCounts](SqlRows rows) { pageCounts.push_back(rows.at(0).integer("n")); });
+  settle();
+  ASSERT_EQ(pageCounts, std::vector<std::int64_t>{0});
+
+  awaitTask(db->transaction([](SqlSession& s) { s.execute(kInsertPage, {std::string("p1")}); }));
+  EXPECT_EQ(pageCounts, (std::vector<std::int64_t>{0, 1}));
+
+  // Other tables, reads, a write that changes no row, and a rollback: no run.
+  awaitTask(db->run([](SqlSession& s) { s.execute(kInsertLink, {std::string("b")}); }));
+  awaitTask(db->run([](SqlSession& s) { s.select("SELECT * FROM pages"); }));
+  awaitTask(db->run([](SqlSession& s) { s.execute("UPDATE pages SET title = 'x' WHERE uid = 'none'"); }));
+  EXPECT_THROW(awaitTask(db->transaction([](SqlSession& s) {
+                 s.execute(kInsertPage, {std::string("p2")});
+                 throw Rollback();
+               })),
+               Rollback);
+  settle();
+  EXPECT_EQ(pageCounts, (std::vector<std::int64_t>{0, 1}));
+
+  // A delete of every row (which the engine does by truncation) counts too.
+  awaitTask(db->run([](SqlSession& s) { s.execute("DELETE FROM pages"); }));
+  EXPECT_EQ(pageCounts, (std::vector<std::int64_t>{0, 1, 0}));
+
+  subscription.cancel();
+  awaitTask(db->run([](SqlSession& s) { s.execute(kInsertPage, {std::string("p3")}); }));
+  settle();
+  EXPECT_EQ(pageCounts.size(), 3u);
+}
+
+TEST_F(TransactionTest, DataChangesTicksForContentTablesOnly) {
+  std::vector<std::int64_t> ticks;
+  auto subscription = DataChanges::watch(*db, [&ticks](std::int64_t value) { ticks.push_back(value); });
+  settle();
+  ASSERT_EQ(ticks.size(), 1u);
+
+  awaitTask(db->run([](SqlSession& s) {
+    s.execute("INSERT INTO meta (\"key\", value) VALUES ('k', 'v')");
+    s.execute(kInsertLink, {std::string("b1")});
+  }));
+  settle();
+  EXPECT_EQ(ticks.size(), 1u);
+
+  awaitTask(db->transaction([](SqlSession& s) {
+    s.execute("INSERT INTO blocks (uid, page_uid, sort_key, type, created_at, updated_at, hlc) "
+              "VALUES ('b', 'p', 'a0', 'paragraph', 1, 1, 'h')");
+  }));
+  ASSERT_EQ(ticks.size(), 2u);
+  EXPECT_GT(ticks[1], ticks[0]);
+}
+
+TEST_F(TransactionTest, CloseEndsTheWorkerAndLaterStatementsFail) {
+  awaitTask(db->run([](SqlSession& s) { s.select("SELECT 1"); }));
+  awaitTask(db->closeQuietly());
+  EXPECT_THROW(awaitTask(db->run([](SqlSession& s) { s.select("SELECT 1"); })), DatabaseClosedError);
+  db = AppDatabase::openInBackground(temp / "db.sqlite");
+}
+
+}  // namespace
+}  // namespace vellumo
