@@ -7,7 +7,9 @@ GuardedPerfSpan::GuardedPerfSpan(std::shared_ptr<PerfSpan> inner, OnFailure onFa
 
 std::shared_ptr<PerfSpan> GuardedPerfSpan::child(PerfSegment segment) {
   try {
-    return std::make_shared<GuardedPerfSpan>(inner_->child(segment), onFailure_);
+    auto child = inner_->child(segment);
+    if (child == NoopPerfSpan::instance()) return child;
+    return std::make_shared<GuardedPerfSpan>(std::move(child), onFailure_);
   } catch (...) {
     onFailure_(std::current_exception());
     return NoopPerfSpan::instance();

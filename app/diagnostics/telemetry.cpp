@@ -192,7 +192,9 @@ std::shared_ptr<PerfSpan> Telemetry::startTrace(PerfTrace trace) {
   if (!settings_.diagnosticsEnabled) return NoopPerfSpan::instance();
   const auto onFailure = [this](std::exception_ptr error) { onSdkFailure(error); };
   try {
-    return std::make_shared<GuardedPerfSpan>(PerfTraces::begin(*c_.reporter, trace), onFailure);
+    auto span = PerfTraces::begin(*c_.reporter, trace);
+    if (span == NoopPerfSpan::instance()) return span;
+    return std::make_shared<GuardedPerfSpan>(std::move(span), onFailure);
   } catch (...) {
     onSdkFailure(std::current_exception());
     return NoopPerfSpan::instance();
