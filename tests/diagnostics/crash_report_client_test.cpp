@@ -98,7 +98,7 @@ class LocalClientTest : public ::testing::Test {
     o.endpoint = "https://0123456789abcdef0123456789abcdef@example.com/1";
     o.environment = "production";
     o.release = "vellumo-desktop@0.2.0+2";
-    o.dist = "2";
+    o.dist = std::string(1, '2');
     o.tracesSampleRate = 1.0;
     o.maxBreadcrumbs = 64;
     o.storePath = temp.path();
