@@ -57,8 +57,11 @@ class FakeCrashReportClient final : public crash_report::CrashReportClient {
   std::vector<std::shared_ptr<FakeClientSpan>> transactions;
   std::vector<std::string> finishOrder;
   bool failStart = false, failScope = false, failBreadcrumb = false, failCapture = false, failTransaction = false;
+  // Runs at the start of start(), as a client's own set-up would.
+  std::function<void()> duringStart;
 
   void start(crash_report::CrashReportClientOptions options) override {
+    if (duringStart) duringStart();
     if (failStart) throw std::runtime_error("start failed");
     ++starts;
     running = true;

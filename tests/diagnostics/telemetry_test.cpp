@@ -158,6 +158,34 @@ TEST_F(TelemetryTest, ClientFailuresBecomeOneWarningEachAndStartGoesOn) {
   EXPECT_EQ(log->codes("telemetry"), std::vector<std::string>({"warning sdk_failed", "warning sdk_failed"}));
 }
 
+void ourTerminate() { std::abort(); }
+void clientTerminate() { std::abort(); }
+void ourMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+void clientMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+TEST_F(TelemetryTest, TheClientNeverKeepsTheProcessHandlers) {
+  const auto previousTerminate = std::set_terminate(ourTerminate);
+  const auto previousMessages = qInstallMessageHandler(ourMessages);
+  client->duringStart = [] {
+    std::set_terminate(clientTerminate);
+    qInstallMessageHandler(clientMessages);
+  };
+  for (bool fail : {false, true}) {
+    options->close();
+    client->failStart = fail;
+    if (fail) {
+      EXPECT_THROW(options->initialize(), std::runtime_error);
+    } else {
+      options->initialize();
+    }
+    EXPECT_EQ(options->isInitialized(), !fail);
+    EXPECT_EQ(std::get_terminate(), &ourTerminate);
+    EXPECT_EQ(qInstallMessageHandler(ourMessages), &ourMessages);
+  }
+  std::set_terminate(previousTerminate);
+  qInstallMessageHandler(previousMessages);
+}
+
 TEST_F(TelemetryTest, AFailureWhileLoggingAFailureIsDropped) {
   initialize();
   int nested = 0;
