@@ -50,6 +50,14 @@ json framesJson(const std::vector<StackFrame>& frames) {
   return json{{"frames", std::move(list)}};
 }
 
+// The service's list form: {"values": [each item's object]}.
+template <typename T, typename ToJson>
+json valueList(const std::vector<T>& items, ToJson toJson) {
+  json values = json::array();
+  for (const auto& item : items) values.push_back(toJson(item));
+  return json{{"values", std::move(values)}};
+}
+
 json userJson(const ReportUser& user) {
   json u = json::object();
   put(u, "id", user.id);
@@ -93,8 +101,7 @@ nlohmann::json CrashEvent::toJson() const {
   put(out, "transaction", transaction);
 
   if (!exceptions.empty()) {
-    json values = json::array();
-    for (const auto& e : exceptions) {
+    out["exception"] = valueList(exceptions, [](const ExceptionValue& e) {
       json v = json::object();
       put(v, "type", e.type);
       put(v, "value", e.value);
@@ -105,21 +112,18 @@ nlohmann::json CrashEvent::toJson() const {
         v["mechanism"] = std::move(m);
       }
       if (!e.frames.empty()) v["stacktrace"] = framesJson(e.frames);
-      values.push_back(std::move(v));
-    }
-    out["exception"] = json{{"values", std::move(values)}};
+      return v;
+    });
   }
   if (!threads.empty()) {
-    json values = json::array();
-    for (const auto& t : threads) {
+    out["threads"] = valueList(threads, [](const ThreadValue& t) {
       json v = json::object();
       put(v, "id", t.id);
       put(v, "name", t.name);
       put(v, "crashed", t.crashed);
       if (!t.frames.empty()) v["stacktrace"] = framesJson(t.frames);
-      values.push_back(std::move(v));
-    }
-    out["threads"] = json{{"values", std::move(values)}};
+      return v;
+    });
   }
   if (!debugImages.empty()) {
     json images = json::array();
@@ -137,15 +141,13 @@ nlohmann::json CrashEvent::toJson() const {
   if (user) out["user"] = userJson(*user);
   if (!tags.empty()) out["tags"] = json(tags);
   if (!breadcrumbs.empty()) {
-    json values = json::array();
-    for (const auto& b : breadcrumbs) {
+    out["breadcrumbs"] = valueList(breadcrumbs, [](const Breadcrumb& b) {
       json v{{"timestamp", seconds(b.timestamp)}, {"level", levelName(b.level)}};
       put(v, "category", b.category);
       put(v, "message", b.message);
       if (!b.data.empty()) v["data"] = b.data;
-      values.push_back(std::move(v));
-    }
-    out["breadcrumbs"] = json{{"values", std::move(values)}};
+      return v;
+    });
   }
   if (kind == Kind::transaction) {
     json list = json::array();
