@@ -40,17 +40,17 @@ TEST(DailyCountTest, ParsesOnlyWellFormedTexts) {
 }
 
 TEST(ReportGateTest, DaysAreLocalDates) {
-  ReportGate berlin(QTimeZone("Europe/Berlin"));
-  EXPECT_EQ(berlin.dayOf(utc(2026, 1, 4, 22, 59)), "2026-01-04");
-  EXPECT_EQ(berlin.dayOf(utc(2026, 1, 4, 23, 0)), "2026-01-05");
-  ReportGate tokyo(QTimeZone("Asia/Tokyo"));
-  EXPECT_EQ(tokyo.dayOf(utc(2026, 1, 4, 15, 0)), "2026-01-05");
-  EXPECT_EQ(ReportGate(QTimeZone("UTC")).dayOf(Clock::TimePoint(milliseconds(-62135596800000 + 86400000))),
+  ReportGate plusOne(QTimeZone(3600));
+  EXPECT_EQ(plusOne.dayOf(utc(2026, 1, 4, 22, 59)), "2026-01-04");
+  EXPECT_EQ(plusOne.dayOf(utc(2026, 1, 4, 23, 0)), "2026-01-05");
+  ReportGate plusNine(QTimeZone(9 * 3600));
+  EXPECT_EQ(plusNine.dayOf(utc(2026, 1, 4, 15, 0)), "2026-01-05");
+  EXPECT_EQ(ReportGate(QTimeZone(0)).dayOf(Clock::TimePoint(milliseconds(-62135596800000 + 86400000))),
             "0001-01-02");
 }
 
 TEST(ReportGateTest, RepeatComesBeforeTheLimitEvenAfterMidnight) {
-  ReportGate gate(QTimeZone("Europe/Berlin"));
+  ReportGate gate(QTimeZone(3600));
   EXPECT_EQ(gate.decide(report("A"), utc(2026, 1, 4, 12)), TelemetryVerdict::send);
   EXPECT_EQ(gate.decide(report("A"), utc(2026, 1, 4, 13)), TelemetryVerdict::repeatedInSession);
   EXPECT_EQ(gate.decide(report("A"), utc(2026, 1, 5, 13)), TelemetryVerdict::repeatedInSession);
@@ -59,7 +59,7 @@ TEST(ReportGateTest, RepeatComesBeforeTheLimitEvenAfterMidnight) {
 }
 
 TEST(ReportGateTest, TwentyADayThenTheNextDayStartsAgain) {
-  ReportGate gate(QTimeZone("Europe/Berlin"));
+  ReportGate gate(QTimeZone(3600));
   const auto noon = utc(2026, 1, 4, 11);
   for (int i = 0; i < 25; ++i) {
     const auto verdict = gate.decide(report(std::string("E").append(std::to_string(i))), noon);
@@ -67,13 +67,13 @@ TEST(ReportGateTest, TwentyADayThenTheNextDayStartsAgain) {
   }
   EXPECT_EQ(gate.fingerprintCount(), 20u);
   EXPECT_EQ(gate.dailyCount(), (DailyCount{"2026-01-04", 20}));
-  // Local midnight in Berlin is 23:00 UTC.
+  // Local midnight at UTC+1 is 23:00 UTC.
   EXPECT_EQ(gate.decide(report("E20"), utc(2026, 1, 4, 23, 1)), TelemetryVerdict::send);
   EXPECT_EQ(gate.dailyCount(), (DailyCount{"2026-01-05", 1}));
 }
 
 TEST(ReportGateTest, StoredCounterOfYesterdayOrTodayIsHonoured) {
-  ReportGate gate(QTimeZone("UTC"));
+  ReportGate gate(QTimeZone(0));
   gate.setDailyCount(DailyCount{"2026-01-04", 20});
   EXPECT_EQ(gate.decide(report("A"), utc(2026, 1, 4, 12)), TelemetryVerdict::dailyLimitReached);
   gate.setDailyCount(DailyCount{"2026-01-03", 20});

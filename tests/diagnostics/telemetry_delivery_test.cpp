@@ -36,7 +36,7 @@ class TelemetryDeliveryTest : public ::testing::Test {
     telemetry = std::make_unique<Telemetry>(
         Telemetry::Collaborators{prefs, setup, std::make_shared<CrashReporter>(options),
                                  std::make_shared<TelemetryOption>(), ids, settings},
-        clock, QTimeZone("UTC"));
+        clock, QTimeZone(0));
     DiagnosticLog::setTelemetryHook([this](const LogEntry& e) { telemetry->onLogEntry(e); });
     awaitTask(telemetry->initialize());
   }

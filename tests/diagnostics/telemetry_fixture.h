@@ -84,7 +84,7 @@ class TelemetryFixture : public ::testing::Test {
   TempFolder temp;
   std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
   ManualClock clock;
-  QTimeZone zone{"Europe/Berlin"};
+  QTimeZone zone{3600};  // a fixed offset: no time-zone database needed
   std::shared_ptr<AppFolders> folders;
   std::shared_ptr<FakeCrashReportClient> client;
   std::shared_ptr<CrashReportOptions> options;
