@@ -40,9 +40,20 @@ std::string hex(std::uintptr_t value) {
 std::string StackTrace::capture(int skip) {
   void* addresses[kMaxFrames];
   const int count = ::backtrace(addresses, kMaxFrames);
+  // Frames before ours may belong to the backtrace call itself (sanitizers
+  // wrap it), so the stack starts after the frame of this function.
+  int first = 1;
+  const auto self = reinterpret_cast<void*>(&StackTrace::capture);
+  for (int i = 0; i < count; ++i) {
+    Dl_info info{};
+    if (::dladdr(addresses[i], &info) != 0 && info.dli_saddr == self) {
+      first = i + 1;
+      break;
+    }
+  }
   std::string out;
   int index = 0;
-  for (int i = 1 + skip; i < count; ++i) {
+  for (int i = first + skip; i < count; ++i) {
     const auto address = reinterpret_cast<std::uintptr_t>(addresses[i]);
     Dl_info info{};
     std::string location;
