@@ -297,6 +297,20 @@ TEST_F(HttpTransportTest, BusyServiceKeepsTheQueueUntilTheRetry) {
   EXPECT_EQ(Envelope::parse(service.received[2].body)->header["event_id"], "e2");
 }
 
+TEST_F(HttpTransportTest, TheServicesRetryAfterSetsTheDelay) {
+  service.statuses = {QHttpServerResponder::StatusCode::TooManyRequests};
+  service.retryAfter = "5";
+  auto t = transport(service.endpoint());
+  t->send(envelope("e1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.received.size() == 1 && !t->isBusy(); }, 5000));
+  timers.advance(std::chrono::milliseconds(4999));
+  QTest::qWait(20);
+  EXPECT_EQ(service.received.size(), 1u);
+  timers.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.received.size() == 2 && !t->isBusy(); }, 5000));
+  EXPECT_EQ(queued(), 0u);
+}
+
 TEST_F(HttpTransportTest, OfflineEnvelopesWaitOnDiskForTheNextRun) {
   quint16 deadPort = 0;
   {

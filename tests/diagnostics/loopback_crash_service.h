@@ -33,7 +33,9 @@ class LoopbackCrashService {
                       status = statuses.front();
                       statuses.pop_front();
                     }
-                    return QHttpServerResponse(status);
+                    QHttpServerResponse response(status);
+                    if (!retryAfter.empty()) response.addHeader("Retry-After", QByteArray::fromStdString(retryAfter));
+                    return response;
                   });
     port_ = server_.listen(QHostAddress::LocalHost, 0);
   }
@@ -46,6 +48,8 @@ class LoopbackCrashService {
 
   std::vector<Received> received;
   std::deque<QHttpServerResponder::StatusCode> statuses;
+  // Sent as Retry-After with every answer when not empty.
+  std::string retryAfter;
 
  private:
   QHttpServer server_;
