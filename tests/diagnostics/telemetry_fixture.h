@@ -1,0 +1,101 @@
+// A Telemetry over fakes: the recording crash-report client, an in-memory
+// preference store, settings read from a struct, a manual clock, and the
+// log's entries collected as JSON.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "diagnostics/app_folders.h"
+#include "diagnostics/diagnostic_log.h"
+#include "diagnostics/file_log_sink.h"
+#include "diagnostics/telemetry.h"
+#include "fake_crash_report_client.h"
+#include "support/fake_preference_store.h"
+#include "support/manual_time.h"
+#include "support/temp_folder.h"
+
+namespace vellumo::testing {
+
+// Keeps every log line; the entries are read back as JSON.
+class RecordingLogSink final : public LogSink {
+ public:
+  void enqueue(std::string line) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(nlohmann::json::parse(line));
+  }
+  std::vector<nlohmann::json> entries() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  // The entries of one area, as "level code" texts.
+  std::vector<std::string> codes(const std::string& area) {
+    std::vector<std::string> out;
+    for (const auto& e : entries()) {
+      if (e["area"] == area) out.push_back(e["level"].get<std::string>() + " " + e.value("code", std::string("-")));
+    }
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<nlohmann::json> lines_;
+};
+
+class FakeSettingsSource final : public DiagnosticsSettingsSource {
+ public:
+  DiagnosticsSettings settings;
+  bool fail = false;
+  QCoro::Task<DiagnosticsSettings> read() override {
+    if (fail) throw std::runtime_error("settings unreadable");
+    co_return settings;
+  }
+};
+
+class TelemetryFixture : public ::testing::Test {
+ protected:
+  TelemetryFixture() {
+    DiagnosticLog::attachSink(log);
+    folders = std::make_shared<AppFolders>(temp.path());
+    client = std::make_shared<FakeCrashReportClient>();
+    options = std::make_shared<CrashReportOptions>(folders, client, "");
+    ids = std::make_shared<InstallIdStore>([this] { return temp.path(); });
+    setup = std::make_shared<CrashReportSetup>(options, ids, clock);
+    reporter = std::make_shared<CrashReporter>(options);
+    prefs = std::make_shared<FakePreferenceStore>();
+    settingsSource = std::make_shared<FakeSettingsSource>();
+  }
+  ~TelemetryFixture() override {
+    DiagnosticLog::setTelemetryHook(nullptr);
+    DiagnosticLog::attachSink(nullptr);
+  }
+
+  // Made on first use so that a test can fill the preferences first.
+  Telemetry& telemetry() {
+    if (!telemetry_) {
+      telemetry_ = std::make_unique<Telemetry>(
+          Telemetry::Collaborators{prefs, setup, reporter, std::make_shared<TelemetryOption>(), ids, settingsSource},
+          clock, zone);
+    }
+    return *telemetry_;
+  }
+
+  TempFolder temp;
+  std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
+  ManualClock clock;
+  QTimeZone zone{3600};  // a fixed offset: no time-zone database needed
+  std::shared_ptr<AppFolders> folders;
+  std::shared_ptr<FakeCrashReportClient> client;
+  std::shared_ptr<CrashReportOptions> options;
+  std::shared_ptr<InstallIdStore> ids;
+  std::shared_ptr<CrashReportSetup> setup;
+  std::shared_ptr<CrashReporter> reporter;
+  std::shared_ptr<FakePreferenceStore> prefs;
+  std::shared_ptr<FakeSettingsSource> settingsSource;
+
+ private:
+  std::unique_ptr<Telemetry> telemetry_;
+};
+
+}  // namespace vellumo::testing
