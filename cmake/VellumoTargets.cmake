@@ -5,9 +5,10 @@
 #   Headers are included relative to app/ ("store/sort_key.h"). DEPS names
 #   only what the subsystem may use, so a wrong dependency fails the build.
 #
-# vellumo_test(<name> SOURCES ... [DEPS ...] [GUI])
+# vellumo_test(<name> SOURCES ... [DEPS ...] [GUI | OWN_MAIN])
 #   A GoogleTest program run by CTest, one CTest case per test. GUI tests get
-#   a QApplication on the offscreen platform, others a QCoreApplication.
+#   a QApplication on the offscreen platform, others a QCoreApplication;
+#   OWN_MAIN programs bring their own main (a test of the application object).
 #
 # vellumo_bench(<name> SOURCES ... [DEPS ...])
 #   A Google Benchmark program; not part of CTest.
@@ -26,11 +27,13 @@ function(vellumo_subsystem name)
 endfunction()
 
 function(vellumo_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
-  if(ARG_GUI)
+  if(ARG_OWN_MAIN)
+    set(main "")
+  elseif(ARG_GUI)
     set(main vellumo_test_main_gui)
   else()
     set(main vellumo_test_main)
