@@ -1,6 +1,8 @@
 #include "collections/property_config.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "collections/json_reading.h"
