@@ -2,31 +2,21 @@
 
 #include <algorithm>
 
+#include "collections/json_reading.h"
+
 namespace vellumo {
 namespace {
 
 using nlohmann::ordered_json;
-
-// The member `key` of `json` when json is an object holding it, else null.
-const ordered_json* member(const ordered_json& json, const char* key) {
-  if (!json.is_object()) return nullptr;
-  const auto found = json.find(key);
-  return found == json.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> textMember(const ordered_json& json, const char* key) {
-  const auto* value = member(json, key);
-  if (!value || !value->is_string()) return std::nullopt;
-  return value->get<std::string>();
-}
+using json_reading::member;
+using json_reading::textMember;
 
 std::optional<PropertyValue> decodeDate(const ordered_json& json) {
   if (!json.is_object()) return std::nullopt;
   if (textMember(json, "rel") == "today") return DateValue::today();
   const auto startText = textMember(json, "s");
   if (!startText) return std::nullopt;
-  const auto* timeFlag = member(json, "t");
-  const bool hasTime = timeFlag && timeFlag->is_boolean() && timeFlag->get<bool>();
+  const bool hasTime = json_reading::isTrue(json, "t");
   const auto start = DateText::parse(*startText, hasTime);
   if (!start) return std::nullopt;
   std::optional<DateText::Instant> end;
