@@ -119,7 +119,15 @@ void DatabaseWorker::runWatch(std::uint64_t id) {
   QMetaObject::invokeMethod(
       home_.get(),
       [active = watch.active, onRows = watch.onRows, rows = std::move(rows)]() mutable {
-        if (*active) onRows(std::move(rows));
+        if (!*active) return;
+        // Nothing may escape into the event loop; the watcher misses one result.
+        try {
+          onRows(std::move(rows));
+        } catch (const std::exception& error) {
+          DiagnosticLog::record("store", error);
+        } catch (...) {
+          DiagnosticLog::record("store", std::current_exception());
+        }
       },
       Qt::QueuedConnection);
 }
