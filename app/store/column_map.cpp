@@ -66,5 +66,14 @@ std::string key(std::optional<std::string_view> prefix, const char* column) {
   return out;
 }
 
+std::string textForm(const char* recordName, const std::vector<std::string>& parts) {
+  std::string text = std::string(recordName) + "(";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += parts[i];
+  }
+  return text + ")";
+}
+
 }  // namespace row_codec
 }  // namespace vellumo

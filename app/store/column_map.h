@@ -79,5 +79,8 @@ nlohmann::ordered_json json(const std::optional<T>& v) {
 
 std::string key(std::optional<std::string_view> prefix, const char* column);
 
+// recordName + "(" + the parts joined by ", " + ")".
+std::string textForm(const char* recordName, const std::vector<std::string>& parts);
+
 }  // namespace row_codec
 }  // namespace vellumo

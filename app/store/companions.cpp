@@ -20,12 +20,7 @@ namespace vellumo {
     std::vector<std::string> parts;                             \
     COLUMNS(VELLUMO_COMPANION_TEXT)                             \
     parts.push_back("rowid: " + row_codec::companionText(rowid)); \
-    std::string text = #Name "(";                               \
-    for (std::size_t i = 0; i < parts.size(); ++i) {            \
-      if (i > 0) text += ", ";                                  \
-      text += parts[i];                                         \
-    }                                                           \
-    return text + ")";                                          \
+    return row_codec::textForm(#Name, parts);                   \
   }
 
 VELLUMO_DEFINE_COMPANION(PagesCompanion, VELLUMO_PAGES_COLUMNS)

@@ -12,10 +12,7 @@ std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener) {
   return worker;
 }
 
-DatabaseWorker::DatabaseWorker(Opener opener)
-    : opener_(std::move(opener)), homeOwner_(std::make_unique<QObject>()) {
-  home_ = homeOwner_.get();
-}
+DatabaseWorker::DatabaseWorker(Opener opener) : opener_(std::move(opener)), home_(std::make_unique<QObject>()) {}
 
 DatabaseWorker::~DatabaseWorker() {
   {
@@ -120,9 +117,17 @@ void DatabaseWorker::runWatch(std::uint64_t id) {
     return;
   }
   QMetaObject::invokeMethod(
-      home_.data(),
+      home_.get(),
       [active = watch.active, onRows = watch.onRows, rows = std::move(rows)]() mutable {
-        if (*active) onRows(std::move(rows));
+        if (!*active) return;
+        // Nothing may escape into the event loop; the watcher misses one result.
+        try {
+          onRows(std::move(rows));
+        } catch (const std::exception& error) {
+          DiagnosticLog::record("store", error);
+        } catch (...) {
+          DiagnosticLog::record("store", std::current_exception());
+        }
       },
       Qt::QueuedConnection);
 }

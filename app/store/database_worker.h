@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <atomic>
 #include <condition_variable>
@@ -81,8 +80,8 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   Opener opener_;
   std::unique_ptr<SqliteConnection> connection_;
   std::atomic<bool> closed_{false};
-  QPointer<QObject> home_;
-  std::unique_ptr<QObject> homeOwner_;
+  // Lives on the home thread; watch results are delivered through it.
+  std::unique_ptr<QObject> home_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

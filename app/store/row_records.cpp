@@ -23,12 +23,7 @@ namespace vellumo {
   std::string Name::toString() const {                                      \
     std::vector<std::string> parts;                                         \
     COLUMNS(VELLUMO_TEXT_FIELD)                                             \
-    std::string text = #Name "(";                                           \
-    for (std::size_t i = 0; i < parts.size(); ++i) {                        \
-      if (i > 0) text += ", ";                                              \
-      text += parts[i];                                                     \
-    }                                                                       \
-    return text + ")";                                                      \
+    return row_codec::textForm(#Name, parts);                   \
   }                                                                         \
   nlohmann::ordered_json Name::toJson() const {                             \
     nlohmann::ordered_json out = nlohmann::ordered_json::object();          \

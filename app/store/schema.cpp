@@ -30,6 +30,23 @@ TableColumn column(const std::string& table, std::string name, StorageType type,
   return TableColumn{std::move(name), table, nullable, type, std::move(constraint)};
 }
 
+struct ColumnDef {
+  const char* name;
+  StorageType type;
+  const char* constraint;
+};
+
+// A table with a fixed name (no alias), outside the row-record tables.
+TableSpec fixedTable(std::string name, std::initializer_list<ColumnDef> columns, std::vector<std::string> primaryKey,
+                     std::string module = {}) {
+  TableSpec spec;
+  spec.name = std::move(name);
+  for (const auto& def : columns) spec.columns.push_back(column(spec.name, def.name, def.type, def.constraint));
+  spec.primaryKey = std::move(primaryKey);
+  spec.module = std::move(module);
+  return spec;
+}
+
 #define VELLUMO_SPEC_COLUMN(field, columnName, kind, constraint, label) \
   spec.columns.push_back(column(spec.name, columnName, storageOf(#kind), constraint));
 
@@ -94,55 +111,37 @@ VELLUMO_TABLE_SPEC(syncTombstones, "sync_tombstones", VELLUMO_SYNC_TOMBSTONES_CO
                    spec.constraints = {"PRIMARY KEY(entity, uid)"})
 
 const TableSpec& Schema::executedRequests() {
-  static const TableSpec instance = [] {
-    TableSpec spec;
-    spec.name = "orbisk_executed_requests";
-    spec.columns = {column(spec.name, "request_id", StorageType::text, "NOT NULL PRIMARY KEY"),
-                    column(spec.name, "caller_app_id", StorageType::text, "NOT NULL"),
-                    column(spec.name, "action", StorageType::text, "NOT NULL"),
-                    column(spec.name, "fingerprint", StorageType::text, "NOT NULL"),
-                    column(spec.name, "response", StorageType::text, "NOT NULL"),
-                    column(spec.name, "executed_at", StorageType::integer, "NOT NULL")};
-    spec.primaryKey = {"request_id"};
-    return spec;
-  }();
+  static const TableSpec instance = fixedTable("orbisk_executed_requests",
+                                               {{"request_id", StorageType::text, "NOT NULL PRIMARY KEY"},
+                                                {"caller_app_id", StorageType::text, "NOT NULL"},
+                                                {"action", StorageType::text, "NOT NULL"},
+                                                {"fingerprint", StorageType::text, "NOT NULL"},
+                                                {"response", StorageType::text, "NOT NULL"},
+                                                {"executed_at", StorageType::integer, "NOT NULL"}},
+                                               {"request_id"});
   return instance;
 }
 
 const TableSpec& Schema::meta() {
-  static const TableSpec instance = [] {
-    TableSpec spec;
-    spec.name = "meta";
-    spec.columns = {column(spec.name, "key", StorageType::text, "NOT NULL PRIMARY KEY"),
-                    column(spec.name, "value", StorageType::text, "NOT NULL")};
-    spec.primaryKey = {"key"};
-    return spec;
-  }();
+  static const TableSpec instance = fixedTable(
+      "meta", {{"key", StorageType::text, "NOT NULL PRIMARY KEY"}, {"value", StorageType::text, "NOT NULL"}}, {"key"});
   return instance;
 }
 
 const TableSpec& Schema::searchRows() {
-  static const TableSpec instance = [] {
-    TableSpec spec;
-    spec.name = "search_rows";
-    spec.columns = {column(spec.name, "id", StorageType::integer, "NOT NULL PRIMARY KEY"),
-                    column(spec.name, "kind", StorageType::text, "NOT NULL"),
-                    column(spec.name, "ref", StorageType::text, "NOT NULL UNIQUE"),
-                    column(spec.name, "page_uid", StorageType::text, "NOT NULL")};
-    spec.primaryKey = {"id"};
-    return spec;
-  }();
+  static const TableSpec instance = fixedTable("search_rows",
+                                               {{"id", StorageType::integer, "NOT NULL PRIMARY KEY"},
+                                                {"kind", StorageType::text, "NOT NULL"},
+                                                {"ref", StorageType::text, "NOT NULL UNIQUE"},
+                                                {"page_uid", StorageType::text, "NOT NULL"}},
+                                               {"id"});
   return instance;
 }
 
 const TableSpec& Schema::searchWords() {
-  static const TableSpec instance = [] {
-    TableSpec spec;
-    spec.name = "search_words";
-    spec.module = "fts5(title, body, tokenize = 'unicode61 remove_diacritics 2')";
-    spec.columns = {column(spec.name, "title", StorageType::text, ""), column(spec.name, "body", StorageType::text, "")};
-    return spec;
-  }();
+  static const TableSpec instance =
+      fixedTable("search_words", {{"title", StorageType::text, ""}, {"body", StorageType::text, ""}}, {},
+                 "fts5(title, body, tokenize = 'unicode61 remove_diacritics 2')");
   return instance;
 }
 
@@ -154,13 +153,8 @@ std::string Schema::searchGramsModuleFor(int sqliteVersionNumber) {
 std::string Schema::searchGramsModule() { return searchGramsModuleFor(sqlite3_libversion_number()); }
 
 const TableSpec& Schema::searchGrams() {
-  static const TableSpec instance = [] {
-    TableSpec spec;
-    spec.name = "search_grams";
-    spec.module = searchGramsModule();
-    spec.columns = {column(spec.name, "body", StorageType::text, "")};
-    return spec;
-  }();
+  static const TableSpec instance =
+      fixedTable("search_grams", {{"body", StorageType::text, ""}}, {}, searchGramsModule());
   return instance;
 }
 

@@ -74,7 +74,7 @@ SqlSession::Level SqlSession::begin() {
   return level;
 }
 
-void SqlSession::commit(const Level& level) {
+void SqlSession::commit() {
   if (depth_ > 1) {
     connection_.execute("RELEASE " + savepointName(depth_ - 1));
     --depth_;
@@ -83,7 +83,6 @@ void SqlSession::commit(const Level& level) {
   connection_.execute("COMMIT");
   depth_ = 0;
   // Committed: the callbacks of the whole transaction go home in order.
-  (void)level;
   for (auto& callback : pendingCallbacks_) home_.push_back(std::move(callback));
   pendingCallbacks_.clear();
 }

@@ -71,7 +71,7 @@ class SqlSession {
     std::set<std::string> changed;
   };
   Level begin();
-  void commit(const Level& level);
+  void commit();
   void rollback(const Level& level) noexcept;
   void runStatement(SqliteStatement& statement, bool collect, SqlRows* rows);
 
@@ -88,10 +88,10 @@ auto SqlSession::transaction(F&& fn) -> std::invoke_result_t<F, SqlSession&> {
   try {
     if constexpr (std::is_void_v<std::invoke_result_t<F, SqlSession&>>) {
       fn(*this);
-      commit(level);
+      commit();
     } else {
       auto result = fn(*this);
-      commit(level);
+      commit();
       return result;
     }
   } catch (...) {

@@ -33,7 +33,9 @@ class SqliteConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   // The cached prepared statement for `sql` (one statement), prepared on
-  // first use. The reference lives until the connection closes; it must not
+  // first use. Statements are kept for the connection's life: the program's
+  // SQL comes from constants, so the cache stays small (IN lists add at most
+  // one variant per slice length). The reference lives until the connection closes; it must not
   // be executed re-entrantly (run one execution to its end first).
   SqliteStatement& statement(const std::string& sql);
   // Runs `sql` (one statement) with `args` and gives its rows.

@@ -130,6 +130,7 @@ TEST_F(MigrationTest, NewerVersionIsNeitherMigratedNorStampedNorWritten) {
   EXPECT_TRUE(testing::fileBytes(file) == before) << "the file changed";
   EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "5");
   EXPECT_EQ(cliScalar(file, "SELECT body FROM future_things"), "from the future");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(MigrationTest, CreationCutOffByAnOlderBuildCompletesOnTheNextOpen) {
