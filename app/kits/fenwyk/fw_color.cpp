@@ -6,7 +6,9 @@
 namespace vellumo::kits {
 namespace {
 
-double mix(double a, double b, double t) { return std::clamp(a + (b - a) * t, 0.0, 1.0); }
+// a * (1 - t) + b * t equals a + (b - a) * t but is exact at both ends, so a
+// finished fade shows exactly the target colours.
+double mix(double a, double b, double t) { return std::clamp(a * (1 - t) + b * t, 0.0, 1.0); }
 
 std::uint32_t to8(double fraction) { return std::uint32_t(std::lround(std::clamp(fraction, 0.0, 1.0) * 255.0)); }
 

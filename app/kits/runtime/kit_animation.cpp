@@ -20,7 +20,7 @@ void KitAnimation::start(std::chrono::milliseconds duration, CubicBezier curve, 
   linear_ = 0;
   value_ = 0;
   if (onTick_) onTick_(value_);
-  scheduleFrame();
+  scheduleFrame(std::min(kFrame, duration_));
 }
 
 void KitAnimation::stop() { pending_.reset(); }
@@ -30,8 +30,8 @@ void KitAnimation::jumpToEnd() {
   finish();
 }
 
-void KitAnimation::scheduleFrame() {
-  pending_ = timers_.start(kFrame, [this] { frame(); });
+void KitAnimation::scheduleFrame(std::chrono::milliseconds delay) {
+  pending_ = timers_.start(delay, [this] { frame(); });
 }
 
 void KitAnimation::frame() {
@@ -44,7 +44,9 @@ void KitAnimation::frame() {
   }
   linear_ = std::clamp(fraction, 0.0, 1.0);
   value_ = curve_.transform(linear_);
-  scheduleFrame();
+  // The last frame lands exactly on the end, so a run of d ms is over at d.
+  const auto remaining = duration_ - std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
+  scheduleFrame(std::min(kFrame, remaining));
   if (onTick_) onTick_(value_);
 }
 

@@ -54,7 +54,7 @@ class KitAnimation {
 
  private:
   void frame();
-  void scheduleFrame();
+  void scheduleFrame(std::chrono::milliseconds delay);
   void finish();
 
   const Clock& clock_;

@@ -48,4 +48,10 @@ void ScopeHolderBase::captureAll(const QObject* from, QObject* to) {
 
 void registerScopeType(const char* typeKey) { scopeTypes().insert(typeKey); }
 
+bool isSelfOrDescendant(const QObject* node, const QObject* ancestor) {
+  for (const QObject* o = node; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
 }  // namespace vellumo::kits

@@ -9,8 +9,9 @@
 //   KitScope<FwConfig>::watch(label, label, [=](const FwConfig&) { restyle(); });
 //
 // A scope lives as a hidden child object of its host and goes with it. A
-// replaced value notifies watchers only when `kitScopeNotifies(old, new)` says
-// the watched fields differ (equality unless a type overloads it). Lookups walk
+// watcher is told when the value it sees changes: a scope placed above it,
+// or a replaced value whose watched fields differ by `kitScopeNotifies(old,
+// new)` (equality unless a type overloads it). Removing a scope tells no one. Lookups walk
 // the QObject parent chain, so they work on plain QObjects and on widgets.
 #pragma once
 #include <QtCore/QObject>
@@ -50,24 +51,28 @@ class ScopeHolderBase : public QObject {
 
 void registerScopeType(const char* typeKey);
 
+// True when `node` is `ancestor` or lies below it.
+bool isSelfOrDescendant(const QObject* node, const QObject* ancestor);
+
 template <class T>
 class KitScope {
  public:
   using Listener = std::function<void(const T&)>;
 
-  // Places `value` on `host`, replacing a value there. Watchers of the old
-  // value are told when the change rule says so. `host` must outlive nothing:
-  // the scope is destroyed with it.
+  // Places `value` on `host`, replacing a value there. Watchers below `host`
+  // are told when the value they see changes by the rule. The scope is
+  // destroyed with `host`.
   static void provide(QObject* host, T value) {
-    if (auto* h = holderOn(host)) {
-      h->replace(std::move(value));
-      return;
-    }
-    new Holder(host, std::move(value));
+    if (auto* h = holderOn(host)) h->value = std::move(value);
+    else new Holder(host, std::move(value));
+    notifyBelow(host);
   }
 
   // Removes the value placed directly on `host`, if any.
-  static void remove(QObject* host) { delete holderOn(host); }
+  static void remove(QObject* host) {
+    delete holderOn(host);
+    notifyBelow(host);
+  }
 
   // The nearest value at `from` or above it; null when there is none. The
   // pointer is valid until that scope changes or goes away.
@@ -82,14 +87,14 @@ class KitScope {
   }
 
   // Calls `listener` (on the UI thread, with the new value) each time the
-  // scope currently nearest to `from` changes by its rule. The subscription
-  // ends when `owner` is destroyed. Returns false when no scope is visible,
-  // in which case nothing will ever be reported.
+  // value seen at `from` changes by the rule, including a scope appearing
+  // above it later. The subscription ends when `owner` or `from` is
+  // destroyed. Returns whether a scope is visible now.
   static bool watch(const QObject* from, QObject* owner, Listener listener) {
-    auto* h = static_cast<Holder*>(ScopeHolderBase::nearest(from, key()));
-    if (!h) return false;
-    h->listeners.push_back({QPointer<QObject>(owner), std::move(listener)});
-    return true;
+    const T* now = maybeOf(from);
+    watchers().push_back({QPointer<QObject>(owner), QPointer<const QObject>(from),
+                          now ? std::optional<T>(*now) : std::nullopt, std::move(listener)});
+    return now != nullptr;
   }
 
  private:
@@ -99,27 +104,42 @@ class KitScope {
     return typeid(T).name();
   }
 
-  struct Entry {
+  struct Watcher {
     QPointer<QObject> owner;
+    QPointer<const QObject> context;
+    std::optional<T> seen;
     Listener fn;
   };
+
+  static std::vector<Watcher>& watchers() {
+    static std::vector<Watcher> all;
+    return all;
+  }
+
+  static void notifyBelow(const QObject* host) {
+    std::erase_if(watchers(), [](const Watcher& w) { return w.owner.isNull() || w.context.isNull(); });
+    // Listeners may watch or provide while being told; work on indices of
+    // the entries that exist now and re-check each one.
+    const std::size_t count = watchers().size();
+    for (std::size_t i = 0; i < count && i < watchers().size(); ++i) {
+      Watcher& w = watchers()[i];
+      if (!w.owner || !w.context || !isSelfOrDescendant(w.context, host)) continue;
+      const T* now = maybeOf(w.context);
+      const bool changed = now ? (!w.seen || kitScopeNotifies(*w.seen, *now)) : w.seen.has_value();
+      w.seen = now ? std::optional<T>(*now) : std::nullopt;
+      if (changed && now) {
+        const T value = *now;
+        auto fn = w.fn;
+        fn(value);
+      }
+    }
+  }
 
   class Holder final : public ScopeHolderBase {
    public:
     Holder(QObject* host, T v) : ScopeHolderBase(host, key()), value(std::move(v)) {}
-    void replace(T next) {
-      const bool notify = kitScopeNotifies(value, next);
-      value = std::move(next);
-      if (!notify) return;
-      // Listeners may add or drop subscriptions while being told.
-      auto snapshot = listeners;
-      for (auto& e : snapshot)
-        if (e.owner) e.fn(value);
-      std::erase_if(listeners, [](const Entry& e) { return e.owner.isNull(); });
-    }
     void copyTo(QObject* to) const override { KitScope<T>::provide(to, value); }
     T value;
-    std::vector<Entry> listeners;
   };
 
   static Holder* holderOn(const QObject* host) {

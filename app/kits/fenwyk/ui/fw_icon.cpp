@@ -49,7 +49,7 @@ void FwIcon::paintEvent(QPaintEvent*) {
 
 void FwIcon::changeEvent(QEvent* event) {
   // A new parent can mean new scopes above.
-  if (event->type() == QEvent::ParentChange) watchScopes();
+  if (event->type() == QEvent::ParentChange) update();
   QWidget::changeEvent(event);
 }
 

@@ -33,10 +33,8 @@ void FwTextBlock::restyle() {
 }
 
 void FwTextBlock::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ParentChange) {
-    watchScopes();
-    restyle();
-  }
+  // A new parent can mean new scopes above.
+  if (event->type() == QEvent::ParentChange) restyle();
   QLabel::changeEvent(event);
 }
 

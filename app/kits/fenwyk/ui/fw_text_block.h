@@ -18,7 +18,7 @@ class FwTextBlock final : public QLabel {
   void setStyle(std::optional<FwTextStyle> style);
   // The style in effect now.
   FwTextStyle effectiveStyle() const;
-  // Re-reads the scopes; called on scope changes and reparenting.
+  // Re-reads the scopes; runs on scope changes and reparenting.
   void restyle();
 
  protected:
