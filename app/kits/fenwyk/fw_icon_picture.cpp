@@ -106,10 +106,8 @@ void FwIconPicture::paint(QPainter& painter, const QRectF& box, std::optional<do
   const QSize pixels((box.size() * dpr).toSize());
   QImage image = render(pixels, explicitSize);
   image.setDevicePixelRatio(dpr);
-  painter.save();
-  painter.setClipRect(box, Qt::IntersectClip);
+  // The image is exactly the box, which clips the drawing to it.
   painter.drawImage(box.topLeft(), image);
-  painter.restore();
 }
 
 void FwIconPicture::clearCache() { rasterCache().clear(); }

@@ -73,9 +73,14 @@ std::optional<FwIcons> FwIconSet::fromName(const QString& name) {
 }
 
 QString FwIconSet::file(FwIcons icon) {
-  for (const auto& e : kFileExceptions)
-    if (e.icon == icon) return QString::fromLatin1(e.file);
-  return snakeFile(kNames.at(std::size_t(icon)));
+  // Built once: drawing asks for file names on every paint.
+  static const std::array<QString, kCount> files = [] {
+    std::array<QString, kCount> f;
+    for (FwIcons i : kAll) f[std::size_t(i)] = snakeFile(kNames[std::size_t(i)]);
+    for (const auto& e : kFileExceptions) f[std::size_t(e.icon)] = QString::fromLatin1(e.file);
+    return f;
+  }();
+  return files.at(std::size_t(icon));
 }
 
 QString FwIconSet::assetPath(FwIcons icon, double size) {
