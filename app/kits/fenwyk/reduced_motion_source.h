@@ -16,6 +16,8 @@ class ReducedMotionSource {
   virtual ~ReducedMotionSource() = default;
   // True when the platform asks applications not to animate.
   virtual bool animationsDisabled() = 0;
+  // Forgets a remembered answer so the next question asks again.
+  virtual void refresh() {}
 };
 
 class FixedReducedMotionSource final : public ReducedMotionSource {
@@ -32,7 +34,7 @@ class SystemReducedMotionSource final : public ReducedMotionSource {
  public:
   // Reads the setting once and keeps the answer until refresh().
   bool animationsDisabled() override;
-  void refresh() { cached_.reset(); }
+  void refresh() override { cached_.reset(); }
 
   // Parses gsettings' answer for enable-animations; nullopt when it is not
   // a boolean (missing schema, no desktop).

@@ -2,6 +2,7 @@
 // ring, context menus.
 #include <gtest/gtest.h>
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -37,6 +38,15 @@ class Interactive : public ::testing::Test {
 TEST_F(Interactive, WithoutOnPressedItIsDisabledButStillOpensItsMenu) {
   EXPECT_TRUE(region->states().disabled);
   EXPECT_EQ(region->cursor().shape(), Qt::ArrowCursor);
+  region->setSemanticLabel("Rename");
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(region);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::Button);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Rename");
+  EXPECT_TRUE(iface->state().disabled);
+  region->setOnPressed([] {});
+  EXPECT_FALSE(iface->state().disabled);
+  region->setOnPressed({});
   QTest::mouseClick(region, Qt::LeftButton);
   QPoint menuAt;
   region->setOnContextMenu([&](QPoint p) { menuAt = p; });

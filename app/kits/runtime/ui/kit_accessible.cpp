@@ -10,6 +10,7 @@ constexpr const char* kSelected = "vellumoKitSelected";
 constexpr const char* kCheckable = "vellumoKitCheckable";
 constexpr const char* kChecked = "vellumoKitChecked";
 constexpr const char* kHidden = "vellumoKitHidden";
+constexpr const char* kDisabled = "vellumoKitDisabled";
 
 class KitAccessibleWidget final : public QAccessibleWidget {
  public:
@@ -21,6 +22,7 @@ class KitAccessibleWidget final : public QAccessibleWidget {
     s.checkable = w->property(kCheckable).toBool();
     s.checked = w->property(kChecked).toBool();
     if (w->property(kHidden).toBool()) s.invisible = true;
+    if (w->property(kDisabled).toBool()) s.disabled = true;
     return s;
   }
   QString text(QAccessible::Text t) const override {
@@ -58,6 +60,7 @@ void setAccessibleFlags(QWidget* widget, AccessibleFlags flags) {
   widget->setProperty(kCheckable, flags.checkable);
   widget->setProperty(kChecked, flags.checked);
   widget->setProperty(kHidden, flags.hidden);
+  widget->setProperty(kDisabled, flags.disabled);
 }
 
 QAccessible::Role declaredRole(const QWidget* widget) {

@@ -18,6 +18,9 @@ struct AccessibleFlags {
   bool checkable = false;
   bool checked = false;
   bool hidden = false;  // the control speaks through its parent only
+  // Announced as unavailable while the widget itself stays enabled (a kit
+  // region without an action still opens its context menu).
+  bool disabled = false;
 };
 
 // Each installs the factory on first use.

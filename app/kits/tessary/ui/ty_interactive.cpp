@@ -45,6 +45,7 @@ TyInteractive::TyInteractive(QWidget* parent) : QWidget(parent) {
   setAccessibleRole(this, QAccessible::Button);
   KeyboardMode::watch(this, [this](bool) { update(); });
   tracker_.setEnabled(false);
+  syncAccessibleFlags();
   applyFocusPolicy();
   applyCursor();
 }
@@ -52,6 +53,7 @@ TyInteractive::TyInteractive(QWidget* parent) : QWidget(parent) {
 void TyInteractive::setOnPressed(std::function<void()> onPressed) {
   onPressed_ = std::move(onPressed);
   tracker_.setEnabled(bool(onPressed_));
+  syncAccessibleFlags();
   applyFocusPolicy();
   applyCursor();
   update();
@@ -64,8 +66,13 @@ void TyInteractive::setOnContextMenu(std::function<void(QPoint)> onContextMenu) 
 
 void TyInteractive::setSelected(bool selected) {
   tracker_.setSelected(selected);
-  setAccessibleFlags(this, {.selected = selected});
+  syncAccessibleFlags();
   update();
+}
+
+void TyInteractive::syncAccessibleFlags() {
+  const auto s = tracker_.states(false, false);
+  setAccessibleFlags(this, {.selected = s.selected, .disabled = s.disabled});
 }
 
 void TyInteractive::setCanRequestFocus(bool can) {

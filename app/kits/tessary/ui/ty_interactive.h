@@ -59,6 +59,7 @@ class TyInteractive : public QWidget {
 
  private:
   void applyFocusPolicy();
+  void syncAccessibleFlags();
   void applyCursor();
   void activate();
 
