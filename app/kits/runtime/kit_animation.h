@@ -10,8 +10,8 @@
 //   fade.start(200ms, CubicBezier::easeOut(), reduced);  // reduced: jumps to 1
 //
 // The reduced-motion rule is part of start(): a reduced start, or a zero
-// duration, completes at once (value 1, one tick, then done). The object
-// must outlive nothing it is given; the clock and timer source must outlive it.
+// duration, completes at once (value 1, one tick, then done). The clock and
+// timer source must outlive the animation; destroying it cancels its frames.
 #pragma once
 #include <chrono>
 #include <functional>

@@ -19,13 +19,16 @@ namespace {
 constexpr int kColumns = 24;
 constexpr int kCell = 40;
 constexpr int kIcon = 24;
+constexpr int kSmall = 16;
+constexpr int kSmallCell = 22;
 
 QImage sheet(FwBrightness brightness, const FwTheme& theme) {
   QObject context;
   AppTheme::provide(&context, AppTheme::data(brightness, theme));
   FwConfig::provide(&context, FwConfig::appRoot(FwFontFamily::notoSans));
   const int rows = (FwIconSet::kCount + kColumns - 1) / kColumns;
-  const int textTop = rows * kCell + 16;
+  const int smallTop = rows * kCell + 16;
+  const int textTop = smallTop + rows * kSmallCell + 16;
   QImage image(kColumns * kCell + 16, textTop + 300, QImage::Format_ARGB32);
   image.fill(theme.background.toQColor());
   QPainter p(&image);
@@ -34,6 +37,9 @@ QImage sheet(FwBrightness brightness, const FwTheme& theme) {
     FwIconPicture pic = FwIconPicture::picture(&context, icon);
     const QRectF box(8 + (i % kColumns) * kCell + (kCell - kIcon) / 2.0, 8 + (i / kColumns) * kCell + 4, kIcon, kIcon);
     pic.paint(p, box, kIcon);
+    // The same icon at 16 points: the small drawing under adaptive icons.
+    const QRectF small(8 + (i % kColumns) * kCell + (kCell - kSmall) / 2.0, smallTop + (i / kColumns) * kSmallCell, kSmall, kSmall);
+    pic.paint(p, small, kSmall);
     ++i;
   }
   int y = textTop;

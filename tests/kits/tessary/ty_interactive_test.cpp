@@ -5,6 +5,7 @@
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "kits/fenwyk/app_theme.h"
@@ -147,6 +148,19 @@ TEST_F(Interactive, HoverIsReportedOnRealChangesOnly) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(region, &leave);
   EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Interactive, AutofocusTakesFocusAfterTheFirstFrameAndTheRegionIsOneStop) {
+  auto* field = new QLineEdit(region);
+  auto* open = new TyInteractive(&window);
+  open->setOnPressed([] {});
+  open->setAutofocus(true);
+  open->setGeometry(10, 50, 80, 30);
+  open->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return open->hasFocus(); }, 2000));
+  field->show();
+  QApplication::processEvents();
+  EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kits/tessary/ui/ty_interactive.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QtGui/QPointingDevice>
 
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/runtime/frame_scheduler.h"
 #include "kits/runtime/keyboard_mode.h"
 #include "kits/runtime/ui/global_input_handlers.h"
 #include "kits/runtime/ui/kit_accessible.h"
@@ -204,6 +206,25 @@ void TyInteractive::focusOutEvent(QFocusEvent* e) {
   tracker_.setFocusReported(false);
   update();
   QWidget::focusOutEvent(e);
+}
+
+void TyInteractive::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (!autofocus_) return;
+  QPointer<TyInteractive> self(this);
+  FrameScheduler::instance().addPostFrameCallback([self] {
+    if (self && self->focusPolicy() != Qt::NoFocus) self->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void TyInteractive::childEvent(QChildEvent* e) {
+  QWidget::childEvent(e);
+  if (e->type() != QEvent::ChildPolished || descendantsFocusable_) return;
+  // One focus stop: what the painter's companions add inside stays out of
+  // Tab traversal and clicks.
+  if (auto* child = qobject_cast<QWidget*>(e->child())) child->setFocusPolicy(Qt::NoFocus);
 }
 
 }  // namespace vellumo::kits

@@ -38,8 +38,11 @@ class TyInteractive : public QWidget {
   void setSkipTraversal(bool skip);
   void setSemanticLabel(const QString& label);
   void setIsButton(bool isButton);
-  // Lets focusable widgets inside the region take focus (off: one stop).
+  // Lets focusable widgets inside the region take focus (off: one stop;
+  // children added later lose their focus policy).
   void setDescendantsFocusable(bool focusable) { descendantsFocusable_ = focusable; }
+  // Takes focus after the frame in which it is first shown.
+  void setAutofocus(bool autofocus) { autofocus_ = autofocus; }
   void setMouseCursorOverride(std::optional<Qt::CursorShape> cursor);
 
   TyInteractionStates states() const;
@@ -56,6 +59,8 @@ class TyInteractive : public QWidget {
   void keyPressEvent(QKeyEvent*) override;
   void focusInEvent(QFocusEvent*) override;
   void focusOutEvent(QFocusEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void childEvent(QChildEvent*) override;
 
  private:
   void applyFocusPolicy();
@@ -73,6 +78,8 @@ class TyInteractive : public QWidget {
   bool canRequestFocus_ = true;
   bool skipTraversal_ = false;
   bool descendantsFocusable_ = false;
+  bool autofocus_ = false;
+  bool shownOnce_ = false;
   std::optional<Qt::CursorShape> cursor_;
 };
 
