@@ -29,10 +29,11 @@ TyPointerDown pointerDown(const QMouseEvent* e) {
   else if (device && device->type() == QInputDevice::DeviceType::TouchPad) d.kind = TyPointerKind::trackpad;
   d.primaryButton = e->buttons() & Qt::LeftButton;
   d.secondaryButton = e->buttons() & Qt::RightButton;
-  d.controlHeld = e->modifiers() & Qt::MetaModifier ? false : bool(e->modifiers() & Qt::ControlModifier);
 #if defined(Q_OS_MACOS)
   // On macOS Qt reports the physical Control key as Meta.
   d.controlHeld = e->modifiers() & Qt::MetaModifier;
+#else
+  d.controlHeld = e->modifiers() & Qt::ControlModifier;
 #endif
   // The same event object travels up through nested regions.
   d.eventId = std::uint64_t(reinterpret_cast<std::uintptr_t>(e)) ^ (std::uint64_t(e->timestamp()) << 20);
@@ -166,9 +167,8 @@ void TyInteractive::mouseReleaseEvent(QMouseEvent* e) {
   const bool pressed = tracker_.states(false, false).pressed;
   tracker_.pressEnd();
   update();
-  if (wasInside && (pressed || !onPressed_)) {
-    if (tracker_.tapActivates()) activate();
-  }
+  // A press that opened a context menu never became a tap.
+  if (wasInside && pressed && tracker_.tapActivates()) activate();
 }
 
 void TyInteractive::mouseDoubleClickEvent(QMouseEvent* e) {
