@@ -10,9 +10,10 @@
 //
 // A scope lives as a hidden child object of its host and goes with it. A
 // watcher is told when the value it sees changes: a scope placed above it,
-// or a replaced value whose watched fields differ by `kitScopeNotifies(old,
-// new)` (equality unless a type overloads it). Removing a scope tells no one. Lookups walk
-// the QObject parent chain, so they work on plain QObjects and on widgets.
+// or a replaced value whose watched fields differ by
+// `kitScopeNotifies(old, new)` (equality unless a type overloads it).
+// Removing a scope tells no one. Lookups walk the QObject parent chain, so
+// they work on plain QObjects and on widgets. UI thread only.
 #pragma once
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
