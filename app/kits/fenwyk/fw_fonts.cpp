@@ -25,6 +25,18 @@ constexpr std::array<LicenseFile, 3> kLicenses{{
     {"Manrope", "OFL-Manrope.txt"},
 }};
 
+// By the enumeration's position: the loader's name and the family name the
+// bundled faces register under.
+struct FamilyNames {
+  const char* loader;
+  const char* family;
+};
+constexpr std::array<FamilyNames, 3> kFamilies{{
+    {"NotoSans", "Noto Sans"},
+    {"IBMPlexSans", "IBM Plex Sans"},
+    {"Manrope", "Manrope"},
+}};
+
 QString readResource(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
@@ -36,23 +48,9 @@ QString readResource(const QString& path) {
 
 }  // namespace
 
-QString FwFonts::loaderName(FwFontFamily family) {
-  switch (family) {
-    case FwFontFamily::ibmPlexSans: return QStringLiteral("IBMPlexSans");
-    case FwFontFamily::manrope: return QStringLiteral("Manrope");
-    case FwFontFamily::notoSans: break;
-  }
-  return QStringLiteral("NotoSans");
-}
+QString FwFonts::loaderName(FwFontFamily family) { return QString::fromLatin1(kFamilies.at(std::size_t(family)).loader); }
 
-QString FwFonts::familyName(FwFontFamily family) {
-  switch (family) {
-    case FwFontFamily::ibmPlexSans: return QStringLiteral("IBM Plex Sans");
-    case FwFontFamily::manrope: return QStringLiteral("Manrope");
-    case FwFontFamily::notoSans: break;
-  }
-  return QStringLiteral("Noto Sans");
-}
+QString FwFonts::familyName(FwFontFamily family) { return QString::fromLatin1(kFamilies.at(std::size_t(family)).family); }
 
 QString FwFonts::monoFamilyName() { return QStringLiteral("Noto Sans Mono"); }
 
