@@ -1,0 +1,44 @@
+// Text forms of the kit's small enumerations: "Type.value".
+#include "kits/fenwyk/fw_config.h"
+#include "kits/fenwyk/fw_font_family.h"
+#include "kits/fenwyk/fw_theme_variant.h"
+
+namespace vellumo::kits {
+namespace {
+
+template <std::size_t N>
+QString form(const char* type, const std::array<const char*, N>& names, int index) {
+  return QString::fromLatin1(type) + QLatin1Char('.') + QString::fromLatin1(names.at(std::size_t(index)));
+}
+
+}  // namespace
+
+QString textForm(FwFontFamily v) {
+  static constexpr std::array<const char*, 3> n{"notoSans", "ibmPlexSans", "manrope"};
+  return form("FwFontFamily", n, int(v));
+}
+
+QString textForm(FwThemeMode v) {
+  static constexpr std::array<const char*, 4> n{"light", "dark", "system", "scheduled"};
+  return form("FwThemeMode", n, int(v));
+}
+
+QString textForm(FwThemeVariant v) {
+  static constexpr std::array<const char*, kFwThemeVariantCount> n{
+      "standard", "ocean",  "sage",   "lavender", "peach",    "rose",  "mint",
+      "sand",     "sky",    "terracotta", "mist", "midnight", "abyss", "forest",
+      "wine",     "amethyst", "amber", "petrol",  "chocolate", "slate", "moss"};
+  return form("FwThemeVariant", n, int(v));
+}
+
+QString textForm(FwHandedness v) {
+  static constexpr std::array<const char*, 1> n{"rightHanded"};
+  return form("FwHandedness", n, int(v));
+}
+
+QString textForm(FwIconRendering v) {
+  static constexpr std::array<const char*, 2> n{"raster", "vector"};
+  return form("FwIconRendering", n, int(v));
+}
+
+}  // namespace vellumo::kits

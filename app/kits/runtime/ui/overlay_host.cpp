@@ -1,0 +1,127 @@
+#include "kits/runtime/ui/overlay_host.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QRegion>
+
+#include "kits/runtime/frame_scheduler.h"
+#include "kits/runtime/kit_scope.h"
+
+namespace vellumo::kits {
+namespace {
+constexpr const char* kHostName = "kit-overlay-host";
+}
+
+OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
+  setObjectName(QString::fromLatin1(kHostName));
+  setAttribute(Qt::WA_NoSystemBackground);
+  setGeometry(window->rect());
+  window->installEventFilter(this);
+  hide();
+}
+
+OverlayHost* OverlayHost::install(QWidget* window) {
+  if (auto* existing = window->findChild<OverlayHost*>(QString::fromLatin1(kHostName), Qt::FindDirectChildrenOnly))
+    return existing;
+  return new OverlayHost(window);
+}
+
+OverlayHost* OverlayHost::of(QWidget* widget) { return install(widget->window()); }
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    for (auto& r : routes_)
+      if (r.widget) r.widget->setGeometry(rect());
+  }
+  return false;
+}
+
+void OverlayHost::push(QWidget* opener, QWidget* route, Completion completion) {
+  route->setParent(this);
+  if (opener) ScopeHolderBase::captureAll(opener, route);
+  route->setGeometry(rect());
+  routes_.push_back({QPointer<QWidget>(route), std::move(completion)});
+  restack();
+  route->show();
+  QPointer<QWidget> guard(route);
+  FrameScheduler::instance().addPostFrameCallback([guard] {
+    if (guard) guard->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+bool OverlayHost::pop(const QVariant& result) {
+  if (routes_.empty()) return false;
+  Route top = std::move(routes_.back());
+  routes_.pop_back();
+  if (top.widget) top.widget->deleteLater();
+  restack();
+  if (top.completion) top.completion(result);
+  return true;
+}
+
+bool OverlayHost::removeRoute(QWidget* route) {
+  auto it = std::find_if(routes_.begin(), routes_.end(), [&](const Route& r) { return r.widget == route; });
+  if (it == routes_.end()) return false;
+  Route removed = std::move(*it);
+  routes_.erase(it);
+  if (removed.widget) removed.widget->deleteLater();
+  restack();
+  if (removed.completion) removed.completion(QVariant());
+  return true;
+}
+
+QWidget* OverlayHost::currentRoute() const {
+  for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
+    if (it->widget) return it->widget;
+  return nullptr;
+}
+
+void OverlayHost::insertOverlay(QWidget* opener, QWidget* entry) {
+  entry->setParent(this);
+  if (opener) ScopeHolderBase::captureAll(opener, entry);
+  overlays_.push_back(QPointer<QWidget>(entry));
+  restack();
+  entry->show();
+}
+
+void OverlayHost::removeOverlay(QWidget* entry) {
+  std::erase_if(overlays_, [&](const QPointer<QWidget>& p) { return p.isNull() || p == entry; });
+  if (entry) entry->deleteLater();
+  restack();
+}
+
+int OverlayHost::overlayCount() const {
+  return int(std::count_if(overlays_.begin(), overlays_.end(), [](const auto& p) { return !p.isNull(); }));
+}
+
+void OverlayHost::restack() {
+  // Routes in stack order, then overlay entries above every route.
+  for (auto& r : routes_)
+    if (r.widget) r.widget->raise();
+  for (auto& o : overlays_)
+    if (o) o->raise();
+  syncVisibility();
+}
+
+void OverlayHost::syncVisibility() {
+  const bool anything = currentRoute() || overlayCount() > 0;
+  if (anything) {
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    // Without a route the host only carries floating entries: a mask of
+    // their rectangles lets clicks elsewhere reach the window below.
+    if (currentRoute()) {
+      clearMask();
+    } else {
+      QRegion region;
+      for (auto& o : overlays_)
+        if (o) region += o->geometry();
+      setMask(region);
+    }
+  } else {
+    hide();
+  }
+}
+
+}  // namespace vellumo::kits

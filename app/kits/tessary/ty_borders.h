@@ -1,0 +1,39 @@
+// TyBorders: the keyboard focus ring of desktop controls.
+//
+// A 2-point border in FwTheme.accent on all four sides, corners of radius 6
+// unless the caller gives others (4 for small items, 8 for switches). It is
+// painted over the control as a foreground decoration, so it never changes
+// the control's size.
+#pragma once
+#include <QtCore/QObject>
+#include <QtCore/QRectF>
+#include <array>
+#include <optional>
+
+#include "kits/fenwyk/fw_color.h"
+
+class QPainter;
+
+namespace vellumo::kits {
+
+struct TyCornerRadii {
+  double topLeft = 6, topRight = 6, bottomRight = 6, bottomLeft = 6;
+  static TyCornerRadii all(double r) { return {r, r, r, r}; }
+  friend bool operator==(const TyCornerRadii&, const TyCornerRadii&) = default;
+};
+
+struct TyFocusRing {
+  static constexpr double kWidth = 2;
+  FwColor color;
+  double width = kWidth;
+  TyCornerRadii radii;
+
+  // Strokes the ring inside `box` (the control's rectangle).
+  void paint(QPainter& painter, const QRectF& box) const;
+};
+
+struct TyBorders {
+  static TyFocusRing focus(const QObject* context, std::optional<TyCornerRadii> radii = std::nullopt);
+};
+
+}  // namespace vellumo::kits
