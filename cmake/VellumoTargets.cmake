@@ -13,6 +13,19 @@
 # vellumo_bench(<name> SOURCES ... [DEPS ...])
 #   A Google Benchmark program; not part of CTest.
 
+# vellumo_add_existing_subdirectories(<dir> ...)
+#   Adds each folder that has a CMakeLists.txt. A folder created later
+#   changes its parent's time, which makes the build configure again.
+function(vellumo_add_existing_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+    get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR}/${dir} DIRECTORY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${parent})
+  endforeach()
+endfunction()
+
 set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
 function(vellumo_subsystem name)
