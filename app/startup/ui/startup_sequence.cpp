@@ -1,0 +1,208 @@
+#include "startup/ui/startup_sequence.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPalette>
+#include <QScreen>
+#include <QTimer>
+
+#include "diagnostics/app_folders.h"
+#include "diagnostics/crash_report_options.h"
+#include "diagnostics/crash_report_setup.h"
+#include "diagnostics/crash_reporter.h"
+#include "diagnostics/device_id_folder.h"
+#include "diagnostics/diagnostic_log.h"
+#include "diagnostics/file_log_sink.h"
+#include "diagnostics/install_id_store.h"
+#include "diagnostics/telemetry.h"
+#include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_config.h"
+#include "kits/fenwyk/fw_fonts.h"
+#include "kits/fenwyk/ui/fw_kit_root.h"
+#include "l10n/date_formats.h"
+#include "l10n/localization_scope.h"
+#include "platform/crash_report/local_crash_report_client.h"
+#include "platform/device_info.h"
+#include "platform/platform_preferences.h"
+#include "platform/service_locator.h"
+#include "platform/system_channel.h"
+#include "settings/app_preferences.h"
+#include "settings/preference_diagnostics_settings.h"
+#include "settings/settings_prefs.h"
+#include "shell/window_prefs_store.h"
+#include "startup/error_hooks.h"
+#include "startup/window_placement.h"
+
+namespace vellumo {
+
+// What the sequence builds and keeps for the rest of the process.
+struct StartupSequence::Services {
+  std::shared_ptr<SettingsPrefs> prefs;
+  std::shared_ptr<AppPreferences> appPreferences;
+  std::shared_ptr<WindowPrefsStore> windowPrefs;
+  std::unique_ptr<kits::FwKitRoot> kitRoot;
+};
+
+namespace {
+
+kits::FwBrightness brightnessFor(kits::FwThemeMode mode, const Clock& clock) {
+  switch (mode) {
+    case kits::FwThemeMode::light: return kits::FwBrightness::light;
+    case kits::FwThemeMode::dark: return kits::FwBrightness::dark;
+    case kits::FwThemeMode::scheduled: {
+      // Light from 08:00 to 17:59 local time.
+      const int hour = QDateTime::fromMSecsSinceEpoch(clock.nowMs()).time().hour();
+      return hour >= 8 && hour < 18 ? kits::FwBrightness::light : kits::FwBrightness::dark;
+    }
+    case kits::FwThemeMode::system: break;
+  }
+  // Qt 6.4 has no colour-scheme query: the desktop's palette tells.
+  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? kits::FwBrightness::dark
+                                                                              : kits::FwBrightness::light;
+}
+
+std::vector<TyRect> workAreas() {
+  std::vector<TyRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    areas.push_back({double(area.left()), double(area.top()), double(area.left() + area.width()),
+                     double(area.top() + area.height())});
+  }
+  // The primary display first: a window without saved bounds centres there.
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    const QRect area = primary->availableGeometry();
+    areas.insert(areas.begin(), {double(area.left()), double(area.top()), double(area.left() + area.width()),
+                                 double(area.top() + area.height())});
+  }
+  return areas;
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence(Environment environment)
+    : env_(std::move(environment)), services_(std::make_unique<Services>()) {}
+
+StartupSequence::~StartupSequence() {
+  DiagnosticLog::setTelemetryHook(nullptr);
+}
+
+void StartupSequence::readComputerName() {
+  try {
+    computerName_ = env_.device->computerName();
+  } catch (...) {
+    DiagnosticLog::record("device", std::current_exception());
+  }
+}
+
+void StartupSequence::registerServices() {
+  services_->prefs = std::make_shared<SettingsPrefs>(env_.platformPreferences);
+  services_->appPreferences = std::make_shared<AppPreferences>(*services_->prefs);
+  services_->windowPrefs = std::make_shared<WindowPrefsStore>(*services_->prefs);
+
+  ServiceLocator& services = *env_.services;
+  auto folders = env_.folders;
+  auto prefs = services_->prefs;
+  auto appPreferences = services_->appPreferences;
+  services.registerLazySingleton<AppFolders>([folders](ServiceLocator&) { return folders; });
+  services.registerLazySingleton<PreferenceStore>([prefs](ServiceLocator&) { return prefs; });
+  services.registerLazySingleton<AppPreferences>([appPreferences](ServiceLocator&) { return appPreferences; });
+  services.registerFactory<WindowPrefsStore>(
+      [prefs](ServiceLocator&) { return std::make_shared<WindowPrefsStore>(*prefs); });
+
+  auto client = std::make_shared<crash_report::LocalCrashReportClient>(*env_.clock, *env_.timers);
+  auto options = std::make_shared<CrashReportOptions>(folders, client);
+  auto deviceIds = std::make_shared<DeviceIdFolder>(std::make_shared<LinuxSystemChannel>(folders), folders);
+  auto ids = std::make_shared<InstallIdStore>([deviceIds] { return deviceIds->deviceIdDirectory(); });
+  auto setup = std::make_shared<CrashReportSetup>(options, ids, *env_.clock);
+  auto reporter = std::make_shared<CrashReporter>(options);
+  auto settings = std::make_shared<PreferenceDiagnosticsSettings>(*appPreferences, env_.system);
+  telemetry_ = std::make_shared<Telemetry>(
+      Telemetry::Collaborators{prefs, setup, reporter, std::make_shared<TelemetryOption>(), ids, settings},
+      *env_.clock);
+  auto telemetry = telemetry_;
+  services.registerLazySingleton<Telemetry>([telemetry](ServiceLocator&) { return telemetry; });
+}
+
+QCoro::Task<void> StartupSequence::startTelemetry() {
+  auto initializing = telemetry_->initialize();
+  co_await std::move(initializing);
+  appStart_ = telemetry_->startTrace(PerfTrace::appStart);
+}
+
+void StartupSequence::attachFileLog() {
+  DiagnosticLog::attachSink(std::make_shared<FileLogSink>(env_.folders));
+  std::weak_ptr<Telemetry> telemetry = telemetry_;
+  DiagnosticLog::setTelemetryHook([telemetry](const LogEntry& entry) {
+    if (auto alive = telemetry.lock()) alive->onLogEntry(entry);
+  });
+}
+
+void StartupSequence::loadFonts() {
+  // Every face comes from the application's own resources; nothing is
+  // downloaded. Without the chosen family's faces the UI cannot be drawn.
+  if (kits::FwFonts::ensureLoaded() == 0) throw std::runtime_error("no bundled font face could be loaded");
+  kits::FwFonts::registerLicenses();
+  for (int weight : {400, 500, 600, 700}) kits::FwFonts::styleFor(seeds_.fontFamily, weight);
+}
+
+void StartupSequence::setUpWindow(QMainWindow& window, const DesktopLayout& layout) {
+  window.setWindowTitle("Vellumo");
+  window.setMinimumSize(int(WindowPlacement::kMinimumWidth), int(WindowPlacement::kMinimumHeight));
+  const WindowPlacement placement = WindowPlacement::choose(layout.bounds, workAreas());
+  window.setGeometry(int(placement.frame.left), int(placement.frame.top), int(placement.frame.width()),
+                     int(placement.frame.height()));
+  if (placement.maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
+QCoro::Task<void> StartupSequence::readLock() {
+  try {
+    auto reading = services_->appPreferences->readAppLockEnabled();
+    lockOn_ = co_await std::move(reading);
+  } catch (...) {
+    DiagnosticLog::record("lock", std::current_exception());
+  }
+}
+
+void StartupSequence::startUi(QMainWindow& window) {
+  services_->kitRoot = std::make_unique<kits::FwKitRoot>(&window, *env_.clock, *env_.timers, *env_.motion);
+  const kits::FwBrightness brightness = brightnessFor(seeds_.themeMode, *env_.clock);
+  const kits::FwTheme& theme =
+      brightness == kits::FwBrightness::dark ? kits::FwTheme::defaultDark() : kits::FwTheme::defaultLight();
+  services_->kitRoot->setAppTheme(kits::AppTheme::data(brightness, theme, seeds_.fontFamily));
+  services_->kitRoot->setConfig(kits::FwConfig::appRoot(seeds_.fontFamily));
+  LocalizationScope::install(&window, appLanguageLocale(seeds_.language));
+  window.show();
+  // The trace ends once the window has been drawn for the first time.
+  std::weak_ptr<PerfSpan> span = appStart_;
+  const bool lockOn = lockOn_;
+  QTimer::singleShot(0, &window, [span, lockOn] {
+    if (auto alive = span.lock()) {
+      alive->finish(PerfOutcome::ok, {{PerfAttribute::start, StartKind::cold},
+                                      {PerfAttribute::lockOn, lockOn ? YesNo::yes : YesNo::no}});
+    }
+  });
+}
+
+QCoro::Task<void> StartupSequence::run(QMainWindow& window) {
+  readComputerName();
+  registerServices();
+  auto telemetry = startTelemetry();
+  co_await std::move(telemetry);
+  attachFileLog();
+  ErrorHooks::install([weak = std::weak_ptr<Telemetry>(telemetry_)](const std::string& area, std::exception_ptr error,
+                                                                     std::optional<std::string> stack, bool fatal) {
+    if (auto alive = weak.lock()) alive->reportError(area, error, std::move(stack), fatal);
+  });
+  registerEsperantoDateFormats();
+  auto seeds = AppSeeds::read(*services_->appPreferences, appLanguageFromSystem(env_.system));
+  seeds_ = co_await std::move(seeds);
+  loadFonts();
+  auto layout = services_->windowPrefs->load();
+  const DesktopLayout desktop = co_await std::move(layout);
+  setUpWindow(window, desktop);
+  auto lock = readLock();
+  co_await std::move(lock);
+  startUi(window);
+}
+
+}  // namespace vellumo
