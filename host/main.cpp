@@ -1,9 +1,6 @@
 // The desktop host: creates the application, makes sure one instance runs per
 // user and data folder, and opens the main window around the app's root view.
-#include <QApplication>
 #include <QDir>
-#include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -12,14 +9,20 @@
 #include "command_line.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "kits/fenwyk/reduced_motion_source.h"
 #include "main_window.h"
 #include "native_plugins.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
 #include "platform/detached_task.h"
+#include "platform/device_info.h"
 #include "platform/method_channel.h"
+#include "platform/platform_preferences.h"
+#include "platform/service_locator.h"
+#include "platform/timer_source.h"
 #include "single_instance.h"
+#include "startup/ui/startup_sequence.h"
+#include "startup/ui/vellumo_application.h"
 #include "store/app_database.h"
 #include "store/database_opener.h"
 
@@ -38,19 +41,17 @@ QCoro::Task<void> openDatabaseInStages(vellumo::AppDatabase& database, vellumo::
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Vellumo");
-  QApplication::setApplicationVersion("0.2.0");
+  vellumo::VellumoApplication app(argc, argv);
+  vellumo::VellumoApplication::setApplicationName("Vellumo");
+  vellumo::VellumoApplication::setApplicationVersion("0.2.0");
 
   auto folders = std::make_shared<vellumo::AppFolders>();
-  const QStringList arguments = QApplication::arguments().mid(1);
+  const QStringList arguments = vellumo::VellumoApplication::arguments().mid(1);
 
   vellumo::SingleInstance instance(
       vellumo::SingleInstance::socketName(QString::fromStdString(folders->supportFolder().string())));
   if (instance.forwardToRunning(arguments, QDir::currentPath())) return 0;
   instance.listen();
-
-  vellumo::DiagnosticLog::attachSink(std::make_shared<vellumo::FileLogSink>(folders));
 
   vellumo::AppDelegate delegate(vellumo::DeepLinkSource::instance());
   QObject::connect(&instance, &vellumo::SingleInstance::argumentsReceived,
@@ -59,12 +60,6 @@ int main(int argc, char** argv) {
                    });
 
   vellumo::MainWindow window;
-  window.setWindowTitle("Vellumo");
-  window.setMinimumSize(900, 600);
-  window.resize(1200, 800);
-  if (const QScreen* screen = window.screen()) {
-    window.move(screen->availableGeometry().center() - window.rect().center());
-  }
   vellumo::PluginRegistry plugins;
   auto* root = new QWidget;
   root->setObjectName("vellumo-root");
@@ -74,16 +69,23 @@ int main(int argc, char** argv) {
   // application library takes it.
   delegate.openUrls(vellumo::urlsFromArguments(arguments, QDir::currentPath()));
 
-  window.show();
-
+  // The fixed start-up sequence ends by showing the window; the database is
+  // opened after that, in the background.
+  auto motion = std::make_shared<vellumo::kits::SystemReducedMotionSource>();
+  vellumo::StartupSequence startup({folders, std::make_shared<vellumo::QSettingsPreferences>(),
+                                    std::make_shared<vellumo::SystemDeviceInfo>(), motion,
+                                    &vellumo::ServiceLocator::instance(), &vellumo::SystemClock::instance(),
+                                    &vellumo::QtTimerSource::instance(), vellumo::SystemLanguages::current()});
   std::unique_ptr<vellumo::AppDatabase> database;
-  try {
+  auto starting = [&]() -> QCoro::Task<void> {
+    auto sequence = startup.run(window);
+    co_await std::move(sequence);
     database = vellumo::AppDatabase::connect(*folders);
-    QTimer::singleShot(0, &window, [&database, folders] {
-      vellumo::startDetached(openDatabaseInStages(*database, *folders), "prepare");
-    });
-  } catch (const std::exception& error) {
-    vellumo::DiagnosticLog::record("prepare", error);
-  }
-  return app.exec();
+    auto opening = openDatabaseInStages(*database, *folders);
+    co_await std::move(opening);
+  };
+  vellumo::startDetached(starting(), "prepare");
+
+  const int result = app.exec();
+  return result;
 }
