@@ -50,7 +50,8 @@ BlocksCompanion BlockRecords::toCompanion(const Block& block) {
   c.pageUid = block.pageUid;
   c.sortKey = block.sortKey;
   c.depth = std::int64_t{block.depth};
-  c.type = block.type;
+  // An empty type name is no type at all: the insert check rejects it.
+  if (!block.type.empty()) c.type = block.type;
   c.text = block.text.toJsonText();
   c.props = stableJsonOfMap(block.props);
   c.plain = InlineContent::toPlainText(block.text);
@@ -115,7 +116,7 @@ void BlockStore::upsertBlocks(SqlSession& session, const std::vector<Block>& blo
                             [&block] { return BlockRecords::toCompanion(block).toString(); });
     SqlArgs args;
     args.reserve(std::size(kBlockColumns));
-    for (const char* name : kBlockColumns) args.push_back(*findColumn(columns, name));
+    for (const char* name : kBlockColumns) args.push_back(*findColumn(columns, name));  // all present once checked
     rows.push_back(std::move(args));
   }
   session.executeBatch(kUpsertBlock, rows);

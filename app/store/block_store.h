@@ -21,7 +21,8 @@ class SqlSession;
 class StoreContext;
 
 struct BlockRecords {
-  // The row of `block` without base_hlc and local_edit.
+  // The row of `block` without base_hlc and local_edit (and without type
+  // when the type name is empty).
   static BlocksCompanion toCompanion(const Block& block);
   // The block of a stored row; plain, base_hlc and local_edit are dropped.
   static Block toBlock(const BlockRow& row);
