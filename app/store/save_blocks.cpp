@@ -15,8 +15,11 @@ namespace vellumo {
 
 QCoro::Task<std::vector<Block>> SaveBlocks::call(BlockChanges changes) {
   if (changes.empty()) co_return std::vector<Block>{};
-  auto task = unitOfWork_.runLabelled(
-      "blocks", [this, changes = std::move(changes)](SqlSession& session) { return write(session, changes); });
+  // Named arguments and task: GCC 12 mishandles temporaries that live
+  // across a suspension.
+  std::string label = kLabel;
+  auto body = [this, changes = std::move(changes)](SqlSession& session) { return write(session, changes); };
+  auto task = unitOfWork_.runLabelled(std::move(label), std::move(body));
   std::vector<Block> stored = co_await std::move(task);
   co_return stored;
 }

@@ -33,6 +33,7 @@ class SaveBlocks {
  public:
   // The deepest indent a block keeps; deeper ones are stored at it.
   static constexpr int kMaxDepth = 8;
+  static constexpr const char* kLabel = "blocks";
 
   // Borrows all three, which must outlive this object.
   SaveBlocks(const StoreContext& context, UnitOfWork& unitOfWork, HlcSource& stamps)

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -60,23 +61,30 @@ class UnitOfWork {
 template <typename F>
 auto UnitOfWork::runLabelled(std::string label, F body) -> QCoro::Task<std::invoke_result_t<F, SqlSession&>> {
   using R = std::invoke_result_t<F, SqlSession&>;
+  // A named task: GCC 12 mishandles temporaries across a suspension.
+  auto task = database_.transaction(std::move(body));
   std::exception_ptr failure;
-  try {
-    // A named task: GCC 12 mishandles temporaries across a suspension.
-    auto task = database_.transaction(std::move(body));
-    if constexpr (std::is_void_v<R>) {
-      co_await std::move(task);
-      co_return;
-    } else {
-      R result = co_await std::move(task);
-      co_return result;
+  if constexpr (std::is_void_v<R>) {
+    try {
+      co_await task;
+    } catch (const AppFailure&) {
+      throw;
+    } catch (...) {
+      failure = std::current_exception();
     }
-  } catch (const AppFailure&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
+    if (failure) fail(label, failure);
+  } else {
+    std::optional<R> result;
+    try {
+      result.emplace(co_await task);
+    } catch (const AppFailure&) {
+      throw;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) fail(label, failure);
+    co_return std::move(*result);
   }
-  fail(label, failure);
 }
 
 }  // namespace vellumo
