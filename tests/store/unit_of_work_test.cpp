@@ -13,6 +13,7 @@
 #include "store/hlc_text.h"
 #include "store/schema.h"
 #include "store/sqlite_exception.h"
+#include "store/ui_action.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo {
@@ -164,6 +165,42 @@ TEST_F(UnitOfWorkTest, ABlockWithoutATypeFailsTheWriteAndLeavesNothing) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["type"], "vellumo::InvalidDataError") << lines[0].dump();
   EXPECT_EQ(count("SELECT count(*) AS n FROM blocks"), 0);
+}
+
+class CountingHost final : public ActionHost {
+ public:
+  void notifyError(QObject* view, std::optional<std::string> text) override {
+    ++notices;
+    EXPECT_NE(view, nullptr);
+    EXPECT_FALSE(text);
+  }
+  int notices = 0;
+};
+
+TEST_F(UnitOfWorkTest, GuardedActionsShowTheGenericNoticeForTypedFailuresOnly) {
+  CountingHost host;
+  auto view = std::make_unique<QObject>();
+  const auto failing = [this]() -> QCoro::Task<void> {
+    auto task = unitOfWork->runLabelled("pages", [](SqlSession& s) { s.execute("INSERT INTO nowhere VALUES (1)"); });
+    co_await task;
+  };
+  const auto fine = [this]() -> QCoro::Task<void> {
+    auto task = unitOfWork->runLabelled("pages", [](SqlSession&) {});
+    co_await task;
+  };
+  EXPECT_TRUE(awaitTask(UiAction::runGuarded(host, view.get(), fine)));
+  EXPECT_FALSE(awaitTask(UiAction::runGuarded(host, view.get(), failing)));
+  EXPECT_EQ(host.notices, 1);
+  // A view that is gone gets no notice; other failures are not swallowed.
+  QPointer<QObject> gone = view.get();
+  view.reset();
+  EXPECT_FALSE(awaitTask(UiAction::runGuarded(host, gone, failing)));
+  EXPECT_EQ(host.notices, 1);
+  const auto unexpected = []() -> QCoro::Task<void> {
+    throw std::logic_error("not a typed failure");
+    co_return;
+  };
+  EXPECT_THROW(awaitTask(UiAction::runGuarded(host, gone, unexpected)), std::logic_error);
 }
 
 TEST(StampClockTest, StampsFromSeveralThreadsNeverRepeatAndOnlyIncrease) {
