@@ -1,4 +1,4 @@
-// The block save against the same block rows written with bare prepared
+// The block save against the same rows written with bare prepared
 // statements in one transaction, in a database of many blocks with their
 // search index and links: one edited block, 50 blocks, a 1,000-block paste
 // and the deletion of a 5,000-block page.
@@ -16,7 +16,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <variant>
 
+#include "editor/inline_content.h"
+#include "editor/rich_text.h"
 #include "platform/clock.h"
 #include "store/app_database.h"
 #include "store/save_blocks.h"
@@ -94,7 +97,7 @@ struct World {
   HlcSource stamps{sink};
   std::unique_ptr<SaveBlocks> saver;
   sqlite3* bare = nullptr;
-  sqlite3_stmt* bareUpsert = nullptr;
+  std::map<const char*, sqlite3_stmt*> bareStatements;
   long nextUid = 0;
 
   World() {
@@ -116,14 +119,9 @@ struct World {
     for (long done = 0; done < total; done += kFillBatch) finish(saver->call(changes(done / kBlocksPerPage, kFillBatch)));
     sqlite3_open((folder / "db.sqlite").string().c_str(), &bare);
     sqlite3_exec(bare, "PRAGMA busy_timeout = 5000; PRAGMA secure_delete = ON;", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(bare,
-                       "INSERT OR REPLACE INTO blocks (uid, page_uid, sort_key, depth, type, text, props, plain, "
-                       "created_at, updated_at, hlc, base_hlc, local_edit) VALUES (?, ?, ?, 0, ?, ?, '{}', ?, ?, ?, ?, "
-                       "NULL, 1)",
-                       -1, &bareUpsert, nullptr);
   }
   ~World() {
-    sqlite3_finalize(bareUpsert);
+    for (auto& [sql, st] : bareStatements) sqlite3_finalize(st);
     sqlite3_close(bare);
     finish(db->closeQuietly());
     std::filesystem::remove_all(folder);
@@ -136,32 +134,71 @@ struct World {
     return c;
   }
 
+  // One cached prepared statement per text, bound with texts and integers.
+  sqlite3_stmt* statement(const char* sql) {
+    sqlite3_stmt*& cached = bareStatements[sql];
+    if (cached == nullptr) sqlite3_prepare_v2(bare, sql, -1, &cached, nullptr);
+    return cached;
+  }
+  using BareArg = std::variant<std::string, std::int64_t>;
+  // Runs `sql` once; answers the first column of the first row, or -1.
+  std::int64_t bareRun(const char* sql, const std::vector<BareArg>& args) {
+    sqlite3_stmt* st = statement(sql);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const int at = static_cast<int>(i + 1);
+      if (const auto* text = std::get_if<std::string>(&args[i])) {
+        sqlite3_bind_text(st, at, text->c_str(), -1, SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_int64(st, at, std::get<std::int64_t>(args[i]));
+      }
+    }
+    const std::int64_t first = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    return first;
+  }
+
+  // The rows the save writes (blocks, search rows with both full-text rows,
+  // links, the page's edit time), with plain statements in one transaction.
   void bareWrite(const std::vector<Block>& blocks) {
     sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (const Block& b : blocks) {
-      const std::string text = b.text.toJsonText();
-      const std::string plain = "plain";
-      sqlite3_bind_text(bareUpsert, 1, b.uid.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(bareUpsert, 2, b.pageUid.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(bareUpsert, 3, b.sortKey.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(bareUpsert, 4, b.type.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(bareUpsert, 5, text.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(bareUpsert, 6, plain.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(bareUpsert, 7, 1);
-      sqlite3_bind_int64(bareUpsert, 8, 2);
-      sqlite3_bind_text(bareUpsert, 9, "h", -1, SQLITE_STATIC);
-      sqlite3_step(bareUpsert);
-      sqlite3_reset(bareUpsert);
+      const std::string plain = InlineContent::toPlainText(b.text);
+      const std::string ref = "b:" + b.uid;
+      bareRun("INSERT OR REPLACE INTO blocks (uid, page_uid, sort_key, depth, type, text, props, plain, created_at, "
+              "updated_at, hlc, base_hlc, local_edit) VALUES (?, ?, ?, 0, ?, ?, '{}', ?, 1, 2, ?, NULL, 1)",
+              {b.uid, b.pageUid, b.sortKey, b.type, b.text.toJsonText(), plain, sink.nextStamp()});
+      std::int64_t id = bareRun("SELECT id FROM search_rows WHERE ref = ?", {ref});
+      if (id < 0) {
+        bareRun("INSERT INTO search_rows (kind, ref, page_uid) VALUES ('b', ?, ?)", {ref, b.pageUid});
+        id = sqlite3_last_insert_rowid(bare);
+      } else {
+        bareRun("DELETE FROM search_words WHERE rowid = ?", {id});
+        bareRun("DELETE FROM search_grams WHERE rowid = ?", {id});
+      }
+      bareRun("INSERT INTO search_words (rowid, title, body) VALUES (?, '', ?)", {id, plain});
+      bareRun("INSERT INTO search_grams (rowid, body) VALUES (?, ?)", {id, plain});
+      bareRun("DELETE FROM links WHERE source_block_uid = ?", {b.uid});
+      for (const std::string& target : RichText::pageLinkTargets(b.text)) {
+        bareRun("INSERT OR REPLACE INTO links (source_page_uid, source_block_uid, target_page_uid, kind) "
+                "VALUES (?, ?, ?, 'mention')",
+                {b.pageUid, b.uid, target});
+      }
     }
+    if (!blocks.empty()) bareRun("UPDATE pages SET edited_at = 3 WHERE uid = ?", {blocks.front().pageUid});
     sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
   }
+  // The rows the delete removes and writes: blocks, search rows, links and
+  // one tombstone per block.
   void bareDeletePage(const std::string& pageUid) {
     sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(bare, "DELETE FROM blocks WHERE page_uid = ?", -1, &statement, nullptr);
-    sqlite3_bind_text(statement, 1, pageUid.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(statement);
-    sqlite3_finalize(statement);
+    bareRun("INSERT OR REPLACE INTO sync_tombstones (entity, uid, hlc, deleted_at) "
+            "SELECT 'block', uid, hlc, 1 FROM blocks WHERE page_uid = ?",
+            {pageUid});
+    bareRun("DELETE FROM search_words WHERE rowid IN (SELECT id FROM search_rows WHERE page_uid = ?)", {pageUid});
+    bareRun("DELETE FROM search_grams WHERE rowid IN (SELECT id FROM search_rows WHERE page_uid = ?)", {pageUid});
+    bareRun("DELETE FROM search_rows WHERE page_uid = ?", {pageUid});
+    bareRun("DELETE FROM links WHERE source_page_uid = ?", {pageUid});
+    bareRun("DELETE FROM blocks WHERE page_uid = ?", {pageUid});
     sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
   }
 };
