@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vellumo {
@@ -21,6 +22,14 @@ std::vector<std::span<const T>> chunked(const std::vector<T>& items) {
     slices.emplace_back(items.data() + start, count);
   }
   return slices;
+}
+
+// "?, ?, ?": one placeholder per item of an IN list slice.
+inline std::string placeholders(std::size_t count) {
+  std::string text;
+  text.reserve(count * 3);
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+  return text;
 }
 
 }  // namespace vellumo

@@ -1,0 +1,48 @@
+// SearchIndexWriter: keeps the search index in step with titles, blocks and
+// property values.
+//
+// Every indexed text has one search_rows row (its reference, kind and page)
+// and, under the same id, one search_words and one search_grams row holding
+// the folded text. All operations run on the database worker inside the
+// caller's write transaction (the session passed in) and open none of their
+// own, so the index commits and rolls back with the data. Nothing is caught:
+// a failing statement fails the caller's write.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumo {
+
+class SqlSession;
+struct Block;
+
+struct SearchIndexEntry {
+  std::string ref;
+  std::string kind;  // "t", "b" or "p"
+  std::string pageUid;
+  std::string text;  // already folded
+};
+
+struct SearchIndexWriter {
+  // Trims and folds `title`; stores it under the page's title reference, or
+  // removes that reference when nothing is left.
+  static void indexPageTitle(SqlSession& session, const std::string& pageUid, const std::string& title);
+  // The same for one property value (none counts as the empty text).
+  static void indexPropertyValue(SqlSession& session, const std::string& pageUid, const std::string& propertyUid,
+                                 const std::optional<std::string>& text);
+  // Folds each block's plain text: blank ones lose their reference, the rest
+  // are stored untrimmed. All removals run before all stores.
+  static void indexBlocks(SqlSession& session, const std::vector<Block>& blocks);
+  // Removes the block references of `uids`; an empty list runs nothing.
+  static void removeBlocks(SqlSession& session, const std::vector<std::string>& uids);
+  // Stores each entry: an existing reference keeps its row and id and gets
+  // new full-text rows; a new one gets a new row.
+  static void upsertRows(SqlSession& session, const std::vector<SearchIndexEntry>& entries);
+  // Deletes the rows of `refs` with their full-text rows, at most 500
+  // references per statement; unknown references are ignored.
+  static void removeRefs(SqlSession& session, const std::vector<std::string>& refs);
+};
+
+}  // namespace vellumo

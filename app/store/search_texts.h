@@ -1,0 +1,21 @@
+// SearchTexts: the texts shown for search results.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "search/search_hit.h"
+
+namespace vellumo {
+
+class SqlSession;
+
+struct SearchTexts {
+  // Maps each hit's reference to its current text: a page's title ("t:"),
+  // a block's plain text ("b:"). A hit whose page or block no longer exists,
+  // or of another kind, has no entry.
+  static std::map<std::string, std::string> resolve(SqlSession& session, const std::vector<SearchHit>& hits);
+};
+
+}  // namespace vellumo

@@ -1,0 +1,47 @@
+#include "store/store_context.h"
+
+#include <unordered_set>
+
+#include "platform/clock.h"
+#include "store/sql_session.h"
+#include "store/sync_change_sink.h"
+
+namespace vellumo {
+namespace {
+
+constexpr const char* kReplaceTombstone =
+    "INSERT OR REPLACE INTO sync_tombstones (entity, uid, hlc, deleted_at) VALUES (?, ?, ?, ?)";
+
+}  // namespace
+
+std::vector<std::string> distinctUids(const std::vector<std::string>& uids, bool dropEmpty) {
+  std::vector<std::string> result;
+  std::unordered_set<std::string> seen;
+  result.reserve(uids.size());
+  for (const std::string& uid : uids) {
+    if (dropEmpty && uid.empty()) continue;
+    if (seen.insert(uid).second) result.push_back(uid);
+  }
+  return result;
+}
+
+void StoreContext::enqueue(SqlSession& session, const std::string& entity,
+                           const std::vector<std::string>& uids) const {
+  const std::vector<std::string> distinct = distinctUids(uids);
+  if (distinct.empty()) return;
+  sink_.enqueue(session, entity, distinct);
+}
+
+void StoreContext::tombstone(SqlSession& session, const std::string& entity,
+                             const std::vector<std::string>& uids) const {
+  const std::vector<std::string> distinct = distinctUids(uids, true);
+  if (distinct.empty()) return;
+  const std::int64_t deletedAt = clock_.nowMs();
+  std::vector<SqlArgs> rows;
+  rows.reserve(distinct.size());
+  for (const std::string& uid : distinct) rows.push_back({entity, uid, sink_.nextStamp(), deletedAt});
+  session.executeBatch(kReplaceTombstone, rows);
+  sink_.enqueue(session, entity, distinct);
+}
+
+}  // namespace vellumo

@@ -1,0 +1,295 @@
+// The block save against the same rows written with bare prepared
+// statements in one transaction, in a database of many blocks with their
+// search index and links: one edited block, 50 blocks, a 1,000-block paste
+// and the deletion of a 5,000-block page.
+//
+// VELLUMO_BENCH_BLOCKS (default 300000) sets the size of the database: 20000
+// gives a quick run. The ratios engine / bare are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <variant>
+
+#include "editor/inline_content.h"
+#include "editor/rich_text.h"
+#include "platform/clock.h"
+#include "store/app_database.h"
+#include "store/save_blocks.h"
+#include "store/stamp_clock.h"
+#include "store/store_context.h"
+#include "store/sync_change_sink.h"
+#include "store/unit_of_work.h"
+
+namespace {
+
+using namespace vellumo;
+using Elapsed = std::chrono::duration<double, std::milli>;
+
+constexpr int kBlocksPerPage = 500;
+constexpr int kFillBatch = 1000;
+
+int databaseBlocks() {
+  const char* text = std::getenv("VELLUMO_BENCH_BLOCKS");
+  return text ? std::max(kFillBatch, std::atoi(text)) : 300000;
+}
+
+std::string name(const char* prefix, long i) {
+  std::string text(prefix);
+  text += std::to_string(i);
+  return text;
+}
+
+template <typename T>
+T finish(QCoro::Task<T> task) {
+  QEventLoop loop;
+  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+  auto runner = [&]() -> QCoro::Task<void> {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      result = true;
+    } else {
+      result = co_await std::move(task);
+    }
+    loop.quit();
+  };
+  auto running = runner();
+  if (!result) loop.exec();
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Reports go nowhere; stamps are real.
+class NullSink final : public SyncChangeSink {
+ public:
+  void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
+  std::string nextStamp() override { return stamps_.next(); }
+
+ private:
+  StampClock stamps_{SystemClock::instance(), "0123456789abcdef0123456789abcdef"};
+};
+
+Block makeBlock(const std::string& uid, const std::string& pageUid, long n) {
+  Block block;
+  block.uid = uid;
+  block.pageUid = pageUid;
+  block.sortKey = name("a", n);
+  block.type = "paragraph";
+  block.text = BlockText::fromJson(nlohmann::ordered_json::parse(
+      R"([{"t":"Ärger und Freude im Absatz )" + std::to_string(n) + R"( "},{"p":"page)" + std::to_string(n % 97) + R"("}])"));
+  block.createdAt = Block::Time(std::chrono::milliseconds(1768478400000));
+  return block;
+}
+
+// The database, its engine and the bare connection, built once.
+struct World {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-save-blocks";
+  std::unique_ptr<AppDatabase> db;
+  NullSink sink;
+  std::unique_ptr<StoreContext> context;
+  std::unique_ptr<UnitOfWork> unitOfWork;
+  HlcSource stamps{sink};
+  std::unique_ptr<SaveBlocks> saver;
+  sqlite3* bare = nullptr;
+  std::map<const char*, sqlite3_stmt*> bareStatements;
+  long nextUid = 0;
+
+  World() {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    db = AppDatabase::openInBackground(folder / "db.sqlite");
+    context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
+    unitOfWork = std::make_unique<UnitOfWork>(*db);
+    saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
+    const int total = databaseBlocks();
+    const int pages = total / kBlocksPerPage + 2;
+    finish(db->transaction([pages](SqlSession& s) {
+      std::vector<SqlArgs> rows;
+      for (int p = 0; p < pages; ++p) rows.push_back({name("page", p), name("Seite ", p)});
+      s.executeBatch("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
+                     "VALUES (?, 'page', ?, 'a0', 1, 1, 1, 'h')",
+                     rows);
+    }));
+    for (long done = 0; done < total; done += kFillBatch) finish(saver->call(changes(done / kBlocksPerPage, kFillBatch)));
+    sqlite3_open((folder / "db.sqlite").string().c_str(), &bare);
+    sqlite3_exec(bare, "PRAGMA busy_timeout = 5000; PRAGMA secure_delete = ON;", nullptr, nullptr, nullptr);
+  }
+  ~World() {
+    for (auto& [sql, st] : bareStatements) sqlite3_finalize(st);
+    sqlite3_close(bare);
+    finish(db->closeQuietly());
+    std::filesystem::remove_all(folder);
+  }
+
+  // `count` new blocks on page `page`.
+  BlockChanges changes(long page, int count) {
+    BlockChanges c{name("page", page), {}, {}};
+    for (int i = 0; i < count; ++i, ++nextUid) c.upserted.push_back(makeBlock(name("blk", nextUid), c.pageUid, nextUid));
+    return c;
+  }
+
+  // One cached prepared statement per text, bound with texts and integers.
+  sqlite3_stmt* statement(const char* sql) {
+    sqlite3_stmt*& cached = bareStatements[sql];
+    if (cached == nullptr) sqlite3_prepare_v2(bare, sql, -1, &cached, nullptr);
+    return cached;
+  }
+  using BareArg = std::variant<std::string, std::int64_t>;
+  // Runs `sql` once; answers the first column of the first row, or -1.
+  std::int64_t bareRun(const char* sql, const std::vector<BareArg>& args) {
+    sqlite3_stmt* st = statement(sql);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const int at = static_cast<int>(i + 1);
+      if (const auto* text = std::get_if<std::string>(&args[i])) {
+        sqlite3_bind_text(st, at, text->c_str(), -1, SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_int64(st, at, std::get<std::int64_t>(args[i]));
+      }
+    }
+    const std::int64_t first = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    return first;
+  }
+
+  // The rows the save writes (blocks, search rows with both full-text rows,
+  // links, the page's edit time), with plain statements in one transaction.
+  void bareWrite(const std::vector<Block>& blocks) {
+    sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const Block& b : blocks) {
+      const std::string plain = InlineContent::toPlainText(b.text);
+      const std::string ref = "b:" + b.uid;
+      bareRun("INSERT OR REPLACE INTO blocks (uid, page_uid, sort_key, depth, type, text, props, plain, created_at, "
+              "updated_at, hlc, base_hlc, local_edit) VALUES (?, ?, ?, 0, ?, ?, '{}', ?, 1, 2, ?, NULL, 1)",
+              {b.uid, b.pageUid, b.sortKey, b.type, b.text.toJsonText(), plain, sink.nextStamp()});
+      std::int64_t id = bareRun("SELECT id FROM search_rows WHERE ref = ?", {ref});
+      if (id < 0) {
+        bareRun("INSERT INTO search_rows (kind, ref, page_uid) VALUES ('b', ?, ?)", {ref, b.pageUid});
+        id = sqlite3_last_insert_rowid(bare);
+      } else {
+        bareRun("DELETE FROM search_words WHERE rowid = ?", {id});
+        bareRun("DELETE FROM search_grams WHERE rowid = ?", {id});
+      }
+      bareRun("INSERT INTO search_words (rowid, title, body) VALUES (?, '', ?)", {id, plain});
+      bareRun("INSERT INTO search_grams (rowid, body) VALUES (?, ?)", {id, plain});
+      bareRun("DELETE FROM links WHERE source_block_uid = ?", {b.uid});
+      for (const std::string& target : RichText::pageLinkTargets(b.text)) {
+        bareRun("INSERT OR REPLACE INTO links (source_page_uid, source_block_uid, target_page_uid, kind) "
+                "VALUES (?, ?, ?, 'mention')",
+                {b.pageUid, b.uid, target});
+      }
+    }
+    if (!blocks.empty()) bareRun("UPDATE pages SET edited_at = 3 WHERE uid = ?", {blocks.front().pageUid});
+    sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  // The rows the delete removes and writes: blocks, search rows, links and
+  // one tombstone per block.
+  void bareDeletePage(const std::string& pageUid) {
+    sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bareRun("INSERT OR REPLACE INTO sync_tombstones (entity, uid, hlc, deleted_at) "
+            "SELECT 'block', uid, hlc, 1 FROM blocks WHERE page_uid = ?",
+            {pageUid});
+    bareRun("DELETE FROM search_words WHERE rowid IN (SELECT id FROM search_rows WHERE page_uid = ?)", {pageUid});
+    bareRun("DELETE FROM search_grams WHERE rowid IN (SELECT id FROM search_rows WHERE page_uid = ?)", {pageUid});
+    bareRun("DELETE FROM search_rows WHERE page_uid = ?", {pageUid});
+    bareRun("DELETE FROM links WHERE source_page_uid = ?", {pageUid});
+    bareRun("DELETE FROM blocks WHERE page_uid = ?", {pageUid});
+    sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
+  }
+};
+
+// Made in main and dropped there, while the event loop's application lives.
+std::unique_ptr<World> theWorld;
+World& world() { return *theWorld; }
+
+struct Mean {
+  Elapsed sum{};
+  int count = 0;
+  double value() const { return sum.count() / count; }
+};
+std::map<std::string, std::map<bool, Mean>> totals;
+
+void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
+  state.SetIterationTime(elapsed.count() / 1000.0);
+  Mean& mean = totals[work][engine];
+  mean.sum += elapsed;
+  ++mean.count;
+}
+
+// Saves `count` blocks of one page: new ones for a paste, else the same
+// ones edited again.
+void saveBlocks(benchmark::State& state, const std::string& work, int count, bool fresh) {
+  World& w = world();
+  const bool engine = state.range(0) == 1;
+  BlockChanges edited = w.changes(1, count);
+  finish(w.saver->call(edited));
+  for (auto _ : state) {
+    BlockChanges changes = fresh ? w.changes(2, count) : edited;
+    const auto start = std::chrono::steady_clock::now();
+    if (engine) {
+      finish(w.saver->call(std::move(changes)));
+    } else {
+      w.bareWrite(changes.upserted);
+    }
+    record(state, work, engine, std::chrono::steady_clock::now() - start);
+  }
+  state.SetLabel(engine ? "engine" : "bare");
+}
+
+void BM_SaveOneBlock(benchmark::State& state) { saveBlocks(state, "save 1 block", 1, false); }
+void BM_SaveFiftyBlocks(benchmark::State& state) { saveBlocks(state, "save 50 blocks", 50, false); }
+void BM_PasteThousandBlocks(benchmark::State& state) { saveBlocks(state, "paste 1000 blocks", 1000, true); }
+
+void BM_DeletePage(benchmark::State& state) {
+  constexpr int kPageBlocks = 5000;
+  World& w = world();
+  const bool engine = state.range(0) == 1;
+  long page = 0;
+  for (auto _ : state) {
+    BlockChanges filled{name("doomed", page++), {}, {}};
+    for (int i = 0; i < kPageBlocks; i += kFillBatch) {
+      BlockChanges part = w.changes(0, kFillBatch);
+      for (Block& b : part.upserted) b.pageUid = filled.pageUid;
+      filled.upserted.insert(filled.upserted.end(), part.upserted.begin(), part.upserted.end());
+    }
+    finish(w.saver->call(filled));
+    BlockChanges removal{filled.pageUid, {}, {}};
+    for (const Block& b : filled.upserted) removal.removed.insert(b.uid);
+    const auto start = std::chrono::steady_clock::now();
+    if (engine) {
+      finish(w.saver->call(std::move(removal)));
+    } else {
+      w.bareDeletePage(filled.pageUid);
+    }
+    record(state, "delete 5000-block page", engine, std::chrono::steady_clock::now() - start);
+  }
+  state.SetLabel(engine ? "engine" : "bare");
+}
+
+BENCHMARK(BM_SaveOneBlock)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SaveFiftyBlocks)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PasteThousandBlocks)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeletePage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  theWorld = std::make_unique<World>();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  theWorld.reset();
+  std::printf("database of %d blocks; engine / bare of the same run:\n", databaseBlocks());
+  for (const auto& [work, byKind] : totals) {
+    if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
+    std::printf("  %-24s engine %8.3f ms  bare %8.3f ms  ratio %.2f\n", work.c_str(), byKind.at(true).value(),
+                byKind.at(false).value(), byKind.at(true).value() / byKind.at(false).value());
+  }
+  return 0;
+}
