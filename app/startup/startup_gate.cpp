@@ -4,6 +4,7 @@
 
 #include "diagnostics/diagnostic_log.h"
 #include "platform/detached_task.h"
+#include "store/database_opener.h"
 
 namespace vellumo {
 namespace {
@@ -20,7 +21,18 @@ void startStep(const std::function<QCoro::Task<void>()>& step, const char* area)
   }
 }
 
+QCoro::Task<DatabaseOpenResult> openStaged(AppDatabase& database, AppFolders& folders, const Clock& clock) {
+  DatabaseOpener opener(database, folders, clock);
+  auto opening = opener.call();
+  co_return co_await std::move(opening);
+}
+
 }  // namespace
+
+std::function<QCoro::Task<DatabaseOpenResult>()> StartupGate::stagedOpening(AppDatabase& database,
+                                                                            AppFolders& folders, const Clock& clock) {
+  return [&database, &folders, &clock] { return openStaged(database, folders, clock); };
+}
 
 StartupGate::StartupGate(Steps steps) : steps_(std::make_shared<Steps>(std::move(steps))) {}
 

@@ -15,9 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/clock.h"
 #include "store/database_open_result.h"
 
 namespace vellumo {
+
+class AppDatabase;
+class AppFolders;
 
 enum class StartPhase { preparing, ready, migrationFailed };
 
@@ -51,6 +55,11 @@ class StartupGate {
   };
 
   explicit StartupGate(Steps steps);
+
+  // The opening step over a new staged opener per call; the three are
+  // borrowed and must outlive every call.
+  static std::function<QCoro::Task<DatabaseOpenResult>()> stagedOpening(AppDatabase& database, AppFolders& folders,
+                                                                        const Clock& clock);
 
   // Opens the database and sets the phase: ready, or migrationFailed when
   // the migration failed or the opener call itself failed (logged under

@@ -6,7 +6,12 @@
 
 #include "startup/capturing_log_sink.h"
 #include "startup/startup_gate.h"
+#include "diagnostics/app_folders.h"
+#include "store/app_database.h"
+#include "store/sqlite_cli.h"
 #include "support/await_task.h"
+#include "support/manual_time.h"
+#include "support/temp_folder.h"
 
 namespace vellumo {
 namespace {
@@ -123,6 +128,32 @@ TEST(StartupGateTest, EverySignInChangeRecordsTheSnapshotAgain) {
   recorder.userChanged();
   recorder.userChanged();
   EXPECT_EQ(recorder.snapshots, 3);
+}
+
+TEST(StartupGateTest, StagedOpeningOfARealFile) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // none: a new file
+    StartPhase phase;
+  };
+  const Case cases[] = {
+      {"new file", nullptr, StartPhase::ready},
+      {"older version", "v2", StartPhase::ready},
+      {"newer version", "v5", StartPhase::migrationFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder temp;
+    if (c.fixture) testing::buildFixture(c.fixture, temp / AppDatabase::kFileName);
+    AppFolders folders(temp.path());
+    testing::ManualClock clock;
+    auto database = AppDatabase::connect(folders);
+    StartupGate gate({StartupGate::stagedOpening(*database, folders, clock)});
+    auto state = std::make_shared<StartupGateState>();
+    awaitTask(gate.prepare(state));
+    EXPECT_EQ(state->phase, c.phase);
+    awaitTask(database->closeQuietly());
+  }
 }
 
 }  // namespace
