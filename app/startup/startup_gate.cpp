@@ -1,0 +1,86 @@
+#include "startup/startup_gate.h"
+
+#include <exception>
+
+#include "diagnostics/diagnostic_log.h"
+#include "platform/detached_task.h"
+#include "store/database_opener.h"
+
+namespace vellumo {
+namespace {
+
+// Starts a task nobody waits for; a step that cannot even be built is
+// logged under the same area as one that fails later.
+void startStep(const std::function<QCoro::Task<void>()>& step, const char* area) {
+  if (!step) return;
+  try {
+    auto task = step();
+    startDetached(std::move(task), area);
+  } catch (...) {
+    DiagnosticLog::record(area, std::current_exception());
+  }
+}
+
+QCoro::Task<DatabaseOpenResult> openStaged(AppDatabase& database, AppFolders& folders, const Clock& clock) {
+  DatabaseOpener opener(database, folders, clock);
+  auto opening = opener.call();
+  co_return co_await std::move(opening);
+}
+
+}  // namespace
+
+std::function<QCoro::Task<DatabaseOpenResult>()> StartupGate::stagedOpening(AppDatabase& database,
+                                                                            AppFolders& folders, const Clock& clock) {
+  return [&database, &folders, &clock] { return openStaged(database, folders, clock); };
+}
+
+StartupGate::StartupGate(Steps steps) : steps_(std::make_shared<Steps>(std::move(steps))) {}
+
+QCoro::Task<void> StartupGate::prepare(std::weak_ptr<StartupGateState> state) {
+  // The steps outlive this run even when the gate object goes first.
+  const std::shared_ptr<Steps> steps = steps_;
+  DatabaseOpenResult result;
+  try {
+    auto opening = steps->openDatabase();
+    result = co_await std::move(opening);
+  } catch (...) {
+    DiagnosticLog::record("prepare", std::current_exception());
+    // An opening that failed outright is no ready database: the failure
+    // screen and its retry are the way on.
+    result = DatabaseOpenResult::failed();
+  }
+
+  const auto root = state.lock();
+  if (!root) co_return;
+  root->phase = result.ready && !result.migrationFailed ? StartPhase::ready : StartPhase::migrationFailed;
+  if (root->phaseChanged) root->phaseChanged(root->phase);
+  if (root->phase == StartPhase::ready) startBackgroundWork(*root);
+}
+
+void StartupGate::startBackgroundWork(StartupGateState& state) {
+  const std::shared_ptr<Steps> steps = steps_;
+  startStep(steps->runMaintenance, "maintenance");
+  if (steps->startIncomingLinks) {
+    try {
+      steps->startIncomingLinks();
+    } catch (...) {
+      DiagnosticLog::record("links", std::current_exception());
+    }
+  }
+  startStep(steps->recordSnapshot, "telemetry");
+  if (!state.accountSubscription && steps->subscribeAccount) {
+    try {
+      // The sign-in state is part of the snapshot: each change records it anew.
+      state.accountSubscription =
+          steps->subscribeAccount([record = steps->recordSnapshot] { startStep(record, "telemetry"); });
+    } catch (...) {
+      DiagnosticLog::record("account", std::current_exception());
+    }
+  }
+  if (!state.syncStarted && steps->startSync) {
+    state.syncStarted = true;
+    startStep(steps->startSync, "sync");
+  }
+}
+
+}  // namespace vellumo

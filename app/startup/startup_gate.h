@@ -1,0 +1,77 @@
+// StartupGate: opens the database in stages when the app root starts and,
+// once it is ready, starts the background work that needs it.
+//
+// The app root keeps a StartupGateState and hands the gate a weak reference
+// to it: when the root goes away while the opener still runs, the gate stops
+// without touching it. The once-flags live in that state, so a gate run again
+// (after a workspace swap or a migration retry) neither subscribes to the
+// account twice nor starts sync again.
+//
+// UI thread only.
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+#include "platform/clock.h"
+#include "store/database_open_result.h"
+
+namespace vellumo {
+
+class AppDatabase;
+class AppFolders;
+
+enum class StartPhase { preparing, ready, migrationFailed };
+
+struct StartupGateState {
+  StartPhase phase = StartPhase::preparing;
+  // Called after each phase change the gate makes (the app root rebuilds).
+  std::function<void(StartPhase)> phaseChanged;
+  // The account subscription of this app root, once made; it lives as long
+  // as the state.
+  std::shared_ptr<void> accountSubscription;
+  bool syncStarted = false;
+};
+
+class StartupGate {
+ public:
+  // What the gate runs, each a narrow callback over the service that does it.
+  struct Steps {
+    // A new staged opener's call; it reports its own failures in the result.
+    std::function<QCoro::Task<DatabaseOpenResult>()> openDatabase;
+    // One maintenance run, started without waiting for it.
+    std::function<QCoro::Task<void>()> runMaintenance;
+    // The incoming-links service's start (it runs once by itself).
+    std::function<void()> startIncomingLinks;
+    // One telemetry snapshot.
+    std::function<QCoro::Task<void>()> recordSnapshot;
+    // Subscribes `onUserChanged` to the signed-in user; the result keeps the
+    // subscription alive.
+    std::function<std::shared_ptr<void>(std::function<void()> onUserChanged)> subscribeAccount;
+    // The account-and-sync controller's start.
+    std::function<QCoro::Task<void>()> startSync;
+  };
+
+  explicit StartupGate(Steps steps);
+
+  // The opening step over a new staged opener per call; the three are
+  // borrowed and must outlive every call.
+  static std::function<QCoro::Task<DatabaseOpenResult>()> stagedOpening(AppDatabase& database, AppFolders& folders,
+                                                                        const Clock& clock);
+
+  // Opens the database and sets the phase: ready, or migrationFailed when
+  // the migration failed or the opener call itself failed (logged under
+  // "prepare"). Only when ready starts maintenance, the incoming links, the
+  // snapshot, the account subscription and sync (the last two once per
+  // state). Never fails; the work it starts may still run when it completes.
+  QCoro::Task<void> prepare(std::weak_ptr<StartupGateState> state);
+
+ private:
+  void startBackgroundWork(StartupGateState& state);
+
+  std::shared_ptr<Steps> steps_;
+};
+
+}  // namespace vellumo

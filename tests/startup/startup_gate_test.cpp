@@ -1,0 +1,160 @@
+// The start-up gate: phases, what starts once the database is ready, and the
+// once-flags of the app root.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "startup/capturing_log_sink.h"
+#include "startup/startup_gate.h"
+#include "diagnostics/app_folders.h"
+#include "store/app_database.h"
+#include "store/sqlite_cli.h"
+#include "support/await_task.h"
+#include "support/manual_time.h"
+#include "support/temp_folder.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+
+// Counts what the gate starts; the opener answers from a queue of results.
+struct Recorder {
+  std::vector<std::function<DatabaseOpenResult()>> openings;
+  std::function<void()> duringOpening;
+  int maintenance = 0, links = 0, snapshots = 0, subscriptions = 0, syncStarts = 0;
+  std::function<void()> userChanged;
+
+  StartupGate gate() {
+    StartupGate::Steps steps;
+    steps.openDatabase = [this]() -> QCoro::Task<DatabaseOpenResult> {
+      if (duringOpening) duringOpening();
+      auto next = openings.front();
+      openings.erase(openings.begin());
+      co_return next();
+    };
+    steps.runMaintenance = [this]() -> QCoro::Task<void> {
+      ++maintenance;
+      co_return;
+    };
+    steps.startIncomingLinks = [this] { ++links; };
+    steps.recordSnapshot = [this]() -> QCoro::Task<void> {
+      ++snapshots;
+      co_return;
+    };
+    steps.subscribeAccount = [this](std::function<void()> onUserChanged) {
+      ++subscriptions;
+      userChanged = std::move(onUserChanged);
+      return std::make_shared<int>(0);
+    };
+    steps.startSync = [this]() -> QCoro::Task<void> {
+      ++syncStarts;
+      co_return;
+    };
+    return StartupGate(std::move(steps));
+  }
+  std::vector<int> started() const { return {maintenance, links, snapshots, subscriptions, syncStarts}; }
+};
+
+DatabaseOpenResult ready() { return DatabaseOpenResult::readyResult(); }
+DatabaseOpenResult migrationFailed() { return DatabaseOpenResult::failed(); }
+DatabaseOpenResult openerThrows() { throw std::runtime_error("opener broke"); }
+
+TEST(StartupGateTest, PhasesAndBackgroundWorkAcrossRuns) {
+  struct Case {
+    const char* name;
+    std::vector<std::function<DatabaseOpenResult()>> runs;
+    std::vector<StartPhase> phases;
+    // maintenance, links, snapshots, subscriptions, sync starts after all runs
+    std::vector<int> started;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"ready", {ready}, {StartPhase::ready}, {1, 1, 1, 1, 1}, {}},
+      {"migration failed", {migrationFailed}, {StartPhase::migrationFailed}, {0, 0, 0, 0, 0}, {}},
+      // A failed opener call is no ready database: the failure screen shows.
+      {"opener call fails", {openerThrows}, {StartPhase::migrationFailed}, {0, 0, 0, 0, 0}, {"prepare/"}},
+      {"retry after a failed migration",
+       {migrationFailed, ready},
+       {StartPhase::migrationFailed, StartPhase::ready},
+       {1, 1, 1, 1, 1},
+       {}},
+      // A gate run again after a swap subscribes and starts sync only once.
+      {"run again", {ready, ready}, {StartPhase::ready, StartPhase::ready}, {2, 2, 2, 1, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LogCapture log;
+    Recorder recorder;
+    recorder.openings = c.runs;
+    auto state = std::make_shared<StartupGateState>();
+    std::vector<StartPhase> phases;
+    state->phaseChanged = [&](StartPhase phase) { phases.push_back(phase); };
+    StartupGate gate = recorder.gate();
+    for (std::size_t run = 0; run < c.runs.size(); ++run) {
+      state->phase = StartPhase::preparing;
+      awaitTask(gate.prepare(state));
+    }
+    EXPECT_EQ(phases, c.phases);
+    EXPECT_EQ(recorder.started(), c.started);
+    EXPECT_EQ(log.entries(), c.log);
+  }
+}
+
+TEST(StartupGateTest, ClosedAppRootChangesNothing) {
+  Recorder recorder;
+  recorder.openings = {ready};
+  auto state = std::make_shared<StartupGateState>();
+  bool changed = false;
+  state->phaseChanged = [&](StartPhase) { changed = true; };
+  std::weak_ptr<StartupGateState> weak = state;
+  recorder.duringOpening = [&] { state.reset(); };
+  StartupGate gate = recorder.gate();
+  awaitTask(gate.prepare(weak));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(recorder.started(), (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+TEST(StartupGateTest, EverySignInChangeRecordsTheSnapshotAgain) {
+  Recorder recorder;
+  recorder.openings = {ready};
+  auto state = std::make_shared<StartupGateState>();
+  {
+    StartupGate gate = recorder.gate();
+    awaitTask(gate.prepare(state));
+  }
+  ASSERT_TRUE(recorder.userChanged);
+  EXPECT_NE(state->accountSubscription, nullptr);
+  recorder.userChanged();
+  recorder.userChanged();
+  EXPECT_EQ(recorder.snapshots, 3);
+}
+
+TEST(StartupGateTest, StagedOpeningOfARealFile) {
+  struct Case {
+    const char* name;
+    const char* fixture;  // none: a new file
+    StartPhase phase;
+  };
+  const Case cases[] = {
+      {"new file", nullptr, StartPhase::ready},
+      {"older version", "v2", StartPhase::ready},
+      {"newer version", "v5", StartPhase::migrationFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder temp;
+    if (c.fixture) testing::buildFixture(c.fixture, temp / AppDatabase::kFileName);
+    AppFolders folders(temp.path());
+    testing::ManualClock clock;
+    auto database = AppDatabase::connect(folders);
+    StartupGate gate({StartupGate::stagedOpening(*database, folders, clock)});
+    auto state = std::make_shared<StartupGateState>();
+    awaitTask(gate.prepare(state));
+    EXPECT_EQ(state->phase, c.phase);
+    awaitTask(database->closeQuietly());
+  }
+}
+
+}  // namespace
+}  // namespace vellumo
