@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <fstream>
+#include <set>
 
 #include "diagnostics/coded_error.h"
 #include "diagnostics/device_id_folder.h"
@@ -54,6 +57,34 @@ TEST(InstallIdStoreTest, KeepsAValidFileAndReplacesAnInvalidOne) {
   const auto replaced = InstallIdStore([&] { return folder; }).getId();
   EXPECT_TRUE(InstallIdStore::isValid(replaced));
   EXPECT_EQ(fileText(folder / "telemetry_id"), replaced);
+}
+
+// Python's uuid module, an implementation of its own, reads each id made by
+// the store: version, variant and whether the text is its canonical form.
+TEST(InstallIdStoreTest, PythonReadsTheIdsAsCanonicalVersion4Uuids) {
+  testing::TempFolder temp;
+  InstallIdStore store([&] { return temp.path(); });
+  std::vector<std::string> ids = {store.getId(), store.create(), store.create()};
+  std::ofstream(temp / "telemetry_id") << "not-an-id";
+  ids.push_back(InstallIdStore([&] { return temp.path(); }).getId());
+  EXPECT_EQ(fileText(temp / "telemetry_id"), ids.back());
+
+  QStringList arguments = {"-c",
+                           "import sys, uuid\n"
+                           "for text in sys.argv[1:]:\n"
+                           "    u = uuid.UUID(text)\n"
+                           "    print(u.version, u.variant == uuid.RFC_4122, str(u) == text)\n"};
+  std::string expected;
+  for (const auto& id : ids) {
+    arguments << QString::fromStdString(id);
+    expected += "4 True True\n";
+  }
+  QProcess python;
+  python.start("python3", arguments);
+  ASSERT_TRUE(python.waitForFinished(60000)) << python.errorString().toStdString();
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  EXPECT_EQ(python.readAllStandardOutput().toStdString(), expected);
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
 }
 
 TEST(InstallIdStoreTest, AnUnwritableFolderFailsWithoutCaching) {

@@ -81,6 +81,57 @@ TEST(ReportGateTest, StoredCounterOfYesterdayOrTodayIsHonoured) {
   EXPECT_EQ(gate.dailyCount(), (DailyCount{"2026-01-04", 1}));
 }
 
+// Berlin's clocks go forward in the night to 2026-03-29 (02:00 CET becomes
+// 03:00 CEST, a day of 23 hours) and back in the night to 2026-10-25 (03:00
+// CEST becomes 02:00 CET, a day of 25 hours).
+QTimeZone berlin() {
+  QTimeZone zone("Europe/Berlin");
+  EXPECT_TRUE(zone.isValid()) << "the time-zone database (tzdata) is missing";
+  return zone;
+}
+
+TEST(ReportGateTest, BerlinDaysFollowTheClockChanges) {
+  const ReportGate gate(berlin());
+  const std::vector<std::pair<Clock::TimePoint, std::string>> cases = {
+      {utc(2026, 3, 28, 22, 59), "2026-03-28"}, {utc(2026, 3, 28, 23, 0), "2026-03-29"},
+      {utc(2026, 3, 29, 0, 59), "2026-03-29"},  {utc(2026, 3, 29, 1, 0), "2026-03-29"},
+      {utc(2026, 3, 29, 21, 59), "2026-03-29"}, {utc(2026, 3, 29, 22, 0), "2026-03-30"},
+      {utc(2026, 10, 24, 21, 59), "2026-10-24"}, {utc(2026, 10, 24, 22, 0), "2026-10-25"},
+      {utc(2026, 10, 25, 22, 59), "2026-10-25"}, {utc(2026, 10, 25, 23, 0), "2026-10-26"},
+  };
+  for (const auto& [time, day] : cases) {
+    EXPECT_EQ(gate.dayOf(time), day) << time.time_since_epoch().count();
+  }
+}
+
+TEST(ReportGateTest, InBerlinRepeatsAreRefusedFirstAndTheLimitHoldsForTheLocalDay) {
+  using enum TelemetryVerdict;
+  ReportGate gate(berlin());
+  for (int i = 0; i < 19; ++i) ASSERT_EQ(gate.decide(report(std::string("E").append(std::to_string(i))), utc(2026, 3, 28, 20)), send);
+  struct Step {
+    Clock::TimePoint at;
+    std::string type;
+    TelemetryVerdict verdict;
+    DailyCount count;
+  };
+  const std::vector<Step> steps = {
+      {utc(2026, 3, 28, 22), "E0", repeatedInSession, {"2026-03-28", 19}},  // not counted
+      {utc(2026, 3, 28, 22), "A", send, {"2026-03-28", 20}},
+      {utc(2026, 3, 28, 22), "B", dailyLimitReached, {"2026-03-28", 20}},  // the 21st
+      {utc(2026, 3, 28, 22), "A", repeatedInSession, {"2026-03-28", 20}},  // a repeat even at the limit
+      {utc(2026, 3, 28, 22, 59), "B", dailyLimitReached, {"2026-03-28", 20}},
+      {utc(2026, 3, 28, 23, 0), "B", send, {"2026-03-29", 1}},  // 00:00 CET
+      {utc(2026, 3, 29, 0, 59), "C", send, {"2026-03-29", 2}},  // 01:59 CET
+      {utc(2026, 3, 29, 1, 0), "D", send, {"2026-03-29", 3}},   // 03:00 CEST, the same day
+      {utc(2026, 3, 29, 21, 59), "E", send, {"2026-03-29", 4}},  // 23:59 CEST
+      {utc(2026, 3, 29, 22, 0), "F", send, {"2026-03-30", 1}},   // 00:00 CEST
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(gate.decide(report(steps[i].type), steps[i].at), steps[i].verdict) << "step " << i;
+    EXPECT_EQ(gate.dailyCount(), steps[i].count) << "step " << i;
+  }
+}
+
 TEST(ReportGateTest, FingerprintTakesTypeCodeAndFiveOwnLocations) {
   const std::string stack =
       "#0 ?+0x10 in /usr/lib/libc.so.6\n"

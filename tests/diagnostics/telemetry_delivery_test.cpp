@@ -103,6 +103,44 @@ TEST_F(TelemetryDeliveryTest, AnUncaughtErrorArrivesOnceAndScrubbed) {
   EXPECT_EQ(e.dump().find("secret"), std::string::npos);
 }
 
+// A failed import of a file into a page, with a token in play, told through
+// every way a failure reaches the service: the errors' messages, the log
+// entries that become breadcrumbs, the stack and a trace of the page.
+TEST_F(TelemetryDeliveryTest, NoUserContentLeaves) {
+  build(service.endpoint());
+  const std::string title = "Quarterly plan for Mira";
+  const std::string block = "call the bank about the mortgage";
+  const std::string file = "Mira-passport.pdf";
+  const std::string token = "vlm_tok_9f8e7d6c5b4a3210fedcba98";
+  const FileSystemError unreadable("Cannot read /home/mira/Documents/" + file + " into \"" + title + "\"", 2);
+  const std::runtime_error rejected("Block \"" + block + "\" rejected with " + token);
+  const PlatformError denied("denied", "Keychain refused " + token + " for " + file);
+  DiagnosticLog::warn("import", "read_failed", std::make_exception_ptr(unreadable));
+  DiagnosticLog::record("editor", rejected);
+  DiagnosticLog::warn("account", "token_refused", std::make_exception_ptr(denied));
+  auto trace = telemetry->startTrace(PerfTrace::pageOpen);
+  clock.advance(std::chrono::milliseconds(40));
+  trace->finish(PerfOutcome::error);
+  const std::string stack =
+      "#0 vellumo/_ZN7vellumo6Import4readEv+0x1 in /home/mira/.local/lib/libvellumo-app.so : vellumo::Import::read()\n";
+  telemetry->reportError("import", std::make_exception_ptr(unreadable), stack);
+  telemetry->reportError("editor", std::make_exception_ptr(rejected), stack);
+  telemetry->reportError("account", std::make_exception_ptr(denied), std::nullopt);
+
+  const auto arrived = payloads(4);
+  ASSERT_EQ(arrived.size(), 4u);
+  const auto crumbs = std::find_if(arrived.begin(), arrived.end(), [](const json& e) { return e.contains("exception"); });
+  ASSERT_NE(crumbs, arrived.end());
+  EXPECT_EQ((*crumbs)["breadcrumbs"]["values"].size(), 3u);  // the failures were told, without their content
+  for (const auto& received : service.received) {
+    const auto body = QString::fromStdString(received.body);
+    for (const auto& word : {title, block, file, token, std::string("mira"), std::string("Quarterly"),
+                             std::string("mortgage"), std::string("passport"), std::string("vlm_tok")}) {
+      EXPECT_FALSE(body.contains(QString::fromStdString(word), Qt::CaseInsensitive)) << word << " in " << received.body;
+    }
+  }
+}
+
 TEST_F(TelemetryDeliveryTest, OurTracesArriveWithBucketLabels) {
   build(service.endpoint());
   auto trace = telemetry->startTrace(PerfTrace::backupCreate);

@@ -309,6 +309,59 @@ TEST_F(TelemetryTest, DailyCountSurvivesARestartAndItsWriteFailureIsLogged) {
   EXPECT_EQ(log->codes("telemetry"), std::vector<std::string>({"error -"}));
 }
 
+// Each restart is a new Telemetry that knows of earlier sessions only what
+// they stored. Berlin's night to 2026-03-29 loses an hour: that local day
+// ends at 22:00 UTC, where one at a fixed UTC+1 would end at 23:00.
+TEST_F(TelemetryTest, TheDailyLimitSurvivesRestartsAndEndsAtLocalMidnightAcrossTheClockChange) {
+  using namespace std::chrono;
+  zone = QTimeZone("Europe/Berlin");
+  ASSERT_TRUE(zone.isValid()) << "the time-zone database (tzdata) is missing";
+  const auto utc = [](unsigned day, int hour, int minute = 0) {
+    return sys_days{year{2026} / 3 / day} + hours(hour) + minutes(minute);
+  };
+  const auto restart = [&] {
+    auto next = std::make_unique<Telemetry>(
+        Telemetry::Collaborators{prefs, setup, reporter, std::make_shared<TelemetryOption>(), ids, settingsSource},
+        clock, zone);
+    awaitTask(next->initialize());
+    return next;
+  };
+  // Whether the report was sent.
+  const auto report = [&](Telemetry& t, const std::string& type) {
+    const auto before = client->events.size();
+    t.reportError(ErrorReport{"platform", type, std::nullopt, "", true});
+    return client->events.size() > before;
+  };
+  const char* key = "telemetry_daily_count";
+
+  prefs->values[key] = "2026-03-28:19";
+  clock.set(utc(28, 22, 30));  // 23:30 CET
+  auto session = restart();
+  EXPECT_TRUE(report(*session, "A"));
+  EXPECT_EQ(prefs->values[key], "2026-03-28:20");
+  EXPECT_FALSE(report(*session, "B"));
+
+  session = restart();
+  clock.set(utc(28, 22, 59));
+  EXPECT_FALSE(report(*session, "B"));
+  EXPECT_EQ(prefs->values[key], "2026-03-28:20");
+  clock.set(utc(28, 23, 0));  // 00:00 CET
+  EXPECT_TRUE(report(*session, "B"));
+  EXPECT_EQ(prefs->values[key], "2026-03-29:1");
+
+  clock.set(utc(29, 1, 30));  // 03:30 CEST
+  for (int i = 1; i < 20; ++i) EXPECT_TRUE(report(*session, std::string("C").append(std::to_string(i)))) << i;
+  EXPECT_FALSE(report(*session, "D"));
+  EXPECT_EQ(prefs->values[key], "2026-03-29:20");
+
+  session = restart();
+  clock.set(utc(29, 21, 59));  // 23:59 CEST
+  EXPECT_FALSE(report(*session, "D"));
+  clock.set(utc(29, 22, 0));  // 00:00 CEST
+  EXPECT_TRUE(report(*session, "D"));
+  EXPECT_EQ(prefs->values[key], "2026-03-30:1");
+}
+
 TEST_F(TelemetryTest, UnreadableDailyCountStartsEmpty) {
   prefs->failingReads.insert("telemetry_daily_count");
   initialize();
