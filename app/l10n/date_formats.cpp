@@ -44,17 +44,6 @@ void check(UErrorCode status, const char* what) {
   if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
 
-// A time zone ICU knows for the QDateTime's zone, else its fixed offset.
-std::unique_ptr<icu::TimeZone> zoneOf(const QDateTime& time) {
-  QByteArray id = time.timeZone().id();
-  if (time.timeSpec() == Qt::UTC) id = "UTC";
-  if (!id.isEmpty()) {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(ustr(id.toStdString())));
-    if (*zone != icu::TimeZone::getUnknown()) return zone;
-  }
-  return std::make_unique<icu::SimpleTimeZone>(time.offsetFromUtc() * 1000, ustr("GMT"));
-}
-
 }  // namespace
 
 // The symbols of a custom locale, built once; every formatter gets a copy.
@@ -168,13 +157,27 @@ QString DateFormats::formatSkeleton(const QDateTime& time, std::string_view skel
   return formatPattern(time, pattern, localeName);
 }
 
+// The ICU zone behind a Qt zone ID, looked up once: building one costs as
+// much as formatting a date, so a long list must not build one per call.
+const icu::TimeZone* DateFormats::zoneLocked(const std::string& qtZoneId) {
+  if (qtZoneId.empty()) return nullptr;
+  auto [it, inserted] = zones_.try_emplace(qtZoneId);
+  if (inserted) {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(ustr(qtZoneId)));
+    if (*zone != icu::TimeZone::getUnknown()) it->second = std::move(zone);
+  }
+  return it->second.get();
+}
+
 QString DateFormats::formatPattern(const QDateTime& time, std::string_view pattern, const std::string& localeName) {
-  std::unique_ptr<icu::TimeZone> zone = zoneOf(time);
-  icu::UnicodeString zoneId;
-  zone->getID(zoneId);
-  std::string key = localeName + '\x1f' + std::string(pattern) + '\x1f' + utf8(zoneId) + '\x1f' +
-                    std::to_string(zone->getRawOffset());
+  std::string qtZoneId = time.timeSpec() == Qt::UTC ? std::string("UTC") : time.timeZone().id().toStdString();
   std::lock_guard lock(mutex_);
+  // A zone ICU knows serves every time in it; one it lacks becomes the
+  // time's fixed offset, so each offset needs a formatter of its own.
+  const icu::TimeZone* known = zoneLocked(qtZoneId);
+  std::string key = localeName + '\x1f' + std::string(pattern) + '\x1f';
+  key += known ? '=' : '+';
+  key += known ? qtZoneId : std::to_string(time.offsetFromUtc());
   auto& formatter = formatters_[key];
   if (!formatter) {
     UErrorCode status = U_ZERO_ERROR;
@@ -196,7 +199,8 @@ QString DateFormats::formatPattern(const QDateTime& time, std::string_view patte
       formatter = std::make_unique<icu::SimpleDateFormat>(ustr(pattern), icu::Locale(localeName.c_str()), status);
       check(status, "date format");
     }
-    formatter->adoptTimeZone(zone.release());
+    formatter->adoptTimeZone(known ? known->clone()
+                                   : new icu::SimpleTimeZone(time.offsetFromUtc() * 1000, ustr("GMT")));
   }
   icu::UnicodeString out;
   formatter->format(static_cast<UDate>(time.toMSecsSinceEpoch()), out);

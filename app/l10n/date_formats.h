@@ -29,6 +29,7 @@ U_NAMESPACE_BEGIN
 class DateFormatSymbols;
 class DateTimePatternGenerator;
 class SimpleDateFormat;
+class TimeZone;
 U_NAMESPACE_END
 
 namespace vellumo {
@@ -60,12 +61,15 @@ class DateFormats {
   struct Custom;
   std::string patternLocked(std::string_view skeleton, const std::string& localeName);
   icu::DateTimePatternGenerator& generatorLocked(const std::string& icuLocale);
+  const icu::TimeZone* zoneLocked(const std::string& qtZoneId);
 
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<Custom>> custom_;
   std::map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> generators_;
   std::map<std::string, std::string> patterns_;
   std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters_;
+  // ICU's zone for each Qt zone ID seen; null when ICU does not know the ID.
+  std::map<std::string, std::unique_ptr<icu::TimeZone>> zones_;
 };
 
 // Registers the Esperanto date names and patterns with the shared

@@ -93,6 +93,29 @@ TEST_F(DateFormatsTest, FormatsInTheTimesOwnZone) {
   EXPECT_EQ(formats.formatSkeleton(offset, "Hm", "eo"), "11:05");
 }
 
+// Formatters are kept per zone: a named zone's formatter must follow its
+// daylight saving time, and fixed offsets must never share one.
+TEST_F(DateFormatsTest, KeptFormattersKeepEachTimesZoneApart) {
+  const QTimeZone berlin("Europe/Berlin");
+  const QDateTime august(QDate(2024, 8, 5), QTime(14, 5, 9), Qt::UTC);
+  const std::pair<QDateTime, const char*> cases[] = {
+      {kTuesday.toTimeZone(berlin), "15:05"},
+      {august.toTimeZone(berlin), "16:05"},
+      {kTuesday, "14:05"},
+      {kTuesday.toOffsetFromUtc(-3 * 3600), "11:05"},
+      {kTuesday.toOffsetFromUtc(3600), "15:05"},
+      {august.toOffsetFromUtc(-3 * 3600), "11:05"},
+      {kTuesday.toTimeZone(QTimeZone("Asia/Tokyo")), "23:05"},
+      {august, "14:05"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [time, expected] : cases) {
+      EXPECT_EQ(formats.formatSkeleton(time, "Hm", "de"), expected) << time.toString(Qt::ISODate).toStdString();
+      EXPECT_EQ(formats.formatSkeleton(time, "Hm", "eo"), expected) << time.toString(Qt::ISODate).toStdString();
+    }
+  }
+}
+
 TEST_F(DateFormatsTest, TheWeekStartsOnMondayInEsperanto) {
   EXPECT_EQ(formats.firstDayOfWeek("eo"), Qt::Monday);
   // Tuesday is the second day of an Esperanto week.
