@@ -13,35 +13,11 @@
 #include "diagnostics/telemetry.h"
 #include "fake_crash_report_client.h"
 #include "support/fake_preference_store.h"
+#include "support/recording_log_sink.h"
 #include "support/manual_time.h"
 #include "support/temp_folder.h"
 
 namespace vellumo::testing {
-
-// Keeps every log line; the entries are read back as JSON.
-class RecordingLogSink final : public LogSink {
- public:
-  void enqueue(std::string line) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(nlohmann::json::parse(line));
-  }
-  std::vector<nlohmann::json> entries() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  // The entries of one area, as "level code" texts.
-  std::vector<std::string> codes(const std::string& area) {
-    std::vector<std::string> out;
-    for (const auto& e : entries()) {
-      if (e["area"] == area) out.push_back(e["level"].get<std::string>() + " " + e.value("code", std::string("-")));
-    }
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<nlohmann::json> lines_;
-};
 
 class FakeSettingsSource final : public DiagnosticsSettingsSource {
  public:

@@ -196,7 +196,7 @@ TEST_F(TelemetryTest, AFailureWhileLoggingAFailureIsDropped) {
   const FileSystemError failure("x", 28);
   telemetry().onSdkFailure(std::make_exception_ptr(failure), std::string("stack"));
   DiagnosticLog::setTelemetryHook(nullptr);
-  const auto entries = log->entries();
+  const auto entries = log->lines();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]["code"], "sdk_failed fs:28");
   EXPECT_EQ(entries[0]["stack"], "stack");

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "startup/capturing_log_sink.h"
+#include "support/recording_log_sink.h"
 #include "startup/startup_gate.h"
 #include "diagnostics/app_folders.h"
 #include "store/app_database.h"

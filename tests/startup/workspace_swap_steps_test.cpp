@@ -4,7 +4,7 @@
 #include <fstream>
 #include <regex>
 
-#include "startup/capturing_log_sink.h"
+#include "support/recording_log_sink.h"
 #include "store/app_database.h"
 #include "store/sqlite_cli.h"
 #include "store/workspace_swap_steps.h"

@@ -12,6 +12,7 @@
 #include "store/database_opener.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
+#include "support/recording_log_sink.h"
 #include "support/manual_time.h"
 #include "support/temp_folder.h"
 
@@ -21,31 +22,12 @@ namespace {
 using testing::awaitTask;
 using testing::cliScalar;
 
-class CapturingSink : public LogSink {
- public:
-  void enqueue(std::string line) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(nlohmann::json::parse(line));
-  }
-  // "area/code" of every entry, in order.
-  std::vector<std::string> entries() {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const auto& line : lines_) out.push_back(line["area"].get<std::string>() + "/" + line.value("code", ""));
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<nlohmann::json> lines_;
-};
-
 void touch(const std::filesystem::path& file) { std::ofstream(file) << "x"; }
 
 class DatabaseOpenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sink = std::make_shared<CapturingSink>();
+    sink = std::make_shared<testing::RecordingLogSink>();
     DiagnosticLog::attachSink(sink);
   }
   void TearDown() override { DiagnosticLog::attachSink(nullptr); }
@@ -71,7 +53,7 @@ class DatabaseOpenerTest : public ::testing::Test {
   testing::TempFolder temp;
   AppFolders folders{temp.path()};
   testing::ManualClock clock;  // 2026-01-15 12:00:00 UTC
-  std::shared_ptr<CapturingSink> sink;
+  std::shared_ptr<testing::RecordingLogSink> sink;
 };
 
 TEST_F(DatabaseOpenerTest, NewDatabaseIsCreatedWithoutCopyOrTemporaryFolder) {

@@ -21,6 +21,7 @@
 #include "store/sync_change_sink.h"
 #include "store/unit_of_work.h"
 #include "support/await_task.h"
+#include "support/recording_log_sink.h"
 #include "support/manual_time.h"
 #include "support/temp_folder.h"
 
@@ -62,22 +63,6 @@ class RecordingSyncSink final : public SyncChangeSink {
   std::vector<Report> reports_;
 };
 
-class CapturingLogSink final : public LogSink {
- public:
-  void enqueue(std::string line) override {
-    const std::lock_guard lock(mutex_);
-    lines_.push_back(nlohmann::json::parse(line));
-  }
-  std::vector<nlohmann::json> lines() {
-    const std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<nlohmann::json> lines_;
-};
-
 class WritePathTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,7 +97,7 @@ class WritePathTest : public ::testing::Test {
   TempFolder temp;
   ManualClock clock;
   RecordingSyncSink sink{clock};
-  std::shared_ptr<CapturingLogSink> log = std::make_shared<CapturingLogSink>();
+  std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
   std::unique_ptr<AppDatabase> db;
   std::unique_ptr<StoreContext> context;
   std::unique_ptr<UnitOfWork> unitOfWork;
