@@ -28,6 +28,15 @@ endfunction()
 
 set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
+# One precompiled header for every library and test target: compiling it once
+# instead of once per target saves a large share of a clean build. It holds
+# only standard, QtCore and JSON headers, so the Qt module macros that differ
+# between targets do not make it unusable (-Winvalid-pch would say so).
+add_library(vellumo_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_compile_options(vellumo_pch PRIVATE ${VELLUMO_WARNINGS})
+target_link_libraries(vellumo_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(vellumo_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+
 function(vellumo_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(target vellumo_${name})
@@ -35,7 +44,7 @@ function(vellumo_subsystem name)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  target_precompile_headers(${target} REUSE_FROM vellumo_pch)
   set_property(GLOBAL APPEND PROPERTY VELLUMO_SUBSYSTEMS ${target})
 endfunction()
 
@@ -52,7 +61,7 @@ function(vellumo_test name)
     set(main vellumo_test_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${main} vellumo_test_support GTest::gmock)
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  target_precompile_headers(${target} REUSE_FROM vellumo_pch)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
