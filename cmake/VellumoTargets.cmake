@@ -37,6 +37,17 @@ target_compile_options(vellumo_pch PRIVATE ${VELLUMO_WARNINGS})
 target_link_libraries(vellumo_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
 target_precompile_headers(vellumo_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 
+# Test programs' own code is compiled with light optimisation: the code under
+# test sits in the subsystem libraries, built like the app, and the heavy
+# template and coroutine code of the tests compiles a third faster. The
+# optimisation level must match the precompiled header's, so tests have one
+# of their own.
+set(VELLUMO_TEST_OPTIMIZATION $<$<CONFIG:Release>:-O1>)
+add_library(vellumo_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_compile_options(vellumo_pch_test PRIVATE ${VELLUMO_WARNINGS} ${VELLUMO_TEST_OPTIMIZATION})
+target_link_libraries(vellumo_pch_test PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(vellumo_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+
 function(vellumo_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(target vellumo_${name})
@@ -52,7 +63,7 @@ function(vellumo_test name)
   cmake_parse_arguments(ARG "GUI;OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS} ${VELLUMO_TEST_OPTIMIZATION})
   if(ARG_OWN_MAIN)
     set(main "")
   elseif(ARG_GUI)
@@ -61,7 +72,7 @@ function(vellumo_test name)
     set(main vellumo_test_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${main} vellumo_test_support GTest::gmock)
-  target_precompile_headers(${target} REUSE_FROM vellumo_pch)
+  target_precompile_headers(${target} REUSE_FROM vellumo_pch_test)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
