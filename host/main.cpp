@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   gateState->phaseChanged = [](vellumo::StartPhase phase) { vellumo::DiagnosticLog::info("startup", phaseCode(phase)); };
   vellumo::ServiceLocator& services = vellumo::ServiceLocator::instance();
   std::unique_ptr<vellumo::StartupGate> gate;
+  std::shared_ptr<vellumo::AppLockLifecycle> lockLifecycle;
   std::unique_ptr<vellumo::AppLifecycleListener> lifecycle;
   std::unique_ptr<vellumo::QtLifecycleAdapter> lifecycleStates;
   auto starting = [&]() -> QCoro::Task<void> {
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
     co_await std::move(sequence);
     // The lock hears the lifecycle once it is in the build.
     if (services.isRegistered<vellumo::AppLockLifecycle>()) {
-      lifecycle = std::make_unique<vellumo::AppLifecycleListener>(*services.get<vellumo::AppLockLifecycle>(), services);
+      lockLifecycle = services.get<vellumo::AppLockLifecycle>();
+      lifecycle = std::make_unique<vellumo::AppLifecycleListener>(*lockLifecycle, services);
       lifecycleStates = std::make_unique<vellumo::QtLifecycleAdapter>(
           app, [listener = lifecycle.get()](vellumo::AppLifecycleState state) { listener->onLifecycleChanged(state); });
     }
@@ -117,5 +119,8 @@ int main(int argc, char** argv) {
   vellumo::startDetached(starting(), "prepare");
 
   const int result = app.exec();
+  // The services go while the application object still exists: the
+  // database worker and the timers need it to stop cleanly.
+  services.clear();
   return result;
 }

@@ -146,20 +146,27 @@ void firstFrameRatio(benchmark::State& state) {
   }
 }
 
+// Each run is a whole process start: 15 of them, reported as median and min.
+void registerFirstFrame(const char* name, const char* executable) {
+  benchmark::RegisterBenchmark(name, firstFrame, executable)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(15)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(firstFrame, vellumo, VELLUMO_EXE)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-BENCHMARK_CAPTURE(firstFrame, bare_qt_window, BARE_WINDOW_EXE)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 BENCHMARK(firstFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  registerFirstFrame("firstFrame/vellumo", VELLUMO_EXE);
+  registerFirstFrame("firstFrame/bare_qt_window", BARE_WINDOW_EXE);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
