@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app_delegate.h"
@@ -21,21 +24,33 @@
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "single_instance.h"
+#include "startup/app_lifecycle_listener.h"
+#include "startup/qt_lifecycle_adapter.h"
+#include "startup/startup_gate.h"
+#include "startup/startup_gate_steps.h"
 #include "startup/ui/startup_sequence.h"
 #include "startup/ui/vellumo_application.h"
-#include "store/app_database.h"
-#include "store/database_opener.h"
 
 namespace {
 
-// Opens the default database in stages off the UI thread and logs how it went.
-QCoro::Task<void> openDatabaseInStages(vellumo::AppDatabase& database, vellumo::AppFolders& folders) {
-  vellumo::DatabaseOpener opener(database, folders, vellumo::SystemClock::instance());
-  auto opening = opener.call();
-  const vellumo::DatabaseOpenResult result = co_await std::move(opening);
-  vellumo::DiagnosticLog::info("startup", result.ready          ? "database_ready"
-                                          : result.newerVersion ? "database_newer_version"
-                                                                : "database_migration_failed");
+// With VELLUMO_REPORT_FIRST_FRAME set, the first drawn frame is announced on
+// stderr, so a benchmark can time process start to first frame.
+std::function<void()> firstFrameReport() {
+  if (!std::getenv("VELLUMO_REPORT_FIRST_FRAME")) return {};
+  return [] {
+    std::fputs("vellumo: first frame\n", stderr);
+    std::fflush(stderr);
+  };
+}
+
+// What the start-up gate reached, for the log.
+const char* phaseCode(vellumo::StartPhase phase) {
+  switch (phase) {
+    case vellumo::StartPhase::ready: return "database_ready";
+    case vellumo::StartPhase::migrationFailed: return "database_migration_failed";
+    case vellumo::StartPhase::preparing: break;
+  }
+  return "database_preparing";
 }
 
 }  // namespace
@@ -75,17 +90,37 @@ int main(int argc, char** argv) {
   vellumo::StartupSequence startup({folders, std::make_shared<vellumo::QSettingsPreferences>(),
                                     std::make_shared<vellumo::SystemDeviceInfo>(), motion,
                                     &vellumo::ServiceLocator::instance(), &vellumo::SystemClock::instance(),
-                                    &vellumo::QtTimerSource::instance(), vellumo::SystemLanguages::current()});
-  std::unique_ptr<vellumo::AppDatabase> database;
+                                    &vellumo::QtTimerSource::instance(), vellumo::SystemLanguages::current(),
+                                    firstFrameReport()});
+  // The root's state lives as long as the program: the gate's once-flags
+  // are kept there for any later run.
+  auto gateState = std::make_shared<vellumo::StartupGateState>();
+  gateState->phaseChanged = [](vellumo::StartPhase phase) { vellumo::DiagnosticLog::info("startup", phaseCode(phase)); };
+  vellumo::ServiceLocator& services = vellumo::ServiceLocator::instance();
+  std::unique_ptr<vellumo::StartupGate> gate;
+  std::shared_ptr<vellumo::AppLockLifecycle> lockLifecycle;
+  std::unique_ptr<vellumo::AppLifecycleListener> lifecycle;
+  std::unique_ptr<vellumo::QtLifecycleAdapter> lifecycleStates;
   auto starting = [&]() -> QCoro::Task<void> {
     auto sequence = startup.run(window);
     co_await std::move(sequence);
-    database = vellumo::AppDatabase::connect(*folders);
-    auto opening = openDatabaseInStages(*database, *folders);
-    co_await std::move(opening);
+    // The lock hears the lifecycle once it is in the build.
+    if (services.isRegistered<vellumo::AppLockLifecycle>()) {
+      lockLifecycle = services.get<vellumo::AppLockLifecycle>();
+      lifecycle = std::make_unique<vellumo::AppLifecycleListener>(*lockLifecycle, services);
+      lifecycleStates = std::make_unique<vellumo::QtLifecycleAdapter>(
+          app, [listener = lifecycle.get()](vellumo::AppLifecycleState state) { listener->onLifecycleChanged(state); });
+    }
+    // The database opens after the first frame is on its way, never before.
+    gate = std::make_unique<vellumo::StartupGate>(vellumo::startupGateSteps(services));
+    auto preparing = gate->prepare(gateState);
+    co_await std::move(preparing);
   };
   vellumo::startDetached(starting(), "prepare");
 
   const int result = app.exec();
+  // The services go while the application object still exists: the
+  // database worker and the timers need it to stop cleanly.
+  services.clear();
   return result;
 }

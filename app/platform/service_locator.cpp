@@ -23,7 +23,15 @@ void ServiceLocator::add(Key key, Entry entry) {
     found->second = std::move(entry);
     return;
   }
+  order_.push_back(key);
   entries_.emplace(std::move(key), std::move(entry));
+}
+
+std::vector<ServiceLocator::Registration> ServiceLocator::registrations() const {
+  std::vector<Registration> listed;
+  listed.reserve(order_.size());
+  for (const Key& key : order_) listed.push_back({key.first, key.second, entries_.at(key).kind});
+  return listed;
 }
 
 ServiceLocator::Entry& ServiceLocator::find(const Key& key) {

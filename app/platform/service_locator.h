@@ -26,6 +26,7 @@
 #include <typeindex>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace vellumo {
 
@@ -38,6 +39,13 @@ class ServiceLocator {
  public:
   template <typename T>
   using Builder = std::function<std::shared_ptr<T>(ServiceLocator&)>;
+
+  enum class Kind { lazySingleton, factory, factoryParam, eagerSingleton };
+  struct Registration {
+    std::type_index type;
+    std::string name;
+    Kind kind;
+  };
 
   ServiceLocator() = default;
   ServiceLocator(const ServiceLocator&) = delete;
@@ -130,8 +138,15 @@ class ServiceLocator {
     reset(key<T>(std::string(name)));
   }
 
+  // Every registration in the order it was first made; a replacement keeps
+  // the place of the registration it replaced.
+  std::vector<Registration> registrations() const;
+
   // Drops every registration (tests, process end).
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    order_.clear();
+  }
 
   // While one is alive, registering an already registered type replaces it
   // (the old lazy instance is dropped without dispose: its holders keep it).
@@ -147,7 +162,6 @@ class ServiceLocator {
   };
 
  private:
-  enum class Kind { lazySingleton, factory, factoryParam, eagerSingleton };
   struct Entry {
     Kind kind = Kind::factory;
     std::function<std::any(ServiceLocator&)> build;
@@ -166,6 +180,7 @@ class ServiceLocator {
   void reset(const Key& key);
 
   std::map<Key, Entry> entries_;
+  std::vector<Key> order_;
   int replacementDepth_ = 0;
 };
 

@@ -1,9 +1,13 @@
 #include "settings/app_preferences.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/preference_store.h"
+#include "settings/settings_prefs.h"
 
 namespace vellumo {
 namespace {
@@ -20,6 +24,7 @@ constexpr std::array<std::string_view, 21> kThemeVariants{
 constexpr std::array<std::string_view, 3> kFontFamilies{"notoSans", "ibmPlexSans", "manrope"};
 constexpr std::array<std::string_view, 3> kEditorTextSizes{"small", "normal", "large"};
 constexpr std::array<std::string_view, 3> kTodoBoxSizes{"small", "medium", "large"};
+constexpr std::array<std::string_view, 2> kHomeBarActions{"search", "map"};
 
 static_assert(kThemeVariants.size() == kits::kFwThemeVariantCount);
 
@@ -84,8 +89,52 @@ QCoro::Task<EditorSettings> AppPreferences::readEditorSettings() {
 }
 
 QCoro::Task<bool> AppPreferences::readAppLockEnabled() {
-  const auto text = co_await store_.read("app_lock_enabled");
+  auto reading = readFlag("app_lock_enabled");
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<ScrollingSettings> AppPreferences::readScrollingSettings() {
+  ScrollingSettings settings;
+  auto floating = readFlag("scrolling_hide_floating_buttons");
+  settings.hideFloatingButtons = co_await std::move(floating);
+  auto appBar = readFlag("scrolling_hide_app_bar");
+  settings.hideAppBar = co_await std::move(appBar);
+  co_return settings;
+}
+
+QCoro::Task<HomeSettings> AppPreferences::readHomeSettings() {
+  const auto showRecent = co_await store_.read("home_show_recent");
+  const auto actions = co_await store_.read("home_bar_actions");
+  HomeSettings settings;
+  settings.showRecent = showRecent != "false";
+  if (!actions) co_return settings;
+  const auto json = nlohmann::json::parse(*actions, nullptr, false);
+  if (json.is_discarded() || !json.is_array()) co_return settings;
+  std::vector<HomeBarAction> read;
+  for (const auto& item : json) {
+    // Malformed home settings are not worth a failure: the defaults stand.
+    if (!item.is_string()) co_return settings;
+    const auto action = enumNamed<HomeBarAction>(item.get<std::string>(), kHomeBarActions);
+    if (action && std::find(read.begin(), read.end(), *action) == read.end()) read.push_back(*action);
+  }
+  settings.barActions = std::move(read);
+  co_return settings;
+}
+
+QCoro::Task<bool> AppPreferences::readFlag(std::string key) {
+  const auto text = co_await store_.read(std::move(key));
   co_return text == "true";
+}
+
+QCoro::Task<std::optional<std::vector<std::string>>> AppPreferences::readStoredStringList(std::string key) {
+  const auto text = co_await store_.read(std::move(key));
+  if (!text) co_return std::nullopt;
+  co_return preferenceStringList(text);
+}
+
+QCoro::Task<std::vector<std::string>> AppPreferences::readStringList(std::string key) {
+  const auto text = co_await store_.read(std::move(key));
+  co_return preferenceStringList(text);
 }
 
 }  // namespace vellumo

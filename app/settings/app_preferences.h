@@ -9,7 +9,9 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <QCoroTask>
 
@@ -17,6 +19,8 @@
 #include "kits/fenwyk/fw_theme_variant.h"
 #include "l10n/app_languages.h"
 #include "settings/editor_settings.h"
+#include "settings/home_settings.h"
+#include "settings/scrolling_settings.h"
 
 namespace vellumo {
 
@@ -42,6 +46,21 @@ class AppPreferences {
   QCoro::Task<EditorSettings> readEditorSettings();
   // True only for the exact text "true".
   QCoro::Task<bool> readAppLockEnabled();
+  // Each flag true only for the exact text "true".
+  QCoro::Task<ScrollingSettings> readScrollingSettings();
+  // Show recent unless the text is exactly "false"; the bar actions by name,
+  // unknown names and repeats dropped, and search, map when the stored text
+  // is absent, not JSON, not a list or a list holding a non-text.
+  QCoro::Task<HomeSettings> readHomeSettings();
+
+  // True only for the exact text "true".
+  QCoro::Task<bool> readFlag(std::string key);
+  // The stored JSON list of texts, none when the key is absent (not JSON or
+  // not a list reads as empty); a list holding a non-text throws
+  // std::invalid_argument.
+  QCoro::Task<std::optional<std::vector<std::string>>> readStoredStringList(std::string key);
+  // The same with an absent key read as empty.
+  QCoro::Task<std::vector<std::string>> readStringList(std::string key);
 
  private:
   PreferenceStore& store_;

@@ -134,15 +134,19 @@ QCoro::Task<std::optional<SettingsPrefs::Time>> SettingsPrefs::readTime(std::str
 
 QCoro::Task<std::vector<std::string>> SettingsPrefs::readStringList(std::string key) {
   const auto text = co_await read(std::move(key));
+  co_return preferenceStringList(text);
+}
+
+std::vector<std::string> preferenceStringList(const std::optional<std::string>& text) {
   std::vector<std::string> items;
-  if (!text) co_return items;
+  if (!text) return items;
   const auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (json.is_discarded() || !json.is_array()) co_return items;
+  if (json.is_discarded() || !json.is_array()) return items;
   for (const auto& item : json) {
     if (!item.is_string()) throw std::invalid_argument("preference list holds a non-text item");
     items.push_back(item.get<std::string>());
   }
-  co_return items;
+  return items;
 }
 
 }  // namespace vellumo

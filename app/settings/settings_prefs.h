@@ -65,6 +65,11 @@ class SettingsPrefs : public PreferenceStore {
   std::shared_ptr<Load> pending_;
 };
 
+// A stored JSON list of texts, as readStringList reads it: absent, not JSON
+// or not a list gives an empty list; an item that is not a text throws
+// std::invalid_argument.
+std::vector<std::string> preferenceStringList(const std::optional<std::string>& text);
+
 // The text form of a value held by the platform store that is not a text
 // (a number, a boolean, a list), as reads give it.
 std::string preferenceText(const class QVariant& value);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <typeindex>
+
 namespace vellumo {
 namespace {
 
@@ -94,6 +97,28 @@ TEST_F(ServiceLocatorTest, EagerSingletonsAndControlledReplacement) {
   EXPECT_EQ(locator.get<Provider>()->kind, "replacement");
   EXPECT_THROW(locator.registerSingleton<Provider>(std::make_shared<Provider>()), ServiceLookupError);
   EXPECT_THROW(locator.get<Editor>(), ServiceLookupError);
+}
+
+TEST_F(ServiceLocatorTest, RegistrationsAreListedInTheOrderMadeWithTheirKinds) {
+  using Kind = ServiceLocator::Kind;
+  locator.registerSingleton<Provider>(std::make_shared<Provider>(), "google");
+  locator.registerFactoryParam<Editor, std::string, int>(
+      [](ServiceLocator&, std::string uid, int pane) { return std::make_shared<Editor>(Editor{uid, pane}); });
+  {
+    ServiceLocator::ReplacementWindow window(locator);
+    locator.registerSingleton<Repository>(std::make_shared<Repository>());
+  }
+  std::vector<std::tuple<std::type_index, std::string, Kind>> listed;
+  for (const auto& entry : locator.registrations()) listed.emplace_back(entry.type, entry.name, entry.kind);
+  const std::vector<std::tuple<std::type_index, std::string, Kind>> expected = {
+      {typeid(Repository), "", Kind::eagerSingleton},
+      {typeid(Service), "", Kind::factory},
+      {typeid(Provider), "google", Kind::eagerSingleton},
+      {typeid(Editor), "", Kind::factoryParam},
+  };
+  EXPECT_EQ(listed, expected);
+  locator.clear();
+  EXPECT_TRUE(locator.registrations().empty());
 }
 
 }  // namespace

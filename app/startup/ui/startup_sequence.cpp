@@ -4,16 +4,10 @@
 #include <QMainWindow>
 #include <QPalette>
 #include <QScreen>
-#include <QTimer>
 
 #include "diagnostics/app_folders.h"
-#include "diagnostics/crash_report_options.h"
-#include "diagnostics/crash_report_setup.h"
-#include "diagnostics/crash_reporter.h"
-#include "diagnostics/device_id_folder.h"
 #include "diagnostics/diagnostic_log.h"
 #include "diagnostics/file_log_sink.h"
-#include "diagnostics/install_id_store.h"
 #include "diagnostics/telemetry.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
@@ -21,23 +15,22 @@
 #include "kits/fenwyk/ui/fw_kit_root.h"
 #include "l10n/date_formats.h"
 #include "l10n/localization_scope.h"
-#include "platform/crash_report/local_crash_report_client.h"
+#include "platform/deep_link_source.h"
 #include "platform/device_info.h"
-#include "platform/platform_preferences.h"
+#include "platform/method_channel.h"
 #include "platform/service_locator.h"
-#include "platform/system_channel.h"
 #include "settings/app_preferences.h"
-#include "settings/preference_diagnostics_settings.h"
-#include "settings/settings_prefs.h"
+#include "settings/theme_schedule.h"
 #include "shell/window_prefs_store.h"
 #include "startup/error_hooks.h"
+#include "startup/service_registry.h"
+#include "startup/ui/first_frame_watch.h"
 #include "startup/window_placement.h"
 
 namespace vellumo {
 
 // What the sequence builds and keeps for the rest of the process.
 struct StartupSequence::Services {
-  std::shared_ptr<SettingsPrefs> prefs;
   std::shared_ptr<AppPreferences> appPreferences;
   std::shared_ptr<WindowPrefsStore> windowPrefs;
   std::unique_ptr<kits::FwKitRoot> kitRoot;
@@ -46,15 +39,10 @@ struct StartupSequence::Services {
 namespace {
 
 kits::FwBrightness brightnessFor(kits::FwThemeMode mode, const Clock& clock) {
-  switch (mode) {
-    case kits::FwThemeMode::light: return kits::FwBrightness::light;
-    case kits::FwThemeMode::dark: return kits::FwBrightness::dark;
-    case kits::FwThemeMode::scheduled: {
-      // Light from 08:00 to 17:59 local time.
-      const int hour = QDateTime::fromMSecsSinceEpoch(clock.nowMs()).time().hour();
-      return hour >= 8 && hour < 18 ? kits::FwBrightness::light : kits::FwBrightness::dark;
-    }
-    case kits::FwThemeMode::system: break;
+  switch (ThemeSchedule::modeFor(mode, clock.nowMs())) {
+    case ToolkitThemeMode::light: return kits::FwBrightness::light;
+    case ToolkitThemeMode::dark: return kits::FwBrightness::dark;
+    case ToolkitThemeMode::system: break;
   }
   // Qt 6.4 has no colour-scheme query: the desktop's palette tells.
   return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? kits::FwBrightness::dark
@@ -95,32 +83,13 @@ void StartupSequence::readComputerName() {
 }
 
 void StartupSequence::registerServices() {
-  services_->prefs = std::make_shared<SettingsPrefs>(env_.platformPreferences);
-  services_->appPreferences = std::make_shared<AppPreferences>(*services_->prefs);
-  services_->windowPrefs = std::make_shared<WindowPrefsStore>(*services_->prefs);
-
   ServiceLocator& services = *env_.services;
-  auto folders = env_.folders;
-  auto prefs = services_->prefs;
-  auto appPreferences = services_->appPreferences;
-  services.registerLazySingleton<AppFolders>([folders](ServiceLocator&) { return folders; });
-  services.registerLazySingleton<PreferenceStore>([prefs](ServiceLocator&) { return prefs; });
-  services.registerLazySingleton<AppPreferences>([appPreferences](ServiceLocator&) { return appPreferences; });
-  services.registerFactory<WindowPrefsStore>(
-      [prefs](ServiceLocator&) { return std::make_shared<WindowPrefsStore>(*prefs); });
-
-  auto client = std::make_shared<crash_report::LocalCrashReportClient>(*env_.clock, *env_.timers);
-  auto options = std::make_shared<CrashReportOptions>(folders, client);
-  auto deviceIds = std::make_shared<DeviceIdFolder>(std::make_shared<LinuxSystemChannel>(folders), folders);
-  auto ids = std::make_shared<InstallIdStore>([deviceIds] { return deviceIds->deviceIdDirectory(); });
-  auto setup = std::make_shared<CrashReportSetup>(options, ids, *env_.clock);
-  auto reporter = std::make_shared<CrashReporter>(options);
-  auto settings = std::make_shared<PreferenceDiagnosticsSettings>(*appPreferences, env_.system);
-  telemetry_ = std::make_shared<Telemetry>(
-      Telemetry::Collaborators{prefs, setup, reporter, std::make_shared<TelemetryOption>(), ids, settings},
-      *env_.clock);
-  auto telemetry = telemetry_;
-  services.registerLazySingleton<Telemetry>([telemetry](ServiceLocator&) { return telemetry; });
+  ServiceRegistry::registerModuleUi(services, {env_.folders, env_.platformPreferences, env_.clock, env_.timers,
+                                               &ChannelMessenger::instance(), &DeepLinkSource::instance(),
+                                               env_.system});
+  services_->appPreferences = services.get<AppPreferences>();
+  services_->windowPrefs = services.get<WindowPrefsStore>();
+  telemetry_ = services.get<Telemetry>();
 }
 
 QCoro::Task<void> StartupSequence::startTelemetry() {
@@ -171,16 +140,17 @@ void StartupSequence::startUi(QMainWindow& window) {
   services_->kitRoot->setAppTheme(kits::AppTheme::data(brightness, theme, seeds_.fontFamily));
   services_->kitRoot->setConfig(kits::FwConfig::appRoot(seeds_.fontFamily));
   LocalizationScope::install(&window, appLanguageLocale(seeds_.language));
-  window.show();
   // The trace ends once the window has been drawn for the first time.
   std::weak_ptr<PerfSpan> span = appStart_;
   const bool lockOn = lockOn_;
-  QTimer::singleShot(0, &window, [span, lockOn] {
+  FirstFrameWatch::install(window, [span, lockOn, firstFrame = env_.firstFrame] {
     if (auto alive = span.lock()) {
       alive->finish(PerfOutcome::ok, {{PerfAttribute::start, StartKind::cold},
                                       {PerfAttribute::lockOn, lockOn ? YesNo::yes : YesNo::no}});
     }
+    if (firstFrame) firstFrame();
   });
+  window.show();
 }
 
 QCoro::Task<void> StartupSequence::run(QMainWindow& window) {

@@ -11,6 +11,7 @@
 // UI thread only. The environment's members must outlive the sequence.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ class StartupSequence {
     Clock* clock = nullptr;
     TimerSource* timers = nullptr;
     SystemLanguages system;
+    // Called once the window has been drawn for the first time, after the
+    // start trace has finished; may be empty.
+    std::function<void()> firstFrame;
   };
 
   explicit StartupSequence(Environment environment);

@@ -1,0 +1,18 @@
+#include "settings/theme_schedule.h"
+
+#include <QDateTime>
+
+namespace vellumo {
+
+ToolkitThemeMode ThemeSchedule::modeFor(kits::FwThemeMode mode, std::int64_t nowMs, const QTimeZone& zone) {
+  switch (mode) {
+    case kits::FwThemeMode::light: return ToolkitThemeMode::light;
+    case kits::FwThemeMode::dark: return ToolkitThemeMode::dark;
+    case kits::FwThemeMode::system: return ToolkitThemeMode::system;
+    case kits::FwThemeMode::scheduled: break;
+  }
+  const int hour = QDateTime::fromMSecsSinceEpoch(nowMs, zone).time().hour();
+  return hour >= kLightFromHour && hour < kDarkFromHour ? ToolkitThemeMode::light : ToolkitThemeMode::dark;
+}
+
+}  // namespace vellumo

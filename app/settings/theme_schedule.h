@@ -1,0 +1,27 @@
+// ThemeSchedule: the brightness the UI toolkit is told for a theme mode.
+//
+// The scheduled mode is light from 08:00 to 17:59 local time and dark
+// otherwise; the other modes pass through.
+#pragma once
+
+#include <cstdint>
+
+#include <QTimeZone>
+
+#include "kits/fenwyk/fw_theme_variant.h"
+
+namespace vellumo {
+
+// The toolkit's own theme modes: scheduled is resolved before it gets there.
+enum class ToolkitThemeMode { light, dark, system };
+
+struct ThemeSchedule {
+  static constexpr int kLightFromHour = 8;
+  static constexpr int kDarkFromHour = 18;
+
+  // `nowMs` is read in `zone` (the computer's zone unless a test gives one).
+  static ToolkitThemeMode modeFor(kits::FwThemeMode mode, std::int64_t nowMs,
+                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
+};
+
+}  // namespace vellumo

@@ -1,0 +1,38 @@
+// AppLifecycleListener: the app root's reaction to the application's
+// lifecycle.
+//
+// Every change of state goes to the app lock; a state equal to the last one
+// seen is ignored. On resumed, and only then, sync is woken when the
+// container has a SyncWake (before the registration modules have run, or in
+// a build without sync, there is none and nothing happens).
+//
+// Lives as long as the app root. UI thread only.
+#pragma once
+
+#include <optional>
+
+#include "settings/app_lock_lifecycle.h"
+
+namespace vellumo {
+
+class ServiceLocator;
+
+class AppLifecycleListener {
+ public:
+  // Both are borrowed and must outlive the listener.
+  AppLifecycleListener(AppLockLifecycle& lock, ServiceLocator& services) : lock_(lock), services_(services) {}
+
+  void onLifecycleChanged(AppLifecycleState state);
+  // The operating system asks whether the application may quit: it may,
+  // always; nothing here holds the exit back.
+  bool onExitRequested() const { return true; }
+
+  const std::optional<AppLifecycleState>& lastState() const { return last_; }
+
+ private:
+  AppLockLifecycle& lock_;
+  ServiceLocator& services_;
+  std::optional<AppLifecycleState> last_;
+};
+
+}  // namespace vellumo

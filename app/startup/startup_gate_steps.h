@@ -1,0 +1,16 @@
+// The start-up gate's steps over the services in the container: a new staged
+// opener per run and the incoming-links service. A step whose service is not
+// in this build (maintenance, the telemetry snapshot, the account and sync)
+// is left empty, and the gate skips it.
+#pragma once
+
+#include "startup/startup_gate.h"
+
+namespace vellumo {
+
+class ServiceLocator;
+
+// `services` must outlive the steps and hold the registration modules' entries.
+StartupGate::Steps startupGateSteps(ServiceLocator& services);
+
+}  // namespace vellumo
