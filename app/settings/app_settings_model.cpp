@@ -153,7 +153,7 @@ QCoro::Task<void> AppSettingsModel::load(Fallbacks fallbacks) {
 
   auto collectionHidden = guarded(prefs.readStringList("collection_bar_hidden"), current.collectionBarHidden);
   next.collectionBarHidden = co_await std::move(collectionHidden);
-  auto saved = guarded(colorList(prefs, "saved_colors", AppSettingsState{}.savedColors), current.savedColors);
+  auto saved = guarded(colorList(prefs, "saved_colors", defaultSavedColors()), current.savedColors);
   next.savedColors = co_await std::move(saved);
   auto recent = guarded(colorList(prefs, "recent_colors", {}), current.recentColors);
   next.recentColors = co_await std::move(recent);

@@ -22,6 +22,9 @@ enum class AppStateStatus { initial, loaded };
 // The bars that keep a menu order of their own, in load order.
 enum class BarMenu { page, collection, map, account };
 
+// The colours offered before the user has saved any.
+inline std::vector<std::string> defaultSavedColors() { return {"#CDE3FF", "#FFD0DF", "#D4F5C6"}; }
+
 struct AppSettingsState {
   AppStateStatus status = AppStateStatus::initial;
   // Derived from themeMode at each load.
@@ -48,7 +51,7 @@ struct AppSettingsState {
   std::vector<std::string> collectionBarHidden;
   std::map<BarMenu, std::vector<std::string>> menuOrder;
   // Colour texts: "#" and six upper-case hexadecimal digits.
-  std::vector<std::string> savedColors = {"#CDE3FF", "#FFD0DF", "#D4F5C6"};
+  std::vector<std::string> savedColors = defaultSavedColors();
   std::vector<std::string> recentColors;
 
   bool operator==(const AppSettingsState&) const = default;
