@@ -209,7 +209,7 @@ std::vector<PropertyValueRecord> CollectionRepository::valuesOfPages(SqlSession&
 
 void CollectionRepository::addRelationLink(SqlSession& session, const std::string& fromPageUid,
                                            const std::string& propertyUid, const std::string& toPageUid) const {
-  const std::vector<RelationLink> links = RelationLinkStore::linksOf(session, fromPageUid, propertyUid);
+  const std::vector<RelationLink> links = RelationLinkStore::relationLinksOf(session, fromPageUid, propertyUid);
   for (const RelationLink& link : links) {
     if (link.toPageUid == toPageUid) return;
   }
@@ -222,18 +222,18 @@ void CollectionRepository::addRelationLink(SqlSession& session, const std::strin
 
 void CollectionRepository::removeRelationLink(SqlSession& session, const std::string& fromPageUid,
                                               const std::string& propertyUid, const std::string& toPageUid) const {
-  RelationLinkStore(context_).remove(session, fromPageUid, propertyUid, toPageUid);
+  RelationLinkStore(context_).deleteRelationLink(session, fromPageUid, propertyUid, toPageUid);
   markPageEdited(session, fromPageUid);
 }
 
 std::vector<RelationLink> CollectionRepository::linksFrom(SqlSession& session, const std::string& fromPageUid,
                                                           const std::string& propertyUid) const {
-  return RelationLinkStore::linksOf(session, fromPageUid, propertyUid);
+  return RelationLinkStore::relationLinksOf(session, fromPageUid, propertyUid);
 }
 
 std::vector<RelationLink> CollectionRepository::relationLinksFrom(SqlSession& session,
                                                                   const std::vector<std::string>& pageUids) const {
-  return RelationLinkStore::linksFrom(session, pageUids);
+  return RelationLinkStore::relationLinksFrom(session, pageUids);
 }
 
 void CollectionRepository::markPageEdited(SqlSession& session, const std::string& pageUid) const {

@@ -10,8 +10,11 @@
 #include "collections/property_def.h"
 #include "collections/property_option.h"
 #include "collections/relation_link.h"
+#include "store/chunked.h"
 #include "store/property_value_record.h"
 #include "store/row_records.h"
+#include "store/sql_session.h"
+#include "store/store_context.h"
 
 namespace vellumo {
 
@@ -28,6 +31,19 @@ struct CollectionRows {
     std::vector<decltype(read(Row::map(rows.front())))> records;
     records.reserve(rows.size());
     for (const SqlRow& row : rows) records.push_back(read(Row::map(row)));
+    return records;
+  }
+  // The records of head + one placeholder per uid + tail, run once per
+  // slice of the distinct `uids` and appended slice after slice.
+  template <typename Row, typename Read>
+  static auto readInSlices(SqlSession& session, const char* head, const char* tail,
+                           const std::vector<std::string>& uids, Read read) {
+    decltype(readAll<Row>(SqlRows{}, read)) records;
+    const std::vector<std::string> distinct = distinctUids(uids);
+    for (const auto slice : chunked(distinct)) {
+      const SqlRows rows = session.select(head + placeholders(slice.size()) + tail, SqlArgs(slice.begin(), slice.end()));
+      for (auto& record : readAll<Row>(rows, read)) records.push_back(std::move(record));
+    }
     return records;
   }
 };

@@ -1,6 +1,5 @@
 #include "store/collection_schema_store.h"
 
-#include "store/chunked.h"
 #include "store/collection_rows.h"
 #include "store/db_time.h"
 #include "store/sql_session.h"
@@ -73,13 +72,7 @@ std::optional<PropertyDef> CollectionSchemaStore::propertyByUid(SqlSession& sess
 
 std::vector<PropertyDef> CollectionSchemaStore::propertiesByUids(SqlSession& session,
                                                                  const std::vector<std::string>& uids) {
-  const std::vector<std::string> distinct = distinctUids(uids);
-  std::vector<PropertyDef> properties;
-  for (const auto slice : chunked(distinct)) {
-    const SqlRows rows = session.select(kPropertiesOf + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
-    for (PropertyDef& def : readProperties(rows)) properties.push_back(std::move(def));
-  }
-  return properties;
+  return CollectionRows::readInSlices<PropertyRow>(session, kPropertiesOf, ")", uids, CollectionRows::toProperty);
 }
 
 std::vector<PropertyOption> CollectionSchemaStore::optionsOfProperty(SqlSession& session,
@@ -91,16 +84,9 @@ std::vector<PropertyOption> CollectionSchemaStore::optionsOfProperty(SqlSession&
 std::vector<PropertyOption> CollectionSchemaStore::optionsOfProperties(SqlSession& session,
                                                                        const std::vector<std::string>& uids,
                                                                        bool includeDeleted) {
-  const std::vector<std::string> distinct = distinctUids(uids);
-  std::vector<PropertyOption> options;
-  for (const auto slice : chunked(distinct)) {
-    const std::string sql =
-        kOptionsOf + placeholders(slice.size()) + (includeDeleted ? kOptionsTailAll : kOptionsTailLive);
-    for (PropertyOption& option : readOptions(session.select(sql, SqlArgs(slice.begin(), slice.end())))) {
-      options.push_back(std::move(option));
-    }
-  }
-  return options;
+  return CollectionRows::readInSlices<PropertyOptionRow>(session, kOptionsOf,
+                                                         includeDeleted ? kOptionsTailAll : kOptionsTailLive, uids,
+                                                         CollectionRows::toOption);
 }
 
 std::vector<CollectionView> CollectionSchemaStore::viewsOf(SqlSession& session, const std::string& collectionUid) {

@@ -46,70 +46,34 @@ struct CheckDeadline {
   bool expired = false;
 };
 
+// Runs the task `start` makes; a failure becomes a "maintenance" warning
+// with the step's name as the code, and the result is dropped.
+template <typename Start>
+QCoro::Task<void> runStep(const char* name, Start start) {
+  std::exception_ptr failure;
+  try {
+    auto task = start();
+    co_await std::move(task);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) DiagnosticLog::warn(DatabaseMaintenance::kArea, name, failure);
+}
+
 }  // namespace
 
 QCoro::Task<void> DatabaseMaintenance::run() {
-  // Each step logs its own failure; the run goes on either way.
-  auto trash = purgeTrash();
+  // Each step's failure is logged and the run goes on with the next.
+  auto trash = runStep("purge_trash", [this] { return purgeTrash_.purgeExpired(); });
   co_await std::move(trash);
-  auto schema = purgeSchema();
+  auto schema = runStep("purge_schema", [this] { return purgeSchema_.call(); });
   co_await std::move(schema);
-  auto attachments = removeAttachments();
+  auto attachments = runStep("attachments", [this] { return removeAttachments_.call(); });
   co_await std::move(attachments);
-  auto check = checkQuietly();
+  auto check = runStep("quick_check", [this] { return quickCheck(); });
   co_await std::move(check);
-  std::exception_ptr failure;
-  try {
-    auto task = vacuum();
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) DiagnosticLog::warn(kArea, "vacuum", failure);
-}
-
-QCoro::Task<void> DatabaseMaintenance::purgeTrash() {
-  std::exception_ptr failure;
-  try {
-    auto task = purgeTrash_.purgeExpired();
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) DiagnosticLog::warn(kArea, "purge_trash", failure);
-}
-
-QCoro::Task<void> DatabaseMaintenance::purgeSchema() {
-  std::exception_ptr failure;
-  try {
-    auto task = purgeSchema_.call();
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) DiagnosticLog::warn(kArea, "purge_schema", failure);
-}
-
-QCoro::Task<void> DatabaseMaintenance::removeAttachments() {
-  std::exception_ptr failure;
-  try {
-    auto task = removeAttachments_.call();
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) DiagnosticLog::warn(kArea, "attachments", failure);
-}
-
-QCoro::Task<void> DatabaseMaintenance::checkQuietly() {
-  std::exception_ptr failure;
-  try {
-    auto task = quickCheck();
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) DiagnosticLog::warn(kArea, "quick_check", failure);
+  auto space = runStep("vacuum", [this] { return vacuum(); });
+  co_await std::move(space);
 }
 
 QCoro::Task<std::optional<bool>> DatabaseMaintenance::quickCheck() {

@@ -65,11 +65,6 @@ class DatabaseMaintenance {
   QCoro::Task<void> vacuum();
 
  private:
-  QCoro::Task<void> purgeTrash();
-  QCoro::Task<void> purgeSchema();
-  QCoro::Task<void> removeAttachments();
-  QCoro::Task<void> checkQuietly();
-
   const StoreContext& context_;
   ExpiredTrashPurge& purgeTrash_;
   PurgeDeletedSchema& purgeSchema_;

@@ -1,6 +1,5 @@
 #include "store/property_value_store.h"
 
-#include "store/chunked.h"
 #include "store/collection_rows.h"
 #include "store/db_time.h"
 #include "store/derived_uid.h"
@@ -54,13 +53,7 @@ std::optional<PropertyValueRecord> PropertyValueStore::valueOf(SqlSession& sessi
 
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPages(SqlSession& session,
                                                                    const std::vector<std::string>& pageUids) {
-  const std::vector<std::string> distinct = distinctUids(pageUids);
-  std::vector<PropertyValueRecord> values;
-  for (const auto slice : chunked(distinct)) {
-    const SqlRows rows = session.select(kValuesOfPages + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
-    for (PropertyValueRecord& record : readValues(rows)) values.push_back(std::move(record));
-  }
-  return values;
+  return CollectionRows::readInSlices<PropertyValueRow>(session, kValuesOfPages, ")", pageUids, CollectionRows::toValue);
 }
 
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfProperty(SqlSession& session,

@@ -1,6 +1,5 @@
 #include "store/relation_link_store.h"
 
-#include "store/chunked.h"
 #include "store/collection_rows.h"
 #include "store/db_time.h"
 #include "store/derived_uid.h"
@@ -35,7 +34,7 @@ void RelationLinkStore::insert(SqlSession& session, const RelationLink& link) co
   context_.enqueue(session, kEntity, {std::move(uid)});
 }
 
-bool RelationLinkStore::remove(SqlSession& session, const std::string& fromPageUid, const std::string& propertyUid,
+bool RelationLinkStore::deleteRelationLink(SqlSession& session, const std::string& fromPageUid, const std::string& propertyUid,
                                const std::string& toPageUid) const {
   const std::int64_t before = session.totalChanges();
   session.execute(kDelete, {fromPageUid, propertyUid, toPageUid});
@@ -44,21 +43,14 @@ bool RelationLinkStore::remove(SqlSession& session, const std::string& fromPageU
   return true;
 }
 
-std::vector<RelationLink> RelationLinkStore::linksOf(SqlSession& session, const std::string& fromPageUid,
+std::vector<RelationLink> RelationLinkStore::relationLinksOf(SqlSession& session, const std::string& fromPageUid,
                                                      const std::string& propertyUid) {
   return readLinks(session.select(kLinksOf, {fromPageUid, propertyUid}));
 }
 
-std::vector<RelationLink> RelationLinkStore::linksFrom(SqlSession& session, const std::vector<std::string>& pageUids) {
-  const std::vector<std::string> distinct = distinctUids(pageUids);
-  std::vector<RelationLink> links;
-  for (const auto slice : chunked(distinct)) {
-    const std::string sql = kLinksFrom + placeholders(slice.size()) + kLinksFromTail;
-    for (RelationLink& link : readLinks(session.select(sql, SqlArgs(slice.begin(), slice.end())))) {
-      links.push_back(std::move(link));
-    }
-  }
-  return links;
+std::vector<RelationLink> RelationLinkStore::relationLinksFrom(SqlSession& session, const std::vector<std::string>& pageUids) {
+  return CollectionRows::readInSlices<RelationLinkRow>(session, kLinksFrom, kLinksFromTail, pageUids,
+                                                       CollectionRows::toLink);
 }
 
 }  // namespace vellumo

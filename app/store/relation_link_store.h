@@ -27,15 +27,15 @@ class RelationLinkStore {
   void insert(SqlSession& session, const RelationLink& link) const;
   // Deletes the link; only when there was one, tombstones its derived uid.
   // Answers whether a row went.
-  bool remove(SqlSession& session, const std::string& fromPageUid, const std::string& propertyUid,
+  bool deleteRelationLink(SqlSession& session, const std::string& fromPageUid, const std::string& propertyUid,
               const std::string& toPageUid) const;
 
   // The links from the page through the property, by sort key, then target.
-  static std::vector<RelationLink> linksOf(SqlSession& session, const std::string& fromPageUid,
+  static std::vector<RelationLink> relationLinksOf(SqlSession& session, const std::string& fromPageUid,
                                            const std::string& propertyUid);
   // Every link from the pages: each page once, in slices of 500, ordered by
   // sort key, then target, within a slice.
-  static std::vector<RelationLink> linksFrom(SqlSession& session, const std::vector<std::string>& pageUids);
+  static std::vector<RelationLink> relationLinksFrom(SqlSession& session, const std::vector<std::string>& pageUids);
 
  private:
   const StoreContext& context_;

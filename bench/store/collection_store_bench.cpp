@@ -37,10 +37,14 @@
 #include "store/sync_change_sink.h"
 #include "store/unit_of_work.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace vellumo;
-using Elapsed = std::chrono::duration<double, std::milli>;
+using bench::Elapsed;
+using bench::finish;
+using bench::NullSink;
 
 constexpr int kCollections = 50;
 constexpr int kProperties = 20;
@@ -56,33 +60,6 @@ std::string uid(const char* kind, long n) {
   std::snprintf(text, sizeof text, "%s%0*lx", kind, static_cast<int>(32 - std::strlen(kind)), n);
   return text;
 }
-
-template <typename T>
-T finish(QCoro::Task<T> task) {
-  QEventLoop loop;
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-  auto runner = [&]() -> QCoro::Task<void> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(task);
-      result = true;
-    } else {
-      result = co_await std::move(task);
-    }
-    loop.quit();
-  };
-  auto running = runner();
-  if (!result) loop.exec();
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-class NullSink final : public SyncChangeSink {
- public:
-  void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
-  std::string nextStamp() override { return stamps_.next(); }
-
- private:
-  StampClock stamps_{SystemClock::instance(), "0123456789abcdef0123456789abcdef"};
-};
 
 class NoTrash final : public ExpiredTrashPurge {
  public:
@@ -110,8 +87,7 @@ struct World {
   std::unique_ptr<CollectionRepository> repository;
   NoTrash noTrash;
   NoFiles noFiles;
-  sqlite3* bare = nullptr;
-  std::map<const char*, sqlite3_stmt*> bareStatements;
+  std::unique_ptr<bench::BareConnection> bare;
   const int entries = envOr("VELLUMO_BENCH_ENTRIES", 10000);
   const int searchRows = envOr("VELLUMO_BENCH_SEARCH_ROWS", 600000);
   int nextPurged = 1;  // collection 0 is the large one; 1..49 are purged in turn
@@ -131,12 +107,10 @@ struct World {
     repository = std::make_unique<CollectionRepository>(*context, stamps);
     for (int c = 0; c < kCollections; ++c) finish(db->transaction([this, c](SqlSession& s) { fillCollection(s, c); }));
     finish(db->transaction([this](SqlSession& s) { fillSearchRows(s); }));
-    sqlite3_open((folder / "db.sqlite").string().c_str(), &bare);
-    sqlite3_exec(bare, "PRAGMA busy_timeout = 5000; PRAGMA secure_delete = ON;", nullptr, nullptr, nullptr);
+    bare = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
   }
   ~World() {
-    for (auto& [sql, st] : bareStatements) sqlite3_finalize(st);
-    sqlite3_close(bare);
+    bare.reset();
     finish(db->closeQuietly());
     std::filesystem::remove_all(folder);
   }
@@ -209,30 +183,8 @@ struct World {
     insertSearchRows(s, refs, 'b');
   }
 
-  sqlite3_stmt* statement(const char* sql) {
-    sqlite3_stmt*& cached = bareStatements[sql];
-    if (cached == nullptr) sqlite3_prepare_v2(bare, sql, -1, &cached, nullptr);
-    return cached;
-  }
-  using BareArg = std::variant<std::string, std::int64_t, double>;
-  std::int64_t bareRun(const char* sql, const std::vector<BareArg>& args = {}) {
-    sqlite3_stmt* st = statement(sql);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const int at = static_cast<int>(i + 1);
-      if (const auto* text = std::get_if<std::string>(&args[i])) {
-        sqlite3_bind_text(st, at, text->c_str(), -1, SQLITE_TRANSIENT);
-      } else if (const auto* real = std::get_if<double>(&args[i])) {
-        sqlite3_bind_double(st, at, *real);
-      } else {
-        sqlite3_bind_int64(st, at, std::get<std::int64_t>(args[i]));
-      }
-    }
-    std::int64_t first = -1;
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) first = sqlite3_column_int64(st, 0);
-    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    return first;
+  std::int64_t bareRun(const char* sql, const std::vector<bench::BareConnection::Arg>& args = {}) {
+    return bare->run(sql, args);
   }
   // One value row with its search row, as setValue writes them.
   void bareValue(const std::string& page, const std::string& prop, const std::string& json, const std::string& text) {
@@ -245,7 +197,7 @@ struct World {
     std::int64_t id = bareRun("SELECT id FROM search_rows WHERE ref = ?", {ref});
     if (id < 0) {
       bareRun("INSERT INTO search_rows (kind, ref, page_uid) VALUES ('p', ?, ?)", {ref, page});
-      id = sqlite3_last_insert_rowid(bare);
+      id = sqlite3_last_insert_rowid(bare->handle());
     } else {
       bareRun("DELETE FROM search_words WHERE rowid = ?", {id});
       bareRun("DELETE FROM search_grams WHERE rowid = ?", {id});
@@ -258,18 +210,10 @@ struct World {
 std::unique_ptr<World> theWorld;
 World& world() { return *theWorld; }
 
-struct Mean {
-  Elapsed sum{};
-  int count = 0;
-  double value() const { return sum.count() / count; }
-};
-std::map<std::string, std::map<bool, Mean>> totals;
+bench::EngineBareTotals totals;
 
 void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
-  state.SetIterationTime(elapsed.count() / 1000.0);
-  Mean& mean = totals[work][engine];
-  mean.sum += elapsed;
-  ++mean.count;
+  totals.record(state, work, engine, elapsed);
 }
 
 void BM_SetOneCell(benchmark::State& state) {
@@ -286,10 +230,10 @@ void BM_SetOneCell(benchmark::State& state) {
       auto body = [&, page, value](SqlSession& s) { w.repository->setValue(s, page, property, value); };
       finish(w.unitOfWork->runLabelled("collections", std::move(body)));
     } else {
-      sqlite3_exec(w.bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      w.bare->exec("BEGIN IMMEDIATE");
       w.bareValue(page, property.uid, R"([{"t":")" + text + R"("}])", text);
       w.bareRun("UPDATE pages SET edited_at = 3 WHERE uid = ?", {page});
-      sqlite3_exec(w.bare, "COMMIT", nullptr, nullptr, nullptr);
+      w.bare->exec("COMMIT");
     }
     record(state, "setValue one cell", engine, std::chrono::steady_clock::now() - start);
   }
@@ -309,10 +253,10 @@ void BM_ReencodeTypeChange(benchmark::State& state) {
       auto body = [&](SqlSession& s) { property = w.repository->updateProperty(s, property); w.repository->reencodeValues(s, property); };
       finish(w.unitOfWork->runLabelled("collections", std::move(body)));
     } else {
-      sqlite3_exec(w.bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      w.bare->exec("BEGIN IMMEDIATE");
       w.bareRun("UPDATE properties SET type = ?, hlc = ? WHERE uid = ?", {property.type, w.sink.nextStamp(), property.uid});
       for (int e = 0; e < w.entries; ++e) w.bareValue(w.entry(0, e), property.uid, w.valueJson(0, 2, e), "Wahl 1");
-      sqlite3_exec(w.bare, "COMMIT", nullptr, nullptr, nullptr);
+      w.bare->exec("COMMIT");
     }
     record(state, "reencode 10k-entry type change", engine, std::chrono::steady_clock::now() - start);
   }
@@ -337,7 +281,7 @@ void BM_PurgeTwentyProperties(benchmark::State& state) {
       finish(w.unitOfWork->runLabelled("collections", std::move(body)));
     } else {
       const std::string collection = w.collection(c);
-      sqlite3_exec(w.bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      w.bare->exec("BEGIN IMMEDIATE");
       w.bareRun("INSERT OR REPLACE INTO sync_tombstones (entity, uid, hlc, deleted_at) SELECT 'property_value', v.uid, "
                 "'h', 1 FROM property_values v JOIN properties p ON p.uid = v.property_uid WHERE p.collection_uid = ?",
                 {collection});
@@ -361,7 +305,7 @@ void BM_PurgeTwentyProperties(benchmark::State& state) {
       w.bareRun("DELETE FROM property_options WHERE property_uid IN (SELECT uid FROM properties WHERE collection_uid = ?)",
                 {collection});
       w.bareRun("DELETE FROM properties WHERE collection_uid = ?", {collection});
-      sqlite3_exec(w.bare, "COMMIT", nullptr, nullptr, nullptr);
+      w.bare->exec("COMMIT");
     }
     record(state, "purge 20 properties", engine, std::chrono::steady_clock::now() - start);
   }
@@ -377,7 +321,7 @@ void BM_MaintenanceRun(benchmark::State& state) {
   RemoveAttachments removeAttachments(*w.context, *w.unitOfWork, w.noFiles);
   DatabaseMaintenance maintenance(*w.context, w.noTrash, purgeSchema, removeAttachments, QtTimerSource::instance());
   for (auto _ : state) {
-    sqlite3_exec(w.bare, "DELETE FROM meta WHERE \"key\" = 'last_quick_check'", nullptr, nullptr, nullptr);
+    w.bare->exec("DELETE FROM meta WHERE \"key\" = 'last_quick_check'");
     const auto start = std::chrono::steady_clock::now();
     if (engine) {
       finish(maintenance.run());
@@ -389,7 +333,10 @@ void BM_MaintenanceRun(benchmark::State& state) {
       w.bareRun("SELECT \"value\" FROM meta WHERE \"key\" = 'last_quick_check'");
       w.bareRun("PRAGMA quick_check");
       w.bareRun("INSERT OR REPLACE INTO meta (\"key\", \"value\") VALUES ('last_quick_check', '1')");
-      w.bareRun("PRAGMA freelist_count");
+      for (int pass = 0; pass < DatabaseMaintenance::kVacuumPasses; ++pass) {
+        if (w.bareRun("PRAGMA freelist_count") == 0) break;
+        w.bareRun("PRAGMA incremental_vacuum(256)");
+      }
     }
     record(state, "maintenance run", engine, std::chrono::steady_clock::now() - start);
   }
@@ -414,10 +361,6 @@ int main(int argc, char** argv) {
   theWorld.reset();
   std::printf("%d collections x %d properties, %d entries in the large one, %d search rows; engine / bare:\n",
               kCollections, kProperties, entries, searchRows);
-  for (const auto& [work, byKind] : totals) {
-    if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
-    std::printf("  %-32s engine %9.3f ms  bare %9.3f ms  ratio %.2f\n", work.c_str(), byKind.at(true).value(),
-                byKind.at(false).value(), byKind.at(true).value() / byKind.at(false).value());
-  }
+  totals.print();
   return 0;
 }
