@@ -34,8 +34,9 @@ class PropertyValueStore {
   void upsert(SqlSession& session, const PropertyValueColumns& columns, const std::string& hlc,
               const std::optional<std::string>& legacyValue, const std::string& pageUid,
               const std::string& propertyUid, Time updatedAt, const std::string& valueJson) const;
-  // Deletes the row of (page, property); only when there was one, tombstones
-  // its derived uid. Answers whether a row went.
+  // The value store's delete: removes the row of (page, property) and, only
+  // when there was one, tombstones its derived uid. Answers whether a row
+  // went.
   bool remove(SqlSession& session, const std::string& pageUid, const std::string& propertyUid) const;
 
   static std::optional<PropertyValueRecord> valueOf(SqlSession& session, const std::string& pageUid,
