@@ -65,6 +65,12 @@ class AppDatabase {
   // it. The instance is not used again afterwards.
   QCoro::Task<void> closeQuietly();
 
+  // Safe from any thread: the statement the worker runs at this moment
+  // fails with SQLITE_INTERRUPT (its job sees a SqliteException), which frees
+  // the worker from a statement that would hold it too long. Statements
+  // started later run normally; without a running statement nothing happens.
+  void interrupt() { worker_->interrupt(); }
+
   const std::filesystem::path& file() const { return file_; }
 
   // The 36 schema entities in creation order.

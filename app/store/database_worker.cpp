@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <sqlite3.h>
+
 #include "diagnostics/diagnostic_log.h"
 
 namespace vellumo {
@@ -30,6 +32,10 @@ DatabaseWorker::~DatabaseWorker() {
   // Every queued job has run. A connection nobody closed is closed here
   // without reporting.
   closed_ = true;
+  {
+    std::lock_guard lock(handleMutex_);
+    handle_ = nullptr;
+  }
   connection_.reset();
 }
 
@@ -61,13 +67,26 @@ void DatabaseWorker::loop() {
 
 SqliteConnection& DatabaseWorker::openConnection() {
   if (closed_) throw DatabaseClosedError();
-  if (!connection_) connection_ = opener_();
+  if (!connection_) {
+    connection_ = opener_();
+    std::lock_guard lock(handleMutex_);
+    handle_ = connection_->handle();
+  }
   return *connection_;
+}
+
+void DatabaseWorker::interrupt() {
+  std::lock_guard lock(handleMutex_);
+  if (handle_) sqlite3_interrupt(handle_);
 }
 
 void DatabaseWorker::close() {
   watches_.clear();
   if (connection_) {
+    {
+      std::lock_guard lock(handleMutex_);
+      handle_ = nullptr;
+    }
     connection_->close();
     connection_.reset();
   }

@@ -63,6 +63,9 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   void close();
   // Whether the connection is open (worker side).
   bool isOpen() const { return connection_ != nullptr; }
+  // Any thread: makes the statement running on the connection now fail with
+  // SQLITE_INTERRUPT; with none running, or no connection, does nothing.
+  void interrupt();
 
  private:
   explicit DatabaseWorker(Opener opener);
@@ -79,6 +82,10 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
 
   Opener opener_;
   std::unique_ptr<SqliteConnection> connection_;
+  // The open connection's handle for interrupt(), which other threads call;
+  // the mutex keeps it from being closed under them.
+  std::mutex handleMutex_;
+  sqlite3* handle_ = nullptr;
   std::atomic<bool> closed_{false};
   // Lives on the home thread; watch results are delivered through it.
   std::unique_ptr<QObject> home_;

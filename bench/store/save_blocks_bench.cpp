@@ -28,10 +28,14 @@
 #include "store/sync_change_sink.h"
 #include "store/unit_of_work.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace vellumo;
-using Elapsed = std::chrono::duration<double, std::milli>;
+using bench::Elapsed;
+using bench::finish;
+using bench::NullSink;
 
 constexpr int kBlocksPerPage = 500;
 constexpr int kFillBatch = 1000;
@@ -46,34 +50,6 @@ std::string name(const char* prefix, long i) {
   text += std::to_string(i);
   return text;
 }
-
-template <typename T>
-T finish(QCoro::Task<T> task) {
-  QEventLoop loop;
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-  auto runner = [&]() -> QCoro::Task<void> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(task);
-      result = true;
-    } else {
-      result = co_await std::move(task);
-    }
-    loop.quit();
-  };
-  auto running = runner();
-  if (!result) loop.exec();
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-// Reports go nowhere; stamps are real.
-class NullSink final : public SyncChangeSink {
- public:
-  void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
-  std::string nextStamp() override { return stamps_.next(); }
-
- private:
-  StampClock stamps_{SystemClock::instance(), "0123456789abcdef0123456789abcdef"};
-};
 
 Block makeBlock(const std::string& uid, const std::string& pageUid, long n) {
   Block block;
@@ -96,8 +72,7 @@ struct World {
   std::unique_ptr<UnitOfWork> unitOfWork;
   HlcSource stamps{sink};
   std::unique_ptr<SaveBlocks> saver;
-  sqlite3* bare = nullptr;
-  std::map<const char*, sqlite3_stmt*> bareStatements;
+  std::unique_ptr<bench::BareConnection> bare;
   long nextUid = 0;
 
   World() {
@@ -117,12 +92,10 @@ struct World {
                      rows);
     }));
     for (long done = 0; done < total; done += kFillBatch) finish(saver->call(changes(done / kBlocksPerPage, kFillBatch)));
-    sqlite3_open((folder / "db.sqlite").string().c_str(), &bare);
-    sqlite3_exec(bare, "PRAGMA busy_timeout = 5000; PRAGMA secure_delete = ON;", nullptr, nullptr, nullptr);
+    bare = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
   }
   ~World() {
-    for (auto& [sql, st] : bareStatements) sqlite3_finalize(st);
-    sqlite3_close(bare);
+    bare.reset();
     finish(db->closeQuietly());
     std::filesystem::remove_all(folder);
   }
@@ -134,33 +107,14 @@ struct World {
     return c;
   }
 
-  // One cached prepared statement per text, bound with texts and integers.
-  sqlite3_stmt* statement(const char* sql) {
-    sqlite3_stmt*& cached = bareStatements[sql];
-    if (cached == nullptr) sqlite3_prepare_v2(bare, sql, -1, &cached, nullptr);
-    return cached;
-  }
-  using BareArg = std::variant<std::string, std::int64_t>;
-  // Runs `sql` once; answers the first column of the first row, or -1.
-  std::int64_t bareRun(const char* sql, const std::vector<BareArg>& args) {
-    sqlite3_stmt* st = statement(sql);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const int at = static_cast<int>(i + 1);
-      if (const auto* text = std::get_if<std::string>(&args[i])) {
-        sqlite3_bind_text(st, at, text->c_str(), -1, SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_int64(st, at, std::get<std::int64_t>(args[i]));
-      }
-    }
-    const std::int64_t first = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-    sqlite3_reset(st);
-    return first;
+  std::int64_t bareRun(const char* sql, const std::vector<bench::BareConnection::Arg>& args) {
+    return bare->run(sql, args);
   }
 
   // The rows the save writes (blocks, search rows with both full-text rows,
   // links, the page's edit time), with plain statements in one transaction.
   void bareWrite(const std::vector<Block>& blocks) {
-    sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bare->exec("BEGIN IMMEDIATE");
     for (const Block& b : blocks) {
       const std::string plain = InlineContent::toPlainText(b.text);
       const std::string ref = "b:" + b.uid;
@@ -170,7 +124,7 @@ struct World {
       std::int64_t id = bareRun("SELECT id FROM search_rows WHERE ref = ?", {ref});
       if (id < 0) {
         bareRun("INSERT INTO search_rows (kind, ref, page_uid) VALUES ('b', ?, ?)", {ref, b.pageUid});
-        id = sqlite3_last_insert_rowid(bare);
+        id = sqlite3_last_insert_rowid(bare->handle());
       } else {
         bareRun("DELETE FROM search_words WHERE rowid = ?", {id});
         bareRun("DELETE FROM search_grams WHERE rowid = ?", {id});
@@ -185,12 +139,12 @@ struct World {
       }
     }
     if (!blocks.empty()) bareRun("UPDATE pages SET edited_at = 3 WHERE uid = ?", {blocks.front().pageUid});
-    sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
+    bare->exec("COMMIT");
   }
   // The rows the delete removes and writes: blocks, search rows, links and
   // one tombstone per block.
   void bareDeletePage(const std::string& pageUid) {
-    sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bare->exec("BEGIN IMMEDIATE");
     bareRun("INSERT OR REPLACE INTO sync_tombstones (entity, uid, hlc, deleted_at) "
             "SELECT 'block', uid, hlc, 1 FROM blocks WHERE page_uid = ?",
             {pageUid});
@@ -199,7 +153,7 @@ struct World {
     bareRun("DELETE FROM search_rows WHERE page_uid = ?", {pageUid});
     bareRun("DELETE FROM links WHERE source_page_uid = ?", {pageUid});
     bareRun("DELETE FROM blocks WHERE page_uid = ?", {pageUid});
-    sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
+    bare->exec("COMMIT");
   }
 };
 
@@ -207,18 +161,10 @@ struct World {
 std::unique_ptr<World> theWorld;
 World& world() { return *theWorld; }
 
-struct Mean {
-  Elapsed sum{};
-  int count = 0;
-  double value() const { return sum.count() / count; }
-};
-std::map<std::string, std::map<bool, Mean>> totals;
+bench::EngineBareTotals totals;
 
 void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
-  state.SetIterationTime(elapsed.count() / 1000.0);
-  Mean& mean = totals[work][engine];
-  mean.sum += elapsed;
-  ++mean.count;
+  totals.record(state, work, engine, elapsed);
 }
 
 // Saves `count` blocks of one page: new ones for a paste, else the same
@@ -286,10 +232,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   theWorld.reset();
   std::printf("database of %d blocks; engine / bare of the same run:\n", databaseBlocks());
-  for (const auto& [work, byKind] : totals) {
-    if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
-    std::printf("  %-24s engine %8.3f ms  bare %8.3f ms  ratio %.2f\n", work.c_str(), byKind.at(true).value(),
-                byKind.at(false).value(), byKind.at(true).value() / byKind.at(false).value());
-  }
+  totals.print();
   return 0;
 }

@@ -1,0 +1,134 @@
+// What the store benchmarks share: running a task to its end, a sync sink
+// that takes real stamps and reports nowhere, a bare connection with cached
+// prepared statements for the baselines, and the engine / bare means that
+// each program prints at its end.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QEventLoop>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <QCoroTask>
+
+#include "platform/clock.h"
+#include "store/stamp_clock.h"
+#include "store/sync_change_sink.h"
+
+namespace vellumo::bench {
+
+using Elapsed = std::chrono::duration<double, std::milli>;
+
+template <typename T>
+T finish(QCoro::Task<T> task) {
+  QEventLoop loop;
+  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+  auto runner = [&]() -> QCoro::Task<void> {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      result = true;
+    } else {
+      result = co_await std::move(task);
+    }
+    loop.quit();
+  };
+  auto running = runner();
+  if (!result) loop.exec();
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Reports go nowhere; stamps are real.
+class NullSink final : public SyncChangeSink {
+ public:
+  void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
+  std::string nextStamp() override { return stamps_.next(); }
+
+ private:
+  StampClock stamps_{SystemClock::instance(), "0123456789abcdef0123456789abcdef"};
+};
+
+// A plain connection to the benchmark's file, for the baselines.
+class BareConnection {
+ public:
+  using Arg = std::variant<std::string, std::int64_t, double>;
+
+  explicit BareConnection(const std::filesystem::path& file) {
+    sqlite3_open(file.string().c_str(), &db_);
+    sqlite3_exec(db_, "PRAGMA busy_timeout = 5000; PRAGMA secure_delete = ON;", nullptr, nullptr, nullptr);
+  }
+  ~BareConnection() {
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    sqlite3_close(db_);
+  }
+  BareConnection(const BareConnection&) = delete;
+  BareConnection& operator=(const BareConnection&) = delete;
+
+  sqlite3* handle() const { return db_; }
+  void exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  // Runs `sql` (cached) to its end; answers the first column of the first
+  // row, or -1.
+  std::int64_t run(const char* sql, const std::vector<Arg>& args = {}) {
+    sqlite3_stmt*& st = statements_[sql];
+    if (st == nullptr) sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const int at = static_cast<int>(i + 1);
+      if (const auto* text = std::get_if<std::string>(&args[i])) {
+        sqlite3_bind_text(st, at, text->c_str(), -1, SQLITE_TRANSIENT);
+      } else if (const auto* real = std::get_if<double>(&args[i])) {
+        sqlite3_bind_double(st, at, *real);
+      } else {
+        sqlite3_bind_int64(st, at, std::get<std::int64_t>(args[i]));
+      }
+    }
+    std::int64_t first = -1;
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) first = sqlite3_column_int64(st, 0);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return first;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::map<const char*, sqlite3_stmt*> statements_;
+};
+
+// The mean time of each piece of work, engine and bare, over a whole run.
+class EngineBareTotals {
+ public:
+  // Reports `elapsed` as the iteration's time and adds it to the means.
+  void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
+    state.SetIterationTime(elapsed.count() / 1000.0);
+    Mean& mean = totals_[work][engine];
+    mean.sum += elapsed;
+    ++mean.count;
+  }
+  void print() const {
+    for (const auto& [work, byKind] : totals_) {
+      if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
+      std::printf("  %-32s engine %9.3f ms  bare %9.3f ms  ratio %.2f\n", work.c_str(), byKind.at(true).value(),
+                  byKind.at(false).value(), byKind.at(true).value() / byKind.at(false).value());
+    }
+  }
+
+ private:
+  struct Mean {
+    Elapsed sum{};
+    int count = 0;
+    double value() const { return sum.count() / count; }
+  };
+  std::map<std::string, std::map<bool, Mean>> totals_;
+};
+
+}  // namespace vellumo::bench
