@@ -5,6 +5,7 @@
 #include "store/new_id.h"
 #include "store/sort_key.h"
 #include "store/sync_change_sink.h"
+#include "store/title_index.h"
 
 namespace vellumo {
 
@@ -36,7 +37,7 @@ std::vector<Page> PageRepository::saveAll(SqlSession& session, const std::vector
   stored.reserve(pages.size());
   for (const Page& page : pages) stored.push_back(page.copyWith({.updatedAt = now, .hlc = stamps_.nextStamp()}));
   store_.upsertPages(session, stored);
-  for (const Page& page : stored) SearchIndexWriter::indexPageTitle(session, page.uid, page.title);
+  TitleIndex::update(session, stored);
   return stored;
 }
 

@@ -67,7 +67,8 @@ class PageRepository {
   Page create(SqlSession& session, const NewPage& page) const;
   // Each page with updatedAt = now (one time for the call) and its own
   // fresh stamp in list order; editedAt stays. One batch, one report, then
-  // the titles are indexed. Answers the stored pages in the given order.
+  // the titles whose index entry differs are indexed again. Answers the
+  // stored pages in the given order.
   std::vector<Page> saveAll(SqlSession& session, const std::vector<Page>& pages) const;
   Page save(SqlSession& session, const Page& page) const { return saveAll(session, {page}).front(); }
 

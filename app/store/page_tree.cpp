@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "store/sql_session.h"
 
@@ -22,32 +21,42 @@ std::vector<std::string> PageTree::cycleBreakers(SqlSession& session) {
 
 std::vector<std::string> PageTree::cycleBreakers(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& parents) {
-  std::unordered_map<std::string, std::optional<std::string>> parentOf;
-  parentOf.reserve(parents.size());
-  for (const auto& [uid, parent] : parents) parentOf.emplace(uid, parent);
+  // Uids become positions once, so each walk step is an array read.
+  constexpr int kNone = -1;
+  const int n = static_cast<int>(parents.size());
+  std::unordered_map<std::string_view, int> indexOf;
+  indexOf.reserve(parents.size());
+  for (int i = 0; i < n; ++i) indexOf[parents[i].first] = i;
+  std::vector<int> parentOf(parents.size(), kNone);
+  for (int i = 0; i < n; ++i) {
+    if (!parents[i].second) continue;
+    if (const auto it = indexOf.find(*parents[i].second); it != indexOf.end()) parentOf[i] = it->second;
+  }
 
-  std::unordered_set<std::string> done;
-  std::unordered_set<std::string> chosen;
+  std::vector<char> done(parents.size(), 0);
+  std::vector<int> seenInWalk(parents.size(), kNone);  // the walk that last saw each page
+  std::vector<int> positionInWalk(parents.size(), 0);
+  std::vector<int> walk;
   std::vector<std::string> breakers;
-  std::vector<std::string> walk;
-  std::unordered_map<std::string, std::size_t> position;  // index in walk
-  for (const auto& entry : parents) {
-    if (done.contains(entry.first)) continue;
+  for (int start = 0; start < n; ++start) {
+    if (done[start]) continue;
     walk.clear();
-    position.clear();
-    std::optional<std::string> current = entry.first;
-    while (current && !done.contains(*current) && position.emplace(*current, walk.size()).second) {
-      walk.push_back(*current);
-      const auto it = parentOf.find(*current);
-      current = it == parentOf.end() ? std::nullopt : it->second;
+    int current = start;
+    while (current != kNone && !done[current] && seenInWalk[current] != start) {
+      seenInWalk[current] = start;
+      positionInWalk[current] = static_cast<int>(walk.size());
+      walk.push_back(current);
+      current = parentOf[current];
     }
-    if (current && !done.contains(*current) && position.contains(*current)) {
-      const auto start = walk.begin() + static_cast<std::ptrdiff_t>(position[*current]);
-      const std::string smallest = *std::min_element(start, walk.end());
-      if (chosen.insert(smallest).second) breakers.push_back(smallest);
-      parentOf[smallest] = std::nullopt;  // later walks see the cycle broken
+    if (current != kNone && !done[current]) {  // stopped on a page of this walk: a cycle
+      const auto first = walk.begin() + positionInWalk[current];
+      const int smallest = *std::min_element(first, walk.end(), [&](int a, int b) {
+        return parents[a].first < parents[b].first;
+      });
+      breakers.push_back(parents[smallest].first);
+      parentOf[smallest] = kNone;  // later walks see the cycle broken
     }
-    done.insert(walk.begin(), walk.end());
+    for (const int member : walk) done[member] = 1;
   }
   return breakers;
 }

@@ -115,7 +115,7 @@ TEST_F(PageQueriesTest, TrashAndArchiveListsWithGroupCounts) {
 TEST_F(PageQueriesTest, RecentPagesFilterBeforeTheLimit) {
   std::vector<Page> made;
   for (int i = 0; i < 12; ++i) {
-    made.push_back(makePage("p" + std::to_string(i)));
+    made.push_back(makePage(testing::numbered("p", i)));
     visit(made.back(), 100 + i);
   }
   awaitTask(trash->moveToTrash(made[11].uid));

@@ -115,7 +115,7 @@ TEST_F(PageRepositoryTest, SaveAllStampsEachRowAndKeepsTheEditTime) {
   sink.clear();
   clock.advance(std::chrono::minutes(5));
   const auto saved = awaitTask(unitOfWork->runLabelled("pages", [&](SqlSession& s) {
-    return pages->saveAll(s, {a.copyWith({.title = "A2"}), b.copyWith({.title = ""})});
+    return pages->saveAll(s, {a.copyWith({.title = "Alpha"}), b.copyWith({.title = ""})});
   }));
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_NE(saved[0].hlc, saved[1].hlc);
@@ -125,8 +125,17 @@ TEST_F(PageRepositoryTest, SaveAllStampsEachRowAndKeepsTheEditTime) {
   EXPECT_EQ(saved[0].editedAt, a.editedAt);
   EXPECT_EQ(reload(a), saved[0]);
   EXPECT_EQ(sink.reports(), (std::vector<Report>{{"page", {a.uid, b.uid}}}));
-  // An emptied title leaves the index.
+  // An emptied title leaves the index; a changed one is found by its new text.
   EXPECT_EQ(count("SELECT count(*) AS n FROM search_rows WHERE page_uid = '" + b.uid + "'"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_words WHERE search_words MATCH 'alpha'"), 1);
+
+  // Unchanged titles are not written again, but a damaged entry is mended.
+  sql("DELETE FROM search_grams WHERE rowid = (SELECT id FROM search_rows WHERE page_uid = ?)", {a.uid});
+  awaitTask(unitOfWork->runLabelled("pages", [&](SqlSession& s) {
+    return pages->saveAll(s, {saved[0], saved[1]});
+  }));
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_grams WHERE search_grams MATCH 'alpha'"), 1);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_rows"), 1);
 
   sink.clear();
   awaitTask(unitOfWork->runLabelled("pages", [&](SqlSession& s) { return pages->saveAll(s, {}); }));
@@ -136,13 +145,13 @@ TEST_F(PageRepositoryTest, SaveAllStampsEachRowAndKeepsTheEditTime) {
 TEST_F(PageRepositoryTest, ReadsChunkAndTerminateOnCycles) {
   awaitTask(db->transaction([](SqlSession& s) {
     std::vector<SqlArgs> rows;
-    for (int i = 0; i < 1200; ++i) rows.push_back({"u" + std::to_string(i)});
+    for (int i = 0; i < 1200; ++i) rows.push_back({testing::numbered("u", i)});
     s.executeBatch("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
                    "VALUES (?, 'page', '', 'a0', 1, 1, 1, 'h')",
                    rows);
   }));
   std::vector<std::string> uids;
-  for (int i = 0; i < 1200; ++i) uids.push_back("u" + std::to_string(i));
+  for (int i = 0; i < 1200; ++i) uids.push_back(testing::numbered("u", i));
   uids.push_back("u7");
   uids.push_back("missing");
   EXPECT_EQ(run([&](SqlSession& s) { return PageStore::pagesByUids(s, uids); }).size(), 1200u);

@@ -17,6 +17,14 @@
 
 namespace vellumo::testing {
 
+// "p12": a prefix and a number (built by appending, which GCC 12 does not
+// misreport as an overflow).
+inline std::string numbered(const char* prefix, long i) {
+  std::string text(prefix);
+  text += std::to_string(i);
+  return text;
+}
+
 class PagesTest : public WritePathTest {
  protected:
   void SetUp() override {
@@ -57,7 +65,10 @@ class PagesTest : public WritePathTest {
       for (const char* table : {"pages", "blocks", "views", "search_rows", "sync_tombstones"}) {
         for (const SqlRow& row : s.select(std::string("SELECT * FROM ") + table + " ORDER BY rowid")) {
           text += table;
-          for (std::size_t i = 0; i < row.size(); ++i) text += "|" + sqlToText(row.at(i));
+          for (std::size_t i = 0; i < row.size(); ++i) {
+            text += '|';
+            text += sqlToText(row.at(i));
+          }
           text += "\n";
         }
       }

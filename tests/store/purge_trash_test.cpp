@@ -173,9 +173,9 @@ TEST_F(PurgeTrashTest, TwelveHundredPagesInChunks) {
     std::vector<SqlArgs> pagesRows;
     std::vector<SqlArgs> blockRows;
     for (int i = 0; i < 1199; ++i) {
-      const std::string uid = "p" + std::to_string(i);
+      const std::string uid = testing::numbered("p", i);
       pagesRows.push_back({uid, root.uid});
-      blockRows.push_back({"b" + std::to_string(i), uid});
+      blockRows.push_back({testing::numbered("b", i), uid});
     }
     s.executeBatch("INSERT INTO pages (uid, parent_uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
                    "VALUES (?, ?, 'page', 'x', 'a0', 1, 1, 1, 'h')",
