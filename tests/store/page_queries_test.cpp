@@ -75,6 +75,7 @@ TEST_F(PageQueriesTest, TrashAndArchiveListsWithGroupCounts) {
   awaitTask(archive->archive(archived.uid));
   const Page alsoArchived = makePage("both");
   awaitTask(archive->archive(alsoArchived.uid));
+  clock.advance(std::chrono::seconds(1));
   awaitTask(trash->moveToTrash(alsoArchived.uid));  // leaves the archive list, joins the trash
   (void)c1;
   (void)c2;
