@@ -1,11 +1,9 @@
 #include "pages/page_view_controller.h"
 
-#include <set>
-
 #include "diagnostics/diagnostic_log.h"
 #include "store/app_database.h"
 #include "store/app_failure.h"
-#include "store/link_queries.h"
+#include "store/linking_pages.h"
 #include "store/rename_page.h"
 
 namespace vellumo {
@@ -32,11 +30,7 @@ QCoro::Task<void> PageViewController::title(std::string text) {
 QCoro::Task<void> PageViewController::recount() {
   const std::string uid = state_.page.uid;
   try {
-    auto task = database_.run([uid](SqlSession& session) {
-      std::set<std::string> sources;
-      for (const Backlink& link : LinkQueries::backlinksOf(session, uid)) sources.insert(link.sourcePageUid);
-      return static_cast<std::int64_t>(sources.size());
-    });
+    auto task = database_.run([uid](SqlSession& session) { return LinkingPages::count(session, uid); });
     state_.linkingPages = co_await std::move(task);
   } catch (const std::exception& error) {
     DiagnosticLog::record("page_view", error);

@@ -17,9 +17,7 @@ constexpr const char* kEntriesOf =
 }  // namespace
 
 std::vector<Page> CollectionEntries::entriesOf(SqlSession& session, const std::string& collectionUid) {
-  std::vector<Page> pages;
-  for (const SqlRow& row : session.select(kEntriesOf, {collectionUid})) pages.push_back(Page::fromSql(row));
-  return pages;
+  return Page::fromSqlRows(session.select(kEntriesOf, {collectionUid}));
 }
 
 std::vector<Page> CollectionTemplates::of(SqlSession& session, const std::string& collectionUid) {

@@ -3,11 +3,9 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <set>
-
 #include "editor/inline_content.h"
 #include "store/app_database.h"
-#include "store/link_queries.h"
+#include "store/linking_pages.h"
 
 namespace vellumo {
 namespace {
@@ -49,11 +47,7 @@ TextCounts ComputePageStats::countText(const std::vector<Block>& blocks) {
 QCoro::Task<PageStatistics> ComputePageStats::call(Page page, std::vector<Block> blocks) {
   const TextCounts counts = countText(blocks);
   const std::string uid = page.uid;
-  auto task = database_.run([uid](SqlSession& session) {
-    std::set<std::string> sources;
-    for (const Backlink& link : LinkQueries::backlinksOf(session, uid)) sources.insert(link.sourcePageUid);
-    return static_cast<std::int64_t>(sources.size());
-  });
+  auto task = database_.run([uid](SqlSession& session) { return LinkingPages::count(session, uid); });
   const std::int64_t linking = co_await std::move(task);
   co_return PageStatistics{.createdAt = page.createdAt,
                            .editedAt = page.editedAt,

@@ -128,4 +128,11 @@ Page Page::fromSql(const SqlRow& row, std::optional<std::string_view> prefix) {
   return fromRow(PageRow::map(row, prefix));
 }
 
+std::vector<Page> Page::fromSqlRows(const SqlRows& rows) {
+  std::vector<Page> pages;
+  pages.reserve(rows.size());
+  for (const SqlRow& row : rows) pages.push_back(fromSql(row));
+  return pages;
+}
+
 }  // namespace vellumo

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/companions.h"
 #include "store/row_records.h"
@@ -111,6 +112,8 @@ struct Page {
   // named prefix + "." + column when a prefix is given. A required column
   // that is missing or null throws NullValueError.
   static Page fromSql(const SqlRow& row, std::optional<std::string_view> prefix = std::nullopt);
+  // Every row of such a result, in order.
+  static std::vector<Page> fromSqlRows(const SqlRows& rows);
 
   friend bool operator==(const Page&, const Page&) = default;
 };

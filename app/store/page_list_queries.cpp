@@ -42,13 +42,6 @@ constexpr const char* kLiveCollections =
     "SELECT * FROM pages WHERE kind = 'collection' AND trashed_at IS NULL AND archived_at IS NULL ORDER BY title, uid";
 constexpr const char* kAllAttachments = "SELECT * FROM attachments ORDER BY created_at, uid";
 
-std::vector<Page> readPages(const SqlRows& rows) {
-  std::vector<Page> pages;
-  pages.reserve(rows.size());
-  for (const SqlRow& row : rows) pages.push_back(Page::fromSql(row));
-  return pages;
-}
-
 std::vector<TrashGroup> readGroups(const SqlRows& rows) {
   std::vector<TrashGroup> groups;
   groups.reserve(rows.size());
@@ -84,7 +77,7 @@ WatchSubscription TrashQueries::watchGroups(AppDatabase& database, std::function
 std::vector<TrashGroup> TrashQueries::groups(SqlSession& session) { return readGroups(session.select(kTrashGroups)); }
 
 WatchSubscription ArchiveQueries::watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
-  return watchMapped<std::vector<Page>>(database, onPages(kArchiveRoots), readPages, std::move(onResult));
+  return watchMapped<std::vector<Page>>(database, onPages(kArchiveRoots), &Page::fromSqlRows, std::move(onResult));
 }
 
 std::int64_t ArchiveQueries::countGroup(SqlSession& session, const std::string& rootUid) {
@@ -93,12 +86,12 @@ std::int64_t ArchiveQueries::countGroup(SqlSession& session, const std::string& 
 
 WatchSubscription SidebarQueries::watchChildren(AppDatabase& database, const std::string& parentUid,
                                                 std::function<void(std::vector<Page>)> onResult) {
-  return watchMapped<std::vector<Page>>(database, onPages(kSidebarChildren, {parentUid}), readPages,
+  return watchMapped<std::vector<Page>>(database, onPages(kSidebarChildren, {parentUid}), &Page::fromSqlRows,
                                         std::move(onResult));
 }
 
 WatchSubscription SidebarQueries::watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
-  return watchMapped<std::vector<Page>>(database, onPages(kFavorites), readPages, std::move(onResult));
+  return watchMapped<std::vector<Page>>(database, onPages(kFavorites), &Page::fromSqlRows, std::move(onResult));
 }
 
 WatchSubscription SidebarQueries::watchPage(AppDatabase& database, const std::string& uid,
@@ -125,7 +118,7 @@ WatchSubscription RecentPages::watch(AppDatabase& database, int limit,
 }
 
 std::vector<Page> RecentPages::recentlyVisited(SqlSession& session, int limit) {
-  return readPages(session.select(kRecentlyVisited, {std::int64_t{limit}}));
+  return Page::fromSqlRows(session.select(kRecentlyVisited, {std::int64_t{limit}}));
 }
 
 std::pair<std::int64_t, std::int64_t> PageCounts::load(SqlSession& session) {
@@ -133,9 +126,9 @@ std::pair<std::int64_t, std::int64_t> PageCounts::load(SqlSession& session) {
   return {row.integer("pages"), row.integer("collections")};
 }
 
-std::vector<Page> LivePages::livePages(SqlSession& session) { return readPages(session.select(kLivePages)); }
+std::vector<Page> LivePages::livePages(SqlSession& session) { return Page::fromSqlRows(session.select(kLivePages)); }
 
-std::vector<Page> LivePages::liveCollections(SqlSession& session) { return readPages(session.select(kLiveCollections)); }
+std::vector<Page> LivePages::liveCollections(SqlSession& session) { return Page::fromSqlRows(session.select(kLiveCollections)); }
 
 std::vector<Attachment> LivePages::attachmentsOfLivePages(SqlSession& session) {
   std::unordered_set<std::string> live;

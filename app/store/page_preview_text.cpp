@@ -3,12 +3,10 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <set>
-
 #include "editor/inline_content.h"
 #include "store/app_database.h"
 #include "store/block_store.h"
-#include "store/link_queries.h"
+#include "store/linking_pages.h"
 #include "store/page_ancestors.h"
 #include "store/page_store.h"
 
@@ -41,9 +39,7 @@ PagePreview PagePreviewText::read(SqlSession& session, const std::string& uid) {
     preview.texts.push_back(std::move(text));
     if (preview.texts.size() == kTexts) break;
   }
-  std::set<std::string> sources;
-  for (const Backlink& link : LinkQueries::backlinksOf(session, uid)) sources.insert(link.sourcePageUid);
-  preview.linking = static_cast<std::int64_t>(sources.size());
+  preview.linking = LinkingPages::count(session, uid);
   preview.linked = session.select(kLinkedPages, {uid, uid}).at(0).integer("n");
   preview.ancestors = PageAncestors::call(session, *preview.page);
   return preview;

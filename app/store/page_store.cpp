@@ -47,13 +47,6 @@ constexpr const char* kArchiveGroup = "SELECT * FROM pages WHERE archive_root_ui
 constexpr const char* kTemplatesOf =
     "SELECT * FROM pages WHERE collection_uid = ? AND trashed_at IS NULL AND is_template = 1 ORDER BY sort_key, uid";
 
-std::vector<Page> readPages(const SqlRows& rows) {
-  std::vector<Page> pages;
-  pages.reserve(rows.size());
-  for (const SqlRow& row : rows) pages.push_back(Page::fromSql(row));
-  return pages;
-}
-
 std::optional<std::string> keyColumn(const SqlRows& rows) {
   if (rows.empty()) return std::nullopt;
   return rows.front().optionalText("k");
@@ -95,8 +88,8 @@ std::vector<std::string> PageStore::subtreeUids(SqlSession& session, const std::
 
 std::vector<Page> PageStore::pagesChildren(SqlSession& session, const std::optional<std::string>& parentUid,
                                            bool includeTrashed) {
-  if (!parentUid) return readPages(session.select(includeTrashed ? kTopLevelChildren : kTopLevelLiveChildren));
-  return readPages(session.select(includeTrashed ? kChildren : kLiveChildren, {*parentUid}));
+  if (!parentUid) return Page::fromSqlRows(session.select(includeTrashed ? kTopLevelChildren : kTopLevelLiveChildren));
+  return Page::fromSqlRows(session.select(includeTrashed ? kChildren : kLiveChildren, {*parentUid}));
 }
 
 std::optional<std::string> PageStore::maxSiblingSortKey(SqlSession& session,
@@ -110,15 +103,15 @@ std::optional<std::string> PageStore::maxFavoriteKey(SqlSession& session) {
 }
 
 std::vector<Page> PageStore::trashGroupPages(SqlSession& session, const std::string& rootUid) {
-  return readPages(session.select(kTrashGroup, {rootUid}));
+  return Page::fromSqlRows(session.select(kTrashGroup, {rootUid}));
 }
 
 std::vector<Page> PageStore::archiveGroupPages(SqlSession& session, const std::string& rootUid) {
-  return readPages(session.select(kArchiveGroup, {rootUid}));
+  return Page::fromSqlRows(session.select(kArchiveGroup, {rootUid}));
 }
 
 std::vector<Page> PageStore::templatesOf(SqlSession& session, const std::string& collectionUid) {
-  return readPages(session.select(kTemplatesOf, {collectionUid}));
+  return Page::fromSqlRows(session.select(kTemplatesOf, {collectionUid}));
 }
 
 std::vector<std::string> PageStore::uidsWhereIn(SqlSession& session, const char* table, const char* column,

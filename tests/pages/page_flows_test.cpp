@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include "pages/move_page_flow.h"
 #include "pages/page_title_saver.h"
@@ -41,13 +40,6 @@ class PageFlowsTest : public testing::PagesTest {
     rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
     mover = std::make_unique<MovePage>(*pages, *unitOfWork);
   }
-  // Lets the detached saves finish: each is one job on the worker.
-  void settle(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents();
-    ASSERT_TRUE(done());
-  }
   std::int64_t renames() {
     std::int64_t n = 0;
     for (const auto& report : sink.reports()) n += report.first == "page" ? 1 : 0;
@@ -80,7 +72,7 @@ TEST_F(PageFlowsTest, TitleSavesOnceAfterTheLastChange) {
   EXPECT_EQ(states, 0);
   timers.advance(1ms);
   EXPECT_FALSE(saver.pending());
-  settle([&] { return states == 1; });
+  waitUntil([&] { return states == 1; });
   EXPECT_EQ(reload(page).title, "New");
   EXPECT_EQ(renames(), 1);
   EXPECT_EQ(shown, (std::vector<std::string>{"N", "Ne", "New"}));
@@ -94,7 +86,7 @@ TEST_F(PageFlowsTest, TitleSavesOnceAfterTheLastChange) {
   // Losing focus saves at once.
   saver.changed("Newer");
   saver.focusLost();
-  settle([&] { return states == 2; });
+  waitUntil([&] { return states == 2; });
   EXPECT_EQ(reload(page).title, "Newer");
   EXPECT_EQ(timers.pendingCount(), 0u);
 }
@@ -107,7 +99,7 @@ TEST_F(PageFlowsTest, DisposeSavesWhatIsPendingAndFailuresOnlyCount) {
     PageTitleSaver saver(timers, holder, *rename, page.uid);
     saver.changed("Last words");
   }  // the screen goes away before the wait ends
-  settle([&] { return reload(page).title == "Last words"; });
+  waitUntil([&] { return reload(page).title == "Last words"; });
   EXPECT_EQ(timers.pendingCount(), 0u);
 
   // A rename of a page that is gone only raises the holder's counter.

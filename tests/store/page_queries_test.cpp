@@ -2,9 +2,6 @@
 // results after writes, ancestors, statistics, previews and cycle breakers.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include "editor/inline_content.h"
 #include "store/compute_page_stats.h"
 #include "store/db_time.h"
@@ -38,13 +35,8 @@ class PageQueriesTest : public testing::PagesTest {
   void visit(const Page& page, std::int64_t at) {
     sql("INSERT OR REPLACE INTO page_visits (page_uid, opened_at) VALUES (?, ?)", {page.uid, at});
   }
-  // Waits until `pending` is false: watched results arrive through the
-  // event loop once the worker has run the query.
   void waitFor(const bool& pending) {
-    QElapsedTimer timer;
-    timer.start();
-    while (pending && timer.elapsed() < 10000) QCoreApplication::processEvents();
-    ASSERT_FALSE(pending);
+    waitUntil([&] { return !pending; });
   }
   void saveBlocks(const std::string& pageUid, const std::vector<std::pair<std::string, std::string>>& blocks) {
     SaveBlocks save(*context, *unitOfWork, *stamps);

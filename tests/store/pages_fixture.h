@@ -2,6 +2,10 @@
 // and the page operations built on it, and helpers that make small trees.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +58,14 @@ class PagesTest : public WritePathTest {
     return run([uid](SqlSession& s) { return PageStore::pageByUid(s, uid); });
   }
   Page reload(const Page& page) { return *load(page.uid); }
+  // Runs the event loop until `done` holds (at most 10 s): watched results
+  // and detached work arrive through it once the worker has run them.
+  void waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents();
+    ASSERT_TRUE(done());
+  }
   void sql(const std::string& statement, const SqlArgs& args = {}) {
     run([=](SqlSession& s) { s.execute(statement, args); });
   }

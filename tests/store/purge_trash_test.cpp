@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <fstream>
 
@@ -63,10 +62,8 @@ class PurgeTrashTest : public testing::PagesTest {
   }
 
   void waitForSweeps(std::size_t count) {
-    QElapsedTimer timer;
-    timer.start();
-    while (sweep->results.size() < count && timer.elapsed() < 10000) QCoreApplication::processEvents();
-    ASSERT_EQ(sweep->results.size(), count);
+    waitUntil([&] { return sweep->results.size() >= count; });
+    EXPECT_EQ(sweep->results.size(), count);
   }
   fs::path storedFile(const std::string& name) { return folders->subfolder(AttachmentFiles::kFolder) / name; }
   void writeFile(const fs::path& path) { std::ofstream(path) << "bytes"; }
