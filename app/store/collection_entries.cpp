@@ -24,6 +24,15 @@ std::vector<Page> CollectionTemplates::of(SqlSession& session, const std::string
   return PageStore::templatesOf(session, collectionUid);
 }
 
+std::optional<std::string> CollectionTemplates::defaultFor(SqlSession& session, const Page& collection) {
+  if (!collection.collectionConfig || !collection.collectionConfig->defaultTemplate) return std::nullopt;
+  const std::string& wanted = *collection.collectionConfig->defaultTemplate;
+  for (const Page& t : of(session, collection.uid)) {
+    if (t.uid == wanted) return wanted;
+  }
+  return std::nullopt;
+}
+
 QCoro::Task<Page> CreateCollectionEntry::call(std::string collectionUid, bool isTemplate, std::string title) {
   return unitOfWork_.runLabelled(page_labels::kCollections,
                                  [this, collectionUid = std::move(collectionUid), isTemplate,

@@ -29,6 +29,9 @@ struct CollectionEntries {
 struct CollectionTemplates {
   // The live templates of the collection by sort key, then uid.
   static std::vector<Page> of(SqlSession& session, const std::string& collectionUid);
+  // The template "New entry" starts from: the collection's default template
+  // while it is still one of its live templates, else none (a blank entry).
+  static std::optional<std::string> defaultFor(SqlSession& session, const Page& collection);
 };
 
 class CreateCollectionEntry {

@@ -91,30 +91,39 @@ void PurgeTrash::purgeRoots(SqlSession& session, const std::vector<std::string>&
       if (seen.insert(p.uid).second) groupUids.push_back(p.uid);
     }
   }
-  // Descendants go too, but only those in the trash themselves: a live page
-  // below a trashed one (added later, perhaps by another device) was never
-  // put in the trash, and deleting it would delete it on every device.
+  // Descendants go too, but only those in the trash themselves, reached
+  // through pages that go: a live page below a trashed one (added later,
+  // perhaps by another device) was never put in the trash, and deleting it
+  // would delete it on every device. It moves to the top level instead, and
+  // what lies below it stays with it.
   std::vector<std::string> descendantUids;
   for (const std::string& uid : groupUids) {
     for (std::string& d : pages_.subtreeOf(session, uid)) {
       if (!seen.contains(d)) descendantUids.push_back(std::move(d));
     }
   }
-  std::vector<Page> live;
-  std::vector<std::string> purgeSet = groupUids;
+  std::unordered_map<std::string, std::vector<Page>> childrenOf;
   for (Page& p : pages_.byUids(session, descendantUids)) {
-    if (!seen.insert(p.uid).second) continue;
-    if (p.isTrashed()) {
-      purgeSet.push_back(p.uid);
-    } else {
-      live.push_back(std::move(p));
+    if (p.parentUid) childrenOf[*p.parentUid].push_back(std::move(p));
+  }
+  std::vector<std::string> purgeSet = groupUids;
+  std::vector<Page> live;
+  for (std::size_t next = 0; next < purgeSet.size(); ++next) {
+    const auto children = childrenOf.find(purgeSet[next]);
+    if (children == childrenOf.end()) continue;
+    for (Page& child : children->second) {
+      if (!seen.insert(child.uid).second) continue;
+      if (child.isTrashed()) {
+        purgeSet.push_back(child.uid);
+      } else {
+        live.push_back(std::move(child));
+      }
     }
   }
   const std::unordered_set<std::string> purged(purgeSet.begin(), purgeSet.end());
   std::vector<Page> rescued;
   std::optional<std::string> lastTopKey = PageStore::maxSiblingSortKey(session, std::nullopt);
   for (const Page& p : live) {
-    if (!p.parentUid || !purged.contains(*p.parentUid)) continue;  // stays under its live parent
     lastTopKey = SortKey::between(lastTopKey, std::nullopt);
     Page moved = p.copyWith({.sortKey = *lastTopKey, .parentUid = Set<std::string>(std::nullopt)});
     // An entry whose collection goes stops being an entry: a page at the

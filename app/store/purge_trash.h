@@ -39,9 +39,11 @@ class PurgeTrash final : public ExpiredTrashPurge {
         sweep_(sweep) {}
 
   // One "trash" unit: the groups of the given roots go, with every
-  // descendant that is in the trash too. A live page below them (one that
-  // was never trashed, such as a child another device added later) is not
-  // deleted: it moves to the top level. A uid that roots no group adds
+  // descendant that is in the trash too and hangs below them through pages
+  // that go. A live page below them (one that was never trashed, such as a
+  // child another device added later) is not deleted: it moves to the top
+  // level with what lies below it (an entry of a collection that goes stops
+  // being an entry). A uid that roots no group adds
   // nothing; orphan attachment rows are removed either way, and after the
   // commit the file sweep starts. Completes when the write has committed.
   QCoro::Task<void> call(std::vector<std::string> rootUids);

@@ -337,6 +337,17 @@ TEST_F(PageOperationsTest, TemplatesAndEntries) {
   const auto templates = run([&](SqlSession& s) { return CollectionTemplates::of(s, C.uid); });
   ASSERT_EQ(templates.size(), 2u);  // T and the saved one; TT is trashed
 
+  // "New entry" starts from the default template only while it is live.
+  const auto defaultFor = [&](const std::string& uid) {
+    sql("UPDATE pages SET collection_config = ? WHERE uid = ?",
+        {CollectionConfig{uid, std::nullopt, std::nullopt}.toJson(), C.uid});
+    const Page collection = reload(C);
+    return run([collection](SqlSession& s) { return CollectionTemplates::defaultFor(s, collection); });
+  };
+  EXPECT_EQ(defaultFor(T.uid), T.uid);
+  EXPECT_EQ(defaultFor(TT.uid), std::nullopt);
+  EXPECT_EQ(defaultFor(E.uid), std::nullopt);
+
   // An entry created in an archived collection is not archived itself.
   awaitTask(archive->archive(C.uid));
   const Page inArchived = awaitTask(createEntry.call(C.uid, false, "x"));

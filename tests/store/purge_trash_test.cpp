@@ -126,6 +126,8 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   // Added later, on another device, below the trashed root: never trashed.
   const Page late = makePage("late", root.uid);
   const Page lateChild = makePage("late child", late.uid);
+  awaitTask(trash->moveToTrash(lateChild.uid));  // below a kept page: stays in the trash
+  const Page lateEntry = makeEntry(collection, "late entry");
   const std::int64_t blocksBefore = count("SELECT count(*) AS n FROM blocks WHERE page_uid = '" + child.uid + "'");
   ASSERT_EQ(blocksBefore, 2);
 
@@ -154,6 +156,10 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   EXPECT_EQ(rescued.parentUid, std::nullopt);
   EXPECT_GT(rescued.sortKey, other.sortKey);
   EXPECT_EQ(reload(lateChild).parentUid, late.uid);
+  EXPECT_TRUE(reload(lateChild).isTrashed());
+  const Page freed = reload(lateEntry);
+  EXPECT_EQ(freed.parentUid, std::nullopt);
+  EXPECT_EQ(freed.collectionUid, std::nullopt);
 
   waitForSweeps(1);
   EXPECT_EQ(sweep->results[0], 2);  // the purged page's file and the leftover
