@@ -37,12 +37,12 @@ PropertyDef EditCollectionSchema::addPropertyIn(SqlSession& session, const std::
                                                 const std::optional<std::string>& target) const {
   return UnitOfWork::nested(session, [&](SqlSession& s) {
     if (repository_.propertiesOf(s, collectionUid).size() >= kMaxLiveProperties) {
-      throw PageOpException("too_many_properties");
+      throw PageOpException(PageOpException::kTooManyProperties);
     }
-    if (type == PropertyType::unsupported) throw PageOpException("type");
+    if (type == PropertyType::unsupported) throw PageOpException(PageOpException::kType);
     if (type == PropertyType::relation) {
       const std::optional<PageSummary> targetPage = target ? PageSummary::byUid(s, *target) : std::nullopt;
-      if (!targetPage || !targetPage->isCollection()) throw PageOpException("relation_target");
+      if (!targetPage || !targetPage->isCollection()) throw PageOpException(PageOpException::kRelationTarget);
       PropertyDef added = repository_.addProperty(s, collectionUid, PropertyConfig::relation(*target), name, type);
       if (!createPair) return added;
       const std::optional<PageSummary> source = PageSummary::byUid(s, collectionUid);
@@ -74,7 +74,7 @@ void EditCollectionSchema::setPropertyDeletedIn(SqlSession& session, const std::
                                                 bool deleted) const {
   UnitOfWork::nested(session, [&](SqlSession& s) {
     const std::optional<PropertyDef> stored = repository_.propertyByUid(s, propertyUid);
-    if (!stored) throw PageOpException("missing");
+    if (!stored) throw PageOpException(PageOpException::kMissing);
     std::optional<PropertyDef::Time> deletedAt;
     if (deleted) deletedAt = repository_.now();
     PropertyDef::Changes changes;

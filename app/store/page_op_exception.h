@@ -1,8 +1,6 @@
-// PageOpException: the typed failure of page and collection operations.
-//
-// Its code tells the caller what was wrong ("missing", "relation_target",
-// "too_many_properties", ...); a unit of work passes it through unchanged,
-// and the write it was thrown in is rolled back.
+// PageOpException: a page operation refused its input. The unit of work
+// passes it through unlogged and rolls back, so nothing of the operation is
+// written; screens act on its code.
 #pragma once
 
 #include <string>
@@ -13,7 +11,32 @@ namespace vellumo {
 
 class PageOpException : public AppFailure {
  public:
-  explicit PageOpException(std::string code);
+  // The page (or template) to act on is gone, or is not what the operation
+  // needs (a template that is not one or is trashed; an entry to save as a
+  // template that is no live, non-template entry).
+  static constexpr const char* kMissing = "missing";
+  // A move would put a page under itself or one of its descendants.
+  static constexpr const char* kIntoItself = "into_itself";
+  // The requested parent does not exist or is in the trash.
+  static constexpr const char* kParentMissing = "parent_missing";
+  // A page that is no entry of the collection would go into it, or a
+  // collection into a collection.
+  static constexpr const char* kIntoCollection = "into_collection";
+  // A move would take an entry out of its collection.
+  static constexpr const char* kEntry = "entry";
+  // The collection of a new entry is gone, no collection or trashed.
+  static constexpr const char* kCollectionMissing = "collection_missing";
+  // Full width was asked for a collection.
+  static constexpr const char* kCollection = "collection";
+  // A collection would get more live properties than it may hold.
+  static constexpr const char* kTooManyProperties = "too_many_properties";
+  // A property of a type this build cannot store.
+  static constexpr const char* kType = "type";
+  // A relation would point at a page that is no live collection, or a
+  // relation value at a page outside its target collection.
+  static constexpr const char* kRelationTarget = "relation_target";
+
+  explicit PageOpException(const std::string& code) : AppFailure(code, "page operation refused: " + code) {}
 };
 
 }  // namespace vellumo

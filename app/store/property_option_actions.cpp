@@ -13,7 +13,7 @@ QCoro::Task<PropertyOption> PropertyOptionActions::add(std::string propertyUid, 
     const std::optional<PropertyDef> property = repository_.propertyByUid(s, propertyUid);
     const PropertyType type = property ? property->propertyType() : PropertyType::unsupported;
     if (type != PropertyType::select && type != PropertyType::multiSelect && type != PropertyType::status) {
-      throw PageOpException("missing");
+      throw PageOpException(PageOpException::kMissing);
     }
     std::optional<StatusGroup> group;
     if (type == PropertyType::status) group = StatusGroup::todo;

@@ -27,7 +27,7 @@ void RelationEditor::setTargets(SqlSession& session, const std::string& pageUid,
     if (linked.count(uid)) continue;
     const auto page = pages.find(uid);
     if (page == pages.end() || page->second.trashed || !target || page->second.collectionUid != *target) {
-      throw PageOpException("relation_target");
+      throw PageOpException(PageOpException::kRelationTarget);
     }
     repository_.addRelationLink(session, pageUid, property.uid, uid);
     if (pair) repository_.addRelationLink(session, uid, *pair, pageUid);

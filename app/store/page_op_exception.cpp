@@ -1,7 +1,0 @@
-#include "store/page_op_exception.h"
-
-namespace vellumo {
-
-PageOpException::PageOpException(std::string code) : AppFailure(code, "page operation failed: " + code) {}
-
-}  // namespace vellumo

@@ -1,0 +1,20 @@
+#include "store/rename_page.h"
+
+#include "store/page_labels.h"
+#include "store/page_op_exception.h"
+#include "store/page_repository.h"
+#include "store/page_title.h"
+#include "store/unit_of_work.h"
+
+namespace vellumo {
+
+QCoro::Task<Page> RenamePage::call(std::string title, std::string pageUid) {
+  return unitOfWork_.runLabelled(page_labels::kPages, [this, title = std::move(title),
+                                                       pageUid = std::move(pageUid)](SqlSession& session) {
+    const std::optional<Page> page = pages_.byUid(session, pageUid);
+    if (!page) throw PageOpException(PageOpException::kMissing);
+    return pages_.save(session, page->copyWith({.title = PageTitle::normalize(title)}));
+  });
+}
+
+}  // namespace vellumo

@@ -1,0 +1,189 @@
+// The page screen flows: when the title is saved, the page-view holder's
+// rename and recount, the move with its undo, and the trash screen's writes.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "pages/move_page_flow.h"
+#include "pages/page_title_saver.h"
+#include "pages/page_view_controller.h"
+#include "pages/trash_flows.h"
+#include "store/attachment_store.h"
+#include "store/attachment_sweep.h"
+#include "store/page_fakes.h"
+#include "store/pages_fixture.h"
+#include "store/purge_trash.h"
+#include "store/rename_page.h"
+#include "store/ui_action.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+using namespace std::chrono_literals;
+
+class RecordingHost final : public ActionHost {
+ public:
+  void notifyError(QObject*, std::optional<std::string> text) override { errors.push_back(text); }
+  std::vector<std::optional<std::string>> errors;
+};
+
+class NoSweep final : public AttachmentSweep {
+ public:
+  QCoro::Task<int> sweep() override { co_return 0; }
+};
+
+class PageFlowsTest : public testing::PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
+    mover = std::make_unique<MovePage>(*pages, *unitOfWork);
+  }
+  std::int64_t renames() {
+    std::int64_t n = 0;
+    for (const auto& report : sink.reports()) n += report.first == "page" ? 1 : 0;
+    return n;
+  }
+
+  RecordingHost host;
+  std::unique_ptr<RenamePage> rename;
+  std::unique_ptr<MovePage> mover;
+  QObject view;
+};
+
+TEST_F(PageFlowsTest, TitleSavesOnceAfterTheLastChange) {
+  const Page page = makePage("Old");
+  testing::ManualTimerSource timers(clock);
+  int states = 0;
+  PageViewController holder(page, *rename, *db, [&](const PageViewState&) { ++states; });
+  std::vector<std::string> shown;
+  PageTitleSaver saver(timers, holder, *rename, page.uid, [&](const std::string& t) { shown.push_back(t); });
+  sink.clear();
+
+  saver.changed("N");
+  timers.advance(300ms);
+  saver.changed("Ne");
+  timers.advance(300ms);
+  saver.changed("New");
+  saver.changed("New");  // the same text again: shown once
+  timers.advance(499ms);
+  EXPECT_TRUE(saver.pending());
+  EXPECT_EQ(states, 0);
+  timers.advance(1ms);
+  EXPECT_FALSE(saver.pending());
+  waitUntil([&] { return states == 1; });
+  EXPECT_EQ(reload(page).title, "New");
+  EXPECT_EQ(renames(), 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"N", "Ne", "New"}));
+
+  // The holder writes nothing for the title it already holds.
+  saver.changed("New");
+  saver.focusLost();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(renames(), 1);
+
+  // Losing focus saves at once.
+  saver.changed("Newer");
+  saver.focusLost();
+  waitUntil([&] { return states == 2; });
+  EXPECT_EQ(reload(page).title, "Newer");
+  EXPECT_EQ(timers.pendingCount(), 0u);
+}
+
+TEST_F(PageFlowsTest, DisposeSavesWhatIsPendingAndFailuresOnlyCount) {
+  const Page page = makePage("Old");
+  testing::ManualTimerSource timers(clock);
+  PageViewController holder(page, *rename, *db);
+  {
+    PageTitleSaver saver(timers, holder, *rename, page.uid);
+    saver.changed("Last words");
+  }  // the screen goes away before the wait ends
+  waitUntil([&] { return reload(page).title == "Last words"; });
+  EXPECT_EQ(timers.pendingCount(), 0u);
+
+  // A rename of a page that is gone only raises the holder's counter.
+  sql("DELETE FROM pages WHERE uid = ?", {page.uid});
+  int errors = 0;
+  PageViewController orphan(page, *rename, *db, [&](const PageViewState& s) { errors = s.errors; });
+  awaitTask(orphan.title("x"));
+  EXPECT_EQ(errors, 1);
+}
+
+TEST_F(PageFlowsTest, RecountCountsDistinctOtherPages) {
+  const Page page = makePage("target");
+  const Page a = makePage("a");
+  sql("INSERT INTO blocks (uid, page_uid, sort_key, type, created_at, updated_at, hlc) VALUES "
+      "('b1', ?, 'a0', 'paragraph', 1, 1, 'h'), ('b2', ?, 'a1', 'paragraph', 1, 1, 'h')",
+      {a.uid, a.uid});
+  sql("INSERT INTO links (source_page_uid, source_block_uid, target_page_uid, kind) VALUES "
+      "(?, 'b1', ?, 'mention'), (?, 'b2', ?, 'mention')",
+      {a.uid, page.uid, a.uid, page.uid});
+  PageViewController holder(page, *rename, *db);
+  awaitTask(holder.recount());
+  EXPECT_EQ(holder.state().linkingPages, 1);
+}
+
+TEST_F(PageFlowsTest, MoveWithUndoRestoresTheExactKey) {
+  const Page home = makePage("Home");
+  const Page first = makePage("first", home.uid);
+  const Page page = makePage("page", home.uid);
+  const Page last = makePage("last", home.uid);
+  const Page archive = makePage("  ");
+  MovePageFlow flow(*mover, host, {{"Pages", "Untitled"}, "Page moved", "Now in ", "Not into itself", "Not there"});
+
+  const auto notice = awaitTask(flow.move(&view, page, archive));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text, "Page moved. Now in Untitled.");
+  EXPECT_EQ(reload(page).parentUid, archive.uid);
+  makePage("added since", home.uid);
+  EXPECT_TRUE(awaitTask(notice->undo()));
+  const Page back = reload(page);
+  EXPECT_EQ(back.parentUid, home.uid);
+  EXPECT_EQ(back.sortKey, page.sortKey);
+  EXPECT_GT(back.sortKey, first.sortKey);
+  EXPECT_LT(back.sortKey, last.sortKey);
+
+  const auto toTop = awaitTask(flow.move(&view, reload(page), std::nullopt));
+  EXPECT_EQ(toTop->text, "Page moved. Now in Pages.");
+
+  // Refusals get their own notices, other failures the generic one.
+  const Page child = makePage("child", home.uid);
+  EXPECT_EQ(awaitTask(flow.move(&view, home, child)), std::nullopt);
+  const Page table = makeCollection("table");
+  EXPECT_EQ(awaitTask(flow.move(&view, reload(page), table)), std::nullopt);
+  sql("DELETE FROM pages WHERE uid = ?", {child.uid});
+  Page gone = child;
+  gone.uid = "gone";
+  EXPECT_EQ(awaitTask(flow.move(&view, gone, home)), std::nullopt);
+  EXPECT_EQ(host.errors, (std::vector<std::optional<std::string>>{"Not into itself", "Not there", std::nullopt}));
+}
+
+TEST_F(PageFlowsTest, RestoreNamesWhereThePageIsBackAndEmptyTrashPurgesAll) {
+  PageTrash trash(*pages, *unitOfWork);
+  AttachmentStore attachments(*context);
+  testing::RecordingSchemaPurge schemas;
+  NoSweep sweep;
+  PurgeTrash purge(*pages, *context, attachments, *unitOfWork, clock, schemas, sweep);
+  TrashFlows flows(trash, purge, *db, host);
+  const RestoreTexts texts{{"Pages", "Untitled"}, "Page restored", "It's back in "};
+
+  const Page home = makePage("Home");
+  const Page child = makePage("child", home.uid);
+  const Page grandchild = makePage("grandchild", child.uid);
+  awaitTask(trash.moveToTrash(child.uid));
+  EXPECT_EQ(awaitTask(flows.restore(&view, reload(grandchild), texts)), "Page restored. It's back in Home.");
+  EXPECT_FALSE(reload(grandchild).isTrashed());
+
+  const Page top = makePage("top");
+  awaitTask(trash.moveToTrash(top.uid));
+  EXPECT_EQ(awaitTask(flows.restore(&view, reload(top), texts)), "Page restored. It's back in Pages.");
+
+  awaitTask(trash.moveToTrash(home.uid));
+  awaitTask(trash.moveToTrash(top.uid));
+  EXPECT_EQ(awaitTask(flows.emptyTrash()), 2);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM pages"), 0);
+}
+
+}  // namespace
+}  // namespace vellumo

@@ -1,0 +1,261 @@
+// The screens' page queries: lists with their filters and order, watched
+// results after writes, ancestors, statistics, previews and cycle breakers.
+#include <gtest/gtest.h>
+
+#include "editor/inline_content.h"
+#include "store/compute_page_stats.h"
+#include "store/db_time.h"
+#include "store/new_id.h"
+#include "store/sort_key.h"
+#include "store/page_ancestors.h"
+#include "store/page_list_queries.h"
+#include "store/page_preview_text.h"
+#include "store/page_tree.h"
+#include "store/pages_fixture.h"
+#include "store/save_blocks.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+
+std::vector<std::string> uidsOf(const std::vector<Page>& pages) {
+  std::vector<std::string> uids;
+  for (const Page& p : pages) uids.push_back(p.uid);
+  return uids;
+}
+
+class PageQueriesTest : public testing::PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    trash = std::make_unique<PageTrash>(*pages, *unitOfWork);
+    archive = std::make_unique<ArchivePages>(*pages, *unitOfWork);
+  }
+  void visit(const Page& page, std::int64_t at) {
+    sql("INSERT OR REPLACE INTO page_visits (page_uid, opened_at) VALUES (?, ?)", {page.uid, at});
+  }
+  void waitFor(const bool& pending) {
+    waitUntil([&] { return !pending; });
+  }
+  void saveBlocks(const std::string& pageUid, const std::vector<std::pair<std::string, std::string>>& blocks) {
+    SaveBlocks save(*context, *unitOfWork, *stamps);
+    BlockChanges changes{.pageUid = pageUid};
+    int i = 0;
+    for (const auto& [type, text] : blocks) {
+      Block block{.uid = newId(), .pageUid = pageUid, .sortKey = SortKey::spread(10)[i++], .type = type,
+                  .text = InlineContent::fromText(text)};
+      if (type == "pageLink") block.props["page"] = text;
+      changes.upserted.push_back(block);
+    }
+    awaitTask(save.call(changes));
+  }
+
+  std::unique_ptr<PageTrash> trash;
+  std::unique_ptr<ArchivePages> archive;
+};
+
+TEST_F(PageQueriesTest, TrashAndArchiveListsWithGroupCounts) {
+  const Page root = makePage("root");
+  const Page c1 = makePage("c1", root.uid);
+  const Page c2 = makePage("c2", root.uid);
+  const Page early = makePage("early", root.uid);
+  awaitTask(trash->moveToTrash(early.uid));
+  clock.advance(std::chrono::seconds(1));
+  awaitTask(trash->moveToTrash(root.uid));
+  const Page archived = makePage("archived");
+  awaitTask(archive->archive(archived.uid));
+  const Page alsoArchived = makePage("both");
+  awaitTask(archive->archive(alsoArchived.uid));
+  clock.advance(std::chrono::seconds(1));
+  awaitTask(trash->moveToTrash(alsoArchived.uid));  // leaves the archive list, joins the trash
+  (void)c1;
+  (void)c2;
+
+  const auto groups = run([](SqlSession& s) { return TrashQueries::groups(s); });
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].root.uid, alsoArchived.uid);
+  EXPECT_EQ(groups[1].root.uid, root.uid);
+  EXPECT_EQ(groups[1].groupCount, 3);
+  EXPECT_EQ(groups[2].root.uid, early.uid);
+  EXPECT_EQ(groups[2].groupCount, 1);
+
+  // Trashed at the same millisecond: by uid.
+  const Page x = makePage("x");
+  const Page y = makePage("y");
+  clock.advance(std::chrono::seconds(1));
+  awaitTask(trash->moveToTrash(x.uid));
+  awaitTask(trash->moveToTrash(y.uid));
+  const auto same = run([](SqlSession& s) { return TrashQueries::groups(s); });
+  EXPECT_EQ(same[0].root.uid, std::min(x.uid, y.uid));
+
+  bool pending = true;
+  std::vector<Page> roots;
+  auto subscription = ArchiveQueries::watchRoots(*db, [&](std::vector<Page> result) {
+    roots = std::move(result);
+    pending = false;
+  });
+  waitFor(pending);
+  EXPECT_EQ(uidsOf(roots), (std::vector<std::string>{archived.uid}));
+  EXPECT_EQ(run([&](SqlSession& s) { return ArchiveQueries::countGroup(s, archived.uid); }), 1);
+
+  pending = true;
+  awaitTask(archive->unarchive(archived.uid));
+  waitFor(pending);
+  EXPECT_TRUE(roots.empty());
+}
+
+TEST_F(PageQueriesTest, RecentPagesFilterBeforeTheLimit) {
+  std::vector<Page> made;
+  for (int i = 0; i < 12; ++i) {
+    made.push_back(makePage(testing::numbered("p", i)));
+    visit(made.back(), 100 + i);
+  }
+  awaitTask(trash->moveToTrash(made[11].uid));
+  awaitTask(trash->moveToTrash(made[10].uid));
+  const auto recent = run([](SqlSession& s) { return RecentPages::recentlyVisited(s, 8); });
+  std::vector<std::string> expected;
+  for (int i = 9; i >= 2; --i) expected.push_back(made[i].uid);
+  EXPECT_EQ(uidsOf(recent), expected);
+
+  bool pending = true;
+  std::vector<RecentPage> watched;
+  auto subscription = RecentPages::watch(*db, 2, [&](std::vector<RecentPage> result) {
+    watched = std::move(result);
+    pending = false;
+  });
+  waitFor(pending);
+  ASSERT_EQ(watched.size(), 2u);
+  EXPECT_EQ(watched[0].openedAt, DbTime::fromMillis(109));
+  // A visit is a write to page_visits only; the query still runs again.
+  pending = true;
+  awaitTask(unitOfWork->runLabelled("pages", [&](SqlSession& s) {
+    s.execute("UPDATE page_visits SET opened_at = 500 WHERE page_uid = ?", {made[0].uid});
+  }));
+  waitFor(pending);
+  EXPECT_EQ(watched[0].page.uid, made[0].uid);
+}
+
+TEST_F(PageQueriesTest, SidebarFavouritesCountsAndLiveLists) {
+  EXPECT_EQ(run([](SqlSession& s) { return PageCounts::load(s); }), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+  const Page parent = makePage("parent");
+  const Page child = makePage("child", parent.uid);
+  const Page hidden = makePage("hidden", parent.uid);
+  awaitTask(archive->archive(hidden.uid));
+  const Page collection = makeCollection("B table", parent.uid);
+  const Page entry = makeEntry(collection, "entry");
+  const Page aTable = makeCollection("A table");
+  makeEntry(aTable, "template", true);
+  sql("UPDATE pages SET favorite_key = 'a1' WHERE uid = ?", {child.uid});
+  sql("UPDATE pages SET favorite_key = 'a0' WHERE uid = ?", {hidden.uid});
+  sql("UPDATE pages SET favorite_key = 'a2' WHERE uid = ?", {collection.uid});
+
+  bool pending = true;
+  std::vector<Page> children;
+  auto subscription = SidebarQueries::watchChildren(*db, parent.uid, [&](std::vector<Page> result) {
+    children = std::move(result);
+    pending = false;
+  });
+  waitFor(pending);
+  EXPECT_EQ(uidsOf(children), (std::vector<std::string>{child.uid, collection.uid}));
+
+  pending = true;
+  std::vector<Page> favourites;
+  auto favSubscription = SidebarQueries::watchFavorites(*db, [&](std::vector<Page> result) {
+    favourites = std::move(result);
+    pending = false;
+  });
+  waitFor(pending);
+  EXPECT_EQ(uidsOf(favourites), (std::vector<std::string>{child.uid, collection.uid}));
+
+  pending = true;
+  std::optional<Page> watched;
+  auto pageSubscription = SidebarQueries::watchPage(*db, child.uid, [&](std::optional<Page> result) {
+    watched = std::move(result);
+    pending = false;
+  });
+  waitFor(pending);
+  EXPECT_EQ(watched, reload(child));
+
+  // parent, child, hidden (archived counts) are pages; the entry is not; two collections.
+  EXPECT_EQ(run([](SqlSession& s) { return PageCounts::load(s); }), (std::pair<std::int64_t, std::int64_t>{3, 2}));
+  EXPECT_EQ(uidsOf(run([](SqlSession& s) { return LivePages::liveCollections(s); })),
+            (std::vector<std::string>{aTable.uid, collection.uid}));
+  EXPECT_EQ(run([](SqlSession& s) { return LivePages::livePages(s); }).size(), 7u);
+  (void)entry;
+}
+
+TEST_F(PageQueriesTest, AncestorsStopAtLoopsAndGaps) {
+  for (const char* uid : {"a", "b", "c", "d"}) insertPage(uid, uid);
+  sql("UPDATE pages SET parent_uid = 'b' WHERE uid = 'a'");
+  sql("UPDATE pages SET parent_uid = 'c' WHERE uid = 'b'");
+  sql("UPDATE pages SET parent_uid = 'a' WHERE uid = 'c'");
+  sql("UPDATE pages SET parent_uid = 'gone' WHERE uid = 'd'");
+  EXPECT_EQ(uidsOf(run([&](SqlSession& s) { return PageAncestors::call(s, *PageStore::pageByUid(s, "a")); })),
+            (std::vector<std::string>{"c", "b"}));
+  EXPECT_TRUE(run([&](SqlSession& s) { return PageAncestors::call(s, *PageStore::pageByUid(s, "d")); }).empty());
+}
+
+TEST_F(PageQueriesTest, CycleBreakers) {
+  using Parents = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  EXPECT_EQ(PageTree::cycleBreakers(Parents{{"d", "a"}, {"a", "b"}, {"b", "c"}, {"c", "a"}}),
+            (std::vector<std::string>{"a"}));
+  EXPECT_EQ(PageTree::cycleBreakers(Parents{{"x", "x"}, {"p", std::nullopt}, {"q", "p"}, {"m", "n"}, {"n", "m"}}),
+            (std::vector<std::string>{"x", "m"}));
+
+  // From the table: entries directly under their collection are left out.
+  for (const char* uid : {"a", "b", "c", "e"}) insertPage(uid, uid);
+  sql("UPDATE pages SET parent_uid = 'b' WHERE uid = 'a'");
+  sql("UPDATE pages SET parent_uid = 'c' WHERE uid = 'b'");
+  sql("UPDATE pages SET parent_uid = 'a' WHERE uid = 'c'");
+  sql("UPDATE pages SET parent_uid = 'e', collection_uid = 'e' WHERE uid = 'e'");
+  EXPECT_EQ(run([](SqlSession& s) { return PageTree::cycleBreakers(s); }), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(PageQueriesTest, StatisticsAndPreview) {
+  const Page page = makePage("page");
+  const Page other = makePage("other");
+  const Page third = makePage("third");
+  saveBlocks(page.uid, {{"paragraph", "two\n  words"},
+                        {"paragraph", ""},
+                        {"paragraph", "third"},
+                        {"pageLink", other.uid},
+                        {"pageLink", page.uid},
+                        {"paragraph", "sixth"}});
+  saveBlocks(other.uid, {{"pageLink", page.uid}});
+  saveBlocks(third.uid, {{"pageLink", page.uid}, {"pageLink", page.uid}});
+
+  const PagePreview preview = awaitTask(PagePreviewText(*db).call(page.uid));
+  ASSERT_TRUE(preview.page);
+  ASSERT_EQ(preview.texts.size(), 3u);
+  EXPECT_EQ(preview.texts[0], "two words");
+  EXPECT_EQ(preview.texts[1], "third");
+  EXPECT_EQ(preview.linking, 2);  // other and third; the page itself not
+  EXPECT_EQ(preview.linked, 1);   // other; itself not
+  EXPECT_EQ(awaitTask(PagePreviewText(*db).call("nope")), PagePreview{.uid = "nope"});
+
+  Block block{.uid = "b", .pageUid = page.uid, .type = "paragraph", .text = InlineContent::fromText("a b\nc")};
+  const PageStatistics stats = awaitTask(ComputePageStats(*db).call(reload(page), {block}));
+  EXPECT_EQ(stats.words, 3);
+  EXPECT_EQ(stats.characters, 3);
+  EXPECT_EQ(stats.blocks, 1);
+  EXPECT_EQ(stats.linkingPages, 2);
+  EXPECT_EQ(stats.createdAt, page.createdAt);
+
+  struct Case {
+    const char* text;
+    std::int64_t words;
+    std::int64_t characters;
+  };
+  for (const Case& c : std::vector<Case>{{"a\tb", 2, 3},
+                                         {"Grüße, 2026!", 2, 11},
+                                         {"\xE6\x97\xA5\xE6\x9C\xAC", 1, 2},  // two CJK letters, one run
+                                         {"e\xCC\x81", 1, 2}}) {                // a combining mark counts
+    const TextCounts counts = ComputePageStats::countText({Block{.text = InlineContent::fromText(c.text)}});
+    EXPECT_EQ(counts.words, c.words) << c.text;
+    EXPECT_EQ(counts.characters, c.characters) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vellumo

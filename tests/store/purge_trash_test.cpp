@@ -1,0 +1,246 @@
+// Deleting trash groups for good: everything of the pages goes with
+// tombstones for sync, live pages below are kept, a failure keeps it all,
+// and the files nothing names any more are swept after the commit.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <fstream>
+
+#include "attachments/attachment_files.h"
+#include "diagnostics/app_folders.h"
+#include "editor/inline_content.h"
+#include "store/attachment_store.h"
+#include "store/page_fakes.h"
+#include "store/pages_fixture.h"
+#include "store/purge_trash.h"
+#include "store/save_blocks.h"
+#include "store/sqlite_cli.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+namespace fs = std::filesystem;
+
+// The real sweep, reporting when it has finished.
+class NotifyingSweep final : public AttachmentSweep {
+ public:
+  explicit NotifyingSweep(AttachmentFiles& files) : files_(files) {}
+  QCoro::Task<int> sweep() override {
+    auto task = files_.sweep();
+    const int deleted = co_await std::move(task);
+    results.push_back(deleted);
+    co_return deleted;
+  }
+  std::vector<int> results;
+
+ private:
+  AttachmentFiles& files_;
+};
+
+class FailingSchemaPurge final : public CollectionSchemaPurge {
+ public:
+  void purgeCollectionSchema(SqlSession&, const std::vector<std::string>&) const override {
+    throw std::runtime_error("schema purge failed");
+  }
+};
+
+class PurgeTrashTest : public testing::PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    folders = std::make_unique<AppFolders>(temp / "support");
+    files = std::make_unique<AttachmentFiles>(*db, *folders);
+    sweep = std::make_unique<NotifyingSweep>(*files);
+    attachments = std::make_unique<AttachmentStore>(*context);
+    purge = makePurge(schemas);
+    trash = std::make_unique<PageTrash>(*pages, *unitOfWork);
+  }
+  std::unique_ptr<PurgeTrash> makePurge(const CollectionSchemaPurge& schemaPurge) {
+    return std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, clock, schemaPurge, *sweep);
+  }
+
+  void waitForSweeps(std::size_t count) {
+    waitUntil([&] { return sweep->results.size() >= count; });
+    EXPECT_EQ(sweep->results.size(), count);
+  }
+  fs::path storedFile(const std::string& name) { return folders->subfolder(AttachmentFiles::kFolder) / name; }
+  void writeFile(const fs::path& path) { std::ofstream(path) << "bytes"; }
+
+  void saveBlock(const std::string& pageUid, const std::string& type, const std::string& text,
+                 std::optional<std::string> linkTo = std::nullopt) {
+    SaveBlocks save(*context, *unitOfWork, *stamps);
+    Block block{.uid = newId(), .pageUid = pageUid, .sortKey = "a0", .type = type,
+                .text = InlineContent::fromText(text)};
+    if (linkTo) block.props["page"] = *linkTo;
+    awaitTask(save.call({.pageUid = pageUid, .upserted = {block}}));
+  }
+  void addAttachment(const std::string& uid, const std::string& pageUid, const std::string& sha) {
+    awaitTask(unitOfWork->runLabelled("attachments", [&](SqlSession& s) {
+      attachments->insert(s, {uid, pageUid, std::nullopt, sha, "png", "c.png", "image/png", 5, std::nullopt,
+                              std::nullopt, Attachment::Time{}, "h"});
+      s.execute("UPDATE pages SET cover = ? WHERE uid = ?", {"att:" + uid, pageUid});
+    }));
+  }
+  std::int64_t tombstones(const std::string& entity) {
+    return count("SELECT count(*) AS n FROM sync_tombstones WHERE entity = '" + entity + "'");
+  }
+
+  testing::RecordingSchemaPurge schemas;
+  std::unique_ptr<AppFolders> folders;
+  std::unique_ptr<AttachmentFiles> files;
+  std::unique_ptr<NotifyingSweep> sweep;
+  std::unique_ptr<AttachmentStore> attachments;
+  std::unique_ptr<PurgeTrash> purge;
+  std::unique_ptr<PageTrash> trash;
+};
+
+TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
+  const Page other = makePage("other");
+  const Page root = makePage("root");
+  const Page child = makePage("child", root.uid);
+  const Page earlier = makePage("earlier", child.uid);  // trashed on its own before
+  const Page collection = makeCollection("table", root.uid);
+  const Page entry = makeEntry(collection, "entry");
+  saveBlock(child.uid, "paragraph", "searchable words");
+  saveBlock(child.uid, "pageLink", "", other.uid);
+  saveBlock(other.uid, "pageLink", "", child.uid);
+  addAttachment("att-child", child.uid, std::string(64, 'a'));
+  addAttachment("att-other", other.uid, std::string(64, 'b'));
+  sql("INSERT INTO property_values (page_uid, property_uid, value, updated_at, hlc, uid) VALUES (?, 'prop', '{}', 1, 'h', 'pv1')",
+      {entry.uid});
+  sql("INSERT INTO relation_links (from_page_uid, property_uid, to_page_uid, sort_key, updated_at, hlc, uid) "
+      "VALUES (?, 'prop', ?, 'a0', 1, 'h', 'rl-out'), (?, 'prop', ?, 'a0', 1, 'h', 'rl-in')",
+      {entry.uid, other.uid, other.uid, entry.uid});
+  sql("INSERT INTO page_visits (page_uid, opened_at) VALUES (?, 5)", {child.uid});
+  sql("INSERT INTO meta (\"key\", value) VALUES (?, '3'), ('pos:kept', '1')", {"pos:" + child.uid});
+  writeFile(storedFile(std::string(64, 'a') + ".png"));
+  writeFile(storedFile(std::string(64, 'b') + ".png"));
+  writeFile(storedFile("leftover.part"));
+  writeFile(folders->subfolder(AttachmentFiles::kThumbsFolder) / (std::string(64, 'a') + ".png"));
+  writeFile(folders->subfolder(AttachmentFiles::kThumbsFolder) / (std::string(64, 'b') + ".png"));
+
+  awaitTask(trash->moveToTrash(earlier.uid));
+  awaitTask(trash->moveToTrash(root.uid));
+  // Added later, on another device, below the trashed root: never trashed.
+  const Page late = makePage("late", root.uid);
+  const Page lateChild = makePage("late child", late.uid);
+  awaitTask(trash->moveToTrash(lateChild.uid));  // below a kept page: stays in the trash
+  const Page lateEntry = makeEntry(collection, "late entry");
+  const std::int64_t blocksBefore = count("SELECT count(*) AS n FROM blocks WHERE page_uid = '" + child.uid + "'");
+  ASSERT_EQ(blocksBefore, 2);
+
+  awaitTask(purge->call({root.uid, "not-a-root"}));
+
+  for (const Page& p : {root, child, earlier, collection, entry}) EXPECT_EQ(load(p.uid), std::nullopt) << p.title;
+  EXPECT_EQ(count("SELECT count(*) AS n FROM blocks WHERE page_uid <> '" + other.uid + "'"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_rows WHERE page_uid = '" + child.uid + "'"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_words WHERE search_words MATCH 'searchable'"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM links WHERE source_page_uid = '" + child.uid + "'"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM links WHERE target_page_uid = '" + child.uid + "'"), 1);  // stays
+  EXPECT_EQ(count("SELECT count(*) AS n FROM property_values"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM relation_links"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM page_visits"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM meta WHERE \"key\" LIKE 'pos:%'"), 1);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM attachments"), 1);
+  EXPECT_EQ(tombstones("page"), 5);
+  EXPECT_EQ(tombstones("block"), 2);
+  EXPECT_EQ(tombstones("property_value"), 1);
+  EXPECT_EQ(tombstones("relation_link"), 2);
+  EXPECT_EQ(tombstones("attachment"), 1);
+  EXPECT_EQ(schemas.calls(), (std::vector<std::vector<std::string>>{{collection.uid}}));
+
+  // The live page is kept and moved to the top level; its child stays with it.
+  const Page rescued = reload(late);
+  EXPECT_EQ(rescued.parentUid, std::nullopt);
+  EXPECT_GT(rescued.sortKey, other.sortKey);
+  EXPECT_EQ(reload(lateChild).parentUid, late.uid);
+  EXPECT_TRUE(reload(lateChild).isTrashed());
+  const Page freed = reload(lateEntry);
+  EXPECT_EQ(freed.parentUid, std::nullopt);
+  EXPECT_EQ(freed.collectionUid, std::nullopt);
+
+  waitForSweeps(1);
+  EXPECT_EQ(sweep->results[0], 2);  // the purged page's file and the leftover
+  EXPECT_FALSE(fs::exists(storedFile(std::string(64, 'a') + ".png")));
+  EXPECT_FALSE(fs::exists(storedFile("leftover.part")));
+  EXPECT_TRUE(fs::exists(storedFile(std::string(64, 'b') + ".png")));
+  EXPECT_FALSE(fs::exists(folders->subfolder(AttachmentFiles::kThumbsFolder) / (std::string(64, 'a') + ".png")));
+  EXPECT_TRUE(fs::exists(folders->subfolder(AttachmentFiles::kThumbsFolder) / (std::string(64, 'b') + ".png")));
+}
+
+TEST_F(PurgeTrashTest, TwelveHundredPagesInChunks) {
+  const Page root = makePage("root");
+  awaitTask(db->transaction([&](SqlSession& s) {
+    std::vector<SqlArgs> pagesRows;
+    std::vector<SqlArgs> blockRows;
+    for (int i = 0; i < 1199; ++i) {
+      const std::string uid = testing::numbered("p", i);
+      pagesRows.push_back({uid, root.uid});
+      blockRows.push_back({testing::numbered("b", i), uid});
+    }
+    s.executeBatch("INSERT INTO pages (uid, parent_uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
+                   "VALUES (?, ?, 'page', 'x', 'a0', 1, 1, 1, 'h')",
+                   pagesRows);
+    s.executeBatch("INSERT INTO blocks (uid, page_uid, sort_key, type, created_at, updated_at, hlc) "
+                   "VALUES (?, ?, 'a0', 'paragraph', 1, 1, 'h')",
+                   blockRows);
+  }));
+  awaitTask(trash->moveToTrash(root.uid));
+  awaitTask(purge->call({root.uid}));
+  EXPECT_EQ(count("SELECT count(*) AS n FROM pages"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM blocks"), 0);
+  EXPECT_EQ(tombstones("page"), 1200);
+  EXPECT_EQ(tombstones("block"), 1199);
+  waitForSweeps(1);
+  EXPECT_EQ(testing::cliScalar(file(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(PurgeTrashTest, AFailureKeepsEveryGroupAndSkipsTheSweep) {
+  const Page first = makePage("first");
+  const Page second = makeCollection("second");
+  awaitTask(trash->moveToTrash(first.uid));
+  awaitTask(trash->moveToTrash(second.uid));
+  FailingSchemaPurge failing;
+  const std::string before = snapshot();
+  EXPECT_THROW(awaitTask(makePurge(failing)->call({first.uid, second.uid})), StoreWriteFailure);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(log->entries().size(), 1u);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sweep->results.empty());
+}
+
+TEST_F(PurgeTrashTest, ExpiredGroupsOnlyAndAnEmptyCallStillSweeps) {
+  const Page old = makePage("old");
+  const Page recent = makePage("recent");
+  awaitTask(trash->moveToTrash(old.uid));
+  clock.advance(std::chrono::days(2));
+  awaitTask(trash->moveToTrash(recent.uid));
+  clock.advance(std::chrono::days(29));
+  EXPECT_EQ(awaitTask(purge->purgeExpired()), 1);
+  EXPECT_EQ(load(old.uid), std::nullopt);
+  EXPECT_TRUE(load(recent.uid).has_value());
+  waitForSweeps(1);
+
+  writeFile(storedFile("stray"));
+  awaitTask(purge->call({}));
+  waitForSweeps(2);
+  EXPECT_FALSE(fs::exists(storedFile("stray")));
+}
+
+TEST_F(PurgeTrashTest, HeldFilesSurviveTheSweep) {
+  const std::string name = std::string(64, 'c') + ".jpg";
+  writeFile(storedFile(name));
+  writeFile(storedFile(name + ".part"));
+  {
+    const auto holding = files->hold(name);
+    EXPECT_EQ(awaitTask(files->sweep()), 0);
+    EXPECT_TRUE(fs::exists(storedFile(name)));
+    EXPECT_TRUE(fs::exists(storedFile(name + ".part")));
+  }
+  EXPECT_EQ(awaitTask(files->sweep()), 2);
+}
+
+}  // namespace
+}  // namespace vellumo
