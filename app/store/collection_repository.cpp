@@ -107,6 +107,11 @@ CollectionView CollectionRepository::addView(SqlSession& session, const std::str
   return view;
 }
 
+void CollectionRepository::addFirstView(SqlSession& session, const std::string& collectionUid,
+                                        const std::string& name) const {
+  addView(session, collectionUid, CollectionViewConfig::empty(), name, ViewType::table);
+}
+
 PropertyDef CollectionRepository::updateProperty(SqlSession& session, PropertyDef property) const {
   property.updatedAt = now();
   property.hlc = stamps_.nextStamp();

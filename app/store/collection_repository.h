@@ -18,6 +18,7 @@
 #include "collections/property_option.h"
 #include "collections/property_value.h"
 #include "collections/relation_link.h"
+#include "store/collection_view_adder.h"
 #include "store/property_value_record.h"
 
 namespace vellumo {
@@ -26,7 +27,7 @@ class HlcSource;
 class SqlSession;
 class StoreContext;
 
-class CollectionRepository {
+class CollectionRepository final : public CollectionViewAdder {
  public:
   using Time = PropertyDef::Time;
 
@@ -57,6 +58,8 @@ class CollectionRepository {
                            std::optional<std::string> color = std::nullopt) const;
   CollectionView addView(SqlSession& session, const std::string& collectionUid, CollectionViewConfig config,
                          const std::string& name, ViewType type) const;
+  // A new collection's first view: a table with the default configuration.
+  void addFirstView(SqlSession& session, const std::string& collectionUid, const std::string& name) const override;
   // Save a changed record as given, with a new updatedAt and stamp; answer
   // the saved copy.
   PropertyDef updateProperty(SqlSession& session, PropertyDef property) const;

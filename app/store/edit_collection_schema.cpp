@@ -6,7 +6,7 @@
 #include "collections/property_config.h"
 #include "store/collection_repository.h"
 #include "store/page_op_exception.h"
-#include "store/page_summary.h"
+#include "store/page_store.h"
 #include "store/sort_key.h"
 #include "store/unit_of_work.h"
 
@@ -41,11 +41,11 @@ PropertyDef EditCollectionSchema::addPropertyIn(SqlSession& session, const std::
     }
     if (type == PropertyType::unsupported) throw PageOpException(PageOpException::kType);
     if (type == PropertyType::relation) {
-      const std::optional<PageSummary> targetPage = target ? PageSummary::byUid(s, *target) : std::nullopt;
+      const std::optional<Page> targetPage = target ? PageStore::pageByUid(s, *target) : std::nullopt;
       if (!targetPage || !targetPage->isCollection()) throw PageOpException(PageOpException::kRelationTarget);
       PropertyDef added = repository_.addProperty(s, collectionUid, PropertyConfig::relation(*target), name, type);
       if (!createPair) return added;
-      const std::optional<PageSummary> source = PageSummary::byUid(s, collectionUid);
+      const std::optional<Page> source = PageStore::pageByUid(s, collectionUid);
       const PropertyDef pair = repository_.addProperty(
           s, *target, PropertyConfig::relation(collectionUid, added.uid), source ? source->title : name, type);
       return repository_.updateProperty(

@@ -114,17 +114,6 @@ std::vector<Page> PageStore::templatesOf(SqlSession& session, const std::string&
   return Page::fromSqlRows(session.select(kTemplatesOf, {collectionUid}));
 }
 
-std::vector<std::string> PageStore::uidsWhereIn(SqlSession& session, const char* table, const char* column,
-                                                const std::vector<std::string>& values) {
-  std::vector<std::string> uids;
-  for (const auto slice : chunked(values)) {
-    const std::string sql = std::string("SELECT uid AS u FROM ") + table + " WHERE " + column + " IN (" +
-                            placeholders(slice.size()) + ")";
-    for (const SqlRow& row : session.select(sql, SqlArgs(slice.begin(), slice.end()))) uids.push_back(row.text("u"));
-  }
-  return uids;
-}
-
 void PageStore::insertPage(SqlSession& session, const Page& page) const {
   session.execute(kUpsertPage, upsertArgs(page));
   context_.enqueue(session, kEntity, {page.uid});

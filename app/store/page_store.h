@@ -43,10 +43,6 @@ class PageStore {
   static std::vector<Page> archiveGroupPages(SqlSession& session, const std::string& rootUid);
   // The collection's live templates by sort key, then uid.
   static std::vector<Page> templatesOf(SqlSession& session, const std::string& collectionUid);
-  // The uids of the rows of `table` whose `column` holds one of `values`,
-  // one statement per 500 values. Both names must be code constants.
-  static std::vector<std::string> uidsWhereIn(SqlSession& session, const char* table, const char* column,
-                                              const std::vector<std::string>& values);
 
   // Inserts the full row, or replaces every column of an existing row with
   // the same uid; then reports it.

@@ -153,14 +153,14 @@ void PurgeTrash::purgePagesAndSchemas(SqlSession& session, const std::vector<std
 }
 
 void PurgeTrash::purgePages(SqlSession& session, const std::vector<std::string>& uids) const {
-  context_.tombstone(session, "block", PageStore::uidsWhereIn(session, "blocks", "page_uid", uids));
-  context_.tombstone(session, "property_value", PageStore::uidsWhereIn(session, "property_values", "page_uid", uids));
-  std::vector<std::string> relationLinks = PageStore::uidsWhereIn(session, "relation_links", "from_page_uid", uids);
-  for (std::string& uid : PageStore::uidsWhereIn(session, "relation_links", "to_page_uid", uids)) {
+  context_.tombstone(session, "block", StoreContext::uidsWhereIn(session, "blocks", "page_uid", uids));
+  context_.tombstone(session, "property_value", StoreContext::uidsWhereIn(session, "property_values", "page_uid", uids));
+  std::vector<std::string> relationLinks = StoreContext::uidsWhereIn(session, "relation_links", "from_page_uid", uids);
+  for (std::string& uid : StoreContext::uidsWhereIn(session, "relation_links", "to_page_uid", uids)) {
     relationLinks.push_back(std::move(uid));
   }
   context_.tombstone(session, "relation_link", relationLinks);
-  context_.tombstone(session, AttachmentStore::kEntity, PageStore::uidsWhereIn(session, "attachments", "page_uid", uids));
+  context_.tombstone(session, AttachmentStore::kEntity, StoreContext::uidsWhereIn(session, "attachments", "page_uid", uids));
   context_.tombstone(session, PageStore::kEntity, uids);
 
   for (const auto slice : chunked(uids)) {

@@ -1,11 +1,12 @@
 #include "store/relation_editor.h"
 
+#include <map>
 #include <set>
 
 #include "collections/property_config.h"
 #include "store/collection_repository.h"
 #include "store/page_op_exception.h"
-#include "store/page_summary.h"
+#include "store/page_store.h"
 
 namespace vellumo {
 
@@ -17,7 +18,11 @@ void RelationEditor::setTargets(SqlSession& session, const std::string& pageUid,
   }
   std::vector<std::string> lookup = current;
   lookup.insert(lookup.end(), targetUids.begin(), targetUids.end());
-  const std::map<std::string, PageSummary> pages = PageSummary::byUids(session, lookup);
+  std::map<std::string, Page> pages;
+  for (Page& page : PageStore::pagesByUids(session, lookup)) {
+    std::string uid = page.uid;
+    pages.emplace(std::move(uid), std::move(page));
+  }
   const std::optional<std::string> target = PropertyConfig::target(property.config);
   const std::optional<std::string> pair = PropertyConfig::pair(property.config);
   const std::set<std::string> linked(current.begin(), current.end());
@@ -26,7 +31,7 @@ void RelationEditor::setTargets(SqlSession& session, const std::string& pageUid,
   for (const std::string& uid : targetUids) {
     if (linked.count(uid)) continue;
     const auto page = pages.find(uid);
-    if (page == pages.end() || page->second.trashed || !target || page->second.collectionUid != *target) {
+    if (page == pages.end() || page->second.isTrashed() || !target || page->second.collectionUid != *target) {
       throw PageOpException(PageOpException::kRelationTarget);
     }
     repository_.addRelationLink(session, pageUid, property.uid, uid);
@@ -35,7 +40,7 @@ void RelationEditor::setTargets(SqlSession& session, const std::string& pageUid,
   for (const std::string& uid : current) {
     if (wanted.count(uid)) continue;
     const auto page = pages.find(uid);
-    if (page != pages.end() && page->second.trashed) continue;
+    if (page != pages.end() && page->second.isTrashed()) continue;
     repository_.removeRelationLink(session, pageUid, property.uid, uid);
     if (pair) repository_.removeRelationLink(session, uid, *pair, pageUid);
   }

@@ -15,10 +15,6 @@ namespace {
 // Each completed with the placeholders of one slice and ")" (the search
 // statements with "))"). A value's search ref is "p:" + page uid + ":" +
 // property uid, so the property uid starts at character 36.
-constexpr const char* kValueUidsOf = "SELECT uid FROM property_values WHERE property_uid IN (";
-constexpr const char* kLinkUidsOf = "SELECT uid FROM relation_links WHERE property_uid IN (";
-constexpr const char* kOptionUidsOf = "SELECT uid FROM property_options WHERE property_uid IN (";
-constexpr const char* kViewUidsOf = "SELECT uid FROM views WHERE collection_uid IN (";
 constexpr const char* kDeleteValueWords =
     "DELETE FROM search_words WHERE rowid IN (SELECT id FROM search_rows WHERE kind = 'p' AND substr(ref, 36) IN (";
 constexpr const char* kDeleteValueGrams =
@@ -42,23 +38,17 @@ std::string inList(const char* head, std::size_t count, const char* tail = ")") 
 
 SqlArgs argsOf(std::span<const std::string> slice) { return SqlArgs(slice.begin(), slice.end()); }
 
-// The uid column of the rows `head` selects for `keys`, slice by slice.
-std::vector<std::string> uidsWhereIn(SqlSession& session, const char* head, const std::vector<std::string>& keys) {
-  std::vector<std::string> uids;
-  for (const auto slice : chunked(keys)) {
-    for (const SqlRow& row : session.select(inList(head, slice.size()), argsOf(slice))) uids.push_back(row.text("uid"));
-  }
-  return uids;
-}
-
 }  // namespace
 
 void SchemaPurgeStore::purgeProperties(SqlSession& session, const std::vector<std::string>& propertyUids) const {
   const std::vector<std::string> uids = distinctUids(propertyUids, true);
   if (uids.empty()) return;
-  context_.tombstone(session, PropertyValueStore::kEntity, uidsWhereIn(session, kValueUidsOf, uids));
-  context_.tombstone(session, RelationLinkStore::kEntity, uidsWhereIn(session, kLinkUidsOf, uids));
-  context_.tombstone(session, CollectionSchemaStore::kOptionEntity, uidsWhereIn(session, kOptionUidsOf, uids));
+  context_.tombstone(session, PropertyValueStore::kEntity,
+                     StoreContext::uidsWhereIn(session, "property_values", "property_uid", uids));
+  context_.tombstone(session, RelationLinkStore::kEntity,
+                     StoreContext::uidsWhereIn(session, "relation_links", "property_uid", uids));
+  context_.tombstone(session, CollectionSchemaStore::kOptionEntity,
+                     StoreContext::uidsWhereIn(session, "property_options", "property_uid", uids));
   context_.tombstone(session, CollectionSchemaStore::kPropertyEntity, uids);
   for (const auto slice : chunked(uids)) {
     const SqlArgs args = argsOf(slice);
@@ -87,9 +77,9 @@ void SchemaPurgeStore::purgeCollectionSchema(SqlSession& session, const std::vec
     for (const SqlRow& row : session.select(inList(kRelationsInto, slice.size()), args)) {
       properties.push_back(row.text("uid"));
     }
-    std::vector<std::string> views;
-    for (const SqlRow& row : session.select(inList(kViewUidsOf, slice.size()), args)) views.push_back(row.text("uid"));
-    context_.tombstone(session, CollectionSchemaStore::kViewEntity, views);
+    const std::vector<std::string> slicedCollections(slice.begin(), slice.end());
+    context_.tombstone(session, CollectionSchemaStore::kViewEntity,
+                       StoreContext::uidsWhereIn(session, "views", "collection_uid", slicedCollections));
     session.execute(inList(kDeleteViews, slice.size()), args);
   }
   purgeProperties(session, properties);

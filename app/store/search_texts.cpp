@@ -5,8 +5,8 @@
 #include "editor/inline_content.h"
 #include "search/search_refs.h"
 #include "store/block_store.h"
-#include "store/chunked.h"
 #include "store/collection_schema_store.h"
+#include "store/page_store.h"
 #include "store/property_value_store.h"
 #include "store/sql_session.h"
 #include "store/store_context.h"
@@ -14,8 +14,6 @@
 namespace vellumo {
 namespace {
 
-// Completed with one placeholder per uid of a slice.
-constexpr const char* kTitlesOf = "SELECT uid, title FROM pages WHERE uid IN (";
 // A block reference is "b:" + the block uid.
 constexpr std::size_t kRefPrefixLength = 2;
 
@@ -68,12 +66,7 @@ std::map<std::string, std::string> SearchTexts::resolve(SqlSession& session, con
     if (hit.kind == "b" && hit.ref.size() > kRefPrefixLength) blocks.push_back(hit.ref.substr(kRefPrefixLength));
     if (hit.kind == "p") valuePages.push_back(hit.pageUid);
   }
-  const std::vector<std::string> distinctPages = distinctUids(pages);
-  for (const auto slice : chunked(distinctPages)) {
-    for (const SqlRow& row : session.select(kTitlesOf + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()))) {
-      texts[SearchRefs::titleRef(row.text("uid"))] = row.text("title");
-    }
-  }
+  for (const Page& page : PageStore::pagesByUids(session, pages)) texts[SearchRefs::titleRef(page.uid)] = page.title;
   for (const Block& block : BlockStore::blocksByUids(session, blocks)) {
     texts[SearchRefs::blockRef(block.uid)] = InlineContent::toPlainText(block.text);
   }

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "platform/clock.h"
+#include "store/chunked.h"
 #include "store/sql_session.h"
 #include "store/sync_change_sink.h"
 
@@ -42,6 +43,17 @@ void StoreContext::tombstone(SqlSession& session, const std::string& entity,
   for (const std::string& uid : distinct) rows.push_back({entity, uid, sink_.nextStamp(), deletedAt});
   session.executeBatch(kReplaceTombstone, rows);
   sink_.enqueue(session, entity, distinct);
+}
+
+std::vector<std::string> StoreContext::uidsWhereIn(SqlSession& session, const char* table, const char* column,
+                                                   const std::vector<std::string>& values) {
+  std::vector<std::string> uids;
+  for (const auto slice : chunked(values)) {
+    const std::string sql = std::string("SELECT uid AS u FROM ") + table + " WHERE " + column + " IN (" +
+                            placeholders(slice.size()) + ")";
+    for (const SqlRow& row : session.select(sql, SqlArgs(slice.begin(), slice.end()))) uids.push_back(row.text("u"));
+  }
+  return uids;
 }
 
 }  // namespace vellumo

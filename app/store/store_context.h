@@ -38,6 +38,12 @@ class StoreContext {
   // time, then reports them. Deleting the live rows is the caller's step.
   void tombstone(SqlSession& session, const std::string& entity, const std::vector<std::string>& uids) const;
 
+  // The uids of the rows of `table` whose `column` holds one of `values`,
+  // one statement per 500 values: what a purge tombstones before its
+  // deletes. Both names must be code constants.
+  static std::vector<std::string> uidsWhereIn(SqlSession& session, const char* table, const char* column,
+                                              const std::vector<std::string>& values);
+
  private:
   AppDatabase& database_;
   SyncChangeSink& sink_;

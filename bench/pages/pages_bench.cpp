@@ -37,10 +37,16 @@
 #include "store/sync_change_sink.h"
 #include "store/unit_of_work.h"
 
+#include "../store/bench_support.h"
+
 namespace {
 
 using namespace vellumo;
-using Elapsed = std::chrono::duration<double, std::milli>;
+using bench::Elapsed;
+using bench::finish;
+using bench::NullSink;
+using bench::NoSweep;
+using bench::numbered;
 
 constexpr int kSubtreePages = 5000;
 constexpr int kPurgedPages = 1200;
@@ -53,48 +59,9 @@ int fromEnv(const char* name, int fallback) {
 int databasePages() { return fromEnv("VELLUMO_BENCH_PAGES", 20000); }
 int databaseBlocks() { return fromEnv("VELLUMO_BENCH_BLOCKS", 300000); }
 
-std::string name(const char* prefix, long i) {
-  std::string text(prefix);
-  text += std::to_string(i);
-  return text;
-}
-
-template <typename T>
-T finish(QCoro::Task<T> task) {
-  QEventLoop loop;
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-  auto runner = [&]() -> QCoro::Task<void> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(task);
-      result = true;
-    } else {
-      result = co_await std::move(task);
-    }
-    loop.quit();
-  };
-  auto running = runner();
-  if (!result) loop.exec();
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-// Reports go nowhere; stamps are real.
-class NullSink final : public SyncChangeSink {
- public:
-  void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
-  std::string nextStamp() override { return stamps_.next(); }
-
- private:
-  StampClock stamps_{SystemClock::instance(), "0123456789abcdef0123456789abcdef"};
-};
-
 class NoSchemas final : public CollectionSchemaPurge {
  public:
   void purgeCollectionSchema(SqlSession&, const std::vector<std::string>&) const override {}
-};
-
-class NoSweep final : public AttachmentSweep {
- public:
-  QCoro::Task<int> sweep() override { co_return 0; }
 };
 
 constexpr const char* kInsertPage =
@@ -113,14 +80,14 @@ void fill(SqlSession& s, const std::vector<std::pair<std::string, std::optional<
           int blocksPerPage, long& nextBlock) {
   std::vector<SqlArgs> pageRows;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    pageRows.push_back({pages[i].first, sqlValue(pages[i].second), "Seite " + pages[i].first, name("a", long(i))});
+    pageRows.push_back({pages[i].first, sqlValue(pages[i].second), "Seite " + pages[i].first, numbered("a", long(i))});
   }
   s.executeBatch(kInsertPage, pageRows);
   for (const auto& [uid, parent] : pages) {
     for (int b = 0; b < blocksPerPage; ++b, ++nextBlock) {
-      const std::string blockUid = name("blk", nextBlock);
+      const std::string blockUid = numbered("blk", nextBlock);
       const std::string text = "Ärger und Freude im Absatz " + std::to_string(nextBlock);
-      s.execute(kInsertBlock, {blockUid, uid, name("a", b), text});
+      s.execute(kInsertBlock, {blockUid, uid, numbered("a", b), text});
       s.execute(kInsertSearchRow, {"b:" + blockUid, uid});
       s.execute(kInsertWords, {text});
       s.execute(kInsertGrams, {text});
@@ -156,12 +123,12 @@ struct World {
     blocksPerPage = std::max(1, databaseBlocks() / total);
     std::vector<std::pair<std::string, std::optional<std::string>>> rows;
     for (int i = 0; i < kSubtreePages; ++i) {
-      subtree.push_back(name("sub", i));
-      rows.emplace_back(subtree.back(), i == 0 ? std::nullopt : std::optional(name("sub", (i - 1) / kFanOut)));
+      subtree.push_back(numbered("sub", i));
+      rows.emplace_back(subtree.back(), i == 0 ? std::nullopt : std::optional(numbered("sub", (i - 1) / kFanOut)));
     }
     rows.emplace_back("shelf", std::nullopt);
     for (int i = kSubtreePages + 1; i < total; ++i) {
-      rows.emplace_back(name("page", i), i % 10 == 0 ? std::nullopt : std::optional(name("page", i - i % 10)));
+      rows.emplace_back(numbered("page", i), i % 10 == 0 ? std::nullopt : std::optional(numbered("page", i - i % 10)));
     }
     // Every tenth page is a top-level page; the others are its children.
     for (auto& [uid, parent] : rows) {
@@ -188,7 +155,7 @@ struct World {
   }
   // A trash group of kPurgedPages pages with their blocks; answers its root.
   std::string trashedGroup() {
-    const std::string root = name("doomed", nextPurge++);
+    const std::string root = numbered("doomed", nextPurge++);
     std::vector<std::pair<std::string, std::optional<std::string>>> rows{{root, std::nullopt}};
     for (int i = 1; i < kPurgedPages; ++i) rows.emplace_back(root + "-" + std::to_string(i), root);
     finish(db->transaction([&](SqlSession& s) {
@@ -202,19 +169,9 @@ struct World {
 std::unique_ptr<World> theWorld;
 World& world() { return *theWorld; }
 
-struct Mean {
-  Elapsed sum{};
-  int count = 0;
-  double value() const { return sum.count() / count; }
-};
-std::map<std::string, Mean> means;
+std::map<std::string, bench::Mean> means;
 
-void record(benchmark::State& state, const std::string& work, Elapsed elapsed) {
-  state.SetIterationTime(elapsed.count() / 1000.0);
-  Mean& mean = means[work];
-  mean.sum += elapsed;
-  ++mean.count;
-}
+void record(benchmark::State& state, const std::string& work, Elapsed elapsed) { means[work].record(state, elapsed); }
 
 template <typename F>
 void timed(benchmark::State& state, const std::string& work, F&& operation) {
@@ -278,15 +235,15 @@ void BM_CycleBreakers(benchmark::State& state) {
   std::vector<std::pair<std::string, std::optional<std::string>>> parents;
   for (int i = 0; i < kPages; ++i) {
     std::optional<std::string> parent;
-    if (i > 0 && i % 20 != 0) parent = name("p", std::uniform_int_distribution<int>(0, i - 1)(random));
-    parents.emplace_back(name("p", i), parent);
+    if (i > 0 && i % 20 != 0) parent = numbered("p", std::uniform_int_distribution<int>(0, i - 1)(random));
+    parents.emplace_back(numbered("p", i), parent);
   }
   // A hundred cycles of three, as conflicting moves on two devices leave them.
   for (int c = 0; c < 100; ++c) {
     const int a = c * 400 + 1;
-    parents[a].second = name("p", a + 1);
-    parents[a + 1].second = name("p", a + 2);
-    parents[a + 2].second = name("p", a);
+    parents[a].second = numbered("p", a + 1);
+    parents[a + 1].second = numbered("p", a + 2);
+    parents[a + 2].second = numbered("p", a);
   }
   for (auto _ : state) benchmark::DoNotOptimize(PageTree::cycleBreakers(parents));
   state.counters["breakers"] = static_cast<double>(PageTree::cycleBreakers(parents).size());

@@ -1,7 +1,8 @@
-// What the store benchmarks share: running a task to its end, a sync sink
-// that takes real stamps and reports nowhere, a bare connection with cached
-// prepared statements for the baselines, and the engine / bare means that
-// each program prints at its end.
+// What the store and pages benchmarks share: running a task to its end,
+// numbered names, a sync sink that takes real stamps and reports nowhere, a
+// file sweep that does nothing, a bare connection with cached prepared
+// statements for the baselines, and the means of the timed work that each
+// program prints at its end.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include <QCoroTask>
 
 #include "platform/clock.h"
+#include "store/attachment_sweep.h"
 #include "store/stamp_clock.h"
 #include "store/sync_change_sink.h"
 
@@ -48,6 +50,13 @@ T finish(QCoro::Task<T> task) {
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
+// "p12": a prefix and a number.
+inline std::string numbered(const char* prefix, long i) {
+  std::string text(prefix);
+  text += std::to_string(i);
+  return text;
+}
+
 // Reports go nowhere; stamps are real.
 class NullSink final : public SyncChangeSink {
  public:
@@ -56,6 +65,12 @@ class NullSink final : public SyncChangeSink {
 
  private:
   StampClock stamps_{SystemClock::instance(), "0123456789abcdef0123456789abcdef"};
+};
+
+// Deletes no file: the benchmarks time the database work alone.
+class NoSweep final : public AttachmentSweep {
+ public:
+  QCoro::Task<int> sweep() override { co_return 0; }
 };
 
 // A plain connection to the benchmark's file, for the baselines.
@@ -104,15 +119,25 @@ class BareConnection {
   std::map<const char*, sqlite3_stmt*> statements_;
 };
 
+// The mean of the times of one piece of work over a whole run.
+struct Mean {
+  Elapsed sum{};
+  int count = 0;
+
+  // Reports `elapsed` as the iteration's time and adds it to the mean.
+  void record(benchmark::State& state, Elapsed elapsed) {
+    state.SetIterationTime(elapsed.count() / 1000.0);
+    sum += elapsed;
+    ++count;
+  }
+  double value() const { return sum.count() / count; }
+};
+
 // The mean time of each piece of work, engine and bare, over a whole run.
 class EngineBareTotals {
  public:
-  // Reports `elapsed` as the iteration's time and adds it to the means.
   void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
-    state.SetIterationTime(elapsed.count() / 1000.0);
-    Mean& mean = totals_[work][engine];
-    mean.sum += elapsed;
-    ++mean.count;
+    totals_[work][engine].record(state, elapsed);
   }
   void print() const {
     for (const auto& [work, byKind] : totals_) {
@@ -123,11 +148,6 @@ class EngineBareTotals {
   }
 
  private:
-  struct Mean {
-    Elapsed sum{};
-    int count = 0;
-    double value() const { return sum.count() / count; }
-  };
   std::map<std::string, std::map<bool, Mean>> totals_;
 };
 

@@ -65,10 +65,6 @@ class NoTrash final : public ExpiredTrashPurge {
  public:
   QCoro::Task<int> purgeExpired() override { co_return 0; }
 };
-class NoFiles final : public AttachmentSweep {
- public:
-  QCoro::Task<int> sweep() override { co_return 0; }
-};
 
 // A property's type by its position: a mix of what collections hold.
 const char* typeOf(int p) {
@@ -86,7 +82,7 @@ struct World {
   HlcSource stamps{sink};
   std::unique_ptr<CollectionRepository> repository;
   NoTrash noTrash;
-  NoFiles noFiles;
+  bench::NoSweep noFiles;
   std::unique_ptr<bench::BareConnection> bare;
   const int entries = envOr("VELLUMO_BENCH_ENTRIES", 10000);
   const int searchRows = envOr("VELLUMO_BENCH_SEARCH_ROWS", 600000);

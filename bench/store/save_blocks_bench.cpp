@@ -36,6 +36,7 @@ using namespace vellumo;
 using bench::Elapsed;
 using bench::finish;
 using bench::NullSink;
+using bench::numbered;
 
 constexpr int kBlocksPerPage = 500;
 constexpr int kFillBatch = 1000;
@@ -45,17 +46,11 @@ int databaseBlocks() {
   return text ? std::max(kFillBatch, std::atoi(text)) : 300000;
 }
 
-std::string name(const char* prefix, long i) {
-  std::string text(prefix);
-  text += std::to_string(i);
-  return text;
-}
-
 Block makeBlock(const std::string& uid, const std::string& pageUid, long n) {
   Block block;
   block.uid = uid;
   block.pageUid = pageUid;
-  block.sortKey = name("a", n);
+  block.sortKey = numbered("a", n);
   block.type = "paragraph";
   block.text = BlockText::fromJson(nlohmann::ordered_json::parse(
       R"([{"t":"Ärger und Freude im Absatz )" + std::to_string(n) + R"( "},{"p":"page)" + std::to_string(n % 97) + R"("}])"));
@@ -86,7 +81,7 @@ struct World {
     const int pages = total / kBlocksPerPage + 2;
     finish(db->transaction([pages](SqlSession& s) {
       std::vector<SqlArgs> rows;
-      for (int p = 0; p < pages; ++p) rows.push_back({name("page", p), name("Seite ", p)});
+      for (int p = 0; p < pages; ++p) rows.push_back({numbered("page", p), numbered("Seite ", p)});
       s.executeBatch("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
                      "VALUES (?, 'page', ?, 'a0', 1, 1, 1, 'h')",
                      rows);
@@ -102,8 +97,8 @@ struct World {
 
   // `count` new blocks on page `page`.
   BlockChanges changes(long page, int count) {
-    BlockChanges c{name("page", page), {}, {}};
-    for (int i = 0; i < count; ++i, ++nextUid) c.upserted.push_back(makeBlock(name("blk", nextUid), c.pageUid, nextUid));
+    BlockChanges c{numbered("page", page), {}, {}};
+    for (int i = 0; i < count; ++i, ++nextUid) c.upserted.push_back(makeBlock(numbered("blk", nextUid), c.pageUid, nextUid));
     return c;
   }
 
@@ -197,7 +192,7 @@ void BM_DeletePage(benchmark::State& state) {
   const bool engine = state.range(0) == 1;
   long page = 0;
   for (auto _ : state) {
-    BlockChanges filled{name("doomed", page++), {}, {}};
+    BlockChanges filled{numbered("doomed", page++), {}, {}};
     for (int i = 0; i < kPageBlocks; i += kFillBatch) {
       BlockChanges part = w.changes(0, kFillBatch);
       for (Block& b : part.upserted) b.pageUid = filled.pageUid;
