@@ -3,6 +3,9 @@
 #include <tuple>
 #include <utility>
 
+#include "attachments/attachment_files.h"
+#include "collections/collection_view_config.h"
+#include "collections/view_type.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/crash_report_options.h"
 #include "diagnostics/crash_report_setup.h"
@@ -29,9 +32,37 @@
 #include "startup/database_bound_services.h"
 #include "startup/incoming_links.h"
 #include "store/app_database.h"
+#include "store/archive_pages.h"
+#include "store/attachment_store.h"
+#include "store/collection_entries.h"
+#include "store/collection_repository.h"
+#include "store/collection_view_adder.h"
+#include "store/compute_page_stats.h"
+#include "store/create_collection_page.h"
+#include "store/create_guide_page.h"
+#include "store/create_page.h"
+#include "store/database_maintenance.h"
 #include "store/database_opener.h"
+#include "store/edit_collection_schema.h"
+#include "store/entry_from_template.h"
 #include "store/link_queries.h"
+#include "store/move_page.h"
+#include "store/page_ancestors.h"
+#include "store/page_duplicator.h"
+#include "store/page_list_queries.h"
+#include "store/page_preview_text.h"
+#include "store/page_repository.h"
+#include "store/page_trash.h"
+#include "store/pinned_pages.h"
+#include "store/place_pages.h"
+#include "store/property_option_actions.h"
+#include "store/purge_deleted_schema.h"
+#include "store/purge_trash.h"
+#include "store/remove_attachments.h"
+#include "store/rename_page.h"
 #include "store/save_blocks.h"
+#include "store/schema_purge_store.h"
+#include "store/set_full_width.h"
 #include "store/store_context.h"
 #include "store/sync_change_sink.h"
 #include "store/sync_local_store.h"
@@ -58,6 +89,48 @@ std::shared_ptr<T> unowned(T* object) {
   return std::shared_ptr<T>(std::shared_ptr<void>(), object);
 }
 
+// T over the registered Collaborators, handed to its constructor in this
+// order; the instance holds them. A collaborator is looked up only when T is
+// built, so T may be registered before its collaborators, or while one of
+// them is still missing from the build.
+template <typename T, typename... Collaborators>
+std::shared_ptr<T> over(L& services) {
+  // Braced, so the lookups run in the listed order.
+  std::tuple<std::shared_ptr<Collaborators>...> parts{services.get<Collaborators>()...};
+  return std::apply([](const auto&... part) { return holding(std::make_unique<T>(*part...), part...); }, parts);
+}
+
+template <typename T, typename... Collaborators>
+void factoryOver(L& services) {
+  services.registerFactory<T>(over<T, Collaborators...>);
+}
+
+template <typename T, typename... Collaborators>
+void lazyOver(L& services) {
+  services.registerLazySingleton<T>(over<T, Collaborators...>);
+}
+
+// Page operations over the page repository and a fresh unit of work each,
+// registered in the listed order.
+template <typename... Operations>
+void pageOperations(L& services) {
+  (factoryOver<Operations, PageRepository, UnitOfWork>(services), ...);
+}
+
+// A new collection's first view, added through the collection repository:
+// a table view with the default configuration.
+class RepositoryViewAdder final : public CollectionViewAdder {
+ public:
+  // Borrows `collections`, which must outlive this object.
+  explicit RepositoryViewAdder(const CollectionRepository& collections) : collections_(collections) {}
+  void addFirstView(SqlSession& session, const std::string& collectionUid, const std::string& name) const override {
+    collections_.addView(session, collectionUid, CollectionViewConfig::empty(), name, ViewType::table);
+  }
+
+ private:
+  const CollectionRepository& collections_;
+};
+
 std::shared_ptr<StoreContext> storeContextOver(L& services, std::shared_ptr<AppDatabase> database) {
   auto sink = services.get<SyncChangeSink>();
   auto clock = services.get<Clock>();
@@ -77,6 +150,9 @@ void registerStoreContext(L& services, const std::shared_ptr<AppDatabase>* datab
 
 // The database-bound services of this build, by their names in the reset list.
 void bindDatabaseBound(DatabaseBoundServices& bound) {
+  bound.bind<PageRepository>("PageRepository");
+  bound.bind<CollectionRepository>("CollectionRepository");
+  bound.bind<AttachmentFiles>("AttachmentFiles");
   bound.bind<SearchIndexWriter>("SearchIndexWriter");
   bound.bind<LinkQueries>("LinkQueries");
   bound.bind<HlcSource>("HlcSource");
@@ -122,10 +198,7 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // (F), 36 MovePageController (F), 37 OpenEditorCache (L), 38 SettingsModel
   // (F), 39 LayoutPrefs (F): not in this build.
   // 40 WindowPrefsStore (F)
-  services.registerFactory<WindowPrefsStore>([](L& l) {
-    auto prefs = l.get<PreferenceStore>();
-    return holding(std::make_unique<WindowPrefsStore>(*prefs), prefs);
-  });
+  factoryOver<WindowPrefsStore, PreferenceStore>(services);
   // 41 SearchController (F): not in this build.
   // 42 CrashReportOptions (L)
   services.registerLazySingleton<CrashReportOptions>([folders, clock, timers](L&) {
@@ -153,6 +226,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   auto folders = platform.folders;
   auto platformPreferences = platform.preferences;
   Clock* clock = platform.clock;
+  TimerSource* timers = platform.timers;
   const SystemLanguages system = platform.system;
   // Every PreferenceStore handed out reaches the one cache of the process.
   auto sharedPreferences = std::make_shared<std::shared_ptr<SettingsPrefs>>();
@@ -171,10 +245,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 10 Clock (L)
   services.registerLazySingleton<Clock>([clock](L&) { return unowned(clock); });
   // 11 UnitOfWork (F)
-  services.registerFactory<UnitOfWork>([](L& l) {
-    auto database = l.get<AppDatabase>();
-    return holding(std::make_unique<UnitOfWork>(*database), database);
-  });
+  factoryOver<UnitOfWork, AppDatabase>(services);
   // 12 PreferenceStore (F)
   services.registerFactory<PreferenceStore>([platformPreferences, sharedPreferences](L&) {
     if (!*sharedPreferences) *sharedPreferences = std::make_shared<SettingsPrefs>(platformPreferences);
@@ -185,14 +256,13 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto folder = std::make_shared<DeviceIdFolder>(l.get<SystemChannel>(), l.get<AppFolders>());
     return std::make_shared<InstallIdStore>([folder] { return folder->cachedDeviceIdDirectory(); });
   });
-  // 14 AttachmentDownloads (L), 15 AttachmentFolders (L), 16 AttachmentFiles
-  // (L), 17 SettingsStore (L), 18 GraphLayoutService (L): not in this build.
+  // 14 AttachmentDownloads (L), 15 AttachmentFolders (L): not in this build.
+  // 16 AttachmentFiles (L): its sweep reads which files the attachment rows
+  // still name, so it holds the database too.
+  lazyOver<AttachmentFiles, AppDatabase, AppFolders>(services);
+  // 17 SettingsStore (L), 18 GraphLayoutService (L): not in this build.
   // 19 SyncLocalStore (L)
-  services.registerLazySingleton<SyncLocalStore>([](L& l) {
-    auto database = l.get<AppDatabase>();
-    auto clock = l.get<Clock>();
-    return holding(std::make_unique<SyncLocalStore>(*database, *clock), database, clock);
-  });
+  lazyOver<SyncLocalStore, AppDatabase, Clock>(services);
   // 20 PlainTextService (L), 21 LockAuthenticator (F): not in this build.
   // 22 DatabaseBoundServices (L)
   services.registerLazySingleton<DatabaseBoundServices>([folders](L& l) {
@@ -205,16 +275,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // PrepareRestore (F), 27 SafetyCopyService (F), 28 AccountSession (L), 29
   // LoadReleaseNotes (F): not in this build.
   // 30 AppPreferences (F)
-  services.registerFactory<AppPreferences>([](L& l) {
-    auto prefs = l.get<PreferenceStore>();
-    return holding(std::make_unique<AppPreferences>(*prefs), prefs);
-  });
+  factoryOver<AppPreferences, PreferenceStore>(services);
   // 31 AppSettingsModel (F)
-  services.registerFactory<AppSettingsModel>([](L& l) {
-    auto preferences = l.get<AppPreferences>();
-    auto clock = l.get<Clock>();
-    return holding(std::make_unique<AppSettingsModel>(*preferences, *clock), preferences, clock);
-  });
+  factoryOver<AppSettingsModel, AppPreferences, Clock>(services);
   // 32 PreferencesView (F): not in this build.
   // 33 Telemetry (L)
   services.registerLazySingleton<Telemetry>([system](L& l) {
@@ -235,21 +298,15 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 42 StoreContext (E)
   registerStoreContext(services);
   // 43 HlcSource (L)
-  services.registerLazySingleton<HlcSource>([](L& l) {
-    auto sink = l.get<SyncChangeSink>();
-    return holding(std::make_unique<HlcSource>(*sink), sink);
-  });
+  lazyOver<HlcSource, SyncChangeSink>(services);
   // 44 AttachmentBlobSync (L): not in this build.
   // 45 DatabaseOpener (F): it opens the StoreContext's database, taken
   // directly so the opening does not depend on sync being in the build.
-  services.registerFactory<DatabaseOpener>([](L& l) {
-    auto database = l.get<AppDatabase>();
-    auto folders = l.get<AppFolders>();
-    auto clock = l.get<Clock>();
-    return holding(std::make_unique<DatabaseOpener>(*database, *folders, *clock), database, folders, clock);
-  });
-  // 46 AttachmentRepository (L), 47 AttachmentQueries (F), 48
-  // ReadingPositions (F): not in this build.
+  factoryOver<DatabaseOpener, AppDatabase, AppFolders, Clock>(services);
+  // 46 AttachmentRepository (L): not in this build. Its attachment rows
+  // store (AttachmentStore) is a plain view of the StoreContext, built for
+  // each service that needs it.
+  // 47 AttachmentQueries (F), 48 ReadingPositions (F): not in this build.
   // 49 LinkQueries (L): stateless; its queries take the caller's session.
   services.registerLazySingleton<LinkQueries>([](L&) { return std::make_shared<LinkQueries>(); });
   // 50 LinkIndexWriter (L): not in this build.
@@ -257,34 +314,104 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   services.registerLazySingleton<SearchIndexWriter>([](L&) { return std::make_shared<SearchIndexWriter>(); });
   // 52 ExportDataSource (F), 53 BackupService (F), 54 DownloadAttachment (F),
   // 55 SearchRepository (L), 56 CsvExportService (F), 57
-  // AccountSyncController (L), 58 LoadBacklinks (F), 59 ComputePageStats
-  // (F), 60 CollectionRepository (L), 61 PageRepository (L), 62
-  // ExportService (F): not in this build.
+  // AccountSyncController (L), 58 LoadBacklinks (F): not in this build.
+  // 59 ComputePageStats (F): it counts the linking pages itself.
+  factoryOver<ComputePageStats, AppDatabase>(services);
+  // 60 CollectionRepository (L): its times come from the StoreContext's clock.
+  lazyOver<CollectionRepository, StoreContext, HlcSource>(services);
+  // 61 PageRepository (L): the titles' search index is written through the
+  // stateless SearchIndexWriter, which it does not need to hold.
+  lazyOver<PageRepository, StoreContext, HlcSource, Clock>(services);
+  // 62 ExportService (F): not in this build.
   // 63 SaveBlocks (F)
-  services.registerFactory<SaveBlocks>([](L& l) {
+  factoryOver<SaveBlocks, StoreContext, UnitOfWork, HlcSource>(services);
+  // 64 SearchPages (F), 65 SetPageCover (F): not in this build.
+  // 66 RemoveAttachments (F): the orphan rows through the StoreContext, the
+  // files through AttachmentFiles.
+  factoryOver<RemoveAttachments, StoreContext, UnitOfWork, AttachmentFiles>(services);
+  // 67 RelationTargets (F), 68 EntryQueryService (F), 69
+  // PagesWithLegacyValues (F): not in this build.
+  // 70 CollectionService (F): EditCollectionSchema, the service's schema
+  // edits (adding, deleting and restoring properties); its other operations
+  // come with the collections feature.
+  factoryOver<EditCollectionSchema, CollectionRepository, UnitOfWork>(services);
+  // 71 GraphSourceService (F), 72 MarkdownExportService (F): not in this
+  // build.
+  // 73 CreateCollectionPage (F): the first view through the collection
+  // repository.
+  services.registerFactory<CreateCollectionPage>([](L& l) {
+    auto pages = l.get<PageRepository>();
+    auto unitOfWork = l.get<UnitOfWork>();
+    auto collections = l.get<CollectionRepository>();
+    auto views = std::make_shared<RepositoryViewAdder>(*collections);
+    return holding(std::make_unique<CreateCollectionPage>(*pages, *unitOfWork, *views), pages, unitOfWork, views,
+                   collections);
+  });
+  // 74 UpdateCellValue (F), 75 RestoreService (F), 76 BlockRepository (L),
+  // 77 LinkedEntries (F), 78 CollectionList (F), 79 CollectionSchemaLoader
+  // (F), 80 SaveBlockChanges (F): not in this build.
+  // 81 CreateGuidePage (F): the guide's blocks go through SaveBlocks until
+  // the block repository is in the build.
+  factoryOver<CreateGuidePage, PageRepository, SaveBlocks, UnitOfWork>(services);
+  // 82 AttachmentImporter (F): not in this build.
+  // 83 PropertyOptionActions (F): its times come from the repository.
+  factoryOver<PropertyOptionActions, CollectionRepository, UnitOfWork>(services);
+  // 84 ViewService (F): not in this build.
+  // 85 PurgeDeletedSchema (F): it reads the cutoff from the StoreContext's
+  // clock and removes the rows through it.
+  factoryOver<PurgeDeletedSchema, StoreContext, UnitOfWork>(services);
+  // 86 CreateCollectionEntry (F), 87 CreatePage (F), 88 RenamePage (F)
+  pageOperations<CreateCollectionEntry, CreatePage, RenamePage>(services);
+  // 89 PageUpdater (F): not in this build.
+  // 90 SetFullWidth (F), 91 MovePage (F), 92 SetPinned (F), 93
+  // ReorderPinnedPages (F), 94 PlacePages (F)
+  pageOperations<SetFullWidth, MovePage, SetPinned, ReorderPinnedPages, PlacePages>(services);
+  // 95 RestoreUndo (F): not in this build.
+  // 96 ArchivePages (F), 97 PageTrash (F): their times come from the page
+  // repository's clock.
+  pageOperations<ArchivePages, PageTrash>(services);
+  // 98 PurgeTrash (F): the purged collections' schema goes through the
+  // SchemaPurgeStore, the files nothing names any more through
+  // AttachmentFiles' sweep.
+  services.registerFactory<PurgeTrash>([](L& l) {
+    auto pages = l.get<PageRepository>();
     auto context = l.get<StoreContext>();
     auto unitOfWork = l.get<UnitOfWork>();
-    auto stamps = l.get<HlcSource>();
-    return holding(std::make_unique<SaveBlocks>(*context, *unitOfWork, *stamps), context, unitOfWork, stamps);
+    auto clock = l.get<Clock>();
+    auto files = l.get<AttachmentFiles>();
+    auto attachments = std::make_shared<AttachmentStore>(*context);
+    auto schemas = std::make_shared<SchemaPurgeStore>(*context);
+    return holding(std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, *clock, *schemas, *files),
+                   pages, context, unitOfWork, clock, files, attachments, schemas);
   });
-  // 64 SearchPages (F), 65 SetPageCover (F), 66 RemoveAttachments (F), 67
-  // RelationTargets (F), 68 EntryQueryService (F), 69 PagesWithLegacyValues
-  // (F), 70 CollectionService (F), 71 GraphSourceService (F), 72
-  // MarkdownExportService (F), 73 CreateCollectionPage (F), 74
-  // UpdateCellValue (F), 75 RestoreService (F), 76 BlockRepository (L), 77
-  // LinkedEntries (F), 78 CollectionList (F), 79 CollectionSchemaLoader (F),
-  // 80 SaveBlockChanges (F), 81 CreateGuidePage (F), 82 AttachmentImporter
-  // (F), 83 PropertyOptionActions (F), 84 ViewService (F), 85
-  // PurgeDeletedSchema (F), 86 CreateCollectionEntry (F), 87 CreatePage (F),
-  // 88 RenamePage (F), 89 PageUpdater (F), 90 SetFullWidth (F), 91 MovePage
-  // (F), 92 SetPinned (F), 93 ReorderPinnedPages (F), 94 PlacePages (F), 95
-  // RestoreUndo (F), 96 ArchivePages (F), 97 PageTrash (F), 98 PurgeTrash
-  // (F), 99 BlockService (F), 100 PageAncestors (F), 101 SidebarQueries (F),
+  // 99 BlockService (F): not in this build.
+  // 100 PageAncestors (F), 101 SidebarQueries (F): stateless; they read on
+  // the caller's session or watch the caller's database.
+  factoryOver<PageAncestors>(services);
+  factoryOver<SidebarQueries>(services);
   // 102 PageService (F), 103 RecordPageVisit (F), 104 LoadDataOverview (F),
   // 105 DuplicatePage (F), 106 CollectionEntryLoader (F), 107 OpenPageFlow
-  // (F), 108 DatabaseMaintenance (F), 109 CollectionStarters (F), 110
-  // PageSuggestions (F), 111 PagePreviewText (F), 112 EntryFromTemplate (F),
-  // 113 AddCollectionEntry (F): not in this build.
+  // (F): not in this build.
+  // 108 DatabaseMaintenance (F): the expired trash goes through PurgeTrash;
+  // the quick check's cap is timed by the platform's timers.
+  services.registerFactory<DatabaseMaintenance>([timers](L& l) {
+    auto context = l.get<StoreContext>();
+    auto purgeTrash = l.get<PurgeTrash>();
+    auto purgeSchema = l.get<PurgeDeletedSchema>();
+    auto removeAttachments = l.get<RemoveAttachments>();
+    return holding(
+        std::make_unique<DatabaseMaintenance>(*context, *purgeTrash, *purgeSchema, *removeAttachments, *timers),
+        context, purgeTrash, purgeSchema, removeAttachments);
+  });
+  // 109 CollectionStarters (F), 110 PageSuggestions (F): not in this build.
+  // 111 PagePreviewText (F): it reads the page, its ancestors, blocks and
+  // links itself.
+  factoryOver<PagePreviewText, AppDatabase>(services);
+  // 112 EntryFromTemplate (F): the copy is made by the PageDuplicator, which
+  // page duplication (105) registers; until then it does not resolve.
+  factoryOver<EntryFromTemplate, PageRepository, UnitOfWork, PageDuplicator>(services);
+  // 113 AddCollectionEntry (F)
+  factoryOver<AddCollectionEntry, CreateCollectionEntry, EntryFromTemplate, UnitOfWork>(services);
 }
 
 }  // namespace vellumo

@@ -9,7 +9,10 @@
 // connection opens at the first statement) and starts nothing.
 //
 // A numbered entry whose service does not exist in this build is left out,
-// with nothing in its place; the order of the rest stays as numbered.
+// with nothing in its place; the order of the rest stays as numbered. A
+// recipe looks its collaborators up only when it builds, so an entry whose
+// collaborators are not all in this build (the sync change sink, the page
+// duplicator) is registered all the same and resolves once they are.
 //
 // UI thread only; each module runs once per container.
 #pragma once

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
+#include "attachments/attachment_files.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/crash_report_options.h"
 #include "diagnostics/crash_report_setup.h"
@@ -32,15 +37,44 @@
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
 #include "store/app_database.h"
+#include "store/archive_pages.h"
+#include "store/collection_entries.h"
+#include "store/collection_repository.h"
+#include "store/compute_page_stats.h"
+#include "store/create_collection_page.h"
+#include "store/create_guide_page.h"
+#include "store/create_page.h"
+#include "store/database_maintenance.h"
 #include "store/database_opener.h"
+#include "store/edit_collection_schema.h"
+#include "store/entry_from_template.h"
 #include "store/link_queries.h"
+#include "store/meta_store.h"
+#include "store/move_page.h"
+#include "store/page_ancestors.h"
+#include "store/page_duplicator.h"
+#include "store/page_list_queries.h"
+#include "store/page_op_exception.h"
+#include "store/page_preview_text.h"
+#include "store/page_repository.h"
+#include "store/page_trash.h"
+#include "store/pinned_pages.h"
+#include "store/place_pages.h"
+#include "store/property_option_actions.h"
+#include "store/purge_cutoff.h"
+#include "store/purge_deleted_schema.h"
+#include "store/purge_trash.h"
+#include "store/remove_attachments.h"
+#include "store/rename_page.h"
 #include "store/save_blocks.h"
+#include "store/set_full_width.h"
 #include "store/store_context.h"
 #include "store/sync_change_sink.h"
 #include "store/sync_local_store.h"
 #include "store/unit_of_work.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
+#include "support/recording_log_sink.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {
@@ -51,25 +85,50 @@ using Kind = ServiceLocator::Kind;
 using Listed = std::vector<std::pair<std::type_index, Kind>>;
 
 // Stands in for the sync engine's sink, which this build does not have.
+// Stamps grow, as the stores expect of them.
 struct QuietSink final : SyncChangeSink {
   void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
-  std::string nextStamp() override { return "0000000000001-0000-" + std::string(32, '0'); }
+  std::string nextStamp() override {
+    const std::string counter = std::to_string(++stamps);
+    return "0000000000001-" + std::string(4 - counter.size(), '0') + counter + "-" + std::string(32, '0');
+  }
+  std::atomic<int> stamps = 0;
 };
+
+// Stands in for page duplication, which this build does not have.
+struct NoDuplicator final : PageDuplicator {
+  Page duplicate(SqlSession&, const DuplicateRequest&) const override {
+    throw PageOpException(PageOpException::kMissing);
+  }
+};
+
+void registerDuplicator(ServiceLocator& services) {
+  services.registerFactory<PageDuplicator>([](ServiceLocator&) { return std::make_shared<NoDuplicator>(); });
+}
 
 class ServiceRegistryTest : public ::testing::Test {
  protected:
-  void registerModules(bool withSink) {
+  // The collaborators this build lacks are registered first, as their
+  // modules will be, when asked for.
+  void registerModules(bool withSink, bool withDuplicator = true) {
     if (withSink) services.registerLazySingleton<SyncChangeSink>([](ServiceLocator&) { return std::make_shared<QuietSink>(); });
+    if (withDuplicator) registerDuplicator(services);
     ServiceRegistry::registerModuleUi(services, platform);
   }
+  // What the modules registered, without the test's own stand-ins.
   Listed listed() {
+    const std::set<std::type_index> standIns = {typeid(SyncChangeSink), typeid(PageDuplicator)};
     Listed out;
     for (const auto& entry : services.registrations()) {
-      if (entry.type != std::type_index(typeid(SyncChangeSink))) out.emplace_back(entry.type, entry.kind);
+      if (!standIns.contains(entry.type)) out.emplace_back(entry.type, entry.kind);
     }
     return out;
   }
   bool databaseFileExists() const { return std::filesystem::exists(temp / "data" / AppDatabase::kFileName); }
+  template <typename F>
+  auto onDatabase(F read) {
+    return awaitTask(services.get<AppDatabase>()->run(std::move(read)));
+  }
 
   testing::TempFolder temp;
   testing::ManualClock clock;
@@ -102,6 +161,7 @@ const Listed kDataModuleToTelemetry = {
     {typeid(UnitOfWork), Kind::factory},                   // 11
     {typeid(PreferenceStore), Kind::factory},              // 12
     {typeid(InstallIdStore), Kind::lazySingleton},         // 13
+    {typeid(AttachmentFiles), Kind::lazySingleton},        // 16
     {typeid(SyncLocalStore), Kind::lazySingleton},         // 19
     {typeid(DatabaseBoundServices), Kind::lazySingleton},  // 22
     {typeid(AppPreferences), Kind::factory},               // 30
@@ -109,12 +169,44 @@ const Listed kDataModuleToTelemetry = {
     {typeid(Telemetry), Kind::lazySingleton},              // 33
 };
 const Listed kDataModuleAfterStoreContext = {
-    {typeid(HlcSource), Kind::lazySingleton},          // 43
-    {typeid(DatabaseOpener), Kind::factory},           // 45
-    {typeid(LinkQueries), Kind::lazySingleton},        // 49
-    {typeid(SearchIndexWriter), Kind::lazySingleton},  // 51
-    {typeid(SaveBlocks), Kind::factory},               // 63
+    {typeid(HlcSource), Kind::lazySingleton},             // 43
+    {typeid(DatabaseOpener), Kind::factory},              // 45
+    {typeid(LinkQueries), Kind::lazySingleton},           // 49
+    {typeid(SearchIndexWriter), Kind::lazySingleton},     // 51
+    {typeid(ComputePageStats), Kind::factory},            // 59
+    {typeid(CollectionRepository), Kind::lazySingleton},  // 60
+    {typeid(PageRepository), Kind::lazySingleton},        // 61
+    {typeid(SaveBlocks), Kind::factory},                  // 63
+    {typeid(RemoveAttachments), Kind::factory},           // 66
+    {typeid(EditCollectionSchema), Kind::factory},        // 70 CollectionService
+    {typeid(CreateCollectionPage), Kind::factory},        // 73
+    {typeid(CreateGuidePage), Kind::factory},             // 81
+    {typeid(PropertyOptionActions), Kind::factory},       // 83
+    {typeid(PurgeDeletedSchema), Kind::factory},          // 85
+    {typeid(CreateCollectionEntry), Kind::factory},       // 86
+    {typeid(CreatePage), Kind::factory},                  // 87
+    {typeid(RenamePage), Kind::factory},                  // 88
+    {typeid(SetFullWidth), Kind::factory},                // 90
+    {typeid(MovePage), Kind::factory},                    // 91
+    {typeid(SetPinned), Kind::factory},                   // 92
+    {typeid(ReorderPinnedPages), Kind::factory},          // 93
+    {typeid(PlacePages), Kind::factory},                  // 94
+    {typeid(ArchivePages), Kind::factory},                // 96
+    {typeid(PageTrash), Kind::factory},                   // 97
+    {typeid(PurgeTrash), Kind::factory},                  // 98
+    {typeid(PageAncestors), Kind::factory},               // 100
+    {typeid(SidebarQueries), Kind::factory},              // 101
+    {typeid(DatabaseMaintenance), Kind::factory},         // 108
+    {typeid(PagePreviewText), Kind::factory},             // 111
+    {typeid(EntryFromTemplate), Kind::factory},           // 112
+    {typeid(AddCollectionEntry), Kind::factory},          // 113
 };
+
+// Looks every one of Services up; each must build.
+template <typename... Services>
+void expectResolves(ServiceLocator& services) {
+  ([&] { EXPECT_TRUE(services.get<Services>()) << typeid(Services).name(); }(), ...);
+}
 
 Listed joined(std::initializer_list<Listed> parts) {
   Listed all;
@@ -142,7 +234,23 @@ TEST_F(ServiceRegistryTest, WithoutASyncChangeSinkThereIsNoStoreContextAndNothin
   registerModules(/*withSink=*/false);
   EXPECT_FALSE(services.isRegistered<StoreContext>());
   EXPECT_EQ(listed(), joined({kUiModule, kDataModuleToTelemetry, kDataModuleAfterStoreContext}));
+  // What writes through the StoreContext is registered but cannot be built.
+  EXPECT_THROW(services.get<PageRepository>(), ServiceLookupError);
+  EXPECT_THROW(services.get<DatabaseMaintenance>(), ServiceLookupError);
+
+  // The gate's maintenance step then runs nothing and reports nothing.
+  testing::LogCapture log;
+  awaitTask(startupGateSteps(services).runMaintenance());
+  EXPECT_TRUE(log.entries().empty());
   EXPECT_FALSE(std::filesystem::exists(temp / "data"));
+}
+
+TEST_F(ServiceRegistryTest, TheTemplateServicesResolveOnceAPageDuplicatorIsRegistered) {
+  registerModules(/*withSink=*/true, /*withDuplicator=*/false);
+  EXPECT_THROW(services.get<EntryFromTemplate>(), ServiceLookupError);
+  EXPECT_THROW(services.get<AddCollectionEntry>(), ServiceLookupError);
+  registerDuplicator(services);
+  expectResolves<EntryFromTemplate, AddCollectionEntry>(services);
 }
 
 TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
@@ -164,6 +272,14 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   EXPECT_TRUE(services.get<LinkQueries>());
   EXPECT_TRUE(services.get<SearchIndexWriter>());
   EXPECT_TRUE(services.get<SaveBlocks>());
+  expectResolves<AttachmentFiles, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
+                 EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
+                 CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,
+                 PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, DatabaseMaintenance,
+                 PagePreviewText, EntryFromTemplate, AddCollectionEntry>(services);
+  // The page operations share the one repository.
+  EXPECT_NE(services.get<CreatePage>(), services.get<CreatePage>());
+  EXPECT_EQ(services.get<PageRepository>(), services.get<PageRepository>());
 
   // Factories give a new object each time over the same singletons.
   EXPECT_NE(services.get<UnitOfWork>(), services.get<UnitOfWork>());
@@ -194,6 +310,9 @@ TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOve
   const auto oldDatabase = services.get<AppDatabase>();
   const auto oldLocalStore = services.get<SyncLocalStore>();
   const auto oldStamps = services.get<HlcSource>();
+  const auto oldPages = services.get<PageRepository>();
+  const auto oldCollections = services.get<CollectionRepository>();
+  const auto oldFiles = services.get<AttachmentFiles>();
   const auto clockBefore = services.get<Clock>();
 
   awaitTask(services.get<DatabaseBoundServices>()->reinitialise(DatabaseBoundServices::Reason::migrationRetry));
@@ -202,8 +321,43 @@ TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOve
   EXPECT_NE(database, oldDatabase);
   EXPECT_NE(services.get<SyncLocalStore>(), oldLocalStore);
   EXPECT_NE(services.get<HlcSource>(), oldStamps);
+  EXPECT_NE(services.get<PageRepository>(), oldPages);
+  EXPECT_NE(services.get<CollectionRepository>(), oldCollections);
+  EXPECT_NE(services.get<AttachmentFiles>(), oldFiles);
   EXPECT_EQ(&services.get<StoreContext>()->database(), database.get());
   EXPECT_EQ(services.get<Clock>(), clockBefore);
+}
+
+// The collaborators the registry puts together (the collection repository
+// adding a new collection's first view, the real schema purge and file sweep
+// inside the trash purge) work over the real database, and the gate's
+// maintenance step runs one maintenance over it.
+TEST_F(ServiceRegistryTest, TheGatesMaintenanceStepMaintainsTheRealDatabaseThroughTheRegisteredServices) {
+  registerModules(/*withSink=*/true);
+  const Page collection = awaitTask(services.get<CreateCollectionPage>()->create("All"));
+  const Page entry = awaitTask(services.get<AddCollectionEntry>()->call(collection.uid));
+  const std::vector<CollectionView> views = onDatabase([&, collections = services.get<CollectionRepository>()](
+                                                            SqlSession& s) { return collections->viewsOf(s, collection.uid); });
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].name, "All");
+  EXPECT_EQ(views[0].type, ViewType::table);
+
+  awaitTask(services.get<PageTrash>()->moveToTrash(collection.uid));
+  clock.advance(std::chrono::days(kPurgeAfterDays + 1));
+  const std::filesystem::path stray = services.get<AppFolders>()->subfolder(AttachmentFiles::kFolder) / (std::string(64, 'a') + ".png");
+  std::ofstream(stray) << "no row names this file";
+
+  awaitTask(startupGateSteps(services).runMaintenance());
+
+  const auto pages = services.get<PageRepository>();
+  EXPECT_FALSE(onDatabase([&](SqlSession& s) { return pages->byUid(s, collection.uid); }).has_value());
+  EXPECT_FALSE(onDatabase([&](SqlSession& s) { return pages->byUid(s, entry.uid); }).has_value());
+  EXPECT_TRUE(onDatabase([&](SqlSession& s) {
+                return s.select("SELECT uid FROM views WHERE collection_uid = ?", {collection.uid});
+              }).empty());
+  EXPECT_FALSE(std::filesystem::exists(stray));
+  EXPECT_EQ(onDatabase([](SqlSession& s) { return MetaStore::readIn(s, DatabaseMaintenance::kLastQuickCheckKey); }),
+            std::to_string(clock.nowMs()));
 }
 
 }  // namespace
