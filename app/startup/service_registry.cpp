@@ -117,20 +117,6 @@ void pageOperations(L& services) {
   (factoryOver<Operations, PageRepository, UnitOfWork>(services), ...);
 }
 
-// A new collection's first view, added through the collection repository:
-// a table view with the default configuration.
-class RepositoryViewAdder final : public CollectionViewAdder {
- public:
-  // Borrows `collections`, which must outlive this object.
-  explicit RepositoryViewAdder(const CollectionRepository& collections) : collections_(collections) {}
-  void addFirstView(SqlSession& session, const std::string& collectionUid, const std::string& name) const override {
-    collections_.addView(session, collectionUid, CollectionViewConfig::empty(), name, ViewType::table);
-  }
-
- private:
-  const CollectionRepository& collections_;
-};
-
 std::shared_ptr<StoreContext> storeContextOver(L& services, std::shared_ptr<AppDatabase> database) {
   auto sink = services.get<SyncChangeSink>();
   auto clock = services.get<Clock>();
@@ -343,8 +329,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto pages = l.get<PageRepository>();
     auto unitOfWork = l.get<UnitOfWork>();
     auto collections = l.get<CollectionRepository>();
-    auto views = std::make_shared<RepositoryViewAdder>(*collections);
-    return holding(std::make_unique<CreateCollectionPage>(*pages, *unitOfWork, *views), pages, unitOfWork, views,
+    return holding(std::make_unique<CreateCollectionPage>(*pages, *unitOfWork, *collections), pages, unitOfWork,
                    collections);
   });
   // 74 UpdateCellValue (F), 75 RestoreService (F), 76 BlockRepository (L),
@@ -381,8 +366,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto files = l.get<AttachmentFiles>();
     auto attachments = std::make_shared<AttachmentStore>(*context);
     auto schemas = std::make_shared<SchemaPurgeStore>(*context);
-    return holding(std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, *clock, *schemas, *files),
-                   pages, context, unitOfWork, clock, files, attachments, schemas);
+    return holding(std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, *clock, *schemas, files),
+                   pages, context, unitOfWork, clock, attachments, schemas);
   });
   // 99 BlockService (F): not in this build.
   // 100 PageAncestors (F), 101 SidebarQueries (F): stateless; they read on

@@ -58,8 +58,9 @@ std::string deleteSql(const ChunkDelete& d, std::size_t count) {
   return sql;
 }
 
-QCoro::Task<void> runSweep(AttachmentSweep& sweep) {
-  auto task = sweep.sweep();
+// Holds the sweep until it has finished.
+QCoro::Task<void> runSweep(std::shared_ptr<AttachmentSweep> sweep) {
+  auto task = sweep->sweep();
   co_await std::move(task);
 }
 
@@ -138,8 +139,7 @@ void PurgeTrash::purgeRoots(SqlSession& session, const std::vector<std::string>&
 
   purgePagesAndSchemas(session, purgeSet);
   attachments_.deleteOrphans(session);
-  AttachmentSweep* sweep = &sweep_;
-  Transactions::afterCommit(session, [sweep] { startDetached(runSweep(*sweep), "attachments"); });
+  Transactions::afterCommit(session, [sweep = sweep_] { startDetached(runSweep(sweep), "attachments"); });
 }
 
 void PurgeTrash::purgePagesAndSchemas(SqlSession& session, const std::vector<std::string>& uids) const {

@@ -9,7 +9,9 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/expired_trash_purge.h"
@@ -27,16 +29,18 @@ class UnitOfWork;
 
 class PurgeTrash final : public ExpiredTrashPurge {
  public:
-  // Borrows every collaborator, which must outlive this object.
+  // Borrows every collaborator but the sweep, which must outlive this
+  // object; shares the sweep.
   PurgeTrash(const PageRepository& pages, const StoreContext& context, const AttachmentStore& attachments,
-             UnitOfWork& unitOfWork, const Clock& clock, const CollectionSchemaPurge& schemas, AttachmentSweep& sweep)
+             UnitOfWork& unitOfWork, const Clock& clock, const CollectionSchemaPurge& schemas,
+             std::shared_ptr<AttachmentSweep> sweep)
       : pages_(pages),
         context_(context),
         attachments_(attachments),
         unitOfWork_(unitOfWork),
         clock_(clock),
         schemas_(schemas),
-        sweep_(sweep) {}
+        sweep_(std::move(sweep)) {}
 
   // One "trash" unit: the groups of the given roots go, with every
   // descendant that is in the trash too and hangs below them through pages
@@ -66,7 +70,9 @@ class PurgeTrash final : public ExpiredTrashPurge {
   UnitOfWork& unitOfWork_;
   const Clock& clock_;
   const CollectionSchemaPurge& schemas_;
-  AttachmentSweep& sweep_;
+  // Shared with the sweeps started after each commit, which may outlive
+  // this object (a workspace swap drops the services while one runs).
+  std::shared_ptr<AttachmentSweep> sweep_;
 };
 
 }  // namespace vellumo

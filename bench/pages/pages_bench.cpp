@@ -105,7 +105,7 @@ struct World {
   std::unique_ptr<PageRepository> pages;
   std::unique_ptr<AttachmentStore> attachments;
   NoSchemas schemas;
-  NoSweep sweep;
+  std::shared_ptr<NoSweep> sweep = std::make_shared<NoSweep>();
   std::vector<std::string> subtree;  // the subtree root first
   int blocksPerPage = 1;
   long nextBlock = 0;

@@ -163,8 +163,7 @@ TEST_F(PageFlowsTest, RestoreNamesWhereThePageIsBackAndEmptyTrashPurgesAll) {
   PageTrash trash(*pages, *unitOfWork);
   AttachmentStore attachments(*context);
   testing::RecordingSchemaPurge schemas;
-  NoSweep sweep;
-  PurgeTrash purge(*pages, *context, attachments, *unitOfWork, clock, schemas, sweep);
+  PurgeTrash purge(*pages, *context, attachments, *unitOfWork, clock, schemas, std::make_shared<NoSweep>());
   TrashFlows flows(trash, purge, *db, host);
   const RestoreTexts texts{{"Pages", "Untitled"}, "Page restored", "It's back in "};
 

@@ -44,13 +44,13 @@ class PurgeTrashTest : public PagesTest {
     PagesTest::SetUp();
     folders = std::make_unique<AppFolders>(temp / "support");
     files = std::make_unique<AttachmentFiles>(*db, *folders);
-    sweep = std::make_unique<NotifyingSweep>(*files);
+    sweep = std::make_shared<NotifyingSweep>(*files);
     attachments = std::make_unique<AttachmentStore>(*context);
     purge = makePurge(schemas);
     trash = std::make_unique<PageTrash>(*pages, *unitOfWork);
   }
   std::unique_ptr<PurgeTrash> makePurge(const CollectionSchemaPurge& schemaPurge) {
-    return std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, clock, schemaPurge, *sweep);
+    return std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, clock, schemaPurge, sweep);
   }
 
   void waitForSweeps(std::size_t count) {
@@ -82,7 +82,7 @@ class PurgeTrashTest : public PagesTest {
   RecordingSchemaPurge schemas;
   std::unique_ptr<AppFolders> folders;
   std::unique_ptr<AttachmentFiles> files;
-  std::unique_ptr<NotifyingSweep> sweep;
+  std::shared_ptr<NotifyingSweep> sweep;
   std::unique_ptr<AttachmentStore> attachments;
   std::unique_ptr<PurgeTrash> purge;
   std::unique_ptr<PageTrash> trash;

@@ -158,6 +158,19 @@ TEST_F(PurgeTrashTest, ExpiredGroupsOnlyAndAnEmptyCallStillSweeps) {
   EXPECT_FALSE(fs::exists(storedFile("stray")));
 }
 
+// The sweep runs after the commit, on its own; a workspace swap may drop the
+// purge and the sweep's owner meanwhile. The running sweep keeps its object.
+TEST_F(PurgeTrashTest, ARunningSweepOutlivesThePurgeAndItsOwner) {
+  writeFile(storedFile("stray"));
+  const std::weak_ptr<testing::NotifyingSweep> running = sweep;
+  awaitTask(purge->call({}));
+  purge.reset();
+  sweep.reset();
+  waitUntil([&] { return running.expired(); });
+  EXPECT_TRUE(running.expired());
+  EXPECT_FALSE(fs::exists(storedFile("stray")));
+}
+
 TEST_F(PurgeTrashTest, HeldFilesSurviveTheSweep) {
   const std::string name = std::string(64, 'c') + ".jpg";
   writeFile(storedFile(name));
