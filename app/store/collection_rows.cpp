@@ -3,15 +3,6 @@
 #include "store/db_time.h"
 
 namespace vellumo {
-namespace {
-
-std::optional<DbTime::TimePoint> optionalTime(const std::optional<std::int64_t>& ms) {
-  if (!ms) return std::nullopt;
-  return DbTime::fromMillis(*ms);
-}
-
-}  // namespace
-
 PropertyDef CollectionRows::toProperty(const PropertyRow& row) {
   PropertyDef def;
   def.uid = row.uid;
@@ -20,7 +11,7 @@ PropertyDef CollectionRows::toProperty(const PropertyRow& row) {
   def.type = row.type;
   def.config = PropertyDef::parseConfig(row.config);
   def.sortKey = row.sortKey;
-  def.deletedAt = optionalTime(row.deletedAt);
+  def.deletedAt = DbTime::fromMillis(row.deletedAt);
   def.createdAt = DbTime::fromMillis(row.createdAt);
   def.updatedAt = DbTime::fromMillis(row.updatedAt);
   def.hlc = row.hlc;
@@ -35,7 +26,7 @@ PropertyOption CollectionRows::toOption(const PropertyOptionRow& row) {
   option.color = row.color;
   option.statusGroup = StatusGroup::parse(row.statusGroup);
   option.sortKey = row.sortKey;
-  option.deletedAt = optionalTime(row.deletedAt);
+  option.deletedAt = DbTime::fromMillis(row.deletedAt);
   option.updatedAt = DbTime::fromMillis(row.updatedAt);
   option.hlc = row.hlc;
   return option;
@@ -49,7 +40,7 @@ CollectionView CollectionRows::toView(const ViewRow& row) {
   view.type = ViewType::read(row.type);
   view.config = CollectionViewConfig::decode(row.config);
   view.sortKey = row.sortKey;
-  view.deletedAt = optionalTime(row.deletedAt);
+  view.deletedAt = DbTime::fromMillis(row.deletedAt);
   view.updatedAt = DbTime::fromMillis(row.updatedAt);
   view.hlc = row.hlc;
   return view;

@@ -44,11 +44,6 @@ constexpr const char* kUpsertView =
     "name = excluded.name, type = excluded.type, config = excluded.config, sort_key = excluded.sort_key, "
     "deleted_at = excluded.deleted_at, updated_at = excluded.updated_at, hlc = excluded.hlc";
 
-template <typename T>
-SqlValue millisOrNull(const std::optional<T>& time) {
-  return time ? SqlValue(DbTime::toMillis(*time)) : SqlValue(SqlNull{});
-}
-
 std::vector<PropertyDef> readProperties(const SqlRows& rows) {
   return CollectionRows::readAll<PropertyRow>(rows, CollectionRows::toProperty);
 }
@@ -105,7 +100,7 @@ std::optional<std::string> CollectionSchemaStore::maxSortKey(SqlSession& session
 
 void CollectionSchemaStore::updateProperty(SqlSession& session, const PropertyDef& p) const {
   session.execute(kUpsertProperty, {p.uid, p.collectionUid, p.name, p.type, p.configJson(), p.sortKey,
-                                    millisOrNull(p.deletedAt), DbTime::toMillis(p.createdAt),
+                                    sqlValue(DbTime::toMillis(p.deletedAt)), DbTime::toMillis(p.createdAt),
                                     DbTime::toMillis(p.updatedAt), p.hlc});
   context_.enqueue(session, kPropertyEntity, {p.uid});
 }
@@ -113,13 +108,13 @@ void CollectionSchemaStore::updateProperty(SqlSession& session, const PropertyDe
 void CollectionSchemaStore::updateOption(SqlSession& session, const PropertyOption& o) const {
   const SqlValue group = o.statusGroup ? SqlValue(std::string(o.statusGroup->key())) : SqlValue(SqlNull{});
   session.execute(kUpsertOption, {o.uid, o.propertyUid, o.name, sqlValue(o.color), group, o.sortKey,
-                                  millisOrNull(o.deletedAt), DbTime::toMillis(o.updatedAt), o.hlc});
+                                  sqlValue(DbTime::toMillis(o.deletedAt)), DbTime::toMillis(o.updatedAt), o.hlc});
   context_.enqueue(session, kOptionEntity, {o.uid});
 }
 
 void CollectionSchemaStore::insertView(SqlSession& session, const CollectionView& v) const {
   session.execute(kUpsertView, {v.uid, v.collectionUid, v.name, std::string(v.type.key()), v.config.toJson(),
-                                v.sortKey, millisOrNull(v.deletedAt), DbTime::toMillis(v.updatedAt), v.hlc});
+                                v.sortKey, sqlValue(DbTime::toMillis(v.deletedAt)), DbTime::toMillis(v.updatedAt), v.hlc});
   context_.enqueue(session, kViewEntity, {v.uid});
 }
 

@@ -12,16 +12,6 @@ void apply(T& field, const std::optional<T>& change) {
   if (change) field = *change;
 }
 
-std::optional<Page::Time> timeOf(const std::optional<std::int64_t>& ms) {
-  if (!ms) return std::nullopt;
-  return DbTime::fromMillis(*ms);
-}
-
-std::optional<std::int64_t> millisOf(const std::optional<Page::Time>& time) {
-  if (!time) return std::nullopt;
-  return DbTime::toMillis(*time);
-}
-
 // A field of a stored configuration: a text, or null / absent for unset.
 // Anything else makes the whole configuration unreadable.
 bool readConfigField(const nlohmann::json& object, const char* key, std::optional<std::string>& out) {
@@ -91,9 +81,9 @@ PagesCompanion Page::toCompanion() const {
   c.favoriteKey = favoriteKey;
   c.isTemplate = std::int64_t{isTemplate ? 1 : 0};
   c.collectionConfig = collectionConfig ? std::optional<std::string>(collectionConfig->toJson()) : std::nullopt;
-  c.archivedAt = millisOf(archivedAt);
+  c.archivedAt = DbTime::toMillis(archivedAt);
   c.archiveRootUid = archiveRootUid;
-  c.trashedAt = millisOf(trashedAt);
+  c.trashedAt = DbTime::toMillis(trashedAt);
   c.trashRootUid = trashRootUid;
   c.fullWidth = std::int64_t{fullWidth ? 1 : 0};
   return c;
@@ -115,9 +105,9 @@ Page Page::fromRow(const PageRow& row) {
   page.createdAt = DbTime::fromMillis(row.createdAt);
   page.updatedAt = DbTime::fromMillis(row.updatedAt);
   page.editedAt = DbTime::fromMillis(row.editedAt);
-  page.archivedAt = timeOf(row.archivedAt);
+  page.archivedAt = DbTime::fromMillis(row.archivedAt);
   page.archiveRootUid = row.archiveRootUid;
-  page.trashedAt = timeOf(row.trashedAt);
+  page.trashedAt = DbTime::fromMillis(row.trashedAt);
   page.trashRootUid = row.trashRootUid;
   page.hlc = row.hlc;
   page.fullWidth = row.fullWidth != 0;
