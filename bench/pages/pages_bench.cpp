@@ -9,7 +9,6 @@
 // to the bare UPDATE of the same run are printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <chrono>
@@ -52,12 +51,8 @@ constexpr int kSubtreePages = 5000;
 constexpr int kPurgedPages = 1200;
 constexpr int kFanOut = 4;
 
-int fromEnv(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text ? std::max(1000, std::atoi(text)) : fallback;
-}
-int databasePages() { return fromEnv("VELLUMO_BENCH_PAGES", 20000); }
-int databaseBlocks() { return fromEnv("VELLUMO_BENCH_BLOCKS", 300000); }
+int databasePages() { return bench::sizeFromEnv("VELLUMO_BENCH_PAGES", 20000, 1000); }
+int databaseBlocks() { return bench::sizeFromEnv("VELLUMO_BENCH_BLOCKS", 300000, 1000); }
 
 class NoSchemas final : public CollectionSchemaPurge {
  public:
@@ -266,15 +261,7 @@ BENCHMARK(BM_PurgeTwelveHundredPages)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_CycleBreakers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStatistics)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  theWorld = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  theWorld.reset();
+void printSummary() {
   std::printf("database of %d pages and %d blocks; subtree of %d pages:\n", databasePages(), databaseBlocks(),
               kSubtreePages);
   if (means.count("bare update")) {
@@ -286,5 +273,10 @@ int main(int argc, char** argv) {
     }
   }
   if (means.count("purge 1200 pages")) std::printf("  purge 1200 pages   %8.2f ms\n", means["purge 1200 pages"].value());
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::runWithWorld(argc, argv, theWorld, [](const World&) { printSummary(); });
 }

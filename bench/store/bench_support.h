@@ -1,5 +1,5 @@
-// What the store and pages benchmarks share: running a task to its end,
-// numbered names, a sync sink that takes real stamps and reports nowhere, a
+// What the store and pages benchmarks share: the program's main over one
+// world, sizes from the environment, running a task to its end, numbered names, a sync sink that takes real stamps and reports nowhere, a
 // file sweep that does nothing, a bare connection with cached prepared
 // statements for the baselines, and the means of the timed work that each
 // program prints at its end.
@@ -9,12 +9,16 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -31,6 +35,28 @@
 namespace vellumo::bench {
 
 using Elapsed = std::chrono::duration<double, std::milli>;
+
+// The body of a benchmark program: reads the benchmark flags, builds the one
+// world the benchmarks share, runs them, lets `report(world)` print the
+// summary, then drops the world.
+template <typename World, typename Report>
+int runWithWorld(int argc, char** argv, std::unique_ptr<World>& world, Report report) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  world = std::make_unique<World>();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  report(*world);
+  world.reset();
+  return 0;
+}
+
+// A size from the environment variable `name` (never below `atLeast`), else
+// `fallback`: a quick run sets small sizes.
+inline int sizeFromEnv(const char* name, int fallback, int atLeast) {
+  const char* text = std::getenv(name);
+  return text ? std::max(atLeast, std::atoi(text)) : fallback;
+}
 
 template <typename T>
 T finish(QCoro::Task<T> task) {

@@ -11,7 +11,6 @@
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <chrono>
@@ -50,11 +49,6 @@ constexpr int kCollections = 50;
 constexpr int kProperties = 20;
 constexpr int kSmallEntries = 200;
 
-int envOr(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text ? std::max(1, std::atoi(text)) : fallback;
-}
-
 std::string uid(const char* kind, long n) {
   char text[33];
   std::snprintf(text, sizeof text, "%s%0*lx", kind, static_cast<int>(32 - std::strlen(kind)), n);
@@ -84,8 +78,8 @@ struct World {
   NoTrash noTrash;
   bench::NoSweep noFiles;
   std::unique_ptr<bench::BareConnection> bare;
-  const int entries = envOr("VELLUMO_BENCH_ENTRIES", 10000);
-  const int searchRows = envOr("VELLUMO_BENCH_SEARCH_ROWS", 600000);
+  const int entries = bench::sizeFromEnv("VELLUMO_BENCH_ENTRIES", 10000, 1);
+  const int searchRows = bench::sizeFromEnv("VELLUMO_BENCH_SEARCH_ROWS", 600000, 1);
   int nextPurged = 1;  // collection 0 is the large one; 1..49 are purged in turn
 
   std::string collection(int c) const { return uid("c", c); }
@@ -347,16 +341,9 @@ BENCHMARK(BM_MaintenanceRun)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  theWorld = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const int entries = theWorld->entries;
-  const int searchRows = theWorld->searchRows;
-  theWorld.reset();
-  std::printf("%d collections x %d properties, %d entries in the large one, %d search rows; engine / bare:\n",
-              kCollections, kProperties, entries, searchRows);
-  totals.print();
-  return 0;
+  return bench::runWithWorld(argc, argv, theWorld, [](const World& w) {
+    std::printf("%d collections x %d properties, %d entries in the large one, %d search rows; engine / bare:\n",
+                kCollections, kProperties, w.entries, w.searchRows);
+    totals.print();
+  });
 }

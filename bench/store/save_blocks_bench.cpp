@@ -9,7 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <chrono>
@@ -42,8 +41,7 @@ constexpr int kBlocksPerPage = 500;
 constexpr int kFillBatch = 1000;
 
 int databaseBlocks() {
-  const char* text = std::getenv("VELLUMO_BENCH_BLOCKS");
-  return text ? std::max(kFillBatch, std::atoi(text)) : 300000;
+  return bench::sizeFromEnv("VELLUMO_BENCH_BLOCKS", 300000, kFillBatch);
 }
 
 Block makeBlock(const std::string& uid, const std::string& pageUid, long n) {
@@ -220,13 +218,8 @@ BENCHMARK(BM_DeletePage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  theWorld = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  theWorld.reset();
-  std::printf("database of %d blocks; engine / bare of the same run:\n", databaseBlocks());
-  totals.print();
-  return 0;
+  return bench::runWithWorld(argc, argv, theWorld, [](const World&) {
+    std::printf("database of %d blocks; engine / bare of the same run:\n", databaseBlocks());
+    totals.print();
+  });
 }
