@@ -32,10 +32,14 @@ set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # instead of once per target saves a large share of a clean build. It holds
 # only standard, QtCore and JSON headers, so the Qt module macros that differ
 # between targets do not make it unusable (-Winvalid-pch would say so).
+option(VELLUMO_PCH "Share one precompiled header across targets (off: every compile is cacheable by ccache)" ON)
+
 add_library(vellumo_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_compile_options(vellumo_pch PRIVATE ${VELLUMO_WARNINGS})
 target_link_libraries(vellumo_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
-target_precompile_headers(vellumo_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+if(VELLUMO_PCH)
+  target_precompile_headers(vellumo_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+endif()
 
 # Test programs' own code is compiled with light optimisation: the code under
 # test sits in the subsystem libraries, built like the app, and the heavy
@@ -46,7 +50,9 @@ set(VELLUMO_TEST_OPTIMIZATION $<$<CONFIG:Release>:-O1>)
 add_library(vellumo_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_compile_options(vellumo_pch_test PRIVATE ${VELLUMO_WARNINGS} ${VELLUMO_TEST_OPTIMIZATION})
 target_link_libraries(vellumo_pch_test PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
-target_precompile_headers(vellumo_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+if(VELLUMO_PCH)
+  target_precompile_headers(vellumo_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+endif()
 
 function(vellumo_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -55,7 +61,9 @@ function(vellumo_subsystem name)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${target} REUSE_FROM vellumo_pch)
+  if(VELLUMO_PCH)
+    target_precompile_headers(${target} REUSE_FROM vellumo_pch)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VELLUMO_SUBSYSTEMS ${target})
 endfunction()
 
@@ -72,7 +80,9 @@ function(vellumo_test name)
     set(main vellumo_test_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${main} vellumo_test_support GTest::gmock)
-  target_precompile_headers(${target} REUSE_FROM vellumo_pch_test)
+  if(VELLUMO_PCH)
+    target_precompile_headers(${target} REUSE_FROM vellumo_pch_test)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
