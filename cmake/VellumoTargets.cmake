@@ -36,6 +36,12 @@ set(VELLUMO_APP_DIR ${PROJECT_SOURCE_DIR}/app)
 
 set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override
   -Wno-missing-field-initializers)
+# Warnings fail the build, so none can pile up unseen; turn it off only to
+# look at every warning of a tree in one build.
+option(VELLUMO_WERROR "Treat compiler warnings as errors" ON)
+if(VELLUMO_WERROR)
+  list(APPEND VELLUMO_WARNINGS -Werror)
+endif()
 
 # One precompiled header for every library and test target: compiling it once
 # instead of once per target saves a large share of a clean build. It holds
