@@ -47,7 +47,16 @@ endif()
 # instead of once per target saves a large share of a clean build. It holds
 # only standard, QtCore and JSON headers, so the Qt module macros that differ
 # between targets do not make it unusable (-Winvalid-pch would say so).
-option(VELLUMO_PCH "Share one precompiled header across targets (off: every compile is cacheable by ccache)" ON)
+# ccache cannot serve a compile that uses a precompiled header made in
+# another build tree, so with ccache the header is off by default: on a
+# fresh clone with a warm cache every compile is then a cache hit.
+if(CCACHE_PROGRAM)
+  set(_vellumo_pch_default OFF)
+else()
+  set(_vellumo_pch_default ON)
+endif()
+option(VELLUMO_PCH "Share one precompiled header across targets (off: every compile is cacheable by ccache)"
+  ${_vellumo_pch_default})
 
 add_library(vellumo_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_compile_options(vellumo_pch PRIVATE ${VELLUMO_WARNINGS})
