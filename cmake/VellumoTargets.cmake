@@ -1,14 +1,20 @@
 # Helpers that every subsystem, test and benchmark uses to declare its target.
 #
-# vellumo_subsystem(<name> SOURCES ... [DEPS ...])
+# vellumo_subsystem(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 #   A static library `vellumo_<name>` whose sources sit in the calling folder.
-#   Headers are included relative to app/ ("store/sort_key/sort_key.h"). DEPS names
-#   only what the subsystem may use, so a wrong dependency fails the build.
+#   Headers are included relative to app/ ("store/sort_key/sort_key.h"), but
+#   a subsystem sees only its own folder and the folders of the targets it
+#   names, so a wrong dependency fails the build. DEPS are private; a target
+#   that one of the subsystem's own headers includes goes in PUBLIC_DEPS, so
+#   whoever includes that header sees it too. Every header a file includes
+#   must belong to its own target or one it names directly (the layering
+#   test, tools/check_layering, checks it).
 #
 # vellumo_test(<name> SOURCES ... [DEPS ...] [GUI | OWN_MAIN])
 #   A GoogleTest program run by CTest, one CTest case per test. GUI tests get
 #   a QApplication on the offscreen platform, others a QCoreApplication;
 #   OWN_MAIN programs bring their own main (a test of the application object).
+#   A test sees the headers of every subsystem below the ones it links.
 #
 # vellumo_bench(<name> SOURCES ... [DEPS ...])
 #   A Google Benchmark program; not part of CTest.
@@ -26,14 +32,31 @@ function(vellumo_add_existing_subdirectories)
   endforeach()
 endfunction()
 
+set(VELLUMO_APP_DIR ${PROJECT_SOURCE_DIR}/app)
+
 set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override
   -Wno-missing-field-initializers)
+# Warnings fail the build, so none can pile up unseen; turn it off only to
+# look at every warning of a tree in one build.
+option(VELLUMO_WERROR "Treat compiler warnings as errors" ON)
+if(VELLUMO_WERROR)
+  list(APPEND VELLUMO_WARNINGS -Werror)
+endif()
 
 # One precompiled header for every library and test target: compiling it once
 # instead of once per target saves a large share of a clean build. It holds
 # only standard, QtCore and JSON headers, so the Qt module macros that differ
 # between targets do not make it unusable (-Winvalid-pch would say so).
-option(VELLUMO_PCH "Share one precompiled header across targets (off: every compile is cacheable by ccache)" ON)
+# ccache cannot serve a compile that uses a precompiled header made in
+# another build tree, so with ccache the header is off by default: on a
+# fresh clone with a warm cache every compile is then a cache hit.
+if(CCACHE_PROGRAM)
+  set(_vellumo_pch_default OFF)
+else()
+  set(_vellumo_pch_default ON)
+endif()
+option(VELLUMO_PCH "Share one precompiled header across targets (off: every compile is cacheable by ccache)"
+  ${_vellumo_pch_default})
 
 add_library(vellumo_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_compile_options(vellumo_pch PRIVATE ${VELLUMO_WARNINGS})
@@ -56,12 +79,25 @@ if(VELLUMO_PCH)
 endif()
 
 function(vellumo_subsystem name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   set(target vellumo_${name})
   add_library(${target} STATIC ${ARG_SOURCES})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # Our own targets in DEPS stay private; third-party libraries are passed
+  # on, since headers use their types (Qt, QCoro, JSON) throughout.
+  set(private_deps)
+  set(outside_deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^vellumo_")
+      list(APPEND private_deps ${dep})
+    else()
+      list(APPEND outside_deps ${dep})
+    endif()
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} ${outside_deps} PRIVATE ${private_deps})
+  set_target_properties(${target} PROPERTIES
+    VELLUMO_SUBSYSTEM TRUE VELLUMO_DEPS "${private_deps}" VELLUMO_PUBLIC_DEPS "${ARG_PUBLIC_DEPS}")
+  vellumo_own_folders(${target})
   if(VELLUMO_PCH)
     target_precompile_headers(${target} REUSE_FROM vellumo_pch)
   endif()
@@ -81,6 +117,7 @@ function(vellumo_test name)
     set(main vellumo_test_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${main} vellumo_test_support GTest::gmock)
+  set_property(GLOBAL APPEND PROPERTY VELLUMO_PROGRAMS ${target})
   if(VELLUMO_PCH)
     target_precompile_headers(${target} REUSE_FROM vellumo_pch_test)
   endif()
@@ -96,4 +133,208 @@ function(vellumo_bench name)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY VELLUMO_PROGRAMS ${target})
 endfunction()
+
+# ---- Include folders -------------------------------------------------------
+#
+# A target sees the headers of its own folder and of the targets it declares,
+# never the whole of app/. Each target gets a generated folder,
+# <build>/include/<target>, holding links to exactly its own folders (under
+# their app/ names, so includes read "store/engine/app_database.h"). The folder
+# is the target's public include path: CMake hands it to whoever links the
+# target, and on through PUBLIC_DEPS. A folder that holds another target's
+# folder (platform/crash_report inside platform) is linked entry by entry,
+# leaving the other target's folder out.
+
+# vellumo_own_folders(<target>)
+#   Gives a library that is not declared with vellumo_subsystem() (a tool's
+#   library, say) its include folder. Its folders are those of its sources.
+function(vellumo_own_folders target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(folders)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX VELLUMO_APP_DIR ${path} NORMALIZE inside)
+    if(inside)
+      cmake_path(GET path PARENT_PATH dir)
+      cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${VELLUMO_APP_DIR})
+      list(APPEND folders ${dir})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  # Keep the top-most folders: a target's ui/ folder goes with its own.
+  set(tops)
+  foreach(folder IN LISTS folders)
+    set(nested FALSE)
+    foreach(other IN LISTS folders)
+      if(NOT other STREQUAL folder AND folder MATCHES "^${other}/")
+        set(nested TRUE)
+      endif()
+    endforeach()
+    if(NOT nested)
+      list(APPEND tops ${folder})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES VELLUMO_FOLDERS "${tops}")
+  set(include_dir ${CMAKE_BINARY_DIR}/include/${target})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${include_dir}>)
+  set_property(GLOBAL APPEND PROPERTY VELLUMO_FOLDER_TARGETS ${target})
+endfunction()
+
+# Links app/<folder> as <include_dir>/<folder>; where other targets' folders
+# sit below it, links its entries one by one and leaves theirs out.
+function(_vellumo_link_folder include_dir folder others)
+  set(holds_other FALSE)
+  foreach(other IN LISTS others)
+    if(other MATCHES "^${folder}/")
+      set(holds_other TRUE)
+    endif()
+  endforeach()
+  set(link ${include_dir}/${folder})
+  if(NOT holds_other)
+    cmake_path(GET link PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${VELLUMO_APP_DIR}/${folder} ${link} SYMBOLIC)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${link})
+  # A new entry changes the folder's time, which configures again.
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELLUMO_APP_DIR}/${folder})
+  file(GLOB entries RELATIVE ${VELLUMO_APP_DIR}/${folder} LIST_DIRECTORIES true ${VELLUMO_APP_DIR}/${folder}/*)
+  foreach(entry IN LISTS entries)
+    if("${folder}/${entry}" IN_LIST others)
+      continue()
+    endif()
+    if(IS_DIRECTORY ${VELLUMO_APP_DIR}/${folder}/${entry})
+      _vellumo_link_folder(${include_dir} "${folder}/${entry}" "${others}")
+    else()
+      file(CREATE_LINK ${VELLUMO_APP_DIR}/${folder}/${entry} ${link}/${entry} SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
+# Removes a generated include folder: its links first, so nothing they
+# point at is touched, then the folders.
+function(_vellumo_clear_include_dir dir)
+  if(NOT EXISTS ${dir})
+    return()
+  endif()
+  file(GLOB_RECURSE links LIST_DIRECTORIES true ${dir}/*)
+  foreach(path IN LISTS links)
+    if(IS_SYMLINK ${path})
+      file(REMOVE ${path})
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE ${dir})
+endfunction()
+
+# The subsystem targets a target reaches through its link libraries.
+function(_vellumo_reached target out)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    get_target_property(libs ${current} LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(lib IN LISTS libs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+      if(TARGET ${lib} AND NOT lib IN_LIST seen)
+        get_target_property(folders ${lib} VELLUMO_FOLDERS)
+        if(folders)
+          list(APPEND seen ${lib})
+          list(APPEND queue ${lib})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Run once every target is declared: makes the include folders, gives tests
+# and benchmarks the headers of everything below what they link, and writes
+# the manifest the layering check reads.
+function(_vellumo_finish_targets)
+  get_property(targets GLOBAL PROPERTY VELLUMO_FOLDER_TARGETS)
+  set(all_folders)
+  foreach(target IN LISTS targets)
+    get_target_property(folders ${target} VELLUMO_FOLDERS)
+    list(APPEND all_folders ${folders})
+  endforeach()
+  set(manifest "{\n  \"app_dir\": \"${VELLUMO_APP_DIR}\",\n  \"targets\": [")
+  set(separator "")
+  foreach(target IN LISTS targets)
+    get_target_property(folders ${target} VELLUMO_FOLDERS)
+    set(others ${all_folders})
+    list(REMOVE_ITEM others ${folders})
+    set(include_dir ${CMAKE_BINARY_DIR}/include/${target})
+    _vellumo_clear_include_dir(${include_dir})
+    file(MAKE_DIRECTORY ${include_dir})
+    foreach(folder IN LISTS folders)
+      _vellumo_link_folder(${include_dir} ${folder} "${others}")
+    endforeach()
+
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(source_list "")
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+      string(APPEND source_list "\"${path}\", ")
+    endforeach()
+    get_target_property(public_deps ${target} VELLUMO_PUBLIC_DEPS)
+    get_target_property(private_deps ${target} VELLUMO_DEPS)
+    if(NOT public_deps AND NOT private_deps)
+      # A library declared without vellumo_subsystem(): its link libraries.
+      get_target_property(public_deps ${target} INTERFACE_LINK_LIBRARIES)
+      get_target_property(private_deps ${target} LINK_LIBRARIES)
+    endif()
+    set(json_lists)
+    foreach(kind public private)
+      set(names "")
+      foreach(dep IN LISTS ${kind}_deps)
+        if(TARGET ${dep} AND dep IN_LIST targets)
+          string(APPEND names "\"${dep}\", ")
+        endif()
+      endforeach()
+      string(REGEX REPLACE ", $" "" names "${names}")
+      set(${kind}_json "${names}")
+    endforeach()
+    string(REGEX REPLACE ", $" "" source_list "${source_list}")
+    string(REPLACE ";" "\", \"" folder_list "${folders}")
+    get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+    set(extra "")
+    foreach(dir IN LISTS includes)
+      if(NOT dir MATCHES "^\\$<" AND dir MATCHES "^${CMAKE_BINARY_DIR}/" AND NOT dir MATCHES "^${CMAKE_BINARY_DIR}/include/")
+        string(APPEND extra "\"${dir}\", ")
+      endif()
+    endforeach()
+    string(REGEX REPLACE ", $" "" extra "${extra}")
+    get_target_property(subsystem ${target} VELLUMO_SUBSYSTEM)
+    if(subsystem)
+      set(subsystem true)
+    else()
+      set(subsystem false)
+    endif()
+    string(APPEND manifest "${separator}\n    {\"name\": \"${target}\", \"subsystem\": ${subsystem},"
+      " \"folders\": [\"${folder_list}\"],"
+      "\n     \"public\": [${public_json}], \"private\": [${private_json}],"
+      "\n     \"generated\": [${extra}],"
+      "\n     \"sources\": [${source_list}]}")
+    set(separator ",")
+  endforeach()
+  string(APPEND manifest "\n  ]\n}\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/layering.json "${manifest}")
+
+  get_property(programs GLOBAL PROPERTY VELLUMO_PROGRAMS)
+  foreach(program IN LISTS programs)
+    _vellumo_reached(${program} reached)
+    foreach(lib IN LISTS reached)
+      target_include_directories(${program} PRIVATE ${CMAKE_BINARY_DIR}/include/${lib})
+    endforeach()
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellumo_finish_targets)

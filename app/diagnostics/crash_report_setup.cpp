@@ -7,7 +7,7 @@
 #include "diagnostics/crash_report_scrubber.h"
 #include "diagnostics/crash_report_tags.h"
 #include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "diagnostics/stack_frames.h"
 
 namespace vellumo {
 
@@ -65,7 +65,7 @@ void CrashReportSetup::sendReport(const ErrorReport& report) {
   exception.type = report.errorType;
   exception.value = report.errorCode;
   exception.mechanism = crash_report::Mechanism{report.area, false};
-  exception.frames = StackTrace::frames(report.stack);
+  exception.frames = StackFrames::of(report.stack);
   event.exceptions.push_back(std::move(exception));
   crash_report::EventHint hint;
   hint.values[CrashReportScrubber::kReportHint] = report;

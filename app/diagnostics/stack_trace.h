@@ -1,5 +1,7 @@
 // StackTrace: the calling thread's stack as text, in a form whose own-code
-// frames are stable within a build.
+// frames are stable within a build. The log library holds it, so that any
+// layer can record where a failure came from; StackFrames reads it back for
+// the crash-report service.
 //
 // One frame per line, innermost first:
 //   #<n> <location> in <module path>[ : <readable function>]
@@ -14,9 +16,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "platform/crash_report/crash_event.h"
 
 namespace vellumo {
 
@@ -24,9 +23,6 @@ class StackTrace {
  public:
   // The stack of the caller, leaving out `skip` more innermost frames.
   static std::string capture(int skip = 0);
-  // The frames of a text made by capture(), oldest first as the crash-report
-  // service reads them. Lines of another form are skipped.
-  static std::vector<crash_report::StackFrame> frames(const std::string& text);
 };
 
 }  // namespace vellumo

@@ -5,7 +5,7 @@
 #include "store/pages/page_store.h"
 #include "store/pages/page_trash.h"
 #include "store/pages/purge_trash.h"
-#include "store/write/ui_action.h"
+#include "ui_services/ui_action.h"
 
 namespace vellumo {
 namespace {

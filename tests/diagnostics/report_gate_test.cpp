@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "diagnostics/stack_frames.h"
 #include "diagnostics/stack_trace.h"
 
 namespace vellumo {
@@ -161,12 +162,12 @@ TEST(StackTraceTest, OwnFramesAreStableWordsPerCallSite) {
   EXPECT_EQ(fp(first), fp(again));
   EXPECT_NE(fp(first), fp(elsewhere));
 
-  const auto frames = StackTrace::frames(first);
+  const auto frames = StackFrames::of(first);
   ASSERT_FALSE(frames.empty());
   // Oldest first: the capturing function is last.
   EXPECT_EQ(frames.back().function, "vellumo::captureHere[abi:cxx11]()");
   EXPECT_EQ(frames.back().inApp, true);
-  EXPECT_TRUE(StackTrace::frames("not a stack").empty());
+  EXPECT_TRUE(StackFrames::of("not a stack").empty());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "store/pages_fixture.h"
 #include "store/pages/purge_trash.h"
 #include "store/pages/rename_page.h"
-#include "store/write/ui_action.h"
+#include "ui_services/ui_action.h"
 
 namespace vellumo {
 namespace {

@@ -169,22 +169,5 @@ TEST_F(SchemaCreationTest, DefaultsFillWhatAnInsertLeavesOut) {
   awaitTask(db->closeQuietly());
 }
 
-TEST_F(SchemaCreationTest, TableDescriptorsCarryAliasAndOwner) {
-  auto a = AppDatabase::openInBackground(temp / "a.sqlite");
-  auto b = AppDatabase::openInBackground(temp / "b.sqlite");
-  const auto excluded = a->pagesTable().withAlias("excluded");
-  EXPECT_EQ(excluded.actualName(), "pages");
-  EXPECT_EQ(excluded.aliasedName(), "excluded");
-  EXPECT_EQ(excluded.columns().front().table, "excluded");
-  EXPECT_EQ(a->pagesTable(), a->pagesTable());
-  EXPECT_NE(a->pagesTable(), excluded);
-  EXPECT_NE(a->pagesTable(), b->pagesTable());
-  EXPECT_EQ(a->propertyValuesTable().primaryKey(), (std::vector<std::string>{"page_uid", "property_uid"}));
-  EXPECT_EQ(a->linksTable().constraints(), (std::vector<std::string>{"PRIMARY KEY(source_block_uid, target_page_uid)"}));
-  EXPECT_THROW(a->metaTable().withAlias("excluded"), std::invalid_argument);
-  EXPECT_TRUE(a->pagesTable().columns()[1].nullable);
-  EXPECT_FALSE(a->pagesTable().columns()[0].nullable);
-}
-
 }  // namespace
 }  // namespace vellumo

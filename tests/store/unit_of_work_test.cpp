@@ -13,7 +13,7 @@
 #include "store/engine/hlc_text.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"
-#include "store/write/ui_action.h"
+#include "ui_services/ui_action.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo {

@@ -23,7 +23,6 @@
 #include "store/engine/database_worker.h"
 #include "store/engine/schema.h"
 #include "store/engine/sql_session.h"
-#include "store/engine/table_descriptor.h"
 #include "store/engine/watched_query.h"
 
 namespace vellumo {
@@ -76,26 +75,8 @@ class AppDatabase {
   // The 36 schema entities in creation order.
   static const std::vector<SchemaEntity>& allSchemaEntities() { return Schema::allEntities(); }
 
-  TableDescriptor pagesTable() const { return table(Schema::pages()); }
-  TableDescriptor pageVisitsTable() const { return table(Schema::pageVisits()); }
-  TableDescriptor blocksTable() const { return table(Schema::blocks()); }
-  TableDescriptor propertiesTable() const { return table(Schema::properties()); }
-  TableDescriptor propertyOptionsTable() const { return table(Schema::propertyOptions()); }
-  TableDescriptor propertyValuesTable() const { return table(Schema::propertyValues()); }
-  TableDescriptor relationLinksTable() const { return table(Schema::relationLinks()); }
-  TableDescriptor viewsTable() const { return table(Schema::views()); }
-  TableDescriptor linksTable() const { return table(Schema::links()); }
-  TableDescriptor attachmentsTable() const { return table(Schema::attachments()); }
-  TableDescriptor syncTombstonesTable() const { return table(Schema::syncTombstones()); }
-  TableDescriptor executedRequestsTable() const { return table(Schema::executedRequests()); }
-  TableDescriptor metaTable() const { return table(Schema::meta()); }
-  TableDescriptor searchRows() const { return table(Schema::searchRows()); }
-  TableDescriptor searchWords() const { return table(Schema::searchWords()); }
-  TableDescriptor searchGrams() const { return table(Schema::searchGrams()); }
-
  private:
   explicit AppDatabase(std::filesystem::path file);
-  TableDescriptor table(const TableSpec& spec) const { return TableDescriptor(spec, this); }
   template <typename R>
   QCoro::Task<R> submit(std::function<R(SqlSession&)> body);
 

@@ -56,7 +56,6 @@ TableSpec fixedTable(std::string name, std::initializer_list<ColumnDef> columns,
       TableSpec spec;                                     \
       spec.name = table;                                  \
       COLUMNS(VELLUMO_SPEC_COLUMN)                        \
-      spec.acceptsAlias = true;                           \
       __VA_ARGS__;                                        \
       return spec;                                        \
     }();                                                  \

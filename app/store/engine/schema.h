@@ -34,8 +34,6 @@ struct TableSpec {
   std::vector<std::string> constraints;
   // For a virtual table its module text ("fts5(...)"); empty otherwise.
   std::string module;
-  // Whether descriptors of this table may carry an alias ("excluded").
-  bool acceptsAlias = false;
 
   bool isVirtual() const { return !module.empty(); }
   // "CREATE TABLE IF NOT EXISTS name (defs, constraints);" or

@@ -1,4 +1,4 @@
-#include "store/write/ui_action.h"
+#include "ui_services/ui_action.h"
 
 #include "store/write/app_failure.h"
 
