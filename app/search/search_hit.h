@@ -1,4 +1,5 @@
 // SearchHit: one matching index row, as the search queries answer it.
+// Compared by value over all four fields.
 #pragma once
 
 #include <string>
@@ -9,6 +10,12 @@ struct SearchHit {
   std::string ref;   // "t:" / "b:" / "p:" reference of the row
   std::string kind;  // "t", "b" or "p"
   std::string pageUid;
+  // The bm25 value of a word hit; |bm25| + 1000 for a trigram hit, so that
+  // trigram hits rank after word hits; 0 for a LIKE hit.
+  double rank = 0;
+
+  bool isTitle() const { return kind == "t"; }
+  friend bool operator==(const SearchHit&, const SearchHit&) = default;
 };
 
 }  // namespace vellumo

@@ -1,0 +1,280 @@
+#include "search/search_repository.h"
+
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "search/search_query.h"
+#include "store/collections/search_texts.h"
+#include "store/engine/app_database.h"
+#include "store/engine/sql_session.h"
+#include "store/pages/backlinks_store.h"
+#include "store/pages/page_store.h"
+#include "store/write/store_context.h"
+
+namespace vellumo {
+
+namespace {
+
+// "b:" and the like: the reference's kind and colon.
+constexpr std::size_t kRefPrefixLength = 2;
+
+// Hits by reference, in the order they were first seen.
+class HitList {
+ public:
+  void add(SearchHit hit) {
+    if (seen_.insert(hit.ref).second) hits_.push_back(std::move(hit));
+  }
+  std::size_t distinctPages() const {
+    std::unordered_set<std::string> pages;
+    for (const SearchHit& hit : hits_) pages.insert(hit.pageUid);
+    return pages.size();
+  }
+  std::vector<SearchHit>& hits() { return hits_; }
+
+ private:
+  std::vector<SearchHit> hits_;
+  std::unordered_set<std::string> seen_;
+};
+
+struct PageHits {
+  std::string pageUid;
+  std::vector<SearchHit> hits;
+  bool hasTitleHit() const {
+    for (const SearchHit& hit : hits) {
+      if (hit.isTitle()) return true;
+    }
+    return false;
+  }
+  const SearchHit* firstBodyHit() const {
+    for (const SearchHit& hit : hits) {
+      if (!hit.isTitle()) return &hit;
+    }
+    return nullptr;
+  }
+  int bodyHits() const {
+    int count = 0;
+    for (const SearchHit& hit : hits) count += hit.isTitle() ? 0 : 1;
+    return count;
+  }
+};
+
+SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+std::vector<SearchHit> runHits(SqlSession& session, const std::string& sql, const SqlArgs& args) {
+  std::vector<SearchHit> hits;
+  for (const SqlRow& row : session.select(sql, args)) hits.push_back(SearchRepository::hitFromRow(row));
+  return hits;
+}
+
+std::vector<SearchHit> wordHits(SqlSession& session, const std::string& match,
+                                const std::pair<std::string, SqlArgs>& filter) {
+  const std::string sql =
+      "SELECT r.ref, r.kind, r.page_uid, bm25(search_words, 10.0, 1.0) AS rank FROM search_words "
+      "JOIN search_rows r ON r.id = search_words.rowid JOIN pages p ON p.uid = r.page_uid "
+      "WHERE search_words MATCH ? AND " +
+      filter.first + " ORDER BY rank LIMIT ?";
+  SqlArgs args = concat({match}, filter.second);
+  args.emplace_back(static_cast<std::int64_t>(SearchRepository::kFullTextLimit));
+  return runHits(session, sql, args);
+}
+
+std::vector<SearchHit> gramHits(SqlSession& session, const std::string& match,
+                                const std::pair<std::string, SqlArgs>& filter) {
+  const std::string sql =
+      "SELECT r.ref, r.kind, r.page_uid, bm25(search_grams) AS rank FROM search_grams "
+      "JOIN search_rows r ON r.id = search_grams.rowid JOIN pages p ON p.uid = r.page_uid "
+      "WHERE search_grams MATCH ? AND " +
+      filter.first + " ORDER BY rank LIMIT ?";
+  SqlArgs args = concat({match}, filter.second);
+  args.emplace_back(static_cast<std::int64_t>(SearchRepository::kFullTextLimit));
+  return runHits(session, sql, args);
+}
+
+// Titles and block texts as stored (not folded); property values are not
+// searched this way.
+std::vector<SearchHit> likeHits(SqlSession& session, const std::string& pattern,
+                                const std::pair<std::string, SqlArgs>& filter) {
+  const std::string sql =
+      "SELECT 't:' || p.uid AS ref, 't' AS kind, p.uid AS page_uid, 0.0 AS rank FROM pages p "
+      "WHERE p.title LIKE ? ESCAPE '\\' AND " +
+      filter.first +
+      " UNION ALL SELECT 'b:' || b.uid AS ref, 'b' AS kind, p.uid AS page_uid, 0.0 AS rank FROM blocks b "
+      "JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? ESCAPE '\\' AND " +
+      filter.first + " LIMIT ?";
+  SqlArgs args = concat(concat({pattern}, filter.second), concat({pattern}, filter.second));
+  args.emplace_back(static_cast<std::int64_t>(SearchRepository::kLikeLimit));
+  return runHits(session, sql, args);
+}
+
+std::vector<PageHits> groupByPage(const std::vector<SearchHit>& hits) {
+  std::vector<PageHits> groups;
+  std::unordered_map<std::string, std::size_t> index;
+  for (const SearchHit& hit : hits) {
+    auto [it, added] = index.emplace(hit.pageUid, groups.size());
+    if (added) groups.push_back({hit.pageUid, {}});
+    groups[it->second].hits.push_back(hit);
+  }
+  return groups;
+}
+
+std::map<std::string, Page> loadPages(SqlSession& session, const std::vector<std::string>& uids) {
+  std::map<std::string, Page> pages;
+  for (Page& page : PageStore::pagesByUids(session, uids)) {
+    std::string uid = page.uid;
+    pages.emplace(std::move(uid), std::move(page));
+  }
+  return pages;
+}
+
+QString textOf(const std::map<std::string, std::string>& texts, const std::string& ref) {
+  const auto found = texts.find(ref);
+  return found == texts.end() ? QString() : QString::fromStdString(found->second);
+}
+
+std::vector<SearchResult> mentionResults(SqlSession& session, const SearchFilters& filters,
+                                         const std::unordered_set<std::string>& excluded,
+                                         const std::vector<std::string>& titleMatched) {
+  std::vector<SearchResult> results;
+  if (titleMatched.empty()) return results;
+  const auto rows = BacklinksStore::forPages(session, titleMatched, filters.includeArchived);
+  std::vector<std::string> linkingUids;
+  std::vector<std::string> targetUids;
+  std::unordered_set<std::string> linkingSeen;
+  std::unordered_set<std::string> targetSeen;
+  for (const auto& [target, link] : rows) {
+    if (linkingSeen.insert(link.sourcePageUid).second) linkingUids.push_back(link.sourcePageUid);
+    if (targetSeen.insert(target).second) targetUids.push_back(target);
+  }
+  const std::map<std::string, Page> linking = loadPages(session, linkingUids);
+  const std::map<std::string, Page> targets = loadPages(session, targetUids);
+  std::unordered_set<std::string> added;
+  for (const auto& [target, link] : rows) {
+    const auto page = linking.find(link.sourcePageUid);
+    if (page == linking.end() || excluded.count(link.sourcePageUid) > 0 || added.count(link.sourcePageUid) > 0 ||
+        !filters.admits(page->second)) {
+      continue;
+    }
+    added.insert(link.sourcePageUid);
+    SearchSnippet snippet;
+    snippet.text = SearchMatch::window(QString::fromStdString(link.plain), 0, 0).first;
+    snippet.blockUid = link.sourceBlockUid;
+    const auto targetPage = targets.find(target);
+    if (targetPage != targets.end()) snippet.linkedTitle = QString::fromStdString(targetPage->second.title);
+    results.push_back({page->second.uid, page->second.title, {}, SearchKinds::of(page->second), std::move(snippet), 0,
+                       page->second.isArchived()});
+  }
+  return results;
+}
+
+}  // namespace
+
+SearchHit SearchRepository::hitFromRow(const SqlRow& row) {
+  const SqlValue* rank = row.find("rank");
+  return {row.text("ref"), row.text("kind"), row.text("page_uid"), rank == nullptr ? 0.0 : sqlToReal(*rank)};
+}
+
+QCoro::Task<SearchPage> SearchRepository::search(QString raw, SearchFilters filters, int offset,
+                                                 std::optional<int> limit) {
+  // The closure owns copies of everything it reads: it runs on the worker.
+  return context_.database().run([raw = std::move(raw), filters = std::move(filters), offset, limit](SqlSession& s) {
+    return searchIn(s, raw, filters, offset, limit);
+  });
+}
+
+SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, const SearchFilters& filters,
+                                      int offset, std::optional<int> limit) {
+  const SearchQuery query(raw);
+  if (query.isEmpty()) return {};
+  const auto filter = filters.toSql();
+  const std::vector<QString> shortCjk = query.shortCjkTokens();
+
+  HitList list;
+  if (const auto match = query.wordMatch()) {
+    for (SearchHit& hit : wordHits(session, *match, filter)) list.add(std::move(hit));
+  } else if (!shortCjk.empty()) {
+    for (SearchHit& hit : likeHits(session, SearchQuery::likePattern(shortCjk.front()), filter)) list.add(std::move(hit));
+  }
+  if (const auto match = query.trigramMatch(); match && list.distinctPages() < kTrigramPageThreshold) {
+    for (SearchHit& hit : gramHits(session, *match, filter)) {
+      hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
+      list.add(std::move(hit));
+    }
+  }
+
+  std::vector<SearchHit> hits = std::move(list.hits());
+  std::map<std::string, std::string> texts;
+  if (!shortCjk.empty()) {
+    // Full-text matching cannot see a short CJK token: every hit must hold
+    // each of them as a plain substring of its text.
+    texts = SearchTexts::resolve(session, hits);
+    std::vector<SearchHit> kept;
+    for (SearchHit& hit : hits) {
+      const QString text = textOf(texts, hit.ref);
+      bool all = true;
+      for (const QString& token : shortCjk) all = all && text.contains(token);
+      if (all) kept.push_back(std::move(hit));
+    }
+    hits = std::move(kept);
+  }
+
+  const std::vector<PageHits> groups = groupByPage(hits);
+  const std::size_t pageCount = groups.size();
+  const std::size_t from = static_cast<std::size_t>(std::max(0, offset));
+  const std::size_t to = limit ? std::min(pageCount, from + static_cast<std::size_t>(std::max(0, *limit))) : pageCount;
+
+  std::vector<std::string> windowUids;
+  std::vector<SearchHit> unresolved;
+  for (std::size_t i = from; i < to; ++i) {
+    windowUids.push_back(groups[i].pageUid);
+    const SearchHit* body = groups[i].firstBodyHit();
+    if (body != nullptr && texts.count(body->ref) == 0) unresolved.push_back(*body);
+  }
+  const std::map<std::string, Page> pages = loadPages(session, windowUids);
+  if (!unresolved.empty()) texts.merge(SearchTexts::resolve(session, unresolved));
+
+  SearchPage out;
+  for (std::size_t i = from; i < to; ++i) {
+    const PageHits& group = groups[i];
+    const auto page = pages.find(group.pageUid);
+    if (page == pages.end()) continue;
+    SearchResult result{page->second.uid, page->second.title, {}, SearchKinds::of(page->second), std::nullopt, 0,
+                        page->second.isArchived()};
+    if (group.hasTitleHit()) result.titleRanges = SearchMatch::ranges(QString::fromStdString(page->second.title), query);
+    if (const SearchHit* body = group.firstBodyHit()) {
+      std::optional<std::string> blockUid;
+      if (body->kind == "b" && body->ref.size() > kRefPrefixLength) blockUid = body->ref.substr(kRefPrefixLength);
+      result.snippet = SearchSnippet::build(textOf(texts, body->ref), query, std::move(blockUid));
+    }
+    result.moreHits = std::max(0, group.bodyHits() - 1);
+    out.results.push_back(std::move(result));
+  }
+
+  const long long windowEnd = limit ? static_cast<long long>(from) + *limit : 0;
+  if (limit && windowEnd < static_cast<long long>(pageCount)) {
+    out.hasMore = true;
+    return out;
+  }
+
+  std::unordered_set<std::string> excluded;
+  std::vector<std::string> titleMatched;
+  for (const PageHits& group : groups) {
+    excluded.insert(group.pageUid);
+    if (group.hasTitleHit()) titleMatched.push_back(group.pageUid);
+  }
+  std::vector<SearchResult> mentions = mentionResults(session, filters, excluded, titleMatched);
+  const std::size_t skip = from > pageCount ? from - pageCount : 0;
+  long long take = static_cast<long long>(mentions.size()) - static_cast<long long>(skip);
+  if (limit) {
+    take = std::min<long long>(take, windowEnd - static_cast<long long>(pageCount) - static_cast<long long>(skip));
+  }
+  for (long long i = 0; i < take; ++i) out.results.push_back(std::move(mentions[skip + static_cast<std::size_t>(i)]));
+  out.hasMore = limit && windowEnd < static_cast<long long>(pageCount + mentions.size());
+  return out;
+}
+
+}  // namespace vellumo
