@@ -165,6 +165,8 @@ class EngineBareTotals {
   void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
     totals_[work][engine].record(state, elapsed);
   }
+  // The mean of one piece of work; it must have been recorded.
+  double mean(const std::string& work, bool engine) const { return totals_.at(work).at(engine).value(); }
   void print() const {
     for (const auto& [work, byKind] : totals_) {
       if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
