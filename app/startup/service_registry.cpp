@@ -19,6 +19,7 @@
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
 #include "platform/platform_preferences.h"
+#include "platform/secure_storage.h"
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
 #include "platform/timer_source.h"
@@ -65,6 +66,7 @@
 #include "store/pages/set_full_width.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
+#include "sync/sync_engine.h"
 #include "store/write/sync_local_store.h"
 #include "store/write/unit_of_work.h"
 
@@ -123,13 +125,8 @@ std::shared_ptr<StoreContext> storeContextOver(L& services, std::shared_ptr<AppD
   return holding(std::make_unique<StoreContext>(*database, *sink, *clock), database, sink, clock);
 }
 
-// The eager singleton is built only over what is registered: without a sync
-// change sink there is no StoreContext, and nothing that needs one resolves.
+// The eager singleton, over the database given or the registered one.
 void registerStoreContext(L& services, const std::shared_ptr<AppDatabase>* database = nullptr) {
-  if (!services.isRegistered<AppDatabase>() || !services.isRegistered<SyncChangeSink>() ||
-      !services.isRegistered<Clock>()) {
-    return;
-  }
   services.registerSingleton<StoreContext>(
       storeContextOver(services, database ? *database : services.get<AppDatabase>()));
 }
@@ -142,6 +139,8 @@ void bindDatabaseBound(DatabaseBoundServices& bound) {
   bound.bind<SearchIndexWriter>("SearchIndexWriter");
   bound.bind<LinkQueries>("LinkQueries");
   bound.bind<HlcSource>("HlcSource");
+  bound.bind<SyncChangeSink>("SyncChangeSink");
+  bound.bind<SyncEngine>("SyncEngine");
   bound.bind<SyncLocalStore>("SyncLocalStore");
   bound.setStoreContextBuilder(
       [](L& services, const std::shared_ptr<AppDatabase>& database) { registerStoreContext(services, &database); });
@@ -220,8 +219,15 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 1 AppDatabase (L)
   services.registerLazySingleton<AppDatabase>(
       [folders](L&) { return std::shared_ptr<AppDatabase>(AppDatabase::connect(*folders)); });
-  // 2 BlockClipboard (L), 3 CryptoProvider (L), 4 AccountApiClient (L), 5
-  // SecureSessionStore (L), 6 AccountPhotoCache (L): not in this build.
+  // 2 BlockClipboard (L), 3 CryptoProvider (L), 4 AccountApiClient (L): not
+  // in this build.
+  // 5 SecureSessionStore (L): not in this build; its secure storage is, for
+  // the device id. A missing Secret Service costs one short wait per run.
+  services.registerLazySingleton<SecureStorage>([folders, timers, makeKeychain = platform.keychain](L&) {
+    auto keychain = makeKeychain ? makeKeychain() : makeSecretServiceKeychain("vellumo");
+    return std::make_shared<SecureStorage>(std::move(keychain), folders->supportFolder(), *timers);
+  });
+  // 6 AccountPhotoCache (L): not in this build.
   // 7 AppFolders (L)
   services.registerLazySingleton<AppFolders>([folders](L&) { return folders; });
   // 8 SystemChannel (L)
@@ -278,9 +284,17 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
                                                    preferences)};
     return holding(std::make_unique<Telemetry>(std::move(collaborators), *clock), clock);
   });
-  // 34 SyncApi (L), 35 BlobClient (L), 36 SyncApplier (L), 37 SyncEngine (L),
-  // 38 WorkspaceSwap (L), 39 AppLockController (L), 40 EraseAllData (F), 41
-  // SyncChangeSink (L): not in this build.
+  // 34 SyncApi (L), 35 BlobClient (L), 36 SyncApplier (L): not in this build.
+  // 37 SyncEngine (L): its clock stamps every local write; nothing is sent
+  // until an account pushes the outbox.
+  lazyOver<SyncEngine, AppDatabase, Clock, SecureStorage>(services);
+  // 38 WorkspaceSwap (L), 39 AppLockController (L), 40 EraseAllData (F): not
+  // in this build.
+  // 41 SyncChangeSink (L): the engine's sink; it keeps the engine alive.
+  services.registerLazySingleton<SyncChangeSink>([](L& l) {
+    const std::shared_ptr<SyncEngine> engine = l.get<SyncEngine>();
+    return std::shared_ptr<SyncChangeSink>(engine, &engine->sink());
+  });
   // 42 StoreContext (E)
   registerStoreContext(services);
   // 43 HlcSource (L)

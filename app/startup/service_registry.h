@@ -3,20 +3,22 @@
 //
 // The modules register recipes, in a fixed numbered order, under fixed kinds
 // (lazy singleton, factory, factory with a parameter, the one eager
-// singleton). Nothing is built while registering except the StoreContext,
-// and that only when all it resolves is registered: the database object, the
-// sync change sink and the clock. Building it opens no database file (the
-// connection opens at the first statement) and starts nothing.
+// singleton). Nothing is built while registering except the StoreContext
+// over the database object, the sync change sink (with the sync engine and
+// its clock behind it) and the clock. Building it opens no database file
+// (the connection opens at the first statement) and starts nothing: the
+// engine starts once the start-up gate has the database ready.
 //
 // A numbered entry whose service does not exist in this build is left out,
 // with nothing in its place; the order of the rest stays as numbered. A
 // recipe looks its collaborators up only when it builds, so an entry whose
-// collaborators are not all in this build (the sync change sink, the page
-// duplicator) is registered all the same and resolves once they are.
+// collaborators are not all in this build (the page duplicator) is
+// registered all the same and resolves once they are.
 //
 // UI thread only; each module runs once per container.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "l10n/app_languages.h"
@@ -27,6 +29,7 @@ class AppFolders;
 class ChannelMessenger;
 class Clock;
 class DeepLinkSource;
+class KeychainBackend;
 class PlatformPreferences;
 class ServiceLocator;
 class TimerSource;
@@ -45,6 +48,8 @@ class ServiceRegistry {
     // The deep-link plugin's shared instance.
     DeepLinkSource* links = nullptr;
     SystemLanguages system;
+    // Makes the keychain behind the secure storage; empty: the Secret Service.
+    std::function<std::unique_ptr<KeychainBackend>()> keychain;
   };
 
   // The UI services, then registerModuleData.

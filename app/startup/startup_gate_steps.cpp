@@ -4,7 +4,7 @@
 #include "startup/incoming_links.h"
 #include "store/maintenance/database_maintenance.h"
 #include "store/engine/database_opener.h"
-#include "store/write/store_context.h"
+#include "sync/sync_engine.h"
 
 namespace vellumo {
 namespace {
@@ -17,15 +17,19 @@ QCoro::Task<DatabaseOpenResult> openWithNewOpener(ServiceLocator& services) {
   co_return result;
 }
 
-// Maintenance works through the StoreContext; the container has one only
-// once the sync change sink is registered, and until then there is nothing
-// to run and nothing to report.
 QCoro::Task<void> runNewMaintenance(ServiceLocator& services) {
-  if (!services.isRegistered<StoreContext>()) co_return;
   // The run borrows what the maintenance object holds: keep it to the end.
   const auto maintenance = services.get<DatabaseMaintenance>();
   auto run = maintenance->run();
   co_await std::move(run);
+}
+
+// The engine's start (device id, clock state); the engine lives as long as
+// the start runs, even if a swap drops it meanwhile.
+QCoro::Task<void> startSyncEngine(ServiceLocator& services) {
+  const auto engine = services.get<SyncEngine>();
+  auto starting = engine->start();
+  co_await std::move(starting);
 }
 
 }  // namespace
@@ -35,6 +39,7 @@ StartupGate::Steps startupGateSteps(ServiceLocator& services) {
   steps.openDatabase = [&services] { return openWithNewOpener(services); };
   steps.runMaintenance = [&services] { return runNewMaintenance(services); };
   steps.startIncomingLinks = [&services] { services.get<IncomingLinksService>()->start(); };
+  steps.startSync = [&services] { return startSyncEngine(services); };
   return steps;
 }
 

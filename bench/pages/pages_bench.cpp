@@ -31,7 +31,7 @@
 #include "store/pages/page_trash.h"
 #include "store/pages/page_tree.h"
 #include "store/pages/purge_trash.h"
-#include "store/write/stamp_clock.h"
+#include "store/engine/hlc_clock.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
 #include "store/write/unit_of_work.h"

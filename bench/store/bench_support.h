@@ -29,7 +29,7 @@
 
 #include "platform/clock.h"
 #include "store/write/attachment_sweep.h"
-#include "store/write/stamp_clock.h"
+#include "store/engine/hlc_clock.h"
 #include "store/write/sync_change_sink.h"
 
 namespace vellumo::bench {
@@ -87,10 +87,10 @@ inline std::string numbered(const char* prefix, long i) {
 class NullSink final : public SyncChangeSink {
  public:
   void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
-  std::string nextStamp() override { return stamps_.next(); }
+  std::string nextStamp() override { return stamps_.nextStamp(); }
 
  private:
-  StampClock stamps_{SystemClock::instance(), "0123456789abcdef0123456789abcdef"};
+  HlcClock stamps_{SystemClock::instance(), std::string("0123456789abcdef0123456789abcdef")};
 };
 
 // Deletes no file: the benchmarks time the database work alone.
@@ -165,6 +165,8 @@ class EngineBareTotals {
   void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
     totals_[work][engine].record(state, elapsed);
   }
+  // The mean of one piece of work; it must have been recorded.
+  double mean(const std::string& work, bool engine) const { return totals_.at(work).at(engine).value(); }
   void print() const {
     for (const auto& [work, byKind] : totals_) {
       if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;

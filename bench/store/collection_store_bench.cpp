@@ -31,7 +31,7 @@
 #include "store/maintenance/purge_deleted_schema.h"
 #include "store/maintenance/remove_attachments.h"
 #include "store/collections/schema_purge_store.h"
-#include "store/write/stamp_clock.h"
+#include "store/engine/hlc_clock.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
 #include "store/write/unit_of_work.h"

@@ -22,7 +22,7 @@
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/write/save_blocks.h"
-#include "store/write/stamp_clock.h"
+#include "store/engine/hlc_clock.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
 #include "store/write/unit_of_work.h"

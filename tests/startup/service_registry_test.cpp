@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +35,9 @@
 #include "startup/incoming_links.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
+#include "support/memory_keychain.h"
+#include "sync/sync_engine.h"
+#include "platform/secure_storage.h"
 #include "store/engine/app_database.h"
 #include "store/pages/archive_pages.h"
 #include "store/pages/collection_entries.h"
@@ -84,17 +86,6 @@ using testing::awaitTask;
 using Kind = ServiceLocator::Kind;
 using Listed = std::vector<std::pair<std::type_index, Kind>>;
 
-// Stands in for the sync engine's sink, which this build does not have.
-// Stamps grow, as the stores expect of them.
-struct QuietSink final : SyncChangeSink {
-  void enqueue(SqlSession&, const std::string&, const std::vector<std::string>&) override {}
-  std::string nextStamp() override {
-    const std::string counter = std::to_string(++stamps);
-    return "0000000000001-" + std::string(4 - counter.size(), '0') + counter + "-" + std::string(32, '0');
-  }
-  std::atomic<int> stamps = 0;
-};
-
 // Stands in for page duplication, which this build does not have.
 struct NoDuplicator final : PageDuplicator {
   Page duplicate(SqlSession&, const DuplicateRequest&) const override {
@@ -110,14 +101,14 @@ class ServiceRegistryTest : public ::testing::Test {
  protected:
   // The collaborators this build lacks are registered first, as their
   // modules will be, when asked for.
-  void registerModules(bool withSink, bool withDuplicator = true) {
-    if (withSink) services.registerLazySingleton<SyncChangeSink>([](ServiceLocator&) { return std::make_shared<QuietSink>(); });
+  void registerModules(bool withDuplicator = true) {
+    platform.keychain = [] { return std::make_unique<testing::MemoryKeychain>(); };
     if (withDuplicator) registerDuplicator(services);
     ServiceRegistry::registerModuleUi(services, platform);
   }
   // What the modules registered, without the test's own stand-ins.
   Listed listed() {
-    const std::set<std::type_index> standIns = {typeid(SyncChangeSink), typeid(PageDuplicator)};
+    const std::set<std::type_index> standIns = {typeid(PageDuplicator)};
     Listed out;
     for (const auto& entry : services.registrations()) {
       if (!standIns.contains(entry.type)) out.emplace_back(entry.type, entry.kind);
@@ -155,6 +146,7 @@ const Listed kUiModule = {
 };
 const Listed kDataModuleToTelemetry = {
     {typeid(AppDatabase), Kind::lazySingleton},            // 1
+    {typeid(SecureStorage), Kind::lazySingleton},          // 5 SecureSessionStore's storage
     {typeid(AppFolders), Kind::lazySingleton},             // 7
     {typeid(SystemChannel), Kind::lazySingleton},          // 8
     {typeid(Clock), Kind::lazySingleton},                  // 10
@@ -167,6 +159,8 @@ const Listed kDataModuleToTelemetry = {
     {typeid(AppPreferences), Kind::factory},               // 30
     {typeid(AppSettingsModel), Kind::factory},             // 31
     {typeid(Telemetry), Kind::lazySingleton},              // 33
+    {typeid(SyncEngine), Kind::lazySingleton},             // 37
+    {typeid(SyncChangeSink), Kind::lazySingleton},         // 41
 };
 const Listed kDataModuleAfterStoreContext = {
     {typeid(HlcSource), Kind::lazySingleton},             // 43
@@ -215,13 +209,13 @@ Listed joined(std::initializer_list<Listed> parts) {
 }
 
 TEST_F(ServiceRegistryTest, TheUiModuleRunsFirstAndEndsWithTheDataModuleInTheNumberedOrder) {
-  registerModules(/*withSink=*/true);
+  registerModules();
   const Listed storeContext = {{typeid(StoreContext), Kind::eagerSingleton}};  // 42
   EXPECT_EQ(listed(), joined({kUiModule, kDataModuleToTelemetry, storeContext, kDataModuleAfterStoreContext}));
 }
 
 TEST_F(ServiceRegistryTest, TheEagerStoreContextIsBuiltOverTheRegisteredDatabaseAndOpensNoFile) {
-  registerModules(/*withSink=*/true);
+  registerModules();
   EXPECT_FALSE(databaseFileExists());
   const auto context = services.get<StoreContext>();
   EXPECT_EQ(&context->database(), services.get<AppDatabase>().get());
@@ -230,23 +224,8 @@ TEST_F(ServiceRegistryTest, TheEagerStoreContextIsBuiltOverTheRegisteredDatabase
   EXPECT_FALSE(databaseFileExists());
 }
 
-TEST_F(ServiceRegistryTest, WithoutASyncChangeSinkThereIsNoStoreContextAndNothingIsBuilt) {
-  registerModules(/*withSink=*/false);
-  EXPECT_FALSE(services.isRegistered<StoreContext>());
-  EXPECT_EQ(listed(), joined({kUiModule, kDataModuleToTelemetry, kDataModuleAfterStoreContext}));
-  // What writes through the StoreContext is registered but cannot be built.
-  EXPECT_THROW(services.get<PageRepository>(), ServiceLookupError);
-  EXPECT_THROW(services.get<DatabaseMaintenance>(), ServiceLookupError);
-
-  // The gate's maintenance step then runs nothing and reports nothing.
-  testing::LogCapture log;
-  awaitTask(startupGateSteps(services).runMaintenance());
-  EXPECT_TRUE(log.entries().empty());
-  EXPECT_FALSE(std::filesystem::exists(temp / "data"));
-}
-
 TEST_F(ServiceRegistryTest, TheTemplateServicesResolveOnceAPageDuplicatorIsRegistered) {
-  registerModules(/*withSink=*/true, /*withDuplicator=*/false);
+  registerModules(/*withDuplicator=*/false);
   EXPECT_THROW(services.get<EntryFromTemplate>(), ServiceLookupError);
   EXPECT_THROW(services.get<AddCollectionEntry>(), ServiceLookupError);
   registerDuplicator(services);
@@ -254,7 +233,7 @@ TEST_F(ServiceRegistryTest, TheTemplateServicesResolveOnceAPageDuplicatorIsRegis
 }
 
 TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
-  registerModules(/*withSink=*/true);
+  registerModules();
   EXPECT_TRUE(services.get<OpenedFilesChannel>());
   EXPECT_TRUE(services.get<TelemetryOption>());
   EXPECT_TRUE(services.get<IncomingLinksService>());
@@ -296,7 +275,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
 }
 
 TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsTheIncomingLinks) {
-  registerModules(/*withSink=*/false);
+  registerModules();
   auto state = std::make_shared<StartupGateState>();
   StartupGate gate(startupGateSteps(services));
   awaitTask(gate.prepare(state));
@@ -306,7 +285,7 @@ TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsT
 }
 
 TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOverANewDatabase) {
-  registerModules(/*withSink=*/true);
+  registerModules();
   const auto oldDatabase = services.get<AppDatabase>();
   const auto oldLocalStore = services.get<SyncLocalStore>();
   const auto oldStamps = services.get<HlcSource>();
@@ -333,7 +312,7 @@ TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOve
 // inside the trash purge) work over the real database, and the gate's
 // maintenance step runs one maintenance over it.
 TEST_F(ServiceRegistryTest, TheGatesMaintenanceStepMaintainsTheRealDatabaseThroughTheRegisteredServices) {
-  registerModules(/*withSink=*/true);
+  registerModules();
   const Page collection = awaitTask(services.get<CreateCollectionPage>()->create("All"));
   const Page entry = awaitTask(services.get<AddCollectionEntry>()->call(collection.uid));
   const std::vector<CollectionView> views = onDatabase([&, collections = services.get<CollectionRepository>()](

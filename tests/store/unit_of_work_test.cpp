@@ -1,16 +1,13 @@
 // Labelled units of work, after-commit callbacks, tombstones, reports to the
-// sync sink, insert validation and the stamp source.
+// sync sink and insert validation.
 #include <gtest/gtest.h>
 
 #include <QThread>
 
 #include <algorithm>
-#include <set>
-#include <thread>
 
 #include "store/write/block_store.h"
 #include "store/write/insert_validation.h"
-#include "store/engine/hlc_text.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"
 #include "ui_services/ui_action.h"
@@ -201,32 +198,6 @@ TEST_F(UnitOfWorkTest, GuardedActionsShowTheGenericNoticeForTypedFailuresOnly) {
     co_return;
   };
   EXPECT_THROW(awaitTask(UiAction::runGuarded(host, gone, unexpected)), std::logic_error);
-}
-
-TEST(StampClockTest, StampsFromSeveralThreadsNeverRepeatAndOnlyIncrease) {
-  testing::ManualClock clock;
-  StampClock stamps(clock, testing::RecordingSyncSink::kNode);
-  constexpr int kPerThread = 20000;
-  std::vector<std::string> worker;
-  std::vector<std::string> ui;
-  std::thread other([&] {
-    for (int i = 0; i < kPerThread; ++i) worker.push_back(stamps.next());
-  });
-  for (int i = 0; i < kPerThread; ++i) ui.push_back(stamps.next());
-  other.join();
-  EXPECT_TRUE(std::is_sorted(worker.begin(), worker.end(), std::less_equal<>()) &&
-              std::adjacent_find(worker.begin(), worker.end()) == worker.end());
-  EXPECT_TRUE(std::adjacent_find(ui.begin(), ui.end(), std::greater_equal<>()) == ui.end());
-  std::set<std::string> all(worker.begin(), worker.end());
-  all.insert(ui.begin(), ui.end());
-  EXPECT_EQ(all.size(), 2u * kPerThread);
-  // The clock standing still for more than the counter holds, or going
-  // back, still moves stamps forward, and they keep the stored form.
-  const std::string before = stamps.next();
-  clock.advance(-std::chrono::hours(1));
-  const std::string after = stamps.next();
-  EXPECT_LT(before, after);
-  EXPECT_EQ(HlcText::normalize(after, 0), after);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "diagnostics/diagnostic_log.h"
 #include "diagnostics/file_log_sink.h"
 #include "store/engine/app_database.h"
-#include "store/write/stamp_clock.h"
+#include "store/engine/hlc_clock.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
 #include "store/write/unit_of_work.h"
@@ -32,7 +32,7 @@ class RecordingSyncSink final : public SyncChangeSink {
   using Report = std::pair<std::string, std::vector<std::string>>;
   static constexpr const char* kNode = "0123456789abcdef0123456789abcdef";
 
-  explicit RecordingSyncSink(const Clock& clock) : clock_(clock), stamps_(clock, kNode) {}
+  explicit RecordingSyncSink(const Clock& clock) : clock_(clock), stamps_(clock, std::string(kNode)) {}
 
   void enqueue(SqlSession& session, const std::string& entity, const std::vector<std::string>& uids) override {
     if (uids.empty()) return;
@@ -45,7 +45,7 @@ class RecordingSyncSink final : public SyncChangeSink {
     const std::lock_guard lock(mutex_);
     reports_.emplace_back(entity, uids);
   }
-  std::string nextStamp() override { return stamps_.next(); }
+  std::string nextStamp() override { return stamps_.nextStamp(); }
 
   std::vector<Report> reports() {
     const std::lock_guard lock(mutex_);
@@ -58,7 +58,7 @@ class RecordingSyncSink final : public SyncChangeSink {
 
  private:
   const Clock& clock_;
-  StampClock stamps_;
+  HlcClock stamps_;
   std::mutex mutex_;
   std::vector<Report> reports_;
 };

@@ -31,13 +31,17 @@ const std::string kZeros32(32, '0');
 
 }  // namespace
 
+bool HlcText::isValid(std::string_view stamp) { return shaped(stamp, 13, 4, 32, isDigit); }
+
+std::int64_t HlcText::wallMs(std::string_view stamp) { return std::stoll(std::string(stamp.substr(0, 13))); }
+
 std::string HlcText::normalize(std::string_view stamp, std::int64_t fallbackMs) {
   if (shaped(stamp, 13, 4, 8, isLowerHex)) {
     // 13 hex digits stay below 2^52, so the value fits.
     const std::uint64_t ms = std::stoull(std::string(stamp.substr(0, 13)), nullptr, 16);
     return padded13(std::to_string(ms)) + "-" + std::string(stamp.substr(14, 4)) + "-" + kZeros32;
   }
-  if (shaped(stamp, 13, 4, 32, isDigit)) return std::string(stamp);
+  if (isValid(stamp)) return std::string(stamp);
   return padded13(std::to_string(fallbackMs)) + "-0000-" + kZeros32;
 }
 

@@ -8,6 +8,13 @@
 namespace vellumo {
 
 struct HlcText {
+  // The all-zero stamp: sorts before every issued one.
+  static constexpr std::string_view kZero = "0000000000000-0000-00000000000000000000000000000000";
+
+  // True for "<13 digits>-<4 lower-case hex>-<32 lower-case hex>" only.
+  static bool isValid(std::string_view stamp);
+  // The decimal value of the first 13 characters. Precondition: isValid.
+  static std::int64_t wallMs(std::string_view stamp);
   // The current form of `stamp`; never fails:
   // - "<13 hex>-<4 hex>-<8 hex>" (the legacy form) becomes the 13 hex digits
   //   read as a number in decimal, left-padded with "0" to 13 digits, "-",

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "store/write/stamp_clock.h"
+#include "store/engine/hlc_clock.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
 
@@ -29,16 +29,16 @@ class ApplyingSink final : public SyncChangeSink {
   // "abcd" and 28 zeros: the node of stamps made before the device id is known.
   static constexpr const char* kPlaceholderNode = "abcd0000000000000000000000000000";
 
-  explicit ApplyingSink(const Clock& clock) : stamps_(clock, kPlaceholderNode) {}
+  explicit ApplyingSink(const Clock& clock) : stamps_(clock, std::string(kPlaceholderNode)) {}
   void enqueue(SqlSession& session, const std::string& entity, const std::vector<std::string>& uids) override;
-  std::string nextStamp() override { return stamps_.next(); }
+  std::string nextStamp() override { return stamps_.nextStamp(); }
 
   // Every (entity, uids) reported so far, in report order per entity; the
   // record is empty afterwards.
   std::map<std::string, std::vector<std::string>> takeRecorded();
 
  private:
-  StampClock stamps_;
+  HlcClock stamps_;
   std::mutex mutex_;
   std::map<std::string, std::vector<std::string>> recorded_;
 };
