@@ -1,5 +1,6 @@
 #include "search/search_text.h"
 
+#include <QList>
 #include <unicode/ustring.h>
 
 #include <unordered_map>
