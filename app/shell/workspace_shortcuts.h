@@ -167,8 +167,8 @@ namespace WorkspaceShell {
 // Every binding in table order; the close-window keys only on Apple
 // platforms.
 std::vector<ShortcutBinding> shortcutMap(bool applePlatform);
-// The handler of every intent that can run now; empty while locked.
-// `actions` must outlive the handlers.
+// The handler of every intent that can run now (copies of the commands of
+// `actions`); empty while locked.
 std::map<ShortcutIntent, IntentHandler> actionMap(const WorkspaceActions& actions, bool locked);
 }  // namespace WorkspaceShell
 
