@@ -19,7 +19,7 @@
 #include <QCoroTask>
 
 #include "shell/tab_route.h"
-#include "store/page.h"
+#include "store/pages/page.h"
 
 namespace vellumo {
 

@@ -10,7 +10,7 @@
 
 #include <QCoroTask>
 
-#include "store/page.h"
+#include "store/pages/page.h"
 
 namespace vellumo {
 

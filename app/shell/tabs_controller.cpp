@@ -6,7 +6,7 @@
 #include "platform/detached_task.h"
 #include "shell/page_records.h"
 #include "shell/tabs_prefs.h"
-#include "store/new_id.h"
+#include "store/engine/new_id.h"
 
 namespace vellumo {
 namespace {

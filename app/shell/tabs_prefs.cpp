@@ -7,7 +7,7 @@
 #include "diagnostics/diagnostic_log.h"
 #include "platform/detached_task.h"
 #include "platform/preference_store.h"
-#include "store/new_id.h"
+#include "store/engine/new_id.h"
 
 namespace vellumo {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/workspace_tab.h"
-#include "store/page.h"
+#include "store/pages/page.h"
 
 namespace vellumo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/new_id.h"
+#include "store/engine/new_id.h"
 
 namespace vellumo {
 
