@@ -14,7 +14,8 @@ namespace {
 QCoro::Task<void> openInOrder(std::weak_ptr<bool> alive, PageNavigator* navigator, QStringList uids) {
   for (const QString& uid : uids) {
     if (alive.expired()) co_return;
-    co_await navigator->open(uid.toStdString());
+    auto opening = navigator->open(uid.toStdString());
+    co_await std::move(opening);
   }
 }
 

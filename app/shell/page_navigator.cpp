@@ -17,7 +17,8 @@ QCoro::Task<void> PageNavigator::open(std::string uid, bool newTab, bool backgro
   PageRecords& pages = pages_;
   std::optional<Page> page;
   try {
-    page = co_await pages.byUid(uid);
+    auto lookUp = pages.byUid(uid);
+    page = co_await std::move(lookUp);
   } catch (...) {
     DiagnosticLog::record("navigator", std::current_exception());
   }

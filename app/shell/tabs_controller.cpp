@@ -170,16 +170,15 @@ struct TabsController::Handler {
   // Event handlers.
 
   void operator()(const LoadTabs&) {
-    std::weak_ptr<bool> alive = c.alive_;
-    TabsController* controller = &c;
-    TabsPrefs* prefs = &c.prefs_;
-    startDetached(
-        [](std::weak_ptr<bool> alive, TabsController* controller, TabsPrefs* prefs) -> QCoro::Task<void> {
-          const TabsSnapshot snapshot = co_await prefs->load();
-          if (alive.expired()) co_return;
-          controller->applyLoaded(snapshot);
-        }(alive, controller, prefs),
-        kArea);
+    // The load may finish after the controller is gone: the coroutine takes
+    // its inputs as values and checks the controller is still alive.
+    const auto load = [](std::weak_ptr<bool> alive, TabsController* controller,
+                         TabsPrefs* prefs) -> QCoro::Task<void> {
+      const TabsSnapshot snapshot = co_await prefs->load();
+      if (alive.expired()) co_return;
+      controller->applyLoaded(snapshot);
+    };
+    startDetached(load(c.alive_, &c, &c.prefs_), kArea);
   }
 
   void operator()(const OpenRoute& e) {

@@ -111,10 +111,15 @@ std::string TabsPrefs::closedTabsText(const TabsSnapshot& snapshot) {
 }
 
 QCoro::Task<void> TabsPrefs::write(PreferenceStore& prefs, const TabsSnapshot& snapshot) {
+  // GCC 12 destroys the temporaries of a co_await full-expression twice, so
+  // each write is started in a statement of its own.
   try {
-    co_await prefs.write(kOpenTabsKey, openTabsText(snapshot));
-    co_await prefs.write(kActiveTabKey, snapshot.activeTabId.value_or(""));
-    co_await prefs.write(kClosedTabsKey, closedTabsText(snapshot));
+    auto open = prefs.write(kOpenTabsKey, openTabsText(snapshot));
+    co_await std::move(open);
+    auto active = prefs.write(kActiveTabKey, snapshot.activeTabId.value_or(""));
+    co_await std::move(active);
+    auto closed = prefs.write(kClosedTabsKey, closedTabsText(snapshot));
+    co_await std::move(closed);
   } catch (...) {
     DiagnosticLog::record(kArea, std::current_exception());
   }
@@ -155,9 +160,12 @@ TabsSnapshot TabsPrefs::parse(const std::optional<std::string>& openTabs, const 
 
 QCoro::Task<TabsSnapshot> TabsPrefs::load() {
   try {
-    const auto openTabs = co_await prefs_.read(kOpenTabsKey);
-    const auto closedTabs = co_await prefs_.read(kClosedTabsKey);
-    const auto activeTab = co_await prefs_.read(kActiveTabKey);
+    auto readOpen = prefs_.read(kOpenTabsKey);
+    const auto openTabs = co_await std::move(readOpen);
+    auto readClosed = prefs_.read(kClosedTabsKey);
+    const auto closedTabs = co_await std::move(readClosed);
+    auto readActive = prefs_.read(kActiveTabKey);
+    const auto activeTab = co_await std::move(readActive);
     co_return parse(openTabs, activeTab, closedTabs);
   } catch (...) {
     DiagnosticLog::record(kArea, std::current_exception());

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "../store/bench_support.h"
 #include "platform/platform_preferences.h"
 #include "settings/settings_prefs.h"
 #include "shell/page_records.h"
@@ -27,22 +28,6 @@ using namespace vellumo;
 using namespace vellumo::TabsEvents;
 
 constexpr int kTabs = 30;
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-  auto runner = [&]() -> QCoro::Task<void> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(task);
-      result = true;
-    } else {
-      result = co_await std::move(task);
-    }
-  };
-  auto running = runner();
-  while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
 
 // No page records: the watches deliver nothing, as with a store that has
 // not answered yet.
@@ -89,9 +74,9 @@ std::unique_ptr<World> world;
 
 void BM_BareThreeWrites(benchmark::State& state) {
   for (auto _ : state) {
-    run(world->prefs.write(TabsPrefs::kOpenTabsKey, world->openTabs));
-    run(world->prefs.write(TabsPrefs::kActiveTabKey, world->activeTab));
-    run(world->prefs.write(TabsPrefs::kClosedTabsKey, world->closedTabs));
+    bench::finish(world->prefs.write(TabsPrefs::kOpenTabsKey, world->openTabs));
+    bench::finish(world->prefs.write(TabsPrefs::kActiveTabKey, world->activeTab));
+    bench::finish(world->prefs.write(TabsPrefs::kClosedTabsKey, world->closedTabs));
   }
   state.SetLabel(std::to_string(world->openTabs.size() + world->closedTabs.size()) + " bytes of JSON");
 }
@@ -119,9 +104,9 @@ BENCHMARK(BM_SnapshotJson)->Unit(benchmark::kMicrosecond);
 
 void BM_BareThreeReads(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(run(world->prefs.read(TabsPrefs::kOpenTabsKey)));
-    benchmark::DoNotOptimize(run(world->prefs.read(TabsPrefs::kActiveTabKey)));
-    benchmark::DoNotOptimize(run(world->prefs.read(TabsPrefs::kClosedTabsKey)));
+    benchmark::DoNotOptimize(bench::finish(world->prefs.read(TabsPrefs::kOpenTabsKey)));
+    benchmark::DoNotOptimize(bench::finish(world->prefs.read(TabsPrefs::kActiveTabKey)));
+    benchmark::DoNotOptimize(bench::finish(world->prefs.read(TabsPrefs::kClosedTabsKey)));
   }
 }
 BENCHMARK(BM_BareThreeReads)->Unit(benchmark::kMicrosecond);
@@ -151,12 +136,4 @@ BENCHMARK(BM_ParseAndRestore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  world.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return vellumo::bench::runWithWorld(argc, argv, world, [](const World&) {}); }

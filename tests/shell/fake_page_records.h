@@ -58,7 +58,7 @@ class FakePageRecords final : public PageRecords {
 
  private:
   struct Watch final : PageRecordWatch {
-    Watch(FakePageRecords& owner, std::string uid) : owner(owner), uid(std::move(uid)) {}
+    Watch(FakePageRecords& records, std::string watched) : owner(records), uid(std::move(watched)) {}
     ~Watch() override { owner.listeners_.erase(uid); }
     FakePageRecords& owner;
     std::string uid;

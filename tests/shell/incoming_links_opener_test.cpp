@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_page_records.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
 #include "shell/opened_files_channel.h"
-#include "shell/page_navigator.h"
-#include "shell/tabs_controller.h"
-#include "shell/tabs_prefs.h"
 #include "startup/incoming_links.h"
-#include "support/fake_preference_store.h"
-#include "support/manual_time.h"
+#include "tabs_world.h"
 
 namespace vellumo {
 namespace {
@@ -19,18 +14,12 @@ namespace {
 const QString kA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
 const QString kB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 
-struct OpenerFixture : ::testing::Test {
+struct OpenerFixture : ::testing::Test, testing::TabsWorld {
   MethodChannel channel{"vellumo/files"};
   QStringList hostQueue;
   DeepLinkSource deepLinks;
   OpenedFilesChannel files{channel};
   IncomingLinksService links{deepLinks, files};
-  testing::FakePreferenceStore prefs;
-  testing::FakePageRecords records;
-  TabsPrefs tabsPrefs{prefs};
-  TabsController tabs{tabsPrefs, records};
-  testing::ManualClock clock;
-  PageNavigator navigator{tabs, records, clock};
   QStringList offered;
   IncomingLinksOpener opener{links, tabs, navigator, [this](const QString& path) { offered << path; }};
 
@@ -76,13 +65,13 @@ TEST_F(OpenerFixture, LinksWaitForTheWorkspaceAndOpenInArrivalOrder) {
 TEST(OpenedFilesChannelTest, AnswersEveryCallWithNothing) {
   MethodChannel channel{"vellumo/files"};
   OpenedFilesChannel files(channel);
-  int signals = 0;
-  QObject::connect(&files, &OpenedFilesChannel::filesOpened, [&] { ++signals; });
+  int announced = 0;
+  QObject::connect(&files, &OpenedFilesChannel::filesOpened, [&] { ++announced; });
   EXPECT_TRUE(channel.invokeOnApp("filesOpened").isSuccess());
   const ChannelReply unknown = channel.invokeOnApp("somethingElse");
   EXPECT_TRUE(unknown.isSuccess());
   EXPECT_FALSE(unknown.value.isValid());
-  EXPECT_EQ(signals, 1);
+  EXPECT_EQ(announced, 1);
 }
 
 }  // namespace

@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_page_records.h"
-#include "shell/tabs_controller.h"
-#include "shell/tabs_prefs.h"
 #include "support/await_task.h"
-#include "support/fake_preference_store.h"
-#include "support/manual_time.h"
 #include "support/recording_log_sink.h"
+#include "tabs_world.h"
 
 namespace vellumo {
 namespace {
@@ -16,14 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace TabsEvents;
 
-struct NavigatorFixture : ::testing::Test {
-  testing::FakePreferenceStore prefs;
-  testing::FakePageRecords records;
-  TabsPrefs tabsPrefs{prefs};
-  TabsController tabs{tabsPrefs, records};
-  testing::ManualClock clock;
-  PageNavigator navigator{tabs, records, clock};
-
+struct NavigatorFixture : ::testing::Test, testing::TabsWorld {
   void SetUp() override {
     tabs.send(LoadTabs{});
     records.pages["a"] = testing::FakePageRecords::page("a");

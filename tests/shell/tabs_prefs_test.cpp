@@ -89,6 +89,9 @@ TEST_F(TabsPrefsFixture, MalformedStoredValuesAreDroppedPieceByPiece) {
        "*1=page:a  2=page:b"},
       {"the stored active tab", "[" + tab(T1, pageA) + "," + tab(T2, pageB) + "]", T2, "1=page:a  *2=page:b"},
       {"a repeated tab id keeps the first", "[" + tab(T1, pageA) + "," + tab(T1, pageB) + "]", T1, "*1=page:a"},
+      {"a repeated tab id keeps the first with its own split and none of the later one's",
+       "[" + tab(T1, pageA) + "," + tab(T1, pageB, splitOf(pane("p1", pageB) + "," + pane("p2", collC), "")) + "]", T1,
+       "*1=page:a"},
       {"elements without a usable id or location are skipped",
        "[" + tab("", pageA) + "," + tab(T1, R"({"type":"page"})") + R"(,{"id":7,"location":{"type":"trash"}},3,)" +
            tab(T2, R"({"type":"trash"})") + "]",

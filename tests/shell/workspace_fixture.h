@@ -6,31 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "fake_main_window.h"
-#include "fake_page_records.h"
 #include "shell/desktop_layout_controller.h"
-#include "shell/page_navigator.h"
-#include "shell/tabs_controller.h"
-#include "shell/tabs_prefs.h"
 #include "shell/window_close_guard.h"
 #include "shell/window_prefs_store.h"
 #include "shell/workspace_actions.h"
-#include "support/fake_preference_store.h"
-#include "support/manual_time.h"
+#include "tabs_world.h"
 
 namespace vellumo::testing {
 
-struct WorkspaceFixture : ::testing::Test {
-  FakePreferenceStore prefs;
-  FakePageRecords records;
-  TabsPrefs tabsPrefs{prefs};
-  TabsController tabs{tabsPrefs, records};
+struct WorkspaceFixture : ::testing::Test, TabsWorld {
   WindowPrefsStore windowPrefs{prefs};
-  ManualClock clock;
   ManualTimerSource timers{clock};
   DesktopLayoutController layout{DesktopLayout{}, windowPrefs, timers};
   FakeMainWindow window;
   WindowCloseGuard closeGuard{window};
-  PageNavigator navigator{tabs, records, clock};
   AppCommands app;
   std::vector<std::string> ran;  // names of the application commands run
   bool locked = false;

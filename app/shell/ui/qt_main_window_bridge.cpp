@@ -47,7 +47,10 @@ QCoro::Task<void> QtMainWindowBridge::ask(QPointer<QWidget> window) {
   const bool allowed = co_await handler();
   if (!allowed || !window) co_return;
   approved_ = true;
-  window->close();
+  // Queued: the decision may come while Qt still handles the close event it
+  // answers, and Qt refuses a close from inside a close.
+  QMetaObject::invokeMethod(
+      window.data(), [window] { window->close(); }, Qt::QueuedConnection);
 }
 
 }  // namespace vellumo
