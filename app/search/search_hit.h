@@ -14,7 +14,7 @@ struct SearchHit {
   // trigram hits rank after word hits; 0 for a LIKE hit.
   double rank = 0;
 
-  bool isTitle() const { return kind == "t"; }
+  bool isTitle() const;
   friend bool operator==(const SearchHit&, const SearchHit&) = default;
 };
 

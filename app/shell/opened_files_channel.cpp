@@ -7,9 +7,9 @@ namespace vellumo {
 
 OpenedFilesChannel::OpenedFilesChannel(MethodChannel& channel, QObject* parent)
     : QObject(parent), channel_(channel) {
+  // Every call is answered with nothing, an unknown method too.
   channel_.setAppHandler([this](const std::string& method, const QVariant&) {
-    if (method != "filesOpened") return ChannelReply::notImplemented();
-    Q_EMIT filesOpened();
+    if (method == "filesOpened") Q_EMIT filesOpened();
     return ChannelReply::success();
   });
 }

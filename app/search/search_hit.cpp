@@ -1,0 +1,7 @@
+#include "search/search_hit.h"
+
+namespace vellumo {
+
+bool SearchHit::isTitle() const { return kind == "t"; }
+
+}  // namespace vellumo

@@ -1,0 +1,98 @@
+#include "shell/desktop_layout_controller.h"
+
+#include <algorithm>
+
+#include "platform/detached_task.h"
+#include "platform/timer_source.h"
+#include "shell/window_prefs_store.h"
+
+namespace vellumo {
+namespace {
+
+constexpr const char* kArea = "window_prefs";
+constexpr int kLastInspectorTab = 3;
+
+}  // namespace
+
+DesktopLayoutController::DesktopLayoutController(DesktopLayout layout, WindowPrefsStore& store, TimerSource& timers,
+                                                 QObject* parent)
+    : QObject(parent), layout_(std::move(layout)), store_(store), timers_(timers) {}
+
+DesktopLayoutController::~DesktopLayoutController() = default;
+
+void DesktopLayoutController::onBounds(const TyWindowBounds& bounds) {
+  if (disposed_) return;
+  pendingBounds_ = bounds;
+  layout_.bounds = bounds;
+  saveTimer_ = timers_.start(kBoundsSaveDelay, [this] { startDetached(flushBounds(), kArea); });
+}
+
+QCoro::Task<void> DesktopLayoutController::flushBounds() {
+  saveTimer_.reset();
+  if (!pendingBounds_) co_return;
+  const TyWindowBounds bounds = *std::exchange(pendingBounds_, std::nullopt);
+  // The store outlives the controller, so the write may finish after it.
+  WindowPrefsStore& store = store_;
+  co_await store.saveBounds(bounds);
+}
+
+void DesktopLayoutController::replace(DesktopLayout next, QCoro::Task<void> save) {
+  layout_ = std::move(next);
+  startDetached(std::move(save), kArea);
+  if (!disposed_) Q_EMIT layoutChanged();
+}
+
+void DesktopLayoutController::setSidebarVisible(bool visible) {
+  if (visible == layout_.sidebarVisible) return;
+  DesktopLayout next = layout_;
+  next.sidebarVisible = visible;
+  replace(std::move(next), store_.saveSidebarVisible(visible));
+}
+
+void DesktopLayoutController::setInspectorVisible(bool visible) {
+  if (visible == layout_.inspectorVisible) return;
+  DesktopLayout next = layout_;
+  next.inspectorVisible = visible;
+  replace(std::move(next), store_.saveInspectorVisible(visible));
+}
+
+void DesktopLayoutController::setInspectorTab(int tab) {
+  const int clamped = std::clamp(tab, 0, kLastInspectorTab);
+  if (clamped == layout_.inspectorTab) return;
+  DesktopLayout next = layout_;
+  next.inspectorTab = clamped;
+  replace(std::move(next), store_.saveInspectorTab(clamped));
+}
+
+void DesktopLayoutController::setTextZoom(double zoom) {
+  const double clamped = TextZoom::clamp(zoom);
+  if (clamped == layout_.textZoom) return;
+  DesktopLayout next = layout_;
+  next.textZoom = clamped;
+  replace(std::move(next), store_.saveTextZoom(clamped));
+}
+
+void DesktopLayoutController::setSidebarWidth(double width) {
+  DesktopLayout next = layout_;
+  next.sidebarWidth = width;
+  replace(std::move(next), store_.saveSidebarWidth(width));
+}
+
+void DesktopLayoutController::setInspectorWidth(double width) {
+  DesktopLayout next = layout_;
+  next.inspectorWidth = width;
+  replace(std::move(next), store_.saveInspectorWidth(width));
+}
+
+void DesktopLayoutController::showInspectorTab(int tab) {
+  setInspectorTab(tab);
+  if (!layout_.inspectorVisible) setInspectorVisible(true);
+}
+
+void DesktopLayoutController::dispose() {
+  disposed_ = true;
+  saveTimer_.reset();
+  pendingBounds_.reset();
+}
+
+}  // namespace vellumo

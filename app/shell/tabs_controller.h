@@ -1,0 +1,67 @@
+// TabsController: the single owner of the workspace arrangement. Every
+// change to tabs, panes and pane histories arrives as an event; after each
+// change the controller publishes the new state, watches the record of
+// every page a pane shows, and saves the arrangement.
+//
+// The open rules live here: a single open goes to the reusable preview tab,
+// a repeated open makes it a normal tab, a place already shown is brought
+// to the front instead of opening twice, and a split tab navigates inside
+// its focused pane. Events that do not apply to the current state change
+// nothing and publish nothing.
+//
+// UI thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QObject>
+
+#include "shell/tabs_events.h"
+#include "shell/tabs_state.h"
+
+namespace vellumo {
+
+class PageRecordWatch;
+class PageRecords;
+class TabsPrefs;
+
+class TabsController : public QObject {
+  Q_OBJECT
+
+ public:
+  // Both must outlive the controller.
+  TabsController(TabsPrefs& prefs, PageRecords& pages, QObject* parent = nullptr);
+  ~TabsController() override;
+
+  const TabsState& state() const { return state_; }
+  void send(const TabsEvent& event);
+
+ Q_SIGNALS:
+  // The state was replaced by a different one.
+  void stateChanged();
+
+ private:
+  struct Handler;
+  friend struct Handler;
+
+  // Publishes, re-synchronises the page watches and starts the save.
+  void emitAndSave(TabsState next);
+  void publish(TabsState next);
+  void syncPageWatches();
+  void applyLoaded(const struct TabsSnapshot& snapshot);
+
+  TabsPrefs& prefs_;
+  PageRecords& pages_;
+  TabsState state_;
+  std::map<std::string, std::unique_ptr<PageRecordWatch>> watches_;
+  std::optional<std::string> backgroundAnchor_;
+  std::optional<std::string> lastBackgroundTab_;
+  // Lets a load that finishes after the controller is gone do nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vellumo

@@ -1,0 +1,56 @@
+// WorkspaceKeyBindings: the workspace's key combinations on a real window.
+//
+// One shortcut per binding of the shortcut map lives as long as the window;
+// setHandlers hands over the handlers of the current state, and a binding
+// without a handler is disabled, so that its keys fall through to whatever
+// else takes them (an editor, a text field).
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <QKeySequence>
+#include <QObject>
+
+#include "shell/workspace_shortcuts.h"
+
+class QShortcut;
+class QWidget;
+
+namespace vellumo {
+
+// The key sequence Qt matches for an activator. On macOS Qt reports the
+// Command key as Control and the Control key as Meta; elsewhere Control is
+// Control and Command (never bound there) would be the Meta key.
+QKeySequence keySequenceFor(const KeyActivator& activator, bool macHost);
+
+class WorkspaceKeyBindings : public QObject {
+  Q_OBJECT
+
+ public:
+  // Binds every combination of `map` on `window` (the window and all its
+  // children); the window owns the shortcuts.
+  WorkspaceKeyBindings(QWidget* window, const std::vector<ShortcutBinding>& map, bool applePlatform,
+                       bool macHost = kMacHost);
+
+  // The handlers of the current state; intents missing here do nothing and
+  // let their keys pass.
+  void setHandlers(std::map<ShortcutIntent, IntentHandler> handlers);
+
+  // The shortcuts enabled now (for tests and diagnostics).
+  int enabledCount() const;
+
+#ifdef Q_OS_MACOS
+  static constexpr bool kMacHost = true;
+#else
+  static constexpr bool kMacHost = false;
+#endif
+
+ private:
+  void run(const IntentValue& intent);
+
+  std::vector<std::pair<IntentValue, QShortcut*>> shortcuts_;
+  std::map<ShortcutIntent, IntentHandler> handlers_;
+};
+
+}  // namespace vellumo
