@@ -189,7 +189,7 @@ void TyInteractive::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const bool activateKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-  if (activateKey && e->modifiers() == Qt::NoModifier && onPressed_) {
+  if (activateKey && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && onPressed_) {
     onPressed_();
     return;
   }
