@@ -19,6 +19,7 @@
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_flow_row.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_paint.h"
 
@@ -88,15 +89,12 @@ TyDialog::TyDialog(const QString& title, TyDialogSize size, QWidget* parent) : Q
   bodyLayout_->addWidget(message_);
   scroll_->setWidget(body_);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setAutoFillBackground(false);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   column->addWidget(scroll_, 1);
 
-  actionsBox_ = new QWidget(surface_);
-  actionsLayout_ = new QHBoxLayout(actionsBox_);
-  actionsLayout_->setContentsMargins(24, 8, 24, 16);
-  actionsLayout_->setSpacing(8);
-  actionsLayout_->addStretch(1);
-  actionsBox_->hide();
-  column->addWidget(actionsBox_);
+  actionsBox_ = new TyFlowRow(8, QMargins(24, 8, 24, 16), surface_);
+  actionsBox_->hide();  // placed by placeSurface under the column
   setTitle(title);
 }
 
@@ -114,28 +112,26 @@ void TyDialog::setTitle(const QString& title) {
 void TyDialog::setMessage(const QString& message) {
   message_->setText(message);
   message_->setVisible(!message.isEmpty());
+  placeSurface();
 }
 
 void TyDialog::setContent(QWidget* content) {
   delete content_;
   content_ = content;
   if (content) bodyLayout_->addWidget(content);
+  placeSurface();
 }
 
 void TyDialog::setActions(std::vector<TyDialogAction> actions) {
   // A button may be replaced from inside its own press: let it finish first.
-  for (auto* b : actionButtons()) {
-    actionsLayout_->removeWidget(b);
-    b->hide();
-    b->deleteLater();
-  }
+  actionsBox_->clear();
   buttons_.clear();
   actions_ = std::move(actions);
   for (const auto& a : actions_) {
     auto* b = new TyButton(a.label, a.kind, actionsBox_);
     b->setDefault(a.isDefault);
     if (a.onPressed) b->setOnPressed(a.onPressed);
-    actionsLayout_->addWidget(b);
+    actionsBox_->add(b);
     buttons_.push_back(b);
   }
   actionsBox_->setVisible(!actions_.empty());
@@ -243,12 +239,19 @@ void TyDialog::placeSurface() {
   const QSizeF screen(width(), height());
   const TyDialogBox box = TyDialogRules::box(size_, screen);
   const double w = box.minWidth > 0 ? box.minWidth : std::min(box.maxWidth, screen.width() - 2 * kScreenInset);
-  int h = surface_->layout()->heightForWidth(int(w));
-  if (h <= 0) h = surface_->layout()->sizeHint().height();
-  // The body scrolls only when the whole column does not fit.
-  h += std::max(0, body_->heightForWidth(int(w)) - scroll_->viewport()->height());
+  // The column is as high as its parts; the body scrolls only beyond the
+  // screen's limit.
+  const int iw = int(w);
+  const int closeW = close_->isVisibleTo(this) ? 28 + 6 : 0;
+  const int header = std::max(title_->heightForWidth(iw - 24 - 12 - closeW), closeW ? 28 : 0) + 16 + 8;
+  int bodyH = body_->layout()->hasHeightForWidth() ? body_->layout()->heightForWidth(iw) : body_->sizeHint().height();
+  if (!message_->isVisibleTo(this) && !content_) bodyH = 16;
+  const int actions = actionsBox_->isVisibleTo(this) ? actionsBox_->heightForWidth(iw) : 0;
+  int h = header + bodyH + actions;
   h = std::min(h, int(std::min(box.maxHeight, screen.height() - 2 * kScreenInset)));
-  surface_->setGeometry(QRect(int((width() - w) / 2), int((height() - h) / 2), int(w), h));
+  surface_->layout()->setContentsMargins(0, 0, 0, actions);
+  surface_->setGeometry(QRect(int((width() - w) / 2), int((height() - h) / 2), iw, h));
+  actionsBox_->setGeometry(0, h - actions, iw, actions);
 }
 
 TyDialog* TyConfirmDialog::open(QWidget* opener, const QString& title, const QString& message, const QString& confirmLabel,

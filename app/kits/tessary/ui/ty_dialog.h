@@ -31,6 +31,7 @@ class QScrollArea;
 namespace vellumo::kits {
 
 class TyButton;
+class TyFlowRow;
 class TyIconButton;
 class FwProgressBar;
 
@@ -93,8 +94,7 @@ class TyDialog : public QWidget {
   QScrollArea* scroll_;
   QWidget* body_;
   QVBoxLayout* bodyLayout_;
-  QWidget* actionsBox_;
-  QHBoxLayout* actionsLayout_;
+  TyFlowRow* actionsBox_;
   QPointer<QWidget> content_;
   std::vector<TyDialogAction> actions_;
   std::vector<QPointer<TyButton>> buttons_;
