@@ -48,6 +48,9 @@ struct Themed {
 };
 
 TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
+  vellumo::testing::ManualClock clock;
+  vellumo::testing::ManualTimerSource timers(clock);
+  TyKitTime::install(&clock, &timers);
   for (const Themed& th : {Themed{"light", FwBrightness::light, FwTheme::defaultLight()},
                            Themed{"dark", FwBrightness::dark, FwTheme::defaultDark()}}) {
     QWidget window;
@@ -90,6 +93,9 @@ TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
         all.push_back(c);
       }
       auto* label = new QLabel(QString::fromLatin1(states[s]), &window);
+      QPalette lp = label->palette();
+      lp.setColor(QPalette::WindowText, th.theme.textSecondary.toQColor());
+      label->setPalette(lp);
       label->move(x, 6);
       auto* field = new TySearchField(QStringLiteral("Search"), &window);
       field->setGeometry(x, y, 140, 32);
@@ -109,6 +115,7 @@ TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
         QTest::mousePress(all[i], Qt::LeftButton, {}, {3, 3});
       }
     }
+    timers.advance(std::chrono::milliseconds(300));
     QImage shot = window.grab().toImage();
     KeyboardMode::set(true);
     for (std::size_t i = 24; i < 32; ++i) {
@@ -121,6 +128,7 @@ TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
     ASSERT_TRUE(shot.save(path));
     for (std::size_t i = 16; i < 24; ++i) QTest::mouseRelease(all[i], Qt::LeftButton, {}, {3, 3});
   }
+  TyKitTime::install(nullptr, nullptr);
 }
 
 TEST(TyGallery, DialogAndMenuTextsFitInGermanJapaneseAndRussian) {

@@ -64,9 +64,11 @@ void TyLabelledMark::draw(QPainter& p, const QRectF& box, const TyInteractionSta
   const FwTheme t = FwTheme::of(this);
   const QSizeF m = markSize() + QSizeF(2 * kPad, 2 * kPad);
   const QRectF markBox(box.left(), box.center().y() - m.height() / 2, m.width(), m.height());
-  if (s.hovered) TyPaint::roundedFill(p, markBox, radius_, TyColors::hoverOverlay(t));
+  // A radius above half the box would bend the shape; the round ones stop at a circle.
+  const double r = std::min(radius_, std::min(markBox.width(), markBox.height()) / 2);
+  if (s.hovered) TyPaint::roundedFill(p, markBox, r, TyColors::hoverOverlay(t));
   paintMark(p, markBox.adjusted(kPad, kPad, -kPad, -kPad), s);
-  if (s.focused) TyBorders::focus(this, TyCornerRadii::all(radius_)).paint(p, markBox);
+  if (s.focused) TyBorders::focus(this, TyCornerRadii::all(r)).paint(p, markBox);
   if (label_.isEmpty()) return;
   const FwTextStyle style = TyText::body(this).withColor(s.disabled ? t.textSecondary : t.text);
   const double x = markBox.right() + kGap;
@@ -82,7 +84,9 @@ TyCheckbox::TyCheckbox(const QString& label, QWidget* parent) : TyLabelledMark(l
 }
 
 void TyCheckbox::setValue(bool value) {
-  if (value != value_) anim_->start(std::chrono::milliseconds(FwCheckboxMark::kDurationMs), CubicBezier::linear(), FwMotion::isReducedFor(this));
+  // A control that is not on screen yet shows its value at once.
+  if (value != value_) anim_->start(std::chrono::milliseconds(FwCheckboxMark::kDurationMs), CubicBezier::linear(),
+                                    !isVisible() || FwMotion::isReducedFor(this));
   value_ = value;
   setAccessibleFlags(this, {.checkable = true, .checked = value});
   update();
@@ -128,7 +132,8 @@ TySwitch::TySwitch(const QString& label, QWidget* parent) : TyLabelledMark(label
 }
 
 void TySwitch::setValue(bool value) {
-  if (value != value_) anim_->start(std::chrono::milliseconds(FwSwitchMark::kDurationMs), CubicBezier::easeInOut(), FwMotion::isReducedFor(this));
+  if (value != value_) anim_->start(std::chrono::milliseconds(FwSwitchMark::kDurationMs), CubicBezier::easeInOut(),
+                                    !isVisible() || FwMotion::isReducedFor(this));
   value_ = value;
   setAccessibleFlags(this, {.checkable = true, .checked = value, .disabled = states().disabled});
   update();

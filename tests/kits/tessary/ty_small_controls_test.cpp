@@ -1,0 +1,248 @@
+// The smaller desktop controls on real input: dropdown, inline editable
+// text, drop target, context menu region and the in-window menu bar.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QAccessible>
+#include <QtGui/QDropEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include "kits/fenwyk/app_theme.h"
+#include "kits/tessary/ui/ty_context_menu_region.h"
+#include "kits/tessary/ui/ty_drop_target.h"
+#include "kits/tessary/ui/ty_dropdown.h"
+#include "kits/tessary/ui/ty_inline_editable.h"
+#include "kits/tessary/ui/ty_kit_time.h"
+#include "kits/tessary/ui/ty_menu_bar.h"
+#include "kits/tessary/ui/ty_menu_popup.h"
+#include "support/manual_time.h"
+
+using namespace vellumo::kits;
+using namespace std::chrono_literals;
+
+namespace {
+
+void settle() {
+  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+}
+
+class Small : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TyKitTime::install(&clock, &timers);
+    window.resize(800, 600);
+    AppTheme::provide(&window, AppTheme::data(FwBrightness::light, FwTheme::defaultLight()));
+    elsewhere = new QLineEdit(&window);
+    elsewhere->setGeometry(600, 500, 100, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override {
+    settle();
+    TyKitTime::install(nullptr, nullptr);
+  }
+  template <class T>
+  T* place(T* w, QRect at) {
+    w->setParent(&window);
+    w->setGeometry(at);
+    w->show();
+    return w;
+  }
+  TyMenuPopup* openMenu() {
+    for (auto* w : window.findChildren<QWidget*>())
+      if (auto* m = dynamic_cast<TyMenuPopup*>(w); m && !m->isClosed()) return m;
+    return nullptr;
+  }
+  vellumo::testing::ManualClock clock;
+  vellumo::testing::ManualTimerSource timers{clock};
+  QWidget window;
+  QLineEdit* elsewhere = nullptr;
+};
+
+TEST_F(Small, DropdownOpensOnTheChosenEntryAndReportsTheNewValue) {
+  auto* d = place(new TyDropdown, {10, 10, 220, 32});
+  d->setFixedButtonWidth(220);
+  d->setItems({{1, "One"}, {2, "Two"}, {2, "Two again"}, {3, "Three"}});
+  d->setValue(2);
+  QVariant chosen;
+  d->setOnChanged([&](const QVariant& v) { chosen = v; });
+  EXPECT_EQ(d->chosenIndex(), 1);  // the first of two equal values
+  QTest::mouseClick(d, Qt::LeftButton);
+  settle();
+  TyMenuPopup* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->hasFocus());
+  EXPECT_EQ(menu->highlighted(), 1);
+  EXPECT_GE(menu->panelSize().width(), 300);  // at least the row minimum (and 220)
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(menu->row(1))->state().checked);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(menu->row(2))->state().checked);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_EQ(chosen, QVariant(3));
+  settle();
+  // Nothing chosen: the first entry takes the focus.
+  d->setValue(99);
+  d->setFocus();
+  QTest::keyClick(d, Qt::Key_Space);
+  settle();
+  ASSERT_NE(openMenu(), nullptr);
+  EXPECT_EQ(openMenu()->highlighted(), 0);
+  QTest::keyClick(openMenu(), Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(d->hasFocus());
+  d->setOnChanged({});
+  QTest::mouseClick(d, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(openMenu(), nullptr);  // disabled
+}
+
+TEST_F(Small, InlineEditableCommitsOnlyAChangedTrimmedText) {
+  auto* e = place(new TyInlineEditable, {10, 10, 240, 30});
+  e->setText("Notes");
+  e->setPlaceholder("Untitled");
+  std::vector<QString> submitted;
+  e->setOnSubmitted([&](const QString& t) { submitted.push_back(t); });
+  QTest::mouseDClick(e->display(), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(e->isEditing());
+  EXPECT_TRUE(e->field()->hasFocus());
+  EXPECT_EQ(e->field()->selectedText(), "Notes");
+  QTest::keyClick(e->field(), Qt::Key_End);
+  QTest::keyClicks(e->field(), "  ");
+  QTest::keyClick(e->field(), Qt::Key_Home);
+  QTest::keyClicks(e->field(), " ");
+  QTest::keyClick(e->field(), Qt::Key_Return);  // equal after trimming
+  settle();
+  EXPECT_TRUE(submitted.empty());
+  EXPECT_TRUE(e->display()->hasFocus());
+  QTest::keyClick(e->display(), Qt::Key_F2);
+  settle();
+  QTest::keyClick(e->field(), Qt::Key_End);
+  QTest::keyClicks(e->field(), "2 ");
+  QTest::keyClick(e->field(), Qt::Key_Return);
+  EXPECT_EQ(submitted, std::vector<QString>{"Notes2"});
+  settle();
+  QTest::keyClick(e->display(), Qt::Key_F2);
+  settle();
+  QTest::keyClicks(e->field(), "Thrown away");
+  QTest::keyClick(e->field(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(e->isEditing());
+  EXPECT_EQ(submitted.size(), 1u);
+  EXPECT_TRUE(e->display()->hasFocus());
+  QTest::keyClick(e->display(), Qt::Key_F2);
+  settle();
+  e->field()->clear();
+  elsewhere->setFocus();  // leaving the field saves, even an empty text
+  EXPECT_EQ(submitted.back(), "");
+  e->setReadOnly(true);
+  QTest::mouseDClick(e->display(), Qt::LeftButton);
+  QTest::keyClick(e->display(), Qt::Key_F2);
+  EXPECT_FALSE(e->isEditing());
+}
+
+TEST_F(Small, DropTargetReportsTwoRealFilesInOrder) {
+  QTemporaryDir dir;
+  const QString a = dir.filePath("a.txt"), b = dir.filePath("photos");
+  QFile f(a);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  ASSERT_TRUE(QDir().mkpath(b));
+  auto* target = place(new TyDropTarget, {10, 10, 400, 300});
+  std::vector<TyDroppedFile> got;
+  QPointF at;
+  int calls = 0;
+  target->setOnDrop([&](const std::vector<TyDroppedFile>& files, QPointF p) {
+    got = files;
+    at = p;
+    ++calls;
+  });
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+  QDragEnterEvent enter(QPoint(50, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(target->isDragging());
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(target, &leave);
+  EXPECT_FALSE(target->isDragging());
+  EXPECT_EQ(calls, 0);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(50, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  EXPECT_FALSE(target->isDragging());
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], TyDroppedFile::of(a, false));
+  EXPECT_EQ(got[0].name, "a.txt");
+  EXPECT_TRUE(got[1].isDirectory);
+  EXPECT_EQ(at, QPointF(50, 60));
+  EXPECT_EQ(TyDroppedFile::of("/x/folder/", true).name, "");
+  EXPECT_EQ(TyDroppedFile::of("plain", false).name, "plain");
+  EXPECT_EQ(got[0].textForm(), "TyDroppedFile(" + a + ")");
+  target->setDropEnabled(false);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_FALSE(target->isDragging());
+  QApplication::sendEvent(target, &drop);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Small, ContextMenuRegionOpensOnSecondaryClickAndKeysInside) {
+  auto* region = place(new TyContextMenuRegion, {10, 10, 300, 200});
+  auto* inner = new QLineEdit(region);
+  inner->setGeometry(10, 10, 100, 30);
+  inner->show();
+  QTest::mouseClick(region, Qt::RightButton, {}, {150, 150});
+  settle();
+  EXPECT_EQ(openMenu(), nullptr);  // no items: nothing
+  region->setItems({TyMenuItem{.label = "Edit option", .onSelected = [] {}}});
+  QTest::mouseClick(region, Qt::RightButton, {}, {150, 150});
+  settle();
+  ASSERT_NE(openMenu(), nullptr);
+  QTest::keyClick(openMenu(), Qt::Key_Escape);
+  settle();
+  elsewhere->setFocus();
+  QTest::keyClick(elsewhere, Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(openMenu(), nullptr);  // focus outside the region
+  QTest::mouseClick(region, Qt::LeftButton, {}, {150, 150});
+  settle();
+  EXPECT_EQ(openMenu(), nullptr);  // a primary click is an ordinary click
+}
+
+TEST_F(Small, InWindowMenuBarShowsMenusAndDropsProvidedItems) {
+  auto* bar = new TyMenuBar;
+  int undone = 0;
+  bar->setMenus({TySubmenu{.label = "Edit",
+                           .items = {TyProvidedMenuItem{TyProvidedMenuItemType::services},
+                                     TyMenuItem{.label = "Undo", .onSelected = [&] { ++undone; }, .shortcut = TyShortcut::primary(Qt::Key_Z)},
+                                     TyMenuDivider{}, TyProvidedMenuItem{TyProvidedMenuItemType::hide}}},
+                 TySubmenu{.label = "Window", .items = {TyMenuItem{.label = "Zoom"}}, .enabled = false}});
+  auto* content = new QWidget;
+  QWidget* column = place(TyMenuBar::wrap(bar, content), {0, 0, 800, 600});
+  settle();
+  EXPECT_EQ(content->geometry().top(), bar->geometry().bottom() + 1);
+  ASSERT_EQ(bar->buttons().size(), 2u);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::MenuBar);
+  QTest::mouseClick(bar->buttons()[0], Qt::LeftButton);
+  settle();
+  TyMenuPopup* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->rowCount(), 1);  // Undo only
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_EQ(undone, 1);
+  settle();
+  QTest::mouseClick(bar->buttons()[1], Qt::LeftButton);
+  settle();
+  EXPECT_EQ(openMenu(), nullptr);
+  (void)column;
+}
+
+}  // namespace
