@@ -14,7 +14,9 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
+#include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_tooltip.h"
+#include "support/manual_time.h"
 
 using namespace vellumo::kits;
 
@@ -36,10 +38,17 @@ struct Window {
 
 std::vector<TyMenuEntry> entries() {
   std::vector<TyMenuEntry> out;
+  out.reserve(kEntries);
   for (int i = 0; i < kEntries; ++i) {
-    if (i % 10 == 9) out.push_back(TyMenuDivider{});
-    else out.push_back(TyMenuItem{.label = QStringLiteral("Entry number %1").arg(i), .onSelected = [] {},
-                                  .shortcut = i % 3 ? std::nullopt : std::optional(TyShortcut::primary(Qt::Key_K))});
+    if (i % 10 == 9) {
+      out.emplace_back(TyMenuDivider{});
+      continue;
+    }
+    TyMenuItem item;
+    item.label = QStringLiteral("Entry number %1").arg(i);
+    item.onSelected = [] {};
+    if (i % 3 == 0) item.shortcut = TyShortcut::primary(Qt::Key_K);
+    out.emplace_back(std::move(item));
   }
   return out;
 }
@@ -64,6 +73,22 @@ void BM_OpenContextMenu40(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenContextMenu40)->Unit(benchmark::kMillisecond);
+
+// The same menu painted once fully revealed (every row visible).
+void BM_PaintRevealedMenu40(benchmark::State& state) {
+  vellumo::testing::ManualClock clock;
+  vellumo::testing::ManualTimerSource timers(clock);
+  TyKitTime::install(&clock, &timers);
+  Window w;
+  TyMenuPopup* menu = TyContextMenu::show(w.opener, entries(), w.opener->mapToGlobal(QPoint(0, 0)));
+  timers.advance(std::chrono::milliseconds(300));
+  QImage target(400, 1300, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) paintOnce(menu, target);
+  menu->closeMenu();
+  QCoreApplication::processEvents();
+  TyKitTime::install(nullptr, nullptr);
+}
+BENCHMARK(BM_PaintRevealedMenu40)->Unit(benchmark::kMillisecond);
 
 // Baseline: 40 plain labels in a plain widget, laid out and painted.
 void BM_BareFortyLabels(benchmark::State& state) {

@@ -359,9 +359,10 @@ void TyMenuPopup::paintEvent(QPaintEvent*) {
   const double t3 = TyMenuAnimation::panelOpacity(reveal());
   const QRectF panel = panelRect();
   // A soft shadow of a few widening rings, then the surface and its outline.
+  // Rings, not fills: only the edge band is blended, whatever the panel's size.
   for (int i = 1; i <= int(kShadow); ++i) {
-    const FwColor c = t.text.withAlpha(0.3 * t3 * 0.18 * (1.0 - double(i) / (kShadow + 1)));
-    TyPaint::roundedFill(p, panel.adjusted(-i, -i + 2, i, i + 2), kRadius + i, c);
+    const FwColor c = t.text.withAlpha(0.3 * t3 * 0.35 * (1.0 - double(i) / (kShadow + 1)));
+    TyPaint::roundedStroke(p, panel.adjusted(-i, -i + 2, i, i + 2), kRadius + i, c, 1);
   }
   const double revealed = TyMenuAnimation::heightFactor(reveal());
   QRectF surface = panel;
