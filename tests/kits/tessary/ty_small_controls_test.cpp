@@ -14,7 +14,13 @@
 #include <QtWidgets/QLineEdit>
 
 #include "kits/fenwyk/app_theme.h"
+#include "kits/runtime/cubic_bezier.h"
+#include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/ui/ty_about_dialog.h"
+#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu_region.h"
+#include "kits/tessary/ui/ty_shortcut_scope.h"
 #include "kits/tessary/ui/ty_drop_target.h"
 #include "kits/tessary/ui/ty_dropdown.h"
 #include "kits/tessary/ui/ty_inline_editable.h"
@@ -243,6 +249,63 @@ TEST_F(Small, InWindowMenuBarShowsMenusAndDropsProvidedItems) {
   settle();
   EXPECT_EQ(openMenu(), nullptr);
   (void)column;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Small, ShortcutScopeActsWhileTheFocusIsInsideAndTheLastBindingWins) {
+  auto* area = place(new QWidget, {10, 10, 300, 100});
+  auto* inside = new QLineEdit(area);
+  inside->show();
+  auto* scope = new TyShortcutScope(area);
+  int first = 0, second = 0;
+  scope->bind(TyShortcut::primary(Qt::Key_B), [&] { ++first; });
+  scope->bind(TyShortcut::primary(Qt::Key_B), [&] { ++second; });
+  EXPECT_EQ(scope->size(), 1u);
+  inside->setFocus();
+  QTest::keyClick(inside, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_TRUE(inside->text().isEmpty());
+  elsewhere->setFocus();
+  QTest::keyClick(elsewhere, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(second, 1);
+}
+
+TEST_F(Small, AnchoredPopoverUnrollsBelowItsAnchorAndFlipsNearTheBottom) {
+  EXPECT_EQ(TyAnchoredPopover::reveal(1), std::make_pair(1.0, 1.0));
+  const auto [h, o] = TyAnchoredPopover::reveal(0.3);
+  EXPECT_DOUBLE_EQ(h, CubicBezier({0.05, 0.7, 0.1, 1.0}).transform(0.3));
+  EXPECT_DOUBLE_EQ(o, CubicBezier::easeOut().transform(0.5));
+  auto* button = place(new QWidget, {100, 100, 80, 30});
+  auto* content = new QWidget;
+  content->setMinimumHeight(200);
+  QVariant result;
+  auto* popover = TyAnchoredPopover::open(button, content, 320, 360, "Filter", [&](const QVariant& r) { result = r; });
+  settle();
+  EXPECT_EQ(popover->surface()->geometry().topLeft(), QPoint(100, 134));
+  EXPECT_EQ(popover->surface()->width(), 320);
+  popover->finish(7);
+  EXPECT_EQ(result, QVariant(7));
+  auto* low = place(new QWidget, {100, 560, 80, 30});
+  auto* flipped = TyAnchoredPopover::open(low, new QWidget, 320, 360, "Filter");
+  settle();
+  EXPECT_LT(flipped->surface()->geometry().bottom(), 560);
+}
+
+TEST_F(Small, AboutDialogClosesOnEnterAndShowsItsLines) {
+  auto* d = TyAboutDialog::open(elsewhere, nullptr, {"Vellumo", "Notes that stay yours", "Version 1.0 (42)", {}, "Made with care"});
+  settle();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(d)->text(QAccessible::Name), "Vellumo");
+  EXPECT_EQ(d->surfaceGeometry().width(), 400);
+  ASSERT_EQ(d->actionButtons().size(), 1u);
+  EXPECT_TRUE(d->actionButtons()[0]->isDefault());
+  EXPECT_TRUE(d->hasFocus());
+  QTest::keyClick(d, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(OverlayHost::of(&window)->currentRoute(), nullptr);
 }
 
 }  // namespace

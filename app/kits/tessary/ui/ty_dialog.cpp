@@ -106,7 +106,8 @@ void TyDialog::open(QWidget* opener, TyDialog* dialog, Completion completion) {
 
 void TyDialog::setTitle(const QString& title) {
   title_->setText(title);
-  setAccessibleLabel(this, title);
+  title_->setVisible(!title.isEmpty());
+  if (!title.isEmpty()) setAccessibleLabel(this, title);
 }
 
 void TyDialog::setMessage(const QString& message) {
@@ -243,7 +244,8 @@ void TyDialog::placeSurface() {
   // screen's limit.
   const int iw = int(w);
   const int closeW = close_->isVisibleTo(this) ? 28 + 6 : 0;
-  const int header = std::max(title_->heightForWidth(iw - 24 - 12 - closeW), closeW ? 28 : 0) + 16 + 8;
+  const int titleH = title_->isVisibleTo(this) ? title_->heightForWidth(iw - 24 - 12 - closeW) : 0;
+  const int header = std::max(titleH, closeW ? 28 : 0) + 16 + 8;
   int bodyH = body_->layout()->hasHeightForWidth() ? body_->layout()->heightForWidth(iw) : body_->sizeHint().height();
   if (!message_->isVisibleTo(this) && !content_) bodyH = 16;
   const int actions = actionsBox_->isVisibleTo(this) ? actionsBox_->heightForWidth(iw) : 0;
