@@ -1,5 +1,8 @@
 #include "search/search_text.h"
 
+#include <QtCore/QList>
+#include <QtCore/QString>
+
 #include <unicode/ustring.h>
 
 #include <unordered_map>

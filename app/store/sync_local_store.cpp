@@ -1,5 +1,7 @@
 #include "store/sync_local_store.h"
 
+#include <utility>
+
 namespace vellumo {
 
 void ApplyingSink::enqueue(SqlSession&, const std::string& entity, const std::vector<std::string>& uids) {

@@ -21,46 +21,24 @@
 #include "kits/tessary/ui/ty_text_field.h"
 #include "kits/tessary/ui/ty_toaster.h"
 #include "kits/tessary/ui/ty_tooltip.h"
-#include "support/manual_time.h"
+#include "kit_test_window.h"
 
 using namespace vellumo::kits;
 using namespace std::chrono_literals;
 
 namespace {
 
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
+using vellumo::kits::kit_test::settle;
 
-class Controls : public ::testing::Test {
+class Controls : public vellumo::kits::kit_test::KitWindowTest {
  protected:
   void SetUp() override {
-    TyKitTime::install(&clock, &timers);
-    window.resize(900, 700);
-    AppTheme::provide(&window, AppTheme::data(FwBrightness::light, FwTheme::defaultLight()));
-    other = new QPushButton("other", &window);
-    other->setGeometry(700, 10, 80, 30);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  }
-  void TearDown() override {
-    settle();
-    TyKitTime::install(nullptr, nullptr);
-  }
-  template <class T>
-  T* place(T* w, QRect at) {
-    w->setParent(&window);
-    w->setGeometry(at);
-    w->show();
-    return w;
+    KitWindowTest::SetUp();
+    other = place(new QPushButton("other"), {700, 10, 80, 30});
   }
   OverlayHost* host() { return OverlayHost::of(&window); }
   QAccessibleInterface* a11y(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
-  vellumo::testing::ManualClock clock;
-  vellumo::testing::ManualTimerSource timers{clock};
-  QWidget window;
   QPushButton* other = nullptr;
 };
 

@@ -162,7 +162,8 @@ TEST(TyGallery, DialogAndMenuTextsFitInGermanJapaneseAndRussian) {
     for (auto* b : d->actionButtons()) EXPECT_GE(b->width(), b->sizeHint().width()) << t.lang;
     const auto labels = d->surface()->findChildren<QLabel*>();
     for (auto* l : labels) {
-      if (l->isVisible() && l->wordWrap()) EXPECT_GE(l->height(), l->heightForWidth(l->width())) << t.lang;
+      if (!l->isVisible() || !l->wordWrap()) continue;
+      EXPECT_GE(l->height(), l->heightForWidth(l->width())) << t.lang;
     }
     QImage dialogShot = window.grab().toImage();
     ASSERT_TRUE(dialogShot.save(outDir() + QStringLiteral("/tessary-dialog-%1.png").arg(QLatin1String(t.lang))));

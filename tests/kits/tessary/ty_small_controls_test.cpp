@@ -18,57 +18,38 @@
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/ui/ty_about_dialog.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu_region.h"
 #include "kits/tessary/ui/ty_shortcut_scope.h"
+#include "kits/tessary/ui/ty_shortcuts_dialog.h"
+#include "kits/tessary/ui/ty_text_field.h"
 #include "kits/tessary/ui/ty_drop_target.h"
 #include "kits/tessary/ui/ty_dropdown.h"
 #include "kits/tessary/ui/ty_inline_editable.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_menu_bar.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
-#include "support/manual_time.h"
+#include "kit_test_window.h"
 
 using namespace vellumo::kits;
 using namespace std::chrono_literals;
 
 namespace {
 
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
+using vellumo::kits::kit_test::settle;
 
-class Small : public ::testing::Test {
+class Small : public vellumo::kits::kit_test::KitWindowTest {
  protected:
   void SetUp() override {
-    TyKitTime::install(&clock, &timers);
-    window.resize(800, 600);
-    AppTheme::provide(&window, AppTheme::data(FwBrightness::light, FwTheme::defaultLight()));
-    elsewhere = new QLineEdit(&window);
-    elsewhere->setGeometry(600, 500, 100, 30);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  }
-  void TearDown() override {
-    settle();
-    TyKitTime::install(nullptr, nullptr);
-  }
-  template <class T>
-  T* place(T* w, QRect at) {
-    w->setParent(&window);
-    w->setGeometry(at);
-    w->show();
-    return w;
+    KitWindowTest::SetUp();
+    elsewhere = place(new QLineEdit, {600, 500, 100, 30});
   }
   TyMenuPopup* openMenu() {
     for (auto* w : window.findChildren<QWidget*>())
       if (auto* m = dynamic_cast<TyMenuPopup*>(w); m && !m->isClosed()) return m;
     return nullptr;
   }
-  vellumo::testing::ManualClock clock;
-  vellumo::testing::ManualTimerSource timers{clock};
-  QWidget window;
   QLineEdit* elsewhere = nullptr;
 };
 
@@ -287,10 +268,13 @@ TEST_F(Small, AnchoredPopoverUnrollsBelowItsAnchorAndFlipsNearTheBottom) {
   settle();
   EXPECT_EQ(popover->surface()->geometry().topLeft(), QPoint(100, 134));
   EXPECT_EQ(popover->surface()->width(), 320);
+  EXPECT_EQ(popover->surface()->height(), 202);
   popover->finish(7);
   EXPECT_EQ(result, QVariant(7));
   auto* low = place(new QWidget, {100, 560, 80, 30});
-  auto* flipped = TyAnchoredPopover::open(low, new QWidget, 320, 360, "Filter");
+  auto* tall = new QWidget;
+  tall->setMinimumHeight(200);
+  auto* flipped = TyAnchoredPopover::open(low, tall, 320, 360, "Filter");
   settle();
   EXPECT_LT(flipped->surface()->geometry().bottom(), 560);
 }
@@ -306,6 +290,70 @@ TEST_F(Small, AboutDialogClosesOnEnterAndShowsItsLines) {
   QTest::keyClick(d, Qt::Key_Return);
   settle();
   EXPECT_EQ(OverlayHost::of(&window)->currentRoute(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TyBreadcrumbLayout, CollapsesFromFiveStepsToFirstOverflowAndTheLastTwo) {
+  EXPECT_EQ(TyBreadcrumbLayout::of(4).shown, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_TRUE(TyBreadcrumbLayout::of(4).hidden.empty());
+  EXPECT_EQ(TyBreadcrumbLayout::of(5).shown, (std::vector<int>{0, -1, 3, 4}));
+  EXPECT_EQ(TyBreadcrumbLayout::of(5).hidden, (std::vector<int>{1, 2}));
+  EXPECT_EQ(TyBreadcrumbLayout::of(8).hidden, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(TyBreadcrumbLayout::of(1).shown, (std::vector<int>{0}));
+}
+
+TEST_F(Small, BreadcrumbOverflowOpensTheHiddenStepsAndASecondClickCloses) {
+  auto* bar = place(new TyBreadcrumbBar, {10, 10, 600, 28});
+  std::vector<QString> went;
+  auto step = [&](QString label) { return TyBreadcrumb{label, [&went, label] { went.push_back(label); }}; };
+  bar->setSteps({step("Home"), step("Projects"), TyBreadcrumb{"Drafts", {}}, step("2026"), step("Plan")});
+  settle();
+  ASSERT_NE(bar->overflowButton(), nullptr);
+  EXPECT_EQ(bar->stepButton(4), nullptr);  // the last step is never clickable
+  ASSERT_NE(bar->stepButton(3), nullptr);
+  QTest::mouseClick(bar->stepButton(3), Qt::LeftButton);
+  EXPECT_EQ(went, std::vector<QString>{"2026"});
+  QTest::mouseClick(bar->overflowButton(), Qt::LeftButton);
+  settle();
+  TyMenuPopup* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->rowCount(), 2);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(menu->row(1))->state().disabled);  // Drafts has no onTap
+  QTest::mouseClick(bar->overflowButton(), Qt::LeftButton);  // closes, does not reopen
+  settle();
+  EXPECT_EQ(openMenu(), nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar->overflowButton())->text(QAccessible::Name), "Show full path");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TyShortcutGroup, FiltersDescriptionsIgnoringCaseAndDropsEmptyGroups) {
+  const std::vector<TyShortcutGroup> groups{
+      {"Editing", {{"Undo", TyShortcut::primary(Qt::Key_Z)}, {"Bold text", TyShortcut::primary(Qt::Key_B)}}},
+      {"Navigation", {{"Open search", TyShortcut::primary(Qt::Key_K)}}}};
+  EXPECT_EQ(TyShortcutGroup::filter(groups, "   ").size(), 2u);
+  const auto bold = TyShortcutGroup::filter(groups, " BOLD ");
+  ASSERT_EQ(bold.size(), 1u);
+  EXPECT_EQ(bold[0].title, "Editing");
+  ASSERT_EQ(bold[0].entries.size(), 1u);
+  EXPECT_TRUE(TyShortcutGroup::filter(groups, "ctrl").empty());  // never the key text
+}
+
+TEST_F(Small, ShortcutsDialogNarrowsTheRowsAsYouType) {
+  auto* d = TyShortcutsDialog::open(elsewhere, {{"Editing", {{"Undo", TyShortcut::primary(Qt::Key_Z)}}},
+                                                {"Navigation", {{"Open search", TyShortcut::primary(Qt::Key_K)}}}});
+  settle();
+  EXPECT_TRUE(d->filterField()->editor()->hasFocus());
+  EXPECT_EQ(d->shownLines(), (QStringList{"Editing", "Undo", "Navigation", "Open search"}));
+  QTest::keyClicks(d->filterField()->editor(), "SEARCH");
+  EXPECT_EQ(d->shownLines(), (QStringList{"Navigation", "Open search"}));
+  QTest::keyClicks(d->filterField()->editor(), "x");
+  EXPECT_EQ(d->shownLines(), QStringList{"Nothing found"});
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ void TyAnchoredPopover::place() {
   QWidget* content = surface_->content();
   const int w = int(c.maxWidth);
   int h = content->hasHeightForWidth() ? content->heightForWidth(w - 2) : content->sizeHint().height();
+  h = std::max(h, content->minimumHeight());
   h = std::min(int(c.maxHeight), h + 2);
   const QPointF at = layout_.childPosition(overlay, QSizeF(w, h));
   surface_->setGeometry(QRect(at.toPoint(), QSize(w, h)));

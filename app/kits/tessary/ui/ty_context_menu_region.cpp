@@ -6,6 +6,7 @@
 #include "kits/tessary/ty_interaction.h"
 #include "kits/tessary/ty_platform.h"
 #include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_interactive.h"
 
 namespace vellumo::kits {
 
@@ -19,14 +20,7 @@ void TyContextMenuRegion::openAt(QPoint globalPos) {
 void TyContextMenuRegion::mousePressEvent(QMouseEvent* e) {
   // Reaches the region only when no inner control took the press, so an
   // inner control's own menu wins.
-  TyPointerDown d;
-  d.primaryButton = e->buttons() & Qt::LeftButton;
-  d.secondaryButton = e->buttons() & Qt::RightButton;
-#if defined(Q_OS_MACOS)
-  d.controlHeld = e->modifiers() & Qt::MetaModifier;
-#else
-  d.controlHeld = e->modifiers() & Qt::ControlModifier;
-#endif
+  const TyPointerDown d = TyInteractive::pointerDownOf(e);
   if (isContextClick(TyPlatform::isApple(this), d)) {
     openAt(e->globalPosition().toPoint());
     e->accept();

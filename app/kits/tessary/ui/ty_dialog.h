@@ -74,6 +74,8 @@ class TyDialog : public QWidget {
   QRect surfaceGeometry() const;
 
  protected:
+  // Sizes the surface again after the content changed its height.
+  void relayout() { placeSurface(); }
   void keyPressEvent(QKeyEvent*) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
