@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <utility>
+
 namespace vellumo {
 
 void ApplyingSink::enqueue(SqlSession&, const std::string& entity, const std::vector<std::string>& uids) {

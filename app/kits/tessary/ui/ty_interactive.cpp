@@ -21,7 +21,9 @@ namespace {
 
 constexpr double kOverlayRadius = 6;
 
-TyPointerDown pointerDown(const QMouseEvent* e) {
+}  // namespace
+
+TyPointerDown TyInteractive::pointerDownOf(const QMouseEvent* e) {
   TyPointerDown d;
   const auto* device = e->pointingDevice();
   if (device && device->type() == QInputDevice::DeviceType::TouchScreen) d.kind = TyPointerKind::touch;
@@ -39,8 +41,6 @@ TyPointerDown pointerDown(const QMouseEvent* e) {
   d.eventId = std::uint64_t(reinterpret_cast<std::uintptr_t>(e)) ^ (std::uint64_t(e->timestamp()) << 20);
   return d;
 }
-
-}  // namespace
 
 TyInteractive::TyInteractive(QWidget* parent) : QWidget(parent) {
   GlobalInputHandlers::ensureInstalled();
@@ -146,7 +146,7 @@ void TyInteractive::leaveEvent(QEvent*) {
 }
 
 void TyInteractive::mousePressEvent(QMouseEvent* e) {
-  if (tracker_.pointerDownOpensMenu(pointerDown(e), bool(onContextMenu_), TyPlatform::isApple(this))) {
+  if (tracker_.pointerDownOpensMenu(pointerDownOf(e), bool(onContextMenu_), TyPlatform::isApple(this))) {
     onContextMenu_(e->globalPosition().toPoint());
     e->accept();
     return;
@@ -189,7 +189,7 @@ void TyInteractive::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const bool activateKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-  if (activateKey && e->modifiers() == Qt::NoModifier && onPressed_) {
+  if (activateKey && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && onPressed_) {
     onPressed_();
     return;
   }

@@ -46,6 +46,8 @@ class TyInteractive : public QWidget {
   void setMouseCursorOverride(std::optional<Qt::CursorShape> cursor);
 
   TyInteractionStates states() const;
+  // What the interaction rules need of a mouse press.
+  static TyPointerDown pointerDownOf(const QMouseEvent* event);
   // Hover overlay, pressed overlay, then the focus ring when focused.
   static void paintDefault(QPainter& painter, const QRectF& box, const TyInteractionStates& states, const QObject* context);
 

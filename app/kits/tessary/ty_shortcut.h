@@ -1,0 +1,54 @@
+// TyShortcut: one key combination per command for Apple platforms and one
+// for the others, and the text that shows it to the user.
+//
+//   const TyShortcut undo = TyShortcut::primary(Qt::Key_Z);   // ⌘Z / Ctrl+Z
+//   TyShortcutLabel::format(undo, FwTargetPlatform::macOS);   // "⌘Z"
+//
+// The platform is the app theme's target platform (TyPlatform), never the
+// process's own, so both forms are produced and tested anywhere.
+#pragma once
+#include <QtCore/QString>
+#include <Qt>
+
+#include "kits/fenwyk/app_theme.h"
+
+class QKeyEvent;
+
+namespace vellumo::kits {
+
+// A trigger key and four modifier flags. `keypad` tells the numpad keys
+// (Enter, Add, Subtract) from the main ones; Num Lock is otherwise ignored.
+struct TyKeyCombo {
+  Qt::Key key = Qt::Key_unknown;
+  bool control = false, shift = false, alt = false, meta = false;
+  bool keypad = false;
+
+  // True when `event` presses this combination (repeats included). On macOS
+  // Qt reports Command as Control and Control as Meta; this undoes that.
+  bool matches(const QKeyEvent& event) const;
+  friend bool operator==(const TyKeyCombo&, const TyKeyCombo&) = default;
+};
+
+struct TyShortcut {
+  TyKeyCombo apple, other;
+
+  // The usual form: Command on Apple platforms, Control elsewhere, with the
+  // same Shift and Alt.
+  static TyShortcut primary(Qt::Key key, bool shift = false, bool alt = false);
+  // The same combination on every platform.
+  static TyShortcut same(TyKeyCombo combo) { return {combo, combo}; }
+
+  // `apple` on macOS and iOS, `other` elsewhere.
+  const TyKeyCombo& activatorFor(FwTargetPlatform platform) const;
+  friend bool operator==(const TyShortcut&, const TyShortcut&) = default;
+};
+
+struct TyShortcutLabel {
+  // "⌃⌥⇧⌘" + key on Apple platforms; "Ctrl", "Alt", "Shift", "Win" and the
+  // key joined by "+" elsewhere.
+  static QString format(const TyShortcut& shortcut, FwTargetPlatform platform);
+  // The key's name alone in the platform's form.
+  static QString keyName(const TyKeyCombo& combo, bool apple);
+};
+
+}  // namespace vellumo::kits

@@ -1,0 +1,113 @@
+#include "kits/tessary/ui/ty_paint.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QTextLayout>
+
+#include "kits/fenwyk/fw_icon_picture.h"
+#include "kits/tessary/ui/ty_kit_time.h"
+
+namespace vellumo::kits {
+
+void TyPaint::text(QPainter& p, const QRectF& box, const QString& text, const FwTextStyle& style, Qt::Alignment align) {
+  const QFont font = style.font();
+  p.setFont(font);
+  p.setPen(style.color.toQColor());
+  const QString shown = style.ellipsis ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()) : text;
+  p.drawText(box, int(align) | Qt::TextSingleLine, shown);
+}
+
+namespace {
+
+// Lays `text` out in lines of `width`; the last allowed line is elided.
+QStringList wrapLines(const QString& text, const QFont& font, double width, int maxLines) {
+  QStringList lines;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (int(lines.size()) == maxLines - 1) {
+      const QString rest = text.mid(line.textStart());
+      lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
+
+}  // namespace
+
+double TyPaint::wrapped(QPainter& p, const QRectF& box, const QString& text, const FwTextStyle& style, int maxLines) {
+  const QFont font = style.font();
+  const QFontMetricsF fm(font);
+  p.setFont(font);
+  p.setPen(style.color.toQColor());
+  double y = box.top();
+  for (const QString& line : wrapLines(text, font, box.width(), maxLines)) {
+    p.drawText(QRectF(box.left(), y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    y += fm.height();
+  }
+  return y - box.top();
+}
+
+double TyPaint::wrappedHeight(const QString& text, const FwTextStyle& style, double width, int maxLines) {
+  const QFont font = style.font();
+  return QFontMetricsF(font).height() * std::max<qsizetype>(1, wrapLines(text, font, width, maxLines).size());
+}
+
+double TyPaint::textWidth(const QString& text, const FwTextStyle& style) {
+  return QFontMetricsF(style.font()).horizontalAdvance(text);
+}
+
+void TyPaint::icon(QPainter& p, const QObject* context, FwIcons icon, const QRectF& box, const FwColor& color) {
+  FwIconPicture pic = FwIconPicture::picture(context, icon);
+  pic.color = color;
+  pic.paint(p, box, box.width());
+}
+
+void TyPaint::roundedFill(QPainter& p, const QRectF& box, double radius, const FwColor& color) {
+  if (color.a <= 0) return;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color.toQColor());
+  p.drawRoundedRect(box, radius, radius);
+}
+
+void TyPaint::roundedStroke(QPainter& p, const QRectF& box, double radius, const FwColor& color, double width) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color.toQColor(), width));
+  p.setBrush(Qt::NoBrush);
+  const double h = width / 2;
+  p.drawRoundedRect(box.adjusted(h, h, -h, -h), std::max(0.0, radius - h), std::max(0.0, radius - h));
+}
+
+TyColorTween::TyColorTween(QWidget* widget) : widget_(widget) {}
+
+void TyColorTween::setTarget(const FwColor& target, std::chrono::milliseconds duration) {
+  if (started_ && target == to_) return;
+  from_ = started_ ? value() : target;
+  to_ = target;
+  started_ = true;
+  if (duration.count() <= 0) {
+    animation_.reset();
+    return;
+  }
+  if (!animation_) {
+    animation_ = std::make_unique<KitAnimation>(TyKitTime::clock(), TyKitTime::timers());
+    animation_->setOnTick([w = widget_](double) {
+      if (w) w->update();
+    });
+  }
+  animation_->start(duration, CubicBezier::linear());
+}
+
+FwColor TyColorTween::value() const {
+  if (!animation_ || !animation_->isRunning()) return to_;
+  return FwColor::lerp(from_, to_, animation_->value());
+}
+
+}  // namespace vellumo::kits

@@ -1,0 +1,111 @@
+#include "kits/tessary/ui/ty_shortcuts_dialog.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/runtime/ui/kit_accessible.h"
+#include "kits/tessary/tessary_texts.h"
+#include "kits/tessary/ty_platform.h"
+#include "kits/tessary/ty_text.h"
+#include "kits/tessary/ui/ty_paint.h"
+#include "kits/tessary/ui/ty_text_field.h"
+
+namespace vellumo::kits {
+namespace {
+
+class ShortcutRow final : public QWidget {
+ public:
+  ShortcutRow(QString label, QString keys, QWidget* parent) : QWidget(parent), label_(std::move(label)), keys_(std::move(keys)) {
+    setFixedHeight(28);
+    setAccessibleRole(this, QAccessible::StaticText);
+    setAccessibleLabel(this, label_ + QStringLiteral(", ") + keys_);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const FwTheme t = FwTheme::of(this);
+    const FwTextStyle cap = TyText::caption(this).withColor(t.text);
+    const double capW = TyPaint::textWidth(keys_, cap) + 12;
+    const double capH = QFontMetricsF(cap.font()).height() + 4;
+    const QRectF capBox(width() - 8 - capW, (height() - capH) / 2, capW, capH);
+    TyPaint::roundedFill(p, capBox, 4, t.buttonBackground);
+    TyPaint::text(p, capBox, keys_, cap.withEllipsis(false), Qt::AlignCenter);
+    TyPaint::text(p, QRectF(8, 0, capBox.left() - 16, height()), label_, TyText::style(this, 14));
+  }
+
+ private:
+  QString label_, keys_;
+};
+
+}  // namespace
+
+TyShortcutsDialog::TyShortcutsDialog(std::vector<TyShortcutGroup> groups, QWidget* opener)
+    : TyDialog(TessaryTexts::of(opener).keyboardShortcuts(), TyDialogSize::medium), groups_(std::move(groups)) {
+  setShowClose(true);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  field_ = new TySearchField(TessaryTexts::of(opener).filterShortcuts(), content);
+  column->addWidget(field_);
+  list_ = new QWidget(content);
+  new QVBoxLayout(list_);
+  list_->layout()->setContentsMargins(0, 0, 0, 0);
+  list_->layout()->setSpacing(0);
+  column->addWidget(list_);
+  setContent(content);
+  setInitialFocus(field_->editor());
+  field_->setOnChanged([this](const QString&) { rebuild(); });
+  rebuild();
+}
+
+TyShortcutsDialog* TyShortcutsDialog::open(QWidget* opener, std::vector<TyShortcutGroup> groups) {
+  auto* d = new TyShortcutsDialog(std::move(groups), opener);
+  TyDialog::open(opener, d);
+  return d;
+}
+
+void TyShortcutsDialog::rebuild() {
+  auto* layout = static_cast<QVBoxLayout*>(list_->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  shown_.clear();
+  const auto kept = TyShortcutGroup::filter(groups_, field_->editor()->text());
+  const FwTheme t = FwTheme::of(this);
+  if (kept.empty()) {
+    auto* none = new QLabel(TessaryTexts::of(this).nothingFound(), list_);
+    none->setAlignment(Qt::AlignCenter);
+    none->setContentsMargins(0, 24, 0, 24);
+    none->setFont(TyText::body(this).font());
+    QPalette pal = none->palette();
+    pal.setColor(QPalette::WindowText, t.textSecondary.toQColor());
+    none->setPalette(pal);
+    layout->addWidget(none);
+    shown_ << none->text();
+  }
+  const FwTargetPlatform platform = TyPlatform::of(this);
+  for (const auto& g : kept) {
+    auto* title = new QLabel(g.title, list_);
+    title->setFont(TyText::bodyStrongSecondary(this).font());
+    setAccessibleRole(title, QAccessible::Heading);
+    layout->addWidget(title);
+    shown_ << g.title;
+    for (const auto& e : g.entries) {
+      layout->addWidget(new ShortcutRow(e.label, TyShortcutLabel::format(e.shortcut, platform), list_));
+      shown_ << e.label;
+    }
+    layout->addSpacing(8);
+  }
+  relayout();
+}
+
+}  // namespace vellumo::kits
