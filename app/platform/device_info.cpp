@@ -1,5 +1,6 @@
 #include "platform/device_info.h"
 
+#include <QString>
 #include <QSysInfo>
 
 #include <fstream>

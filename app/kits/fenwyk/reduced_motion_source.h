@@ -6,6 +6,7 @@
 // also answers for the desktop portal's backend); elsewhere, or when the
 // question fails, animations stay on. Tests use FixedReducedMotionSource.
 #pragma once
+#include <QtCore/QByteArray>
 #include <functional>
 #include <optional>
 
