@@ -20,3 +20,15 @@ QString FwPatternFormatter::format(const QString& oldText, const QString& newTex
 }
 
 }  // namespace vellumo::kits
+
+namespace vellumo::kits {
+
+QString fwKeepMatching(const QString& text, const QRegularExpression& allowed) {
+  QString kept;
+  for (QChar c : text) {
+    if (allowed.match(QString(c)).hasMatch()) kept += c;
+  }
+  return kept;
+}
+
+}  // namespace vellumo::kits

@@ -24,3 +24,10 @@ class FwPatternFormatter {
 };
 
 }  // namespace vellumo::kits
+
+namespace vellumo::kits {
+
+// The characters of `text` that match `allowed` (one character each).
+QString fwKeepMatching(const QString& text, const QRegularExpression& allowed);
+
+}  // namespace vellumo::kits
