@@ -13,6 +13,7 @@
 #include "kits/fenwyk/ui/fw_paint.h"
 #include "kits/runtime/frame_scheduler.h"
 #include "kits/runtime/ui/kit_accessible.h"
+#include "kits/fenwyk/ui/fw_discard.h"
 
 namespace vellumo::kits {
 namespace {
@@ -136,7 +137,7 @@ void FwCategoriesRow::build(const QStringList& labels, std::function<bool(int)> 
   }
   const auto scroll = selection_.build(labels, selected);
   if (int(chips_.size()) != labels.size()) {
-    for (auto* c : chips_) c->deleteLater();
+    for (auto* c : chips_) fwDiscard(c);
     chips_.clear();
     for (int i = 0; i < labels.size(); ++i) {
       auto* chip = new FwCategoryChip(labels[i], isSelected(i), selection_.sweep(), [onSelected, i] { onSelected(i); },

@@ -17,6 +17,7 @@
 #include "kits/fenwyk/ui/fw_wrap_layout.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/runtime/ui/view_key.h"
+#include "kits/fenwyk/ui/fw_discard.h"
 
 namespace vellumo::kits {
 namespace {
@@ -76,10 +77,7 @@ FwColorChooser::FwColorChooser(QWidget* parent) : QWidget(parent), column_(new Q
 void FwColorChooser::build(std::optional<FwColor> color, const std::vector<FwColor>& recentColors,
                            const std::vector<FwColor>& favoriteColors, std::function<void(const FwColor&)> onColorSelected,
                            std::function<void()> onChooseMore, std::function<void()> onNoColor) {
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
+  fwDiscard(content_);
   const FenwykTexts& texts = FenwykTexts::of(this);
   const FwColorChooserLayout layout = FwColorChooserLayout::of(color, recentColors, favoriteColors);
   if (layout.chooseButtonOnly()) {

@@ -14,6 +14,7 @@
 #include "kits/fenwyk/ui/fw_text_field.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/runtime/ui/view_key.h"
+#include "kits/fenwyk/ui/fw_discard.h"
 
 namespace vellumo::kits {
 namespace {
@@ -124,10 +125,7 @@ void FwColorPicker::readFocus() {
 }
 
 void FwColorPicker::rebuildChannelFields() {
-  for (QWidget* w : channelColumns_) {
-    w->hide();
-    w->deleteLater();
-  }
+  for (QWidget* w : channelColumns_) fwDiscard(w);
   channelColumns_.clear();
   channels_ = {};
   if (model_.format() == FwColorPickerFormat::hex) return;

@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include "kits/fenwyk/ui/fw_discard.h"
+
 namespace vellumo::kits {
 
 FwWrapLayout::FwWrapLayout(QWidget* parent, int spacing, int lineSpacing)
@@ -27,10 +29,7 @@ QLayoutItem* FwWrapLayout::takeAt(int index) {
 void FwWrapLayout::clear() {
   while (QLayoutItem* item = takeAt(0)) {
     // Deferred: the clear may run inside one of these widgets' own events.
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
+    fwDiscard(item->widget());
     delete item;
   }
 }

@@ -21,7 +21,7 @@ class FwWrapLayout final : public QLayout {
   void setGeometry(const QRect& rect) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
-  // Removes every item; their widgets are hidden and deleted later.
+  // Removes every item; their widgets are detached and deleted later.
   void clear();
 
  private:
