@@ -87,7 +87,7 @@ void FwButton::paintEvent(QPaintEvent*) {
                                                      FwConfig::of(this).adaptiveIcons, FwConfig::of(this).iconRendering);
     pic.paint(p, QRectF(l.padding, (height() - kIcon) / 2, kIcon, kIcon), kIcon);
   }
-  if (hasFocus()) fwStrokeRounded(p, rect(), 10, 2, FwTheme::of(this).accent.withAlpha(0.5));
+  if (fwShowsFocusRing(this)) fwStrokeRounded(p, rect(), 10, 2, FwTheme::of(this).accent.withAlpha(0.5));
 }
 
 void FwButton::click() {

@@ -93,6 +93,7 @@ void FwCategoryChip::paintEvent(QPaintEvent*) {
     const double w = t * r.width();
     // The band's moving edge is rounded, its anchored edge square.
     QPainterPath band;
+    band.setFillRule(Qt::WindingFill);
     const QRectF b = sweepFromLeft_ ? QRectF(0, 0, w, r.height()) : QRectF(r.width() - w, 0, w, r.height());
     band.addRoundedRect(b, std::min(12.0, w / 2), 12);
     band.addRect(sweepFromLeft_ ? QRectF(0, 0, std::min(w, 12.0), r.height())

@@ -118,7 +118,7 @@ void FwColorChooser::build(std::optional<FwColor> color, const std::vector<FwCol
     }
     sections->addWidget(row);
   }
-  column_->addWidget(content_, 0, Qt::AlignLeft | Qt::AlignTop);
+  column_->addWidget(content_);
 }
 
 }  // namespace vellumo::kits

@@ -70,7 +70,7 @@ void FwIconButton::paintEvent(QPaintEvent*) {
   picture.width = picture.height = iconSize;
   const QRectF box(r.center().x() - iconSize / 2, r.center().y() - iconSize / 2, iconSize, iconSize);
   picture.paint(p, box, iconSize);
-  if (hasFocus()) fwStrokeRounded(p, r, 12, 2, theme.accent);
+  if (fwShowsFocusRing(this)) fwStrokeRounded(p, r, 12, 2, theme.accent);
 }
 
 void FwIconButton::mousePressEvent(QMouseEvent* event) {

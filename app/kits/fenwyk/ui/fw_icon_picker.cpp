@@ -45,7 +45,7 @@ void FwIconTile::paintEvent(QPaintEvent*) {
   FwIconPicture icon = FwIconPicture::picture(this, choice_.icon);
   icon.color = selected_ ? theme.iconButtonSelectedForeground : theme.iconButtonForeground;
   icon.paint(p, QRectF(10, 10, 24, 24), 24);
-  if (hasFocus()) fwStrokeRounded(p, rect(), 12, 2, theme.accent);
+  if (fwShowsFocusRing(this)) fwStrokeRounded(p, rect(), 12, 2, theme.accent);
 }
 
 void FwIconTile::mouseReleaseEvent(QMouseEvent* event) {

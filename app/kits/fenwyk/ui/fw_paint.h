@@ -2,9 +2,11 @@
 #pragma once
 #include <QtCore/QRectF>
 #include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
 
 #include "kits/fenwyk/fw_color.h"
 #include "kits/fenwyk/fw_text_style.h"
+#include "kits/runtime/keyboard_mode.h"
 
 namespace vellumo::kits {
 
@@ -29,6 +31,9 @@ inline void fwDrawText(QPainter& p, const QRectF& r, const QString& text, const 
   const QString shown = style.ellipsis ? p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width())) : text;
   p.drawText(r, int(align), shown);
 }
+
+// Focus rings show only while the user navigates with the keyboard.
+inline bool fwShowsFocusRing(const QWidget* w) { return w->hasFocus() && KeyboardMode::isOn(); }
 
 // The round handle of the colour surfaces: a 26-point circle in `fill` with
 // a 3-point white border and a soft shadow, top-left at `topLeft`.
