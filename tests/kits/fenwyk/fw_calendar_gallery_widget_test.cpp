@@ -99,9 +99,10 @@ struct GalleryWidget : FwWidgetTest {
     window.show();
     std::vector<FwImageSource> images;
     for (int i = 0; i < count; ++i) images.push_back(FwImageSource::fromImage(picture(QColor::fromHsv(i * 60, 200, 200))));
-    gallery = new FwImageGallery(std::move(images), initial);
+    gallery = FwImageGallery::show(&window, std::move(images), initial);
     host = OverlayHost::of(&window);
-    host->push(&window, gallery);
+    EXPECT_EQ(host->currentRoute(), gallery);
+    EXPECT_EQ(gallery->objectName(), "/fw-photo-viewer");
     gallery->resize(window.size());
   }
 };

@@ -10,6 +10,7 @@
 #include "kits/fenwyk/fw_flag_text_pieces.h"
 #include "kits/fenwyk/fw_gallery_logic.h"
 #include "kits/fenwyk/fw_pattern_formatter.h"
+#include "kits/fenwyk/fw_toolbar_items.h"
 
 using namespace vellumo::kits;
 
@@ -205,6 +206,36 @@ TEST(FwHitPadding, SmallButtonsGrowToFortyEightPoints) {
   EXPECT_EQ(fwHitPadding(48, true, false), FwHitPadding{});
   EXPECT_EQ(fwHitPadding(36, false, false), FwHitPadding{});
   EXPECT_EQ(fwHitPadding(35, true, false), (FwHitPadding{6.5, 6.5, 6.5, 6.5}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FwToolbarItems, OuterEdgesGetTheWiderPadding) {
+  EXPECT_EQ(fwToolbarPadding(fwToolbarPosition(0, 1)), (FwToolbarPadding{14.5, 14.5}));
+  const FwToolbarPadding three[] = {{14.5, 9.5}, {9.5, 9.5}, {9.5, 14.5}};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fwToolbarPadding(fwToolbarPosition(i, 3)), three[i]) << i;
+}
+
+TEST(FwToolbarItems, LabelsComeFromTheItemOrItsType) {
+  EXPECT_EQ(fwToolbarLabel({{}, FwToolbarItemType::copy, std::nullopt}), "Copy");
+  EXPECT_EQ(fwToolbarLabel({{}, FwToolbarItemType::cut, std::nullopt}), "Cut");
+  EXPECT_EQ(fwToolbarLabel({{}, FwToolbarItemType::remove, std::nullopt}), "DELETE");
+  EXPECT_EQ(fwToolbarLabel({{}, FwToolbarItemType::custom, std::nullopt}), "");
+  EXPECT_EQ(fwToolbarLabel({{}, FwToolbarItemType::paste, QString("Insert")}), "Insert");
+}
+
+TEST(FwToolbarItems, EditorsOfferWhatTheirStateAllowsAndObscuredTextNeverCopies) {
+  using T = FwToolbarItemType;
+  const struct { FwEditorState state; std::vector<T> actions; } cases[] = {
+      {{true, false, false, true, false}, {T::cut, T::copy, T::paste, T::selectAll}},
+      {{false, false, false, false, false}, {T::selectAll}},
+      {{false, false, false, false, true}, {}},
+      {{true, true, false, true, false}, {T::copy, T::selectAll}},
+      {{true, false, true, true, false}, {T::paste, T::selectAll}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fwEditorActions(c.state), c.actions);
 }
 
 }  // namespace

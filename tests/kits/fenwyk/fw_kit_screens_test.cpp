@@ -127,6 +127,8 @@ TEST(FwKitScreens, IconPickerAndTabs) {
         choices.push_back({QString::number(i++), icon, FwIconSet::name(icon)});
       picker->build(choices, QString("2"), {});
       col->addWidget(picker);
+      col->addSpacing(12);
+      col->addWidget(new FwFlagText(QString::fromUtf8("Feito com carinho no \U0001F1E7\U0001F1F7 e \U0001F1E7\U0001F1F7"), page));
       col->addStretch();
     });
   });

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 
 #include "fw_widget_fixture.h"
+#include "kits/fenwyk/ui/fw_bottom_sheet.h"
 #include "kits/fenwyk/ui/fw_button.h"
 #include "kits/fenwyk/ui/fw_categories_row.h"
 #include "kits/fenwyk/ui/fw_color_chooser.h"
@@ -14,6 +15,7 @@
 #include "kits/fenwyk/ui/fw_icon_button.h"
 #include "kits/fenwyk/ui/fw_icon_picker.h"
 #include "kits/fenwyk/ui/fw_text_field.h"
+#include "kits/fenwyk/ui/fw_text_toolbars.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/runtime/ui/view_key.h"
 
@@ -266,6 +268,79 @@ TEST_F(ButtonWidget, ColoursPaddingAndEnlargedHitArea) {
   // A long label wraps: the button grows taller in a narrow slot.
   auto* wide = new FwButton("A label long enough to need two or three lines here", std::nullopt, [] {}, false, &window);
   EXPECT_GT(wide->heightForWidth(120), wide->heightForWidth(600));
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolbarWidget : FwWidgetTest {};
+
+TEST_F(ToolbarWidget, InlineBarIsEmptyWithoutItemsAndPadsItsButtonsByPosition) {
+  FwInlineBar empty({}, &window);
+  EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
+  int pressed = 0;
+  FwInlineBar bar({{[&] { ++pressed; }, FwToolbarItemType::cut, {}}, {{}, FwToolbarItemType::copy, {}},
+                   {{}, FwToolbarItemType::custom, {}}},
+                  &window);
+  ASSERT_EQ(bar.buttons().size(), 3u);
+  EXPECT_EQ(bar.buttons()[0]->padding(), (FwToolbarPadding{14.5, 9.5}));
+  EXPECT_EQ(bar.buttons()[2]->padding(), (FwToolbarPadding{9.5, 14.5}));
+  EXPECT_EQ(bar.buttons()[2]->label(), "");
+  bar.buttons()[0]->press();
+  EXPECT_EQ(pressed, 1);
+  // Wider than the window less 16: the bar keeps to that width and scrolls.
+  window.resize(120, 400);
+  EXPECT_EQ(bar.sizeHint().width(), 104);
+}
+
+TEST_F(ToolbarWidget, TheFieldsContextMenuIsTheToolbarAndPasswordsOfferNoCopy) {
+  auto* field = new FwTextField({}, &window);
+  window.show();
+  field->setText("hello");
+  field->editor()->selectAll();
+  field->showSelectionToolbar({4, 4});
+  ASSERT_NE(field->selectionToolbar(), nullptr);
+  std::vector<QString> labels;
+  for (auto* b : field->selectionToolbar()->bar()->buttons()) labels.push_back(b->label());
+  EXPECT_EQ(labels.front(), "Cut");
+  field->selectionToolbar()->bar()->buttons()[1]->press();  // copy
+  EXPECT_EQ(field->selectionToolbar(), nullptr);
+
+  FwTextFieldOptions o;
+  o.keyboardType = FwKeyboardType::visiblePassword;
+  auto* secret = new FwTextField(std::move(o), &window);
+  secret->setText("hunter2");
+  secret->editor()->selectAll();
+  secret->showSelectionToolbar({4, 4});
+  ASSERT_NE(secret->selectionToolbar(), nullptr);
+  for (auto* b : secret->selectionToolbar()->bar()->buttons()) {
+    EXPECT_NE(b->label(), "Copy");
+    EXPECT_NE(b->label(), "Cut");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct SheetWidget : FwWidgetTest {};
+
+TEST_F(SheetWidget, ConfirmAnswersYesOnlyFromTheConfirmButton) {
+  window.show();
+  std::vector<bool> answers;
+  auto ask = [&] { FwConfirmSheet::show(&window, "Remove?", "It goes.", "Keep", "Remove", [&](bool a) { answers.push_back(a); }); };
+  OverlayHost* host = OverlayHost::of(&window);
+  ask();
+  host->currentRoute()->resize(window.size());
+  click(host->currentRoute(), {5, 5});  // outside the sheet
+  ask();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(host->currentRoute(), &escape);
+  ask();
+  dynamic_cast<FwButton*>(findByViewKey(host->currentRoute(), "app-confirm-bottom-sheet-confirm"))->click();
+  EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(host->routeCount(), 0);
 }
 
 }  // namespace

@@ -255,6 +255,13 @@ FwImageGallery::FwImageGallery(std::vector<FwImageSource> images, int initialInd
   }
 }
 
+FwImageGallery* FwImageGallery::show(QWidget* opener, std::vector<FwImageSource> images, int initialIndex) {
+  auto* gallery = new FwImageGallery(std::move(images), initialIndex);
+  gallery->setObjectName(QStringLiteral("/fw-photo-viewer"));
+  OverlayHost::of(opener)->push(opener, gallery);
+  return gallery;
+}
+
 void FwImageGallery::goToPage(int index) {
   if (zoomed_ || count() == 0) return;
   index = std::clamp(index, 0, count() - 1);

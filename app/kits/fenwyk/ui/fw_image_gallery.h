@@ -96,6 +96,8 @@ class FwGalleryBar final : public QWidget {
 class FwImageGallery final : public QWidget {
  public:
   FwImageGallery(std::vector<FwImageSource> images, int initialIndex, QWidget* parent = nullptr);
+  // Opens a gallery as the route "/fw-photo-viewer" on the window of `opener`.
+  static FwImageGallery* show(QWidget* opener, std::vector<FwImageSource> images, int initialIndex = 0);
 
   int currentIndex() const { return current_; }
   int count() const { return int(viewers_.size()); }

@@ -1,6 +1,9 @@
 #include "kits/fenwyk/ui/fw_text_field.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -11,6 +14,8 @@
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/ui/fw_icon_button.h"
 #include "kits/fenwyk/ui/fw_paint.h"
+#include "kits/fenwyk/ui/fw_text_toolbars.h"
+#include "kits/runtime/ui/overlay_host.h"
 
 namespace vellumo::kits {
 
@@ -44,7 +49,47 @@ FwTextField::FwTextField(FwTextFieldOptions options, QWidget* parent)
   FwConfig::watch(this, this, [this](const FwConfig&) { restyle(); });
 }
 
-FwTextField::~FwTextField() = default;
+FwTextField::~FwTextField() {
+  if (toolbar_) toolbar_->deleteLater();
+}
+
+void FwTextField::showSelectionToolbar(QPoint pos) {
+  closeSelectionToolbar();
+  const FwEditorState state{edit_->hasSelectedText(), edit_->isReadOnly(), edit_->echoMode() != QLineEdit::Normal,
+                            !QGuiApplication::clipboard()->text().isEmpty(), edit_->text().isEmpty()};
+  std::vector<FwToolbarItem> items;
+  for (FwToolbarItemType type : fwEditorActions(state)) {
+    items.push_back({[this, type] {
+                       switch (type) {
+                         case FwToolbarItemType::cut: edit_->cut(); break;
+                         case FwToolbarItemType::copy: edit_->copy(); break;
+                         case FwToolbarItemType::paste: edit_->paste(); break;
+                         default: edit_->selectAll(); break;
+                       }
+                       closeSelectionToolbar();
+                     },
+                     type, std::nullopt});
+  }
+  if (items.empty()) return;
+  OverlayHost* host = OverlayHost::of(this);
+  const QPoint anchor = edit_->mapTo(host, pos);
+  auto* toolbar = new FwTextSelectionToolbar(anchor, anchor + QPoint(0, edit_->height()), items);
+  host->insertOverlay(this, toolbar);
+  toolbar->place(host->rect());
+  toolbar->show();
+  toolbar_ = toolbar;
+}
+
+FwTextSelectionToolbar* FwTextField::selectionToolbar() const {
+  return static_cast<FwTextSelectionToolbar*>(toolbar_.data());
+}
+
+void FwTextField::closeSelectionToolbar() {
+  if (!toolbar_) return;
+  QWidget* toolbar = toolbar_;
+  toolbar_ = nullptr;
+  if (OverlayHost* host = OverlayHost::of(this)) host->removeOverlay(toolbar);
+}
 
 void FwTextField::restyle() {
   const FwTheme theme = FwTheme::of(this);
@@ -86,6 +131,7 @@ void FwTextField::toggleVisible() {
 
 void FwTextField::edited(const QString& typed) {
   if (applying_) return;
+  closeSelectionToolbar();
   QString kept = typed;
   for (const auto& formatter : options_.inputFormatters) kept = formatter(accepted_, kept);
   if (kept != typed) {
@@ -116,6 +162,11 @@ void FwTextField::submitted() {
 }
 
 bool FwTextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::ContextMenu) {
+    showSelectionToolbar(static_cast<QContextMenuEvent*>(event)->pos());
+    return true;
+  }
+  if (watched == edit_ && event->type() == QEvent::FocusOut) closeSelectionToolbar();
   if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
   return QWidget::eventFilter(watched, event);
 }

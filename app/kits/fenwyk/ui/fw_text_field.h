@@ -6,6 +6,7 @@
 // of the event loop (a paste, a formatter's rewrite) are reported once with
 // the final text; submitting flushes a pending report first.
 #pragma once
+#include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class QLabel;
 namespace vellumo::kits {
 
 class FwIconButton;
+class FwTextSelectionToolbar;
 
 enum class FwKeyboardType { text, number, visiblePassword };
 enum class FwCapitalization { none, characters };
@@ -50,6 +52,11 @@ class FwTextField final : public QWidget {
   bool hasEyeButton() const { return eye_ != nullptr; }
   void toggleVisible();
   bool hasPendingReport() const { return pending_ != nullptr; }
+  // The selection toolbar (the field's context menu) at `pos` in the
+  // editor; closed by any of its actions, an edit or losing focus.
+  void showSelectionToolbar(QPoint pos);
+  FwTextSelectionToolbar* selectionToolbar() const;
+  void closeSelectionToolbar();
   QSize sizeHint() const override;
 
  protected:
@@ -68,6 +75,7 @@ class FwTextField final : public QWidget {
   QString accepted_;
   bool applying_ = false;
   std::unique_ptr<PendingTimer> pending_;
+  QPointer<QWidget> toolbar_;
 };
 
 class FwNumberField {
