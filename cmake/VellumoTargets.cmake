@@ -2,7 +2,7 @@
 #
 # vellumo_subsystem(<name> SOURCES ... [DEPS ...])
 #   A static library `vellumo_<name>` whose sources sit in the calling folder.
-#   Headers are included relative to app/ ("store/sort_key.h"). DEPS names
+#   Headers are included relative to app/ ("store/sort_key/sort_key.h"). DEPS names
 #   only what the subsystem may use, so a wrong dependency fails the build.
 #
 # vellumo_test(<name> SOURCES ... [DEPS ...] [GUI | OWN_MAIN])
@@ -26,7 +26,8 @@ function(vellumo_add_existing_subdirectories)
   endforeach()
 endfunction()
 
-set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+set(VELLUMO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override
+  -Wno-missing-field-initializers)
 
 # One precompiled header for every library and test target: compiling it once
 # instead of once per target saves a large share of a clean build. It holds

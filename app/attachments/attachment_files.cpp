@@ -7,7 +7,7 @@
 #include "diagnostics/app_folders.h"
 #include "diagnostics/coded_error.h"
 #include "diagnostics/diagnostic_log.h"
-#include "store/app_database.h"
+#include "store/engine/app_database.h"
 
 namespace vellumo {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "store/attachment_sweep.h"
+#include "store/write/attachment_sweep.h"
 
 namespace vellumo {
 

@@ -1,8 +1,8 @@
 #include "pages/move_page_flow.h"
 
-#include "store/move_page.h"
-#include "store/page_op_exception.h"
-#include "store/ui_action.h"
+#include "store/pages/move_page.h"
+#include "store/write/page_op_exception.h"
+#include "store/write/ui_action.h"
 
 namespace vellumo {
 namespace {

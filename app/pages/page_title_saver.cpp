@@ -3,8 +3,8 @@
 #include "pages/page_view_controller.h"
 #include "platform/detached_task.h"
 #include "platform/timer_source.h"
-#include "store/app_failure.h"
-#include "store/rename_page.h"
+#include "store/write/app_failure.h"
+#include "store/pages/rename_page.h"
 
 namespace vellumo {
 namespace {

@@ -1,10 +1,10 @@
 #include "pages/page_view_controller.h"
 
 #include "diagnostics/diagnostic_log.h"
-#include "store/app_database.h"
-#include "store/app_failure.h"
-#include "store/linking_pages.h"
-#include "store/rename_page.h"
+#include "store/engine/app_database.h"
+#include "store/write/app_failure.h"
+#include "store/pages/linking_pages.h"
+#include "store/pages/rename_page.h"
 
 namespace vellumo {
 

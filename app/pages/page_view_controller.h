@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "store/page.h"
+#include "store/pages/page.h"
 
 namespace vellumo {
 

@@ -1,11 +1,11 @@
 #include "pages/trash_flows.h"
 
-#include "store/app_database.h"
-#include "store/page_list_queries.h"
-#include "store/page_store.h"
-#include "store/page_trash.h"
-#include "store/purge_trash.h"
-#include "store/ui_action.h"
+#include "store/engine/app_database.h"
+#include "store/pages/page_list_queries.h"
+#include "store/pages/page_store.h"
+#include "store/pages/page_trash.h"
+#include "store/pages/purge_trash.h"
+#include "store/write/ui_action.h"
 
 namespace vellumo {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "store/page.h"
-#include "store/page_title.h"
+#include "store/pages/page.h"
+#include "store/pages/page_title.h"
 
 namespace vellumo {
 

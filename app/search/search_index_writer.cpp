@@ -6,8 +6,8 @@
 #include "editor/inline_content.h"
 #include "search/search_refs.h"
 #include "search/search_text.h"
-#include "store/chunked.h"
-#include "store/sql_session.h"
+#include "store/engine/chunked.h"
+#include "store/engine/sql_session.h"
 
 namespace vellumo {
 namespace {

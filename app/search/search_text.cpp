@@ -1,5 +1,7 @@
 #include "search/search_text.h"
 
+#include <QList>
+#include <QString>
 #include <unicode/ustring.h>
 
 #include <unordered_map>

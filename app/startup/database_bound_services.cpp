@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "store/app_database.h"
+#include "store/engine/app_database.h"
 
 namespace vellumo {
 namespace {

@@ -9,6 +9,7 @@
 // UI thread; install once at start-up.
 #pragma once
 
+#include <stdexcept>
 #include <exception>
 #include <functional>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "diagnostics/diagnostic_log.h"
 #include "platform/detached_task.h"
-#include "store/database_opener.h"
+#include "store/engine/database_opener.h"
 
 namespace vellumo {
 namespace {

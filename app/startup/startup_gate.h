@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "platform/clock.h"
-#include "store/database_open_result.h"
+#include "store/engine/database_open_result.h"
 
 namespace vellumo {
 

@@ -2,9 +2,9 @@
 
 #include "platform/service_locator.h"
 #include "startup/incoming_links.h"
-#include "store/database_maintenance.h"
-#include "store/database_opener.h"
-#include "store/store_context.h"
+#include "store/maintenance/database_maintenance.h"
+#include "store/engine/database_opener.h"
+#include "store/write/store_context.h"
 
 namespace vellumo {
 namespace {

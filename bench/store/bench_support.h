@@ -28,9 +28,9 @@
 #include <QCoroTask>
 
 #include "platform/clock.h"
-#include "store/attachment_sweep.h"
-#include "store/stamp_clock.h"
-#include "store/sync_change_sink.h"
+#include "store/write/attachment_sweep.h"
+#include "store/write/stamp_clock.h"
+#include "store/write/sync_change_sink.h"
 
 namespace vellumo::bench {
 

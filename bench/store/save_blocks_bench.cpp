@@ -20,12 +20,12 @@
 #include "editor/inline_content.h"
 #include "editor/rich_text.h"
 #include "platform/clock.h"
-#include "store/app_database.h"
-#include "store/save_blocks.h"
-#include "store/stamp_clock.h"
-#include "store/store_context.h"
-#include "store/sync_change_sink.h"
-#include "store/unit_of_work.h"
+#include "store/engine/app_database.h"
+#include "store/write/save_blocks.h"
+#include "store/write/stamp_clock.h"
+#include "store/write/store_context.h"
+#include "store/write/sync_change_sink.h"
+#include "store/write/unit_of_work.h"
 
 #include "bench_support.h"
 

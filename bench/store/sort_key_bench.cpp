@@ -2,7 +2,7 @@
 // inserting between neighbours whose fractions have grown long.
 #include <benchmark/benchmark.h>
 
-#include "store/sort_key.h"
+#include "store/sort_key/sort_key.h"
 
 namespace {
 

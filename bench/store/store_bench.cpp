@@ -15,11 +15,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "store/app_database.h"
-#include "store/database_opener.h"
-#include "store/derived_uid.h"
-#include "store/hlc_text.h"
-#include "store/schema.h"
+#include "store/engine/app_database.h"
+#include "store/engine/database_opener.h"
+#include "store/engine/derived_uid.h"
+#include "store/engine/hlc_text.h"
+#include "store/engine/schema.h"
 
 namespace {
 

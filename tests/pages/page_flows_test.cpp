@@ -8,13 +8,13 @@
 #include "pages/page_title_saver.h"
 #include "pages/page_view_controller.h"
 #include "pages/trash_flows.h"
-#include "store/attachment_store.h"
-#include "store/attachment_sweep.h"
+#include "store/write/attachment_store.h"
+#include "store/write/attachment_sweep.h"
 #include "store/page_fakes.h"
 #include "store/pages_fixture.h"
-#include "store/purge_trash.h"
-#include "store/rename_page.h"
-#include "store/ui_action.h"
+#include "store/pages/purge_trash.h"
+#include "store/pages/rename_page.h"
+#include "store/write/ui_action.h"
 
 namespace vellumo {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search/search_index_writer.h"
-#include "store/save_blocks.h"
+#include "store/write/save_blocks.h"
 #include "store/sqlite_cli.h"
 #include "store/write_path_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/database_bound_services.h"
-#include "store/app_database.h"
+#include "store/engine/app_database.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"

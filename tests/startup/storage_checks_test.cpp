@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "store/app_database.h"
-#include "store/database_probe.h"
+#include "store/engine/app_database.h"
+#include "store/swap/database_probe.h"
 #include "store/sqlite_cli.h"
-#include "store/storage_counts.h"
+#include "store/swap/storage_counts.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
 

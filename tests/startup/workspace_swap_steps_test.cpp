@@ -5,9 +5,9 @@
 #include <regex>
 
 #include "support/recording_log_sink.h"
-#include "store/app_database.h"
+#include "store/engine/app_database.h"
 #include "store/sqlite_cli.h"
-#include "store/workspace_swap_steps.h"
+#include "store/swap/workspace_swap_steps.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/temp_folder.h"

@@ -2,8 +2,8 @@
 // the tombstone lookups of the sync engine.
 #include <gtest/gtest.h>
 
-#include "store/attachment_store.h"
-#include "store/sync_tombstones.h"
+#include "store/write/attachment_store.h"
+#include "store/write/sync_tombstones.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo {

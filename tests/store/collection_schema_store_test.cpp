@@ -4,9 +4,9 @@
 // restoring a property, reordering.
 #include <gtest/gtest.h>
 
-#include "store/collection_schema_store.h"
-#include "store/page_op_exception.h"
-#include "store/property_option_actions.h"
+#include "store/collections/collection_schema_store.h"
+#include "store/write/page_op_exception.h"
+#include "store/collections/property_option_actions.h"
 #include "store/collection_store_fixture.h"
 
 namespace vellumo {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "collections/property_config.h"
-#include "store/collection_repository.h"
-#include "store/edit_collection_schema.h"
+#include "store/collections/collection_repository.h"
+#include "store/collections/edit_collection_schema.h"
 #include "store/sqlite_cli.h"
 #include "store/write_path_fixture.h"
 

@@ -6,8 +6,8 @@
 
 #include <sqlite3.h>
 
-#include "store/app_database.h"
-#include "store/sqlite_exception.h"
+#include "store/engine/app_database.h"
+#include "store/engine/sqlite_exception.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
 

@@ -7,14 +7,14 @@
 
 #include "diagnostics/coded_error.h"
 #include "platform/timer_source.h"
-#include "store/attachment_sweep.h"
+#include "store/write/attachment_sweep.h"
 #include "store/collection_store_fixture.h"
-#include "store/database_maintenance.h"
-#include "store/expired_trash_purge.h"
-#include "store/meta_store.h"
-#include "store/purge_cutoff.h"
-#include "store/purge_deleted_schema.h"
-#include "store/remove_attachments.h"
+#include "store/maintenance/database_maintenance.h"
+#include "store/pages/expired_trash_purge.h"
+#include "store/engine/meta_store.h"
+#include "store/write/purge_cutoff.h"
+#include "store/maintenance/purge_deleted_schema.h"
+#include "store/maintenance/remove_attachments.h"
 #include "support/scoped_time_zone.h"
 
 #include <QDateTime>

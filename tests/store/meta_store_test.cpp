@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "store/app_database.h"
-#include "store/meta_store.h"
+#include "store/engine/app_database.h"
+#include "store/engine/meta_store.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
 

@@ -3,9 +3,9 @@
 // the sqlite3 tool.
 #include <gtest/gtest.h>
 
-#include "store/app_database.h"
-#include "store/derived_uid.h"
-#include "store/schema_migrator.h"
+#include "store/engine/app_database.h"
+#include "store/engine/derived_uid.h"
+#include "store/engine/schema_migrator.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"

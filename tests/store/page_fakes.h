@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "store/collection_schema_purge.h"
-#include "store/collection_view_adder.h"
-#include "store/new_id.h"
-#include "store/page_duplicator.h"
-#include "store/page_op_exception.h"
-#include "store/page_repository.h"
-#include "store/sql_session.h"
-#include "store/unit_of_work.h"
+#include "store/pages/collection_schema_purge.h"
+#include "store/pages/collection_view_adder.h"
+#include "store/engine/new_id.h"
+#include "store/pages/page_duplicator.h"
+#include "store/write/page_op_exception.h"
+#include "store/pages/page_repository.h"
+#include "store/engine/sql_session.h"
+#include "store/write/unit_of_work.h"
 
 namespace vellumo::testing {
 

@@ -4,19 +4,19 @@
 
 #include <functional>
 
-#include "store/collection_entries.h"
-#include "store/create_collection_page.h"
-#include "store/create_guide_page.h"
-#include "store/entry_from_template.h"
+#include "store/pages/collection_entries.h"
+#include "store/pages/create_collection_page.h"
+#include "store/pages/create_guide_page.h"
+#include "store/pages/entry_from_template.h"
 #include "store/page_fakes.h"
 #include "store/pages_fixture.h"
-#include "store/pinned_pages.h"
-#include "store/place_pages.h"
-#include "store/rename_page.h"
-#include "store/set_full_width.h"
+#include "store/pages/pinned_pages.h"
+#include "store/pages/place_pages.h"
+#include "store/pages/rename_page.h"
+#include "store/pages/set_full_width.h"
 #include "editor/inline_content.h"
-#include "store/save_blocks.h"
-#include "store/block_store.h"
+#include "store/write/save_blocks.h"
+#include "store/write/block_store.h"
 
 namespace vellumo {
 namespace {

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "editor/inline_content.h"
-#include "store/compute_page_stats.h"
-#include "store/db_time.h"
-#include "store/new_id.h"
-#include "store/sort_key.h"
-#include "store/page_ancestors.h"
-#include "store/page_list_queries.h"
-#include "store/page_preview_text.h"
-#include "store/page_tree.h"
+#include "store/pages/compute_page_stats.h"
+#include "store/engine/db_time.h"
+#include "store/engine/new_id.h"
+#include "store/sort_key/sort_key.h"
+#include "store/pages/page_ancestors.h"
+#include "store/pages/page_list_queries.h"
+#include "store/pages/page_preview_text.h"
+#include "store/pages/page_tree.h"
 #include "store/pages_fixture.h"
-#include "store/save_blocks.h"
+#include "store/write/save_blocks.h"
 
 namespace vellumo {
 namespace {

@@ -2,7 +2,7 @@
 // stamped writes.
 #include <gtest/gtest.h>
 
-#include "store/page_title.h"
+#include "store/pages/page_title.h"
 #include "store/pages_fixture.h"
 
 namespace vellumo {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "store/archive_pages.h"
-#include "store/create_page.h"
-#include "store/move_page.h"
-#include "store/page_repository.h"
-#include "store/page_trash.h"
-#include "store/sync_change_sink.h"
+#include "store/pages/archive_pages.h"
+#include "store/pages/create_page.h"
+#include "store/pages/move_page.h"
+#include "store/pages/page_repository.h"
+#include "store/pages/page_trash.h"
+#include "store/write/sync_change_sink.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo::testing {

@@ -6,8 +6,8 @@
 
 #include "search/search_hit.h"
 #include "store/collection_store_fixture.h"
-#include "store/derived_uid.h"
-#include "store/search_texts.h"
+#include "store/engine/derived_uid.h"
+#include "store/collections/search_texts.h"
 
 namespace vellumo {
 namespace {

@@ -1,4 +1,4 @@
-#include "store/purge_cutoff.h"
+#include "store/write/purge_cutoff.h"
 
 #include <gtest/gtest.h>
 

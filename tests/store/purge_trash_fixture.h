@@ -13,12 +13,12 @@
 #include "attachments/attachment_files.h"
 #include "diagnostics/app_folders.h"
 #include "editor/inline_content.h"
-#include "store/attachment_store.h"
-#include "store/new_id.h"
+#include "store/write/attachment_store.h"
+#include "store/engine/new_id.h"
 #include "store/page_fakes.h"
 #include "store/pages_fixture.h"
-#include "store/purge_trash.h"
-#include "store/save_blocks.h"
+#include "store/pages/purge_trash.h"
+#include "store/write/save_blocks.h"
 
 namespace vellumo::testing {
 

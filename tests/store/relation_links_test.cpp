@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "store/collection_store_fixture.h"
-#include "store/derived_uid.h"
-#include "store/page_op_exception.h"
-#include "store/relation_editor.h"
+#include "store/engine/derived_uid.h"
+#include "store/write/page_op_exception.h"
+#include "store/collections/relation_editor.h"
 
 namespace vellumo {
 namespace {

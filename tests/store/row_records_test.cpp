@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "store/companions.h"
-#include "store/row_records.h"
+#include "store/engine/companions.h"
+#include "store/engine/row_records.h"
 
 namespace vellumo {
 namespace {

@@ -3,11 +3,11 @@
 // rollback; the block codec's round trip; backlinks and search texts.
 #include <gtest/gtest.h>
 
-#include "store/block_store.h"
-#include "store/link_index.h"
-#include "store/link_queries.h"
-#include "store/save_blocks.h"
-#include "store/search_texts.h"
+#include "store/write/block_store.h"
+#include "store/write/link_index.h"
+#include "store/write/link_queries.h"
+#include "store/write/save_blocks.h"
+#include "store/collections/search_texts.h"
 #include "store/sqlite_cli.h"  // IWYU: cliScalar
 #include "store/write_path_fixture.h"
 

@@ -3,9 +3,9 @@
 
 #include <sqlite3.h>
 
-#include "store/app_database.h"
-#include "store/row_records.h"
-#include "store/schema.h"
+#include "store/engine/app_database.h"
+#include "store/engine/row_records.h"
+#include "store/engine/schema.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"

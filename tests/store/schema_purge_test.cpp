@@ -5,9 +5,9 @@
 
 #include "search/search_index_writer.h"
 #include "store/collection_store_fixture.h"
-#include "store/purge_deleted_schema.h"
-#include "store/relation_editor.h"
-#include "store/schema_purge_store.h"
+#include "store/maintenance/purge_deleted_schema.h"
+#include "store/collections/relation_editor.h"
+#include "store/collections/schema_purge_store.h"
 
 namespace vellumo {
 namespace {

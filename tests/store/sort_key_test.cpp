@@ -1,4 +1,4 @@
-#include "store/sort_key.h"
+#include "store/sort_key/sort_key.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include <regex>
 #include <set>
 
-#include "store/chunked.h"
-#include "store/db_time.h"
-#include "store/derived_uid.h"
-#include "store/hlc_text.h"
-#include "store/new_id.h"
-#include "store/store_json.h"
+#include "store/engine/chunked.h"
+#include "store/engine/db_time.h"
+#include "store/engine/derived_uid.h"
+#include "store/engine/hlc_text.h"
+#include "store/engine/new_id.h"
+#include "store/engine/store_json.h"
 
 namespace vellumo {
 namespace {

@@ -1,12 +1,12 @@
 // Remote records applied through the sync store: stamped by the private
 // clock, reported to the applying sink, never to the outbox.
-#include "store/sync_local_store.h"
+#include "store/write/sync_local_store.h"
 
 #include <gtest/gtest.h>
 
-#include "store/save_blocks.h"
-#include "store/stored_file_name.h"
-#include "store/unit_of_work.h"
+#include "store/write/save_blocks.h"
+#include "store/write/stored_file_name.h"
+#include "store/write/unit_of_work.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo {

@@ -4,9 +4,9 @@
 
 #include <QThread>
 
-#include "store/app_database.h"
-#include "store/data_changes.h"
-#include "store/sqlite_exception.h"
+#include "store/engine/app_database.h"
+#include "store/engine/data_changes.h"
+#include "store/engine/sqlite_exception.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
 

@@ -8,12 +8,12 @@
 #include <set>
 #include <thread>
 
-#include "store/block_store.h"
-#include "store/insert_validation.h"
-#include "store/hlc_text.h"
-#include "store/schema.h"
-#include "store/sqlite_exception.h"
-#include "store/ui_action.h"
+#include "store/write/block_store.h"
+#include "store/write/insert_validation.h"
+#include "store/engine/hlc_text.h"
+#include "store/engine/schema.h"
+#include "store/engine/sqlite_exception.h"
+#include "store/write/ui_action.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo {

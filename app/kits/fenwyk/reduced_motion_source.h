@@ -6,7 +6,8 @@
 // also answers for the desktop portal's backend); elsewhere, or when the
 // question fails, animations stay on. Tests use FixedReducedMotionSource.
 #pragma once
-#include <QtCore/QByteArray>
+#include <QByteArray>
+
 #include <functional>
 #include <optional>
 

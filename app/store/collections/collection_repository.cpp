@@ -1,0 +1,248 @@
+#include "store/collections/collection_repository.h"
+
+#include "diagnostics/diagnostic_log.h"
+#include "platform/clock.h"
+#include "search/search_index_writer.h"
+#include "store/write/block_store.h"
+#include "store/collections/collection_schema_store.h"
+#include "store/engine/new_id.h"
+#include "store/collections/property_value_store.h"
+#include "store/collections/relation_link_store.h"
+#include "store/sort_key/sort_key.h"
+#include "store/write/store_context.h"
+#include "store/write/sync_change_sink.h"
+
+namespace vellumo {
+namespace {
+
+// The value text of a row that keeps only a legacy value.
+constexpr const char* kNoValue = "null";
+constexpr const char* kArea = "collections";
+
+std::string keyAfter(const std::optional<std::string>& last) {
+  return last ? SortKey::between(*last, std::nullopt) : SortKey::between(std::nullopt, std::nullopt);
+}
+
+bool hasOptions(PropertyType type) {
+  return type == PropertyType::select || type == PropertyType::multiSelect || type == PropertyType::status;
+}
+
+}  // namespace
+
+CollectionRepository::Time CollectionRepository::now() const { return context_.clock().now(); }
+
+std::vector<PropertyDef> CollectionRepository::propertiesOf(SqlSession& session, const std::string& collectionUid,
+                                                            bool includeDeleted) const {
+  return CollectionSchemaStore::propertiesOf(session, collectionUid, includeDeleted);
+}
+
+std::optional<PropertyDef> CollectionRepository::propertyByUid(SqlSession& session, const std::string& uid) const {
+  return CollectionSchemaStore::propertyByUid(session, uid);
+}
+
+std::vector<PropertyOption> CollectionRepository::optionsOf(SqlSession& session, const std::string& propertyUid,
+                                                            bool includeDeleted) const {
+  return CollectionSchemaStore::optionsOfProperty(session, propertyUid, includeDeleted);
+}
+
+std::vector<PropertyOption> CollectionRepository::optionsOfProperties(SqlSession& session,
+                                                                      const std::vector<std::string>& propertyUids,
+                                                                      bool includeDeleted) const {
+  return CollectionSchemaStore::optionsOfProperties(session, propertyUids, includeDeleted);
+}
+
+std::vector<CollectionView> CollectionRepository::viewsOf(SqlSession& session, const std::string& collectionUid) const {
+  return CollectionSchemaStore::viewsOf(session, collectionUid);
+}
+
+PropertyDef CollectionRepository::addProperty(SqlSession& session, const std::string& collectionUid,
+                                              nlohmann::ordered_json config, const std::string& name,
+                                              PropertyType type) const {
+  PropertyDef def;
+  def.uid = newId();
+  def.collectionUid = collectionUid;
+  def.name = name;
+  def.type = std::string(type.key().value_or(""));
+  def.config = std::move(config);
+  def.sortKey = keyAfter(CollectionSchemaStore::maxSortKey(session, CollectionSchemaStore::Ordered::properties,
+                                                           collectionUid));
+  def.createdAt = now();
+  def.updatedAt = def.createdAt;
+  def.hlc = stamps_.nextStamp();
+  CollectionSchemaStore(context_).updateProperty(session, def);
+  return def;
+}
+
+PropertyOption CollectionRepository::addOption(SqlSession& session, const std::string& name,
+                                               const std::string& propertyUid, std::optional<StatusGroup> statusGroup,
+                                               std::optional<std::string> color) const {
+  PropertyOption option;
+  option.uid = newId();
+  option.propertyUid = propertyUid;
+  option.name = name;
+  option.color = std::move(color);
+  option.statusGroup = statusGroup;
+  option.sortKey =
+      keyAfter(CollectionSchemaStore::maxSortKey(session, CollectionSchemaStore::Ordered::options, propertyUid));
+  option.updatedAt = now();
+  option.hlc = stamps_.nextStamp();
+  CollectionSchemaStore(context_).updateOption(session, option);
+  return option;
+}
+
+CollectionView CollectionRepository::addView(SqlSession& session, const std::string& collectionUid,
+                                             CollectionViewConfig config, const std::string& name,
+                                             ViewType type) const {
+  CollectionView view;
+  view.uid = newId();
+  view.collectionUid = collectionUid;
+  view.name = name;
+  view.type = type;
+  view.config = std::move(config);
+  view.sortKey =
+      keyAfter(CollectionSchemaStore::maxSortKey(session, CollectionSchemaStore::Ordered::views, collectionUid));
+  view.updatedAt = now();
+  view.hlc = stamps_.nextStamp();
+  CollectionSchemaStore(context_).insertView(session, view);
+  return view;
+}
+
+void CollectionRepository::addFirstView(SqlSession& session, const std::string& collectionUid,
+                                        const std::string& name) const {
+  addView(session, collectionUid, CollectionViewConfig::empty(), name, ViewType::table);
+}
+
+PropertyDef CollectionRepository::updateProperty(SqlSession& session, PropertyDef property) const {
+  property.updatedAt = now();
+  property.hlc = stamps_.nextStamp();
+  CollectionSchemaStore(context_).updateProperty(session, property);
+  return property;
+}
+
+PropertyOption CollectionRepository::saveOption(SqlSession& session, PropertyOption option) const {
+  option.updatedAt = now();
+  option.hlc = stamps_.nextStamp();
+  CollectionSchemaStore(context_).updateOption(session, option);
+  return option;
+}
+
+CollectionView CollectionRepository::saveView(SqlSession& session, CollectionView view) const {
+  view.updatedAt = now();
+  view.hlc = stamps_.nextStamp();
+  CollectionSchemaStore(context_).insertView(session, view);
+  return view;
+}
+
+std::map<std::string, PropertyOption> CollectionRepository::liveOptionsFor(SqlSession& session,
+                                                                          const PropertyDef& property) const {
+  std::map<std::string, PropertyOption> options;
+  if (!hasOptions(property.propertyType())) return options;
+  for (PropertyOption& option : CollectionSchemaStore::optionsOfProperty(session, property.uid)) {
+    std::string uid = option.uid;
+    options.emplace(std::move(uid), std::move(option));
+  }
+  return options;
+}
+
+void CollectionRepository::setValue(SqlSession& session, const std::string& pageUid, const PropertyDef& property,
+                                    const std::optional<PropertyValue>& value, bool markEdited,
+                                    const std::optional<std::string>& legacyValue) const {
+  std::map<std::string, PropertyOption> options;
+  if (value || legacyValue) options = liveOptionsFor(session, property);
+  writeValue(session, pageUid, property, value, markEdited, legacyValue, options);
+}
+
+void CollectionRepository::writeValue(SqlSession& session, const std::string& pageUid, const PropertyDef& property,
+                                      const std::optional<PropertyValue>& value, bool markEdited,
+                                      const std::optional<std::string>& legacyValue,
+                                      const std::map<std::string, PropertyOption>& liveOptions) const {
+  const Time time = now();
+  const PropertyValueStore values(context_);
+  if (!value && !legacyValue) {
+    values.remove(session, pageUid, property.uid);
+    SearchIndexWriter::indexPropertyValue(session, pageUid, property.uid, std::nullopt);
+  } else {
+    const PropertyValueColumns columns = value ? PropertyValueColumns::of(*value, liveOptions) : PropertyValueColumns{};
+    const std::string json = value ? value->toJsonText() : std::string(kNoValue);
+    values.upsert(session, columns, stamps_.nextStamp(), legacyValue, pageUid, property.uid, time, json);
+    const bool searchable = !property.deletedAt;
+    SearchIndexWriter::indexPropertyValue(session, pageUid, property.uid,
+                                          searchable ? columns.searchText : std::nullopt);
+  }
+  if (markEdited) BlockStore(context_).markPageEdited(session, pageUid, time);
+}
+
+void CollectionRepository::reencodeValues(SqlSession& session, const PropertyDef& property) const {
+  const std::vector<PropertyValueRecord> records = PropertyValueStore::valuesOfProperty(session, property.uid);
+  // The options stay as they are for the whole rewrite, so they are read once.
+  const std::map<std::string, PropertyOption> options = liveOptionsFor(session, property);
+  bool unreadable = false;
+  for (const PropertyValueRecord& record : records) {
+    const std::optional<PropertyValue> parsed = PropertyValue::tryParse(property.type, record.value);
+    if (parsed || record.value == kNoValue) {
+      writeValue(session, record.pageUid, property, parsed, false, record.legacyValue, options);
+      continue;
+    }
+    // A value that does not fit the type (another device's shape, a type
+    // changed without converting) is kept, never deleted: as the legacy
+    // value when the row has none, so a change back brings it back, else
+    // untouched. Either way it has nothing to show in search.
+    unreadable = true;
+    if (!record.legacyValue) {
+      writeValue(session, record.pageUid, property, std::nullopt, false, record.value, options);
+    } else {
+      SearchIndexWriter::indexPropertyValue(session, record.pageUid, property.uid, std::nullopt);
+    }
+  }
+  if (unreadable) DiagnosticLog::warn(kArea, "unreadable_value");
+}
+
+std::optional<PropertyValueRecord> CollectionRepository::valueOf(SqlSession& session, const std::string& pageUid,
+                                                                 const std::string& propertyUid) const {
+  return PropertyValueStore::valueOf(session, pageUid, propertyUid);
+}
+
+std::vector<PropertyValueRecord> CollectionRepository::valuesOfProperty(SqlSession& session,
+                                                                        const std::string& propertyUid) const {
+  return PropertyValueStore::valuesOfProperty(session, propertyUid);
+}
+
+std::vector<PropertyValueRecord> CollectionRepository::valuesOfPages(SqlSession& session,
+                                                                     const std::vector<std::string>& pageUids) const {
+  return PropertyValueStore::valuesOfPages(session, pageUids);
+}
+
+void CollectionRepository::addRelationLink(SqlSession& session, const std::string& fromPageUid,
+                                           const std::string& propertyUid, const std::string& toPageUid) const {
+  const std::vector<RelationLink> links = RelationLinkStore::relationLinksOf(session, fromPageUid, propertyUid);
+  for (const RelationLink& link : links) {
+    if (link.toPageUid == toPageUid) return;
+  }
+  std::optional<std::string> last;
+  if (!links.empty()) last = links.back().sortKey;
+  const RelationLink link{fromPageUid, propertyUid, toPageUid, keyAfter(last), now(), stamps_.nextStamp()};
+  RelationLinkStore(context_).insert(session, link);
+  markPageEdited(session, fromPageUid);
+}
+
+void CollectionRepository::removeRelationLink(SqlSession& session, const std::string& fromPageUid,
+                                              const std::string& propertyUid, const std::string& toPageUid) const {
+  RelationLinkStore(context_).deleteRelationLink(session, fromPageUid, propertyUid, toPageUid);
+  markPageEdited(session, fromPageUid);
+}
+
+std::vector<RelationLink> CollectionRepository::linksFrom(SqlSession& session, const std::string& fromPageUid,
+                                                          const std::string& propertyUid) const {
+  return RelationLinkStore::relationLinksOf(session, fromPageUid, propertyUid);
+}
+
+std::vector<RelationLink> CollectionRepository::relationLinksFrom(SqlSession& session,
+                                                                  const std::vector<std::string>& pageUids) const {
+  return RelationLinkStore::relationLinksFrom(session, pageUids);
+}
+
+void CollectionRepository::markPageEdited(SqlSession& session, const std::string& pageUid) const {
+  BlockStore(context_).markPageEdited(session, pageUid, now());
+}
+
+}  // namespace vellumo

@@ -1,0 +1,53 @@
+// PropertyValueStore: the table-level reads and writes of property values.
+//
+// A row is keyed by (page, property) and carries the derived uid that sync
+// finds it by. Runs on the database worker inside the caller's unit of work;
+// a statement failure aborts it, and nothing is reported to sync for a
+// statement that failed.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collections/property_value_columns.h"
+#include "store/collections/property_value_record.h"
+
+namespace vellumo {
+
+class SqlSession;
+class StoreContext;
+
+class PropertyValueStore {
+ public:
+  static constexpr const char* kEntity = "property_value";
+  using Time = PropertyValueRecord::Time;
+
+  // Borrows `context`, which must outlive this object.
+  explicit PropertyValueStore(const StoreContext& context) : context_(context) {}
+
+  // Inserts the row or rewrites every column of the existing one (a missing
+  // legacy value clears the stored one), then reports its derived uid.
+  // `valueJson` is the value's JSON text, or "null" for a row that keeps
+  // only its legacy value.
+  void upsert(SqlSession& session, const PropertyValueColumns& columns, const std::string& hlc,
+              const std::optional<std::string>& legacyValue, const std::string& pageUid,
+              const std::string& propertyUid, Time updatedAt, const std::string& valueJson) const;
+  // The value store's delete: removes the row of (page, property) and, only
+  // when there was one, tombstones its derived uid. Answers whether a row
+  // went.
+  bool remove(SqlSession& session, const std::string& pageUid, const std::string& propertyUid) const;
+
+  static std::optional<PropertyValueRecord> valueOf(SqlSession& session, const std::string& pageUid,
+                                                    const std::string& propertyUid);
+  // Each page once, in slices of 500; no order inside a slice.
+  static std::vector<PropertyValueRecord> valuesOfPages(SqlSession& session, const std::vector<std::string>& pageUids);
+  // In no particular order.
+  static std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid);
+
+ private:
+  const StoreContext& context_;
+};
+
+}  // namespace vellumo

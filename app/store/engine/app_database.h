@@ -1,0 +1,132 @@
+// AppDatabase: the one way into a Vellumo database file.
+//
+// Every statement runs on the instance's own worker thread, which owns the
+// sqlite3 connection; callers on the UI thread await results as QCoro tasks.
+// The file is opened, created or upgraded by the first job (the staged
+// opener's read at start-up); later jobs wait behind it. A failed open (an
+// upgrade that rolled back, a file from a newer version) fails that job and
+// is tried again by the next one; callers discard the instance instead.
+//
+// An instance lives on the thread that created it (its "home"): results,
+// after-commit callbacks and watch results arrive through that thread's
+// event loop. Not copyable.
+#pragma once
+
+#include <QCoroTask>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+#include "store/engine/cross_thread_call.h"
+#include "store/engine/database_worker.h"
+#include "store/engine/schema.h"
+#include "store/engine/sql_session.h"
+#include "store/engine/table_descriptor.h"
+#include "store/engine/watched_query.h"
+
+namespace vellumo {
+
+class AppFolders;
+
+class AppDatabase {
+ public:
+  static constexpr const char* kFileName = "vellumo.sqlite";
+
+  // The application's own file, kFileName in the support folder (created
+  // when missing). Throws FileSystemError when the folder cannot be made.
+  static std::unique_ptr<AppDatabase> connect(AppFolders& folders);
+  // Any file, on a worker of its own, with the same setup and upgrades.
+  static std::unique_ptr<AppDatabase> openInBackground(std::filesystem::path file);
+  // Stops the worker; a connection still open is closed without reporting.
+  ~AppDatabase();
+  AppDatabase(const AppDatabase&) = delete;
+  AppDatabase& operator=(const AppDatabase&) = delete;
+
+  // Runs `fn(SqlSession&)` on the worker, outside any transaction (each
+  // statement commits on its own), and gives its result. The closure and
+  // what it captures must be safe to use on the worker thread.
+  template <typename F>
+  auto run(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlSession&>>;
+  // The same inside one transaction: the unit of work. Nested transactions
+  // inside `fn` become SAVEPOINTs. After the commit, the after-commit
+  // callbacks run here in order before the caller resumes; after a rollback
+  // none run and the failure reaches the caller.
+  template <typename F>
+  auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlSession&>>;
+
+  // Runs `query` now and again after every committed job that changed one of
+  // its tables; `onRows` gets each result here. Keep the subscription.
+  WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
+
+  // Closes the watched queries, then the connection, and ends the worker.
+  // Throws (SqliteException) when the engine refuses to close; callers log
+  // it. The instance is not used again afterwards.
+  QCoro::Task<void> closeQuietly();
+
+  // Safe from any thread: the statement the worker runs at this moment
+  // fails with SQLITE_INTERRUPT (its job sees a SqliteException), which frees
+  // the worker from a statement that would hold it too long. Statements
+  // started later run normally; without a running statement nothing happens.
+  void interrupt() { worker_->interrupt(); }
+
+  const std::filesystem::path& file() const { return file_; }
+
+  // The 36 schema entities in creation order.
+  static const std::vector<SchemaEntity>& allSchemaEntities() { return Schema::allEntities(); }
+
+  TableDescriptor pagesTable() const { return table(Schema::pages()); }
+  TableDescriptor pageVisitsTable() const { return table(Schema::pageVisits()); }
+  TableDescriptor blocksTable() const { return table(Schema::blocks()); }
+  TableDescriptor propertiesTable() const { return table(Schema::properties()); }
+  TableDescriptor propertyOptionsTable() const { return table(Schema::propertyOptions()); }
+  TableDescriptor propertyValuesTable() const { return table(Schema::propertyValues()); }
+  TableDescriptor relationLinksTable() const { return table(Schema::relationLinks()); }
+  TableDescriptor viewsTable() const { return table(Schema::views()); }
+  TableDescriptor linksTable() const { return table(Schema::links()); }
+  TableDescriptor attachmentsTable() const { return table(Schema::attachments()); }
+  TableDescriptor syncTombstonesTable() const { return table(Schema::syncTombstones()); }
+  TableDescriptor executedRequestsTable() const { return table(Schema::executedRequests()); }
+  TableDescriptor metaTable() const { return table(Schema::meta()); }
+  TableDescriptor searchRows() const { return table(Schema::searchRows()); }
+  TableDescriptor searchWords() const { return table(Schema::searchWords()); }
+  TableDescriptor searchGrams() const { return table(Schema::searchGrams()); }
+
+ private:
+  explicit AppDatabase(std::filesystem::path file);
+  TableDescriptor table(const TableSpec& spec) const { return TableDescriptor(spec, this); }
+  template <typename R>
+  QCoro::Task<R> submit(std::function<R(SqlSession&)> body);
+
+  std::filesystem::path file_;
+  std::shared_ptr<DatabaseWorker> worker_;
+};
+
+template <typename R>
+QCoro::Task<R> AppDatabase::submit(std::function<R(SqlSession&)> body) {
+  // Jobs borrow the worker: it outlives every job queued on it (its
+  // destructor runs them all first), and a job must never own it, or its last
+  // reference could go on its own thread.
+  DatabaseWorker* worker = worker_.get();
+  // A named awaitable: GCC 12 mishandles temporaries that live across a
+  // suspension inside a co_await expression.
+  CrossThreadCall<R> call([worker](std::function<void()> job) { worker->submit(std::move(job)); },
+                          [worker, body = std::move(body)](HomeWork& home) -> R { return worker->runJob<R>(home, body); });
+  co_return co_await call;
+}
+
+template <typename F>
+auto AppDatabase::run(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlSession&>> {
+  using R = std::invoke_result_t<F, SqlSession&>;
+  return submit<R>(std::function<R(SqlSession&)>(std::move(fn)));
+}
+
+template <typename F>
+auto AppDatabase::transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlSession&>> {
+  using R = std::invoke_result_t<F, SqlSession&>;
+  return submit<R>(std::function<R(SqlSession&)>(
+      [fn = std::move(fn)](SqlSession& session) mutable -> R { return session.transaction(fn); }));
+}
+
+}  // namespace vellumo

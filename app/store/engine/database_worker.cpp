@@ -1,0 +1,183 @@
+#include "store/engine/database_worker.h"
+
+#include <QMetaObject>
+
+#include <sqlite3.h>
+
+#include "diagnostics/diagnostic_log.h"
+
+namespace vellumo {
+
+std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener) {
+  std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(std::move(opener)));
+  worker->thread_ = std::thread([raw = worker.get()] { raw->loop(); });
+  return worker;
+}
+
+DatabaseWorker::DatabaseWorker(Opener opener) : opener_(std::move(opener)), home_(std::make_unique<QObject>()) {}
+
+DatabaseWorker::~DatabaseWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) {
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      thread_.detach();
+    } else {
+      thread_.join();
+    }
+  }
+  // Every queued job has run. A connection nobody closed is closed here
+  // without reporting.
+  closed_ = true;
+  {
+    std::lock_guard lock(handleMutex_);
+    handle_ = nullptr;
+  }
+  connection_.reset();
+}
+
+void DatabaseWorker::submit(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      jobs_.push_back(std::move(job));
+      wake_.notify_one();
+      return;
+    }
+  }
+  job();
+}
+
+void DatabaseWorker::loop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+SqliteConnection& DatabaseWorker::openConnection() {
+  if (closed_) throw DatabaseClosedError();
+  if (!connection_) {
+    connection_ = opener_();
+    std::lock_guard lock(handleMutex_);
+    handle_ = connection_->handle();
+  }
+  return *connection_;
+}
+
+void DatabaseWorker::interrupt() {
+  std::lock_guard lock(handleMutex_);
+  if (handle_) sqlite3_interrupt(handle_);
+}
+
+void DatabaseWorker::close() {
+  watches_.clear();
+  if (connection_) {
+    {
+      std::lock_guard lock(handleMutex_);
+      handle_ = nullptr;
+    }
+    connection_->close();
+    connection_.reset();
+  }
+  closed_ = true;
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
+}
+
+WatchSubscription DatabaseWorker::watch(WatchedQuery query, std::function<void(SqlRows)> onRows) {
+  const std::uint64_t id = nextWatchId_++;
+  auto active = std::make_shared<std::atomic<bool>>(true);
+  submit([this, id, active, query = std::move(query), onRows = std::move(onRows)]() mutable {
+    if (closed_) return;
+    watches_[id] = Watch{std::move(query), std::move(onRows), active};
+    runWatch(id);
+  });
+  return WatchSubscription(weak_from_this(), id, std::move(active));
+}
+
+void DatabaseWorker::unwatch(std::uint64_t id) {
+  // After close() the registry is empty and may be reached from another thread.
+  if (!closed_) watches_.erase(id);
+}
+
+void DatabaseWorker::publish(const std::set<std::string>& changedTables) {
+  if (changedTables.empty()) return;
+  for (const auto& [id, watch] : watches_) {
+    for (const auto& table : watch.query.tables) {
+      if (changedTables.count(table)) {
+        runWatch(id);
+        break;
+      }
+    }
+  }
+}
+
+void DatabaseWorker::runWatch(std::uint64_t id) {
+  auto found = watches_.find(id);
+  if (found == watches_.end() || !*found->second.active) return;
+  const Watch& watch = found->second;
+  SqlRows rows;
+  try {
+    rows = openConnection().select(watch.query.sql, watch.query.args);
+  } catch (const std::exception& error) {
+    // A watcher keeps its last rows; the next commit tries again.
+    DiagnosticLog::record("store", error);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      home_.get(),
+      [active = watch.active, onRows = watch.onRows, rows = std::move(rows)]() mutable {
+        if (!*active) return;
+        // Nothing may escape into the event loop; the watcher misses one result.
+        try {
+          onRows(std::move(rows));
+        } catch (const std::exception& error) {
+          DiagnosticLog::record("store", error);
+        } catch (...) {
+          DiagnosticLog::record("store", std::current_exception());
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+WatchSubscription::WatchSubscription(std::weak_ptr<DatabaseWorker> worker, std::uint64_t id,
+                                     std::shared_ptr<std::atomic<bool>> active)
+    : worker_(std::move(worker)), id_(id), active_(std::move(active)) {}
+
+WatchSubscription::~WatchSubscription() { cancel(); }
+
+WatchSubscription::WatchSubscription(WatchSubscription&& other) noexcept
+    : worker_(std::move(other.worker_)), id_(other.id_), active_(std::move(other.active_)) {}
+
+WatchSubscription& WatchSubscription::operator=(WatchSubscription&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    worker_ = std::move(other.worker_);
+    id_ = other.id_;
+    active_ = std::move(other.active_);
+  }
+  return *this;
+}
+
+void WatchSubscription::cancel() {
+  if (!active_) return;
+  *active_ = false;
+  active_.reset();
+  if (auto worker = worker_.lock()) {
+    // The job borrows the worker, which runs every queued job before it goes.
+    worker->submit([raw = worker.get(), id = id_] { raw->unwatch(id); });
+  }
+}
+
+}  // namespace vellumo

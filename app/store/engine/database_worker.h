@@ -1,0 +1,116 @@
+// DatabaseWorker: the thread that owns one database connection.
+//
+// Jobs run one at a time in submission order. The connection is opened by
+// the first job that needs it (through the opener given at construction,
+// which runs the per-open setup, creation and upgrades); a failed open is
+// tried again by the next job. After each job the worker re-runs the watched
+// queries on the tables that job committed changes to and posts their rows
+// to the home thread (the thread that created the worker).
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "store/engine/sql_session.h"
+#include "store/engine/sqlite_connection.h"
+#include "store/engine/watched_query.h"
+
+namespace vellumo {
+
+// A statement reached a database whose connection was closed.
+class DatabaseClosedError : public std::runtime_error {
+ public:
+  DatabaseClosedError() : std::runtime_error("the database is closed") {}
+};
+
+class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
+ public:
+  using Opener = std::function<std::unique_ptr<SqliteConnection>()>;
+
+  // Starts the thread; opens nothing yet. Must be created on the home thread
+  // (its event loop receives the watch results).
+  static std::shared_ptr<DatabaseWorker> start(Opener opener);
+  ~DatabaseWorker();
+  DatabaseWorker(const DatabaseWorker&) = delete;
+  DatabaseWorker& operator=(const DatabaseWorker&) = delete;
+
+  // Queues `job` on the worker thread; after the worker stopped, `job` runs
+  // on the caller's thread (and finds the database closed).
+  void submit(std::function<void()> job);
+
+  // Worker side: runs `body` with a session on the open connection, then
+  // publishes the committed changes to the watched queries. Throws the open
+  // failure, or DatabaseClosedError after close().
+  template <typename R>
+  R runJob(HomeWork& home, const std::function<R(SqlSession&)>& body);
+
+  // Home side: registers a watched query; its first rows come as soon as the
+  // worker gets to it.
+  WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
+  // Worker side: forgets the watched query `id`.
+  void unwatch(std::uint64_t id);
+
+  // Worker side: drops the watched queries, closes the connection (throws
+  // SqliteException when the engine refuses) and lets the thread end.
+  void close();
+  // Whether the connection is open (worker side).
+  bool isOpen() const { return connection_ != nullptr; }
+  // Any thread: makes the statement running on the connection now fail with
+  // SQLITE_INTERRUPT; with none running, or no connection, does nothing.
+  void interrupt();
+
+ private:
+  explicit DatabaseWorker(Opener opener);
+  void loop();
+  SqliteConnection& openConnection();
+  void publish(const std::set<std::string>& changedTables);
+  void runWatch(std::uint64_t id);
+
+  struct Watch {
+    WatchedQuery query;
+    std::function<void(SqlRows)> onRows;
+    std::shared_ptr<std::atomic<bool>> active;
+  };
+
+  Opener opener_;
+  std::unique_ptr<SqliteConnection> connection_;
+  // The open connection's handle for interrupt(), which other threads call;
+  // the mutex keeps it from being closed under them.
+  std::mutex handleMutex_;
+  sqlite3* handle_ = nullptr;
+  std::atomic<bool> closed_{false};
+  // Lives on the home thread; watch results are delivered through it.
+  std::unique_ptr<QObject> home_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;
+
+  // Touched only on the worker thread.
+  std::map<std::uint64_t, Watch> watches_;
+  std::atomic<std::uint64_t> nextWatchId_{1};
+};
+
+template <typename R>
+R DatabaseWorker::runJob(HomeWork& home, const std::function<R(SqlSession&)>& body) {
+  SqliteConnection& connection = openConnection();
+  SqlSession session(connection, home);
+  struct Publish {
+    DatabaseWorker* worker;
+    SqlSession& session;
+    ~Publish() { worker->publish(session.takeCommittedChanges()); }
+  } publishOnExit{this, session};
+  return body(session);
+}
+
+}  // namespace vellumo

@@ -1,0 +1,53 @@
+// Row records: one complete row of a table, as read from the database.
+//
+// Immutable values; fields in declared column order (row_fields.h). Flags and
+// times stay integers here; the stores turn them into their entity records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "store/engine/column_map.h"
+#include "store/engine/row_fields.h"
+#include "store/engine/sql_value.h"
+
+namespace vellumo {
+
+#define VELLUMO_ROW_FIELD(field, column, kind, constraint, label) row_codec::kind field{};
+
+// Each record offers:
+// - map(row, prefix): reads the columns by name (prefix + "." + name when a
+//   prefix is given); a NOT NULL column that is missing or NULL throws
+//   NullValueError, a nullable one reads as absent.
+// - toColumns(): every non-null column, in declared order.
+// - toString(): "PageRow(uid: ..., parentUid: null, ...)".
+// - toJson(): the column names as keys in field order, nulls included.
+#define VELLUMO_DECLARE_ROW(Name, COLUMNS)                                                       \
+  struct Name {                                                                                  \
+    COLUMNS(VELLUMO_ROW_FIELD)                                                                   \
+    static Name map(const SqlRow& row, std::optional<std::string_view> prefix = std::nullopt);   \
+    ColumnMap toColumns() const;                                                                 \
+    std::string toString() const;                                                                \
+    nlohmann::ordered_json toJson() const;                                                       \
+    bool operator==(const Name&) const = default;                                                \
+  };
+
+VELLUMO_DECLARE_ROW(PageRow, VELLUMO_PAGES_COLUMNS)
+VELLUMO_DECLARE_ROW(PageVisitRow, VELLUMO_PAGE_VISITS_COLUMNS)
+VELLUMO_DECLARE_ROW(BlockRow, VELLUMO_BLOCKS_COLUMNS)
+VELLUMO_DECLARE_ROW(PropertyRow, VELLUMO_PROPERTIES_COLUMNS)
+VELLUMO_DECLARE_ROW(PropertyOptionRow, VELLUMO_PROPERTY_OPTIONS_COLUMNS)
+VELLUMO_DECLARE_ROW(PropertyValueRow, VELLUMO_PROPERTY_VALUES_COLUMNS)
+VELLUMO_DECLARE_ROW(RelationLinkRow, VELLUMO_RELATION_LINKS_COLUMNS)
+VELLUMO_DECLARE_ROW(ViewRow, VELLUMO_VIEWS_COLUMNS)
+VELLUMO_DECLARE_ROW(LinkRow, VELLUMO_LINKS_COLUMNS)
+VELLUMO_DECLARE_ROW(AttachmentRow, VELLUMO_ATTACHMENTS_COLUMNS)
+VELLUMO_DECLARE_ROW(SyncTombstoneRow, VELLUMO_SYNC_TOMBSTONES_COLUMNS)
+
+#undef VELLUMO_DECLARE_ROW
+#undef VELLUMO_ROW_FIELD
+
+}  // namespace vellumo

@@ -1,0 +1,136 @@
+#include "store/engine/schema_migrator.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "diagnostics/diagnostic_log.h"
+#include "store/engine/migration.h"
+#include "store/engine/schema.h"
+#include "store/engine/sqlite_exception.h"
+
+namespace vellumo {
+
+namespace {
+
+constexpr const char* kAutoVacuum = "PRAGMA auto_vacuum = INCREMENTAL;";
+constexpr const char* kSetupStatements[] = {
+    // Wait up to 5 s for a lock held by another connection to the file.
+    "PRAGMA busy_timeout = 5000;",
+    "PRAGMA journal_mode = WAL;",
+    "PRAGMA secure_delete = ON;",
+};
+
+constexpr const char* kStampVersion = "PRAGMA user_version = 4";
+
+// The shadow tables FTS5 keeps for a table created with default options.
+constexpr const char* kDropGramShadows[] = {
+    "DROP TABLE IF EXISTS search_grams_data",    "DROP TABLE IF EXISTS search_grams_idx",
+    "DROP TABLE IF EXISTS search_grams_content", "DROP TABLE IF EXISTS search_grams_docsize",
+    "DROP TABLE IF EXISTS search_grams_config",
+};
+
+constexpr const char* kRefillGrams =
+    "INSERT INTO search_grams (rowid, body) "
+    "SELECT r.id, CASE WHEN r.kind = 't' THEN w.title ELSE w.body END "
+    "FROM search_rows r JOIN search_words w ON w.rowid = r.id";
+
+bool indexExists(SqlSession& session, const std::string& name) {
+  return !session.select("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}).empty();
+}
+
+// Whether the engine can build search_grams: preparing a read runs the
+// tokenizer's constructor. Only a tokenizer error counts; a missing table
+// is the search subsystem's to report.
+bool searchGramsUnusable(SqliteConnection& connection) {
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(connection.handle(), "SELECT rowid FROM search_grams LIMIT 0", -1, &stmt, nullptr);
+  const std::string message = rc == SQLITE_OK ? "" : sqlite3_errmsg(connection.handle());
+  sqlite3_finalize(stmt);
+  return rc != SQLITE_OK && message.find("tokenizer") != std::string::npos;
+}
+
+}  // namespace
+
+NewerSchemaError::NewerSchemaError(int storedVersion)
+    : CodedError("the database was written by a newer version (schema " + std::to_string(storedVersion) + ")"),
+      storedVersion_(storedVersion) {}
+
+std::optional<std::string> NewerSchemaError::logCode() const { return std::string("newer_schema"); }
+
+void SchemaMigrator::setup(SqliteConnection& connection) {
+  // auto_vacuum only takes effect before the first table exists, yet the
+  // engine rewrites the file header whenever it is set; on a file that has
+  // tables it is skipped, so a failed upgrade leaves the file byte-identical.
+  if (sqlToInteger(connection.select("SELECT count(*) FROM sqlite_master").front().at(0)) == 0) {
+    connection.execute(kAutoVacuum);
+  }
+  for (const char* statement : kSetupStatements) connection.execute(statement);
+}
+
+int SchemaMigrator::storedVersion(SqliteConnection& connection) {
+  const SqlRows rows = connection.select("PRAGMA user_version");
+  if (rows.empty()) throw SqliteException(SQLITE_ERROR, "PRAGMA user_version gave no row");
+  return static_cast<int>(sqlToInteger(rows.front().at(0)));
+}
+
+void SchemaMigrator::open(SqliteConnection& connection) {
+  // Read before the settings: journal_mode would already write the header of
+  // a file that must stay untouched.
+  const int version = storedVersion(connection);
+  if (version > Schema::kVersion) throw NewerSchemaError(version);
+  setup(connection);
+  HomeWork discarded;
+  SqlSession session(connection, discarded);
+  if (version == 0) {
+    session.transaction([](SqlSession& s) { ensureSchema(s); });
+  } else if (version != Schema::kVersion) {
+    session.transaction([version](SqlSession& s) {
+      migrate(s, version);
+      s.execute(kStampVersion);
+    });
+  }
+  if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");
+}
+
+void SchemaMigrator::ensureSchema(SqlSession& session) {
+  for (const SchemaEntity& entity : Schema::allEntities()) {
+    switch (entity.kind) {
+      case SchemaEntity::Kind::table:
+        session.execute(entity.statement());
+        break;
+      case SchemaEntity::Kind::index:
+        if (!indexExists(session, entity.name())) session.execute(entity.statement());
+        break;
+      default:
+        throw std::invalid_argument("Unknown entity type: " + entity.name());
+    }
+  }
+  session.execute(kStampVersion);
+}
+
+void SchemaMigrator::migrate(SqlSession& session, int from) {
+  if (from < 2) Migration::backfillV2(session);
+  if (from < 3) session.execute(Schema::executedRequests().createStatement());
+  if (from < 4) {
+    Migration::addColumnIfMissing(session, Schema::pages(), *Schema::pages().column("full_width"));
+  }
+}
+
+bool SchemaMigrator::repairSearchGrams(SqlSession& session) {
+  if (!searchGramsUnusable(session.connection())) return false;
+  session.transaction([](SqlSession& s) {
+    // DROP TABLE needs the tokenizer too, so the shadow tables go first and
+    // the table's own schema row is removed directly; the virtual table owns
+    // no pages of its own.
+    for (const char* statement : kDropGramShadows) s.execute(statement);
+    s.execute("PRAGMA writable_schema = ON");
+    s.execute("DELETE FROM sqlite_master WHERE type = 'table' AND name = 'search_grams'");
+    s.execute("PRAGMA writable_schema = RESET");
+    s.execute(Schema::searchGrams().createStatement());
+    s.execute(kRefillGrams);
+  });
+  return true;
+}
+
+}  // namespace vellumo

@@ -1,0 +1,108 @@
+#include "store/engine/sql_session.h"
+
+#include "diagnostics/diagnostic_log.h"
+
+namespace vellumo {
+
+namespace {
+std::string savepointName(int depth) { return "vellumo_sp" + std::to_string(depth); }
+}  // namespace
+
+SqlSession::SqlSession(SqliteConnection& connection, HomeWork& home) : connection_(connection), home_(home) {}
+
+void SqlSession::runStatement(SqliteStatement& statement, bool collect, SqlRows* rows) {
+  const std::int64_t before = connection_.totalChanges();
+  try {
+    if (collect) {
+      *rows = statement.collect();
+    } else {
+      statement.run();
+    }
+  } catch (...) {
+    // A failed statement may still have changed rows before it stopped
+    // (outside a transaction those changes are committed).
+    if (connection_.totalChanges() != before) changed_.insert(statement.writtenTables().begin(), statement.writtenTables().end());
+    throw;
+  }
+  if (connection_.totalChanges() != before) {
+    changed_.insert(statement.writtenTables().begin(), statement.writtenTables().end());
+  }
+}
+
+SqlRows SqlSession::select(const std::string& sql, const SqlArgs& args) {
+  auto& statement = connection_.statement(sql);
+  statement.bind(args);
+  SqlRows rows;
+  runStatement(statement, true, &rows);
+  return rows;
+}
+
+void SqlSession::execute(const std::string& sql, const SqlArgs& args) {
+  auto& statement = connection_.statement(sql);
+  statement.bind(args);
+  runStatement(statement, false, nullptr);
+}
+
+void SqlSession::executeBatch(const std::string& sql, const std::vector<SqlArgs>& argLists) {
+  auto& statement = connection_.statement(sql);
+  for (const auto& args : argLists) {
+    statement.bind(args);
+    runStatement(statement, false, nullptr);
+  }
+}
+
+void SqlSession::afterCommit(std::function<void()> callback) {
+  if (depth_ > 0) {
+    pendingCallbacks_.push_back(std::move(callback));
+  } else {
+    home_.push_back(std::move(callback));
+  }
+}
+
+void SqlSession::markChanged(const std::string& table) { changed_.insert(table); }
+
+std::set<std::string> SqlSession::takeCommittedChanges() {
+  // Inside an open transaction nothing is committed yet.
+  if (depth_ > 0) return {};
+  return std::exchange(changed_, {});
+}
+
+SqlSession::Level SqlSession::begin() {
+  Level level{pendingCallbacks_.size(), changed_};
+  connection_.execute(depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(depth_));
+  ++depth_;
+  return level;
+}
+
+void SqlSession::commit() {
+  if (depth_ > 1) {
+    connection_.execute("RELEASE " + savepointName(depth_ - 1));
+    --depth_;
+    return;
+  }
+  connection_.execute("COMMIT");
+  depth_ = 0;
+  // Committed: the callbacks of the whole transaction go home in order.
+  for (auto& callback : pendingCallbacks_) home_.push_back(std::move(callback));
+  pendingCallbacks_.clear();
+}
+
+void SqlSession::rollback(const Level& level) noexcept {
+  try {
+    if (depth_ > 1) {
+      const std::string name = savepointName(depth_ - 1);
+      connection_.execute("ROLLBACK TO " + name);
+      connection_.execute("RELEASE " + name);
+    } else if (connection_.inTransaction()) {
+      // The engine may already have rolled back on its own (SQLITE_FULL, ...).
+      connection_.execute("ROLLBACK");
+    }
+  } catch (const std::exception& error) {
+    DiagnosticLog::record("store", error);
+  }
+  --depth_;
+  pendingCallbacks_.resize(level.callbacks);
+  changed_ = level.changed;
+}
+
+}  // namespace vellumo

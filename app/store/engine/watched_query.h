@@ -1,0 +1,46 @@
+// WatchedQuery and WatchSubscription: reads that run again after every
+// committed write to one of the tables they declare.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "store/engine/sql_value.h"
+
+namespace vellumo {
+
+struct WatchedQuery {
+  std::string sql;
+  SqlArgs args;
+  // The tables whose committed changes make the query run again.
+  std::set<std::string> tables;
+};
+
+class DatabaseWorker;
+
+// Keeps one watched query alive. Dropping or cancelling it stops further
+// results; a result already on its way is discarded. Move-only; may outlive
+// the database (cancelling then does nothing more).
+class WatchSubscription {
+ public:
+  WatchSubscription() = default;
+  WatchSubscription(std::weak_ptr<DatabaseWorker> worker, std::uint64_t id, std::shared_ptr<std::atomic<bool>> active);
+  ~WatchSubscription();
+  WatchSubscription(WatchSubscription&& other) noexcept;
+  WatchSubscription& operator=(WatchSubscription&& other) noexcept;
+  WatchSubscription(const WatchSubscription&) = delete;
+  WatchSubscription& operator=(const WatchSubscription&) = delete;
+
+  void cancel();
+  bool active() const { return active_ && *active_; }
+
+ private:
+  std::weak_ptr<DatabaseWorker> worker_;
+  std::uint64_t id_ = 0;
+  std::shared_ptr<std::atomic<bool>> active_;
+};
+
+}  // namespace vellumo

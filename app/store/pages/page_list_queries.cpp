@@ -1,0 +1,144 @@
+#include "store/pages/page_list_queries.h"
+
+#include <unordered_set>
+
+#include "diagnostics/diagnostic_log.h"
+#include "store/engine/app_database.h"
+#include "store/engine/db_time.h"
+
+namespace vellumo {
+namespace {
+
+constexpr const char* kArea = "pages";
+
+constexpr const char* kTrashGroups =
+    "SELECT p.*, (SELECT COUNT(*) FROM pages c WHERE c.trash_root_uid = p.uid AND c.trashed_at IS NOT NULL) AS "
+    "group_count FROM pages p WHERE p.trashed_at IS NOT NULL AND p.trash_root_uid = p.uid ORDER BY p.trashed_at "
+    "DESC, p.uid";
+constexpr const char* kArchiveRoots =
+    "SELECT * FROM pages WHERE archived_at IS NOT NULL AND trashed_at IS NULL AND archive_root_uid = uid ORDER BY "
+    "archived_at DESC, uid";
+constexpr const char* kArchiveGroupCount =
+    "SELECT COUNT(*) AS n FROM pages WHERE archive_root_uid = ? AND archived_at IS NOT NULL";
+constexpr const char* kSidebarChildren =
+    "SELECT * FROM pages WHERE parent_uid = ? AND pages.trashed_at IS NULL AND pages.archived_at IS NULL AND "
+    "pages.collection_uid IS NULL AND pages.is_template = 0 ORDER BY sort_key, uid";
+constexpr const char* kRecentPages =
+    "SELECT p.*, v.opened_at AS visit_opened_at FROM page_visits v JOIN pages p ON p.uid = v.page_uid WHERE "
+    "p.trashed_at IS NULL AND p.archived_at IS NULL AND p.is_template = 0 ORDER BY v.opened_at DESC, p.uid LIMIT ?";
+constexpr const char* kRecentlyVisited =
+    "SELECT p.* FROM page_visits v JOIN pages p ON p.uid = v.page_uid WHERE p.trashed_at IS NULL AND p.archived_at "
+    "IS NULL AND p.is_template = 0 ORDER BY v.opened_at DESC, p.uid LIMIT ?";
+constexpr const char* kFavorites =
+    "SELECT * FROM pages WHERE favorite_key IS NOT NULL AND trashed_at IS NULL AND archived_at IS NULL AND "
+    "is_template = 0 ORDER BY favorite_key, uid";
+constexpr const char* kPageByUid = "SELECT * FROM pages WHERE uid = ?";
+constexpr const char* kCounts =
+    "SELECT COALESCE(SUM(CASE WHEN kind = 'page' AND collection_uid IS NULL THEN 1 ELSE 0 END), 0) AS pages, "
+    "COALESCE(SUM(CASE WHEN kind = 'collection' THEN 1 ELSE 0 END), 0) AS collections FROM pages WHERE trashed_at "
+    "IS NULL AND is_template = 0";
+constexpr const char* kLivePages = "SELECT * FROM pages WHERE trashed_at IS NULL ORDER BY sort_key, uid";
+constexpr const char* kLiveCollections =
+    "SELECT * FROM pages WHERE kind = 'collection' AND trashed_at IS NULL AND archived_at IS NULL ORDER BY title, uid";
+constexpr const char* kAllAttachments = "SELECT * FROM attachments ORDER BY created_at, uid";
+
+std::vector<TrashGroup> readGroups(const SqlRows& rows) {
+  std::vector<TrashGroup> groups;
+  groups.reserve(rows.size());
+  for (const SqlRow& row : rows) groups.push_back({Page::fromSql(row), row.integer("group_count")});
+  return groups;
+}
+
+// Maps each result on the receiving thread; a row that cannot be read
+// costs that one result, not the program.
+template <typename T>
+WatchSubscription watchMapped(AppDatabase& database, WatchedQuery query, std::function<T(const SqlRows&)> map,
+                              std::function<void(T)> onResult) {
+  return database.watch(std::move(query), [map = std::move(map), onResult = std::move(onResult)](SqlRows rows) {
+    std::optional<T> result;
+    try {
+      result.emplace(map(rows));
+    } catch (const std::exception& error) {
+      DiagnosticLog::record(kArea, error);
+      return;
+    }
+    onResult(std::move(*result));
+  });
+}
+
+WatchedQuery onPages(const char* sql, SqlArgs args = {}) { return {sql, std::move(args), {"pages"}}; }
+
+}  // namespace
+
+WatchSubscription TrashQueries::watchGroups(AppDatabase& database, std::function<void(std::vector<TrashGroup>)> onResult) {
+  return watchMapped<std::vector<TrashGroup>>(database, onPages(kTrashGroups), readGroups, std::move(onResult));
+}
+
+std::vector<TrashGroup> TrashQueries::groups(SqlSession& session) { return readGroups(session.select(kTrashGroups)); }
+
+WatchSubscription ArchiveQueries::watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
+  return watchMapped<std::vector<Page>>(database, onPages(kArchiveRoots), &Page::fromSqlRows, std::move(onResult));
+}
+
+std::int64_t ArchiveQueries::countGroup(SqlSession& session, const std::string& rootUid) {
+  return session.select(kArchiveGroupCount, {rootUid}).at(0).integer("n");
+}
+
+WatchSubscription SidebarQueries::watchChildren(AppDatabase& database, const std::string& parentUid,
+                                                std::function<void(std::vector<Page>)> onResult) {
+  return watchMapped<std::vector<Page>>(database, onPages(kSidebarChildren, {parentUid}), &Page::fromSqlRows,
+                                        std::move(onResult));
+}
+
+WatchSubscription SidebarQueries::watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
+  return watchMapped<std::vector<Page>>(database, onPages(kFavorites), &Page::fromSqlRows, std::move(onResult));
+}
+
+WatchSubscription SidebarQueries::watchPage(AppDatabase& database, const std::string& uid,
+                                            std::function<void(std::optional<Page>)> onResult) {
+  return watchMapped<std::optional<Page>>(
+      database, onPages(kPageByUid, {uid}),
+      [](const SqlRows& rows) { return rows.empty() ? std::nullopt : std::optional<Page>(Page::fromSql(rows[0])); },
+      std::move(onResult));
+}
+
+WatchSubscription RecentPages::watch(AppDatabase& database, int limit,
+                                     std::function<void(std::vector<RecentPage>)> onResult) {
+  return watchMapped<std::vector<RecentPage>>(
+      database, {kRecentPages, {std::int64_t{limit}}, {"pages", "page_visits"}},
+      [](const SqlRows& rows) {
+        std::vector<RecentPage> recent;
+        recent.reserve(rows.size());
+        for (const SqlRow& row : rows) {
+          recent.push_back({Page::fromSql(row), DbTime::fromMillis(row.integer("visit_opened_at"))});
+        }
+        return recent;
+      },
+      std::move(onResult));
+}
+
+std::vector<Page> RecentPages::recentlyVisited(SqlSession& session, int limit) {
+  return Page::fromSqlRows(session.select(kRecentlyVisited, {std::int64_t{limit}}));
+}
+
+std::pair<std::int64_t, std::int64_t> PageCounts::load(SqlSession& session) {
+  const SqlRow row = session.select(kCounts).at(0);
+  return {row.integer("pages"), row.integer("collections")};
+}
+
+std::vector<Page> LivePages::livePages(SqlSession& session) { return Page::fromSqlRows(session.select(kLivePages)); }
+
+std::vector<Page> LivePages::liveCollections(SqlSession& session) { return Page::fromSqlRows(session.select(kLiveCollections)); }
+
+std::vector<Attachment> LivePages::attachmentsOfLivePages(SqlSession& session) {
+  std::unordered_set<std::string> live;
+  for (const Page& page : livePages(session)) live.insert(page.uid);
+  std::vector<Attachment> attachments;
+  for (const SqlRow& row : session.select(kAllAttachments)) {
+    Attachment attachment = Attachment::fromRow(AttachmentRow::map(row));
+    if (live.contains(attachment.pageUid)) attachments.push_back(std::move(attachment));
+  }
+  return attachments;
+}
+
+}  // namespace vellumo

@@ -1,0 +1,136 @@
+#include "store/pages/page_store.h"
+
+#include <unordered_set>
+
+#include "store/engine/chunked.h"
+#include "store/write/insert_validation.h"
+#include "store/engine/schema.h"
+#include "store/engine/sql_session.h"
+#include "store/write/store_context.h"
+
+namespace vellumo {
+namespace {
+
+constexpr const char* kUpsertPage =
+    "INSERT INTO pages (uid, parent_uid, kind, collection_uid, title, icon, cover, sort_key, favorite_key, "
+    "is_template, collection_config, created_at, updated_at, edited_at, archived_at, archive_root_uid, trashed_at, "
+    "trash_root_uid, full_width, hlc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT(uid) DO UPDATE SET parent_uid = excluded.parent_uid, kind = excluded.kind, "
+    "collection_uid = excluded.collection_uid, title = excluded.title, icon = excluded.icon, "
+    "cover = excluded.cover, sort_key = excluded.sort_key, favorite_key = excluded.favorite_key, "
+    "is_template = excluded.is_template, collection_config = excluded.collection_config, "
+    "created_at = excluded.created_at, updated_at = excluded.updated_at, edited_at = excluded.edited_at, "
+    "archived_at = excluded.archived_at, archive_root_uid = excluded.archive_root_uid, "
+    "trashed_at = excluded.trashed_at, trash_root_uid = excluded.trash_root_uid, "
+    "full_width = excluded.full_width, hlc = excluded.hlc";
+constexpr const char* kPageColumns[] = {
+    "uid",        "parent_uid", "kind",       "collection_uid", "title",       "icon",       "cover",
+    "sort_key",   "favorite_key", "is_template", "collection_config", "created_at", "updated_at", "edited_at",
+    "archived_at", "archive_root_uid", "trashed_at", "trash_root_uid", "full_width", "hlc"};
+
+constexpr const char* kPageByUid = "SELECT * FROM pages WHERE uid = ?";
+constexpr const char* kPagesIn = "SELECT * FROM pages WHERE uid IN (";
+constexpr const char* kSubtree =
+    "WITH RECURSIVE tree(uid) AS (SELECT uid FROM pages WHERE parent_uid = ? UNION SELECT p.uid FROM pages p "
+    "JOIN tree ON p.parent_uid = tree.uid) SELECT uid FROM tree";
+constexpr const char* kTopLevelChildren = "SELECT * FROM pages WHERE parent_uid IS NULL ORDER BY sort_key, uid";
+constexpr const char* kTopLevelLiveChildren =
+    "SELECT * FROM pages WHERE parent_uid IS NULL AND trashed_at IS NULL ORDER BY sort_key, uid";
+constexpr const char* kChildren = "SELECT * FROM pages WHERE parent_uid = ? ORDER BY sort_key, uid";
+constexpr const char* kLiveChildren =
+    "SELECT * FROM pages WHERE parent_uid = ? AND trashed_at IS NULL ORDER BY sort_key, uid";
+constexpr const char* kMaxTopLevelKey = "SELECT MAX(sort_key) AS k FROM pages WHERE parent_uid IS NULL";
+constexpr const char* kMaxChildKey = "SELECT MAX(sort_key) AS k FROM pages WHERE parent_uid = ?";
+constexpr const char* kMaxFavoriteKey = "SELECT MAX(favorite_key) AS k FROM pages";
+constexpr const char* kTrashGroup = "SELECT * FROM pages WHERE trash_root_uid = ? AND trashed_at IS NOT NULL";
+constexpr const char* kArchiveGroup = "SELECT * FROM pages WHERE archive_root_uid = ? AND archived_at IS NOT NULL";
+constexpr const char* kTemplatesOf =
+    "SELECT * FROM pages WHERE collection_uid = ? AND trashed_at IS NULL AND is_template = 1 ORDER BY sort_key, uid";
+
+std::optional<std::string> keyColumn(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  return rows.front().optionalText("k");
+}
+
+SqlArgs upsertArgs(const Page& page) {
+  const ColumnMap columns = page.toCompanion().toColumns();
+  InsertValidation::check(Schema::pages(), columns, true, [&page] { return page.toCompanion().toString(); });
+  SqlArgs args;
+  args.reserve(std::size(kPageColumns));
+  for (const char* name : kPageColumns) args.push_back(*findColumn(columns, name));
+  return args;
+}
+
+}  // namespace
+
+std::optional<Page> PageStore::pageByUid(SqlSession& session, const std::string& uid) {
+  const SqlRows rows = session.select(kPageByUid, {uid});
+  if (rows.empty()) return std::nullopt;
+  return Page::fromSql(rows.front());
+}
+
+std::vector<Page> PageStore::pagesByUids(SqlSession& session, const std::vector<std::string>& uids) {
+  const std::vector<std::string> distinct = distinctUids(uids);
+  std::vector<Page> pages;
+  pages.reserve(distinct.size());
+  for (const auto slice : chunked(distinct)) {
+    const SqlRows rows = session.select(kPagesIn + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
+    for (const SqlRow& row : rows) pages.push_back(Page::fromSql(row));
+  }
+  return pages;
+}
+
+std::vector<std::string> PageStore::subtreeUids(SqlSession& session, const std::string& uid) {
+  std::vector<std::string> uids;
+  for (const SqlRow& row : session.select(kSubtree, {uid})) uids.push_back(row.text("uid"));
+  return uids;
+}
+
+std::vector<Page> PageStore::pagesChildren(SqlSession& session, const std::optional<std::string>& parentUid,
+                                           bool includeTrashed) {
+  if (!parentUid) return Page::fromSqlRows(session.select(includeTrashed ? kTopLevelChildren : kTopLevelLiveChildren));
+  return Page::fromSqlRows(session.select(includeTrashed ? kChildren : kLiveChildren, {*parentUid}));
+}
+
+std::optional<std::string> PageStore::maxSiblingSortKey(SqlSession& session,
+                                                        const std::optional<std::string>& parentUid) {
+  if (!parentUid) return keyColumn(session.select(kMaxTopLevelKey));
+  return keyColumn(session.select(kMaxChildKey, {*parentUid}));
+}
+
+std::optional<std::string> PageStore::maxFavoriteKey(SqlSession& session) {
+  return keyColumn(session.select(kMaxFavoriteKey));
+}
+
+std::vector<Page> PageStore::trashGroupPages(SqlSession& session, const std::string& rootUid) {
+  return Page::fromSqlRows(session.select(kTrashGroup, {rootUid}));
+}
+
+std::vector<Page> PageStore::archiveGroupPages(SqlSession& session, const std::string& rootUid) {
+  return Page::fromSqlRows(session.select(kArchiveGroup, {rootUid}));
+}
+
+std::vector<Page> PageStore::templatesOf(SqlSession& session, const std::string& collectionUid) {
+  return Page::fromSqlRows(session.select(kTemplatesOf, {collectionUid}));
+}
+
+void PageStore::insertPage(SqlSession& session, const Page& page) const {
+  session.execute(kUpsertPage, upsertArgs(page));
+  context_.enqueue(session, kEntity, {page.uid});
+}
+
+void PageStore::upsertPages(SqlSession& session, const std::vector<Page>& pages) const {
+  if (pages.empty()) return;
+  std::vector<SqlArgs> rows;
+  std::vector<std::string> uids;
+  rows.reserve(pages.size());
+  uids.reserve(pages.size());
+  for (const Page& page : pages) {
+    rows.push_back(upsertArgs(page));
+    uids.push_back(page.uid);
+  }
+  session.executeBatch(kUpsertPage, rows);
+  context_.enqueue(session, kEntity, uids);
+}
+
+}  // namespace vellumo

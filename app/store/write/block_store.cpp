@@ -1,0 +1,158 @@
+#include "store/write/block_store.h"
+
+#include "diagnostics/diagnostic_log.h"
+#include "editor/inline_content.h"
+#include "editor/stable_json.h"
+#include "store/engine/chunked.h"
+#include "store/engine/db_time.h"
+#include "store/write/insert_validation.h"
+#include "store/engine/schema.h"
+#include "store/engine/sql_session.h"
+#include "store/write/store_context.h"
+
+namespace vellumo {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char* kUpsertBlock =
+    "INSERT INTO blocks (uid, page_uid, sort_key, depth, type, text, props, plain, created_at, updated_at, hlc, "
+    "base_hlc, local_edit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT(uid) DO UPDATE SET page_uid = excluded.page_uid, sort_key = excluded.sort_key, "
+    "depth = excluded.depth, type = excluded.type, text = excluded.text, props = excluded.props, "
+    "plain = excluded.plain, created_at = excluded.created_at, updated_at = excluded.updated_at, "
+    "hlc = excluded.hlc, base_hlc = excluded.base_hlc, local_edit = excluded.local_edit";
+constexpr const char* kBlockColumns[] = {"uid",        "page_uid",   "sort_key", "depth",    "type",
+                                         "text",       "props",      "plain",    "created_at", "updated_at",
+                                         "hlc",        "base_hlc",   "local_edit"};
+// IN lists are completed with one placeholder per uid of a slice.
+constexpr const char* kStampsOf = "SELECT uid, hlc FROM blocks WHERE uid IN (";
+constexpr const char* kDeleteBlocksOf = "DELETE FROM blocks WHERE uid IN (";
+constexpr const char* kBlocksOf = "SELECT * FROM blocks WHERE uid IN (";
+constexpr const char* kBlocksOfPage = "SELECT * FROM blocks WHERE page_uid = ? ORDER BY sort_key, uid";
+constexpr const char* kBlockByUid = "SELECT * FROM blocks WHERE uid = ?";
+constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE uid = ?";
+
+std::string inList(const char* head, std::size_t count) { return head + placeholders(count) + ")"; }
+
+std::vector<Block> readBlocks(const SqlRows& rows) {
+  std::vector<Block> blocks;
+  blocks.reserve(rows.size());
+  for (const SqlRow& row : rows) blocks.push_back(BlockRecords::toBlock(BlockRow::map(row)));
+  return blocks;
+}
+
+}  // namespace
+
+BlocksCompanion BlockRecords::toCompanion(const Block& block) {
+  BlocksCompanion c;
+  c.uid = block.uid;
+  c.pageUid = block.pageUid;
+  c.sortKey = block.sortKey;
+  c.depth = std::int64_t{block.depth};
+  // An empty type name is no type at all: the insert check rejects it.
+  if (!block.type.empty()) c.type = block.type;
+  c.text = block.text.toJsonText();
+  c.props = stableJsonOfMap(block.props);
+  c.plain = InlineContent::toPlainText(block.text);
+  c.createdAt = DbTime::toMillis(block.createdAt);
+  c.updatedAt = DbTime::toMillis(block.updatedAt);
+  c.hlc = block.hlc;
+  return c;
+}
+
+Block BlockRecords::toBlock(const BlockRow& row) {
+  Block block;
+  block.uid = row.uid;
+  block.pageUid = row.pageUid;
+  block.sortKey = row.sortKey;
+  block.depth = static_cast<int>(row.depth);
+  block.type = row.type;
+  block.hlc = row.hlc;
+  block.createdAt = DbTime::fromMillis(row.createdAt);
+  block.updatedAt = DbTime::fromMillis(row.updatedAt);
+  // A damaged row must not keep its page from opening; it reads empty and
+  // leaves a trace in the log.
+  const ordered_json text = ordered_json::parse(row.text, nullptr, false);
+  if (text.is_discarded() || !text.is_array()) {
+    DiagnosticLog::warn("blocks", "unreadable_text");
+  } else {
+    block.text = BlockText::fromJson(text);
+  }
+  ordered_json props = ordered_json::parse(row.props, nullptr, false);
+  if (props.is_discarded() || !props.is_object()) {
+    DiagnosticLog::warn("blocks", "unreadable_props");
+  } else {
+    block.props = std::move(props);
+  }
+  return block;
+}
+
+void BlockStore::upsertBlocks(SqlSession& session, const std::vector<Block>& blocks,
+                              const std::unordered_map<std::string, std::string>& baseStamps) const {
+  if (blocks.empty()) return;
+  std::vector<std::string> uids;
+  uids.reserve(blocks.size());
+  for (const Block& block : blocks) uids.push_back(block.uid);
+  std::unordered_map<std::string, std::string> stored;
+  for (const auto slice : chunked(uids)) {
+    for (const SqlRow& row : session.select(inList(kStampsOf, slice.size()), SqlArgs(slice.begin(), slice.end()))) {
+      stored.emplace(row.text("uid"), row.text("hlc"));
+    }
+  }
+  std::vector<SqlArgs> rows;
+  rows.reserve(blocks.size());
+  for (const Block& block : blocks) {
+    ColumnMap columns = BlockRecords::toCompanion(block).toColumns();
+    SqlValue base = SqlNull{};
+    if (const auto given = baseStamps.find(block.uid); given != baseStamps.end() && !given->second.empty()) {
+      base = given->second;
+    } else if (const auto was = stored.find(block.uid); was != stored.end()) {
+      base = was->second;
+    }
+    columns.emplace_back("base_hlc", std::move(base));
+    columns.emplace_back("local_edit", std::int64_t{1});
+    InsertValidation::check(Schema::blocks(), columns, true,
+                            [&block] { return BlockRecords::toCompanion(block).toString(); });
+    SqlArgs args;
+    args.reserve(std::size(kBlockColumns));
+    for (const char* name : kBlockColumns) args.push_back(*findColumn(columns, name));  // all present once checked
+    rows.push_back(std::move(args));
+  }
+  session.executeBatch(kUpsertBlock, rows);
+  context_.enqueue(session, kEntity, uids);
+}
+
+void BlockStore::deleteBlocks(SqlSession& session, const std::vector<std::string>& uids) const {
+  if (uids.empty()) return;
+  for (const auto slice : chunked(uids)) {
+    session.execute(inList(kDeleteBlocksOf, slice.size()), SqlArgs(slice.begin(), slice.end()));
+  }
+  context_.tombstone(session, kEntity, uids);
+}
+
+void BlockStore::markPageEdited(SqlSession& session, const std::string& pageUid, Block::Time time) const {
+  session.execute(kMarkPageEdited, {DbTime::toMillis(time), pageUid});
+}
+
+std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::string& pageUid) {
+  return readBlocks(session.select(kBlocksOfPage, {pageUid}));
+}
+
+std::vector<Block> BlockStore::blocksByUids(SqlSession& session, const std::vector<std::string>& uids) {
+  const std::vector<std::string> distinct = distinctUids(uids);
+  std::vector<Block> blocks;
+  for (const auto slice : chunked(distinct)) {
+    std::vector<Block> part = readBlocks(session.select(inList(kBlocksOf, slice.size()), SqlArgs(slice.begin(), slice.end())));
+    blocks.insert(blocks.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+  }
+  return blocks;
+}
+
+std::optional<BlockRow> BlockStore::rowByUid(SqlSession& session, const std::string& uid) {
+  const SqlRows rows = session.select(kBlockByUid, {uid});
+  if (rows.empty()) return std::nullopt;
+  return BlockRow::map(rows.front());
+}
+
+}  // namespace vellumo
