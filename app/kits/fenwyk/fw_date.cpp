@@ -34,6 +34,12 @@ FwDayTap fwDayTap(QDate tapped, QDate selected, QDate month) {
   return tap;
 }
 
+FwDayLook fwDayLook(QDate day, QDate selected, QDate today, QDate month) {
+  if (day == selected) return {FwDayLook::Box::selected, false};
+  const bool dimmed = FwDate::monthStart(day) != FwDate::monthStart(month);
+  return {day == today ? FwDayLook::Box::today : FwDayLook::Box::none, dimmed};
+}
+
 bool fwShowsTodayButton(bool hasOnToday, QDate selected, QDate month, QDate today) {
   return hasOnToday && (selected != today || FwDate::monthStart(month) != FwDate::monthStart(today));
 }

@@ -43,6 +43,16 @@ struct FwDayTap {
 };
 FwDayTap fwDayTap(QDate tapped, QDate selected, QDate month);
 
+// How a day cell is drawn: its box (selected, today or none) and whether it
+// is dimmed (outside the shown month and not selected).
+struct FwDayLook {
+  enum class Box { selected, today, none };
+  Box box = Box::none;
+  bool dimmed = false;
+  friend bool operator==(const FwDayLook&, const FwDayLook&) = default;
+};
+FwDayLook fwDayLook(QDate day, QDate selected, QDate today, QDate month);
+
 // True when the header shows the today button.
 bool fwShowsTodayButton(bool hasOnToday, QDate selected, QDate month, QDate today);
 

@@ -79,8 +79,19 @@ TEST_F(CalendarWidget, TodayButtonHidesOnTodayAndReturnsOnAnyOtherDayOrMonth) {
   EXPECT_EQ(calendar->title(), "April 2026");
 }
 
+TEST_F(CalendarWidget, ANewSelectionFadesOver150ms) {
+  calendar->tapDay(QDate(2026, 3, 12));
+  EXPECT_TRUE(calendar->grid()->isFading());
+  timers.advance(std::chrono::milliseconds(140));
+  EXPECT_TRUE(calendar->grid()->isFading());
+  timers.advance(std::chrono::milliseconds(20));
+  EXPECT_FALSE(calendar->grid()->isFading());
+}
+
 TEST_F(CalendarWidget, ReducedMotionSwapsTheGridAtOnce) {
   reduceMotion(true);
+  calendar->tapDay(QDate(2026, 3, 12));
+  EXPECT_FALSE(calendar->grid()->isFading());
   calendar->forwardButton()->press();
   EXPECT_FALSE(calendar->grid()->isSliding());
   EXPECT_EQ(calendar->grid()->gridHeight(), FwMonthGrid::of(month, FwWeekFirstDay::monday).height());

@@ -65,6 +65,17 @@ TEST(FwMonthCalendarRules, DayTapsReportInOrderWithFeedbackOnlyForAChange) {
   }
 }
 
+TEST(FwMonthCalendarRules, DayLooksDimOnlyUnselectedDaysOfOtherMonths) {
+  using B = FwDayLook::Box;
+  const QDate month(2026, 3, 1), selected(2026, 2, 27), today(2026, 3, 10);
+  const struct { QDate day; FwDayLook look; } cases[] = {
+      {d(2026, 2, 27), {B::selected, false}}, {d(2026, 3, 10), {B::today, false}}, {d(2026, 3, 11), {B::none, false}},
+      {d(2026, 2, 26), {B::none, true}},      {d(2026, 4, 1), {B::none, true}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fwDayLook(c.day, selected, today, month), c.look) << c.day.toString().toStdString();
+  EXPECT_EQ(fwDayLook(d(2026, 4, 2), selected, d(2026, 4, 2), month), (FwDayLook{B::today, true}));
+}
+
 TEST(FwMonthCalendarRules, SwipeNeedsThirtySixPoints) {
   const struct { std::vector<double> updates; int offset; } cases[] = {
       {{-35}, 0}, {{-36}, 1}, {{20, 16}, -1}, {{35}, 0}, {{-50, 50}, 0}, {{}, 0}, {{-100, 30}, 1}};

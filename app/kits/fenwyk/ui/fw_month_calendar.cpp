@@ -97,9 +97,10 @@ void FwMonthCalendar::paintEvent(QPaintEvent*) {
 }
 
 FwMonthGridView::FwMonthGridView(FwMonthCalendar* calendar)
-    : QWidget(calendar), calendar_(calendar), slide_(this), resize_(this) {
+    : QWidget(calendar), calendar_(calendar), slide_(this), resize_(this), fade_(this) {
   setCursor(Qt::PointingHandCursor);
   slide_.onTick = [this](double) { update(); };
+  fade_.onTick = [this](double) { update(); };
   resize_.onTick = [this](double t) {
     height_ = heightFrom_ + (heightTo_ - heightFrom_) * t;
     calendar_->relayout();
@@ -115,6 +116,14 @@ void FwMonthGridView::show(const FwMonthGrid& grid, QDate month, bool slide, FwS
     direction_ = direction;
     slide_.start(kSlide, kSlideCurve);
   }
+  const QDate selected = calendar_->params().selected, today = calendar_->params().today;
+  if (sameMonth && (selected != shownSelected_ || today != shownToday_)) {
+    fadeSelected_ = shownSelected_;
+    fadeToday_ = shownToday_;
+    fade_.start(std::chrono::milliseconds(150), CubicBezier::linear());
+  }
+  shownSelected_ = selected;
+  shownToday_ = today;
   const bool weeksChanged = grid.weeks != grid_.weeks;
   grid_ = grid;
   month_ = month;
@@ -145,25 +154,35 @@ int FwMonthGridView::dayAt(QPointF p) const {
   return row < grid_.weeks ? row * 7 + col : -1;
 }
 
-void FwMonthGridView::paintGrid(QPainter& p, const FwMonthGrid& grid, QDate month, double dx) {
+void FwMonthGridView::paintGrid(QPainter& p, const FwMonthGrid& grid, QDate month, double dx, bool fading) {
   const FwTheme theme = FwTheme::of(this);
   const double col = width() / 7.0;
-  const QDate selected = calendar_->params().selected, today = calendar_->params().today;
   const FwTextStyle number = FwText::baseTextStyle(this).withSize(16).withWeight(700);
+  struct Colors {
+    FwColor box, text;
+  };
+  auto colorsOf = [&](const FwDayLook& look) {
+    const double fade = look.dimmed ? 0.35 : 1.0;
+    const FwColor dayText = theme.calendarDayText.withAlpha(theme.calendarDayText.a * fade);
+    switch (look.box) {
+      case FwDayLook::Box::selected: return Colors{theme.calendarSelectedBackground, theme.calendarSelectedText};
+      case FwDayLook::Box::today:
+        return Colors{theme.calendarHighlight.withAlpha(theme.calendarHighlight.a * fade), dayText};
+      case FwDayLook::Box::none: break;
+    }
+    return Colors{theme.calendarHighlight.withAlpha(0), dayText};
+  };
+  const double t = fading ? fade_.value() : 1.0;
   for (int i = 0; i < grid.dayCount(); ++i) {
     const QDate day = grid.day(i);
-    const bool isSelected = day == selected;
-    const bool dimmed = !isSelected && (day.month() != month.month() || day.year() != month.year());
-    const double fade = dimmed ? 0.35 : 1.0;
-    const QRectF box(dx + col * (i % 7) + (col - 36) / 2, kGridTop + (i / 7) * FwMonthGrid::kRowHeight + 2, 36, 36);
-    FwColor text = theme.calendarDayText.withAlpha(theme.calendarDayText.a * fade);
-    if (isSelected) {
-      fwFillRounded(p, box, 10, theme.calendarSelectedBackground);
-      text = theme.calendarSelectedText;
-    } else if (day == today) {
-      fwFillRounded(p, box, 10, theme.calendarHighlight.withAlpha(theme.calendarHighlight.a * fade));
+    Colors c = colorsOf(fwDayLook(day, shownSelected_, shownToday_, month));
+    if (t < 1) {
+      const Colors from = colorsOf(fwDayLook(day, fadeSelected_, fadeToday_, month));
+      c = {FwColor::lerp(from.box, c.box, t), FwColor::lerp(from.text, c.text, t)};
     }
-    fwDrawText(p, box, QString::number(day.day()), number.withColor(text));
+    const QRectF box(dx + col * (i % 7) + (col - 36) / 2, kGridTop + (i / 7) * FwMonthGrid::kRowHeight + 2, 36, 36);
+    if (c.box.a > 0) fwFillRounded(p, box, 10, c.box);
+    fwDrawText(p, box, QString::number(day.day()), number.withColor(c.text));
   }
 }
 
@@ -182,10 +201,10 @@ void FwMonthGridView::paintEvent(QPaintEvent*) {
     const double sign = direction_ == FwSlideDirection::forward ? 1 : -1;
     const double in = sign * width() * (1 - kSlideCurve.transform(t));
     const double out = -sign * width() * (1 - kSlideCurve.transform(1 - t));
-    paintGrid(p, oldGrid_, oldMonth_, out);
-    paintGrid(p, grid_, month_, in);
+    paintGrid(p, oldGrid_, oldMonth_, out, false);
+    paintGrid(p, grid_, month_, in, false);
   } else {
-    paintGrid(p, grid_, month_, 0);
+    paintGrid(p, grid_, month_, 0, fade_.isRunning());
   }
 }
 

@@ -66,6 +66,7 @@ class FwMonthGridView final : public QWidget {
   const FwMonthGrid& monthGrid() const { return grid_; }
   QString viewKeyOfGrid() const { return FwMonthGrid::viewKey(month_); }
   bool isSliding() const { return slide_.isRunning(); }
+  bool isFading() const { return fade_.isRunning(); }
   double gridHeight() const { return height_; }
   // The centre of a day's box, for taps.
   QPointF dayCentre(int index) const;
@@ -78,7 +79,7 @@ class FwMonthGridView final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void paintGrid(QPainter& p, const FwMonthGrid& grid, QDate month, double dx);
+  void paintGrid(QPainter& p, const FwMonthGrid& grid, QDate month, double dx, bool fading);
   int dayAt(QPointF p) const;
   FwMonthCalendar* calendar_;
   FwMonthGrid grid_;
@@ -88,6 +89,9 @@ class FwMonthGridView final : public QWidget {
   FwSlideDirection direction_ = FwSlideDirection::forward;
   FwAnimator slide_;
   FwAnimator resize_;
+  // The day boxes fade from the previous selection and today over 150 ms.
+  FwAnimator fade_;
+  QDate shownSelected_, shownToday_, fadeSelected_, fadeToday_;
   double height_ = 0, heightFrom_ = 0, heightTo_ = 0;
   FwMonthSwipe swipe_;
   QPointF pressAt_;

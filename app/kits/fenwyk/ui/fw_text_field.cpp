@@ -72,7 +72,7 @@ void FwTextField::showSelectionToolbar(QPoint pos) {
   }
   if (items.empty()) return;
   OverlayHost* host = OverlayHost::of(this);
-  const QPoint anchor = edit_->mapTo(host, pos);
+  const QPoint anchor = host->mapFromGlobal(edit_->mapToGlobal(pos));
   auto* toolbar = new FwTextSelectionToolbar(anchor, anchor + QPoint(0, edit_->height()), items);
   host->insertOverlay(this, toolbar);
   toolbar->place(host->rect());
