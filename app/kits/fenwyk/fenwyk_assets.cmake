@@ -5,6 +5,7 @@
 #   assets/fonts/<face>      Noto Sans, Noto Sans Mono, Manrope, IBM Plex Sans
 #   assets/google_fonts/     the fonts' licence texts
 #   assets/licenses/         the icon set's licence text
+#   assets/images/           the kit's own pictures (the flag of the flag text)
 # Everything comes from what tools/setup installs (Debian fonts, npm packages).
 
 set(_npm ${PROJECT_SOURCE_DIR}/tools/npm/node_modules)
@@ -61,6 +62,9 @@ foreach(row IN LISTS _rows)
   endif()
 endforeach()
 _fenwyk_copy(${_tabler}/LICENSE assets/licenses/tabler-icons-LICENSE.txt)
+
+# Pictures drawn for the kit itself.
+_fenwyk_copy(${PROJECT_SOURCE_DIR}/assets/images/brazil_flag.svg assets/images/brazil_flag.svg)
 
 # Fonts. Debian ships Noto Sans in four faces (the font engine derives the
 # other weights); IBM Plex Sans comes as WOFF, which the font engine reads.

@@ -1,6 +1,10 @@
 // Text forms of the kit's small enumerations: "Type.value".
+#include "kits/fenwyk/fw_categories_selection.h"
+#include "kits/fenwyk/fw_color_picker_model.h"
 #include "kits/fenwyk/fw_config.h"
+#include "kits/fenwyk/fw_date.h"
 #include "kits/fenwyk/fw_font_family.h"
+#include "kits/fenwyk/fw_sizes.h"
 #include "kits/fenwyk/fw_theme_variant.h"
 
 namespace vellumo::kits {
@@ -39,6 +43,31 @@ QString textForm(FwHandedness v) {
 QString textForm(FwIconRendering v) {
   static constexpr std::array<const char*, 2> n{"raster", "vector"};
   return form("FwIconRendering", n, int(v));
+}
+
+QString textForm(FwPaddingSize v) {
+  static constexpr std::array<const char*, 5> n{"xxs", "xs", "s", "l", "xxl"};
+  return form("FwPaddingSize", n, int(v));
+}
+
+QString textForm(FwButtonSizeType v) {
+  static constexpr std::array<const char*, 2> n{"xxs", "m"};
+  return form("FwButtonSizeType", n, int(v));
+}
+
+QString textForm(FwWeekFirstDay v) {
+  static constexpr std::array<const char*, 2> n{"monday", "sunday"};
+  return form("FwWeekFirstDay", n, int(v));
+}
+
+QString textForm(FwColorPickerFormat v) {
+  static constexpr std::array<const char*, 4> n{"hex", "rgb", "hsb", "hsl"};
+  return form("FwColorPickerFormat", n, int(v));
+}
+
+QString textForm(FwTagSweep v) {
+  static constexpr std::array<const char*, 2> n{"toRight", "toLeft"};
+  return form("FwTagSweep", n, int(v));
 }
 
 }  // namespace vellumo::kits

@@ -3,7 +3,8 @@
 // Installs, on a top-level window: the app theme (faded by FwThemeAnimator
 // on every later change, and applied to the window's palette for plain Qt
 // widgets), the configuration scope, the media information from the
-// platform's reduced-motion setting, the overlay and route host, and the
+// platform's reduced-motion setting, the clock and timers of the animated
+// controls (FwKitTime), the overlay and route host, and the
 // keyboard-mode input filter. The window owns the root; the clock, timers
 // and reduced-motion source must outlive it.
 #pragma once
