@@ -199,9 +199,10 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // build.
   // 49 CrashReportSetup (L)
   services.registerLazySingleton<CrashReportSetup>([](L& l) {
-    auto clock = l.get<Clock>();
+    auto heldClock = l.get<Clock>();
     return holding(
-        std::make_unique<CrashReportSetup>(l.get<CrashReportOptions>(), l.get<InstallIdStore>(), *clock), clock);
+        std::make_unique<CrashReportSetup>(l.get<CrashReportOptions>(), l.get<InstallIdStore>(), *heldClock),
+        heldClock);
   });
 
   registerModuleData(services, platform);
@@ -274,7 +275,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 33 Telemetry (L)
   services.registerLazySingleton<Telemetry>([system](L& l) {
     auto preferences = l.get<AppPreferences>();
-    auto clock = l.get<Clock>();
+    auto heldClock = l.get<Clock>();
     Telemetry::Collaborators collaborators{l.get<PreferenceStore>(),
                                            l.get<CrashReportSetup>(),
                                            l.get<CrashReporter>(),
@@ -282,7 +283,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
                                            l.get<InstallIdStore>(),
                                            holding(std::make_unique<PreferenceDiagnosticsSettings>(*preferences, system),
                                                    preferences)};
-    return holding(std::make_unique<Telemetry>(std::move(collaborators), *clock), clock);
+    return holding(std::make_unique<Telemetry>(std::move(collaborators), *heldClock), heldClock);
   });
   // 34 SyncApi (L), 35 BlobClient (L), 36 SyncApplier (L): not in this build.
   // 37 SyncEngine (L): its clock stamps every local write; nothing is sent
@@ -376,12 +377,13 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto pages = l.get<PageRepository>();
     auto context = l.get<StoreContext>();
     auto unitOfWork = l.get<UnitOfWork>();
-    auto clock = l.get<Clock>();
+    auto heldClock = l.get<Clock>();
     auto files = l.get<AttachmentFiles>();
     auto attachments = std::make_shared<AttachmentStore>(*context);
     auto schemas = std::make_shared<SchemaPurgeStore>(*context);
-    return holding(std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, *clock, *schemas, files),
-                   pages, context, unitOfWork, clock, attachments, schemas);
+    return holding(
+        std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, *heldClock, *schemas, files), pages,
+        context, unitOfWork, heldClock, attachments, schemas);
   });
   // 99 BlockService (F): not in this build.
   // 100 PageAncestors (F), 101 SidebarQueries (F): stateless; they read on

@@ -14,8 +14,8 @@ namespace vellumo::testing {
 class FakeClientSpan final : public crash_report::ClientSpan,
                              public std::enable_shared_from_this<FakeClientSpan> {
  public:
-  FakeClientSpan(std::string operation, std::vector<std::string>* finishOrder, bool inactive = false)
-      : operation(std::move(operation)), finishOrder_(finishOrder), inactive_(inactive) {}
+  FakeClientSpan(std::string name, std::vector<std::string>* finishOrder, bool inactive = false)
+      : operation(std::move(name)), finishOrder_(finishOrder), inactive_(inactive) {}
 
   std::string operation;
   nlohmann::json data = nlohmann::json::object();

@@ -12,7 +12,7 @@ struct Repository {
   int generation = 0;
 };
 struct Service {
-  explicit Service(std::shared_ptr<Repository> repository) : repository(std::move(repository)) {}
+  explicit Service(std::shared_ptr<Repository> held) : repository(std::move(held)) {}
   std::shared_ptr<Repository> repository;
 };
 struct Provider {
