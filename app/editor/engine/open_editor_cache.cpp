@@ -82,7 +82,8 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::open(std::string pageU
     const auto load = pending->second;
     co_await load->done.wait();
     if (load->error) std::rethrow_exception(load->error);
-    co_return load->result;
+    std::shared_ptr<OpenEditor> shared = load->result;  // a copy: co_return would move a member
+    co_return shared;
   }
   auto pending = std::make_shared<PendingLoad>();
   pendingLoads_[pageUid] = pending;
@@ -94,7 +95,8 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::open(std::string pageU
   pendingLoads_.erase(pageUid);
   pending->done.complete();
   if (pending->error) std::rethrow_exception(pending->error);
-  co_return pending->result;
+  std::shared_ptr<OpenEditor> loaded = pending->result;
+  co_return loaded;
 }
 
 QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageUid) {
