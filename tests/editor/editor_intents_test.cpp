@@ -6,6 +6,8 @@
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/node_format.h"
+#include "editor/engine/block_insert_slot.h"
+#include "store/sort_key/sort_key.h"
 #include "editor/inline_content.h"
 #include "editor_fixture.h"
 
@@ -226,6 +228,31 @@ TEST_F(EditorIntentsTest, UndoThatRemovesTheCaretsBlockPutsTheCaretAtTheEnd) {
   EXPECT_EQ(cursor.position() - cursor.block().position(), 3);
   controller->handleIntent(SelectAllIntent{});
   EXPECT_EQ(controller->document().composer().cursor().selectionEnd() - controller->document().composer().cursor().selectionStart(), 7);
+}
+
+TEST_F(EditorIntentsTest, BlocksMadeOutsideTheEditorGoAfterTheAnchorTheCaretOrTheEnd) {
+  load({});
+  const auto empty = BlockInsertSlot::after(*controller, std::nullopt);
+  EXPECT_EQ(empty.sortKey, "a0");
+  EXPECT_EQ(empty.depth, 0);
+
+  storedUids.clear();
+  load({storedBlock("b1", "a1", "paragraph", "one"), storedBlock("b2", "a2", "bulleted", "two", 1)});
+  placeCaret(0, 1);
+  struct Case {
+    std::optional<std::string> anchor;
+    std::string key;
+    int depth;
+  };
+  for (const auto& c : std::vector<Case>{{"b2", SortKey::between("a2", std::nullopt), 1},
+                                         {"b1", SortKey::between("a1", "a2"), 0},
+                                         {"missing", SortKey::between("a1", "a2"), 0}}) {
+    const auto slot = BlockInsertSlot::after(*controller, c.anchor);
+    EXPECT_EQ(slot.sortKey, c.key) << *c.anchor;
+    EXPECT_EQ(slot.depth, c.depth) << *c.anchor;
+  }
+  const auto placement = NewBlockPlacement::forNode(*controller);
+  EXPECT_EQ(placement.uid, "b1");
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ class EditorStoreTest : public testing::WritePathTest {
     insertPage("target2", "Target two");
     saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
   }
+  // The "v" column of every row of `sql`.
+  std::set<std::string> textsOf(const std::string& sql) {
+    return run([sql](SqlSession& s) {
+      std::set<std::string> out;
+      for (const auto& row : s.select(sql)) out.insert(row.text("v"));
+      return out;
+    });
+  }
   std::vector<Block> storedBlocks() {
     return run([](SqlSession& s) { return BlockStore::blocksOfPage(s, "page1"); });
   }
@@ -150,21 +158,8 @@ TEST_F(EditorStoreTest, AThousandRandomEditsReachTheDatabaseExactly) {
     }
     for (const auto& link : LinkIndex::linksOfBlock(block)) expectedLinks.insert(link.sourceBlockUid + ">" + link.targetPageUid);
   }
-  const auto refs = run([](SqlSession& s) {
-    std::set<std::string> out;
-    for (const auto& row : s.select("SELECT ref FROM search_rows WHERE kind = 'b' AND page_uid = 'page1'")) {
-      out.insert(row.text("ref"));
-    }
-    return out;
-  });
-  EXPECT_EQ(refs, expectedRefs);
-  const auto links = run([](SqlSession& s) {
-    std::set<std::string> out;
-    for (const auto& row : s.select("SELECT source_block_uid || '>' || target_page_uid AS l FROM links")) {
-      out.insert(row.text("l"));
-    }
-    return out;
-  });
+  EXPECT_EQ(textsOf("SELECT ref AS v FROM search_rows WHERE kind = 'b' AND page_uid = 'page1'"), expectedRefs);
+  const auto links = textsOf("SELECT source_block_uid || '>' || target_page_uid AS v FROM links");
   EXPECT_EQ(links, expectedLinks);
   EXPECT_FALSE(expectedLinks.empty());
 }

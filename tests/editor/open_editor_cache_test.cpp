@@ -236,6 +236,15 @@ TEST_F(OpenEditorCacheTest, RemoteBlocksSkipLocalEditsAndAreNotSavedBack) {
   awaitTask(std::move(flushing));
 }
 
+TEST_F(OpenEditorCacheTest, RewritesFromOutsideTheEditorAreSavedLikeEdits) {
+  auto editor = open("p1");
+  const Block changed = storedBlock("p1b2", "a2", "paragraph", "rewritten");
+  editor->controller->applyDrafts({changed, storedBlock("elsewhere", "a9", "paragraph", "skipped")});
+  EXPECT_TRUE(awaitTask(editor->flush()));
+  EXPECT_EQ(store.textOf("p1", "p1b2"), R"([{"t":"rewritten"}])");
+  EXPECT_EQ(store.textOf("p1", "elsewhere"), "missing");
+}
+
 TEST_F(OpenEditorCacheTest, ARemoteDeleteOfTheLastBlockLeavesAFreshEmptyParagraph) {
   store.pages["solo"] = {storedBlock("s1", "a1", "paragraph", "only")};
   auto editor = open("solo");

@@ -9,18 +9,12 @@
 #include "editor/document/document_nodes.h"
 #include "editor/document/inline_object_handler.h"
 #include "editor/document/node_change_tracker.h"
+#include "editor/document/overloaded.h"
 
 namespace vellumo {
 namespace {
 
 using nlohmann::ordered_json;
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QString withBlockNewlines(const std::string& text) {
   QString out = QString::fromStdString(text);
@@ -49,9 +43,12 @@ void EditorDocument::notify(const DocumentChange& change) {
 void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   tracker_.reset();
   composer_.clear();
-  document_->setUndoRedoEnabled(false);
-  document_->clear();
-  QTextCursor cursor(document_.get());
+  // Filled before it has a layout: with one, every inserted block would be
+  // laid out again and again, and a long page would open in quadratic time.
+  auto fresh = std::make_unique<QTextDocument>();
+  fresh->setDocumentMargin(0);
+  fresh->setUndoRedoEnabled(false);
+  QTextCursor cursor(fresh.get());
   std::vector<EditorNode> fallback;
   if (nodes.empty()) {
     EditorNode empty;
@@ -70,7 +67,9 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
     }
     DocumentNodes::insertContent(cursor, node);
   }
-  document_->setUndoRedoEnabled(true);
+  fresh->setUndoRedoEnabled(true);
+  document_ = std::move(fresh);
+  objects_->registerWith(*document_);
   tracker_ = std::make_unique<NodeChangeTracker>(*document_, [this](const DocumentChange& change) { notify(change); });
 }
 

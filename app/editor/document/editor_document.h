@@ -39,7 +39,8 @@ class EditorDocument {
   const Composer& composer() const { return composer_; }
 
   // Replaces the whole content by `nodes` (at least one: an empty list gives
-  // one empty paragraph with a fresh id). Not undoable, no notification.
+  // one empty paragraph with a fresh id). Not undoable, no notification. The
+  // QTextDocument is a new one afterwards: load before a view shows it.
   void load(const std::vector<EditorNode>& nodes);
   // Receives every change; set once by the owner.
   void onChange(std::function<void(const DocumentChange&)> listener) { listener_ = std::move(listener); }

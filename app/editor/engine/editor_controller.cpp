@@ -31,7 +31,8 @@ EditorController::EditorController(std::string pageUid, EditorHost host, const C
 EditorController::~EditorController() { dispose(); }
 
 void EditorController::dispose() {
-  *alive_ = false;
+  flashTimer_.reset();
+  flash_.reset();
   document_.onChange(nullptr);
   document_.composer().onChange(nullptr);
   sync_.onAfterChange(nullptr);
@@ -300,6 +301,29 @@ void EditorController::applyDrafts(const std::vector<BlockDraft>& drafts) {
     requests.push_back(edit::ChangeSelection{DocSelection{base, extent}});
   }
   execute(std::move(requests));
+}
+
+}  // namespace vellumo
+
+namespace vellumo {
+
+std::optional<std::pair<int, int>> EditorController::validFlashRange(const QString& nodeId,
+                                                                   std::optional<std::pair<int, int>> range) const {
+  if (!range || range->first < 0 || range->second < 0 || range->first == range->second) return std::nullopt;
+  const QTextBlock block = document_.blockOf(nodeId);
+  if (!block.isValid() || !DocumentNodes::isTextBlock(block)) return std::nullopt;
+  if (AttributedText::documentLength(block) < range->second) return std::nullopt;
+  return range;
+}
+
+bool EditorController::flashBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range) {
+  const auto id = nodeForBlockId(blockUid);
+  if (!id) return false;
+  flashTimer_.reset();
+  flash_ = FlashTarget{*id, validFlashRange(*id, range)};
+  TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
+  flashTimer_ = timers.start(kFlashDuration, [this] { flash_.reset(); });
+  return true;
 }
 
 }  // namespace vellumo

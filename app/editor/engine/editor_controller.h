@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "editor/engine/editor_format_state.h"
 #include "editor/engine/editor_intent.h"
 #include "platform/clock.h"
+#include "platform/task_scope.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -46,6 +48,15 @@ struct EditorHost {
   std::function<void(bool cut)> copySelection;
   std::function<void()> requestFocus;
   bool markdownShortcuts = true;
+  // Delays (the flash); the Qt timers when none is given.
+  TimerSource* timers = nullptr;
+};
+
+// The block a reveal flashes, and the part of its text when one was asked.
+struct FlashTarget {
+  QString nodeId;
+  std::optional<std::pair<int, int>> range;  // document offsets in the node
+  friend bool operator==(const FlashTarget&, const FlashTarget&) = default;
 };
 
 struct PendingReveal {
@@ -102,6 +113,15 @@ class EditorController {
   const std::optional<std::pair<QString, int>>& dismissedQuery() const { return dismissed_; }
   std::optional<PendingReveal> takePendingReveal() { return std::exchange(pendingReveal_, std::nullopt); }
 
+  static constexpr std::chrono::milliseconds kFlashDuration{2000};
+  // Flashes the block for two seconds (restarted by a later flash); false
+  // when no node holds the block.
+  bool flashBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range = std::nullopt);
+  const std::optional<FlashTarget>& flash() const { return flash_; }
+  // The range when it is a real part of the node's text, else none (the
+  // whole block flashes).
+  std::optional<std::pair<int, int>> validFlashRange(const QString& nodeId, std::optional<std::pair<int, int>> range) const;
+
   void refreshFormatState();
   void updateHiddenBlocks(const DocumentChange& change);
 
@@ -139,7 +159,9 @@ class EditorController {
   std::optional<InlineQuery> activeQuery_;
   std::optional<std::pair<QString, int>> dismissed_;
   std::optional<PendingReveal> pendingReveal_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::optional<FlashTarget> flash_;
+  std::unique_ptr<PendingTimer> flashTimer_;
+  TaskScope scope_;  // last: ends before the members above go
 };
 
 }  // namespace vellumo

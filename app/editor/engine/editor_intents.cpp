@@ -7,20 +7,13 @@
 #include "editor/document/document_nodes.h"
 #include "editor/document/node_change_tracker.h"
 #include "editor/document/node_format.h"
+#include "editor/document/overloaded.h"
 #include "editor/engine/editor_controller.h"
-#include "platform/detached_task.h"
 
 namespace vellumo {
 namespace {
 
 using nlohmann::ordered_json;
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 EditorNode emptyParagraph(int depth) {
   EditorNode node;
@@ -47,7 +40,7 @@ void EditorController::handleIntent(const EditorIntent& intent) {
             const QTextBlock last = document_.document().lastBlock();
             execute({edit::ChangeSelection{DocSelection{{DocumentNodes::idOf(first), 0}, endOf(last)}}});
           },
-          [&](const PasteIntent&) { startDetached(paste(), "editor"); },
+          [&](const PasteIntent&) { scope_.start(paste(), "editor"); },
           [&](const CopyIntent& i) {
             if (host_.copySelection) host_.copySelection(i.cut);
           },
@@ -125,10 +118,9 @@ void EditorController::handleIntent(const EditorIntent& intent) {
 }
 
 QCoro::Task<void> EditorController::paste() {
-  const std::weak_ptr<bool> alive = alive_;
   if (host_.pasteFiles) {
-    const bool handled = co_await host_.pasteFiles();
-    if (alive.expired() || !*alive.lock() || handled) co_return;
+    const bool handled = co_await scope_.await([&] { return host_.pasteFiles(); });
+    if (handled) co_return;
   }
   if (!host_.clipboardSpecs) co_return;
   insertSpecs(host_.clipboardSpecs());
