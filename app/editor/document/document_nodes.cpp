@@ -1,0 +1,115 @@
+#include "editor/document/document_nodes.h"
+
+#include "editor/document/attributed_text.h"
+
+namespace vellumo {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json parseObject(const QString& text, ordered_json fallback) {
+  if (text.isEmpty()) return fallback;
+  auto value = ordered_json::parse(text.toStdString(), nullptr, false);
+  return value.is_discarded() ? fallback : value;
+}
+
+}  // namespace
+
+QTextBlockFormat DocumentNodes::formatOf(const EditorNode& node) {
+  QTextBlockFormat format;
+  format.setProperty(NodeFormat::kId, node.id);
+  format.setProperty(NodeFormat::kKind, int(node.kind));
+  format.setProperty(NodeFormat::kIndent, node.indent);
+  switch (node.kind) {
+    case NodeKind::paragraph:
+      if (node.blockType) format.setProperty(NodeFormat::kBlockType, QString::fromStdString(*node.blockType));
+      if (node.props.is_object() && !node.props.empty()) {
+        format.setProperty(NodeFormat::kProps, QString::fromStdString(node.props.dump()));
+      }
+      break;
+    case NodeKind::listItem:
+      format.setProperty(NodeFormat::kOrdered, node.ordered);
+      break;
+    case NodeKind::task:
+      format.setProperty(NodeFormat::kComplete, node.complete);
+      break;
+    case NodeKind::embed:
+      format.setProperty(NodeFormat::kEmbedType, QString::fromStdString(node.embedType));
+      format.setProperty(NodeFormat::kProps, QString::fromStdString(node.props.dump()));
+      if (!node.storedRuns.empty()) {
+        format.setProperty(NodeFormat::kStoredRuns, QString::fromStdString(node.storedRuns.dump()));
+      }
+      break;
+    case NodeKind::horizontalRule:
+      break;
+  }
+  return format;
+}
+
+void DocumentNodes::insertContent(QTextCursor& cursor, const EditorNode& node) {
+  if (node.kind == NodeKind::embed) {
+    QTextCharFormat object;
+    object.setObjectType(NodeFormat::kEmbedObject);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
+  } else if (node.isTextNode()) {
+    AttributedText::insert(cursor, node.text);
+  }
+}
+
+NodeKind DocumentNodes::kindOf(const QTextBlock& block) {
+  const QTextBlockFormat format = block.blockFormat();
+  if (format.hasProperty(NodeFormat::kKind)) return NodeKind(format.intProperty(NodeFormat::kKind));
+  if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) return NodeKind::horizontalRule;
+  return NodeKind::paragraph;
+}
+
+int DocumentNodes::depthOf(const QTextBlock& block) {
+  return kindOf(block) == NodeKind::horizontalRule ? 0 : block.blockFormat().intProperty(NodeFormat::kIndent);
+}
+
+bool DocumentNodes::isTextBlock(const QTextBlock& block) {
+  const NodeKind kind = kindOf(block);
+  return kind == NodeKind::paragraph || kind == NodeKind::listItem || kind == NodeKind::task;
+}
+
+bool DocumentNodes::isEmptyPlainParagraph(const QTextBlock& block) {
+  const QTextBlockFormat format = block.blockFormat();
+  return kindOf(block) == NodeKind::paragraph && format.stringProperty(NodeFormat::kBlockType) == "paragraph" &&
+         block.length() <= 1;
+}
+
+EditorNode DocumentNodes::read(const QTextBlock& block) {
+  const QTextBlockFormat format = block.blockFormat();
+  EditorNode node;
+  node.id = format.stringProperty(NodeFormat::kId);
+  node.kind = kindOf(block);
+  node.indent = format.intProperty(NodeFormat::kIndent);
+  switch (node.kind) {
+    case NodeKind::paragraph:
+      if (format.hasProperty(NodeFormat::kBlockType)) {
+        node.blockType = format.stringProperty(NodeFormat::kBlockType).toStdString();
+      }
+      node.props = parseObject(format.stringProperty(NodeFormat::kProps), ordered_json::object());
+      node.text = AttributedText::read(block);
+      break;
+    case NodeKind::listItem:
+      node.ordered = format.boolProperty(NodeFormat::kOrdered);
+      node.text = AttributedText::read(block);
+      break;
+    case NodeKind::task:
+      node.complete = format.boolProperty(NodeFormat::kComplete);
+      node.text = AttributedText::read(block);
+      break;
+    case NodeKind::embed:
+      node.embedType = format.stringProperty(NodeFormat::kEmbedType).toStdString();
+      node.props = parseObject(format.stringProperty(NodeFormat::kProps), ordered_json::object());
+      node.storedRuns = parseObject(format.stringProperty(NodeFormat::kStoredRuns), ordered_json::array());
+      break;
+    case NodeKind::horizontalRule:
+      node.indent = 0;
+      break;
+  }
+  return node;
+}
+
+}  // namespace vellumo

@@ -1,0 +1,31 @@
+// DocumentNodes: editor nodes in and out of QTextBlocks.
+#pragma once
+
+#include <QString>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+
+#include "editor/document/editor_node.h"
+
+namespace vellumo {
+
+struct DocumentNodes {
+  // The block format that holds `node`'s identity and metadata.
+  static QTextBlockFormat formatOf(const EditorNode& node);
+  // Inserts the node's content (its text, or the object character of an
+  // embed) at the cursor; the block itself must already carry formatOf.
+  static void insertContent(QTextCursor& cursor, const EditorNode& node);
+  // The node a block holds. A block without node metadata reads as a
+  // paragraph node without "blockType" (or a horizontal rule when it has
+  // Qt's rule property).
+  static EditorNode read(const QTextBlock& block);
+  static QString idOf(const QTextBlock& block) { return block.blockFormat().stringProperty(NodeFormat::kId); }
+  static NodeKind kindOf(const QTextBlock& block);
+  static int depthOf(const QTextBlock& block);
+  static bool isTextBlock(const QTextBlock& block);
+  // A paragraph node of "blockType" "paragraph" without text.
+  static bool isEmptyPlainParagraph(const QTextBlock& block);
+};
+
+}  // namespace vellumo

@@ -1,0 +1,301 @@
+#include "editor/document/editor_document.h"
+
+#include <algorithm>
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
+
+#include "editor/document/attributed_text.h"
+#include "editor/document/document_nodes.h"
+#include "editor/document/inline_object_handler.h"
+#include "editor/document/node_change_tracker.h"
+#include "editor/document/overloaded.h"
+
+namespace vellumo {
+namespace {
+
+using nlohmann::ordered_json;
+
+QString withBlockNewlines(const std::string& text) {
+  QString out = QString::fromStdString(text);
+  out.replace(QChar(u'\n'), QChar(QChar::LineSeparator));
+  return out;
+}
+
+}  // namespace
+
+EditorDocument::EditorDocument()
+    : document_(std::make_unique<QTextDocument>()), objects_(std::make_unique<InlineObjectHandler>()) {
+  document_->setDocumentMargin(0);
+  objects_->registerWith(*document_);
+  tracker_ = std::make_unique<NodeChangeTracker>(*document_, [this](const DocumentChange& change) { notify(change); });
+}
+
+EditorDocument::~EditorDocument() {
+  composer_.onChange(nullptr);
+  tracker_.reset();
+}
+
+void EditorDocument::notify(const DocumentChange& change) {
+  if (listener_) listener_(change);
+}
+
+void EditorDocument::load(const std::vector<EditorNode>& nodes) {
+  tracker_.reset();
+  composer_.clear();
+  // Filled before it has a layout: with one, every inserted block would be
+  // laid out again and again, and a long page would open in quadratic time.
+  auto fresh = std::make_unique<QTextDocument>();
+  fresh->setDocumentMargin(0);
+  fresh->setUndoRedoEnabled(false);
+  QTextCursor cursor(fresh.get());
+  std::vector<EditorNode> fallback;
+  if (nodes.empty()) {
+    EditorNode empty;
+    empty.id = NodeChangeTracker::freshId();
+    empty.blockType = "paragraph";
+    fallback.push_back(std::move(empty));
+  }
+  const auto& all = nodes.empty() ? fallback : nodes;
+  bool first = true;
+  for (const auto& node : all) {
+    if (first) {
+      cursor.setBlockFormat(DocumentNodes::formatOf(node));
+      first = false;
+    } else {
+      cursor.insertBlock(DocumentNodes::formatOf(node), QTextCharFormat());
+    }
+    DocumentNodes::insertContent(cursor, node);
+  }
+  fresh->setUndoRedoEnabled(true);
+  document_ = std::move(fresh);
+  objects_->registerWith(*document_);
+  tracker_ = std::make_unique<NodeChangeTracker>(*document_, [this](const DocumentChange& change) { notify(change); });
+}
+
+QTextBlock EditorDocument::blockOf(const QString& id) const {
+  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+    if (DocumentNodes::idOf(block) == id) return block;
+  }
+  return {};
+}
+
+EditorNode EditorDocument::nodeAt(const QTextBlock& block) const { return DocumentNodes::read(block); }
+
+std::vector<EditorNode> EditorDocument::nodes() const {
+  std::vector<EditorNode> all;
+  all.reserve(nodeCount());
+  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) all.push_back(nodeAt(block));
+  return all;
+}
+
+std::optional<int> EditorDocument::absolute(const DocPosition& position) const {
+  const QTextBlock block = blockOf(position.nodeId);
+  if (!block.isValid()) return std::nullopt;
+  return block.position() + std::clamp(position.offset, 0, AttributedText::documentLength(block));
+}
+
+DocPosition EditorDocument::positionOf(int absolutePosition) const {
+  const QTextBlock block = document_->findBlock(absolutePosition);
+  return {DocumentNodes::idOf(block), absolutePosition - block.position()};
+}
+
+void EditorDocument::execute(const std::vector<EditRequest>& requests) {
+  QTextCursor cursor(document_.get());
+  cursor.beginEditBlock();
+  for (const auto& request : requests) apply(cursor, request);
+  cursor.endEditBlock();
+}
+
+void EditorDocument::undo() {
+  tracker_->reportNextAsFullChange();
+  document_->undo();
+  if (tracker_->takeFullChange()) notify({});
+}
+
+void EditorDocument::redo() {
+  tracker_->reportNextAsFullChange();
+  document_->redo();
+  if (tracker_->takeFullChange()) notify({});
+}
+
+void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node) {
+  index = std::clamp(index, 0, nodeCount());
+  if (index > 0) {
+    const QTextBlock previous = blockAt(index - 1);
+    cursor.setPosition(previous.position() + AttributedText::documentLength(previous));
+    cursor.insertBlock(DocumentNodes::formatOf(node), QTextCharFormat());
+    DocumentNodes::insertContent(cursor, node);
+    return;
+  }
+  // Before the first block: the split keeps the first block's data on the
+  // empty part, which takes the new node; the old content moves on.
+  const QTextBlock firstBlock = blockAt(0);
+  const QTextBlockFormat oldFormat = firstBlock.blockFormat();
+  cursor.setPosition(0);
+  cursor.insertBlock(oldFormat, QTextCharFormat());
+  cursor.setPosition(0);
+  cursor.setBlockFormat(DocumentNodes::formatOf(node));
+  DocumentNodes::insertContent(cursor, node);
+}
+
+void EditorDocument::deleteBlock(QTextCursor& cursor, const QTextBlock& block) {
+  if (nodeCount() <= 1 || !block.isValid()) return;
+  const QTextBlock previous = block.previous();
+  if (previous.isValid()) {
+    // Removing the previous block's separator and this block's text frees
+    // this block and keeps the previous one as it was.
+    cursor.setPosition(previous.position() + AttributedText::documentLength(previous));
+    cursor.setPosition(block.position() + AttributedText::documentLength(block), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    return;
+  }
+  const QTextBlock next = block.next();
+  const QTextBlockFormat nextFormat = next.blockFormat();
+  cursor.setPosition(block.position());
+  cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  cursor.setBlockFormat(nextFormat);
+}
+
+void EditorDocument::replaceBlock(QTextCursor& cursor, const QTextBlock& block, const EditorNode& node) {
+  cursor.setPosition(block.position());
+  cursor.setPosition(block.position() + AttributedText::documentLength(block), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  cursor.setBlockFormat(DocumentNodes::formatOf(node));
+  cursor.setBlockCharFormat(QTextCharFormat());
+  DocumentNodes::insertContent(cursor, node);
+}
+
+void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
+  std::visit(
+      Overloaded{
+          [&](const edit::ReplaceNode& r) {
+            if (const QTextBlock block = blockOf(r.nodeId); block.isValid()) replaceBlock(cursor, block, r.node);
+          },
+          [&](const edit::InsertNodeAfter& r) {
+            const QTextBlock block = blockOf(r.afterId);
+            if (block.isValid()) insertNodeAt(cursor, block.blockNumber() + 1, r.node);
+          },
+          [&](const edit::InsertNodeAt& r) { insertNodeAt(cursor, r.index, r.node); },
+          [&](const edit::DeleteNode& r) { deleteBlock(cursor, blockOf(r.nodeId)); },
+          [&](const edit::MoveNode& r) {
+            const QTextBlock block = blockOf(r.nodeId);
+            if (!block.isValid() || nodeCount() <= 1) return;
+            const int target = std::clamp(r.index, 0, nodeCount() - 1);
+            if (target == block.blockNumber()) return;
+            const EditorNode node = nodeAt(block);
+            deleteBlock(cursor, block);
+            insertNodeAt(cursor, target, node);
+          },
+          [&](const edit::SetBlockProp& r) {
+            const QTextBlock block = blockOf(r.nodeId);
+            if (!block.isValid()) return;
+            EditorNode node = nodeAt(block);
+            ordered_json props = node.props.is_object() ? node.props : ordered_json::object();
+            if (r.value) {
+              props[r.key] = *r.value;
+            } else {
+              props.erase(r.key);
+            }
+            QTextBlockFormat format = block.blockFormat();
+            if (props.empty() && node.kind == NodeKind::paragraph) {
+              format.clearProperty(NodeFormat::kProps);
+            } else {
+              format.setProperty(NodeFormat::kProps, QString::fromStdString(props.dump()));
+            }
+            if (format == block.blockFormat()) return;
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+          },
+          [&](const edit::SetBlockDepth& r) {
+            const QTextBlock block = blockOf(r.nodeId);
+            if (!block.isValid()) return;
+            const NodeKind kind = DocumentNodes::kindOf(block);
+            if (kind == NodeKind::horizontalRule) return;
+            const QTextBlock previous = block.previous();
+            const int maximum =
+                previous.isValid() ? std::clamp(DocumentNodes::depthOf(previous) + 1, 0, kMaxDepth) : 0;
+            const int depth = std::clamp(r.depth, 0, maximum);
+            if (depth == DocumentNodes::depthOf(block)) return;
+            QTextBlockFormat format = block.blockFormat();
+            format.setProperty(NodeFormat::kIndent, depth);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+          },
+          [&](const edit::SetTaskComplete& r) {
+            const QTextBlock block = blockOf(r.nodeId);
+            if (!block.isValid() || DocumentNodes::kindOf(block) != NodeKind::task) return;
+            QTextBlockFormat format = block.blockFormat();
+            format.setProperty(NodeFormat::kComplete, r.complete);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+          },
+          [&](const edit::ChangeSelection& r) {
+            if (!r.selection) {
+              composer_.clear();
+              return;
+            }
+            const auto base = absolute(r.selection->base);
+            const auto extent = absolute(r.selection->extent);
+            if (!base || !extent) return;
+            QTextCursor selection(document_.get());
+            selection.setPosition(*base);
+            selection.setPosition(*extent, QTextCursor::KeepAnchor);
+            composer_.set(selection);
+          },
+          [&](const edit::DeleteContent& r) {
+            const auto from = absolute(r.from);
+            const auto to = absolute(r.to);
+            if (!from || !to || *from == *to) return;
+            cursor.setPosition(*from);
+            cursor.setPosition(*to, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+          },
+          [&](const edit::InsertText& r) {
+            const auto at = absolute(r.at);
+            if (!at) return;
+            cursor.setPosition(*at);
+            cursor.insertText(withBlockNewlines(r.text), QTextCharFormat());
+          },
+          [&](const edit::InsertAtCaret& r) {
+            if (!composer_.hasSelection()) return;
+            QTextCursor caret = composer_.cursor();
+            cursor.setPosition(caret.position());
+            AttributedText::insert(cursor, r.text);
+            caret.setPosition(cursor.position());
+            composer_.set(caret);
+          },
+          [&](const edit::EditFormats& r) {
+            const auto from = absolute(r.from);
+            const auto to = absolute(r.to);
+            if (!from || !to || *from >= *to) return;
+            struct Piece {
+              int start;
+              int end;
+              QTextCharFormat format;
+            };
+            std::vector<Piece> pieces;  // collected first: rewriting splits fragments
+            for (QTextBlock block = document_->findBlock(*from); block.isValid() && block.position() < *to;
+                 block = block.next()) {
+              for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const int start = std::max(fragment.position(), *from);
+                const int end = std::min(fragment.position() + fragment.length(), *to);
+                if (start >= end || fragment.charFormat().objectType() != 0) continue;
+                QTextCharFormat format = fragment.charFormat();
+                r.edit(format);
+                if (format != fragment.charFormat()) pieces.push_back({start, end, format});
+              }
+            }
+            for (const auto& piece : pieces) {
+              cursor.setPosition(piece.start);
+              cursor.setPosition(piece.end, QTextCursor::KeepAnchor);
+              cursor.setCharFormat(piece.format);
+            }
+          },
+      },
+      request);
+}
+
+}  // namespace vellumo

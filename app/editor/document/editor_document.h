@@ -1,0 +1,81 @@
+// EditorDocument: one open page as a QTextDocument of nodes.
+//
+// Each node is a QTextBlock (see NodeFormat and DocumentNodes). Changes made
+// by execute(), by a view typing into the QTextDocument, and by undo and redo
+// reach the listener as one DocumentChange per step (NodeChangeTracker).
+// Embeds and inline placeholders are drawn by our own object handlers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "editor/document/composer.h"
+#include "editor/document/document_change.h"
+#include "editor/document/edit_request.h"
+#include "editor/document/editor_node.h"
+
+namespace vellumo {
+
+class InlineObjectHandler;
+class NodeChangeTracker;
+
+class EditorDocument {
+ public:
+  static constexpr int kMaxDepth = 8;
+
+  EditorDocument();
+  ~EditorDocument();
+  EditorDocument(const EditorDocument&) = delete;
+  EditorDocument& operator=(const EditorDocument&) = delete;
+
+  QTextDocument& document() { return *document_; }
+  const QTextDocument& document() const { return *document_; }
+  Composer& composer() { return composer_; }
+  const Composer& composer() const { return composer_; }
+
+  // Replaces the whole content by `nodes` (at least one: an empty list gives
+  // one empty paragraph with a fresh id). Not undoable, no notification. The
+  // QTextDocument is a new one afterwards: load before a view shows it.
+  void load(const std::vector<EditorNode>& nodes);
+  // Receives every change; set once by the owner.
+  void onChange(std::function<void(const DocumentChange&)> listener) { listener_ = std::move(listener); }
+
+  int nodeCount() const { return document_->blockCount(); }
+  QTextBlock blockAt(int index) const { return document_->findBlockByNumber(index); }
+  // The block of node `id`, or an invalid block. Walks the document.
+  QTextBlock blockOf(const QString& id) const;
+  EditorNode nodeAt(const QTextBlock& block) const;
+  std::vector<EditorNode> nodes() const;
+
+  // Runs the requests in order as one undoable step.
+  void execute(const std::vector<EditRequest>& requests);
+  bool canUndo() const { return document_->isUndoAvailable(); }
+  bool canRedo() const { return document_->isRedoAvailable(); }
+  // Undo and redo report one change without edits, whatever they touched.
+  void undo();
+  void redo();
+
+  // The absolute position of a node position; none when the node is gone.
+  std::optional<int> absolute(const DocPosition& position) const;
+  DocPosition positionOf(int absolutePosition) const;
+
+ private:
+  void apply(QTextCursor& cursor, const EditRequest& request);
+  void insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node);
+  void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
+  void replaceBlock(QTextCursor& cursor, const QTextBlock& block, const EditorNode& node);
+  void notify(const DocumentChange& change);
+
+  std::unique_ptr<QTextDocument> document_;
+  std::unique_ptr<InlineObjectHandler> objects_;
+  std::unique_ptr<NodeChangeTracker> tracker_;
+  Composer composer_;
+  std::function<void(const DocumentChange&)> listener_;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,120 @@
+#include "editor/document/node_change_tracker.h"
+
+#include <QTextBlock>
+#include <QTextBlockUserData>
+#include <QTextCursor>
+#include <QUuid>
+
+#include "editor/document/document_nodes.h"
+
+namespace vellumo {
+
+struct NodeChangeTracker::Shared {
+  NodeChangeTracker* tracker = nullptr;  // null once the tracker is gone
+  QSet<QString> removed;                 // ids whose marker died since the last notification
+  QList<QString> removedOrder;
+
+  void markerGone(const QString& id) {
+    if (tracker == nullptr) return;
+    auto it = tracker->live_.find(id);
+    if (it != tracker->live_.end() && --it.value() <= 0) tracker->live_.erase(it);
+    if (!removed.contains(id)) {
+      removed.insert(id);
+      removedOrder.append(id);
+    }
+  }
+};
+
+namespace {
+
+class Marker final : public QTextBlockUserData {
+ public:
+  Marker(std::shared_ptr<NodeChangeTracker::Shared> shared, QString id) : shared_(std::move(shared)), id_(std::move(id)) {}
+  ~Marker() override { shared_->markerGone(id_); }
+  const QString& id() const { return id_; }
+
+ private:
+  std::shared_ptr<NodeChangeTracker::Shared> shared_;
+  QString id_;
+};
+
+}  // namespace
+
+NodeChangeTracker::NodeChangeTracker(QTextDocument& document, Listener listener)
+    : document_(document), listener_(std::move(listener)), shared_(std::make_shared<Shared>()) {
+  shared_->tracker = this;
+  document_.documentLayout();  // Qt reports contentsChange only once a layout exists
+  markAll();
+  connection_ = QObject::connect(&document_, &QTextDocument::contentsChange,
+                                 [this](int position, int removed, int added) { onContentsChange(position, removed, added); });
+}
+
+NodeChangeTracker::~NodeChangeTracker() {
+  QObject::disconnect(connection_);
+  shared_->tracker = nullptr;
+}
+
+QString NodeChangeTracker::freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+void NodeChangeTracker::mark(QTextBlock block, const QString& id) {
+  block.setUserData(new Marker(shared_, id));  // deletes an old marker first
+  ++live_[id];
+}
+
+void NodeChangeTracker::markAll() {
+  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+    if (auto* marker = static_cast<Marker*>(block.userData()); marker && marker->id() == DocumentNodes::idOf(block)) {
+      continue;
+    }
+    mark(block, DocumentNodes::idOf(block));
+  }
+  shared_->removed.clear();
+  shared_->removedOrder.clear();
+}
+
+void NodeChangeTracker::onContentsChange(int position, int /*removed*/, int added) {
+  if (inChange_) return;
+  inChange_ = true;
+  DocumentChange change;
+  const QTextBlock first = document_.findBlock(position);
+  const QTextBlock last = document_.findBlock(position + added);
+  QTextBlock end = last.isValid() ? last.next() : document_.end();
+  for (QTextBlock block = first.isValid() ? first : document_.begin(); block.isValid() && block != end;
+       block = block.next()) {
+    auto* marker = static_cast<Marker*>(block.userData());
+    QString id = DocumentNodes::idOf(block);
+    if (marker != nullptr && marker->id() == id) {
+      change.edits.push_back({NodeEdit::Kind::contentChanged, id, block});
+      continue;
+    }
+    if (marker != nullptr) {
+      // The block now holds another node (replaced under a new id): the old
+      // node counts as removed, this one as new. The marker's end says so.
+      block.setUserData(nullptr);
+    }
+    if (id.isEmpty() || live_.contains(id)) {
+      // A copy of a live node (a split or a paste): the later one gets a
+      // fresh id within the same undo step.
+      id = freshId();
+      QTextCursor cursor(block);
+      QTextBlockFormat format = block.blockFormat();
+      format.setProperty(NodeFormat::kId, id);
+      cursor.joinPreviousEditBlock();
+      cursor.setBlockFormat(format);
+      cursor.endEditBlock();
+    }
+    const bool wasRemoved = shared_->removed.remove(id);
+    if (wasRemoved) shared_->removedOrder.removeOne(id);
+    change.edits.push_back({wasRemoved ? NodeEdit::Kind::moved : NodeEdit::Kind::inserted, id, block});
+    mark(block, id);
+  }
+  for (const auto& id : shared_->removedOrder) change.edits.push_back({NodeEdit::Kind::removed, id, {}});
+  shared_->removed.clear();
+  shared_->removedOrder.clear();
+  if (fullChange_) change.edits.clear();
+  fullChange_ = false;
+  inChange_ = false;
+  listener_(change);
+}
+
+}  // namespace vellumo

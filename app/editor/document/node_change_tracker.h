@@ -1,0 +1,65 @@
+// NodeChangeTracker: Qt's positional document changes as node edits.
+//
+// Every block that the tracker has seen carries a small marker as its
+// QTextBlockUserData. Qt deletes that marker with the block, and never copies
+// it: a block split off by Enter, pasted, or brought back by undo has none.
+// So after each contentsChange the blocks of the changed range without a
+// marker are new (or moved, when their id was just removed), those with one
+// were edited, and the markers destroyed meanwhile name the removed nodes.
+// Work is proportional to the changed range, never to the document.
+//
+// A new block whose id another live block already carries (Enter copies the
+// block format) gets a fresh id inside the same undo step.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QTextDocument>
+
+#include "editor/document/document_change.h"
+
+namespace vellumo {
+
+class NodeChangeTracker {
+ public:
+  using Listener = std::function<void(const DocumentChange&)>;
+
+  // Borrows `document`, which must outlive the tracker; marks every block.
+  NodeChangeTracker(QTextDocument& document, Listener listener);
+  ~NodeChangeTracker();
+  NodeChangeTracker(const NodeChangeTracker&) = delete;
+  NodeChangeTracker& operator=(const NodeChangeTracker&) = delete;
+
+  // The next notification carries no edits (undo and redo compare all).
+  void reportNextAsFullChange() { fullChange_ = true; }
+  // True (and cleared) when the full change asked for was not reported yet.
+  bool takeFullChange() { return std::exchange(fullChange_, false); }
+  // Marks every block again (after a load). No notification.
+  void markAll();
+  // Whether a live block carries `id`.
+  bool isLive(const QString& id) const { return live_.contains(id); }
+  // A fresh node id of the editor's making (with dashes).
+  static QString freshId();
+
+  struct Shared;
+
+ private:
+  void onContentsChange(int position, int removed, int added);
+  void mark(QTextBlock block, const QString& id);
+
+  QTextDocument& document_;
+  Listener listener_;
+  std::shared_ptr<Shared> shared_;
+  QHash<QString, int> live_;  // id -> number of marked blocks carrying it
+  bool fullChange_ = false;
+  bool inChange_ = false;
+  QMetaObject::Connection connection_;
+  friend struct Shared;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,86 @@
+// DocumentBlockSync: changes of the page document as block changes.
+//
+// Each document notification becomes at most one BlockChangeBatch on the
+// change stream, before the notification returns. An edit names the nodes
+// it touched (the incremental path: only those nodes, plus the nodes whose
+// sort key a structural change made wrong); a notification without edits
+// (undo, redo) compares every node with its last recorded draft (the full
+// path). A draft is recorded when it is handed to the stream; comparisons go
+// by signature: type|depth|sortKey|text JSON|stable props JSON.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QTextBlock>
+
+#include "editor/document/block_records.h"
+#include "editor/document/document_change.h"
+#include "editor/document/editor_node.h"
+#include "editor/engine/block_change.h"
+#include "editor/engine/change_stream.h"
+#include "platform/clock.h"
+
+namespace vellumo {
+
+class EditorDocument;
+
+class DocumentBlockSync {
+ public:
+  // Borrows both, which must outlive this object.
+  DocumentBlockSync(EditorDocument& document, const Clock& clock, std::string pageUid);
+
+  const std::string& pageUid() const { return pageUid_; }
+  ChangeStream<BlockChangeBatch>& changes() { return changes_; }
+
+  // Records a stored block for node `nodeId` (at load, and for blocks the
+  // store already holds): its sort key and its draft.
+  void remember(const QString& nodeId, const BlockDraft& stored);
+  // Records a block that is about to replace or join the document as
+  // `node`: what the document will report for it then counts as stored.
+  void rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node);
+  void setSortKey(const QString& nodeId, std::string sortKey) { sortKeys_[nodeId] = std::move(sortKey); }
+  std::optional<std::string> sortKeyOf(const QString& nodeId) const;
+  bool isKnown(const QString& nodeId) const { return known_.contains(nodeId); }
+  void forget(const QString& nodeId);
+
+  void onDocumentChanged(const DocumentChange& change);
+
+  BlockDraft draftFor(const QTextBlock& block);
+  std::vector<BlockDraft> draftsFor();
+  // Records the draft of `block` and appends an upsert when it changed
+  // (always when forced).
+  void recordNodeChange(const QTextBlock& block, std::vector<BlockChange>& out, bool force = false);
+  // Gives a key to every node without one or out of order; answers the ids
+  // it assigned, with their blocks.
+  std::vector<std::pair<QString, QTextBlock>> repairSortKeys();
+
+  static std::string signature(const BlockDraft& draft);
+
+  // Runs after every notification (hidden blocks, format state), with the
+  // ids named by the edits; empty for a full comparison.
+  void onAfterChange(std::function<void(const DocumentChange&)> listener) { afterChange_ = std::move(listener); }
+
+ private:
+  struct Known {
+    BlockDraft draft;
+    std::string signature;
+  };
+
+  EditorDocument& document_;
+  const Clock& clock_;
+  std::string pageUid_;
+  QHash<QString, std::string> sortKeys_;
+  QHash<QString, Known> known_;
+  QHash<QString, Block::Time> firstSeen_;
+  ChangeStream<BlockChangeBatch> changes_;
+  std::function<void(const DocumentChange&)> afterChange_;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,329 @@
+#include "editor/engine/editor_controller.h"
+
+#include <algorithm>
+
+#include "editor/document/attributed_text.h"
+#include "editor/document/block_node_factory.h"
+#include "editor/document/document_nodes.h"
+#include "editor/document/node_change_tracker.h"
+#include "editor/document/node_format.h"
+
+namespace vellumo {
+namespace {
+
+using nlohmann::ordered_json;
+
+bool isCollapsedToggle(const QTextBlock& block) {
+  if (DocumentNodes::kindOf(block) != NodeKind::paragraph) return false;
+  const QTextBlockFormat format = block.blockFormat();
+  if (format.stringProperty(NodeFormat::kBlockType) != "toggle") return false;
+  const auto props = ordered_json::parse(format.stringProperty(NodeFormat::kProps).toStdString(), nullptr, false);
+  if (!props.is_object()) return false;
+  const auto collapsed = props.find("collapsed");
+  return collapsed != props.end() && collapsed->is_boolean() && collapsed->get<bool>();
+}
+
+}  // namespace
+
+EditorController::EditorController(std::string pageUid, EditorHost host, const Clock& clock)
+    : pageUid_(std::move(pageUid)), host_(std::move(host)), clock_(clock), sync_(document_, clock, pageUid_) {}
+
+EditorController::~EditorController() { dispose(); }
+
+void EditorController::dispose() {
+  flashTimer_.reset();
+  flash_.reset();
+  document_.onChange(nullptr);
+  document_.composer().onChange(nullptr);
+  sync_.onAfterChange(nullptr);
+  sync_.changes().close();
+  formatChanges_.close();
+}
+
+void EditorController::load(std::vector<Block> blocks, std::optional<std::string> revealBlockUid) {
+  if (loaded_) throw std::logic_error("EditorController::load called twice");
+  loaded_ = true;
+  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.sortKey < b.sortKey; });
+  std::vector<EditorNode> nodes;
+  nodes.reserve(blocks.size());
+  for (const auto& block : blocks) {
+    const QString id = QString::fromStdString(block.uid);
+    nodes.push_back(BlockNodeFactory::nodeFor(id, BlockContent::fromDraft(block)));
+    sync_.remember(id, block);
+  }
+  document_.load(nodes);
+  document_.onChange([this](const DocumentChange& change) { sync_.onDocumentChanged(change); });
+  sync_.onAfterChange([this](const DocumentChange& change) {
+    updateHiddenBlocks(change);
+    refreshFormatState();
+  });
+  document_.composer().onChange([this] { refreshFormatState(); });
+  updateHiddenBlocks({});
+  if (revealBlockUid) pendingReveal_ = PendingReveal{*revealBlockUid, false};
+}
+
+ChangeStream<EditorFormatState>::Subscription EditorController::watchFormatState(
+    std::function<void(const EditorFormatState&)> listener) {
+  return formatChanges_.subscribe(std::move(listener));
+}
+
+void EditorController::setFocused(bool focused) {
+  focused_ = focused;
+  refreshFormatState();
+}
+
+QTextBlock EditorController::selectedNode() const {
+  const Composer& composer = document_.composer();
+  if (!composer.hasSelection()) return {};
+  return document_.document().findBlock(composer.cursor().position());
+}
+
+std::vector<QTextBlock> EditorController::selectedNodes() const {
+  const Composer& composer = document_.composer();
+  if (!composer.hasSelection()) return {};
+  const QTextCursor cursor = composer.cursor();
+  std::vector<QTextBlock> nodes;
+  const QTextBlock last = document_.document().findBlock(cursor.selectionEnd());
+  for (QTextBlock block = document_.document().findBlock(cursor.selectionStart()); block.isValid(); block = block.next()) {
+    nodes.push_back(block);
+    if (block == last) break;
+  }
+  return nodes;
+}
+
+std::optional<QString> EditorController::nodeForBlockId(const std::string& blockUid) const {
+  for (QTextBlock block = document_.document().begin(); block.isValid(); block = block.next()) {
+    const QString id = DocumentNodes::idOf(block);
+    if (stripDashes(id) == blockUid) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<BlockDraft> EditorController::draftForNodeId(const QString& nodeId) {
+  const QTextBlock block = document_.blockOf(nodeId);
+  if (!block.isValid()) return std::nullopt;
+  return sync_.draftFor(block);
+}
+
+void EditorController::placeCaret(const QString& nodeId, int documentOffset) {
+  execute({edit::ChangeSelection{DocSelection{{nodeId, documentOffset}, {nodeId, documentOffset}}}});
+}
+
+void EditorController::placeCaretAtTextOffset(const QString& nodeId, int blockTextOffset) {
+  const QTextBlock block = document_.blockOf(nodeId);
+  if (!block.isValid()) return;
+  placeCaret(nodeId, AttributedText::toDocumentOffset(block, blockTextOffset));
+}
+
+void EditorController::refreshFormatState() {
+  if (!loaded_) return;
+  EditorFormatState state;
+  state.focused = focused_;
+  state.canUndo = document_.canUndo();
+  state.canRedo = document_.canRedo();
+  const Composer& composer = document_.composer();
+  if (composer.hasSelection()) {
+    const QTextCursor cursor = composer.cursor();
+    state.hasRange = cursor.hasSelection();
+    const QTextBlock extent = document_.document().findBlock(cursor.position());
+    // Not draftFor: asking for a draft would fix a new node's creation time.
+    state.blockUid = stripDashes(DocumentNodes::idOf(extent));
+    state.blockType = BlockContent::fromNode(DocumentNodes::read(extent)).type;
+    if (!cursor.hasSelection()) {
+      const QTextCharFormat& typing = composer.typingStyle();
+      for (auto mark : AttributedText::marksOfBits(typing.intProperty(NodeFormat::kMarks))) state.marks.insert(mark);
+      if (typing.hasProperty(NodeFormat::kHighlight)) {
+        state.highlight = typing.stringProperty(NodeFormat::kHighlight).toStdString();
+      }
+      const int offset = cursor.position() - extent.position();
+      if (DocumentNodes::isTextBlock(extent) && offset >= 1) {
+        QTextCursor before(extent);
+        before.setPosition(cursor.position());
+        const QTextCharFormat format = before.charFormat();  // the character before the caret
+        if (format.isAnchor()) state.link = format.anchorHref().toStdString();
+      }
+    } else {
+      std::vector<BlockText> parts;
+      const QTextBlock last = document_.document().findBlock(cursor.selectionEnd());
+      for (QTextBlock block = document_.document().findBlock(cursor.selectionStart()); block.isValid();
+           block = block.next()) {
+        if (DocumentNodes::isTextBlock(block)) {
+          const int from = std::max(0, cursor.selectionStart() - block.position());
+          const int to = std::min(AttributedText::documentLength(block), cursor.selectionEnd() - block.position());
+          parts.push_back(AttributedText::read(block, from, to));
+        }
+        if (block == last) break;
+      }
+      for (auto mark : TextMark::kAll) {
+        bool on = !parts.empty();
+        for (const auto& part : parts) {
+          if (!part.isEmpty() && !part.allHaveMark(mark)) on = false;
+        }
+        if (on) state.marks.insert(mark);
+      }
+      std::optional<std::optional<std::string>> highlight;
+      std::optional<std::optional<std::string>> link;
+      bool sameHighlight = true;
+      bool sameLink = true;
+      for (const auto& part : parts) {
+        for (const auto& run : part.runs()) {
+          const auto* text = std::get_if<TextRun>(&run);
+          if (text == nullptr) continue;
+          if (!highlight) highlight = text->highlight();
+          if (!link) link = text->link();
+          sameHighlight = sameHighlight && *highlight == text->highlight();
+          sameLink = sameLink && *link == text->link();
+        }
+      }
+      if (highlight && sameHighlight) state.highlight = *highlight;
+      if (link && sameLink) state.link = *link;
+    }
+  }
+  if (state == formatState_) return;
+  formatState_ = state;
+  formatChanges_.publish(formatState_);
+}
+
+void EditorController::recomputeHidden(const QTextBlock& from, const QTextBlock& to) {
+  std::optional<int> collapsedDepth;
+  auto& layoutDocument = document_.document();
+  for (QTextBlock block = from; block.isValid() && block != to; block = block.next()) {
+    const QString id = DocumentNodes::idOf(block);
+    const int depth = DocumentNodes::depthOf(block);
+    const bool collapsedToggle = isCollapsedToggle(block);
+    hidingShape_[id] = {collapsedToggle, depth};
+    const bool hidden = collapsedDepth && depth > *collapsedDepth;
+    if (!hidden) collapsedDepth = collapsedToggle ? std::optional<int>(depth) : std::nullopt;
+    const bool wasHidden = hidden_.contains(id);
+    if (hidden) {
+      hidden_.insert(id);
+    } else {
+      hidden_.remove(id);
+    }
+    if (block.isVisible() == hidden || wasHidden != hidden) {
+      QTextBlock changed = block;
+      changed.setVisible(!hidden);
+      layoutDocument.markContentsDirty(block.position(), block.length());
+    }
+  }
+}
+
+void EditorController::updateHiddenBlocks(const DocumentChange& change) {
+  const bool everything =
+      change.edits.empty() || std::any_of(change.edits.begin(), change.edits.end(), [](const NodeEdit& e) {
+        return e.isStructural();
+      });
+  if (everything) {
+    hidden_.clear();
+    hidingShape_.clear();
+    recomputeHidden(document_.document().begin(), QTextBlock());
+    return;
+  }
+  for (const auto& edit : change.edits) {
+    if (!edit.block.isValid()) continue;
+    const std::pair<bool, int> shape{isCollapsedToggle(edit.block), DocumentNodes::depthOf(edit.block)};
+    const auto known = hidingShape_.constFind(edit.nodeId);
+    if (known != hidingShape_.constEnd() && known.value() == shape) continue;
+    // Only the subtree of the top-level block around the change can differ.
+    QTextBlock from = edit.block;
+    while (from.previous().isValid() && DocumentNodes::depthOf(from) > 0) from = from.previous();
+    QTextBlock to = edit.block.next();
+    while (to.isValid() && DocumentNodes::depthOf(to) > 0) to = to.next();
+    recomputeHidden(from, to);
+  }
+}
+
+void EditorController::applyRemote(std::vector<Block> blocks, const std::vector<std::string>& deletedUids) {
+  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+    return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.uid < b.uid;
+  });
+  for (const auto& block : blocks) {
+    const auto existing = nodeForBlockId(block.uid);
+    const QString id = existing.value_or(QString::fromStdString(block.uid));
+    EditorNode node = BlockNodeFactory::nodeFor(id, BlockContent::fromDraft(block));
+    sync_.rememberApplied(id, block, node);
+    if (existing) {
+      execute({edit::ReplaceNode{id, std::move(node)}});
+      continue;
+    }
+    int index = document_.nodeCount();
+    for (QTextBlock candidate = document_.document().begin(); candidate.isValid(); candidate = candidate.next()) {
+      const QString candidateId = DocumentNodes::idOf(candidate);
+      const auto key = sync_.sortKeyOf(candidateId);
+      if (!key || candidateId == id) continue;
+      if (*key > block.sortKey || (*key == block.sortKey && stripDashes(candidateId) > block.uid)) {
+        index = candidate.blockNumber();
+        break;
+      }
+    }
+    execute({edit::InsertNodeAt{index, std::move(node)}});
+  }
+  for (const auto& uid : deletedUids) {
+    const auto id = nodeForBlockId(uid);
+    if (!id) continue;
+    sync_.forget(*id);
+    const QTextBlock block = document_.blockOf(*id);
+    const Composer& composer = document_.composer();
+    if (composer.hasSelection()) {
+      const QTextCursor cursor = composer.cursor();
+      const QTextDocument& doc = document_.document();
+      if (doc.findBlock(cursor.anchor()) == block || doc.findBlock(cursor.position()) == block) {
+        execute({edit::ChangeSelection{std::nullopt}});
+      }
+    }
+    if (document_.nodeCount() > 1) {
+      execute({edit::DeleteNode{*id}});
+    } else {
+      // The last node stays, but not as the deleted block: under its old id
+      // the next keystroke would bring the deleted block back everywhere.
+      EditorNode empty;
+      empty.id = NodeChangeTracker::freshId();
+      empty.blockType = "paragraph";
+      empty.indent = DocumentNodes::depthOf(block);
+      execute({edit::ReplaceNode{*id, std::move(empty)}});
+    }
+  }
+}
+
+void EditorController::applyDrafts(const std::vector<BlockDraft>& drafts) {
+  std::vector<EditRequest> requests;
+  for (const auto& draft : drafts) {
+    const auto id = nodeForBlockId(draft.uid);
+    if (!id) continue;
+    requests.push_back(edit::ReplaceNode{*id, BlockNodeFactory::nodeFor(*id, BlockContent::fromDraft(draft))});
+  }
+  if (requests.empty()) return;
+  const Composer& composer = document_.composer();
+  if (composer.hasSelection()) {
+    const QTextCursor cursor = composer.cursor();
+    const DocPosition base = document_.positionOf(cursor.anchor());
+    const DocPosition extent = document_.positionOf(cursor.position());
+    requests.push_back(edit::ChangeSelection{DocSelection{base, extent}});
+  }
+  execute(std::move(requests));
+}
+
+}  // namespace vellumo
+
+namespace vellumo {
+
+std::optional<std::pair<int, int>> EditorController::validFlashRange(const QString& nodeId,
+                                                                   std::optional<std::pair<int, int>> range) const {
+  if (!range || range->first < 0 || range->second < 0 || range->first == range->second) return std::nullopt;
+  const QTextBlock block = document_.blockOf(nodeId);
+  if (!block.isValid() || !DocumentNodes::isTextBlock(block)) return std::nullopt;
+  if (AttributedText::documentLength(block) < range->second) return std::nullopt;
+  return range;
+}
+
+bool EditorController::flashBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range) {
+  const auto id = nodeForBlockId(blockUid);
+  if (!id) return false;
+  flashTimer_.reset();
+  flash_ = FlashTarget{*id, validFlashRange(*id, range)};
+  TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
+  flashTimer_ = timers.start(kFlashDuration, [this] { flash_.reset(); });
+  return true;
+}
+
+}  // namespace vellumo

@@ -1,0 +1,167 @@
+// EditorController: one open page's document and everything that edits it.
+//
+// Other parts change the page only through handleIntent; each intent is one
+// call of EditorDocument::execute (one undoable step), and every change runs
+// through DocumentBlockSync to the change stream before the call returns.
+// The controller also keeps the format state of the selection and the set
+// of nodes hidden under collapsed toggles; a change touches only the
+// affected toggle's subtree.
+//
+// Offsets of BlockText (an unknown run counts 0) and of the document (an
+// unknown run takes a position) differ; the controller converts wherever a
+// BlockText length places the caret.
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include "editor/document/block_records.h"
+#include "editor/document/editor_document.h"
+#include "editor/engine/change_stream.h"
+#include "editor/engine/document_block_sync.h"
+#include "editor/engine/editor_format_state.h"
+#include "editor/engine/editor_intent.h"
+#include "platform/clock.h"
+#include "platform/task_scope.h"
+#include "platform/timer_source.h"
+
+namespace vellumo {
+
+// The callbacks the editor calls (set by the open-editor cache and the page
+// screen). Every member may be empty.
+struct EditorHost {
+  // Files or images on the clipboard became attachments: the paste is done.
+  std::function<QCoro::Task<bool>()> pasteFiles;
+  // The clipboard's text as blocks (the blocks copied last, or an import).
+  std::function<std::vector<BlockSpec>()> clipboardSpecs;
+  // Copies (or cuts) the selection as text.
+  std::function<void(bool cut)> copySelection;
+  std::function<void()> requestFocus;
+  bool markdownShortcuts = true;
+  // Delays (the flash); the Qt timers when none is given.
+  TimerSource* timers = nullptr;
+};
+
+// The block a reveal flashes, and the part of its text when one was asked.
+struct FlashTarget {
+  QString nodeId;
+  std::optional<std::pair<int, int>> range;  // document offsets in the node
+  friend bool operator==(const FlashTarget&, const FlashTarget&) = default;
+};
+
+struct PendingReveal {
+  std::string blockUid;
+  bool flash = false;
+  friend bool operator==(const PendingReveal&, const PendingReveal&) = default;
+};
+
+class EditorController {
+ public:
+  // Borrows `clock`, which must outlive the controller.
+  EditorController(std::string pageUid, EditorHost host, const Clock& clock);
+  ~EditorController();
+  EditorController(const EditorController&) = delete;
+  EditorController& operator=(const EditorController&) = delete;
+
+  // Builds the document from stored blocks (sorted by sort key); once only.
+  void load(std::vector<Block> blocks, std::optional<std::string> revealBlockUid = std::nullopt);
+  bool isLoaded() const { return loaded_; }
+  void dispose();
+
+  const std::string& pageUid() const { return pageUid_; }
+  EditorDocument& document() { return document_; }
+  DocumentBlockSync& sync() { return sync_; }
+  ChangeStream<BlockChangeBatch>& changes() { return sync_.changes(); }
+  EditorHost& host() { return host_; }
+
+  void handleIntent(const EditorIntent& intent);
+
+  // The node at the selection's extent, or an invalid block.
+  QTextBlock selectedNode() const;
+  std::vector<QTextBlock> selectedNodes() const;
+  std::optional<QString> nodeForBlockId(const std::string& blockUid) const;
+  std::optional<BlockDraft> draftForNodeId(const QString& nodeId);
+
+  void insertSpecs(const std::vector<BlockSpec>& specs);
+  void convertBlock(BlockType type);
+  void insertBlock(const BlockSpec& spec);
+  void applyStoredBlock(const BlockDraft& draft);
+  void toggleTaskNode(const QString& nodeId);
+
+  // Remote and outside changes.
+  void applyRemote(std::vector<Block> blocks, const std::vector<std::string>& deletedUids);
+  void applyDrafts(const std::vector<BlockDraft>& drafts);
+
+  const EditorFormatState& formatState() const { return formatState_; }
+  [[nodiscard]] ChangeStream<EditorFormatState>::Subscription watchFormatState(
+      std::function<void(const EditorFormatState&)> listener);
+  void setFocused(bool focused);
+  const QSet<QString>& hiddenBlocks() const { return hidden_; }
+  const std::optional<InlineQuery>& activeQuery() const { return activeQuery_; }
+  void setActiveQuery(std::optional<InlineQuery> query) { activeQuery_ = std::move(query); }
+  // The query the user closed; the detector does not offer it again.
+  const std::optional<std::pair<QString, int>>& dismissedQuery() const { return dismissed_; }
+  std::optional<PendingReveal> takePendingReveal() { return std::exchange(pendingReveal_, std::nullopt); }
+
+  static constexpr std::chrono::milliseconds kFlashDuration{2000};
+  // Flashes the block for two seconds (restarted by a later flash); false
+  // when no node holds the block.
+  bool flashBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range = std::nullopt);
+  const std::optional<FlashTarget>& flash() const { return flash_; }
+  // The range when it is a real part of the node's text, else none (the
+  // whole block flashes).
+  std::optional<std::pair<int, int>> validFlashRange(const QString& nodeId, std::optional<std::pair<int, int>> range) const;
+
+  void refreshFormatState();
+  void updateHiddenBlocks(const DocumentChange& change);
+
+ private:
+  void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
+  // The caret at a BlockText offset of a node (converted to document units).
+  void placeCaretAtTextOffset(const QString& nodeId, int blockTextOffset);
+  void placeCaret(const QString& nodeId, int documentOffset);
+  void repairSelection(const std::optional<QString>& baseId, const std::optional<QString>& extentId);
+  void recomputeHidden(const QTextBlock& from, const QTextBlock& to);
+  void undoOrRedo(bool redo);
+  void moveSelectedBy(int delta);
+  void indentSelected(int delta);
+  void deleteBlock(const std::string& uid);
+  void duplicateBlock(const std::string& uid);
+  void unlinkMention(const MentionReference& mention, const std::string& text);
+  void completeMention(const std::string& pageUid);
+  void setLink(const std::optional<std::string>& link, const std::optional<std::string>& label);
+  void highlight(const std::optional<std::string>& color);
+  void toggleMark(TextMark mark);
+  QCoro::Task<void> paste();
+
+  std::string pageUid_;
+  EditorHost host_;
+  const Clock& clock_;
+  EditorDocument document_;
+  DocumentBlockSync sync_;
+  bool loaded_ = false;
+  bool focused_ = false;
+  EditorFormatState formatState_;
+  ChangeStream<EditorFormatState> formatChanges_;
+  QSet<QString> hidden_;
+  // Per node: whether it is a collapsed toggle, and its depth (what hiding depends on).
+  QHash<QString, std::pair<bool, int>> hidingShape_;
+  std::optional<InlineQuery> activeQuery_;
+  std::optional<std::pair<QString, int>> dismissed_;
+  std::optional<PendingReveal> pendingReveal_;
+  std::optional<FlashTarget> flash_;
+  std::unique_ptr<PendingTimer> flashTimer_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo

@@ -1,0 +1,261 @@
+#include "editor/engine/open_editor_cache.h"
+
+#include <algorithm>
+
+#include "editor/engine/reading_positions.h"
+#include "editor/rich_text.h"
+#include "platform/detached_task.h"
+
+namespace vellumo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The uids a page's blocks link to: mentions in text order, then page-link blocks.
+std::vector<std::string> linkedUidsOf(const std::vector<Block>& blocks) {
+  std::vector<std::string> uids;
+  auto add = [&](const std::string& uid) {
+    if (std::find(uids.begin(), uids.end(), uid) == uids.end()) uids.push_back(uid);
+  };
+  for (const auto& block : blocks) {
+    for (const auto& uid : RichText::pageLinkTargets(block.text)) add(uid);
+  }
+  for (const auto& block : blocks) {
+    if (block.blockType() == BlockType::pageLink) {
+      if (auto uid = block.linkedPageUid()) add(*uid);
+    }
+  }
+  return uids;
+}
+
+}  // namespace
+
+QCoro::Task<bool> OpenEditor::flush() {
+  if (!saveQueue) co_return true;
+  co_await saveQueue->flush();
+  co_return saveQueue && saveQueue->status() != SaveStatus::failed;
+}
+
+OpenEditorCache::OpenEditorCache(Services services, const Clock& clock, TimerSource& timers)
+    : services_(std::move(services)), clock_(clock), timers_(timers) {}
+
+OpenEditorCache::~OpenEditorCache() = default;
+
+EditorSettings OpenEditorCache::settings() const {
+  return services_.editorSettings ? services_.editorSettings() : EditorSettings{};
+}
+
+void OpenEditorCache::bumpRevision() {
+  ++revision_;
+  revisions_.publish(revision_);
+}
+
+std::shared_ptr<OpenEditor> OpenEditorCache::entryFor(const std::string& pageUid) const {
+  for (const auto& editor : openEditors_) {
+    if (editor->pageUid == pageUid) return editor;
+  }
+  return nullptr;
+}
+
+bool OpenEditorCache::hasLoadedEditor(const std::string& pageUid) const {
+  const auto editor = entryFor(pageUid);
+  return editor && editor->isLoaded();
+}
+
+std::size_t OpenEditorCache::loadedCount() const {
+  return std::size_t(std::count_if(openEditors_.begin(), openEditors_.end(), [](const auto& e) { return e->isLoaded(); }));
+}
+
+QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::open(std::string pageUid) {
+  // A page whose close is running opens only once the close has ended:
+  // either it stayed loaded (its final save failed) or it loads afresh.
+  while (auto editor = entryFor(pageUid)) {
+    if (!editor->closing) break;
+    const auto closing = editor->closing;
+    co_await closing->wait();
+  }
+  if (auto editor = entryFor(pageUid); editor && editor->isLoaded()) {
+    editor->lruStamp = ++lruCounter_;
+    co_return editor;
+  }
+  if (auto pending = pendingLoads_.find(pageUid); pending != pendingLoads_.end()) {
+    const auto load = pending->second;
+    co_await load->done.wait();
+    if (load->error) std::rethrow_exception(load->error);
+    std::shared_ptr<OpenEditor> shared = load->result;  // a copy: co_return would move a member
+    co_return shared;
+  }
+  auto pending = std::make_shared<PendingLoad>();
+  pendingLoads_[pageUid] = pending;
+  try {
+    pending->result = co_await load(pageUid);
+  } catch (...) {
+    pending->error = std::current_exception();
+  }
+  pendingLoads_.erase(pageUid);
+  pending->done.complete();
+  if (pending->error) std::rethrow_exception(pending->error);
+  std::shared_ptr<OpenEditor> loaded = pending->result;
+  co_return loaded;
+}
+
+QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageUid) {
+  auto editor = entryFor(pageUid);
+  if (!editor) {
+    editor = std::make_shared<OpenEditor>();
+    editor->pageUid = pageUid;
+    openEditors_.push_back(editor);
+  }
+  const EditorSettings current = settings();
+  std::shared_ptr<PerfSpan> trace =
+      services_.startPageOpenTrace ? services_.startPageOpenTrace() : std::make_shared<NoopPerfSpan>();
+  auto segment = trace->child(PerfSegment::blocksLoad);
+  std::vector<Block> blocks = co_await services_.blocksOf(pageUid);
+  segment->finish();
+  std::optional<std::string> reveal;
+  if (current.restorePosition && services_.readingPositions != nullptr) {
+    reveal = co_await services_.readingPositions->load(pageUid);
+  }
+  std::map<std::string, std::optional<std::string>> linked;
+  const auto linkedUids = linkedUidsOf(blocks);
+  for (const auto& uid : linkedUids) linked[uid] = std::nullopt;
+  if (!linkedUids.empty() && services_.pagesByUids) {
+    for (const auto& page : co_await services_.pagesByUids(linkedUids)) {
+      if (!page.trashed) linked[page.uid] = page.title;
+    }
+  }
+  if (entryFor(pageUid) != editor) co_return editor;  // closed while loading
+
+  editor->linkedPages = std::move(linked);
+  EditorHost host;
+  std::weak_ptr<OpenEditor> weak = editor;
+  host.pasteFiles = [weak]() -> QCoro::Task<bool> {
+    auto held = weak.lock();
+    if (!held || !held->pasteFiles) co_return false;
+    co_return co_await held->pasteFiles();
+  };
+  host.markdownShortcuts = current.markdownShortcuts;
+  auto controller = std::make_unique<EditorController>(pageUid, std::move(host), clock_);
+  const auto count = std::int64_t(blocks.size());
+  controller->load(std::move(blocks), reveal);
+  auto queue = std::make_unique<BlockSaveQueue>(pageUid, services_.save, timers_);
+  queue->attach(controller->changes());
+  if (editor->controller) editor->controller->dispose();
+  editor->controller = std::move(controller);
+  editor->saveQueue = std::move(queue);
+  editor->lruStamp = ++lruCounter_;
+  evict(pageUid);
+  bumpRevision();
+  // The trace ends once the first frame could be drawn.
+  editor->traceTimer = timers_.start(0ms, [trace, count] {
+    trace->finish(PerfOutcome::ok, {{PerfAttribute::blocksBucket, blocksBucket(count)}});
+  });
+  co_return editor;
+}
+
+void OpenEditorCache::evict(const std::string& keep) {
+  std::vector<std::shared_ptr<OpenEditor>> loaded;
+  for (const auto& editor : openEditors_) {
+    if (editor->isLoaded()) loaded.push_back(editor);
+  }
+  std::stable_sort(loaded.begin(), loaded.end(), [](const auto& a, const auto& b) { return a->lruStamp < b->lruStamp; });
+  auto excess = std::int64_t(loaded.size()) - std::int64_t(kMaxLoaded);
+  for (const auto& editor : loaded) {
+    if (excess < 1) break;
+    if (editor->pageUid == keep) continue;
+    if (editor->saveQueue && editor->saveQueue->status() == SaveStatus::failed) continue;
+    startDetached(dispose(editor), "editor");
+    --excess;
+  }
+}
+
+QCoro::Task<bool> OpenEditorCache::close(std::shared_ptr<OpenEditor> editor) {
+  while (editor->closing) {
+    const auto running = editor->closing;
+    co_await running->wait();
+  }
+  auto closing = std::make_shared<Completion>();
+  editor->closing = closing;
+  std::unique_ptr<EditorController> controller = std::move(editor->controller);
+  BlockSaveQueue* queue = editor->saveQueue.get();
+  bool failed = false;
+  if (queue != nullptr) {
+    co_await queue->flush();
+    failed = queue->status() == SaveStatus::failed;
+  }
+  bool closed = true;
+  if (failed) {
+    // The unsaved work stays with its editor, which stays loaded.
+    editor->controller = std::move(controller);
+    closed = false;
+  } else {
+    if (queue != nullptr && editor->saveQueue.get() == queue) {
+      editor->saveQueue->dispose();
+      editor->saveQueue.reset();
+    }
+    if (controller) controller->dispose();
+    controller.reset();
+  }
+  editor->closing.reset();
+  closing->complete();
+  co_return closed;
+}
+
+QCoro::Task<void> OpenEditorCache::dispose(std::shared_ptr<OpenEditor> editor) {
+  co_await close(std::move(editor));
+  bumpRevision();
+}
+
+QCoro::Task<void> OpenEditorCache::closeExcept(std::set<std::string> keep) {
+  bool tried = false;
+  const auto editors = openEditors_;
+  for (const auto& editor : editors) {
+    if (keep.count(editor->pageUid) != 0) continue;
+    tried = true;
+    if (co_await close(editor)) std::erase(openEditors_, editor);
+  }
+  if (tried) bumpRevision();
+}
+
+QCoro::Task<bool> OpenEditorCache::flushAll() {
+  bool all = true;
+  const auto editors = openEditors_;
+  for (const auto& editor : editors) {
+    const bool ok = co_await editor->flush();
+    all = all && ok;
+  }
+  co_return all;
+}
+
+bool OpenEditorCache::applyRemoteBlocks(const std::string& pageUid, const std::vector<Block>& changed,
+                                        const std::vector<std::string>& deletedUids) {
+  const auto editor = entryFor(pageUid);
+  if (!editor || !editor->isLoaded()) return false;
+  // Blocks with local changes not yet written, or being written now, keep
+  // the local version: it is what the store will hold after the save.
+  std::set<std::string> local;
+  if (editor->saveQueue) {
+    local = editor->saveQueue->pendingUids();
+    const auto inFlight = editor->saveQueue->inFlightUids();
+    local.insert(inFlight.begin(), inFlight.end());
+  }
+  std::vector<Block> blocks;
+  for (const auto& block : changed) {
+    if (local.count(block.uid) == 0) blocks.push_back(block);
+  }
+  std::vector<std::string> deleted;
+  for (const auto& uid : deletedUids) {
+    if (local.count(uid) == 0) deleted.push_back(uid);
+  }
+  editor->controller->applyRemote(std::move(blocks), deleted);
+  return true;
+}
+
+QCoro::Task<void> OpenEditorCache::saveReadingPosition(std::string pageUid,
+                                                       std::optional<std::string> firstVisibleBlockUid) {
+  if (!settings().restorePosition || services_.readingPositions == nullptr) co_return;
+  if (!hasLoadedEditor(pageUid) || !firstVisibleBlockUid) co_return;
+  co_await services_.readingPositions->save(pageUid, *firstVisibleBlockUid);
+}
+
+}  // namespace vellumo

@@ -1,0 +1,129 @@
+// OpenEditorCache: the loaded editors of the pages shown, at most eight.
+//
+// One OpenEditor per page uid holds the page's EditorController and
+// BlockSaveQueue while it is loaded. Opens of one page share one load; the
+// least recently used editors are unloaded beyond eight, never one whose
+// last save failed. Closing flushes first: a close whose final save failed
+// keeps the editor loaded with its unsaved work and answers false, and an
+// open of a page that is closing waits for the close, so no second
+// controller ever competes with the first for the same blocks.
+//
+// The cache lives as long as the program; its operations run on the UI
+// thread and must be awaited to their end before it is destroyed.
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diagnostics/perf_span.h"
+#include "editor/engine/block_save_queue.h"
+#include "editor/engine/change_stream.h"
+#include "editor/engine/completion.h"
+#include "editor/engine/editor_controller.h"
+#include "platform/clock.h"
+#include "platform/timer_source.h"
+
+namespace vellumo {
+
+class ReadingPositions;
+
+struct EditorSettings {
+  bool markdownShortcuts = true;
+  bool restorePosition = true;
+  friend bool operator==(const EditorSettings&, const EditorSettings&) = default;
+};
+
+// A page an open document links to or mentions, as the editor shows it.
+struct LinkedPage {
+  std::string uid;
+  std::string title;
+  bool trashed = false;
+};
+
+struct OpenEditor {
+  std::string pageUid;
+  std::unique_ptr<EditorController> controller;
+  std::unique_ptr<BlockSaveQueue> saveQueue;
+  // Page uid -> title; none for a page that is missing or in the trash.
+  std::map<std::string, std::optional<std::string>> linkedPages;
+  double scrollOffset = 0.0;
+  std::int64_t lruStamp = 0;
+  bool editable = true;
+  std::function<QCoro::Task<bool>()> pasteFiles;  // installed by the page screen
+
+  bool isLoaded() const { return controller != nullptr; }
+  // True when there is no queue, else whether the flushed queue did not fail.
+  QCoro::Task<bool> flush();
+  // Set while a close of this editor runs.
+  std::shared_ptr<Completion> closing;
+  std::unique_ptr<PendingTimer> traceTimer;
+};
+
+class OpenEditorCache {
+ public:
+  static constexpr std::size_t kMaxLoaded = 8;
+
+  struct Services {
+    std::function<QCoro::Task<std::vector<Block>>(std::string pageUid)> blocksOf;
+    std::function<QCoro::Task<std::vector<LinkedPage>>(std::vector<std::string> uids)> pagesByUids;
+    BlockSaveQueue::SaveOperation save;
+    ReadingPositions* readingPositions = nullptr;
+    std::function<std::shared_ptr<PerfSpan>()> startPageOpenTrace;
+    std::function<EditorSettings()> editorSettings;
+  };
+
+  // Borrows `clock` and `timers`, which must outlive the cache.
+  OpenEditorCache(Services services, const Clock& clock, TimerSource& timers);
+  ~OpenEditorCache();
+
+  QCoro::Task<std::shared_ptr<OpenEditor>> open(std::string pageUid);
+  std::shared_ptr<OpenEditor> entryFor(const std::string& pageUid) const;
+  bool hasLoadedEditor(const std::string& pageUid) const;
+  std::size_t loadedCount() const;
+
+  QCoro::Task<bool> close(std::shared_ptr<OpenEditor> editor);
+  QCoro::Task<void> dispose(std::shared_ptr<OpenEditor> editor);
+  QCoro::Task<void> closeExcept(std::set<std::string> keep);
+  QCoro::Task<void> closeAll() { return closeExcept({}); }
+  QCoro::Task<bool> flushAll();
+
+  // Remote blocks of a loaded page: blocks with unsaved or in-flight local
+  // changes keep their local version. False when the page is not loaded.
+  bool applyRemoteBlocks(const std::string& pageUid, const std::vector<Block>& changed,
+                         const std::vector<std::string>& deletedUids);
+  // Remembers `firstVisibleBlockUid` as the page's reading position.
+  QCoro::Task<void> saveReadingPosition(std::string pageUid, std::optional<std::string> firstVisibleBlockUid);
+
+  int revision() const { return revision_; }
+  ChangeStream<int>& revisions() { return revisions_; }
+
+ private:
+  struct PendingLoad {
+    Completion done;
+    std::shared_ptr<OpenEditor> result;
+    std::exception_ptr error;
+  };
+
+  QCoro::Task<std::shared_ptr<OpenEditor>> load(std::string pageUid);
+  void evict(const std::string& keep);
+  void bumpRevision();
+  EditorSettings settings() const;
+
+  Services services_;
+  const Clock& clock_;
+  TimerSource& timers_;
+  std::vector<std::shared_ptr<OpenEditor>> openEditors_;  // insertion order
+  std::map<std::string, std::shared_ptr<PendingLoad>> pendingLoads_;
+  std::int64_t lruCounter_ = 0;
+  int revision_ = 0;
+  ChangeStream<int> revisions_;
+};
+
+}  // namespace vellumo

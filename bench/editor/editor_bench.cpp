@@ -1,0 +1,234 @@
+// The page editor's hot paths against a bare QTextEdit in the same run:
+// opening a page of 500, 5,000 and 20,000 mixed blocks (engine: blocks to
+// nodes, the document and its first layout; bare: setPlainText of the same
+// text and its layout); a keystroke in the middle of a 50- and a 5,000-block
+// page, from the document change to the queued batch (bare: the same
+// insertion into a plain document); undo's full comparison at 5,000 blocks;
+// sort-key repair after moving one block and after pasting 2,000.
+//
+// The ratios of each engine time to its bare baseline are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "editor/document/attributed_text.h"
+#include "editor/document/document_nodes.h"
+#include "editor/engine/editor_controller.h"
+#include "editor/inline_content.h"
+#include "store/sort_key/sort_key.h"
+
+#include "../store/bench_support.h"
+
+namespace {
+
+using namespace vellumo;
+using bench::Elapsed;
+using Clocked = std::chrono::steady_clock;
+
+constexpr int kTextWidth = 720;
+
+// A page of mixed blocks: paragraphs with marks and links, headings, lists,
+// to-dos, quotes, code with newlines, callouts, toggles, dividers, mentions.
+std::vector<Block> mixedPage(int n) {
+  const auto keys = SortKey::spread(n);
+  std::vector<Block> blocks;
+  blocks.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    Block b;
+    b.uid = bench::numbered("block", i);
+    b.pageUid = "page";
+    b.sortKey = keys[i];
+    const char* types[] = {"paragraph", "paragraph", "heading2", "bulleted", "todo", "quote", "code", "callout",
+                           "numbered", "divider"};
+    b.type = types[i % 10];
+    b.depth = b.type == std::string("bulleted") ? 1 : 0;
+    const std::string words = "Block " + std::to_string(i) + " holds a sentence of ordinary words to lay out";
+    if (b.type != std::string("divider")) {
+      b.text = BlockText({TextRun(words + " "), TextRun("bold", {TextMark::bold}),
+                          TextRun(" link", {}, std::nullopt, "https://example.com/" + std::to_string(i)),
+                          MentionRun{"0123456789abcdef0123456789abcdef"},
+                          TextRun(b.type == std::string("code") ? "\nline two" : " end")});
+    }
+    if (b.type == std::string("callout")) b.props = b.blockType().defaultProps();
+    blocks.push_back(std::move(b));
+  }
+  return blocks;
+}
+
+QString plainTextOf(const std::vector<Block>& blocks) {
+  QString text;
+  for (const auto& b : blocks) {
+    text += QString::fromStdString(InlineContent::toPlainText(b.text));
+    text += '\n';
+  }
+  return text;
+}
+
+class World {
+ public:
+  bench::EngineBareTotals totals;
+  SystemClock& clock = SystemClock::instance();
+};
+std::unique_ptr<World> world;
+
+void layOut(QTextEdit& edit) {
+  edit.document()->setTextWidth(kTextWidth);
+  edit.document()->documentLayout()->documentSize();
+}
+
+void BM_OpenPage(benchmark::State& state) {
+  const auto blocks = mixedPage(int(state.range(0)));
+  const bool engine = state.range(1) != 0;
+  const QString plain = plainTextOf(blocks);
+  for (auto _ : state) {
+    const auto start = Clocked::now();
+    if (engine) {
+      EditorController controller("page", EditorHost{}, world->clock);
+      controller.load(blocks);
+      QTextEdit edit;
+      edit.setDocument(&controller.document().document());
+      layOut(edit);
+      world->totals.record(state, "open " + std::to_string(state.range(0)), true, Clocked::now() - start);
+      edit.setDocument(nullptr);
+    } else {
+      QTextEdit edit;
+      edit.setPlainText(plain);
+      layOut(edit);
+      world->totals.record(state, "open " + std::to_string(state.range(0)), false, Clocked::now() - start);
+    }
+  }
+}
+BENCHMARK(BM_OpenPage)->ArgsProduct({{500, 5000, 20000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The document alone, without a view or layout: where an open spends its time.
+void BM_BuildDocument(benchmark::State& state) {
+  const auto blocks = mixedPage(int(state.range(0)));
+  for (auto _ : state) {
+    const auto start = Clocked::now();
+    EditorController controller("page", EditorHost{}, world->clock);
+    controller.load(blocks);
+    world->totals.record(state, "build " + std::to_string(state.range(0)), true, Clocked::now() - start);
+  }
+}
+BENCHMARK(BM_BuildDocument)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Keystroke(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const bool engine = state.range(1) != 0;
+  const auto blocks = mixedPage(n);
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(blocks);
+  Clocked::time_point queued;
+  std::size_t batches = 0;
+  auto subscription = controller.changes().subscribe([&](const BlockChangeBatch&) {
+    queued = Clocked::now();
+    ++batches;
+  });
+  // Bare: the same insertion into a document without an engine (and without
+  // a layout, whose work after the change is the same for both and is not
+  // part of "from the change to the queued batch").
+  QTextDocument bare;
+  bare.setPlainText(plainTextOf(blocks));
+  QTextDocument& document = engine ? controller.document().document() : bare;
+  const QTextBlock middle = document.findBlockByNumber(n / 2);
+  QTextCursor cursor(middle);
+  cursor.setPosition(middle.position() + 3);
+  for (auto _ : state) {
+    const auto start = Clocked::now();
+    cursor.insertText(QStringLiteral("x"));
+    const auto end = engine ? queued : Clocked::now();
+    world->totals.record(state, "keystroke " + std::to_string(n), engine, end - start);
+    cursor.deletePreviousChar();  // the block keeps its size
+  }
+  if (engine && batches == 0) state.SkipWithError("no batch was queued");
+}
+BENCHMARK(BM_Keystroke)->ArgsProduct({{50, 5000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_UndoFullPath(benchmark::State& state) {
+  const auto blocks = mixedPage(5000);
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(blocks);
+  const bool engine = state.range(0) != 0;
+  for (auto _ : state) {
+    const auto start = Clocked::now();
+    if (engine) {
+      controller.sync().onDocumentChanged({});
+    } else {
+      // Bare: reading every block's text once.
+      std::size_t total = 0;
+      for (QTextBlock b = controller.document().document().begin(); b.isValid(); b = b.next()) total += b.text().size();
+      benchmark::DoNotOptimize(total);
+    }
+    world->totals.record(state, "full path 5000", engine, Clocked::now() - start);
+  }
+}
+BENCHMARK(BM_UndoFullPath)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RepairSortKeys(benchmark::State& state) {
+  const bool paste = state.range(0) != 0;
+  const bool engine = state.range(1) != 0;
+  auto blocks = mixedPage(5000);
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(blocks);
+  auto& sync = controller.sync();
+  EditorDocument& document = controller.document();
+  std::vector<QString> pasted;
+  if (paste) {
+    // 2,000 blocks pasted after block 2,500, through the editor's own paste.
+    const QString anchor = DocumentNodes::idOf(document.blockAt(2500));
+    const int end = AttributedText::documentLength(document.blockAt(2500));
+    document.execute({edit::ChangeSelection{DocSelection{{anchor, end}, {anchor, end}}}});
+    std::vector<BlockSpec> specs(2000, BlockSpec::forType(BlockType::paragraph, 0, InlineContent::fromText("pasted")));
+    controller.insertSpecs(specs);
+    for (int i = 2501; i <= 4500; ++i) pasted.push_back(DocumentNodes::idOf(document.blockAt(i)));
+  }
+  const QString moved = DocumentNodes::idOf(document.blockAt(10));
+  const std::string movedKey = *sync.sortKeyOf(moved);
+  const std::string wrongKey = *sync.sortKeyOf(DocumentNodes::idOf(document.blockAt(4000)));
+  const std::string label = paste ? "repair after paste 2000" : "repair after one move";
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (paste) {
+      for (const auto& id : pasted) sync.forget(id);
+    } else {
+      sync.setSortKey(moved, wrongKey);  // as if block 4,000 had moved up to 10
+    }
+    state.ResumeTiming();
+    const auto start = Clocked::now();
+    if (engine) {
+      benchmark::DoNotOptimize(sync.repairSortKeys());
+    } else {
+      // Bare: one walk over the document reading each block's id.
+      std::size_t total = 0;
+      for (QTextBlock b = document.document().begin(); b.isValid(); b = b.next()) total += DocumentNodes::idOf(b).size();
+      benchmark::DoNotOptimize(total);
+    }
+    world->totals.record(state, label, engine, Clocked::now() - start);
+  }
+  sync.setSortKey(moved, movedKey);
+}
+BENCHMARK(BM_RepairSortKeys)->ArgsProduct({{0, 1}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  world = std::make_unique<World>();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("Engine against bare, mean per run:\n");
+  world->totals.print();
+  world.reset();
+  return 0;
+}

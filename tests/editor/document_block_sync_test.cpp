@@ -1,0 +1,252 @@
+// Document changes to block changes: typing, Enter, Backspace and Delete on
+// a QTextEdit over the page document, intents that move and paste blocks,
+// and undo of each; every row states the exact batches (upserts, deletes,
+// flushNow, repaired sort keys) and that undo gives back the drafts.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "editor/engine/document_block_sync.h"
+#include "editor/inline_content.h"
+#include "editor/stable_json.h"
+#include "editor_fixture.h"
+#include "store/sort_key/sort_key.h"
+
+namespace vellumo {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::storedBlock;
+
+std::string between(std::optional<std::string> a, std::optional<std::string> b) { return SortKey::between(a, b); }
+
+class DocumentBlockSyncTest : public testing::EditorTest {
+ protected:
+  void loadFive() {
+    load({storedBlock("b1", "a1", "paragraph", "one"), storedBlock("b2", "a2", "paragraph", "two"),
+          storedBlock("b3", "a3", "paragraph", "three"), storedBlock("b4", "a4", "paragraph", "four"),
+          storedBlock("b5", "a5", "paragraph", "five")});
+  }
+  void undoAndCompare(const std::vector<std::string>& before) {
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(drafts(), before);
+  }
+};
+
+TEST_F(DocumentBlockSyncTest, TypingRewritesOnlyTheEditedBlockAndUndoRestoresIt) {
+  loadFive();
+  const auto before = drafts();
+  placeCaret(2, 2);
+  QTest::keyClick(edit.get(), 'x');
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(U b3 paragraph 0 a3 [{"t":"thxree"}])"});
+  QTest::keyClick(edit.get(), 'y');
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(U b3 paragraph 0 a3 [{"t":"thxyree"}])"});
+  undoAndCompare(before);
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(U b3 paragraph 0 a3 [{"t":"three"}])"});
+  controller->handleIntent(RedoIntent{});
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(U b3 paragraph 0 a3 [{"t":"thxyree"}])"});
+}
+
+TEST_F(DocumentBlockSyncTest, EnterSplitsEachBlockTypeIntoTheBlockAndANewOne) {
+  struct Case {
+    const char* type;
+    const char* props;
+    int offset;
+    const char* head;
+    const char* tail;
+  };
+  const std::vector<Case> cases = {
+      {"paragraph", "{}", 2, R"([{"t":"ab"}])", R"([{"t":"cd"}])"},
+      {"paragraph", "{}", 4, R"([{"t":"abcd"}])", "[]"},
+      {"heading1", "{}", 1, R"([{"t":"a"}])", R"([{"t":"bcd"}])"},
+      {"heading3", "{}", 4, R"([{"t":"abcd"}])", "[]"},
+      {"bulleted", "{}", 2, R"([{"t":"ab"}])", R"([{"t":"cd"}])"},
+      {"numbered", "{}", 4, R"([{"t":"abcd"}])", "[]"},
+      {"todo", R"({"checked":false})", 2, R"([{"t":"ab"}])", R"([{"t":"cd"}])"},
+      {"toggle", R"({"collapsed":false})", 3, R"([{"t":"abc"}])", R"([{"t":"d"}])"},
+      {"quote", "{}", 4, R"([{"t":"abcd"}])", "[]"},
+      {"callout", R"({"icon":"emoji:💡","color":"yellow"})", 2, R"([{"t":"ab"}])", R"([{"t":"cd"}])"},
+      {"code", R"({"language":"","wrap":false})", 2, R"([{"t":"ab"}])", R"([{"t":"cd"}])"},
+      {"paragraph", "{}", 0, "[]", R"([{"t":"abcd"}])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " at " + std::to_string(c.offset));
+    batches.clear();
+    storedUids.clear();
+    load({storedBlock("b1", "a1", "paragraph", "first"), storedBlock("b2", "a2", c.type, "abcd", 0, c.props),
+          storedBlock("b3", "a3", "paragraph", "last")});
+    const auto before = drafts();
+    placeCaret(1, c.offset);
+    QTest::keyClick(edit.get(), Qt::Key_Return);
+    const std::string type = c.type;
+    // Enter at the end leaves the block's text as it was: only the new block is written.
+    const bool atEnd = std::string(c.head) == R"([{"t":"abcd"}])";
+    const std::string head = atEnd ? "!" : "!U b2 " + type + " 0 a2 " + c.head + "; ";
+    EXPECT_EQ(takeBatches(), std::vector<std::string>{head + "U new " + type + " 0 " + between("a2", "a3") + " " + c.tail});
+    ASSERT_EQ(controller->document().nodeCount(), 4);
+    EXPECT_NE(DocumentNodes::idOf(controller->document().blockAt(1)), DocumentNodes::idOf(controller->document().blockAt(2)));
+    undoAndCompare(before);
+    const auto undone = takeBatches();
+    EXPECT_EQ(undone, std::vector<std::string>{atEnd ? std::string("!D new") : R"(!U b2 )" + type + R"( 0 a2 [{"t":"abcd"}]; D new)"});
+  }
+}
+
+TEST_F(DocumentBlockSyncTest, BackspaceAndDeleteMergeBlocksAndUndoBringsTheBlockBack) {
+  struct Case {
+    const char* name;
+    int block;
+    int offset;
+    Qt::Key key;
+  };
+  for (const auto& c : std::vector<Case>{{"backspace at the start", 2, 0, Qt::Key_Backspace},
+                                         {"delete at the end", 1, 3, Qt::Key_Delete}}) {
+    SCOPED_TRACE(c.name);
+    batches.clear();
+    storedUids.clear();
+    loadFive();
+    const auto before = drafts();
+    placeCaret(c.block, c.offset);
+    QTest::keyClick(edit.get(), c.key);
+    EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(!U b2 paragraph 0 a2 [{"t":"twothree"}]; D b3)"});
+    undoAndCompare(before);
+    // The block comes back under its uid, with a key between its neighbours.
+    EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(!U b2 paragraph 0 a2 [{"t":"two"}]; U b3 paragraph 0 )" +
+                                                      between("a2", "a4") + R"( [{"t":"three"}])"});
+  }
+}
+
+TEST_F(DocumentBlockSyncTest, IndentAndOutdentClampDepthAndUndoRestoresIt) {
+  load({storedBlock("b1", "a1", "paragraph", "one"), storedBlock("b2", "a2", "paragraph", "two", 2),
+        storedBlock("b3", "a3", "paragraph", "three", 0), storedBlock("b4", "a4", "paragraph", "four", 8),
+        storedBlock("b5", "a5", "paragraph", "five", 8)});
+  struct Case {
+    int block;
+    EditorIntent intent;
+    std::vector<std::string> batches;
+  };
+  const std::vector<Case> cases = {
+      {0, IndentIntent{}, {}},  // the first block stays at 0
+      {2, IndentIntent{}, {R"(U b3 paragraph 1 a3 [{"t":"three"}])"}},
+      {2, IndentIntent{}, {R"(U b3 paragraph 2 a3 [{"t":"three"}])"}},
+      {2, IndentIntent{}, {R"(U b3 paragraph 3 a3 [{"t":"three"}])"}},
+      {2, IndentIntent{}, {}},  // at most one deeper than the block above
+      {4, IndentIntent{}, {}},  // never deeper than 8
+      {1, OutdentIntent{}, {R"(U b2 paragraph 1 a2 [{"t":"two"}])"}},
+  };
+  for (const auto& c : cases) {
+    placeCaret(c.block, 0);
+    const auto before = drafts();
+    controller->handleIntent(c.intent);
+    EXPECT_EQ(takeBatches(), c.batches) << c.block;
+    if (c.batches.empty()) continue;
+    undoAndCompare(before);
+    batches.clear();
+    controller->handleIntent(RedoIntent{});
+    batches.clear();
+  }
+  // A selection over several blocks changes them in one step.
+  select(1, 0, 2, 1);
+  controller->handleIntent(OutdentIntent{});
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{
+                               R"(!U b2 paragraph 0 a2 [{"t":"two"}]; U b3 paragraph 1 a3 [{"t":"three"}])"});
+}
+
+TEST_F(DocumentBlockSyncTest, MovingABlockRewritesOnlyThatBlocksKey) {
+  loadFive();
+  const auto before = drafts();
+  controller->handleIntent(MoveBlockToIntent{"b3", 0});
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U b3 paragraph 0 " + between(std::nullopt, "a1") +
+                                                    R"( [{"t":"three"}])"});
+  EXPECT_EQ(DocumentNodes::idOf(controller->document().blockAt(0)), "b3");
+  undoAndCompare(before);
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"U b3 paragraph 0 " + between("a2", "a4") + R"( [{"t":"three"}])"});
+
+  struct Case {
+    EditorIntent intent;
+    int caretBlock;
+    std::vector<std::string> expected;
+  };
+  batches.clear();
+  storedUids.clear();
+  loadFive();
+  const std::vector<Case> cases = {
+      {MoveBlockUpIntent{}, 0, {}},
+      {MoveBlockDownIntent{}, 4, {}},
+      {MoveBlockToIntent{"b1", 99}, 0, {"!U b1 paragraph 0 " + between("a5", std::nullopt) + R"( [{"t":"one"}])"}},
+      // Moving b2 below b3 is rewritten as b3 moving above it: one key either way.
+      {MoveBlockDownIntent{}, 0, {"!U b3 paragraph 0 " + between(std::nullopt, "a2") + R"( [{"t":"three"}])"}},
+  };
+  for (const auto& c : cases) {
+    placeCaret(c.caretBlock, 1);
+    controller->handleIntent(c.intent);
+    EXPECT_EQ(takeBatches(), c.expected);
+  }
+}
+
+TEST_F(DocumentBlockSyncTest, SortKeyRepairKeepsOrderedKeysAndReplacesTheRest) {
+  // Equal neighbours: the first gets a key below the shared one.
+  load({storedBlock("b1", "a1", "paragraph", "one"), storedBlock("b2", "a3", "paragraph", "two"),
+        storedBlock("b3", "a3", "paragraph", "three"), storedBlock("b4", "a5", "paragraph", "four")});
+  const auto repaired = controller->sync().repairSortKeys();
+  ASSERT_EQ(repaired.size(), 1u);
+  EXPECT_EQ(repaired[0].first, "b2");
+  EXPECT_EQ(controller->sync().sortKeyOf("b2"), between("a1", "a3"));
+  EXPECT_EQ(controller->sync().sortKeyOf("b3"), "a3");
+  EXPECT_TRUE(controller->sync().repairSortKeys().empty());
+}
+
+TEST_F(DocumentBlockSyncTest, PastedSpecsGetKeysBetweenTheirNeighbours) {
+  loadFive();
+  const auto before = drafts();
+  placeCaret(1, 1);
+  controller->insertSpecs({BlockSpec::forType(BlockType::heading1, 0, InlineContent::fromText("H")),
+                           BlockSpec::forType(BlockType::bulleted, 1, InlineContent::fromText("item"))});
+  // The first spec joins the head, the last one takes the tail.
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(!U b2 paragraph 0 a2 [{"t":"tH"}]; U new bulleted 1 )" +
+                                                    between("a2", "a3") + R"( [{"t":"itemwo"}])"});
+  undoAndCompare(before);
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{R"(!U b2 paragraph 0 a2 [{"t":"two"}]; D new)"});
+}
+
+TEST_F(DocumentBlockSyncTest, SelectionChangesAndUnchangedRewritesMakeNoBatch) {
+  loadFive();
+  select(0, 1, 3, 2);
+  placeCaret(4, 1);
+  controller->applyDrafts({storedBlock("b2", "a2", "paragraph", "two")});
+  controller->handleIntent(SetBlockPropIntent{"b1", "x", std::nullopt});
+  EXPECT_TRUE(batches.empty());
+}
+
+TEST_F(DocumentBlockSyncTest, SignaturesIgnoreTopLevelKeyOrderOnly) {
+  Block a = storedBlock("b1", "a1", "callout", "x", 0, R"({"icon":"emoji:💡","color":"yellow"})");
+  Block b = storedBlock("b1", "a1", "callout", "x", 0, R"({"color":"yellow","icon":"emoji:💡"})");
+  EXPECT_EQ(DocumentBlockSync::signature(a), DocumentBlockSync::signature(b));
+  EXPECT_EQ(DocumentBlockSync::signature(a), R"(callout|0|a1|[{"t":"x"}]|{"color":"yellow","icon":"emoji:💡"})");
+  Block c = storedBlock("b1", "a1", "image", "", 0, R"({"m":{"a":1,"b":2}})");
+  Block d = storedBlock("b1", "a1", "image", "", 0, R"({"m":{"b":2,"a":1}})");
+  EXPECT_NE(DocumentBlockSync::signature(c), DocumentBlockSync::signature(d));
+}
+
+TEST_F(DocumentBlockSyncTest, ANodeTheEditorMadeIsStoredUnderItsIdWithoutDashes) {
+  load({});
+  const QString id = DocumentNodes::idOf(controller->document().blockAt(0));
+  EXPECT_TRUE(id.contains('-'));
+  placeCaret(0, 0);
+  clock.advance(std::chrono::milliseconds(1234));
+  QTest::keyClick(edit.get(), 'a');
+  ASSERT_EQ(batches.size(), 1u);
+  const auto& draft = std::get<BlockUpsert>(batches[0].changes.at(0)).draft;
+  EXPECT_EQ(draft.uid, stripDashes(id));
+  EXPECT_EQ(draft.createdAt, clock.now());
+  EXPECT_EQ(draft.sortKey, "");  // a keystroke repairs no keys
+  EXPECT_FALSE(batches[0].flushNow);
+  QTest::keyClick(edit.get(), Qt::Key_Return);
+  const auto& split = batches.back();
+  EXPECT_TRUE(split.flushNow);
+  ASSERT_EQ(split.changes.size(), 2u);
+  EXPECT_EQ(std::get<BlockUpsert>(split.changes[0]).draft.sortKey, "a0");
+  EXPECT_EQ(std::get<BlockUpsert>(split.changes[1]).draft.sortKey, between("a0", std::nullopt));
+}
+
+}  // namespace
+}  // namespace vellumo
