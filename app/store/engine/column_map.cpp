@@ -36,6 +36,15 @@ T readOr(const SqlValue& value, T fallback, bool& damaged, Convert convert) {
     return fallback;
   }
 }
+// A number of a NOT NULL column: 0 when it is NULL or cannot be read.
+template <typename T>
+T readRequiredNumber(const SqlValue& value, bool& damaged, T (*convert)(const SqlValue&)) {
+  if (isNull(value)) {
+    damaged = true;
+    return 0;
+  }
+  return readOr<T>(value, 0, damaged, convert);
+}
 }  // namespace
 
 // A NOT NULL column holding NULL, or a value of the wrong kind, reads as
@@ -52,21 +61,11 @@ Text read<Text>(const SqlRow& row, const std::string& key, bool& damaged) {
 }
 template <>
 Integer read<Integer>(const SqlRow& row, const std::string& key, bool& damaged) {
-  const SqlValue& value = present(row, key);
-  if (isNull(value)) {
-    damaged = true;
-    return 0;
-  }
-  return readOr<Integer>(value, 0, damaged, sqlToInteger);
+  return readRequiredNumber<Integer>(present(row, key), damaged, sqlToInteger);
 }
 template <>
 Real read<Real>(const SqlRow& row, const std::string& key, bool& damaged) {
-  const SqlValue& value = present(row, key);
-  if (isNull(value)) {
-    damaged = true;
-    return 0;
-  }
-  return readOr<Real>(value, 0, damaged, sqlToReal);
+  return readRequiredNumber<Real>(present(row, key), damaged, sqlToReal);
 }
 template <>
 OptText read<OptText>(const SqlRow& row, const std::string& key, bool&) {
