@@ -1,6 +1,7 @@
 #include "collections/collection_view_config.h"
 
 #include "collections/json_reading.h"
+#include "json/stored_json.h"
 
 namespace vellumo {
 namespace {
@@ -72,12 +73,16 @@ CollectionViewConfig read(const ordered_json& json) {
 }  // namespace
 
 CollectionViewConfig CollectionViewConfig::decode(std::string_view stored) {
-  const auto json = ordered_json::parse(stored, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) return empty();
+  return tryDecode(stored).value_or(empty());
+}
+
+std::optional<CollectionViewConfig> CollectionViewConfig::tryDecode(std::string_view stored) {
+  const auto json = StoredJson::read(stored);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
   try {
     return read(json);
   } catch (const UnreadableJson&) {
-    return empty();
+    return std::nullopt;
   }
 }
 

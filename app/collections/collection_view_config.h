@@ -75,6 +75,10 @@ struct CollectionViewConfig {
   // or a known "op", a sort without a text "property") are dropped, and of
   // the sorts only the first kMaxSorts are kept.
   static CollectionViewConfig decode(std::string_view stored);
+  // The same, but none where decode() gives the default configuration
+  // because the text cannot be read as a whole (malformed, too deeply
+  // nested, not an object, or a list key of the wrong type).
+  static std::optional<CollectionViewConfig> tryDecode(std::string_view stored);
   // The stored compact JSON text (see the top of this file).
   std::string toJson() const;
 

@@ -4,7 +4,7 @@
 #include <QtCore/QTimeZone>
 
 #include <cstdio>
-#include <regex>
+#include <string_view>
 
 namespace vellumo {
 namespace {
@@ -22,16 +22,68 @@ sys_days civilDay(std::int64_t year, std::int64_t month, std::int64_t day) {
   return first + days(day - 1);
 }
 
-int toInt(const std::csub_match& match) { return match.matched ? std::stoi(match.str()) : 0; }
+// The longest fraction of a second a stored time may carry: nanoseconds.
+// Longer texts were not written by a clock and are rejected.
+constexpr std::size_t kMaxFractionDigits = 9;
+
+// A reader of our own rather than a regular expression: stored texts are
+// untrusted and may be arbitrarily long, and the standard library's matcher
+// recurses once per character. One pass, no backtracking: every field has a
+// fixed width and every separator is optional, so the next character decides.
+class DateTimeScanner {
+ public:
+  explicit DateTimeScanner(std::string_view text) : text_(text) {}
+
+  bool atEnd() const { return at_ == text_.size(); }
+  bool take(char c) {
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+  // One of the characters of `set`, if it comes next.
+  std::optional<char> takeOneOf(std::string_view set) {
+    if (at_ >= text_.size() || set.find(text_[at_]) == std::string_view::npos) return std::nullopt;
+    return text_[at_++];
+  }
+  // Exactly `count` digits as a number; none, with nothing taken, otherwise.
+  std::optional<int> number(std::size_t count) {
+    if (text_.size() - at_ < count) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char c = text_[at_ + i];
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    at_ += count;
+    return value;
+  }
+  // Two digits after an optional colon; none, with nothing taken, otherwise.
+  std::optional<int> field() {
+    const std::size_t start = at_;
+    take(':');
+    if (auto value = number(2)) return value;
+    at_ = start;
+    return std::nullopt;
+  }
+  // The digits from here on.
+  std::string_view digits() {
+    const std::size_t start = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    return text_.substr(start, at_ - start);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
 
 // The first six digits of a fraction of a second, as microseconds.
-std::int64_t fractionMicros(const std::csub_match& match) {
-  if (!match.matched) return 0;
-  const auto digits = match.str();
+std::int64_t fractionMicros(std::string_view digits) {
   std::int64_t micros = 0;
   for (std::size_t i = 0; i < 6; ++i) micros = micros * 10 + (i < digits.size() ? digits[i] - '0' : 0);
   return micros;
 }
+
 
 // The instant at which the local wall clock shows `wall` (a time read as if
 // it were UTC); wall-clock times skipped by a change of offset move forward
@@ -45,27 +97,66 @@ sys_time<microseconds> fromLocalWallClock(sys_time<microseconds> wall) {
 }
 
 std::optional<DateText::Instant> parseDateTime(std::string_view text) {
-  static const std::regex pattern(
-      R"(^(\d{4})-?(\d\d)-?(\d\d))"
-      R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-      R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)");
-  std::cmatch match;
-  if (!std::regex_match(text.data(), text.data() + text.size(), match, pattern)) return std::nullopt;
-  const auto day = civilDay(toInt(match[1]), toInt(match[2]), toInt(match[3]));
-  const auto seconds = std::int64_t{toInt(match[4])} * 3600 + std::int64_t{toInt(match[5])} * 60 + toInt(match[6]);
-  const auto wall = sys_time<microseconds>(day) + microseconds(seconds * kMicrosPerSecond + fractionMicros(match[7]));
-  if (!match[8].matched) return fromLocalWallClock(wall);
-  if (!match[9].matched) return wall;  // "Z"
-  const auto offsetMinutes = std::int64_t{toInt(match[10])} * 60 + toInt(match[11]);
-  const auto offset = minutes(match[9].str() == "-" ? -offsetMinutes : offsetMinutes);
-  return wall - offset;
+  DateTimeScanner scan(text);
+  const auto year = scan.number(4);
+  if (!year) return std::nullopt;
+  scan.take('-');
+  const auto month = scan.number(2);
+  if (!month) return std::nullopt;
+  scan.take('-');
+  const auto day = scan.number(2);
+  if (!day) return std::nullopt;
+
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  std::string_view fraction;
+  std::optional<std::int64_t> offsetMinutes;  // none: local time
+  if (scan.takeOneOf(" T")) {
+    const auto h = scan.number(2);
+    if (!h) return std::nullopt;
+    hour = *h;
+    if (const auto m = scan.field()) {
+      minute = *m;
+      if (const auto s = scan.field()) {
+        second = *s;
+        if (scan.takeOneOf(".,")) {
+          fraction = scan.digits();
+          if (fraction.empty() || fraction.size() > kMaxFractionDigits) return std::nullopt;
+        }
+      }
+    }
+    // A wall-clock field out of range is a damaged text, not a later time.
+    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    scan.take(' ');
+    if (scan.takeOneOf("zZ")) {
+      offsetMinutes = 0;
+    } else if (const auto sign = scan.takeOneOf("+-")) {
+      const auto offsetHours = scan.number(2);
+      if (!offsetHours) return std::nullopt;
+      const auto extra = scan.field();
+      const std::int64_t total = std::int64_t{*offsetHours} * 60 + extra.value_or(0);
+      offsetMinutes = *sign == '-' ? -total : total;
+    }
+  }
+  if (!scan.atEnd()) return std::nullopt;
+
+  const auto date = civilDay(*year, *month, *day);
+  const auto secondsOfDay = std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+  const auto wall = sys_time<microseconds>(date) + microseconds(secondsOfDay * kMicrosPerSecond + fractionMicros(fraction));
+  if (!offsetMinutes) return fromLocalWallClock(wall);
+  return wall - minutes(*offsetMinutes);
 }
 
 std::optional<DateText::Instant> parseDay(std::string_view text) {
-  static const std::regex pattern(R"(^(\d{4})-(\d{2})-(\d{2})$)");
-  std::cmatch match;
-  if (!std::regex_match(text.data(), text.data() + text.size(), match, pattern)) return std::nullopt;
-  return sys_time<microseconds>(civilDay(toInt(match[1]), toInt(match[2]), toInt(match[3])));
+  DateTimeScanner scan(text);
+  const auto year = scan.number(4);
+  if (!year || !scan.take('-')) return std::nullopt;
+  const auto month = scan.number(2);
+  if (!month || !scan.take('-')) return std::nullopt;
+  const auto day = scan.number(2);
+  if (!day || !scan.atEnd()) return std::nullopt;
+  return sys_time<microseconds>(civilDay(*year, *month, *day));
 }
 
 }  // namespace

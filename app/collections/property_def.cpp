@@ -1,6 +1,7 @@
 #include "collections/property_def.h"
 
 #include "editor/stable_json.h"
+#include "json/stored_json.h"
 
 namespace vellumo {
 
@@ -17,8 +18,12 @@ PropertyDef PropertyDef::copyWith(Changes changes) const {
 std::string PropertyDef::configJson() const { return stableJsonOfMap(config); }
 
 nlohmann::ordered_json PropertyDef::parseConfig(std::string_view stored) {
-  auto json = nlohmann::ordered_json::parse(stored, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) return nlohmann::ordered_json::object();
+  return tryParseConfig(stored).value_or(nlohmann::ordered_json::object());
+}
+
+std::optional<nlohmann::ordered_json> PropertyDef::tryParseConfig(std::string_view stored) {
+  auto json = StoredJson::read(stored);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
   return json;
 }
 

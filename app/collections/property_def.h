@@ -56,6 +56,9 @@ struct PropertyDef {
   // Reads a stored config text. Text that is not JSON, or JSON that is not
   // an object, reads as the empty object; never fails.
   static nlohmann::ordered_json parseConfig(std::string_view stored);
+  // The same, but none for a text that parseConfig() reads as the empty
+  // object only because it cannot be read.
+  static std::optional<nlohmann::ordered_json> tryParseConfig(std::string_view stored);
 
   friend bool operator==(const PropertyDef&, const PropertyDef&) = default;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "collections/json_reading.h"
+#include "json/stored_json.h"
 
 namespace vellumo {
 namespace {
@@ -86,7 +87,7 @@ std::optional<PropertyValue> PropertyValue::decode(std::string_view typeKey, con
 }
 
 std::optional<PropertyValue> PropertyValue::tryParse(std::string_view typeKey, std::string_view jsonText) {
-  const auto json = ordered_json::parse(jsonText, nullptr, /*allow_exceptions=*/false);
+  const auto json = StoredJson::read(jsonText);
   if (json.is_discarded()) return std::nullopt;
   return decode(typeKey, json);
 }

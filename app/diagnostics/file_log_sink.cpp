@@ -1,9 +1,11 @@
 #include "diagnostics/file_log_sink.h"
 
+#include <chrono>
 #include <fstream>
 #include <vector>
 
 #include "diagnostics/app_folders.h"
+#include "diagnostics/log_entry.h"
 
 namespace vellumo {
 namespace {
@@ -68,12 +70,12 @@ void FileLogSink::run() {
     lock.unlock();
     try {
       if (task.line) {
-        append(*task.line);
+        write(std::move(*task.line));
       } else {
         removeFile();
       }
     } catch (...) {
-      // One lost line; later lines still go through.
+      // The file is counted again before the next append.
       lineCount_.reset();
     }
     lock.lock();
@@ -82,19 +84,53 @@ void FileLogSink::run() {
   }
 }
 
-void FileLogSink::append(const std::string& line) {
+void FileLogSink::write(std::string line) {
+  if (backlog_.size() == kMaxBacklog) {
+    backlog_.pop_front();
+    ++dropped_;
+  }
+  backlog_.push_back(std::move(line));
+  std::string text;
+  for (const auto& waiting : backlog_) {
+    text += waiting;
+    text += '\n';
+  }
+  std::size_t lines = backlog_.size();
+  if (dropped_ > 0) {
+    LogEntry entry;
+    entry.time = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    entry.level = LogLevel::warning;
+    entry.area = "log";
+    entry.code = "lines_dropped " + std::to_string(dropped_);
+    text += entry.toJson().dump();
+    text += '\n';
+    ++lines;
+  }
+  append(text, lines);  // throws, keeping the backlog for the next line
+  backlog_.clear();
+  dropped_ = 0;
+  rotateIfNeeded(file());
+}
+
+void FileLogSink::append(const std::string& text, std::size_t lines) {
   const auto path = file();
   if (!lineCount_) {
     lineCount_ = std::filesystem::exists(path) ? readNonEmptyLines(path).size() : 0;
   }
+  const std::uintmax_t before = std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
   {
     std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << line << '\n';
+    out << text;
     out.flush();
-    if (!out) throw std::runtime_error("append failed");
+    if (!out) {
+      // A short write would leave half a line for the next one to run into.
+      out.close();
+      std::error_code ignored;
+      if (std::filesystem::exists(path, ignored)) std::filesystem::resize_file(path, before, ignored);
+      throw std::runtime_error("append failed");
+    }
   }
-  ++*lineCount_;
-  rotateIfNeeded(path);
+  *lineCount_ += lines;
 }
 
 void FileLogSink::rotateIfNeeded(const std::filesystem::path& path) {

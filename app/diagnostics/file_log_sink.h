@@ -2,8 +2,10 @@
 //
 // Appends run on one writer thread of the sink's own, in the order the lines
 // were handed over, so lines never interleave and a rotation never races an
-// append. The caller never waits on the disk. A failed append loses that
-// line only.
+// append. The caller never waits on the disk. A line whose append fails (a
+// full disk, say) waits in a bounded backlog and goes out, in order, with
+// the next append that succeeds; lines the backlog had no room for are
+// counted, and a warning ("log", "lines_dropped <n>") follows them.
 #pragma once
 
 #include <condition_variable>
@@ -35,6 +37,10 @@ class FileLogSink : public LogSink {
   static constexpr std::size_t kMaxLines = 500;
   // ...or else once it is longer than this many bytes.
   static constexpr std::uintmax_t kMaxBytes = 256 * 1024;
+  // The most lines kept while the file cannot be written: the errors of a
+  // full-disk episode, without letting a long one grow the memory. The
+  // oldest go first.
+  static constexpr std::size_t kMaxBacklog = 200;
 
   // `folders` gives the logs folder at each append (created when missing).
   explicit FileLogSink(std::shared_ptr<AppFolders> folders);
@@ -56,12 +62,15 @@ class FileLogSink : public LogSink {
     std::optional<std::string> line;  // none: a clear
   };
   void run();
-  void append(const std::string& line);
+  void write(std::string line);
+  void append(const std::string& text, std::size_t lines);
   void rotateIfNeeded(const std::filesystem::path& path);
   void removeFile();
 
   std::shared_ptr<AppFolders> folders_;
   std::optional<std::size_t> lineCount_;  // writer thread only
+  std::deque<std::string> backlog_;       // writer thread only
+  std::uint64_t dropped_ = 0;             // writer thread only
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/utf16.h"
+#include "json/stored_json.h"
 
 namespace vellumo {
 namespace {
@@ -68,8 +69,8 @@ BlockText BlockText::fromJson(const ordered_json& list) {
 }
 
 BlockText BlockText::decodeStored(std::string_view stored) {
-  // Parsing without exceptions: only malformed text is forgiven here.
-  auto decoded = ordered_json::parse(stored, nullptr, /*allow_exceptions=*/false);
+  // Malformed or too deeply nested text reads as an empty text.
+  auto decoded = StoredJson::read(stored);
   if (decoded.is_discarded() || !decoded.is_array()) return {};
   return fromJson(decoded);
 }

@@ -15,7 +15,9 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, std::string area) {
     co_await std::move(task);
   } catch (...) {
     const auto error = std::current_exception();
-    DiagnosticLog::record(area, error);
+    // Failures nobody awaited are the platform's uncaught errors, wherever
+    // the task was started.
+    DiagnosticLog::record(kUncaughtArea, error);
     if (const auto& hook = uncaughtHook()) {
       try {
         hook(area, error);

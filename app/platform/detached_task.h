@@ -2,7 +2,8 @@
 //
 // An exception escaping a detached coroutine would otherwise vanish with its
 // frame (or, thrown into the event loop, end the program): here it is
-// logged under `area` and handed to the uncaught-error hook, if one is set.
+// logged under "platform" (kUncaughtArea) and handed, with the `area` of
+// the starter, to the uncaught-error hook, if one is set.
 #pragma once
 
 #include <exception>
@@ -12,6 +13,9 @@
 #include <QCoroTask>
 
 namespace vellumo {
+
+// The log area of every failure that escapes a detached task.
+inline constexpr const char* kUncaughtArea = "platform";
 
 // Runs `task` to its end without waiting for it.
 void startDetached(QCoro::Task<void> task, std::string area);

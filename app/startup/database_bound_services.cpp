@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "diagnostics/diagnostic_log.h"
 #include "store/engine/app_database.h"
 
 namespace vellumo {
@@ -72,7 +73,12 @@ QCoro::Task<void> DatabaseBoundServices::resetSyncBookkeeping(AppDatabase& datab
   auto reset = database.run([](SqlSession& session) {
     for (const auto& statement : kBookkeepingReset) {
       if (session.select(kTableExists, {std::string(statement.table)}).empty()) continue;
-      session.execute(statement.sql);
+      // A statement that fails is skipped; the next one still runs.
+      try {
+        session.execute(statement.sql);
+      } catch (const std::exception& error) {
+        DiagnosticLog::record("swap", error);
+      }
     }
   });
   co_await std::move(reset);

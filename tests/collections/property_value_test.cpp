@@ -144,6 +144,33 @@ TEST(PropertyValueTest, DatesWithTimeReadZonesAndLocalTime) {
   EXPECT_TRUE(value->as<DateValue>()->hasTime());
 }
 
+TEST(PropertyValueTest, DatesWithTimeRejectOutOfRangeFieldsAndOverlongTexts) {
+  const auto read = [](const std::string& s) {
+    const auto value = parse("date", R"({"s":")" + s + R"(","t":true})");
+    return value ? value->as<DateValue>()->start() : std::nullopt;
+  };
+  const std::vector<std::pair<std::string, std::optional<DateText::Instant>>> cases = {
+      {"2024-01-05T23:59:59Z", utc(2024, 1, 5, 23, 59, 59)},
+      {"2024-01-05T24:00:00Z", std::nullopt},
+      {"2024-01-05T09:60:00Z", std::nullopt},
+      {"2024-01-05T09:30:60Z", std::nullopt},
+      {"2024-01-05T99Z", std::nullopt},
+      {"2024-01-05T09:30:00.123456789Z", utc(2024, 1, 5, 9, 30, 0, 123456)},
+      {"2024-01-05T09:30:00.1234567890Z", std::nullopt},
+      {"2024-01-05T09:30:00.Z", std::nullopt},
+      {"2024-01-05T09:30:00." + std::string(50000, '7') + "Z", std::nullopt},
+      {"2024-01-05T09:30:00Z" + std::string(50000, ' '), std::nullopt},
+      {"2024-01-05T09:30:" + std::string(50000, '0'), std::nullopt},
+      {"2024-01-05T09:30 -05", utc(2024, 1, 5, 14, 30)},
+      {"2024-01-05T09:", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read(text), expected) << text.substr(0, 40);
+  // A date without time keeps its exact form and rolls the calendar over.
+  EXPECT_EQ(DateText::parse("2025-02-30", false), DateText::parse("2025-03-02", false));
+  EXPECT_EQ(DateText::parse("2025-02-30" + std::string(50000, '0'), false), std::nullopt);
+  EXPECT_EQ(DateText::parse("20250230", false), std::nullopt);
+}
+
 TEST(PropertyValueTest, EncodesDateTextsFromTheValue) {
   EXPECT_EQ(PropertyValue(DateValue::absolute(utc(2024, 3, 9, 23, 59, 59, 5000), std::nullopt, true)).toJsonText(),
             R"({"s":"2024-03-09T23:59:59.005Z","t":true})");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -212,6 +216,68 @@ TEST_F(DiagnosticLogTest, WritersOnTwoThreadsNeverInterleave) {
     const auto json = ordered_json::parse(line);
     EXPECT_TRUE(json["area"] == "first" || json["area"] == "second");
   }
+}
+
+}  // namespace
+}  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+// The disk fills up: with the file-size limit of the process at the log's
+// current size, every append fails as on a full disk (EFBIG instead of
+// ENOSPC; the sink sees a failed write either way).
+class FullDisk {
+ public:
+  FullDisk() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+  }
+  ~FullDisk() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  void fillAt(std::uintmax_t bytes) {
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  void free() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(DiagnosticLogTest, LinesOfAFullDiskEpisodeAreWrittenOnceThereIsRoomAgain) {
+  FullDisk disk;
+  DiagnosticLog::info("disk", "before");
+  sink->flush();
+  // The limit falls in the middle of the next line: no half line may stay.
+  disk.fillAt(std::filesystem::file_size(sink->file()) + 20);
+  for (int i = 1; i <= 3; ++i) DiagnosticLog::warn("disk", "during " + std::to_string(i));
+  sink->flush();
+  EXPECT_EQ(fileLines(sink->file()).size(), 1u);
+  disk.free();
+  DiagnosticLog::info("disk", "after");
+  std::vector<std::string> codes;
+  for (const auto& entry : entries()) codes.push_back(entry["code"]);
+  EXPECT_EQ(codes, (std::vector<std::string>{"before", "during 1", "during 2", "during 3", "after"}));
+}
+
+TEST_F(DiagnosticLogTest, ABacklogBeyondItsBoundCountsWhatWasDropped) {
+  FullDisk disk;
+  DiagnosticLog::info("disk", "before");
+  sink->flush();
+  disk.fillAt(std::filesystem::file_size(sink->file()));
+  const std::size_t lost = 7;
+  for (std::size_t i = 1; i <= FileLogSink::kMaxBacklog + lost; ++i) DiagnosticLog::info("n", std::to_string(i));
+  sink->flush();
+  disk.free();
+  DiagnosticLog::info("disk", "after");
+  const auto lines = entries();
+  ASSERT_EQ(lines.size(), 1 + FileLogSink::kMaxBacklog + 1);
+  EXPECT_EQ(lines[1]["code"], std::to_string(lost + 2));  // the oldest kept line
+  EXPECT_EQ(lines[lines.size() - 2]["code"], "after");
+  EXPECT_EQ(lines.back()["level"], "warning");
+  EXPECT_EQ(lines.back()["area"], "log");
+  EXPECT_EQ(lines.back()["code"], "lines_dropped " + std::to_string(lost + 1));
 }
 
 }  // namespace

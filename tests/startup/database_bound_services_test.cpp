@@ -148,6 +148,20 @@ TEST_F(DatabaseBoundServicesTest, SyncBookkeepingIsClearedOnlyAfterASwap) {
   }
 }
 
+TEST_F(DatabaseBoundServicesTest, AFailingBookkeepingStatementIsSkippedAndTheNextRuns) {
+  cliQuery(file(),
+           "CREATE TABLE sync_outbox(entity TEXT, uid TEXT); CREATE TABLE sync_parked(id TEXT);"
+           "CREATE TABLE sync_meta(key TEXT PRIMARY KEY, value TEXT);"
+           "INSERT INTO sync_outbox VALUES ('pages','p1'); INSERT INTO sync_parked VALUES ('x');"
+           "INSERT INTO sync_meta VALUES ('cursor','5'),('hlc_last','1');"
+           "CREATE TRIGGER kept BEFORE DELETE ON sync_parked BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  awaitTask(services->reinitialise(DatabaseBoundServices::Reason::workspaceSwap));
+  awaitTask(locator.get<AppDatabase>()->run([](SqlSession& session) { session.select("SELECT 1"); }));
+  EXPECT_EQ(cliScalar(file(), "SELECT count(*) FROM sync_outbox"), "0");
+  EXPECT_EQ(cliScalar(file(), "SELECT count(*) FROM sync_parked"), "1");
+  EXPECT_EQ(cliScalar(file(), "SELECT group_concat(key, ',') FROM sync_meta"), "hlc_last");
+}
+
 TEST_F(DatabaseBoundServicesTest, SyncResetWithoutSyncTablesDoesNothing) {
   awaitTask(services->reinitialise(DatabaseBoundServices::Reason::workspaceSwap));
   EXPECT_EQ(cliScalar(file(), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'sync\\_%' ESCAPE '\\' "

@@ -92,7 +92,7 @@ QCoro::Task<void> failLater() {
   throw std::logic_error("nobody awaited this");
 }
 
-TEST_F(ErrorHooksTest, AFailedDetachedTaskIsLoggedUnderItsAreaAndReportedAsPlatform) {
+TEST_F(ErrorHooksTest, AFailedDetachedTaskIsLoggedAndReportedUnderPlatform) {
   startDetached(failLater(), "sync");
   QElapsedTimer elapsed;
   elapsed.start();
@@ -100,7 +100,8 @@ TEST_F(ErrorHooksTest, AFailedDetachedTaskIsLoggedUnderItsAreaAndReportedAsPlatf
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].area, "platform");
   EXPECT_TRUE(reported[0].fatal);
-  EXPECT_NE(logText().find(R"("area":"sync","type":"std::logic_error")"), std::string::npos);
+  EXPECT_NE(logText().find(R"("area":"platform","type":"std::logic_error")"), std::string::npos);
+  EXPECT_EQ(logText().find(R"("area":"sync")"), std::string::npos);
 }
 
 }  // namespace

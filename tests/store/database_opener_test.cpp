@@ -1,6 +1,14 @@
 // The staged opener: temporary folder, safety copies and the open probe.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include <fstream>
 #include <mutex>
 
@@ -59,8 +67,8 @@ class DatabaseOpenerTest : public ::testing::Test {
 TEST_F(DatabaseOpenerTest, NewDatabaseIsCreatedWithoutCopyOrTemporaryFolder) {
   EXPECT_EQ(openStaged(), DatabaseOpenResult::readyResult());
   EXPECT_EQ(cliScalar(databaseFile(), "PRAGMA user_version"), "4");
-  EXPECT_TRUE(safetyFiles().empty());
-  EXPECT_TRUE(std::filesystem::is_directory(temp / "safety"));
+  // No copy is needed, so no safety folder is made.
+  EXPECT_FALSE(std::filesystem::exists(temp / "safety"));
   EXPECT_FALSE(std::filesystem::exists(temp / "tmp"));
   EXPECT_TRUE(sink->entries().empty());
 }
@@ -90,14 +98,18 @@ TEST_F(DatabaseOpenerTest, OlderFileGetsASafetyCopyThenIsUpgraded) {
 
 TEST_F(DatabaseOpenerTest, PruningKeepsTheTwoNewestCopiesAndNothingElseIsTouched) {
   std::filesystem::create_directories(temp / "safety" / "vellumo-1-4-20000101000000.sqlite");
-  for (const char* name : {"vellumo-1-4-20240101000000.sqlite", "vellumo-3-4-20250101000000.sqlite",
-                           "vellumo-2-4-20230101000000.sqlite", "notes.sqlite", "vellumo-backup.txt"}) {
+  testing::buildFixture("v1", temp / "safety" / "vellumo-1-4-20240101000000.sqlite");
+  testing::buildFixture("v3", temp / "safety" / "vellumo-3-4-20250101000000.sqlite");
+  testing::buildFixture("v2", temp / "safety" / "vellumo-2-4-20230101000000.sqlite");
+  // Named like the newest copy but no database: it neither counts nor goes.
+  for (const char* name : {"vellumo-3-4-20251231000000.sqlite", "notes.sqlite", "vellumo-backup.txt"}) {
     touch(temp / "safety" / name);
   }
   testing::buildFixture("v3", databaseFile());
   EXPECT_TRUE(openStaged().ready);
   EXPECT_EQ(safetyFiles(), (std::vector<std::string>{"notes.sqlite", "vellumo-1-4-20000101000000.sqlite",
                                                      "vellumo-3-4-20250101000000.sqlite",
+                                                     "vellumo-3-4-20251231000000.sqlite",
                                                      "vellumo-3-4-20260115120000.sqlite", "vellumo-backup.txt"}));
 }
 
@@ -122,7 +134,7 @@ TEST_F(DatabaseOpenerTest, NewerFileIsReportedAsSuchWithoutCopy) {
 TEST_F(DatabaseOpenerTest, FailedCopyStopsBeforeTheDatabaseIsOpened) {
   testing::buildFixture("v2", databaseFile());
   touch(temp / "safety");  // a file where the folder should be
-  EXPECT_EQ(openStaged(), DatabaseOpenResult::failed());
+  EXPECT_EQ(openStaged(), DatabaseOpenResult::failedWith(DatabaseOpenFailure::cannotOpen));
   EXPECT_EQ(cliScalar(databaseFile(), "PRAGMA user_version"), "2");
   ASSERT_EQ(sink->entries().size(), 1u);
   EXPECT_TRUE(sink->entries()[0].starts_with("migration/fs:")) << sink->entries()[0];
@@ -132,6 +144,110 @@ TEST(DatabaseCopiesTest, NamesCarryTheVersionsAndTheUtcStamp) {
   using namespace std::chrono;
   const auto time = sys_days(year(2024) / 3 / 9) + hours(7) + minutes(5) + seconds(2) + milliseconds(999);
   EXPECT_EQ(DatabaseCopies::fileName(2, time), "vellumo-2-4-20240309070502.sqlite");
+}
+
+}  // namespace
+}  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+// Each storage problem at open is its own result, never a migration
+// failure, and the file is left as it was.
+TEST_F(DatabaseOpenerTest, StorageProblemsAtOpenAreToldApart) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> prepare;
+    DatabaseOpenFailure expected;
+  };
+  const std::vector<Case> cases = {
+      {"not a database", [](const std::filesystem::path& f) { std::ofstream(f) << std::string(8192, 'n'); },
+       DatabaseOpenFailure::damaged},
+      {"truncated", [](const std::filesystem::path& f) {
+         testing::buildFixture("v4_like", f);
+         std::filesystem::resize_file(f, 1000);
+       },
+       DatabaseOpenFailure::damaged},
+      {"a folder in its place", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); },
+       DatabaseOpenFailure::cannotOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(databaseFile());
+    c.prepare(databaseFile());
+    const bool folder = std::filesystem::is_directory(databaseFile());
+    const std::string before = folder ? "" : testing::fileBytes(databaseFile());
+    const DatabaseOpenResult result = openStaged();
+    EXPECT_EQ(result, DatabaseOpenResult::failedWith(c.expected));
+    EXPECT_TRUE(result.migrationFailed);
+    if (!folder) {
+      EXPECT_TRUE(testing::fileBytes(databaseFile()) == before) << "the file changed";
+    }
+  }
+}
+
+// A copy killed while it is written leaves nothing that counts as a copy;
+// the next start clears what it left and makes a complete one.
+TEST_F(DatabaseOpenerTest, AKillDuringTheSafetyCopyLeavesNoCopy) {
+  const auto safety = temp / "safety";
+  std::filesystem::create_directories(safety);
+  testing::buildFixture("v2", databaseFile());
+  testing::cliQuery(databaseFile(),
+                    "CREATE TABLE filler(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                    "WHERE i < 96) INSERT INTO filler SELECT randomblob(1048576) FROM n");
+  testing::buildFixture("v1", safety / "vellumo-1-4-20240101000000.sqlite");
+  testing::buildFixture("v1", safety / "vellumo-1-4-20250101000000.sqlite");
+  int killedWhileCopying = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        DatabaseOpener::safetyCopy(databaseFile(), clock.now(), safety);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    // Killed as soon as the copy has started to grow.
+    QElapsedTimer waited;
+    waited.start();
+    bool growing = false;
+    while (!growing && waited.elapsed() < 10000) {
+      for (const auto& entry : std::filesystem::directory_iterator(safety)) {
+        std::error_code ignored;
+        if (entry.path().filename().string().find("20260115") != std::string::npos &&
+            std::filesystem::file_size(entry.path(), ignored) > 0) {
+          growing = true;
+        }
+      }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) {
+      // The copy finished first: start over from the two older copies.
+      std::filesystem::remove(safety / "vellumo-2-4-20260115120000.sqlite");
+      if (!std::filesystem::exists(safety / "vellumo-1-4-20240101000000.sqlite"))
+        testing::buildFixture("v1", safety / "vellumo-1-4-20240101000000.sqlite");
+      continue;
+    }
+    ++killedWhileCopying;
+    // What the kill left does not count as a copy, and evicted none.
+    EXPECT_FALSE(std::filesystem::exists(safety / "vellumo-2-4-20260115120000.sqlite"));
+    for (const std::string& name : safetyFiles()) {
+      if (name.ends_with(".sqlite")) {
+        EXPECT_TRUE(DatabaseCopies::isCopy(safety / name)) << name;
+      }
+    }
+    EXPECT_TRUE(std::filesystem::exists(safety / "vellumo-1-4-20240101000000.sqlite"));
+    EXPECT_TRUE(std::filesystem::exists(safety / "vellumo-1-4-20250101000000.sqlite"));
+  }
+  EXPECT_GT(killedWhileCopying, 0);
+
+  EXPECT_TRUE(openStaged().ready);
+  EXPECT_EQ(safetyFiles(), (std::vector<std::string>{"vellumo-1-4-20250101000000.sqlite",
+                                                     "vellumo-2-4-20260115120000.sqlite"}));
+  EXPECT_TRUE(DatabaseCopies::isCopy(safety / "vellumo-2-4-20260115120000.sqlite"));
 }
 
 }  // namespace

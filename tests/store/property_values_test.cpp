@@ -159,7 +159,9 @@ TEST_F(PropertyValuesTest, ATypeChangeKeepsValuesAsLegacyAndTheyComeBackWithTheT
     return changed;
   });
   EXPECT_EQ(row(entry, pages), R"(null|-|-|-|{"n":3.0})");
-  EXPECT_EQ(row(other, pages), R"({"n":7.0}|-|7.0|-|[{"t":"older"}])");  // both kept as they were
+  // A row that already held a legacy value keeps it; its value becomes none
+  // with its projections cleared, like the other one.
+  EXPECT_EQ(row(other, pages), R"(null|-|-|-|[{"t":"older"}])");
   EXPECT_EQ(count("SELECT COUNT(*) AS n FROM sync_tombstones"), 0);
   EXPECT_EQ(log->codes("collections"), (std::vector<std::string>{"warning unreadable_value"}));
 
@@ -177,7 +179,7 @@ TEST_F(PropertyValuesTest, ATypeChangeKeepsValuesAsLegacyAndTheyComeBackWithTheT
     }
   });
   EXPECT_EQ(row(entry, pages), R"({"n":3.0}|-|3.0|-|-)");
-  EXPECT_EQ(row(other, pages), R"({"n":7.0}|-|7.0|-|[{"t":"older"}])");
+  EXPECT_EQ(row(other, pages), R"(null|-|-|-|[{"t":"older"}])");
 }
 
 TEST_F(PropertyValuesTest, ValuesThatDoNotFitTheirTypeReadAsNoTextAndAreLogged) {

@@ -156,6 +156,17 @@ TEST_F(PurgeTrashTest, ExpiredGroupsOnlyAndAnEmptyCallStillSweeps) {
   awaitTask(purge->call({}));
   waitForSweeps(2);
   EXPECT_FALSE(fs::exists(storedFile("stray")));
+
+  // Nothing expired: nothing is written and no sweep starts.
+  writeFile(storedFile("stray"));
+  const std::string before = snapshot();
+  const std::int64_t changesBefore = run([](SqlSession& s) { return s.totalChanges(); });
+  EXPECT_EQ(awaitTask(purge->purgeExpired()), 0);
+  EXPECT_EQ(run([](SqlSession& s) { return s.totalChanges(); }), changesBefore);
+  EXPECT_EQ(snapshot(), before);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sweep->results.size(), 2u);
+  EXPECT_TRUE(fs::exists(storedFile("stray")));
 }
 
 // The sweep runs after the commit, on its own; a workspace swap may drop the

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "support/recording_log_sink.h"
+
 #include <memory>
 
 #include "store/engine/companions.h"
@@ -48,12 +53,43 @@ TEST(RowMappingTest, ReadsByColumnNameWithAndWithoutPrefix) {
   EXPECT_THROW(PageRow::map(rowOf(pageCells("p"))), NullValueError);
 }
 
-TEST(RowMappingTest, NullOrMissingRequiredColumnFails) {
+TEST(RowMappingTest, MissingColumnFailsAndDamagedCellsReadAsDefaults) {
   auto cells = pageCells();
-  cells.back().second = SqlNull{};
-  EXPECT_THROW(PageRow::map(rowOf(cells)), NullValueError);
   cells.pop_back();
   EXPECT_THROW(PageRow::map(rowOf(cells)), NullValueError);
+
+  testing::LogCapture log;
+  struct Case {
+    const char* column;
+    SqlValue stored;
+    std::function<void(const PageRow&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"hlc", SqlNull{}, [](const PageRow& r) { EXPECT_EQ(r.hlc, ""); }},
+      {"created_at", std::string("yesterday"), [](const PageRow& r) { EXPECT_EQ(r.createdAt, 0); }},
+      {"created_at", SqlNull{}, [](const PageRow& r) { EXPECT_EQ(r.createdAt, 0); }},
+      {"edited_at", 1e300, [](const PageRow& r) { EXPECT_EQ(r.editedAt, 0); }},
+      {"edited_at", -9.3e18, [](const PageRow& r) { EXPECT_EQ(r.editedAt, 0); }},
+      {"edited_at", std::nan(""), [](const PageRow& r) { EXPECT_EQ(r.editedAt, 0); }},
+      {"trashed_at", std::string("soon"), [](const PageRow& r) { EXPECT_EQ(r.trashedAt, std::nullopt); }},
+  };
+  for (const Case& c : cases) {
+    auto damaged = pageCells();
+    for (auto& [name, value] : damaged) {
+      if (name == c.column) value = c.stored;
+    }
+    const PageRow row = PageRow::map(rowOf(damaged));
+    c.check(row);
+    EXPECT_EQ(row.uid, "p1") << c.column;
+  }
+  // One warning per damaged row; a real in range is read as before.
+  EXPECT_EQ(log.entries(), std::vector<std::string>(cases.size(), "store/unreadable_row"));
+  auto fine = pageCells();
+  for (auto& [name, value] : fine) {
+    if (name == "edited_at") value = 9.2e18;
+  }
+  EXPECT_EQ(PageRow::map(rowOf(fine)).editedAt, 9200000000000000000);
+  EXPECT_EQ(log.entries().size(), cases.size());
 }
 
 TEST(RowMappingTest, ConvertsByDeclaredStorageType) {

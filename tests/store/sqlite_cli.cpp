@@ -32,6 +32,15 @@ void buildFixture(const std::string& name, const std::filesystem::path& file) {
   run({"-batch", QString::fromStdString(file.string())}, fixtureFolder() / (name + ".sql"));
 }
 
+void cliScript(const std::filesystem::path& file, const std::string& sql) {
+  // Through standard input: one argument of the command line holds at most
+  // 128 KiB.
+  const std::filesystem::path script = file.string() + ".script.sql";
+  std::ofstream(script, std::ios::binary) << sql << "\n";
+  run({"-batch", QString::fromStdString(file.string())}, script);
+  std::filesystem::remove(script);
+}
+
 nlohmann::json cliQuery(const std::filesystem::path& file, const std::string& sql) {
   const std::string out = run({"-batch", "-json", QString::fromStdString(file.string()), QString::fromStdString(sql)});
   if (out.find_first_not_of(" \n") == std::string::npos) return nlohmann::json::array();

@@ -19,6 +19,8 @@ void buildFixture(const std::string& name, const std::filesystem::path& file);
 // Runs `sql` on `file` and gives the rows in the tool's JSON mode (an empty
 // list when there are none).
 nlohmann::json cliQuery(const std::filesystem::path& file, const std::string& sql);
+// Runs `sql` (any number of statements, of any length) on `file`.
+void cliScript(const std::filesystem::path& file, const std::string& sql);
 // The first column of the first row as text ("" when there is none).
 std::string cliScalar(const std::filesystem::path& file, const std::string& sql);
 

@@ -26,6 +26,11 @@ class RecordingLogSink final : public LogSink {
     std::lock_guard lock(mutex_);
     return lines_;
   }
+  // Forgets every entry kept so far.
+  void clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
   // "area/code" of every entry, in order.
   std::vector<std::string> entries() {
     std::vector<std::string> out;

@@ -91,3 +91,5 @@ endforeach()
 _fenwyk_copy(/usr/share/doc/fonts-noto-core/copyright assets/google_fonts/OFL.txt)
 _fenwyk_copy(${_plex}/LICENSE.txt assets/google_fonts/OFL-IBMPlexSans.txt)
 _fenwyk_copy(/usr/share/doc/fonts-manrope/copyright assets/google_fonts/OFL-Manrope.txt)
+# The code font's licence, registered by start-up after the kit's three.
+_fenwyk_copy(/usr/share/doc/fonts-noto-mono/copyright assets/fonts/OFL.txt)

@@ -17,13 +17,19 @@ class FwFonts {
   static QString loaderName(FwFontFamily family);
   // The family name under which the bundled faces are registered.
   static QString familyName(FwFontFamily family);
-  // The monospaced family for code.
+  // The monospaced family for code; registers its faces first.
   static QString monoFamilyName();
 
   // Registers every bundled face once; returns how many were registered.
   static int ensureLoaded();
+  // Registers the faces of `family` found in `folder` (each file once) and
+  // checks that its normal faces for the weights 400, 500, 600 and 700 are
+  // there; start-up calls it for the chosen family only. Throws
+  // std::runtime_error naming a face that is missing or unreadable.
+  static void preload(FwFontFamily family, const QString& folder = QStringLiteral(":/assets/fonts"));
 
-  // The base style of `family`, with `fontWeight` when given, else 400.
+  // The base style of `family`, with `fontWeight` when given, else 400;
+  // registers the family's faces first (a failure is logged).
   static FwTextStyle styleFor(FwFontFamily family, std::optional<int> fontWeight = std::nullopt);
 
   // Adds the three font licences ("Noto Sans", "IBM Plex Sans", "Manrope",

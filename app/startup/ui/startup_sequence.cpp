@@ -1,5 +1,6 @@
 #include "startup/ui/startup_sequence.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPalette>
@@ -13,6 +14,7 @@
 #include "kits/fenwyk/fw_config.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/ui/fw_kit_root.h"
+#include "kits/runtime/license_registry.h"
 #include "l10n/date_formats.h"
 #include "l10n/localization_scope.h"
 #include "platform/deep_link_source.h"
@@ -106,12 +108,25 @@ void StartupSequence::attachFileLog() {
   });
 }
 
+void StartupSequence::registerFontLicenses() {
+  kits::FwFonts::registerLicenses();
+  kits::LicenseRegistry::addSource([] {
+    static const std::vector<kits::LicenseEntry> entries = [] {
+      QFile file(QStringLiteral(":/assets/fonts/OFL.txt"));
+      QString text;
+      if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
+      else DiagnosticLog::warn("kits", "font-license-missing");
+      return std::vector<kits::LicenseEntry>{{{QStringLiteral("Noto Sans Mono")}, text}};
+    }();
+    return entries;
+  });
+}
+
 void StartupSequence::loadFonts() {
   // Every face comes from the application's own resources; nothing is
-  // downloaded. Without the chosen family's faces the UI cannot be drawn.
-  if (kits::FwFonts::ensureLoaded() == 0) throw std::runtime_error("no bundled font face could be loaded");
-  kits::FwFonts::registerLicenses();
-  for (int weight : {400, 500, 600, 700}) kits::FwFonts::styleFor(seeds_.fontFamily, weight);
+  // downloaded. Only the chosen family is loaded before the first frame;
+  // without its faces the UI cannot be drawn, so a missing one ends start-up.
+  kits::FwFonts::preload(seeds_.fontFamily);
 }
 
 void StartupSequence::setUpWindow(QMainWindow& window, const DesktopLayout& layout) {
@@ -163,6 +178,7 @@ QCoro::Task<void> StartupSequence::run(QMainWindow& window) {
                                                                      std::optional<std::string> stack, bool fatal) {
     if (auto alive = weak.lock()) alive->reportError(area, error, std::move(stack), fatal);
   });
+  registerFontLicenses();
   registerEsperantoDateFormats();
   auto seeds = AppSeeds::read(*services_->appPreferences, appLanguageFromSystem(env_.system));
   seeds_ = co_await std::move(seeds);

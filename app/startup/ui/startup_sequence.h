@@ -66,6 +66,10 @@ class StartupSequence {
   bool lockOn() const { return lockOn_; }
   Telemetry* telemetry() const { return telemetry_.get(); }
 
+  // The start-up step that adds the font licences to the licence registry:
+  // the kit's three, then "Noto Sans Mono" (its text read on first use).
+  static void registerFontLicenses();
+
  private:
   struct Services;
   void readComputerName();

@@ -185,14 +185,12 @@ void CollectionRepository::reencodeValues(SqlSession& session, const PropertyDef
     }
     // A value that does not fit the type (another device's shape, a type
     // changed without converting) is kept, never deleted: as the legacy
-    // value when the row has none, so a change back brings it back, else
-    // untouched. Either way it has nothing to show in search.
+    // value when the row has none, so a change back brings it back; a row
+    // that already holds one keeps that. Either way the row's value becomes
+    // none, with its projections cleared and nothing to show in search.
     unreadable = true;
-    if (!record.legacyValue) {
-      writeValue(session, record.pageUid, property, std::nullopt, false, record.value, options);
-    } else {
-      SearchIndexWriter::indexPropertyValue(session, record.pageUid, property.uid, std::nullopt);
-    }
+    writeValue(session, record.pageUid, property, std::nullopt, false, record.legacyValue.value_or(record.value),
+               options);
   }
   if (unreadable) DiagnosticLog::warn(kArea, "unreadable_value");
 }
@@ -219,7 +217,10 @@ void CollectionRepository::addRelationLink(SqlSession& session, const std::strin
     if (link.toPageUid == toPageUid) return;
   }
   std::optional<std::string> last;
-  if (!links.empty()) last = links.back().sortKey;
+  for (auto link = links.rbegin(); link != links.rend() && !last; ++link) {
+    if (SortKey::isValid(link->sortKey)) last = link->sortKey;
+    else DiagnosticLog::warn("store", "unreadable_sort_key");
+  }
   const RelationLink link{fromPageUid, propertyUid, toPageUid, keyAfter(last), now(), stamps_.nextStamp()};
   RelationLinkStore(context_).insert(session, link);
   markPageEdited(session, fromPageUid);

@@ -1,5 +1,6 @@
 #include "store/collections/collection_rows.h"
 
+#include "diagnostics/diagnostic_log.h"
 #include "store/engine/db_time.h"
 
 namespace vellumo {
@@ -9,7 +10,9 @@ PropertyDef CollectionRows::toProperty(const PropertyRow& row) {
   def.collectionUid = row.collectionUid;
   def.name = row.name;
   def.type = row.type;
-  def.config = PropertyDef::parseConfig(row.config);
+  auto config = PropertyDef::tryParseConfig(row.config);
+  if (!config) DiagnosticLog::warn("collections", "unreadable_config");
+  def.config = config ? std::move(*config) : nlohmann::ordered_json::object();
   def.sortKey = row.sortKey;
   def.deletedAt = DbTime::fromMillis(row.deletedAt);
   def.createdAt = DbTime::fromMillis(row.createdAt);
@@ -38,7 +41,9 @@ CollectionView CollectionRows::toView(const ViewRow& row) {
   view.collectionUid = row.collectionUid;
   view.name = row.name;
   view.type = ViewType::read(row.type);
-  view.config = CollectionViewConfig::decode(row.config);
+  auto config = CollectionViewConfig::tryDecode(row.config);
+  if (!config) DiagnosticLog::warn("collections", "unreadable_config");
+  view.config = config ? std::move(*config) : CollectionViewConfig::empty();
   view.sortKey = row.sortKey;
   view.deletedAt = DbTime::fromMillis(row.deletedAt);
   view.updatedAt = DbTime::fromMillis(row.updatedAt);

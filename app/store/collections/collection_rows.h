@@ -28,10 +28,7 @@ struct CollectionRows {
   // Every row of `rows` through `read(Row::map(row))`, in order.
   template <typename Row, typename Read>
   static auto readAll(const SqlRows& rows, Read read) {
-    std::vector<decltype(read(Row::map(rows.front())))> records;
-    records.reserve(rows.size());
-    for (const SqlRow& row : rows) records.push_back(read(Row::map(row)));
-    return records;
+    return readEachRow(rows, [&read](const SqlRow& row) { return read(Row::map(row)); });
   }
   // The records of head + one placeholder per uid + tail, run once per
   // slice of the distinct `uids` and appended slice after slice.

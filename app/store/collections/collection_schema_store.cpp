@@ -4,6 +4,7 @@
 #include "store/engine/db_time.h"
 #include "store/engine/sql_session.h"
 #include "store/write/store_context.h"
+#include "store/write/stored_sort_keys.h"
 
 namespace vellumo {
 namespace {
@@ -22,9 +23,11 @@ constexpr const char* kOptionsTailLive = ") AND deleted_at IS NULL ORDER BY sort
 constexpr const char* kOptionsTailAll = ") ORDER BY sort_key, uid";
 constexpr const char* kLiveViews =
     "SELECT * FROM views WHERE collection_uid = ? AND deleted_at IS NULL ORDER BY sort_key ASC, uid ASC";
-constexpr const char* kMaxPropertyKey = "SELECT MAX(sort_key) AS k FROM properties WHERE collection_uid = ?";
-constexpr const char* kMaxOptionKey = "SELECT MAX(sort_key) AS k FROM property_options WHERE property_uid = ?";
-constexpr const char* kMaxViewKey = "SELECT MAX(sort_key) AS k FROM views WHERE collection_uid = ?";
+constexpr const char* kMaxPropertyKey =
+    "SELECT MAX(sort_key) AS k FROM properties WHERE collection_uid = ? AND sort_key < ?";
+constexpr const char* kMaxOptionKey =
+    "SELECT MAX(sort_key) AS k FROM property_options WHERE property_uid = ? AND sort_key < ?";
+constexpr const char* kMaxViewKey = "SELECT MAX(sort_key) AS k FROM views WHERE collection_uid = ? AND sort_key < ?";
 
 constexpr const char* kUpsertProperty =
     "INSERT INTO properties (uid, collection_uid, name, type, config, sort_key, deleted_at, created_at, "
@@ -50,6 +53,22 @@ std::vector<PropertyDef> readProperties(const SqlRows& rows) {
 
 std::vector<PropertyOption> readOptions(const SqlRows& rows) {
   return CollectionRows::readAll<PropertyOptionRow>(rows, CollectionRows::toOption);
+}
+
+constexpr const char* kPropertyConfigOf = "SELECT config FROM properties WHERE uid = ?";
+constexpr const char* kViewConfigOf = "SELECT config FROM views WHERE uid = ?";
+
+// An unreadable stored config reads as the default one. Saving the row with
+// that default unchanged (a rename, a restore) must not overwrite what the
+// user had: the stored text stays until the config itself is edited. Gives
+// the stored text when it is unreadable.
+std::optional<std::string> keptUnreadableConfig(SqlSession& session, const char* sql, const std::string& uid,
+                                                bool (*readable)(const std::string&)) {
+  const SqlRows rows = session.select(sql, {uid});
+  if (rows.empty()) return std::nullopt;
+  std::optional<std::string> stored = rows.front().optionalText("config");
+  if (!stored || readable(*stored)) return std::nullopt;
+  return stored;
 }
 
 }  // namespace
@@ -93,13 +112,17 @@ std::optional<std::string> CollectionSchemaStore::maxSortKey(SqlSession& session
   const char* sql = table == Ordered::properties ? kMaxPropertyKey
                     : table == Ordered::options  ? kMaxOptionKey
                                                  : kMaxViewKey;
-  const SqlRows rows = session.select(sql, {parentUid});
-  if (rows.empty()) return std::nullopt;
-  return rows.front().optionalText("k");
+  return StoredSortKeys::highest(session, sql, {parentUid});
 }
 
 void CollectionSchemaStore::updateProperty(SqlSession& session, const PropertyDef& p) const {
-  session.execute(kUpsertProperty, {p.uid, p.collectionUid, p.name, p.type, p.configJson(), p.sortKey,
+  std::string config = p.configJson();
+  if (p.config.empty()) {
+    config = keptUnreadableConfig(session, kPropertyConfigOf, p.uid, [](const std::string& text) {
+               return PropertyDef::tryParseConfig(text).has_value();
+             }).value_or(std::move(config));
+  }
+  session.execute(kUpsertProperty, {p.uid, p.collectionUid, p.name, p.type, config, p.sortKey,
                                     sqlValue(DbTime::toMillis(p.deletedAt)), DbTime::toMillis(p.createdAt),
                                     DbTime::toMillis(p.updatedAt), p.hlc});
   context_.enqueue(session, kPropertyEntity, {p.uid});
@@ -113,7 +136,13 @@ void CollectionSchemaStore::updateOption(SqlSession& session, const PropertyOpti
 }
 
 void CollectionSchemaStore::insertView(SqlSession& session, const CollectionView& v) const {
-  session.execute(kUpsertView, {v.uid, v.collectionUid, v.name, std::string(v.type.key()), v.config.toJson(),
+  std::string config = v.config.toJson();
+  if (v.config == CollectionViewConfig::empty()) {
+    config = keptUnreadableConfig(session, kViewConfigOf, v.uid, [](const std::string& text) {
+               return CollectionViewConfig::tryDecode(text).has_value();
+             }).value_or(std::move(config));
+  }
+  session.execute(kUpsertView, {v.uid, v.collectionUid, v.name, std::string(v.type.key()), config,
                                 v.sortKey, sqlValue(DbTime::toMillis(v.deletedAt)), DbTime::toMillis(v.updatedAt), v.hlc});
   context_.enqueue(session, kViewEntity, {v.uid});
 }

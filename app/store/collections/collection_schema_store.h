@@ -48,8 +48,9 @@ class CollectionSchemaStore {
                                                          bool includeDeleted = true);
   // The live views of the collection.
   static std::vector<CollectionView> viewsOf(SqlSession& session, const std::string& collectionUid);
-  // The largest sort key among the rows of `parentUid` in `table`, deleted
-  // ones included, so a new row never sorts before one that may be restored.
+  // The largest valid sort key among the rows of `parentUid` in `table`,
+  // deleted ones included, so a new row never sorts before one that may be
+  // restored; damaged keys are passed over with a warning.
   static std::optional<std::string> maxSortKey(SqlSession& session, Ordered table, const std::string& parentUid);
 
   // The config is written with its top-level keys sorted, so equal configs

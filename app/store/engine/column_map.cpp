@@ -19,39 +19,70 @@ const SqlValue* lookup(const SqlRow& row, const std::string& key) {
   const SqlValue* value = row.find(key);
   return value && !isNull(*value) ? value : nullptr;
 }
-const SqlValue& requireValue(const SqlRow& row, const std::string& key) {
-  const SqlValue* value = lookup(row, key);
+// A column the query did not select is a fault of the code, not of the data.
+const SqlValue& present(const SqlRow& row, const std::string& key) {
+  const SqlValue* value = row.find(key);
   if (!value) throw NullValueError(key);
   return *value;
 }
+// `convert(value)`, or `fallback` with `damaged` set when the stored value
+// cannot be read as the column's kind.
+template <typename T, typename Convert>
+T readOr(const SqlValue& value, T fallback, bool& damaged, Convert convert) {
+  try {
+    return convert(value);
+  } catch (const std::exception&) {
+    damaged = true;
+    return fallback;
+  }
+}
+// A number of a NOT NULL column: 0 when it is NULL or cannot be read.
+template <typename T>
+T readRequiredNumber(const SqlValue& value, bool& damaged, T (*convert)(const SqlValue&)) {
+  if (isNull(value)) {
+    damaged = true;
+    return 0;
+  }
+  return readOr<T>(value, 0, damaged, convert);
+}
 }  // namespace
 
+// A NOT NULL column holding NULL, or a value of the wrong kind, reads as
+// the kind's default and marks the row damaged; nullable columns read such
+// values as absent.
 template <>
-Text read<Text>(const SqlRow& row, const std::string& key) {
-  return sqlToText(requireValue(row, key));
+Text read<Text>(const SqlRow& row, const std::string& key, bool& damaged) {
+  const SqlValue& value = present(row, key);
+  if (isNull(value)) {
+    damaged = true;
+    return {};
+  }
+  return sqlToText(value);
 }
 template <>
-Integer read<Integer>(const SqlRow& row, const std::string& key) {
-  return sqlToInteger(requireValue(row, key));
+Integer read<Integer>(const SqlRow& row, const std::string& key, bool& damaged) {
+  return readRequiredNumber<Integer>(present(row, key), damaged, sqlToInteger);
 }
 template <>
-Real read<Real>(const SqlRow& row, const std::string& key) {
-  return sqlToReal(requireValue(row, key));
+Real read<Real>(const SqlRow& row, const std::string& key, bool& damaged) {
+  return readRequiredNumber<Real>(present(row, key), damaged, sqlToReal);
 }
 template <>
-OptText read<OptText>(const SqlRow& row, const std::string& key) {
+OptText read<OptText>(const SqlRow& row, const std::string& key, bool&) {
   const SqlValue* value = lookup(row, key);
   return value ? OptText(sqlToText(*value)) : std::nullopt;
 }
 template <>
-OptInteger read<OptInteger>(const SqlRow& row, const std::string& key) {
+OptInteger read<OptInteger>(const SqlRow& row, const std::string& key, bool& damaged) {
   const SqlValue* value = lookup(row, key);
-  return value ? OptInteger(sqlToInteger(*value)) : std::nullopt;
+  if (!value) return std::nullopt;
+  return readOr<OptInteger>(*value, std::nullopt, damaged, sqlToInteger);
 }
 template <>
-OptReal read<OptReal>(const SqlRow& row, const std::string& key) {
+OptReal read<OptReal>(const SqlRow& row, const std::string& key, bool& damaged) {
   const SqlValue* value = lookup(row, key);
-  return value ? OptReal(sqlToReal(*value)) : std::nullopt;
+  if (!value) return std::nullopt;
+  return readOr<OptReal>(*value, std::nullopt, damaged, sqlToReal);
 }
 
 std::string text(const std::string& v) { return v; }

@@ -36,10 +36,14 @@ using OptInteger = std::optional<std::int64_t>;
 using Real = double;
 using OptReal = std::optional<double>;
 
-// Reads column `key` of `row` with the schema's conversion rules; a
-// non-optional kind throws NullValueError when the key is missing or NULL.
+// Reads column `key` of `row` with the schema's conversion rules. Stored
+// data may be damaged (another version, a restored backup, a synced row):
+// a NULL in a non-optional kind, or a value that is not of the column's
+// kind (a text in a number column, a real beyond the integer range), reads
+// as the kind's default ("" or 0; absent for optional kinds) and sets
+// `damaged`. Throws NullValueError only when the row has no column `key`.
 template <typename T>
-T read(const SqlRow& row, const std::string& key);
+T read(const SqlRow& row, const std::string& key, bool& damaged);
 
 inline SqlValue toSql(const std::string& v) { return v; }
 inline SqlValue toSql(std::int64_t v) { return v; }

@@ -1,5 +1,8 @@
 #include "store/engine/database_opener.h"
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "diagnostics/app_folders.h"
@@ -11,9 +14,31 @@
 #include "store/engine/meta_store.h"
 #include "store/engine/schema.h"
 #include "store/engine/schema_migrator.h"
+#include "store/engine/sql_session.h"
 #include "store/engine/sqlite_connection.h"
+#include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
+
+namespace {
+
+// A write of the probe row that is always rolled back: a file the engine
+// opened read-only (no write permission, a read-only volume) fails it.
+constexpr const char* kProbeWrite = "INSERT OR REPLACE INTO meta (\"key\", value) VALUES ('open_probe', '')";
+
+struct ProbeWritten {};
+
+void probeWrite(SqlSession& session) {
+  try {
+    session.transaction([](SqlSession& s) {
+      s.execute(kProbeWrite);
+      throw ProbeWritten{};
+    });
+  } catch (const ProbeWritten&) {
+  }
+}
+
+}  // namespace
 
 DatabaseOpener::DatabaseOpener(AppDatabase& database, AppFolders& folders, const Clock& clock)
     : database_(database), folders_(folders), clock_(clock) {}
@@ -33,6 +58,7 @@ int DatabaseOpener::clearTemporaryFolder(const std::filesystem::path& tmp) {
 std::optional<std::filesystem::path> DatabaseOpener::safetyCopy(const std::filesystem::path& path,
                                                                  Clock::TimePoint now,
                                                                  const std::filesystem::path& folder) {
+  DatabaseCopies::removePartial(folder);
   if (!std::filesystem::exists(path)) return std::nullopt;
   // A direct connection without the per-open settings: the file must stay
   // exactly as the older version left it.
@@ -43,9 +69,7 @@ std::optional<std::filesystem::path> DatabaseOpener::safetyCopy(const std::files
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw FileSystemError("cannot create " + folder.string(), error.value());
-  const std::filesystem::path copy = folder / DatabaseCopies::fileName(version, now);
-  std::filesystem::remove(copy);
-  connection.execute("VACUUM INTO ?", {copy.string()});
+  const std::filesystem::path copy = DatabaseCopies::write(connection, folder, DatabaseCopies::fileName(version, now));
   try {
     DatabaseCopies::prune(folder);
   } catch (const std::exception& pruneError) {
@@ -53,6 +77,41 @@ std::optional<std::filesystem::path> DatabaseOpener::safetyCopy(const std::files
   }
   connection.close();
   return copy;
+}
+
+DatabaseOpenFailure DatabaseOpener::failureOf(const std::exception& error, DatabaseOpenFailure otherwise) {
+  if (const auto* sqlite = dynamic_cast<const SqliteException*>(&error)) {
+    switch (sqlite->primaryCode()) {
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+        return DatabaseOpenFailure::damaged;
+      case SQLITE_FULL:
+        return DatabaseOpenFailure::noSpace;
+      case SQLITE_READONLY:
+        return DatabaseOpenFailure::readOnly;
+      case SQLITE_CANTOPEN:
+      case SQLITE_IOERR:
+      case SQLITE_PERM:
+        return DatabaseOpenFailure::cannotOpen;
+      default:
+        return otherwise;
+    }
+  }
+  std::optional<int> osError;
+  if (const auto* fs = dynamic_cast<const FileSystemError*>(&error)) osError = fs->osError();
+  if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) osError = fs->code().value();
+  if (!osError) return otherwise;
+  switch (*osError) {
+    case ENOSPC:
+    case EDQUOT:
+      return DatabaseOpenFailure::noSpace;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return DatabaseOpenFailure::readOnly;
+    default:
+      return DatabaseOpenFailure::cannotOpen;
+  }
 }
 
 QCoro::Task<DatabaseOpenResult> DatabaseOpener::call() {
@@ -69,14 +128,15 @@ QCoro::Task<DatabaseOpenResult> DatabaseOpener::call() {
 
   try {
     const std::filesystem::path file = database_.file();
-    const std::filesystem::path safety = folders_.subfolder("safety");
+    // Only the path: the folder is made when a copy is needed.
+    const std::filesystem::path safety = folders_.supportFolder() / "safety";
     const Clock::TimePoint now = clock_.now();
     auto copying = runInBackground([file, now, safety] { return safetyCopy(file, now, safety); });
     const auto copy = co_await std::move(copying);
     if (copy) DiagnosticLog::info("splash", "safety_copy");
   } catch (const std::exception& error) {
     DiagnosticLog::record("migration", error);
-    co_return DatabaseOpenResult::failed();
+    co_return DatabaseOpenResult::failedWith(failureOf(error, DatabaseOpenFailure::migration));
   }
 
   try {
@@ -88,7 +148,15 @@ QCoro::Task<DatabaseOpenResult> DatabaseOpener::call() {
     co_return DatabaseOpenResult::failed(true);
   } catch (const std::exception& error) {
     DiagnosticLog::record("splash", error);
-    co_return DatabaseOpenResult::failed();
+    co_return DatabaseOpenResult::failedWith(failureOf(error, DatabaseOpenFailure::migration));
+  }
+
+  try {
+    auto writing = database_.run([](SqlSession& session) { probeWrite(session); });
+    co_await std::move(writing);
+  } catch (const std::exception& error) {
+    DiagnosticLog::record("splash", error);
+    co_return DatabaseOpenResult::failedWith(failureOf(error, DatabaseOpenFailure::cannotOpen));
   }
   co_return DatabaseOpenResult::readyResult();
 }

@@ -3,12 +3,14 @@
 // Three stages in order: empty the temporary folder, make a safety copy of a
 // file at an older schema version, then run the first statement on the
 // shared database (the meta read of "open_probe"), which opens, creates or
-// upgrades the file. The file work of the first two stages runs on a
+// upgrades the file, and a write that is rolled back, so that a file that
+// cannot be written is reported before the user types. The file work of the first two stages runs on a
 // background thread; the UI thread only awaits it. A new opener per run.
 #pragma once
 
 #include <QCoroTask>
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,14 +37,20 @@ class DatabaseOpener {
   // folder gives 0 and is not created. Throws when the listing fails.
   static int clearTemporaryFolder(const std::filesystem::path& tmp);
 
-  // Copies the file at `path` with VACUUM INTO into `folder` when its stored
-  // version is 1 to 3, and gives the copy's path; nothing for a missing file,
-  // a new file (0) or one at version 4 or above. Pruning the older copies
-  // afterwards is housekeeping: its failure is logged under "migration" and
-  // the copy still counts. Runs on the calling thread; throws when the copy
-  // cannot be made.
+  // Copies the file at `path` into `folder` when its stored version is 1 to
+  // 3, and gives the copy's path; nothing for a missing file, a new file (0)
+  // or one at version 4 or above. The folder is created only when a copy is
+  // made; partial copies an interrupted run left there are removed first
+  // (DatabaseCopies). Pruning the older copies afterwards is housekeeping:
+  // its failure is logged under "migration" and the copy still counts. Runs
+  // on the calling thread; throws when the copy cannot be made.
   static std::optional<std::filesystem::path> safetyCopy(const std::filesystem::path& path, Clock::TimePoint now,
                                                          const std::filesystem::path& folder);
+
+  // What kind of failure `error` is, as the failure screen tells them apart:
+  // damaged, cannot open, no space or read-only by the engine's or the
+  // system's error code, else `otherwise`.
+  static DatabaseOpenFailure failureOf(const std::exception& error, DatabaseOpenFailure otherwise);
 
  private:
   AppDatabase& database_;

@@ -10,7 +10,7 @@ namespace vellumo {
 
 std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener) {
   std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(std::move(opener)));
-  worker->thread_ = std::thread([raw = worker.get()] { raw->loop(); });
+  worker->thread_ = SizedThread(kStackBytes, [raw = worker.get()] { raw->loop(); });
   return worker;
 }
 
@@ -23,7 +23,7 @@ DatabaseWorker::~DatabaseWorker() {
   }
   wake_.notify_all();
   if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id()) {
+    if (thread_.isCurrent()) {
       thread_.detach();
     } else {
       thread_.join();
@@ -82,6 +82,7 @@ void DatabaseWorker::interrupt() {
 
 void DatabaseWorker::close() {
   watches_.clear();
+  failedWatches_.clear();
   if (connection_) {
     {
       std::lock_guard lock(handleMutex_);
@@ -108,18 +109,19 @@ WatchSubscription DatabaseWorker::watch(WatchedQuery query, std::function<void(S
 
 void DatabaseWorker::unwatch(std::uint64_t id) {
   // After close() the registry is empty and may be reached from another thread.
-  if (!closed_) watches_.erase(id);
+  if (closed_) return;
+  watches_.erase(id);
+  failedWatches_.erase(id);
 }
 
 void DatabaseWorker::publish(const std::set<std::string>& changedTables) {
-  if (changedTables.empty()) return;
+  if (changedTables.empty() && failedWatches_.empty()) return;
   for (const auto& [id, watch] : watches_) {
-    for (const auto& table : watch.query.tables) {
-      if (changedTables.count(table)) {
-        runWatch(id);
-        break;
-      }
-    }
+    // A watch whose last run failed runs again after every job until it
+    // succeeds, not only after a change to its tables.
+    bool due = failedWatches_.count(id) > 0;
+    for (const auto& table : watch.query.tables) due = due || changedTables.count(table) > 0;
+    if (due) runWatch(id);
   }
 }
 
@@ -131,10 +133,12 @@ void DatabaseWorker::runWatch(std::uint64_t id) {
   try {
     rows = openConnection().select(watch.query.sql, watch.query.args);
   } catch (const std::exception& error) {
-    // A watcher keeps its last rows; the next commit tries again.
+    // A watcher keeps its last rows; the next job tries again.
     DiagnosticLog::record("store", error);
+    failedWatches_.insert(id);
     return;
   }
+  failedWatches_.erase(id);
   QMetaObject::invokeMethod(
       home_.get(),
       [active = watch.active, onRows = watch.onRows, rows = std::move(rows)]() mutable {

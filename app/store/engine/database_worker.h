@@ -4,8 +4,9 @@
 // the first job that needs it (through the opener given at construction,
 // which runs the per-open setup, creation and upgrades); a failed open is
 // tried again by the next job. After each job the worker re-runs the watched
-// queries on the tables that job committed changes to and posts their rows
-// to the home thread (the thread that created the worker).
+// queries on the tables that job committed changes to, and those whose last
+// run failed, and posts their rows to the home thread (the thread that
+// created the worker).
 #pragma once
 
 #include <QObject>
@@ -17,8 +18,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <set>
 
+#include "store/engine/sized_thread.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/sqlite_connection.h"
 #include "store/engine/watched_query.h"
@@ -33,6 +35,11 @@ class DatabaseClosedError : public std::runtime_error {
 
 class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
  public:
+  // The worker's stack. Reading stored rows recurses over their JSON, whose
+  // nesting StoredJson bounds; the size is set here rather than left to the
+  // platform, whose default for secondary threads is as small as 512 KiB.
+  static constexpr std::size_t kStackBytes = 8 * 1024 * 1024;
+
   using Opener = std::function<std::unique_ptr<SqliteConnection>()>;
 
   // Starts the thread; opens nothing yet. Must be created on the home thread
@@ -94,10 +101,12 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
-  std::thread thread_;
+  SizedThread thread_;
 
   // Touched only on the worker thread.
   std::map<std::uint64_t, Watch> watches_;
+  // The watches whose last run failed.
+  std::set<std::uint64_t> failedWatches_;
   std::atomic<std::uint64_t> nextWatchId_{1};
 };
 

@@ -1,9 +1,13 @@
 #include "store/engine/row_records.h"
 
+#include "diagnostics/diagnostic_log.h"
+
 namespace vellumo {
 
+void noteUnreadableRow() { DiagnosticLog::warn("store", "unreadable_row"); }
+
 #define VELLUMO_MAP_FIELD(field, column, kind, constraint, label) \
-  out.field = row_codec::read<row_codec::kind>(row, row_codec::key(prefix, column));
+  out.field = row_codec::read<row_codec::kind>(row, row_codec::key(prefix, column), damaged);
 #define VELLUMO_COLUMN_FIELD(field, column, kind, constraint, label) row_codec::addIfSet(map, column, field);
 #define VELLUMO_TEXT_FIELD(field, column, kind, constraint, label) \
   parts.push_back(std::string(label) + ": " + row_codec::text(field));
@@ -12,7 +16,9 @@ namespace vellumo {
 #define VELLUMO_DEFINE_ROW(Name, COLUMNS)                                   \
   Name Name::map(const SqlRow& row, std::optional<std::string_view> prefix) { \
     Name out;                                                               \
+    bool damaged = false;                                                   \
     COLUMNS(VELLUMO_MAP_FIELD)                                              \
+    if (damaged) noteUnreadableRow();            \
     return out;                                                             \
   }                                                                         \
   ColumnMap Name::toColumns() const {                                       \

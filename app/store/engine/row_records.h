@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,8 +22,10 @@ namespace vellumo {
 
 // Each record offers:
 // - map(row, prefix): reads the columns by name (prefix + "." + name when a
-//   prefix is given); a NOT NULL column that is missing or NULL throws
-//   NullValueError, a nullable one reads as absent.
+//   prefix is given); a column the row lacks throws NullValueError. A cell
+//   that cannot be read (NULL in a NOT NULL column, a value of the wrong
+//   kind) reads as its kind's default, and the row leaves one warning
+//   ("store", "unreadable_row") in the log.
 // - toColumns(): every non-null column, in declared order.
 // - toString(): "PageRow(uid: ..., parentUid: null, ...)".
 // - toJson(): the column names as keys in field order, nulls included.
@@ -49,5 +53,25 @@ VELLUMO_DECLARE_ROW(SyncTombstoneRow, VELLUMO_SYNC_TOMBSTONES_COLUMNS)
 
 #undef VELLUMO_DECLARE_ROW
 #undef VELLUMO_ROW_FIELD
+
+// Logs the warning ("store", "unreadable_row") for a row that could not be
+// read at all.
+void noteUnreadableRow();
+
+// `read(row)` for every row in order. A row whose reading throws is left
+// out with one warning: one damaged row never costs a list the others.
+template <typename Read>
+auto readEachRow(const SqlRows& rows, Read read) {
+  std::vector<std::decay_t<decltype(read(rows.front()))>> records;
+  records.reserve(rows.size());
+  for (const SqlRow& row : rows) {
+    try {
+      records.push_back(read(row));
+    } catch (const std::exception&) {
+      noteUnreadableRow();
+    }
+  }
+  return records;
+}
 
 }  // namespace vellumo

@@ -1,6 +1,9 @@
 #include "store/engine/sql_session.h"
 
+#include <sqlite3.h>
+
 #include "diagnostics/diagnostic_log.h"
+#include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
 
@@ -22,6 +25,9 @@ void SqlSession::runStatement(SqliteStatement& statement, bool collect, SqlRows*
     // A failed statement may still have changed rows before it stopped
     // (outside a transaction those changes are committed).
     if (connection_.totalChanges() != before) changed_.insert(statement.writtenTables().begin(), statement.writtenTables().end());
+    // Some failures (SQLITE_FULL, SQLITE_IOERR, ...) make the engine roll
+    // the whole transaction back on its own.
+    if (depth_ > 0 && !connection_.inTransaction()) rolledBack_ = true;
     throw;
   }
   if (connection_.totalChanges() != before) {
@@ -29,7 +35,14 @@ void SqlSession::runStatement(SqliteStatement& statement, bool collect, SqlRows*
   }
 }
 
+void SqlSession::refuseAfterRollback() const {
+  // Anything run now would run outside the transaction the caller believes
+  // open, and commit on its own.
+  if (rolledBack_) throw SqliteException(SQLITE_ABORT_ROLLBACK, "the transaction was rolled back");
+}
+
 SqlRows SqlSession::select(const std::string& sql, const SqlArgs& args) {
+  refuseAfterRollback();
   auto& statement = connection_.statement(sql);
   statement.bind(args);
   SqlRows rows;
@@ -38,12 +51,14 @@ SqlRows SqlSession::select(const std::string& sql, const SqlArgs& args) {
 }
 
 void SqlSession::execute(const std::string& sql, const SqlArgs& args) {
+  refuseAfterRollback();
   auto& statement = connection_.statement(sql);
   statement.bind(args);
   runStatement(statement, false, nullptr);
 }
 
 void SqlSession::executeBatch(const std::string& sql, const std::vector<SqlArgs>& argLists) {
+  refuseAfterRollback();
   auto& statement = connection_.statement(sql);
   for (const auto& args : argLists) {
     statement.bind(args);
@@ -68,6 +83,7 @@ std::set<std::string> SqlSession::takeCommittedChanges() {
 }
 
 SqlSession::Level SqlSession::begin() {
+  refuseAfterRollback();
   Level level{pendingCallbacks_.size(), changed_};
   connection_.execute(depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(depth_));
   ++depth_;
@@ -75,6 +91,7 @@ SqlSession::Level SqlSession::begin() {
 }
 
 void SqlSession::commit() {
+  refuseAfterRollback();
   if (depth_ > 1) {
     connection_.execute("RELEASE " + savepointName(depth_ - 1));
     --depth_;
@@ -88,19 +105,24 @@ void SqlSession::commit() {
 }
 
 void SqlSession::rollback(const Level& level) noexcept {
+  // The engine may already have rolled the whole transaction back on its
+  // own (SQLITE_FULL, ...): then no savepoint is left to roll back to.
+  if (!connection_.inTransaction()) rolledBack_ = true;
   try {
-    if (depth_ > 1) {
+    if (rolledBack_) {
+      // Nothing left to undo in the engine.
+    } else if (depth_ > 1) {
       const std::string name = savepointName(depth_ - 1);
       connection_.execute("ROLLBACK TO " + name);
       connection_.execute("RELEASE " + name);
-    } else if (connection_.inTransaction()) {
-      // The engine may already have rolled back on its own (SQLITE_FULL, ...).
+    } else {
       connection_.execute("ROLLBACK");
     }
   } catch (const std::exception& error) {
     DiagnosticLog::record("store", error);
   }
   --depth_;
+  if (depth_ == 0) rolledBack_ = false;
   pendingCallbacks_.resize(level.callbacks);
   changed_ = level.changed;
 }

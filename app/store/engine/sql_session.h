@@ -41,7 +41,10 @@ class SqlSession {
   // Runs `fn(*this)` inside a transaction: the outermost level is BEGIN
   // IMMEDIATE ... COMMIT, nested levels are SAVEPOINTs. A throw rolls back
   // this level (and drops its after-commit callbacks and table changes) and
-  // propagates.
+  // propagates. When the engine itself rolled the whole transaction back (a
+  // full disk, an I/O error), every later statement, level or commit of the
+  // session throws SqliteException (SQLITE_ABORT_ROLLBACK) until the
+  // outermost level has unwound.
   template <typename F>
   auto transaction(F&& fn) -> std::invoke_result_t<F, SqlSession&>;
 
@@ -74,10 +77,13 @@ class SqlSession {
   void commit();
   void rollback(const Level& level) noexcept;
   void runStatement(SqliteStatement& statement, bool collect, SqlRows* rows);
+  void refuseAfterRollback() const;
 
   SqliteConnection& connection_;
   HomeWork& home_;
   int depth_ = 0;
+  // The engine rolled back the transaction under open levels.
+  bool rolledBack_ = false;
   std::vector<std::function<void()>> pendingCallbacks_;
   std::set<std::string> changed_;
 };

@@ -45,7 +45,13 @@ std::string sqlToText(const SqlValue& value) {
 
 std::int64_t sqlToInteger(const SqlValue& value) {
   if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
-  if (const auto* real = std::get_if<double>(&value)) return static_cast<std::int64_t>(std::trunc(*real));
+  if (const auto* real = std::get_if<double>(&value)) {
+    // Casting a real outside the integer range (or NaN) is undefined.
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    const double whole = std::trunc(*real);
+    if (!(whole >= -kLimit && whole < kLimit)) throw std::out_of_range("real beyond the integer range");
+    return static_cast<std::int64_t>(whole);
+  }
   if (const auto* text = std::get_if<std::string>(&value)) {
     std::int64_t parsed = 0;
     const char* begin = text->data();

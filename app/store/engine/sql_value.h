@@ -56,6 +56,8 @@ class SqlRow {
 using SqlRows = std::vector<SqlRow>;
 
 // The conversions the schema's row mapping applies, by storage class wanted.
+// The number conversions throw std::invalid_argument for a text that is not
+// a number and std::out_of_range for a real beyond the integer range.
 std::string sqlToText(const SqlValue& value);
 std::int64_t sqlToInteger(const SqlValue& value);
 double sqlToReal(const SqlValue& value);

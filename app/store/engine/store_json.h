@@ -9,7 +9,8 @@
 namespace vellumo {
 
 struct Json {
-  // Standard decoding; a malformed text throws nlohmann::json::parse_error.
+  // Standard decoding; a malformed text, or one nested deeper than
+  // StoredJson::kMaxDepth, throws nlohmann::json::parse_error.
   static nlohmann::ordered_json decodeText(std::string_view text);
   // The decoded object, or an empty object for an absent text, a malformed
   // text or JSON that is not an object: one damaged row must never keep a

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "diagnostics/diagnostic_log.h"
+
 #include "store/pages/page_labels.h"
 #include "store/write/page_op_exception.h"
 #include "store/pages/page_repository.h"
@@ -19,25 +21,40 @@ std::string MovePage::keyFor(SqlSession& session, const MoveTarget& target) cons
   if (target.sortKey) return *target.sortKey;
   std::vector<Page> siblings = pages_.childrenOf(session, target.newParentUid, /*includeTrashed=*/true);
   std::erase_if(siblings, [&](const Page& p) { return p.uid == target.pageUid; });
-  std::optional<std::string> lower;
-  std::optional<std::string> upper;
+  // The new key goes after sibling `cut - 1` and before sibling `cut`. Its
+  // bounds are the nearest valid keys on either side: a damaged stored key
+  // keeps ordering its own page but never bounds a new one.
+  std::size_t cut = 0;
   if (target.atEnd) {
-    if (!siblings.empty()) lower = siblings.back().sortKey;
-  } else {
-    const auto after = target.afterUid ? std::find_if(siblings.begin(), siblings.end(),
-                                                      [&](const Page& p) { return p.uid == *target.afterUid; })
-                                       : siblings.end();
-    if (after != siblings.end()) {
-      lower = after->sortKey;
-      if (after + 1 != siblings.end()) upper = (after + 1)->sortKey;
-    } else if (!siblings.empty()) {
-      upper = siblings.front().sortKey;
-    }
+    cut = siblings.size();
+  } else if (target.afterUid) {
+    const auto after = std::find_if(siblings.begin(), siblings.end(),
+                                    [&](const Page& p) { return p.uid == *target.afterUid; });
+    if (after != siblings.end()) cut = static_cast<std::size_t>(after - siblings.begin()) + 1;
   }
+  // Positions rather than copies of the keys: GCC 12 misreads optional
+  // texts built in loops as uninitialised.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t lower = kNone;
+  std::size_t upper = kNone;
+  bool damaged = false;
+  for (std::size_t i = cut; i-- > 0 && lower == kNone;) {
+    if (SortKey::isValid(siblings[i].sortKey)) lower = i;
+    else damaged = true;
+  }
+  for (std::size_t i = cut; i < siblings.size() && upper == kNone; ++i) {
+    if (SortKey::isValid(siblings[i].sortKey)) upper = i;
+    else damaged = true;
+  }
+  if (damaged) DiagnosticLog::warn("store", "unreadable_sort_key");
+  std::optional<std::string_view> lowerKey;
+  std::optional<std::string_view> upperKey;
+  if (lower != kNone) lowerKey = siblings[lower].sortKey;
+  if (upper != kNone) upperKey = siblings[upper].sortKey;
   // Keys written by other devices can collide; dropping the upper bound
   // still places the page after `lower`.
-  if (lower && upper && !(*lower < *upper)) upper.reset();
-  return SortKey::between(lower, upper);
+  if (lowerKey && upperKey && !(*lowerKey < *upperKey)) upperKey.reset();
+  return SortKey::between(lowerKey, upperKey);
 }
 
 Page MovePage::write(SqlSession& session, const MoveTarget& target) const {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/stored_json.h"
 #include "store/engine/db_time.h"
 
 namespace vellumo {
@@ -32,7 +33,7 @@ PageKind PageKinds::parse(std::string_view text) {
 
 std::optional<CollectionConfig> CollectionConfig::parse(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  const nlohmann::json decoded = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json decoded = StoredJson::readUnordered(*text);
   if (!decoded.is_object()) return CollectionConfig{};
   CollectionConfig config;
   if (!readConfigField(decoded, "defaultTemplate", config.defaultTemplate) ||
@@ -119,10 +120,7 @@ Page Page::fromSql(const SqlRow& row, std::optional<std::string_view> prefix) {
 }
 
 std::vector<Page> Page::fromSqlRows(const SqlRows& rows) {
-  std::vector<Page> pages;
-  pages.reserve(rows.size());
-  for (const SqlRow& row : rows) pages.push_back(fromSql(row));
-  return pages;
+  return readEachRow(rows, [](const SqlRow& row) { return fromSql(row); });
 }
 
 }  // namespace vellumo

@@ -112,7 +112,8 @@ struct Page {
   // named prefix + "." + column when a prefix is given. A required column
   // that is missing or null throws NullValueError.
   static Page fromSql(const SqlRow& row, std::optional<std::string_view> prefix = std::nullopt);
-  // Every row of such a result, in order.
+  // Every row of such a result, in order; a row that cannot be read is left
+  // out (and logged).
   static std::vector<Page> fromSqlRows(const SqlRows& rows);
 
   friend bool operator==(const Page&, const Page&) = default;

@@ -43,10 +43,7 @@ constexpr const char* kLiveCollections =
 constexpr const char* kAllAttachments = "SELECT * FROM attachments ORDER BY created_at, uid";
 
 std::vector<TrashGroup> readGroups(const SqlRows& rows) {
-  std::vector<TrashGroup> groups;
-  groups.reserve(rows.size());
-  for (const SqlRow& row : rows) groups.push_back({Page::fromSql(row), row.integer("group_count")});
-  return groups;
+  return readEachRow(rows, [](const SqlRow& row) { return TrashGroup{Page::fromSql(row), row.integer("group_count")}; });
 }
 
 // Maps each result on the receiving thread; a row that cannot be read
@@ -107,12 +104,9 @@ WatchSubscription RecentPages::watch(AppDatabase& database, int limit,
   return watchMapped<std::vector<RecentPage>>(
       database, {kRecentPages, {std::int64_t{limit}}, {"pages", "page_visits"}},
       [](const SqlRows& rows) {
-        std::vector<RecentPage> recent;
-        recent.reserve(rows.size());
-        for (const SqlRow& row : rows) {
-          recent.push_back({Page::fromSql(row), DbTime::fromMillis(row.integer("visit_opened_at"))});
-        }
-        return recent;
+        return readEachRow(rows, [](const SqlRow& row) {
+          return RecentPage{Page::fromSql(row), DbTime::fromMillis(row.integer("visit_opened_at"))};
+        });
       },
       std::move(onResult));
 }

@@ -4,6 +4,7 @@
 
 #include "store/engine/chunked.h"
 #include "store/write/insert_validation.h"
+#include "store/write/stored_sort_keys.h"
 #include "store/engine/schema.h"
 #include "store/engine/sql_session.h"
 #include "store/write/store_context.h"
@@ -39,18 +40,16 @@ constexpr const char* kTopLevelLiveChildren =
 constexpr const char* kChildren = "SELECT * FROM pages WHERE parent_uid = ? ORDER BY sort_key, uid";
 constexpr const char* kLiveChildren =
     "SELECT * FROM pages WHERE parent_uid = ? AND trashed_at IS NULL ORDER BY sort_key, uid";
-constexpr const char* kMaxTopLevelKey = "SELECT MAX(sort_key) AS k FROM pages WHERE parent_uid IS NULL";
-constexpr const char* kMaxChildKey = "SELECT MAX(sort_key) AS k FROM pages WHERE parent_uid = ?";
-constexpr const char* kMaxFavoriteKey = "SELECT MAX(favorite_key) AS k FROM pages";
+constexpr const char* kMaxTopLevelKey =
+    "SELECT MAX(sort_key) AS k FROM pages WHERE parent_uid IS NULL AND sort_key < ?";
+constexpr const char* kMaxChildKey = "SELECT MAX(sort_key) AS k FROM pages WHERE parent_uid = ? AND sort_key < ?";
+constexpr const char* kMaxFavoriteKey = "SELECT MAX(favorite_key) AS k FROM pages WHERE favorite_key < ?";
 constexpr const char* kTrashGroup = "SELECT * FROM pages WHERE trash_root_uid = ? AND trashed_at IS NOT NULL";
 constexpr const char* kArchiveGroup = "SELECT * FROM pages WHERE archive_root_uid = ? AND archived_at IS NOT NULL";
 constexpr const char* kTemplatesOf =
     "SELECT * FROM pages WHERE collection_uid = ? AND trashed_at IS NULL AND is_template = 1 ORDER BY sort_key, uid";
 
-std::optional<std::string> keyColumn(const SqlRows& rows) {
-  if (rows.empty()) return std::nullopt;
-  return rows.front().optionalText("k");
-}
+
 
 SqlArgs upsertArgs(const Page& page) {
   const ColumnMap columns = page.toCompanion().toColumns();
@@ -94,12 +93,12 @@ std::vector<Page> PageStore::pagesChildren(SqlSession& session, const std::optio
 
 std::optional<std::string> PageStore::maxSiblingSortKey(SqlSession& session,
                                                         const std::optional<std::string>& parentUid) {
-  if (!parentUid) return keyColumn(session.select(kMaxTopLevelKey));
-  return keyColumn(session.select(kMaxChildKey, {*parentUid}));
+  if (!parentUid) return StoredSortKeys::highest(session, kMaxTopLevelKey, {});
+  return StoredSortKeys::highest(session, kMaxChildKey, {*parentUid});
 }
 
 std::optional<std::string> PageStore::maxFavoriteKey(SqlSession& session) {
-  return keyColumn(session.select(kMaxFavoriteKey));
+  return StoredSortKeys::highest(session, kMaxFavoriteKey, {});
 }
 
 std::vector<Page> PageStore::trashGroupPages(SqlSession& session, const std::string& rootUid) {

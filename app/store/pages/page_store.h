@@ -35,9 +35,11 @@ class PageStore {
   // Children by sort key, then uid; none asks for the top level.
   static std::vector<Page> pagesChildren(SqlSession& session, const std::optional<std::string>& parentUid,
                                          bool includeTrashed);
-  // The greatest sort key among every child of the parent, trashed ones too.
+  // The greatest valid sort key among every child of the parent, trashed
+  // ones too (damaged keys are passed over with a warning).
   static std::optional<std::string> maxSiblingSortKey(SqlSession& session, const std::optional<std::string>& parentUid);
-  // The greatest favourite key of any page, trashed and archived ones too.
+  // The greatest valid favourite key of any page, trashed and archived ones
+  // too.
   static std::optional<std::string> maxFavoriteKey(SqlSession& session);
   static std::vector<Page> trashGroupPages(SqlSession& session, const std::string& rootUid);
   static std::vector<Page> archiveGroupPages(SqlSession& session, const std::string& rootUid);

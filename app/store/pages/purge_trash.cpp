@@ -77,7 +77,8 @@ QCoro::Task<int> PurgeTrash::purgeExpired() {
   auto task = unitOfWork_.runLabelled(page_labels::kTrash, [this, cutoff](SqlSession& session) {
     std::vector<std::string> roots;
     for (const SqlRow& row : session.select(kExpiredRoots, {cutoff})) roots.push_back(row.text("uid"));
-    purgeRoots(session, roots);
+    // Nothing expired: nothing is written and no sweep starts.
+    if (!roots.empty()) purgeRoots(session, roots);
     return static_cast<int>(roots.size());
   });
   const int purged = co_await std::move(task);

@@ -48,6 +48,27 @@ void SortKey::validate(std::string_view key) {
   if (key.size() > integer.size() && key.back() == '0') invalid("zero no fim: " + std::string(key));
 }
 
+bool SortKey::isValid(std::string_view key) noexcept {
+  try {
+    validate(key);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::optional<std::string> SortKey::highestValid(
+    const std::function<std::optional<std::string>(const std::string& bound)>& highestBelow,
+    const std::function<void(const std::string& key)>& skipped) {
+  std::optional<std::string> key = highestBelow(std::string(kAboveAll));
+  // Every step goes strictly lower, so the walk ends.
+  while (key && !isValid(*key)) {
+    skipped(*key);
+    key = highestBelow(*key);
+  }
+  return key;
+}
+
 std::optional<std::string> SortKey::increment(std::string_view integerPart) {
   const char head = integerPart.front();
   std::string digits(integerPart.substr(1));

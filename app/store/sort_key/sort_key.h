@@ -12,6 +12,7 @@
 // Every function is pure and safe to call from any thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,19 @@ class SortKey {
   // Throws std::invalid_argument with the reason when `key` is not a valid
   // sort key; returns normally otherwise.
   static void validate(std::string_view key);
+  // Whether validate(key) would pass.
+  static bool isValid(std::string_view key) noexcept;
+
+  // A text above every valid key (each is made of "0-9A-Za-z" only).
+  static constexpr std::string_view kAboveAll = "{";
+  // The highest valid key of a list whose stored keys may be damaged (a row
+  // from another version or a restored backup). `highestBelow(bound)` gives
+  // the list's highest key below `bound`, or none; it is asked first with
+  // kAboveAll, then below each invalid key it gave, which `skipped` is
+  // told about. None when the list holds no valid key.
+  static std::optional<std::string> highestValid(
+      const std::function<std::optional<std::string>(const std::string& bound)>& highestBelow,
+      const std::function<void(const std::string& key)>& skipped);
 
   // The length of an integer part (head included) whose head is `head`: 2 to
   // 27 for "a" to "z" and for "Z" down to "A". Throws std::invalid_argument

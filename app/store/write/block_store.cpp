@@ -1,11 +1,15 @@
 #include "store/write/block_store.h"
 
+#include <algorithm>
+
 #include "diagnostics/diagnostic_log.h"
 #include "editor/inline_content.h"
 #include "editor/stable_json.h"
+#include "json/stored_json.h"
 #include "store/engine/chunked.h"
 #include "store/engine/db_time.h"
 #include "store/write/insert_validation.h"
+#include "store/write/save_blocks.h"
 #include "store/engine/schema.h"
 #include "store/engine/sql_session.h"
 #include "store/write/store_context.h"
@@ -36,10 +40,7 @@ constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE ui
 std::string inList(const char* head, std::size_t count) { return head + placeholders(count) + ")"; }
 
 std::vector<Block> readBlocks(const SqlRows& rows) {
-  std::vector<Block> blocks;
-  blocks.reserve(rows.size());
-  for (const SqlRow& row : rows) blocks.push_back(BlockRecords::toBlock(BlockRow::map(row)));
-  return blocks;
+  return readEachRow(rows, [](const SqlRow& row) { return BlockRecords::toBlock(BlockRow::map(row)); });
 }
 
 }  // namespace
@@ -66,20 +67,22 @@ Block BlockRecords::toBlock(const BlockRow& row) {
   block.uid = row.uid;
   block.pageUid = row.pageUid;
   block.sortKey = row.sortKey;
-  block.depth = static_cast<int>(row.depth);
+  // Kept within the bounds a save enforces: a stored depth from elsewhere
+  // may be anything.
+  block.depth = static_cast<int>(std::clamp<std::int64_t>(row.depth, 0, SaveBlocks::kMaxDepth));
   block.type = row.type;
   block.hlc = row.hlc;
   block.createdAt = DbTime::fromMillis(row.createdAt);
   block.updatedAt = DbTime::fromMillis(row.updatedAt);
   // A damaged row must not keep its page from opening; it reads empty and
   // leaves a trace in the log.
-  const ordered_json text = ordered_json::parse(row.text, nullptr, false);
+  const ordered_json text = StoredJson::read(row.text);
   if (text.is_discarded() || !text.is_array()) {
     DiagnosticLog::warn("blocks", "unreadable_text");
   } else {
     block.text = BlockText::fromJson(text);
   }
-  ordered_json props = ordered_json::parse(row.props, nullptr, false);
+  ordered_json props = StoredJson::read(row.props);
   if (props.is_discarded() || !props.is_object()) {
     DiagnosticLog::warn("blocks", "unreadable_props");
   } else {
