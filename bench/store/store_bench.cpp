@@ -80,7 +80,7 @@ void exec(sqlite3* db, const std::string& sql) {
 
 // A prepared statement run once per row, reset and rebound each time.
 struct Prepared {
-  Prepared(sqlite3* db, const std::string& sql) : db(db) {
+  Prepared(sqlite3* connection, const std::string& sql) : db(connection) {
     check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, sql.c_str());
   }
   ~Prepared() { sqlite3_finalize(stmt); }

@@ -115,11 +115,11 @@ TEST_F(SettingsPrefsTest, OperationsArrivingDuringTheLoadShareIt) {
   SettingsPrefs other(platform);
   platform->failingLoads = 1;
   auto failing = [&]() -> QCoro::Task<int> {
-    auto first = other.read("a");
-    auto second = other.read("a");
+    auto firstRead = other.read("a");
+    auto secondRead = other.read("a");
     int failures = 0;
-    try { co_await std::move(first); } catch (const std::runtime_error&) { ++failures; }
-    try { co_await std::move(second); } catch (const std::runtime_error&) { ++failures; }
+    try { co_await std::move(firstRead); } catch (const std::runtime_error&) { ++failures; }
+    try { co_await std::move(secondRead); } catch (const std::runtime_error&) { ++failures; }
     co_return failures;
   };
   EXPECT_EQ(awaitTask(failing()), 2);

@@ -45,12 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Zones, PurgeCutoffTest,
                                            CutoffCase{"Europe/Berlin", 7, 31, 7, 1, 720},
                                            CutoffCase{"America/New_York", 3, 20, 2, 18, 719},
                                            CutoffCase{"UTC", 3, 1, 1, 30, 720}),
-                         [](const ::testing::TestParamInfo<CutoffCase>& info) {
-                           std::string name = info.param.zone;
+                         [](const ::testing::TestParamInfo<CutoffCase>& testInfo) {
+                           std::string name = testInfo.param.zone;
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }
-                           return name + "_" + std::to_string(info.param.nowMonth);
+                           return name + "_" + std::to_string(testInfo.param.nowMonth);
                          });
 
 }  // namespace
