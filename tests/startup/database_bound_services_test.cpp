@@ -101,11 +101,12 @@ TEST_F(DatabaseBoundServicesTest, ResetsTheRegisteredServicesInOrderAndRebuildsT
 
   EXPECT_EQ(disposed, (std::vector<std::string>{"PageRepository", "LinkQueries", "SyncChangeSink", "OpenEditorCache",
                                                 "DataSectionController"}));
-  // The failed dispose is logged, never swallowed; the later resets still ran.
+  // The failed dispose and the reset of the service that is no lazy
+  // singleton are logged, never swallowed; the later resets still ran.
   const auto entries = log.entries();
   EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
                           [](const std::string& e) { return e.rfind("workspace/", 0) == 0; }),
-            1);
+            2);
   const auto newDatabase = locator.get<AppDatabase>();
   EXPECT_NE(newDatabase, oldDatabase);
   EXPECT_NE(locator.get<Pages>(), oldPages);
