@@ -8,6 +8,7 @@
 #include "diagnostics/coded_error.h"
 #include "diagnostics/diagnostic_log.h"
 #include "store/engine/app_database.h"
+#include "store/write/attachment_names.h"
 
 namespace vellumo {
 namespace {
@@ -15,8 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kArea = "attachments";
-constexpr const char* kReferencedNames =
-    "SELECT DISTINCT CASE WHEN ext = '' THEN sha256 ELSE sha256 || '.' || ext END AS name FROM attachments";
 // A copy or download writes here before renaming the file into place.
 constexpr const char* kPartSuffix = ".part";
 
@@ -45,11 +44,7 @@ std::set<std::string> AttachmentFiles::heldNames() {
 }
 
 QCoro::Task<std::set<std::string>> AttachmentFiles::referencedNames() {
-  auto task = database_.run([](SqlSession& session) {
-    std::set<std::string> names;
-    for (const SqlRow& row : session.select(kReferencedNames)) names.insert(row.text("name"));
-    return names;
-  });
+  auto task = AttachmentNames::referenced(database_);
   auto names = co_await std::move(task);
   co_return names;
 }

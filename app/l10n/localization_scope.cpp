@@ -2,24 +2,23 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QVariant>
 
 #include "l10n/locale_resolution.h"
 #include "l10n/qt_translations.h"
+#include "platform/object_scope.h"
 
 namespace vellumo {
 namespace {
 
-// The dynamic property of the root that points at its scope.
-constexpr const char* kScopeProperty = "vellumoLocalizationScope";
-
-// A guarded pointer, so a scope deleted on its own leaves no dangling property.
+// The scope installed on a root, through the shared inherited-value
+// mechanism. A guarded pointer, so a scope deleted on its own leaves no
+// dangling entry; such an entry is removed with the scope.
 using ScopePointer = QPointer<LocalizationScope>;
+using Installed = ObjectScope<ScopePointer>;
 
-LocalizationScope* scopeOf(const QObject* object) {
-  QVariant value = object->property(kScopeProperty);
-  if (!value.isValid()) return nullptr;
-  return value.value<ScopePointer>().data();
+LocalizationScope* scopeOn(const QObject* object) {
+  const ScopePointer* scope = Installed::on(object);
+  return scope ? scope->data() : nullptr;
 }
 
 }  // namespace
@@ -28,22 +27,25 @@ LocalizationScope::LocalizationScope(QObject* root, Locale locale,
                                      std::optional<std::set<std::string>> catalogues)
     : QObject(root), locale_(std::move(locale)), catalogues_(std::move(catalogues)) {}
 
+LocalizationScope::~LocalizationScope() {
+  if (QObject* root = parent(); root && scopeOn(root) == this) Installed::remove(root);
+}
+
 LocalizationScope* LocalizationScope::install(QObject* root, const Locale& locale,
                                               std::optional<std::set<std::string>> catalogues,
                                               bool qtTexts) {
   if (!isSupportedLocale(locale)) throw UnsupportedLocaleError("LocalizationScope", locale);
-  delete scopeOf(root);
+  delete scopeOn(root);
   auto* scope = new LocalizationScope(root, locale, std::move(catalogues));
-  root->setProperty(kScopeProperty, QVariant::fromValue(ScopePointer(scope)));
+  Installed::provide(root, ScopePointer(scope));
   if (qtTexts) QtTranslations::installFor(*resolveLocaleName(locale), scope);
   return scope;
 }
 
 const LocalizationScope* LocalizationScope::find(const QObject* context) {
-  for (const QObject* object = context; object; object = object->parent()) {
-    if (const LocalizationScope* scope = scopeOf(object)) return scope;
-  }
-  if (const QObject* app = QCoreApplication::instance(); app && context) return scopeOf(app);
+  if (!context) return nullptr;
+  if (const ScopePointer* scope = Installed::maybeOf(context)) return scope->data();
+  if (const QObject* app = QCoreApplication::instance()) return scopeOn(app);
   return nullptr;
 }
 

@@ -1,7 +1,7 @@
 // LocalizationScope: the catalogues installed above a part of the object tree.
 //
 // The app root installs one scope for the chosen locale; a screen finds it
-// from any of its objects by walking up the QObject parents (the
+// from any of its objects as an inherited value (ObjectScope; the
 // application object is the last place looked at), and the catalogue
 // classes' `of`/`maybeOf` read their instance from it. A scope also brings
 // Qt's own texts (standard context menus, dialogs) into the same language,
@@ -36,6 +36,8 @@ class LocalizationScope : public QObject {
   // The nearest scope at or above `context`, then on the application; none
   // when there is none or `context` is null.
   static const LocalizationScope* find(const QObject* context);
+
+  ~LocalizationScope() override;
 
   const Locale& locale() const { return locale_; }
   bool provides(const std::string& catalogueClass) const;

@@ -14,17 +14,18 @@ QCoro::Task<void> moveBack(MovePage* mover, MoveTarget back) {
 
 }  // namespace
 
-QCoro::Task<std::optional<MovedNotice>> MovePageFlow::move(QPointer<QObject> view, Page page,
-                                                           std::optional<Page> destination) {
-  if (!view) co_return std::nullopt;
+QCoro::Task<void> MovePageFlow::send(MovePageRequested event) {
+  const QPointer<QObject> view = event.view;
+  const Page& page = event.page;
+  const std::optional<Page>& destination = event.destination;
+  if (!view) co_return;
   const MoveTarget target{.newParentUid = destination ? std::optional<std::string>(destination->uid) : std::nullopt,
                           .pageUid = page.uid,
                           .atEnd = true};
   std::optional<std::string> errorText;
   bool failed = false;
   try {
-    auto task = move_.call(target);
-    co_await std::move(task);
+    co_await scope().await([&] { return move_.call(target); });
   } catch (const PageOpException& failure) {
     failed = true;
     if (failure.code() == PageOpException::kIntoItself) errorText = texts_.intoItself;
@@ -34,7 +35,8 @@ QCoro::Task<std::optional<MovedNotice>> MovePageFlow::move(QPointer<QObject> vie
   }
   if (failed) {
     host_.notifyError(view.data(), errorText);
-    co_return std::nullopt;
+    setState({});
+    co_return;
   }
   // The undo restores the exact former key, so the page lands where it was
   // even when siblings were added since.
@@ -46,7 +48,7 @@ QCoro::Task<std::optional<MovedNotice>> MovePageFlow::move(QPointer<QObject> vie
       .undo = [mover, host, view, back]() {
         return UiAction::runGuarded(*host, view, [mover, back] { return moveBack(mover, back); });
       }};
-  co_return notice;
+  setState({std::move(notice)});
 }
 
 }  // namespace vellumo

@@ -1,9 +1,9 @@
 // MovePageFlow: "Move to…" on a page, with its notices and its undo.
 //
-// The view that started the move hands over the chosen destination; the
-// flow moves the page after the destination's last child and answers what
-// the view shows: the success notice with an undo that puts the page back
-// under its former parent with exactly its former sort key, or nothing
+// The view that started the move sends the chosen destination; the flow
+// moves the page after the destination's last child and its state holds
+// what the view shows: the success notice with an undo that puts the page
+// back under its former parent with exactly its former sort key, or none
 // after a failure (the flow has shown the error notice itself).
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/state_holder.h"
 #include "store/pages/page.h"
 #include "store/pages/page_title.h"
 
@@ -38,17 +39,28 @@ struct MovedNotice {
   std::function<QCoro::Task<bool>()> undo;  // guarded: answers false after a failure
 };
 
-class MovePageFlow {
+// Every finished move makes a new state, also when it equals the last.
+struct MovePageState {
+  std::optional<MovedNotice> notice;  // none after a failure
+};
+
+// Move `page` (as the view last saw it) under `destination` (none: the top
+// level). "into_itself" and "into_collection" get their own error notices,
+// every other failure the generic one. When `view` is gone before the move
+// starts, nothing happens.
+struct MovePageRequested {
+  QPointer<QObject> view;
+  Page page;
+  std::optional<Page> destination;
+};
+
+class MovePageFlow : public StateHolder<MovePageState> {
  public:
   // Borrows both, which must outlive this object and every undo it hands out.
   MovePageFlow(MovePage& move, ActionHost& host, MovePageTexts texts)
       : move_(move), host_(host), texts_(std::move(texts)) {}
 
-  // Moves `page` (as the view last saw it) under `destination` (none: the
-  // top level). "into_itself" and "into_collection" get their own error
-  // notices, every other failure the generic one; then none is answered.
-  // When `view` is gone before the move starts, nothing happens.
-  QCoro::Task<std::optional<MovedNotice>> move(QPointer<QObject> view, Page page, std::optional<Page> destination);
+  QCoro::Task<void> send(MovePageRequested event);
 
  private:
   MovePage& move_;

@@ -3,8 +3,8 @@
 #include "pages/page_view_controller.h"
 #include "platform/detached_task.h"
 #include "platform/timer_source.h"
-#include "store/write/app_failure.h"
 #include "store/pages/rename_page.h"
+#include "store/write/app_failure.h"
 
 namespace vellumo {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kArea = "page_view";
 
 // After the screen is gone nobody can show a failure; the title simply
-// stays as it was.
+// stays as it was. Owns its values: it outlives the saver.
 QCoro::Task<void> renameQuietly(RenamePage& rename, std::string text, std::string pageUid) {
   try {
     auto task = rename.call(std::move(text), std::move(pageUid));
@@ -24,26 +24,19 @@ QCoro::Task<void> renameQuietly(RenamePage& rename, std::string text, std::strin
 }  // namespace
 
 PageTitleSaver::PageTitleSaver(TimerSource& timers, PageViewController& holder, RenamePage& rename,
-                               std::string pageUid, std::function<void(const std::string&)> onShownTitle)
-    : timers_(timers),
-      holder_(holder),
-      rename_(rename),
-      pageUid_(std::move(pageUid)),
-      onShownTitle_(std::move(onShownTitle)) {}
+                               std::string pageUid)
+    : timers_(timers), holder_(holder), rename_(rename), pageUid_(std::move(pageUid)) {}
 
-PageTitleSaver::~PageTitleSaver() { dispose(); }
+PageTitleSaver::~PageTitleSaver() { send(TitleDisposed{}); }
 
-void PageTitleSaver::changed(std::string text) {
+void PageTitleSaver::send(TitleChanged event) {
   if (!mounted_) return;
-  if (text != lastSeen_) {
-    lastSeen_ = text;
-    if (onShownTitle_) onShownTitle_(text);
-  }
-  pending_ = std::move(text);
+  pending_ = event.text;
   timer_ = timers_.start(kSaveDelay, [this] { flush(); });
+  setState({.shownTitle = std::move(event.text), .pending = true});
 }
 
-void PageTitleSaver::dispose() {
+void PageTitleSaver::send(TitleDisposed) {
   mounted_ = false;
   flush();
 }
@@ -54,10 +47,13 @@ void PageTitleSaver::flush() {
   std::string text = std::move(*pending_);
   pending_.reset();
   if (mounted_) {
-    startDetached(holder_.title(std::move(text)), kArea);
+    // The holder guards its own await; the saver only starts it.
+    scope().start(holder_.send(PageTitleEdited{std::move(text)}), kArea);
   } else {
     startDetached(renameQuietly(rename_, std::move(text), pageUid_), kArea);
   }
+  // After disposal nobody listens for the screen any more.
+  if (mounted_) setState({.shownTitle = state().shownTitle, .pending = false});
 }
 
 }  // namespace vellumo

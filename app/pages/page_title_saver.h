@@ -5,13 +5,17 @@
 // away; only the last pending text is saved, and only once. While the
 // screen is mounted the text goes to its page-view state holder; a save
 // after it was unmounted renames the page itself and ignores a failure.
+//
+// The state's shownTitle is the last text the field showed (the active tab
+// shows it when its pane shows this page); pending says a save is due.
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/state_holder.h"
 
 namespace vellumo {
 
@@ -20,26 +24,36 @@ class PendingTimer;
 class RenamePage;
 class TimerSource;
 
-class PageTitleSaver {
+struct PageTitleSaverState {
+  std::string shownTitle;
+  bool pending = false;
+  friend bool operator==(const PageTitleSaverState&, const PageTitleSaverState&) = default;
+};
+
+// The field's text changed (typing, paste, undo).
+struct TitleChanged {
+  std::string text;
+};
+// The field lost focus: what is pending is saved now.
+struct TitleFocusLost {};
+// The screen goes away: what is pending is saved, outside the screen.
+struct TitleDisposed {};
+
+class PageTitleSaver : public StateHolder<PageTitleSaverState> {
  public:
   // Long enough to cover a burst of typing, short enough that a title is
   // stored before the user moves on.
   static constexpr std::chrono::milliseconds kSaveDelay{500};
 
-  // Borrows all three, which must outlive this object. `onShownTitle` is
-  // called with each text that differs from the last one seen (the active
-  // tab shows it when its pane shows this page).
-  PageTitleSaver(TimerSource& timers, PageViewController& holder, RenamePage& rename, std::string pageUid,
-                 std::function<void(const std::string&)> onShownTitle = {});
-  // Saves what is still pending, as dispose() does.
+  // Borrows all three, which must outlive this object (`rename` also every
+  // save it started after the screen went away).
+  PageTitleSaver(TimerSource& timers, PageViewController& holder, RenamePage& rename, std::string pageUid);
+  // Saves what is still pending, as TitleDisposed does.
   ~PageTitleSaver();
-  PageTitleSaver(const PageTitleSaver&) = delete;
-  PageTitleSaver& operator=(const PageTitleSaver&) = delete;
 
-  void changed(std::string text);
-  void focusLost() { flush(); }
-  // The screen goes away: what is pending is saved, outside the screen.
-  void dispose();
+  void send(TitleChanged event);
+  void send(TitleFocusLost) { flush(); }
+  void send(TitleDisposed);
   bool pending() const { return pending_.has_value(); }
 
  private:
@@ -49,8 +63,6 @@ class PageTitleSaver {
   PageViewController& holder_;
   RenamePage& rename_;
   std::string pageUid_;
-  std::function<void(const std::string&)> onShownTitle_;
-  std::optional<std::string> lastSeen_;
   std::optional<std::string> pending_;
   std::unique_ptr<PendingTimer> timer_;
   bool mounted_ = true;

@@ -1,41 +1,40 @@
 #include "pages/page_view_controller.h"
 
 #include "diagnostics/diagnostic_log.h"
-#include "store/engine/app_database.h"
-#include "store/write/app_failure.h"
-#include "store/pages/linking_pages.h"
+#include "store/pages/page_reader.h"
 #include "store/pages/rename_page.h"
+#include "store/write/app_failure.h"
 
 namespace vellumo {
 
-PageViewController::PageViewController(Page page, RenamePage& rename, AppDatabase& database,
-                                       std::function<void(const PageViewState&)> onState)
-    : state_{.page = std::move(page)}, rename_(rename), database_(database), onState_(std::move(onState)) {}
+PageViewController::PageViewController(Page page, RenamePage& rename, PageReader& reader)
+    : StateHolder(PageViewState{.page = std::move(page)}), rename_(rename), reader_(reader) {}
 
-void PageViewController::publish() {
-  if (onState_) onState_(state_);
-}
-
-QCoro::Task<void> PageViewController::title(std::string text) {
-  if (text == state_.page.title) co_return;
+QCoro::Task<void> PageViewController::send(PageTitleEdited event) {
+  if (event.text == state().page.title) co_return;
+  const std::string uid = state().page.uid;
+  PageViewState next;
   try {
-    auto task = rename_.call(text, state_.page.uid);
-    state_.page = co_await std::move(task);
+    Page renamed = co_await scope().await([&] { return rename_.call(event.text, uid); });
+    next = state();
+    next.page = std::move(renamed);
   } catch (const AppFailure&) {
-    ++state_.errors;
+    next = state();
+    ++next.errors;
   }
-  publish();
+  setState(std::move(next));
 }
 
-QCoro::Task<void> PageViewController::recount() {
-  const std::string uid = state_.page.uid;
+QCoro::Task<void> PageViewController::send(LinkingPagesRecount) {
+  const std::string uid = state().page.uid;
   try {
-    auto task = database_.run([uid](SqlSession& session) { return LinkingPages::count(session, uid); });
-    state_.linkingPages = co_await std::move(task);
+    const std::int64_t count = co_await scope().await([&] { return reader_.linkingPageCount(uid); });
+    PageViewState next = state();
+    next.linkingPages = count;
+    setState(std::move(next));
   } catch (const std::exception& error) {
     DiagnosticLog::record("page_view", error);
   }
-  publish();
 }
 
 }  // namespace vellumo

@@ -6,45 +6,43 @@
 #include <QCoroTask>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "platform/state_holder.h"
 #include "store/pages/page.h"
 
 namespace vellumo {
 
-class AppDatabase;
+class PageReader;
 class RenamePage;
 
 struct PageViewState {
   Page page;
   std::int64_t linkingPages = 0;
   int errors = 0;  // failed writes the screen may tell about
+  friend bool operator==(const PageViewState&, const PageViewState&) = default;
 };
 
-class PageViewController {
+// The title field's text to keep; the same text as the page's title writes
+// nothing, and a failed rename only raises the error counter.
+struct PageTitleEdited {
+  std::string text;
+};
+// Read the number of distinct other pages linking here again; a failed read
+// keeps the old number and is logged under "page_view".
+struct LinkingPagesRecount {};
+
+class PageViewController : public StateHolder<PageViewState> {
  public:
-  // Borrows both, which must outlive this object. `onState` gets every new
-  // state on the calling thread.
-  PageViewController(Page page, RenamePage& rename, AppDatabase& database,
-                     std::function<void(const PageViewState&)> onState = {});
+  // Borrows both, which must outlive this object.
+  PageViewController(Page page, RenamePage& rename, PageReader& reader);
 
-  const PageViewState& state() const { return state_; }
-
-  // Renames the page unless the text equals the title it holds; a failed
-  // rename only raises the error counter.
-  QCoro::Task<void> title(std::string text);
-  // The number of distinct other pages linking here, read again; a failed
-  // read keeps the old number and is logged under "page_view".
-  QCoro::Task<void> recount();
+  QCoro::Task<void> send(PageTitleEdited event);
+  QCoro::Task<void> send(LinkingPagesRecount event);
 
  private:
-  void publish();
-
-  PageViewState state_;
   RenamePage& rename_;
-  AppDatabase& database_;
-  std::function<void(const PageViewState&)> onState_;
+  PageReader& reader_;
 };
 
 }  // namespace vellumo

@@ -1,8 +1,6 @@
 #include "pages/trash_flows.h"
 
-#include "store/engine/app_database.h"
-#include "store/pages/page_list_queries.h"
-#include "store/pages/page_store.h"
+#include "store/pages/page_reader.h"
 #include "store/pages/page_trash.h"
 #include "store/pages/purge_trash.h"
 #include "ui_services/ui_action.h"
@@ -17,34 +15,42 @@ QCoro::Task<void> restoreInto(PageTrash* trash, std::string rootUid, RestoredPag
 
 }  // namespace
 
-QCoro::Task<std::optional<std::string>> TrashFlows::restore(QPointer<QObject> view, Page page, RestoreTexts texts) {
-  const std::string rootUid = page.trashRootUid.value_or(page.uid);
+QCoro::Task<void> TrashFlows::send(TrashRestoreRequested event) {
+  const QPointer<QObject> view = event.view;
+  const std::string rootUid = event.page.trashRootUid.value_or(event.page.uid);
   auto restored = std::make_shared<RestoredPage>();
   PageTrash* trash = &trash_;
-  auto guarded = UiAction::runGuarded(host_, view, [trash, rootUid, restored] {
-    return restoreInto(trash, rootUid, restored.get());
+  const bool done = co_await scope().await([&] {
+    return UiAction::runGuarded(host_, view, [trash, rootUid, restored] {
+      return restoreInto(trash, rootUid, restored.get());
+    });
   });
-  const bool done = co_await std::move(guarded);
-  if (!done) co_return std::nullopt;
-  std::optional<Page> parent;
-  if (*restored && (*restored)->parentUid) {
-    const std::string parentUid = *(*restored)->parentUid;
-    auto load = database_.run([parentUid](SqlSession& session) { return PageStore::pageByUid(session, parentUid); });
-    parent = co_await std::move(load);
+  TrashFlowsState next = state();
+  next.restoredNotice.reset();
+  if (done) {
+    std::optional<Page> parent;
+    if (*restored && (*restored)->parentUid) {
+      const std::string parentUid = *(*restored)->parentUid;
+      parent = co_await scope().await([&] { return reader_.page(parentUid); });
+      next = state();
+    }
+    if (view) {
+      next.restoredNotice =
+          event.texts.restored + ". " + event.texts.backIn + PageTitle::display(parent, event.texts.titles) + ".";
+    }
   }
-  if (!view) co_return std::nullopt;
-  co_return texts.restored + ". " + texts.backIn + PageTitle::display(parent, texts.titles) + ".";
+  setState(std::move(next));
 }
 
-QCoro::Task<int> TrashFlows::emptyTrash() {
-  auto read = database_.run([](SqlSession& session) { return TrashQueries::groups(session); });
-  const std::vector<TrashGroup> groups = co_await std::move(read);
+QCoro::Task<void> TrashFlows::send(TrashEmptyRequested) {
+  const std::vector<TrashGroup> groups = co_await scope().await([&] { return reader_.trashGroups(); });
   std::vector<std::string> roots;
   for (const TrashGroup& group : groups) roots.push_back(group.root.uid);
   const int count = static_cast<int>(roots.size());
-  auto purge = purge_.call(std::move(roots));
-  co_await std::move(purge);
-  co_return count;
+  co_await scope().await([&] { return purge_.call(std::move(roots)); });
+  TrashFlowsState next = state();
+  next.emptiedRoots = count;
+  setState(std::move(next));
 }
 
 }  // namespace vellumo

@@ -119,7 +119,7 @@ class TaskScope {
   }
 
   // Runs `task` without anyone awaiting it. ScopeEnded ends it quietly; any
-  // other failure is logged under `area` and reported like startDetached's.
+  // other failure is handled like startDetached's (logged as uncaught, reported with `area`).
   void start(QCoro::Task<void> task, std::string area) const;
 
   // `fn` wrapped so that calling it after the scope ended does nothing: for

@@ -77,97 +77,96 @@ constexpr std::pair<BarMenu, const char*> kMenuOrderKeys[] = {
 
 }  // namespace
 
+// GCC 12 at -O3 reports the initial state's vectors as maybe uninitialised
+// when they are moved into the holder; they are not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 AppSettingsModel::AppSettingsModel(AppPreferences& preferences, const Clock& clock, QTimeZone zone)
     : preferences_(preferences), clock_(clock), zone_(std::move(zone)) {}
+#pragma GCC diagnostic pop
 
-QCoro::Task<void> AppSettingsModel::start(Fallbacks seeds) {
-  auto loading = load(seeds);
-  co_await std::move(loading);
+QCoro::Task<void> AppSettingsModel::send(AppSettingsStart event) {
+  auto loading = load(event.seeds);
+  co_await scope().await(std::move(loading));
 }
 
-QCoro::Task<void> AppSettingsModel::reload() {
+QCoro::Task<void> AppSettingsModel::send(AppSettingsReload) {
   const Fallbacks defaults;
   Fallbacks current;
-  current.themeMode = state_.themeMode.value_or(defaults.themeMode);
-  current.lightVariant = state_.lightVariant.value_or(defaults.lightVariant);
-  current.darkVariant = state_.darkVariant.value_or(defaults.darkVariant);
-  current.language = state_.language.value_or(defaults.language);
-  current.fontFamily = state_.fontFamily.value_or(defaults.fontFamily);
+  current.themeMode = state().themeMode.value_or(defaults.themeMode);
+  current.lightVariant = state().lightVariant.value_or(defaults.lightVariant);
+  current.darkVariant = state().darkVariant.value_or(defaults.darkVariant);
+  current.language = state().language.value_or(defaults.language);
+  current.fontFamily = state().fontFamily.value_or(defaults.fontFamily);
   auto loading = load(current);
-  co_await std::move(loading);
+  co_await scope().await(std::move(loading));
 }
 
 QCoro::Task<void> AppSettingsModel::load(Fallbacks fallbacks) {
   AppPreferences& prefs = preferences_;
   // Each step falls back to what the state held when the load began, so a
   // lifecycle change or another load meanwhile cannot mix into this one.
-  const AppSettingsState current = state_;
+  const AppSettingsState current = state();
   AppSettingsState next = current;
 
   auto themeMode = guarded(prefs.readThemeMode(), std::nullopt);
-  next.themeMode = (co_await std::move(themeMode)).value_or(fallbacks.themeMode);
+  next.themeMode = (co_await scope().await(std::move(themeMode))).value_or(fallbacks.themeMode);
   auto light = guarded(prefs.readLightThemeVariant(), fallbacks.lightVariant);
-  next.lightVariant = co_await std::move(light);
+  next.lightVariant = co_await scope().await(std::move(light));
   auto dark = guarded(prefs.readDarkThemeVariant(), fallbacks.darkVariant);
-  next.darkVariant = co_await std::move(dark);
+  next.darkVariant = co_await scope().await(std::move(dark));
   auto language = guarded(prefs.readStoredAppLanguage(), std::nullopt);
-  next.language = (co_await std::move(language)).value_or(fallbacks.language);
+  next.language = (co_await scope().await(std::move(language))).value_or(fallbacks.language);
   auto font = guarded(prefs.readFontFamily(), fallbacks.fontFamily);
-  next.fontFamily = co_await std::move(font);
+  next.fontFamily = co_await scope().await(std::move(font));
 
   auto editor = guarded(prefs.readEditorSettings(), current.editor);
-  next.editor = co_await std::move(editor);
+  next.editor = co_await scope().await(std::move(editor));
   auto scrolling = guarded(prefs.readScrollingSettings(), current.scrolling);
-  next.scrolling = co_await std::move(scrolling);
+  next.scrolling = co_await scope().await(std::move(scrolling));
   auto home = guarded(prefs.readHomeSettings(), current.home);
-  next.home = co_await std::move(home);
+  next.home = co_await scope().await(std::move(home));
 
   auto pageActions = guarded(prefs.readStringList("page_bar_actions"), current.pageBarActions);
-  next.pageBarActions = co_await std::move(pageActions);
+  next.pageBarActions = co_await scope().await(std::move(pageActions));
   auto collectionItems = guarded(collectionBarItems(prefs), current.collectionBarItems);
-  next.collectionBarItems = co_await std::move(collectionItems);
+  next.collectionBarItems = co_await scope().await(std::move(collectionItems));
   auto pageKeep = guarded(prefs.readFlag("page_bar_keep_in_menu"), current.pageBarKeepInMenu);
-  next.pageBarKeepInMenu = co_await std::move(pageKeep);
+  next.pageBarKeepInMenu = co_await scope().await(std::move(pageKeep));
   auto collectionKeep = guarded(prefs.readFlag("collection_bar_keep_in_menu"), current.collectionBarKeepInMenu);
-  next.collectionBarKeepInMenu = co_await std::move(collectionKeep);
+  next.collectionBarKeepInMenu = co_await scope().await(std::move(collectionKeep));
   auto pageHidden = guarded(prefs.readStringList("page_bar_hidden"), current.pageBarHidden);
-  next.pageBarHidden = co_await std::move(pageHidden);
+  next.pageBarHidden = co_await scope().await(std::move(pageHidden));
   auto mapActions = guarded(listOr(prefs, "map_bar_actions", {"filters"}), current.mapBarActions);
-  next.mapBarActions = co_await std::move(mapActions);
+  next.mapBarActions = co_await scope().await(std::move(mapActions));
   auto mapHidden = guarded(prefs.readStringList("map_bar_hidden"), current.mapBarHidden);
-  next.mapBarHidden = co_await std::move(mapHidden);
+  next.mapBarHidden = co_await scope().await(std::move(mapHidden));
   auto mapKeep = guarded(prefs.readFlag("map_bar_keep_in_menu"), current.mapBarKeepInMenu);
-  next.mapBarKeepInMenu = co_await std::move(mapKeep);
+  next.mapBarKeepInMenu = co_await scope().await(std::move(mapKeep));
   auto accountActions = guarded(listOr(prefs, "account_bar_actions", {"sync"}), current.accountBarActions);
-  next.accountBarActions = co_await std::move(accountActions);
+  next.accountBarActions = co_await scope().await(std::move(accountActions));
   auto accountHidden = guarded(prefs.readStringList("account_bar_hidden"), current.accountBarHidden);
-  next.accountBarHidden = co_await std::move(accountHidden);
+  next.accountBarHidden = co_await scope().await(std::move(accountHidden));
   auto accountKeep = guarded(prefs.readFlag("account_bar_keep_in_menu"), current.accountBarKeepInMenu);
-  next.accountBarKeepInMenu = co_await std::move(accountKeep);
+  next.accountBarKeepInMenu = co_await scope().await(std::move(accountKeep));
 
   for (const auto& [menu, key] : kMenuOrderKeys) {
     const auto held = current.menuOrder.find(menu);
     auto order = guarded(prefs.readStringList(key), held == current.menuOrder.end() ? Texts{} : held->second);
-    next.menuOrder[menu] = co_await std::move(order);
+    next.menuOrder[menu] = co_await scope().await(std::move(order));
   }
 
   auto collectionHidden = guarded(prefs.readStringList("collection_bar_hidden"), current.collectionBarHidden);
-  next.collectionBarHidden = co_await std::move(collectionHidden);
+  next.collectionBarHidden = co_await scope().await(std::move(collectionHidden));
   auto saved = guarded(colorList(prefs, "saved_colors", defaultSavedColors()), current.savedColors);
-  next.savedColors = co_await std::move(saved);
+  next.savedColors = co_await scope().await(std::move(saved));
   auto recent = guarded(colorList(prefs, "recent_colors", {}), current.recentColors);
-  next.recentColors = co_await std::move(recent);
+  next.recentColors = co_await scope().await(std::move(recent));
 
   next.toolkitThemeMode = ThemeSchedule::modeFor(*next.themeMode, clock_.nowMs(), zone_);
   next.status = AppStateStatus::loaded;
-  emitState(std::move(next));
-}
-
-void AppSettingsModel::emitState(AppSettingsState next) {
-  state_ = std::move(next);
-  // A listener may add listeners; only those present now hear this state.
-  const auto listeners = listeners_;
-  for (const auto& listener : listeners) listener(state_);
+  mutableState() = std::move(next);
+  notify();
 }
 
 }  // namespace vellumo

@@ -1,5 +1,8 @@
 // AppSettingsModel: the holder of the app-wide AppSettingsState.
 //
+// Events: AppSettingsStart (the load at start) and AppSettingsReload (the
+// load after a change of the synced settings); listeners subscribe().
+//
 // A load reads every setting from the preferences, one after the other, each
 // through a guarded read: a failing read is logged under "app_bloc" and its
 // fallback is used, so a load never fails and always ends with exactly one
@@ -10,12 +13,10 @@
 // UI thread only.
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include <QCoroTask>
 #include <QTimeZone>
 
+#include "platform/state_holder.h"
 #include "settings/app_settings_state.h"
 
 namespace vellumo {
@@ -23,17 +24,26 @@ namespace vellumo {
 class AppPreferences;
 class Clock;
 
-class AppSettingsModel {
+// What a load falls back to for the five appearance and language values.
+struct AppSettingsFallbacks {
+  kits::FwThemeMode themeMode = kits::FwThemeMode::system;
+  kits::FwThemeVariant lightVariant = kits::FwThemeVariant::standard;
+  kits::FwThemeVariant darkVariant = kits::FwThemeVariant::standard;
+  AppLanguages language = AppLanguages::english;
+  kits::FwFontFamily fontFamily = kits::FwFontFamily::notoSans;
+};
+
+// The load at start, with the app seeds as fallbacks.
+struct AppSettingsStart {
+  AppSettingsFallbacks seeds;
+};
+// The load after a change of the synced settings: the current values as
+// fallbacks, each missing one replaced by its default.
+struct AppSettingsReload {};
+
+class AppSettingsModel : public StateHolder<AppSettingsState> {
  public:
-  // What a load falls back to for the five appearance and language values.
-  struct Fallbacks {
-    kits::FwThemeMode themeMode = kits::FwThemeMode::system;
-    kits::FwThemeVariant lightVariant = kits::FwThemeVariant::standard;
-    kits::FwThemeVariant darkVariant = kits::FwThemeVariant::standard;
-    AppLanguages language = AppLanguages::english;
-    kits::FwFontFamily fontFamily = kits::FwFontFamily::notoSans;
-  };
-  using Listener = std::function<void(const AppSettingsState&)>;
+  using Fallbacks = AppSettingsFallbacks;
 
   static constexpr const char* kLogArea = "app_bloc";
 
@@ -42,25 +52,16 @@ class AppSettingsModel {
   AppSettingsModel(AppPreferences& preferences, const Clock& clock,
                    QTimeZone zone = QTimeZone::systemTimeZone());
 
-  const AppSettingsState& state() const { return state_; }
-  // Called with every emitted state, in order.
-  void listen(Listener listener) { listeners_.push_back(std::move(listener)); }
-
-  // The load at start, with the app seeds as fallbacks.
-  QCoro::Task<void> start(Fallbacks seeds);
-  // The load after a change of the synced settings: the current values as
-  // fallbacks, each missing one replaced by its default.
-  QCoro::Task<void> reload();
+  // Each load emits exactly one state, also when it equals the last one.
+  QCoro::Task<void> send(AppSettingsStart event);
+  QCoro::Task<void> send(AppSettingsReload event);
 
  private:
   QCoro::Task<void> load(Fallbacks fallbacks);
-  void emitState(AppSettingsState next);
 
   AppPreferences& preferences_;
   const Clock& clock_;
   QTimeZone zone_;
-  AppSettingsState state_;
-  std::vector<Listener> listeners_;
 };
 
 }  // namespace vellumo

@@ -2,7 +2,7 @@
 
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
-#include "store/pages/page_store.h"
+#include "store/pages/page_reader.h"
 
 namespace vellumo {
 namespace {
@@ -15,9 +15,9 @@ struct StoreWatch final : PageRecordWatch {
 }  // namespace
 
 QCoro::Task<std::optional<Page>> StorePageRecords::byUid(std::string uid) {
-  // The closure runs on the worker: it holds its own copy of the uid. The
-  // task is a named local, never a temporary inside the co_await.
-  auto task = database_.run([uid](SqlSession& session) { return PageStore::pageByUid(session, uid); });
+  // The task is a named local, never a temporary inside the co_await.
+  PageReader reader(database_);
+  auto task = reader.page(std::move(uid));
   auto page = co_await std::move(task);
   co_return page;
 }

@@ -6,22 +6,13 @@
 
 #include "diagnostics/diagnostic_log.h"
 #include "store/engine/app_database.h"
+#include "store/write/sync_bookkeeping.h"
 
 namespace vellumo {
 namespace {
 
-struct BookkeepingStatement {
-  const char* table;
-  const char* sql;
-};
-// The clock rows keep local stamps ahead of every one already sent; the
-// seen-settings marks belong to the device, not to the data.
-constexpr BookkeepingStatement kBookkeepingReset[] = {
-    {"sync_outbox", "DELETE FROM sync_outbox"},
-    {"sync_parked", "DELETE FROM sync_parked"},
-    {"sync_meta", "DELETE FROM sync_meta WHERE key NOT LIKE 'hlc_%' AND key NOT LIKE 'settings_seen:%'"},
-};
-constexpr const char* kTableExists = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?";
+// The log area of a service reset that failed during a workspace swap.
+constexpr const char* kResetArea = "workspace";
 
 bool listed(std::string_view name) {
   const auto in = [name](const auto& list) { return std::find(list.begin(), list.end(), name) != list.end(); };
@@ -39,6 +30,7 @@ void DatabaseBoundServices::bindReset(std::string_view name, Reset reset) {
 }
 
 QCoro::Task<void> DatabaseBoundServices::reinitialise(Reason reason) {
+  const std::shared_ptr<AppDatabase> old = locator_.get<AppDatabase>();
   const std::shared_ptr<AppDatabase> database = newDatabase_();
   {
     ServiceLocator::ReplacementWindow replacing(locator_);
@@ -50,11 +42,13 @@ QCoro::Task<void> DatabaseBoundServices::reinitialise(Reason reason) {
   for (std::string_view name : order) {
     const auto found = resets_.find(name);
     if (found == resets_.end()) continue;
-    // A reset that fails leaves that one service as it was; the rest still go.
+    // A reset that fails leaves that one service as it was; the rest still
+    // go. The failure is logged.
     try {
       auto reset = found->second(locator_);
       co_await std::move(reset);
     } catch (...) {
+      DiagnosticLog::record(kResetArea, std::current_exception());
     }
   }
 
@@ -67,21 +61,20 @@ QCoro::Task<void> DatabaseBoundServices::reinitialise(Reason reason) {
     auto reset = resetSyncBookkeeping(*database);
     co_await std::move(reset);
   }
+
+  // Whoever still holds a service of the old graph (a screen that outlived
+  // the swap) must not reach the old file: its jobs queued so far finish,
+  // later ones fail with DatabaseClosedError.
+  try {
+    auto closing = old->closeQuietly();
+    co_await std::move(closing);
+  } catch (...) {
+    DiagnosticLog::record(kResetArea, std::current_exception());
+  }
 }
 
 QCoro::Task<void> DatabaseBoundServices::resetSyncBookkeeping(AppDatabase& database) {
-  auto reset = database.run([](SqlSession& session) {
-    for (const auto& statement : kBookkeepingReset) {
-      if (session.select(kTableExists, {std::string(statement.table)}).empty()) continue;
-      // A statement that fails is skipped; the next one still runs.
-      try {
-        session.execute(statement.sql);
-      } catch (const std::exception& error) {
-        DiagnosticLog::record("swap", error);
-      }
-    }
-  });
-  co_await std::move(reset);
+  return SyncBookkeeping::reset(database);
 }
 
 }  // namespace vellumo

@@ -68,9 +68,11 @@ class DatabaseBoundServices {
   void setStoreContextBuilder(StoreContextBuilder build) { buildStoreContext_ = std::move(build); }
 
   // Registers a new AppDatabase in place of the old one, runs every bound
-  // reset in order (each awaited; failures ignored), rebuilds the
-  // StoreContext when a builder is set, and after a swap clears the sync
-  // bookkeeping of the new database. Fails when the database or the
+  // reset in order (each awaited; a failure is logged under "workspace" and
+  // the rest still run), rebuilds the StoreContext when a builder is set,
+  // after a swap clears the sync bookkeeping of the new database, and closes
+  // the old database, so a service of the old graph that someone still
+  // holds fails with DatabaseClosedError. Fails when the database or the
   // StoreContext cannot be registered, or the bookkeeping reset fails.
   QCoro::Task<void> reinitialise(Reason reason);
 

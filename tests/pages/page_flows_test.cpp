@@ -12,6 +12,7 @@
 #include "store/write/attachment_sweep.h"
 #include "store/page_fakes.h"
 #include "store/pages_fixture.h"
+#include "store/pages/page_reader.h"
 #include "store/pages/purge_trash.h"
 #include "store/pages/rename_page.h"
 #include "ui_services/ui_action.h"
@@ -39,6 +40,7 @@ class PageFlowsTest : public testing::PagesTest {
     PagesTest::SetUp();
     rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
     mover = std::make_unique<MovePage>(*pages, *unitOfWork);
+    reader = std::make_unique<PageReader>(*db);
   }
   std::int64_t renames() {
     std::int64_t n = 0;
@@ -49,6 +51,7 @@ class PageFlowsTest : public testing::PagesTest {
   RecordingHost host;
   std::unique_ptr<RenamePage> rename;
   std::unique_ptr<MovePage> mover;
+  std::unique_ptr<PageReader> reader;
   QObject view;
 };
 
@@ -56,17 +59,21 @@ TEST_F(PageFlowsTest, TitleSavesOnceAfterTheLastChange) {
   const Page page = makePage("Old");
   testing::ManualTimerSource timers(clock);
   int states = 0;
-  PageViewController holder(page, *rename, *db, [&](const PageViewState&) { ++states; });
+  PageViewController holder(page, *rename, *reader);
+  const Subscription counting = holder.subscribe([&](const PageViewState&) { ++states; });
   std::vector<std::string> shown;
-  PageTitleSaver saver(timers, holder, *rename, page.uid, [&](const std::string& t) { shown.push_back(t); });
+  PageTitleSaver saver(timers, holder, *rename, page.uid);
+  const Subscription showing = saver.subscribe([&](const PageTitleSaverState& s) {
+    if (shown.empty() || shown.back() != s.shownTitle) shown.push_back(s.shownTitle);
+  });
   sink.clear();
 
-  saver.changed("N");
+  saver.send(TitleChanged{"N"});
   timers.advance(300ms);
-  saver.changed("Ne");
+  saver.send(TitleChanged{"Ne"});
   timers.advance(300ms);
-  saver.changed("New");
-  saver.changed("New");  // the same text again: shown once
+  saver.send(TitleChanged{"New"});
+  saver.send(TitleChanged{"New"});  // the same text again: shown once
   timers.advance(499ms);
   EXPECT_TRUE(saver.pending());
   EXPECT_EQ(states, 0);
@@ -78,14 +85,14 @@ TEST_F(PageFlowsTest, TitleSavesOnceAfterTheLastChange) {
   EXPECT_EQ(shown, (std::vector<std::string>{"N", "Ne", "New"}));
 
   // The holder writes nothing for the title it already holds.
-  saver.changed("New");
-  saver.focusLost();
+  saver.send(TitleChanged{"New"});
+  saver.send(TitleFocusLost{});
   QCoreApplication::processEvents();
   EXPECT_EQ(renames(), 1);
 
   // Losing focus saves at once.
-  saver.changed("Newer");
-  saver.focusLost();
+  saver.send(TitleChanged{"Newer"});
+  saver.send(TitleFocusLost{});
   waitUntil([&] { return states == 2; });
   EXPECT_EQ(reload(page).title, "Newer");
   EXPECT_EQ(timers.pendingCount(), 0u);
@@ -94,10 +101,10 @@ TEST_F(PageFlowsTest, TitleSavesOnceAfterTheLastChange) {
 TEST_F(PageFlowsTest, DisposeSavesWhatIsPendingAndFailuresOnlyCount) {
   const Page page = makePage("Old");
   testing::ManualTimerSource timers(clock);
-  PageViewController holder(page, *rename, *db);
+  PageViewController holder(page, *rename, *reader);
   {
     PageTitleSaver saver(timers, holder, *rename, page.uid);
-    saver.changed("Last words");
+    saver.send(TitleChanged{"Last words"});
   }  // the screen goes away before the wait ends
   waitUntil([&] { return reload(page).title == "Last words"; });
   EXPECT_EQ(timers.pendingCount(), 0u);
@@ -105,8 +112,9 @@ TEST_F(PageFlowsTest, DisposeSavesWhatIsPendingAndFailuresOnlyCount) {
   // A rename of a page that is gone only raises the holder's counter.
   sql("DELETE FROM pages WHERE uid = ?", {page.uid});
   int errors = 0;
-  PageViewController orphan(page, *rename, *db, [&](const PageViewState& s) { errors = s.errors; });
-  awaitTask(orphan.title("x"));
+  PageViewController orphan(page, *rename, *reader);
+  const Subscription counting = orphan.subscribe([&](const PageViewState& s) { errors = s.errors; });
+  awaitTask(orphan.send(PageTitleEdited{"x"}));
   EXPECT_EQ(errors, 1);
 }
 
@@ -119,8 +127,8 @@ TEST_F(PageFlowsTest, RecountCountsDistinctOtherPages) {
   sql("INSERT INTO links (source_page_uid, source_block_uid, target_page_uid, kind) VALUES "
       "(?, 'b1', ?, 'mention'), (?, 'b2', ?, 'mention')",
       {a.uid, page.uid, a.uid, page.uid});
-  PageViewController holder(page, *rename, *db);
-  awaitTask(holder.recount());
+  PageViewController holder(page, *rename, *reader);
+  awaitTask(holder.send(LinkingPagesRecount{}));
   EXPECT_EQ(holder.state().linkingPages, 1);
 }
 
@@ -132,7 +140,11 @@ TEST_F(PageFlowsTest, MoveWithUndoRestoresTheExactKey) {
   const Page archive = makePage("  ");
   MovePageFlow flow(*mover, host, {{"Pages", "Untitled"}, "Page moved", "Now in ", "Not into itself", "Not there"});
 
-  const auto notice = awaitTask(flow.move(&view, page, archive));
+  const auto moveTo = [&](const Page& moved, std::optional<Page> destination) {
+    awaitTask(flow.send(MovePageRequested{&view, moved, std::move(destination)}));
+    return flow.state().notice;
+  };
+  const auto notice = moveTo(page, archive);
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text, "Page moved. Now in Untitled.");
   EXPECT_EQ(reload(page).parentUid, archive.uid);
@@ -144,18 +156,18 @@ TEST_F(PageFlowsTest, MoveWithUndoRestoresTheExactKey) {
   EXPECT_GT(back.sortKey, first.sortKey);
   EXPECT_LT(back.sortKey, last.sortKey);
 
-  const auto toTop = awaitTask(flow.move(&view, reload(page), std::nullopt));
+  const auto toTop = moveTo(reload(page), std::nullopt);
   EXPECT_EQ(toTop->text, "Page moved. Now in Pages.");
 
   // Refusals get their own notices, other failures the generic one.
   const Page child = makePage("child", home.uid);
-  EXPECT_EQ(awaitTask(flow.move(&view, home, child)), std::nullopt);
+  EXPECT_EQ(moveTo(home, child), std::nullopt);
   const Page table = makeCollection("table");
-  EXPECT_EQ(awaitTask(flow.move(&view, reload(page), table)), std::nullopt);
+  EXPECT_EQ(moveTo(reload(page), table), std::nullopt);
   sql("DELETE FROM pages WHERE uid = ?", {child.uid});
   Page gone = child;
   gone.uid = "gone";
-  EXPECT_EQ(awaitTask(flow.move(&view, gone, home)), std::nullopt);
+  EXPECT_EQ(moveTo(gone, home), std::nullopt);
   EXPECT_EQ(host.errors, (std::vector<std::optional<std::string>>{"Not into itself", "Not there", std::nullopt}));
 }
 
@@ -164,23 +176,28 @@ TEST_F(PageFlowsTest, RestoreNamesWhereThePageIsBackAndEmptyTrashPurgesAll) {
   AttachmentStore attachments(*context);
   testing::RecordingSchemaPurge schemas;
   PurgeTrash purge(*pages, *context, attachments, *unitOfWork, clock, schemas, std::make_shared<NoSweep>());
-  TrashFlows flows(trash, purge, *db, host);
+  TrashFlows flows(trash, purge, *reader, host);
   const RestoreTexts texts{{"Pages", "Untitled"}, "Page restored", "It's back in "};
 
   const Page home = makePage("Home");
   const Page child = makePage("child", home.uid);
   const Page grandchild = makePage("grandchild", child.uid);
   awaitTask(trash.moveToTrash(child.uid));
-  EXPECT_EQ(awaitTask(flows.restore(&view, reload(grandchild), texts)), "Page restored. It's back in Home.");
+  const auto restore = [&](const Page& page) {
+    awaitTask(flows.send(TrashRestoreRequested{&view, page, texts}));
+    return flows.state().restoredNotice;
+  };
+  EXPECT_EQ(restore(reload(grandchild)), "Page restored. It's back in Home.");
   EXPECT_FALSE(reload(grandchild).isTrashed());
 
   const Page top = makePage("top");
   awaitTask(trash.moveToTrash(top.uid));
-  EXPECT_EQ(awaitTask(flows.restore(&view, reload(top), texts)), "Page restored. It's back in Pages.");
+  EXPECT_EQ(restore(reload(top)), "Page restored. It's back in Pages.");
 
   awaitTask(trash.moveToTrash(home.uid));
   awaitTask(trash.moveToTrash(top.uid));
-  EXPECT_EQ(awaitTask(flows.emptyTrash()), 2);
+  awaitTask(flows.send(TrashEmptyRequested{}));
+  EXPECT_EQ(flows.state().emptiedRoots, 2);
   EXPECT_EQ(count("SELECT count(*) AS n FROM pages"), 0);
 }
 

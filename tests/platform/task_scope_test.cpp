@@ -130,7 +130,8 @@ TEST(TaskScopeTest, StartedTasksEndQuietlyWhenTheScopeEndsAndLogOtherFailures) {
   gate.open(1);
   const auto entries = log.entries();
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries.front().substr(0, 9), "loud_area");
+  // Logged as an uncaught failure, like every detached task's.
+  EXPECT_EQ(entries.front().substr(0, 9), "platform/");
 }
 
 TEST(TaskScopeTest, BoundCallbacksStopWithTheScope) {

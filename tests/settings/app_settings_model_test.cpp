@@ -26,9 +26,11 @@ std::int64_t berlinMs(int hour, int minute) {
 
 class AppSettingsModelTest : public ::testing::Test {
  protected:
-  AppSettingsModelTest() { model.listen([this](const AppSettingsState& state) { emitted.push_back(state); }); }
+  AppSettingsModelTest() {
+    subscription = model.subscribe([this](const AppSettingsState& state) { emitted.push_back(state); });
+  }
 
-  void start(AppSettingsModel::Fallbacks seeds = {}) { awaitTask(model.start(seeds)); }
+  void start(AppSettingsModel::Fallbacks seeds = {}) { awaitTask(model.send(AppSettingsStart{seeds})); }
   int appBlocEntries() {
     const auto entries = log.entries();
     return int(std::count_if(entries.begin(), entries.end(),
@@ -41,6 +43,7 @@ class AppSettingsModelTest : public ::testing::Test {
   testing::ManualClock clock;
   AppSettingsModel model{preferences, clock, QTimeZone("Europe/Berlin")};
   std::vector<AppSettingsState> emitted;
+  Subscription subscription;
 };
 
 TEST_F(AppSettingsModelTest, AFirstStartLoadsTheSeedsAndEveryDefaultInOneState) {
@@ -169,7 +172,7 @@ TEST_F(AppSettingsModelTest, AListHoldingANonTextFailsThatReadAlone) {
 
 TEST_F(AppSettingsModelTest, AReloadFallsBackToTheCurrentValuesOrTheDefaultsBeforeAnyLoad) {
   store.failingReads = {"theme_mode", "app_language", "font_family"};
-  awaitTask(model.reload());
+  awaitTask(model.send(AppSettingsReload{}));
   EXPECT_EQ(model.state().themeMode, FwThemeMode::system);
   EXPECT_EQ(model.state().toolkitThemeMode, ToolkitThemeMode::system);
   EXPECT_EQ(model.state().language, AppLanguages::english);
@@ -179,7 +182,7 @@ TEST_F(AppSettingsModelTest, AReloadFallsBackToTheCurrentValuesOrTheDefaultsBefo
   store.values = {{"theme_mode", "dark"}, {"app_language", "italian"}, {"font_family", "manrope"}};
   start();
   store.failingReads = {"theme_mode", "app_language", "font_family"};
-  awaitTask(model.reload());
+  awaitTask(model.send(AppSettingsReload{}));
   EXPECT_EQ(model.state().themeMode, FwThemeMode::dark);
   EXPECT_EQ(model.state().language, AppLanguages::italian);
   EXPECT_EQ(model.state().fontFamily, FwFontFamily::manrope);

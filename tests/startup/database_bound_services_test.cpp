@@ -1,10 +1,13 @@
 // Re-initialising the database-bound services over a new database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "startup/database_bound_services.h"
 #include "store/engine/app_database.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
+#include "support/recording_log_sink.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {
@@ -71,6 +74,7 @@ class DatabaseBoundServicesTest : public ::testing::Test {
 };
 
 TEST_F(DatabaseBoundServicesTest, ResetsTheRegisteredServicesInOrderAndRebuildsThemOverTheNewDatabase) {
+  testing::LogCapture log;
   // Registered out of order, to show the fixed order wins.
   registerService<Sink>("SyncChangeSink");
   registerService<Editors>("DataSectionController");
@@ -97,14 +101,23 @@ TEST_F(DatabaseBoundServicesTest, ResetsTheRegisteredServicesInOrderAndRebuildsT
 
   EXPECT_EQ(disposed, (std::vector<std::string>{"PageRepository", "LinkQueries", "SyncChangeSink", "OpenEditorCache",
                                                 "DataSectionController"}));
+  // The failed dispose and the reset of the service that is no lazy
+  // singleton are logged, never swallowed; the later resets still ran.
+  const auto entries = log.entries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& e) { return e.rfind("workspace/", 0) == 0; }),
+            2);
   const auto newDatabase = locator.get<AppDatabase>();
   EXPECT_NE(newDatabase, oldDatabase);
   EXPECT_NE(locator.get<Pages>(), oldPages);
   EXPECT_EQ(locator.get<Pages>()->database, newDatabase);
   EXPECT_EQ(locator.get<Blocks>()->database, newDatabase);
   EXPECT_EQ(locator.get<StoreContextStandIn>()->database, newDatabase);
-  // A holder of the old service keeps the old database.
+  // A holder of the old service keeps the old database, which is closed:
+  // it can no longer read or write the old file.
   EXPECT_EQ(oldPages->database, oldDatabase);
+  EXPECT_THROW(awaitTask(oldPages->database->run([](SqlSession& s) { s.select("SELECT 1"); })),
+               DatabaseClosedError);
   // Replacement was allowed for those registrations only.
   EXPECT_THROW(locator.registerSingleton<AppDatabase>(newDatabase), ServiceLookupError);
   awaitTask(oldDatabase->closeQuietly());

@@ -15,6 +15,7 @@
 
 #include "diagnostics/app_folders.h"
 #include "store/engine/database_opener.h"
+#include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"
 #include "store/fault_vfs.h"
 #include "store/pages/create_page.h"
@@ -141,7 +142,8 @@ TEST_F(StoreFaultsTest, AnEngineRollbackRefusesTheRestOfTheTransaction) {
 // changed.
 TEST_F(StoreFaultsTest, AFailedWatchRunsAgainAfterTheNextJob) {
   std::vector<std::size_t> results;
-  WatchSubscription watch = db->watch({"SELECT * FROM later", {}, {"later"}},
+  // The tables it names do not matter: no change to them comes.
+  WatchSubscription watch = db->watch({"SELECT * FROM later", {}, {Schema::meta()}},
                                       [&](SqlRows rows) { results.push_back(rows.size()); });
   run([](SqlSession& s) { s.select("SELECT 1"); });
   QCoreApplication::processEvents();

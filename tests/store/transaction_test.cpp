@@ -2,6 +2,7 @@
 // after-commit callbacks and watched queries.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include "store/engine/app_database.h"
@@ -125,9 +126,52 @@ TEST_F(TransactionTest, AFailingCallbackStopsTheRestAndReachesTheCallerWithDataC
   EXPECT_EQ(count("pages"), 1);
 }
 
+// What a typed watch delivers: the titles of the pages, decoded on the worker.
+struct Titles {
+  std::vector<std::string> titles;
+  bool decodedOnWorker = false;
+  friend bool operator==(const Titles&, const Titles&) = default;
+};
+
+TEST_F(TransactionTest, TypedWatchesDecodeOnTheWorkerAndDeliverOnlyChangedRecords) {
+  const auto home = QThread::currentThread();
+  std::vector<Titles> delivered;
+  auto subscription = db->watch<Titles>(
+      {Schema::pages()},
+      [home](SqlSession& s) {
+        Titles out{.decodedOnWorker = QThread::currentThread() != home};
+        for (const SqlRow& row : s.select("SELECT coalesce(title, '') AS t FROM pages ORDER BY uid")) {
+          out.titles.push_back(row.text("t"));
+        }
+        return out;
+      },
+      [&delivered](Titles t) { delivered.push_back(std::move(t)); });
+  settle();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_TRUE(delivered[0].decodedOnWorker);
+
+  awaitTask(db->transaction([](SqlSession& s) { s.execute(kInsertPage, {std::string("p1")}); }));
+  // A committed write that leaves the record as it was delivers nothing; so
+  // does a write to a table the watch does not name.
+  awaitTask(db->run([](SqlSession& s) { s.execute("UPDATE pages SET sort_key = 'a1' WHERE uid = 'p1'"); }));
+  awaitTask(db->run([](SqlSession& s) { s.execute(kInsertLink, {std::string("b")}); }));
+  awaitTask(db->run([](SqlSession& s) { s.execute("UPDATE pages SET title = 'T' WHERE uid = 'p1'"); }));
+  settle();
+  ASSERT_EQ(delivered.size(), 3u);
+  EXPECT_EQ(delivered[1].titles, std::vector<std::string>{""});
+  EXPECT_EQ(delivered[2].titles, std::vector<std::string>{"T"});
+
+  // Nothing arrives once the subscription ended.
+  subscription.cancel();
+  awaitTask(db->run([](SqlSession& s) { s.execute("UPDATE pages SET title = 'U' WHERE uid = 'p1'"); }));
+  settle();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delivered.size(), 3u);
+}
+
 TEST_F(TransactionTest, WatchedQueriesRunAgainOnlyAfterCommitsTouchingTheirTables) {
   std::vector<std::int64_t> pageCounts;
-  auto subscription = db->watch({"SELECT count(*) AS n FROM pages", {}, {"pages"}},
+  auto subscription = db->watch({"SELECT count(*) AS n FROM pages", {}, {Schema::pages()}},
                                 [&pageCounts](SqlRows rows) { pageCounts.push_back(rows.at(0).integer("n")); });
   settle();
   ASSERT_EQ(pageCounts, std::vector<std::int64_t>{0});

@@ -4,12 +4,13 @@
 
 namespace vellumo::kits {
 
-KitAnimation::KitAnimation(const Clock& clock, TimerSource& timers) : clock_(clock), timers_(timers) {}
+KitAnimation::KitAnimation(const Clock& clock, TimerSource& timers)
+    : clock_(clock), ticker_(AnimationTicker::of(clock, timers)) {}
 
 KitAnimation::~KitAnimation() = default;
 
 void KitAnimation::start(std::chrono::milliseconds duration, CubicBezier curve, bool reduced) {
-  pending_.reset();
+  frames_.reset();
   curve_ = curve;
   duration_ = duration;
   if (reduced || duration.count() <= 0) {
@@ -20,34 +21,30 @@ void KitAnimation::start(std::chrono::milliseconds duration, CubicBezier curve, 
   linear_ = 0;
   value_ = 0;
   if (onTick_) onTick_(value_);
-  scheduleFrame(std::min(kFrame, duration_));
+  frames_ = AnimationTicker::join(ticker_, std::min(kFrame, duration_), [this] { return frame(); });
 }
 
-void KitAnimation::stop() { pending_.reset(); }
+void KitAnimation::stop() { frames_.reset(); }
 
 void KitAnimation::jumpToEnd() {
-  pending_.reset();
+  frames_.reset();
   finish();
 }
 
-void KitAnimation::scheduleFrame(std::chrono::milliseconds delay) {
-  pending_ = timers_.start(delay, [this] { frame(); });
-}
-
-void KitAnimation::frame() {
+std::optional<std::chrono::milliseconds> KitAnimation::frame() {
   const auto elapsed = clock_.now() - startedAt_;
   const double fraction = double(elapsed.count()) / double(duration_.count());
   if (fraction >= 1) {
-    pending_.reset();
+    frames_.reset();
     finish();
-    return;
+    return std::nullopt;
   }
   linear_ = std::clamp(fraction, 0.0, 1.0);
   value_ = curve_.transform(linear_);
+  if (onTick_) onTick_(value_);
   // The last frame lands exactly on the end, so a run of d ms is over at d.
   const auto remaining = duration_ - std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
-  scheduleFrame(std::min(kFrame, remaining));
-  if (onTick_) onTick_(value_);
+  return std::min(kFrame, remaining);
 }
 
 void KitAnimation::finish() {

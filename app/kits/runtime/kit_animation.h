@@ -10,13 +10,17 @@
 //   fade.start(200ms, CubicBezier::easeOut(), reduced);  // reduced: jumps to 1
 //
 // The reduced-motion rule is part of start(): a reduced start, or a zero
-// duration, completes at once (value 1, one tick, then done). The clock and
-// timer source must outlive the animation; destroying it cancels its frames.
+// duration, completes at once (value 1, one tick, then done). Frames come
+// from the one AnimationTicker of the timer source, which drives every
+// running animation on it with a single timer. The clock and timer source
+// must outlive the animation; destroying it cancels its frames.
 #pragma once
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "kits/runtime/animation_ticker.h"
 #include "kits/runtime/cubic_bezier.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
@@ -26,7 +30,7 @@ namespace vellumo::kits {
 class KitAnimation {
  public:
   // One frame at 60 Hz; the step between ticks while running.
-  static constexpr std::chrono::milliseconds kFrame{16};
+  static constexpr std::chrono::milliseconds kFrame = AnimationTicker::kFrame;
 
   KitAnimation(const Clock& clock, TimerSource& timers);
   ~KitAnimation();
@@ -46,22 +50,22 @@ class KitAnimation {
   // Sets the value to 1 without running, then reports it like a last frame.
   void jumpToEnd();
 
-  bool isRunning() const { return pending_ != nullptr; }
+  bool isRunning() const { return frames_.active(); }
   // The curved value, 0..1.
   double value() const { return value_; }
   // The elapsed fraction before the curve, 0..1.
   double linearValue() const { return linear_; }
 
  private:
-  void frame();
-  void scheduleFrame(std::chrono::milliseconds delay);
+  // One tick; answers the delay to the next one, or none at the end.
+  std::optional<std::chrono::milliseconds> frame();
   void finish();
 
   const Clock& clock_;
-  TimerSource& timers_;
+  std::shared_ptr<AnimationTicker> ticker_;
+  AnimationTicker::Handle frames_;
   std::function<void(double)> onTick_;
   std::function<void()> onDone_;
-  std::unique_ptr<PendingTimer> pending_;
   Clock::TimePoint startedAt_{};
   std::chrono::milliseconds duration_{0};
   CubicBezier curve_ = CubicBezier::linear();

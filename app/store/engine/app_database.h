@@ -14,9 +14,11 @@
 
 #include <QCoroTask>
 
+#include <concepts>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "store/engine/cross_thread_call.h"
@@ -55,8 +57,18 @@ class AppDatabase {
   template <typename F>
   auto transaction(F fn) -> QCoro::Task<std::invoke_result_t<F, SqlSession&>>;
 
-  // Runs `query` now and again after every committed job that changed one of
-  // its tables; `onRows` gets each result here. Keep the subscription.
+  // A typed watch: runs `read` on the worker now and again once after every
+  // committed job that changed one of `tables`, and hands each record to
+  // `onRecord` here. `read` decodes on the worker (the home thread gets
+  // records, never rows) and must capture only values. A record equal to the
+  // last one delivered is dropped (for records with operator==). A throwing
+  // read is logged under "store" and delivers nothing. Keep the subscription:
+  // nothing arrives after it ends.
+  template <typename Record>
+  WatchSubscription watch(WatchTables tables, std::function<Record(SqlSession&)> read,
+                          std::function<void(Record)> onRecord);
+  // Raw rows after every run, also when they did not change; for the
+  // engine's own watches.
   WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
 
   // Closes the watched queries, then the connection, and ends the worker.
@@ -95,6 +107,24 @@ QCoro::Task<R> AppDatabase::submit(std::function<R(SqlSession&)> body) {
   CrossThreadCall<R> call([worker](std::function<void()> job) { worker->submit(std::move(job)); },
                           [worker, body = std::move(body)](HomeWork& home) -> R { return worker->runJob<R>(home, body); });
   co_return co_await call;
+}
+
+template <typename Record>
+WatchSubscription AppDatabase::watch(WatchTables tables, std::function<Record(SqlSession&)> read,
+                                     std::function<void(Record)> onRecord) {
+  // The last record posted, touched only on the worker.
+  auto last = std::make_shared<std::optional<Record>>();
+  // Shared, so the worker never copies the home side's callback itself.
+  auto deliver = std::make_shared<const std::function<void(Record)>>(std::move(onRecord));
+  DatabaseWorker::WatchRun run = [read = std::move(read), deliver, last](SqlSession& session) -> std::function<void()> {
+    Record record = read(session);
+    if constexpr (std::equality_comparable<Record>) {
+      if (*last && **last == record) return {};
+      *last = record;
+    }
+    return [deliver, record = std::move(record)]() mutable { (*deliver)(std::move(record)); };
+  };
+  return worker_->watch(tables.names(), std::move(run));
 }
 
 template <typename F>

@@ -5,12 +5,11 @@
 namespace vellumo {
 
 WatchSubscription DataChanges::watch(AppDatabase& database, std::function<void(std::int64_t)> onTick) {
-  WatchedQuery query{"SELECT total_changes() AS c",
-                     {},
-                     {"pages", "blocks", "properties", "property_options", "property_values", "relation_links", "views"}};
-  return database.watch(std::move(query), [onTick = std::move(onTick)](SqlRows rows) {
-    if (!rows.empty()) onTick(rows.front().integer("c"));
-  });
+  return database.watch<std::int64_t>(
+      {Schema::pages(), Schema::blocks(), Schema::properties(), Schema::propertyOptions(), Schema::propertyValues(),
+       Schema::relationLinks(), Schema::views()},
+      [](SqlSession& session) { return session.select("SELECT total_changes() AS c").front().integer("c"); },
+      std::move(onTick));
 }
 
 }  // namespace vellumo

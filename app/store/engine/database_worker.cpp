@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "diagnostics/diagnostic_log.h"
+#include "store/engine/schema.h"
 
 namespace vellumo {
 
@@ -96,15 +97,24 @@ void DatabaseWorker::close() {
   stopping_ = true;
 }
 
-WatchSubscription DatabaseWorker::watch(WatchedQuery query, std::function<void(SqlRows)> onRows) {
+WatchSubscription DatabaseWorker::watch(std::set<std::string> tables, WatchRun run) {
   const std::uint64_t id = nextWatchId_++;
   auto active = std::make_shared<std::atomic<bool>>(true);
-  submit([this, id, active, query = std::move(query), onRows = std::move(onRows)]() mutable {
+  submit([this, id, active, tables = std::move(tables), run = std::move(run)]() mutable {
     if (closed_) return;
-    watches_[id] = Watch{std::move(query), std::move(onRows), active};
+    watches_[id] = Watch{std::move(tables), std::move(run), active};
     runWatch(id);
   });
   return WatchSubscription(weak_from_this(), id, std::move(active));
+}
+
+WatchSubscription DatabaseWorker::watch(WatchedQuery query, std::function<void(SqlRows)> onRows) {
+  auto tables = query.tables.names();
+  return watch(std::move(tables), [query = std::move(query), onRows = std::move(onRows)](SqlSession& session) {
+    return std::function<void()>([onRows, rows = session.select(query.sql, query.args)]() mutable {
+      onRows(std::move(rows));
+    });
+  });
 }
 
 void DatabaseWorker::unwatch(std::uint64_t id) {
@@ -120,7 +130,7 @@ void DatabaseWorker::publish(const std::set<std::string>& changedTables) {
     // A watch whose last run failed runs again after every job until it
     // succeeds, not only after a change to its tables.
     bool due = failedWatches_.count(id) > 0;
-    for (const auto& table : watch.query.tables) due = due || changedTables.count(table) > 0;
+    for (const auto& table : watch.tables) due = due || changedTables.count(table) > 0;
     if (due) runWatch(id);
   }
 }
@@ -129,23 +139,27 @@ void DatabaseWorker::runWatch(std::uint64_t id) {
   auto found = watches_.find(id);
   if (found == watches_.end() || !*found->second.active) return;
   const Watch& watch = found->second;
-  SqlRows rows;
+  std::function<void()> delivery;
   try {
-    rows = openConnection().select(watch.query.sql, watch.query.args);
+    // A read needs no after-commit work; the session only borrows this list.
+    HomeWork unused;
+    SqlSession session(openConnection(), unused);
+    delivery = watch.run(session);
   } catch (const std::exception& error) {
-    // A watcher keeps its last rows; the next job tries again.
+    // A watcher keeps its last result; the next job tries again.
     DiagnosticLog::record("store", error);
     failedWatches_.insert(id);
     return;
   }
   failedWatches_.erase(id);
+  if (!delivery) return;
   QMetaObject::invokeMethod(
       home_.get(),
-      [active = watch.active, onRows = watch.onRows, rows = std::move(rows)]() mutable {
+      [active = watch.active, delivery = std::move(delivery)]() mutable {
         if (!*active) return;
         // Nothing may escape into the event loop; the watcher misses one result.
         try {
-          onRows(std::move(rows));
+          delivery();
         } catch (const std::exception& error) {
           DiagnosticLog::record("store", error);
         } catch (...) {
@@ -153,6 +167,10 @@ void DatabaseWorker::runWatch(std::uint64_t id) {
         }
       },
       Qt::QueuedConnection);
+}
+
+WatchTables::WatchTables(std::initializer_list<std::reference_wrapper<const TableSpec>> tables) {
+  for (const TableSpec& table : tables) names_.insert(table.name);
 }
 
 WatchSubscription::WatchSubscription(std::weak_ptr<DatabaseWorker> worker, std::uint64_t id,

@@ -59,8 +59,16 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   template <typename R>
   R runJob(HomeWork& home, const std::function<R(SqlSession&)>& body);
 
-  // Home side: registers a watched query; its first rows come as soon as the
-  // worker gets to it.
+  // What a watch runs on the worker: reads and decodes, then answers the
+  // delivery to post home, or none when there is nothing new to deliver. A
+  // throw is logged under "store" and the watch waits for the next commit.
+  using WatchRun = std::function<std::function<void()>(SqlSession&)>;
+
+  // Home side: registers a watch; `run` runs as soon as the worker gets to
+  // it, then once after every job that committed a change to `tables`.
+  // Deliveries run on the home thread while the subscription is active.
+  WatchSubscription watch(std::set<std::string> tables, WatchRun run);
+  // The same for raw rows, delivered after every run.
   WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
   // Worker side: forgets the watched query `id`.
   void unwatch(std::uint64_t id);
@@ -82,8 +90,8 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   void runWatch(std::uint64_t id);
 
   struct Watch {
-    WatchedQuery query;
-    std::function<void(SqlRows)> onRows;
+    std::set<std::string> tables;
+    WatchRun run;
     std::shared_ptr<std::atomic<bool>> active;
   };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,11 +13,24 @@
 
 namespace vellumo {
 
+struct TableSpec;
+
+// The tables a watch runs again on, named by the schema's own table specs
+// (`{Schema::pages(), Schema::pageVisits()}`), never by free strings.
+class WatchTables {
+ public:
+  WatchTables(std::initializer_list<std::reference_wrapper<const TableSpec>> tables);
+  const std::set<std::string>& names() const { return names_; }
+
+ private:
+  std::set<std::string> names_;
+};
+
 struct WatchedQuery {
   std::string sql;
   SqlArgs args;
   // The tables whose committed changes make the query run again.
-  std::set<std::string> tables;
+  WatchTables tables;
 };
 
 class DatabaseWorker;

@@ -2,14 +2,12 @@
 
 #include <unordered_set>
 
-#include "diagnostics/diagnostic_log.h"
 #include "store/engine/app_database.h"
 #include "store/engine/db_time.h"
+#include "store/engine/schema.h"
 
 namespace vellumo {
 namespace {
-
-constexpr const char* kArea = "pages";
 
 constexpr const char* kTrashGroups =
     "SELECT p.*, (SELECT COUNT(*) FROM pages c WHERE c.trash_root_uid = p.uid AND c.trashed_at IS NOT NULL) AS "
@@ -46,35 +44,38 @@ std::vector<TrashGroup> readGroups(const SqlRows& rows) {
   return readEachRow(rows, [](const SqlRow& row) { return TrashGroup{Page::fromSql(row), row.integer("group_count")}; });
 }
 
-// Maps each result on the receiving thread; a row that cannot be read
-// costs that one result, not the program.
+// Reads and decodes on the worker; the home thread gets records only, and
+// only when they changed.
 template <typename T>
-WatchSubscription watchMapped(AppDatabase& database, WatchedQuery query, std::function<T(const SqlRows&)> map,
-                              std::function<void(T)> onResult) {
-  return database.watch(std::move(query), [map = std::move(map), onResult = std::move(onResult)](SqlRows rows) {
-    std::optional<T> result;
-    try {
-      result.emplace(map(rows));
-    } catch (const std::exception& error) {
-      DiagnosticLog::record(kArea, error);
-      return;
-    }
-    onResult(std::move(*result));
-  });
+WatchSubscription watchMapped(AppDatabase& database, WatchTables tables, const char* sql, SqlArgs args,
+                              T (*map)(const SqlRows&), std::function<void(T)> onResult) {
+  return database.watch<T>(
+      std::move(tables), [sql, args = std::move(args), map](SqlSession& session) { return map(session.select(sql, args)); },
+      std::move(onResult));
 }
 
-WatchedQuery onPages(const char* sql, SqlArgs args = {}) { return {sql, std::move(args), {"pages"}}; }
+std::optional<Page> firstPage(const SqlRows& rows) {
+  return rows.empty() ? std::nullopt : std::optional<Page>(Page::fromSql(rows[0]));
+}
+
+std::vector<RecentPage> readRecent(const SqlRows& rows) {
+  return readEachRow(rows, [](const SqlRow& row) {
+    return RecentPage{Page::fromSql(row), DbTime::fromMillis(row.integer("visit_opened_at"))};
+  });
+}
 
 }  // namespace
 
 WatchSubscription TrashQueries::watchGroups(AppDatabase& database, std::function<void(std::vector<TrashGroup>)> onResult) {
-  return watchMapped<std::vector<TrashGroup>>(database, onPages(kTrashGroups), readGroups, std::move(onResult));
+  return watchMapped<std::vector<TrashGroup>>(database, {Schema::pages()}, kTrashGroups, {}, readGroups,
+                                              std::move(onResult));
 }
 
 std::vector<TrashGroup> TrashQueries::groups(SqlSession& session) { return readGroups(session.select(kTrashGroups)); }
 
 WatchSubscription ArchiveQueries::watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
-  return watchMapped<std::vector<Page>>(database, onPages(kArchiveRoots), &Page::fromSqlRows, std::move(onResult));
+  return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kArchiveRoots, {}, &Page::fromSqlRows,
+                                        std::move(onResult));
 }
 
 std::int64_t ArchiveQueries::countGroup(SqlSession& session, const std::string& rootUid) {
@@ -83,32 +84,25 @@ std::int64_t ArchiveQueries::countGroup(SqlSession& session, const std::string& 
 
 WatchSubscription SidebarQueries::watchChildren(AppDatabase& database, const std::string& parentUid,
                                                 std::function<void(std::vector<Page>)> onResult) {
-  return watchMapped<std::vector<Page>>(database, onPages(kSidebarChildren, {parentUid}), &Page::fromSqlRows,
-                                        std::move(onResult));
+  return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kSidebarChildren, {parentUid},
+                                        &Page::fromSqlRows, std::move(onResult));
 }
 
 WatchSubscription SidebarQueries::watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
-  return watchMapped<std::vector<Page>>(database, onPages(kFavorites), &Page::fromSqlRows, std::move(onResult));
+  return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kFavorites, {}, &Page::fromSqlRows,
+                                        std::move(onResult));
 }
 
 WatchSubscription SidebarQueries::watchPage(AppDatabase& database, const std::string& uid,
                                             std::function<void(std::optional<Page>)> onResult) {
-  return watchMapped<std::optional<Page>>(
-      database, onPages(kPageByUid, {uid}),
-      [](const SqlRows& rows) { return rows.empty() ? std::nullopt : std::optional<Page>(Page::fromSql(rows[0])); },
-      std::move(onResult));
+  return watchMapped<std::optional<Page>>(database, {Schema::pages()}, kPageByUid, {uid}, firstPage,
+                                          std::move(onResult));
 }
 
 WatchSubscription RecentPages::watch(AppDatabase& database, int limit,
                                      std::function<void(std::vector<RecentPage>)> onResult) {
-  return watchMapped<std::vector<RecentPage>>(
-      database, {kRecentPages, {std::int64_t{limit}}, {"pages", "page_visits"}},
-      [](const SqlRows& rows) {
-        return readEachRow(rows, [](const SqlRow& row) {
-          return RecentPage{Page::fromSql(row), DbTime::fromMillis(row.integer("visit_opened_at"))};
-        });
-      },
-      std::move(onResult));
+  return watchMapped<std::vector<RecentPage>>(database, {Schema::pages(), Schema::pageVisits()}, kRecentPages,
+                                              {std::int64_t{limit}}, readRecent, std::move(onResult));
 }
 
 std::vector<Page> RecentPages::recentlyVisited(SqlSession& session, int limit) {

@@ -4,9 +4,9 @@
 //
 // A watched query delivers a fresh result on the calling thread now and
 // after every committed write to the tables it reads (pages; the recent
-// pages also page_visits); keep the subscription for as long as results are
-// wanted. A result whose rows cannot be read is logged under "pages" and
-// skipped. The one-shot reads run on the database worker on the session
+// pages also page_visits) that changed the result; keep the subscription for
+// as long as results are wanted. Rows are decoded on the database worker; a
+// result whose rows cannot be read is logged under "store" and skipped. The one-shot reads run on the database worker on the session
 // passed in.
 #pragma once
 

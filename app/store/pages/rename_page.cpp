@@ -9,11 +9,14 @@
 namespace vellumo {
 
 QCoro::Task<Page> RenamePage::call(std::string title, std::string pageUid) {
-  return unitOfWork_.runLabelled(page_labels::kPages, [this, title = std::move(title),
+  // The repository is borrowed from the container, which keeps it for as
+  // long as the database runs jobs; the closure holds it, never this object.
+  const PageRepository* pages = &pages_;
+  return unitOfWork_.runLabelled(page_labels::kPages, [pages, title = std::move(title),
                                                        pageUid = std::move(pageUid)](SqlSession& session) {
-    const std::optional<Page> page = pages_.byUid(session, pageUid);
+    const std::optional<Page> page = pages->byUid(session, pageUid);
     if (!page) throw PageOpException(PageOpException::kMissing);
-    return pages_.save(session, page->copyWith({.title = PageTitle::normalize(title)}));
+    return pages->save(session, page->copyWith({.title = PageTitle::normalize(title)}));
   });
 }
 

@@ -5,6 +5,9 @@
 #include <QtCore/QPointF>
 #include <QtCore/QObject>
 
+#include <string>
+#include <vector>
+
 #include "kits/runtime/cubic_bezier.h"
 #include "kits/runtime/frame_scheduler.h"
 #include "kits/runtime/keyboard_mode.h"
@@ -154,6 +157,27 @@ TEST_F(Animation, StopFreezesAndRestartBeginsAgain) {
   EXPECT_EQ(a.value(), 0);
   timers.advance(100ms);
   EXPECT_EQ(a.value(), 1);
+}
+
+TEST_F(Animation, RunningAnimationsShareOneFrameTimer) {
+  KitAnimation fast(clock, timers);
+  KitAnimation slow(clock, timers);
+  std::vector<std::string> order;
+  fast.setOnDone([&] { order.push_back("fast"); });
+  slow.setOnDone([&] { order.push_back("slow"); });
+  fast.start(40ms, CubicBezier::linear());
+  slow.start(100ms, CubicBezier::linear());
+  EXPECT_EQ(timers.pendingCount(), 1u);
+  timers.advance(32ms);
+  EXPECT_NEAR(fast.linearValue(), 0.8, 1e-9);
+  EXPECT_NEAR(slow.linearValue(), 0.32, 1e-9);
+  timers.advance(8ms);  // the fast one's last frame lands on its end
+  EXPECT_FALSE(fast.isRunning());
+  EXPECT_TRUE(slow.isRunning());
+  EXPECT_EQ(timers.pendingCount(), 1u);
+  timers.advance(60ms);
+  EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
+  EXPECT_EQ(timers.pendingCount(), 0u);
 }
 
 TEST_F(Animation, DestroyedWhileRunningCancelsItsFrames) {

@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "kits/runtime/frame_scheduler.h"
 #include "kits/runtime/keyboard_mode.h"
 #include "kits/runtime/kit_scope.h"
 #include "kits/runtime/ui/focus_helpers.h"
@@ -14,6 +15,7 @@
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/runtime/ui/view_key.h"
+#include "support/manual_time.h"
 
 using namespace vellumo::kits;
 
@@ -23,6 +25,45 @@ struct Tint {
   int value = 0;
   friend bool operator==(const Tint&, const Tint&) = default;
 };
+
+TEST(KitScopeWidgets, AWatcherFollowsItsWidgetToAnotherParentAndEndsWithIt) {
+  QWidget left;
+  QWidget right;
+  KitScope<Tint>::provide(&left, {1});
+  KitScope<Tint>::provide(&right, {2});
+  auto* control = new QWidget(&left);
+  std::vector<int> heard;
+  ASSERT_TRUE(KitScope<Tint>::watch(control, control, [&](const Tint& t) { heard.push_back(t.value); }));
+  control->setParent(&right);  // moved into another scope: told at once
+  control->setParent(&right);  // the same parent again: nothing new
+  EXPECT_EQ(KitScope<Tint>::maybeOf(control)->value, 2);
+  delete control;  // its watch ends with it
+  KitScope<Tint>::provide(&right, {3});
+  KitScope<Tint>::provide(&left, {4});
+  EXPECT_EQ(heard, std::vector<int>{2});
+}
+
+TEST(OverlayHost, ARouteTakesFocusOnTheNextFrameOfItsHostsTimers) {
+  vellumo::testing::ManualClock clock;
+  vellumo::testing::ManualTimerSource timers{clock};
+  FrameScheduler frames(timers);
+  QWidget window;
+  window.resize(400, 300);
+  auto* opener = new QLineEdit(&window);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  opener->setFocus();
+  OverlayHost* host = OverlayHost::install(&window, frames);
+  auto* route = new QLineEdit();
+  std::vector<QString> completions;
+  host->push(opener, route, [&](const QVariant& r) { completions.push_back(r.toString()); });
+  EXPECT_FALSE(route->hasFocus());
+  EXPECT_EQ(frames.pendingCount(), 1u);
+  timers.advance(std::chrono::milliseconds(0));
+  EXPECT_TRUE(route->hasFocus());
+  EXPECT_TRUE(host->pop(QVariant("done")));
+  EXPECT_EQ(completions, std::vector<QString>{"done"});  // inside pop()
+}
 
 TEST(OverlayHost, PopReportsResultsRemoveTakesAnyRoute) {
   QWidget window;

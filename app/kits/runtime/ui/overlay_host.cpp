@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kHostName = "kit-overlay-host";
 }
 
-OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
+OverlayHost::OverlayHost(QWidget* window, FrameScheduler& frames) : QWidget(window), frames_(frames) {
   setObjectName(QString::fromLatin1(kHostName));
   setAttribute(Qt::WA_NoSystemBackground);
   setGeometry(window->rect());
@@ -19,10 +19,12 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
   hide();
 }
 
-OverlayHost* OverlayHost::install(QWidget* window) {
+OverlayHost* OverlayHost::install(QWidget* window) { return install(window, FrameScheduler::instance()); }
+
+OverlayHost* OverlayHost::install(QWidget* window, FrameScheduler& frames) {
   if (auto* existing = window->findChild<OverlayHost*>(QString::fromLatin1(kHostName), Qt::FindDirectChildrenOnly))
     return existing;
-  return new OverlayHost(window);
+  return new OverlayHost(window, frames);
 }
 
 OverlayHost* OverlayHost::of(QWidget* widget) { return install(widget->window()); }
@@ -44,7 +46,7 @@ void OverlayHost::push(QWidget* opener, QWidget* route, Completion completion) {
   restack();
   route->show();
   QPointer<QWidget> guard(route);
-  FrameScheduler::instance().addPostFrameCallback([guard] {
+  frames_.addPostFrameCallback([guard] {
     if (guard) guard->setFocus(Qt::OtherFocusReason);
   });
 }

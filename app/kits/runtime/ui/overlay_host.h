@@ -13,8 +13,12 @@
 //   host->removeRoute(dialog);                    // closes one, no result
 //
 // pop() reports a result to the route's completion; removeRoute() takes a
-// route out from anywhere in the stack and reports an empty result. A route
-// is deleted (deleteLater) when it leaves the stack; callers keep QPointers.
+// route out from anywhere in the stack and reports an empty result. Either
+// way the completion runs synchronously inside that call, once the route
+// has left the stack and the stack below has been restacked; the route
+// widget itself is deleted later (deleteLater), so callers keep QPointers.
+// A pushed route takes focus after the next frame of the host's
+// FrameScheduler (the injected timer source; manual timers in tests).
 #pragma once
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
@@ -24,12 +28,17 @@
 
 namespace vellumo::kits {
 
+class FrameScheduler;
+
 class OverlayHost final : public QWidget {
  public:
   using Completion = std::function<void(const QVariant& result)>;
 
-  // Installs a host on `window` (a top-level widget) if it has none.
+  // Installs a host on `window` (a top-level widget) if it has none; its
+  // frames come from `frames` (which must outlive the window), by default
+  // from the process's Qt timers.
   static OverlayHost* install(QWidget* window);
+  static OverlayHost* install(QWidget* window, FrameScheduler& frames);
   // The host of the window that holds `widget`, installing one if needed.
   static OverlayHost* of(QWidget* widget);
 
@@ -53,7 +62,7 @@ class OverlayHost final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  explicit OverlayHost(QWidget* window);
+  OverlayHost(QWidget* window, FrameScheduler& frames);
   void restack();
   void syncVisibility();
 
@@ -63,6 +72,7 @@ class OverlayHost final : public QWidget {
   };
   std::vector<Route> routes_;
   std::vector<QPointer<QWidget>> overlays_;
+  FrameScheduler& frames_;
 };
 
 }  // namespace vellumo::kits

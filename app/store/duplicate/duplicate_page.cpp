@@ -1,4 +1,4 @@
-#include "pages/duplicate_page.h"
+#include "store/duplicate/duplicate_page.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "collections/property_config.h"
-#include "pages/duplicate_page.h"
+#include "store/duplicate/duplicate_page.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages_fixture.h"

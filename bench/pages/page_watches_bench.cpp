@@ -1,0 +1,161 @@
+// One title keystroke with the watches a full window keeps open: the
+// sidebar's sub-page lists, the favourites, the trash, the archive, the
+// recent pages and the open pages. The keystroke is one rename; its job on
+// the worker includes re-running every watch on the pages table. The bare
+// baseline is the same rename with no watch open.
+//
+// VELLUMO_BENCH_PAGES (default 5000) sets the size of the database. The
+// summary prints the worker time of a keystroke with and without the 50
+// watches and how many results each keystroke delivered.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "store/engine/app_database.h"
+#include "store/pages/page_list_queries.h"
+#include "store/pages/page_repository.h"
+#include "store/pages/rename_page.h"
+#include "store/write/store_context.h"
+#include "store/write/unit_of_work.h"
+
+#include "../store/bench_support.h"
+
+namespace {
+
+using namespace vellumo;
+using bench::Elapsed;
+using bench::finish;
+using bench::NullSink;
+using bench::numbered;
+
+constexpr int kWatches = 50;
+constexpr int kSidebarLists = 40;  // expanded sidebar rows, each a sub-page list
+constexpr int kOpenPages = 6;      // tabs and panes
+constexpr int kChildren = 10;      // sub-pages of each page of the sidebar
+
+int databasePages() { return bench::sizeFromEnv("VELLUMO_BENCH_PAGES", 5000, 1000); }
+
+constexpr const char* kInsertPage =
+    "INSERT INTO pages (uid, parent_uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc, favorite_key) "
+    "VALUES (?, ?, 'page', ?, ?, 1, 1, 1, 'h', ?)";
+constexpr const char* kInsertVisit = "INSERT INTO page_visits (page_uid, opened_at) VALUES (?, ?)";
+
+struct World {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-page-watches";
+  std::unique_ptr<AppDatabase> db;
+  NullSink sink;
+  HlcSource stamps{sink};
+  std::unique_ptr<StoreContext> context;
+  std::unique_ptr<UnitOfWork> unitOfWork;
+  std::unique_ptr<PageRepository> pages;
+  std::unique_ptr<RenamePage> rename;
+  std::vector<WatchSubscription> watches;
+  long delivered = 0;
+  long keystrokes = 0;
+  long nextTitle = 0;
+  // The page typed into: a sub-page in the first sidebar list, open in a tab.
+  std::string typed = numbered("page", 1);
+
+  World() {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    db = AppDatabase::openInBackground(folder / "db.sqlite");
+    context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
+    unitOfWork = std::make_unique<UnitOfWork>(*db);
+    pages = std::make_unique<PageRepository>(*context, stamps, SystemClock::instance());
+    rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
+    const int total = databasePages();
+    finish(db->transaction([total](SqlSession& s) {
+      std::vector<SqlArgs> rows;
+      std::vector<SqlArgs> visits;
+      for (int i = 0; i < total; ++i) {
+        // Page 0, 10, 20, ... are top-level; the nine after each are its children.
+        const SqlValue parent = i % kChildren == 0 ? SqlValue() : SqlValue(numbered("page", i - i % kChildren));
+        const SqlValue favorite = i % 97 == 0 ? SqlValue(numbered("f", i)) : SqlValue();
+        rows.push_back({numbered("page", i), parent, numbered("Seite ", i), numbered("a", i), favorite});
+        if (i % 50 == 0) visits.push_back({numbered("page", i), std::int64_t{1000 + i}});
+      }
+      s.executeBatch(kInsertPage, rows);
+      s.executeBatch(kInsertVisit, visits);
+    }));
+  }
+  ~World() {
+    watches.clear();
+    finish(db->closeQuietly());
+    std::filesystem::remove_all(folder);
+  }
+
+  void openWatches() {
+    auto count = [this](const auto&) { ++delivered; };
+    for (int i = 0; i < kSidebarLists; ++i) {
+      watches.push_back(SidebarQueries::watchChildren(*db, numbered("page", long(i) * kChildren), count));
+    }
+    watches.push_back(SidebarQueries::watchFavorites(*db, count));
+    watches.push_back(TrashQueries::watchGroups(*db, count));
+    watches.push_back(ArchiveQueries::watchRoots(*db, count));
+    watches.push_back(RecentPages::watch(*db, 20, count));
+    for (int i = 0; i < kOpenPages; ++i) {
+      watches.push_back(SidebarQueries::watchPage(*db, numbered("page", 1 + long(i) * kChildren), count));
+    }
+    settle();
+    delivered = 0;
+  }
+  void closeWatches() {
+    watches.clear();
+    settle();
+  }
+  // Lets every posted result arrive.
+  void settle() {
+    finish(db->run([](SqlSession&) {}));
+    QCoreApplication::processEvents();
+  }
+  Elapsed keystroke() {
+    const auto start = std::chrono::steady_clock::now();
+    finish(rename->call(numbered("Typed ", ++nextTitle), typed));
+    const Elapsed elapsed = std::chrono::steady_clock::now() - start;
+    ++keystrokes;
+    return elapsed;
+  }
+};
+
+std::unique_ptr<World> theWorld;
+bench::Mean bare;
+bench::Mean watched;
+double deliveredPerKeystroke = 0;
+
+void BM_KeystrokeWithoutWatches(benchmark::State& state) {
+  for (auto _ : state) bare.record(state, theWorld->keystroke());
+}
+
+void BM_KeystrokeWithFiftyWatches(benchmark::State& state) {
+  theWorld->openWatches();
+  static_assert(kSidebarLists + 4 + kOpenPages == kWatches);
+  const long before = theWorld->keystrokes;
+  for (auto _ : state) {
+    watched.record(state, theWorld->keystroke());
+    state.PauseTiming();
+    theWorld->settle();
+    state.ResumeTiming();
+  }
+  deliveredPerKeystroke = double(theWorld->delivered) / double(theWorld->keystrokes - before);
+  state.counters["delivered"] = deliveredPerKeystroke;
+  theWorld->closeWatches();
+}
+
+BENCHMARK(BM_KeystrokeWithoutWatches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_KeystrokeWithFiftyWatches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::runWithWorld(argc, argv, theWorld, [](const World&) {
+    if (bare.count == 0 || watched.count == 0) return;
+    std::printf("keystroke: bare %.3f ms, with %d watches %.3f ms (watches %.3f ms); %.1f results delivered each\n",
+                bare.value(), kWatches, watched.value(), watched.value() - bare.value(), deliveredPerKeystroke);
+  });
+}
