@@ -99,6 +99,9 @@ function(vellumo_subsystem name)
     VELLUMO_SUBSYSTEM TRUE VELLUMO_DEPS "${private_deps}" VELLUMO_PUBLIC_DEPS "${ARG_PUBLIC_DEPS}")
   vellumo_own_folders(${target})
   if(VELLUMO_PCH)
+    # The shared header holds QtCore and JSON headers; a target reusing it
+    # needs their include paths and definitions even when it uses neither.
+    target_link_libraries(${target} PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
     target_precompile_headers(${target} REUSE_FROM vellumo_pch)
   endif()
   set_property(GLOBAL APPEND PROPERTY VELLUMO_SUBSYSTEMS ${target})
