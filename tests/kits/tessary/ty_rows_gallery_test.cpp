@@ -94,9 +94,9 @@ TEST(TyRowsGallery, RowsDisclosureMenuButtonAndTabsInEveryStateAndBothThemes) {
       more->setOnPressed([] {});
       sub->setActions({more});
       if (enabled) sub->setOnTap([] {});
-      sub->setGeometry(x, y, w, 44);
+      sub->setGeometry(x, y, w, sub->sizeHint().height());
       col.push_back(sub);
-      y += 48;
+      y += sub->height() + 4;
       auto* selected = new TyListRow(QStringLiteral("Selected row"), &window);
       selected->setSelected(true);
       if (enabled) selected->setOnTap([] {});
@@ -125,7 +125,7 @@ TEST(TyRowsGallery, RowsDisclosureMenuButtonAndTabsInEveryStateAndBothThemes) {
       if (enabled) account->setOnPressed([](QPointF) {});
       account->setGeometry(x, y, w, account->sizeHint().height());
       col.push_back(account);
-      y += 52;
+      y += account->height() + 10;
       auto* bar = new TyTabBar(&window);
       bar->setTabs(tabs());
       bar->setSelectedIndex(0);
@@ -135,7 +135,7 @@ TEST(TyRowsGallery, RowsDisclosureMenuButtonAndTabsInEveryStateAndBothThemes) {
       col.push_back(bar->tab(1));
     }
     // Below: form rows wide and narrow, and a crowded bar.
-    int y = 400;
+    int y = 410;
     auto* sync = new TySwitch(QString(), nullptr);
     sync->setValue(true);
     sync->setOnChanged([](bool) {});
@@ -158,7 +158,7 @@ TEST(TyRowsGallery, RowsDisclosureMenuButtonAndTabsInEveryStateAndBothThemes) {
     narrowSwitch->setOnChanged([](bool) {});
     auto* narrow = new TyFormRow(QStringLiteral("Open links in a new tab"), narrowSwitch, &window);
     narrow->setDescription(QStringLiteral("Narrow rows put the control under the label."));
-    narrow->setGeometry(640, 400, 300, narrow->heightForWidth(300));
+    narrow->setGeometry(640, 410, 300, narrow->heightForWidth(300));
     auto* crowded = new TyTabBar(&window);
     auto many = tabs();
     many.push_back({QStringLiteral("History"), FwIcons::clock, {}});
@@ -167,13 +167,14 @@ TEST(TyRowsGallery, RowsDisclosureMenuButtonAndTabsInEveryStateAndBothThemes) {
     crowded->setSelectedIndex(1);
     crowded->setOnSelect([](int) {});
     crowded->setCompactWhenCrowded(true);
-    crowded->setGeometry(960, 400, 260, 32);
+    crowded->setGeometry(960, 410, 260, 32);
     auto* scrolled = new TyTabBar(&window);
     scrolled->setTabs(many);
     scrolled->setSelectedIndex(4);
     scrolled->setOnSelect([](int) {});
-    scrolled->setGeometry(960, 460, 260, 32);
+    scrolled->setGeometry(960, 470, 260, 32);
     window.show();
+    QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
     for (auto* c : columns[1])
@@ -183,14 +184,21 @@ TEST(TyRowsGallery, RowsDisclosureMenuButtonAndTabsInEveryStateAndBothThemes) {
       }
     for (auto* c : columns[2])
       if (c) QTest::mousePress(c, Qt::LeftButton, {}, {4, 4});
+    // Paint once so that the fills start easing, then let them arrive.
+    window.repaint();
     timers.advance(std::chrono::milliseconds(300));
     QImage shot = window.grab().toImage();
     KeyboardMode::set(true);
     for (auto* c : columns[3]) {
       if (!c) continue;
       c->setFocus(Qt::TabFocusReason);
+      EXPECT_TRUE(c->states().focused);
       QPainter p(&shot);
-      c->render(&p, c->mapTo(&window, QPoint(0, 0)));
+      // Over the bare background, so translucent fills are not doubled.
+      const QRegion shown = c->visibleRegion().translated(c->mapTo(&window, QPoint(0, 0)));
+      for (const QRect& r : shown) p.fillRect(r, th.theme.background.toQColor());
+      // Only what shows of it: a tab scrolled half out stays clipped.
+      c->render(&p, c->mapTo(&window, QPoint(0, 0)), c->visibleRegion(), QWidget::DrawChildren);
     }
     KeyboardMode::set(false);
     const QString path = outDir() + QStringLiteral("/tessary-rows-%1.png").arg(QLatin1String(th.name));
