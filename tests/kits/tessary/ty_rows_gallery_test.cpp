@@ -4,13 +4,12 @@
 // written as PNGs (into $VELLUMO_GALLERY_DIR when set) for review.
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
+#include "gallery_support.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/runtime/keyboard_mode.h"
@@ -26,24 +25,10 @@
 #include "support/manual_time.h"
 
 using namespace vellumo::kits;
+using namespace vellumo::kits::gallery;
 
 namespace {
 
-QString outDir() {
-  static QTemporaryDir temp;
-  const QString env = qEnvironmentVariable("VELLUMO_GALLERY_DIR");
-  if (!env.isEmpty()) {
-    QDir().mkpath(env);
-    return env;
-  }
-  return temp.path();
-}
-
-struct Themed {
-  const char* name;
-  FwBrightness brightness;
-  const FwTheme& theme;
-};
 
 std::vector<TyPanelTab> tabs() {
   return {{"Properties", FwIcons::info, {}}, {"Comments", FwIcons::chatBubble, TyPanelTab::badgeOf(3)},
@@ -63,15 +48,9 @@ TEST(TyRowsGallery, RowsDisclosureMenuButtonAndTabsInEveryStateAndBothThemes) {
   vellumo::testing::ManualClock clock;
   vellumo::testing::ManualTimerSource timers(clock);
   TyKitTime::install(&clock, &timers);
-  for (const Themed& th : {Themed{"light", FwBrightness::light, FwTheme::defaultLight()},
-                           Themed{"dark", FwBrightness::dark, FwTheme::defaultDark()}}) {
+  for (const Themed& th : bothThemes()) {
     QWidget window;
-    window.resize(1240, 620);
-    AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
-    window.setAutoFillBackground(true);
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, th.theme.background.toQColor());
-    window.setPalette(pal);
+    prepareWindow(window, th, {1240, 620});
     const char* states[] = {"rest", "hovered", "pressed", "focused", "disabled"};
     // Per column: the controls whose state is shown, in order.
     std::vector<std::vector<TyInteractive*>> columns(5);

@@ -10,7 +10,7 @@
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_row_rules.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_view_size.h"
+#include "kits/tessary/ui/ty_child_views.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 
 namespace vellumo::kits {
@@ -89,13 +89,7 @@ void TyDisclosure::setOnToggle(std::function<void()> onToggle) {
 }
 
 void TyDisclosure::setTrailing(QWidget* trailing) {
-  if (trailing_ == trailing) return;
-  if (trailing_) trailing_->deleteLater();
-  trailing_ = trailing;
-  if (trailing_) {
-    trailing_->setParent(this);
-    trailing_->show();
-  }
+  if (!tyAdoptView(this, trailing_, trailing)) return;
   layoutParts();
   update();
 }

@@ -6,7 +6,7 @@
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_view_size.h"
+#include "kits/tessary/ui/ty_child_views.h"
 #include "kits/tessary/ui/ty_paint.h"
 
 namespace vellumo::kits {

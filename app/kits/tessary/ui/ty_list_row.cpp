@@ -8,8 +8,7 @@
 #include "kits/tessary/ty_borders.h"
 #include "kits/tessary/ty_row_rules.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_view_size.h"
-#include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_child_views.h"
 
 namespace vellumo::kits {
 namespace {
@@ -56,13 +55,7 @@ void TyListRow::syncSemantics() {
 }
 
 void TyListRow::replace(QWidget*& slot, QWidget* view) {
-  if (slot == view) return;
-  if (slot) slot->deleteLater();
-  slot = view;
-  if (view) {
-    view->setParent(this);
-    view->show();
-  }
+  if (!tyAdoptView(this, slot, view)) return;
   updateGeometry();
   layoutSlots();
 }
@@ -92,14 +85,7 @@ void TyListRow::setActions(std::vector<QWidget*> actions) {
 
 void TyListRow::setMenuItems(std::vector<TyMenuItem> items) {
   menuItems_ = std::move(items);
-  if (menuItems_.empty()) {
-    setOnContextMenu({});
-    return;
-  }
-  setOnContextMenu([this](QPoint at) {
-    std::vector<TyMenuEntry> entries(menuItems_.begin(), menuItems_.end());
-    TyContextMenu::show(this, entries, at);
-  });
+  tySetMenuItems(this, menuItems_);
 }
 
 double TyListRow::actionsWidth() const {

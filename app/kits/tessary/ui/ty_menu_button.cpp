@@ -9,7 +9,7 @@
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_row_rules.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_child_views.h"
 #include "kits/tessary/ui/ty_paint.h"
 
 namespace vellumo::kits {
@@ -45,14 +45,10 @@ void TyMenuButton::setSecondaryText(const QString& text) {
 void TyMenuButton::syncSemantics() { setSemanticLabel(R::semanticLabel(label_, secondary_)); }
 
 void TyMenuButton::setAvatar(QWidget* avatar) {
-  if (avatar_ == avatar) return;
-  if (avatar_) avatar_->deleteLater();
-  avatar_ = avatar;
+  // Drawn through the button's clip, never shown by itself; only the
+  // button's label speaks.
+  if (!tyAdoptView(this, avatar_, avatar, false)) return;
   if (avatar_) {
-    // Drawn through the button's clip, never shown by itself; only the
-    // button's label speaks.
-    avatar_->setParent(this);
-    avatar_->hide();
     avatar_->resize(int(R::kAvatar), int(R::kAvatar));
     setAccessibleHidden(avatar_, true);
   }
@@ -75,13 +71,7 @@ void TyMenuButton::setOnPressed(std::function<void(QPointF)> onPressed) {
 
 void TyMenuButton::setMenuItems(std::vector<TyMenuItem> items) {
   menuItems_ = std::move(items);
-  if (menuItems_.empty()) {
-    setOnContextMenu({});
-    return;
-  }
-  setOnContextMenu([this](QPoint at) {
-    TyContextMenu::show(this, std::vector<TyMenuEntry>(menuItems_.begin(), menuItems_.end()), at);
-  });
+  tySetMenuItems(this, menuItems_);
 }
 
 QSize TyMenuButton::sizeHint() const {
