@@ -23,6 +23,7 @@ WANTED = {
     ("popup menu", None),
     ("menu item", "Rename page"),
     ("dialog", "Delete page?"),
+    ("push button", "Cancel"),
 }
 
 
@@ -83,6 +84,9 @@ def check_actions(nodes):
     save = nodes[("push button", "Save page")]
     if "Press" not in actions(save):
         problems.append("button without Press: %s" % actions(save))
+    cancel = nodes[("push button", "Cancel")]
+    if "Press" not in actions(cancel):
+        problems.append("dialog button without Press: %s" % actions(cancel))
     row = nodes[("push button", "Meeting notes")]
     if not {"Press", "ShowMenu"} <= set(actions(row)):
         problems.append("list row actions: %s" % actions(row))

@@ -152,6 +152,18 @@ TEST_F(Rows, ListRowContextMenuOnlyWithItems) {
   perform(menu->row(0), kPress);
   EXPECT_EQ(renamed, 1);
   EXPECT_TRUE(menu->isClosed());
+  // From the keyboard: Shift+F10 opens it, Escape closes it and the focus
+  // goes back to the row.
+  row->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(row, Qt::Key_F10, Qt::ShiftModifier);
+  menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  settle();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(menu->isClosed());
+  EXPECT_TRUE(row->hasFocus());
+  EXPECT_EQ(renamed, 1);
 }
 
 TEST_F(Rows, TabMovesFromTheRowIntoItsActions) {
