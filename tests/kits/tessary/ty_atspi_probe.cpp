@@ -1,6 +1,7 @@
-// Shows a button, a checkbox, an open context menu and a dialog on a real
-// display, so that an assistive-technology reader can look for them; quits
-// by itself after a while.
+// Shows a button, a checkbox, a list row, a disclosure, a menu button, a tab
+// bar, an open context menu and a dialog on a real display, so that an
+// assistive-technology reader can look for them and use their actions;
+// quits by itself after a while.
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
@@ -8,7 +9,11 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
 #include "kits/tessary/ui/ty_dialog.h"
+#include "kits/tessary/ui/ty_disclosure.h"
 #include "kits/tessary/ui/ty_form_controls.h"
+#include "kits/tessary/ui/ty_list_row.h"
+#include "kits/tessary/ui/ty_menu_button.h"
+#include "kits/tessary/ui/ty_tab_bar.h"
 
 using namespace vellumo::kits;
 
@@ -26,6 +31,24 @@ int main(int argc, char** argv) {
   box->setOnChanged([box](bool v) { box->setValue(v); });
   box->setValue(true);
   box->setGeometry(20, 70, 260, 28);
+  auto* row = new TyListRow(QStringLiteral("Meeting notes"), &window);
+  row->setSubtitle(QStringLiteral("Edited today"));
+  row->setOnTap([] {});
+  row->setMenuItems({TyMenuItem{.label = QStringLiteral("Rename"), .onSelected = [] {}}});
+  row->setGeometry(20, 110, 260, 44);
+  auto* favourites = new TyDisclosure(QStringLiteral("Favourites"), &window);
+  favourites->setCollapsed(true);
+  favourites->setOnToggle([favourites] { favourites->setCollapsed(!favourites->isCollapsed()); });
+  favourites->setGeometry(20, 160, 260, 28);
+  auto* account = new TyMenuButton(QStringLiteral("Ana Lima"), &window);
+  account->setSecondaryText(QStringLiteral("ana@example.org"));
+  account->setOnPressed([](QPointF) {});
+  account->setGeometry(20, 200, 260, 40);
+  auto* tabs = new TyTabBar(&window);
+  tabs->setTabs({{QStringLiteral("Properties"), FwIcons::info, {}}, {QStringLiteral("Comments"), FwIcons::chatBubble, {}},
+                 {QStringLiteral("Links"), FwIcons::link, {}}});
+  tabs->setOnSelect([tabs](int i) { tabs->setSelectedIndex(i); });
+  tabs->setGeometry(20, 250, 400, 32);
   window.show();
   QTimer::singleShot(300, [&] {
     auto* d = new TyDialog(QStringLiteral("Delete page?"), TyDialogSize::small);

@@ -11,6 +11,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
+#include "gallery_support.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/keyboard_mode.h"
 #include "kits/runtime/ui/overlay_host.h"
@@ -24,42 +25,21 @@
 #include "support/manual_time.h"
 
 using namespace vellumo::kits;
+using namespace vellumo::kits::gallery;
 
 namespace {
-
-QString outDir() {
-  static QTemporaryDir temp;
-  const QString env = qEnvironmentVariable("VELLUMO_GALLERY_DIR");
-  if (!env.isEmpty()) {
-    QDir().mkpath(env);
-    return env;
-  }
-  return temp.path();
-}
 
 void settle() {
   for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
 }
 
-struct Themed {
-  const char* name;
-  FwBrightness brightness;
-  const FwTheme& theme;
-};
-
 TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
   vellumo::testing::ManualClock clock;
   vellumo::testing::ManualTimerSource timers(clock);
   TyKitTime::install(&clock, &timers);
-  for (const Themed& th : {Themed{"light", FwBrightness::light, FwTheme::defaultLight()},
-                           Themed{"dark", FwBrightness::dark, FwTheme::defaultDark()}}) {
+  for (const Themed& th : bothThemes()) {
     QWidget window;
-    window.resize(760, 420);
-    AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
-    window.setAutoFillBackground(true);
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, th.theme.background.toQColor());
-    window.setPalette(pal);
+    prepareWindow(window, th, {760, 420});
     const char* states[] = {"rest", "hovered", "pressed", "focused", "disabled"};
     std::vector<TyInteractive*> all;
     for (int s = 0; s < 5; ++s) {

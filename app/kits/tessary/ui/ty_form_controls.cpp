@@ -34,6 +34,7 @@ TyLabelledMark::TyLabelledMark(const QString& label, double radius, QAccessible:
   // The role first: assistive technology may read the node as soon as it
   // is named.
   setAccessibleRole(this, role);
+  setSemanticAction(QAccessibleActionInterface::toggleAction());
   setLabel(label);
   setPainter([this](QPainter& p, const QRectF& box, const TyInteractionStates& s) { draw(p, box, s); });
 }

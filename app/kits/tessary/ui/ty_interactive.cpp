@@ -48,6 +48,7 @@ TyInteractive::TyInteractive(QWidget* parent) : QWidget(parent) {
   setAccessibleRole(this, QAccessible::Button);
   KeyboardMode::watch(this, [this](bool) { update(); });
   tracker_.setEnabled(false);
+  semanticAction_ = QAccessibleActionInterface::pressAction();
   syncAccessibleFlags();
   applyFocusPolicy();
   applyCursor();
@@ -57,6 +58,7 @@ void TyInteractive::setOnPressed(std::function<void()> onPressed) {
   onPressed_ = std::move(onPressed);
   tracker_.setEnabled(bool(onPressed_));
   syncAccessibleFlags();
+  syncAccessibleActions();
   applyFocusPolicy();
   applyCursor();
   update();
@@ -64,6 +66,7 @@ void TyInteractive::setOnPressed(std::function<void()> onPressed) {
 
 void TyInteractive::setOnContextMenu(std::function<void(QPoint)> onContextMenu) {
   onContextMenu_ = std::move(onContextMenu);
+  syncAccessibleActions();
   applyFocusPolicy();
 }
 
@@ -92,6 +95,22 @@ void TyInteractive::setSemanticLabel(const QString& label) { setAccessibleLabel(
 
 void TyInteractive::setIsButton(bool isButton) {
   setAccessibleRole(this, isButton ? QAccessible::Button : QAccessible::Grouping);
+}
+
+void TyInteractive::setSemanticAction(const QString& actionName, const QString& hint) {
+  semanticAction_ = actionName;
+  semanticHint_ = hint;
+  setAccessibleDescription(hint);
+  syncAccessibleActions();
+}
+
+void TyInteractive::syncAccessibleActions() {
+  // The tap action runs onPressed as the activation keys do; the menu action
+  // is the context-menu key's.
+  std::vector<AccessibleAction> actions;
+  if (onPressed_) actions.push_back({semanticAction_, [this] { if (onPressed_) onPressed_(); }, semanticHint_});
+  if (onContextMenu_) actions.push_back({QAccessibleActionInterface::showMenuAction(), [this] { openContextMenuAtCentre(); }, {}});
+  setAccessibleActions(this, std::move(actions));
 }
 
 void TyInteractive::setMouseCursorOverride(std::optional<Qt::CursorShape> cursor) {
@@ -185,7 +204,7 @@ void TyInteractive::activate() {
 void TyInteractive::keyPressEvent(QKeyEvent* e) {
   const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
   if (menuKey && onContextMenu_) {
-    if (!size().isEmpty()) onContextMenu_(mapToGlobal(rect().center()));
+    openContextMenuAtCentre();
     return;
   }
   const bool activateKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
@@ -194,6 +213,10 @@ void TyInteractive::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QWidget::keyPressEvent(e);
+}
+
+void TyInteractive::openContextMenuAtCentre() {
+  if (onContextMenu_ && !size().isEmpty()) onContextMenu_(mapToGlobal(rect().center()));
 }
 
 void TyInteractive::focusInEvent(QFocusEvent* e) {

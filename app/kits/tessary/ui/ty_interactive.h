@@ -38,6 +38,9 @@ class TyInteractive : public QWidget {
   void setSkipTraversal(bool skip);
   void setSemanticLabel(const QString& label);
   void setIsButton(bool isButton);
+  // The action assistive technology performs for onPressed (the press
+  // action unless the control names another, such as toggle) and its hint.
+  void setSemanticAction(const QString& actionName, const QString& hint = {});
   // Lets focusable widgets inside the region take focus (off: one stop;
   // children added later lose their focus policy).
   void setDescendantsFocusable(bool focusable) { descendantsFocusable_ = focusable; }
@@ -69,6 +72,8 @@ class TyInteractive : public QWidget {
   void syncAccessibleFlags();
   void applyCursor();
   void activate();
+  void openContextMenuAtCentre();
+  void syncAccessibleActions();
 
   TyInteractionTracker tracker_;
   Painter painter_;
@@ -83,6 +88,7 @@ class TyInteractive : public QWidget {
   bool autofocus_ = false;
   bool shownOnce_ = false;
   std::optional<Qt::CursorShape> cursor_;
+  QString semanticAction_, semanticHint_;
 };
 
 }  // namespace vellumo::kits

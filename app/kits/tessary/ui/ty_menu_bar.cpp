@@ -45,6 +45,7 @@ void TyMenuBar::rebuild() {
     auto* b = new TyInteractive(this);
     b->setSemanticLabel(menu.label);
     setAccessibleRole(b, QAccessible::MenuItem);
+    b->setSemanticAction(QAccessibleActionInterface::showMenuAction());
     const QString title = menu.label;
     b->setPainter([b, title](QPainter& p, const QRectF& box, const TyInteractionStates& s) {
       const FwTheme t = FwTheme::of(b);

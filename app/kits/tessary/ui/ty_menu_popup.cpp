@@ -55,6 +55,11 @@ TyMenuRow::TyMenuRow(TyMenuPopup* menu, int index, const TyMenuEntry& entry)
     setAccessibleFlags(this, {.disabled = !active_});
   }
   setAccessibleLabel(this, label_);
+  if (!active_) return;
+  if (submenu_)
+    setAccessibleActions(this, {{QAccessibleActionInterface::showMenuAction(), [this] { menu_->openSubmenuAt(index_, true); }, {}}});
+  else
+    setAccessibleActions(this, {{QAccessibleActionInterface::pressAction(), [this] { menu_->activate(index_); }, {}}});
 }
 
 bool TyMenuRow::isSelectable() const { return !divider_ && active_; }
