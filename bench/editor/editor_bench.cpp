@@ -1,7 +1,8 @@
 // The page editor's hot paths against a bare QTextEdit in the same run:
 // opening a page of 500, 5,000 and 20,000 mixed blocks (engine: blocks to
-// nodes, the document and its first layout; bare: setPlainText of the same
-// text and its layout); a keystroke in the middle of a 50- and a 5,000-block
+// nodes, the document, and the first frame of a shown editor, which lays out
+// the visible part; bare: setPlainText of the same text and the same first
+// frame); a keystroke in the middle of a 50- and a 5,000-block
 // page, from the document change to the queued batch (bare: the same
 // insertion into a plain document); undo's full comparison at 5,000 blocks;
 // sort-key repair after moving one block and after pasting 2,000.
@@ -35,6 +36,7 @@ using bench::Elapsed;
 using Clocked = std::chrono::steady_clock;
 
 constexpr int kTextWidth = 720;
+constexpr int kViewHeight = 900;
 
 // A page of mixed blocks: paragraphs with marks and links, headings, lists,
 // to-dos, quotes, code with newlines, callouts, toggles, dividers, mentions.
@@ -80,9 +82,13 @@ class World {
 };
 std::unique_ptr<World> world;
 
-void layOut(QTextEdit& edit) {
-  edit.document()->setTextWidth(kTextWidth);
-  edit.document()->documentLayout()->documentSize();
+// What a person sees on open: the editor shown at its size and its first
+// frame painted. The text layout lays out what is visible at once and the
+// rest in the background, as the event loop runs.
+void showFirstFrame(QTextEdit& edit) {
+  edit.resize(kTextWidth, kViewHeight);
+  edit.show();
+  edit.viewport()->repaint();
 }
 
 void BM_OpenPage(benchmark::State& state) {
@@ -96,13 +102,13 @@ void BM_OpenPage(benchmark::State& state) {
       controller.load(blocks);
       QTextEdit edit;
       edit.setDocument(&controller.document().document());
-      layOut(edit);
+      showFirstFrame(edit);
       world->totals.record(state, "open " + std::to_string(state.range(0)), true, Clocked::now() - start);
       edit.setDocument(nullptr);
     } else {
       QTextEdit edit;
       edit.setPlainText(plain);
-      layOut(edit);
+      showFirstFrame(edit);
       world->totals.record(state, "open " + std::to_string(state.range(0)), false, Clocked::now() - start);
     }
   }

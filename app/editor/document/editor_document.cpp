@@ -57,6 +57,10 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
     fallback.push_back(std::move(empty));
   }
   const auto& all = nodes.empty() ? fallback : nodes;
+  // One edit block: a cursor outside one keeps its visual x after every
+  // insertion, which creates the layout and lays out each block as it is
+  // filled.
+  cursor.beginEditBlock();
   bool first = true;
   for (const auto& node : all) {
     if (first) {
@@ -67,6 +71,7 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
     }
     DocumentNodes::insertContent(cursor, node);
   }
+  cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);
   document_ = std::move(fresh);
   objects_->registerWith(*document_);

@@ -15,7 +15,7 @@ DocumentBlockSync::DocumentBlockSync(EditorDocument& document, const Clock& cloc
 
 void DocumentBlockSync::remember(const QString& nodeId, const BlockDraft& stored) {
   sortKeys_[nodeId] = stored.sortKey;
-  known_[nodeId] = Known{stored, signature(stored)};
+  known_[nodeId] = Known{stored, std::nullopt};
 }
 
 void DocumentBlockSync::rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node) {
@@ -94,7 +94,7 @@ void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<Bl
   const QString id = DocumentNodes::idOf(block);
   if (!force) {
     const auto known = known_.constFind(id);
-    if (known != known_.constEnd() && known->signature == sig) return;
+    if (known != known_.constEnd() && known->signatureOf() == sig) return;
   }
   known_[id] = Known{draft, std::move(sig)};
   out.push_back(BlockUpsert{std::move(draft)});

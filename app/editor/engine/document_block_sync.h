@@ -68,9 +68,15 @@ class DocumentBlockSync {
   void onAfterChange(std::function<void(const DocumentChange&)> listener) { afterChange_ = std::move(listener); }
 
  private:
+  // The signature of what was loaded is worked out on the first comparison:
+  // an open remembers every block, but an edit compares only a few.
   struct Known {
     BlockDraft draft;
-    std::string signature;
+    mutable std::optional<std::string> signature;
+    const std::string& signatureOf() const {
+      if (!signature) signature = DocumentBlockSync::signature(draft);
+      return *signature;
+    }
   };
 
   EditorDocument& document_;
