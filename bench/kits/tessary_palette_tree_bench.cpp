@@ -147,7 +147,8 @@ void BM_TreeFlatten10k(benchmark::State& state) {
   const Hierarchy h;
   const TyTreeSource source = h.source();
   for (auto _ : state) {
-    auto rows = TyTreeRows::flatten(source, QStringLiteral("page-50-5"), QStringLiteral("page-3-3"));
+    // As the view rebuilds: sized by the last build's count.
+    auto rows = TyTreeRows::flatten(source, QStringLiteral("page-50-5"), QStringLiteral("page-3-3"), 10000);
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = double(TyTreeRows::flatten(source, std::nullopt, std::nullopt).rows.size());

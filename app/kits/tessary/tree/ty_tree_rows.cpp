@@ -1,9 +1,11 @@
 #include "kits/tessary/tree/ty_tree_rows.h"
 
+#include <algorithm>
+
 namespace vellumo::kits {
 
 TyTreeRows TyTreeRows::flatten(const TyTreeSource& source, const std::optional<TyTreeItem>& selected,
-                               const std::optional<TyTreeItem>& focused) {
+                               const std::optional<TyTreeItem>& focused, std::size_t expectedRows) {
   TyTreeRows out;
   struct Pending {
     TyTreeItem item;
@@ -13,39 +15,35 @@ TyTreeRows TyTreeRows::flatten(const TyTreeSource& source, const std::optional<T
   std::vector<Pending> stack;
   stack.reserve(source.roots.size() + 64);
   for (auto it = source.roots.rbegin(); it != source.roots.rend(); ++it) stack.push_back({*it, 0, std::nullopt});
-  out.rows.reserve(source.roots.size() * 2);
-  out.indexOf.reserve(qsizetype(source.roots.size() * 2));
+  const std::size_t expected = std::max(expectedRows, source.roots.size());
+  out.rows.reserve(expected);
+  out.indexOf.reserve(qsizetype(expected));
   while (!stack.empty()) {
     Pending next = std::move(stack.back());
     stack.pop_back();
-    const auto seen = out.indexOf.constFind(next.item);
-    if (seen != out.indexOf.constEnd()) {
+    // One lookup: an item shown already is skipped with all below it, so
+    // every item is shown at most once and the walk always ends.
+    const qsizetype before = out.indexOf.size();
+    int& index = out.indexOf[next.item];
+    if (out.indexOf.size() == before) {
       out.repeatSkipped = true;
       continue;
     }
+    index = int(out.rows.size());
     const bool has = source.hasChildren(next.item);
     const bool expanded = has && source.isExpanded(next.item);
-    out.indexOf.insert(next.item, int(out.rows.size()));
-    TyTreeRow row;
-    row.item = next.item;
+    TyTreeRow& row = out.rows.emplace_back();
+    row.item = std::move(next.item);
     row.depth = next.depth;
     row.hasChildren = has;
     row.expanded = expanded;
-    row.selected = selected && *selected == next.item;
-    row.focused = focused && *focused == next.item;
+    row.selected = selected && *selected == row.item;
+    row.focused = focused && *focused == row.item;
     row.parent = std::move(next.parent);
-    out.rows.push_back(std::move(row));
     if (!expanded) continue;
-    const std::vector<TyTreeItem> children = source.childrenOf(next.item);
-    const TyTreeItem& parent = out.rows.back().item;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      // An item already shown is never pushed: a cycle cannot grow the stack.
-      if (out.indexOf.contains(*it)) {
-        out.repeatSkipped = true;
-        continue;
-      }
-      stack.push_back({*it, next.depth + 1, parent});
-    }
+    const std::vector<TyTreeItem> children = source.childrenOf(row.item);
+    const TyTreeItem& parent = row.item;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, next.depth + 1, parent});
   }
   return out;
 }

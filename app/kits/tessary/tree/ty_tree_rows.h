@@ -55,8 +55,9 @@ struct TyTreeRows {
   int find(const TyTreeItem& item) const { return indexOf.value(item, -1); }
   bool contains(const std::optional<TyTreeItem>& item) const { return item && indexOf.contains(*item); }
 
+  // `expectedRows` sizes the result (the view passes its last count).
   static TyTreeRows flatten(const TyTreeSource& source, const std::optional<TyTreeItem>& selected,
-                            const std::optional<TyTreeItem>& focused);
+                            const std::optional<TyTreeItem>& focused, std::size_t expectedRows = 0);
   // The one row Tab stops at: the focused item, else the selected one when
   // shown, else the first row; none without rows.
   std::optional<TyTreeItem> tabStop(const std::optional<TyTreeItem>& focused,

@@ -44,7 +44,7 @@ void settle() {
 
 QImage capture(QWidget& window) {
   settle();
-  QTest::qWait(50);
+  QTest::qWait(250);  // fills ease over 120 ms
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     return window.screen()->grabWindow(window.winId()).toImage();
   }
@@ -159,6 +159,11 @@ TEST(TyPaletteTreeGallery, PaletteWithThirtyResults) {
     const QImage shot = capture(window);
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(outDir() + QStringLiteral("/palette-30-results-%1.png").arg(th.name)));
+    // The end of the list: actions with shortcuts, a disabled one, "Load more".
+    for (int i = 0; i < 40; ++i) palette->moveHighlight(+1);
+    palette->moveHighlight(-1);
+    const QImage end = capture(window);
+    EXPECT_TRUE(end.save(outDir() + QStringLiteral("/palette-30-results-end-%1.png").arg(th.name)));
   }
 }
 
@@ -172,6 +177,7 @@ TEST(TyPaletteTreeGallery, TreeOfFiveHundredItemsWithSomeExpanded) {
     scroll->setGeometry(0, 0, 320, 800);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* column = new QWidget;
@@ -235,6 +241,9 @@ TEST(TyPaletteTreeGallery, TreeOfFiveHundredItemsWithSomeExpanded) {
     settle();
     EXPECT_EQ(made, 500);
     // Keyboard focus on one row, the pointer over another.
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    settle();
     tree->setFocus();
     KeyboardMode::set(true);
     tree->moveFocusTo(14);

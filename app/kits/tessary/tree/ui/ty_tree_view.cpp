@@ -63,7 +63,7 @@ void TyTreeView::build(TyTreeViewProps props) {
   props_ = std::move(props);
   setAccessibleLabel(this, props_.semanticLabel);
   TyTreeRows before = std::move(rows_);
-  rows_ = TyTreeRows::flatten(props_.source, props_.selected, focused_);
+  rows_ = TyTreeRows::flatten(props_.source, props_.selected, focused_, before.rows.size());
   if (rows_.repeatSkipped && !repeatLogged_) {
     // Once per view: the owner's data keeps coming back the same way.
     repeatLogged_ = true;
