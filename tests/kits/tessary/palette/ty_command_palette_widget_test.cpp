@@ -144,6 +144,37 @@ TEST_F(Palette, PointerHighlightsOnHoverChoosesOnClickAndIgnoresDisabledRows) {
   EXPECT_TRUE(p->field()->hasFocus());
 }
 
+TEST_F(Palette, ContextMenusOpenFromTheKeysAndTheRowWithoutMovingTheHighlight) {
+  auto g = props(3);
+  int asked = 0;
+  g.groups[0].items[1].menuItems = [&] {
+    ++asked;
+    return std::vector<TyMenuEntry>{TyMenuItem{.label = QStringLiteral("Open in new tab"), .onSelected = [] {}}};
+  };
+  g.groups[0].items[2].menuItems = [&] {
+    ++asked;
+    return std::vector<TyMenuEntry>{};  // nothing to show: no menu
+  };
+  auto* p = embedded(std::move(g));
+  OverlayHost* host = OverlayHost::of(&window);
+  const int before = host->overlayCount();
+  QTest::keyClick(p->field(), Qt::Key_Menu);  // e0 has no menu
+  QTest::keyClick(p->field(), Qt::Key_F10);   // F10 alone is not a menu key
+  EXPECT_EQ(asked, 0);
+  QTest::keyClick(p->field(), Qt::Key_Down);
+  QTest::keyClick(p->field(), Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(host->overlayCount(), before + 1);
+  settle();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(host->overlayCount(), before);
+  QTest::mouseClick(p->list()->viewport(), Qt::RightButton, {}, rowCentre(p, "e2"));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(host->overlayCount(), before);
+  EXPECT_EQ(highlightOf(p), "e1");
+}
+
 TEST_F(Palette, LoadMoreWithTwentyThenThirtyHighlightsAndRevealsTheTwentyFirst) {
   auto* p = embedded(props(20, true), {10, 10, 600, 300});
   const TyCommandId more = TyCommandHighlight::loadMoreId();

@@ -97,25 +97,21 @@ std::vector<TyCommandGroup> thirtyResults(QWidget* clearParent) {
   }
   TyCommandGroup actions;
   actions.title = QStringLiteral("Actions");
-  TyCommandItem create;
-  create.id = QStringLiteral("action:new");
-  create.title = QStringLiteral("New page");
-  create.icon = FwIcons::plus;
-  create.shortcut = TyShortcut::primary(Qt::Key_N);
-  create.onSelected = [] {};
-  TyCommandItem settings;
-  settings.id = QStringLiteral("action:settings");
-  settings.title = QStringLiteral("Open settings");
-  settings.icon = FwIcons::settings2;
-  settings.shortcut = TyShortcut::primary(Qt::Key_Comma);
-  settings.onSelected = [] {};
-  TyCommandItem sync;
-  sync.id = QStringLiteral("action:sync");
-  sync.title = QStringLiteral("Sync now");
-  sync.icon = FwIcons::arrowDown;
+  auto action = [](const char* id, const char* title, FwIcons icon, std::optional<TyShortcut> shortcut) {
+    TyCommandItem item;
+    item.id = QString::fromLatin1(id);
+    item.title = QString::fromLatin1(title);
+    item.icon = icon;
+    item.shortcut = shortcut;
+    item.onSelected = [] {};
+    return item;
+  };
+  TyCommandItem sync = action("action:sync", "Sync now", FwIcons::arrowDown, std::nullopt);
   sync.enabled = false;
   sync.disabledReason = QStringLiteral("Offline");
-  actions.items = {create, settings, sync};
+  actions.items = {action("action:new", "New page", FwIcons::plus, TyShortcut::primary(Qt::Key_N)),
+                   action("action:settings", "Open settings", FwIcons::settings2, TyShortcut::primary(Qt::Key_Comma)),
+                   sync};
   return {recent, pages, actions};
 }
 

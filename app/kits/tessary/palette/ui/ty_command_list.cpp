@@ -8,6 +8,7 @@
 
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/runtime/kit_animation.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_colors.h"
@@ -15,6 +16,7 @@
 #include "kits/tessary/ty_platform.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_interactive.h"
+#include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_paint.h"
 
 namespace vellumo::kits {
@@ -23,6 +25,9 @@ namespace {
 using M = TyCommandRowMetrics;
 constexpr auto kFillMs = std::chrono::milliseconds(120);
 constexpr double kThumbWidth = 8, kThumbMin = 18;
+// One turn a second, over one long run (no restarts from inside a frame).
+constexpr double kSpinTurns = 600;
+constexpr auto kSpinRun = std::chrono::milliseconds(600'000);
 
 // Draws runs in one line from `x`, eliding the run that overflows.
 void paintRuns(QPainter& p, const QRectF& box, const TyStyledText& runs, const QFont& regular, const QFont& strong,
@@ -104,8 +109,21 @@ void TyCommandList::rebuild() {
   }
   trailing_ = std::move(kept);
   syncScrollRange();
+  syncSpinner();
   placeTrailing();
   viewport()->update();
+}
+
+void TyCommandList::syncSpinner() {
+  const bool spinning = state_.hasMore() && state_.loadingMore() && !FwMotion::isReducedFor(this);
+  if (!spinning) {
+    spin_.reset();
+    return;
+  }
+  if (spin_) return;
+  spin_ = std::make_unique<KitAnimation>(TyKitTime::clock(), TyKitTime::timers());
+  spin_->setOnTick([this](double) { viewport()->update(); });
+  spin_->start(kSpinRun, CubicBezier::linear());
 }
 
 void TyCommandList::syncScrollRange() {
@@ -275,12 +293,16 @@ void TyCommandList::paintLoadMore(QPainter& p, const QRectF& box) {
   const QRectF leading(box.left() + M::kRowInsetX, box.top(), M::kLeadingWidth, box.height());
   const auto& texts = TessaryTexts::of(this);
   if (state_.loadingMore()) {
-    // A three-quarter arc; it stands still (the row is short-lived).
+    // A three-quarter arc, turning; it stands still under reduced motion.
     QPen pen(t.icon.toQColor(), 1.5);
     pen.setCapStyle(Qt::RoundCap);
+    p.save();
+    p.translate(leading.center());
+    p.rotate(spin_ ? std::fmod(spin_->linearValue() * kSpinTurns, 1.0) * 360 : 0);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(leading.center().x() - 6, leading.center().y() - 6, 12, 12), 90 * 16, -270 * 16);
+    p.drawArc(QRectF(-6, -6, 12, 12), 90 * 16, -270 * 16);
+    p.restore();
   } else {
     TyPaint::icon(p, this, FwIcons::chevronDown, QRectF(leading.center().x() - 8, leading.center().y() - 8, 16, 16), t.icon);
   }

@@ -17,6 +17,7 @@
 namespace vellumo::kits {
 
 class TyColorTween;
+class KitAnimation;
 
 class TyCommandList final : public QAbstractScrollArea {
  public:
@@ -63,6 +64,7 @@ class TyCommandList final : public QAbstractScrollArea {
   void paintScrollThumb(QPainter& p);
   void placeTrailing();
   void syncScrollRange();
+  void syncSpinner();
   bool choosable(const TyCommandRowSlot& slot) const;
 
   const TyCommandHighlight& state_;
@@ -73,6 +75,8 @@ class TyCommandList final : public QAbstractScrollArea {
   std::vector<QPointer<QWidget>> trailing_;
   std::optional<TyCommandId> pressed_;
   std::optional<TyCommandId> hovered_;
+  // The "Loading more…" spinner's turn; none while idle or with reduced motion.
+  std::unique_ptr<KitAnimation> spin_;
 };
 
 }  // namespace vellumo::kits

@@ -93,6 +93,10 @@ void TyTreeView::syncChevrons(const TyTreeRows& before) {
     chevron->turn.setOnTick([this](double) { update(); });
     chevron->turn.start(std::chrono::milliseconds(kChevronMs), CubicBezier::linear(), reduced);
   }
+  for (auto it = fills_.begin(); it != fills_.end();) {
+    if (!rows_.contains(it.key())) it = fills_.erase(it);
+    else ++it;
+  }
   for (auto it = chevrons_.begin(); it != chevrons_.end();) {
     if (!it.value()->turn.isRunning() || !rows_.contains(it.key())) it = chevrons_.erase(it);
     else ++it;
@@ -203,9 +207,7 @@ void TyTreeView::paintEvent(QPaintEvent* e) {
   for (int i = first; i <= last; ++i) {
     const TyTreeRow& row = rows_.rows[std::size_t(i)];
     const QRectF box = rowBox(i);
-    const bool hovered = hovered_ == row.item;
-    if (row.selected) TyPaint::roundedFill(p, box, kRadius, TyColors::accentOverlay(t));
-    else if (hovered) TyPaint::roundedFill(p, box, kRadius, TyColors::hoverOverlay(t));
+    TyPaint::roundedFill(p, box, kRadius, fillOf(row));
     const QRectF chevron = chevronBox(i);
     if (row.hasChildren) {
       p.save();
@@ -226,6 +228,23 @@ void TyTreeView::paintEvent(QPaintEvent* e) {
     }
     if (ringShows && focused_ == row.item) TyBorders::focus(this).paint(p, box);
   }
+}
+
+FwColor TyTreeView::fillOf(const TyTreeRow& row) {
+  const FwTheme t = FwTheme::of(this);
+  const FwColor target = row.selected                ? TyColors::accentOverlay(t)
+                         : hovered_ == row.item      ? TyColors::hoverOverlay(t)
+                                                     : FwColor::fromArgb32(0);
+  auto it = fills_.find(row.item);
+  if (it == fills_.end()) {
+    if (target.a <= 0) return target;
+    it = fills_.insert(row.item, std::make_shared<TyColorTween>(this));
+  }
+  it.value()->setTarget(target, FwMotion::duration(this, std::chrono::milliseconds(kFillMs)));
+  const FwColor now = it.value()->value();
+  // A row whose fill has faded out needs no tween any more.
+  if (target.a <= 0 && now.a <= 0) fills_.erase(it);
+  return now;
 }
 
 void TyTreeView::setFocused(const std::optional<TyTreeItem>& item) {

@@ -23,11 +23,13 @@
 #include <optional>
 #include <vector>
 
+#include "kits/fenwyk/fw_color.h"
 #include "kits/tessary/tree/ty_tree_rows.h"
 
 namespace vellumo::kits {
 
 class KitAnimation;
+class TyColorTween;
 
 struct TyTreeViewProps {
   TyTreeSource source;
@@ -49,6 +51,7 @@ class TyTreeView final : public QWidget {
  public:
   static constexpr double kIndent = 16, kChevron = 16, kChevronGap = 4;
   static constexpr int kChevronMs = 120;
+  static constexpr int kFillMs = 120;
 
   explicit TyTreeView(QWidget* parent = nullptr);
   ~TyTreeView() override;
@@ -91,6 +94,7 @@ class TyTreeView final : public QWidget {
   void placeTrailing();
   void onFocusChanged(QWidget* now);
   void syncChevrons(const TyTreeRows& before);
+  FwColor fillOf(const TyTreeRow& row);
 
   TyTreeViewProps props_;
   TyTreeRows rows_;
@@ -99,6 +103,8 @@ class TyTreeView final : public QWidget {
   std::optional<TyTreeItem> trailingFocus_;
   QHash<TyTreeItem, QPointer<QWidget>> trailing_;
   QHash<TyTreeItem, std::shared_ptr<Chevron>> chevrons_;
+  // Fills easing between selected, hovered and none; only rows with a fill.
+  QHash<TyTreeItem, std::shared_ptr<TyColorTween>> fills_;
   int pressedRow_ = -1;
   bool pressedChevron_ = false;
   bool middleDown_ = false;
