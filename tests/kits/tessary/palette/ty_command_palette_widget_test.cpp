@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
+#include <QtGui/QAccessible>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -173,6 +174,33 @@ TEST_F(Palette, ContextMenusOpenFromTheKeysAndTheRowWithoutMovingTheHighlight) {
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(host->overlayCount(), before);
   EXPECT_EQ(highlightOf(p), "e1");
+}
+
+TEST_F(Palette, AssistiveTechnologyReadsTheRowsAndPressesThem) {
+  auto g = props(2, true);
+  g.groups[0].items[1].enabled = false;
+  g.groups[0].items[1].disabledReason = QStringLiteral("Offline");
+  g.groups[0].items[0].subtitle = QStringLiteral("Work / Team");
+  auto* p = embedded(std::move(g));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(p->list());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), 4);  // header, two entries, "Load more"
+  EXPECT_EQ(list->child(0)->role(), QAccessible::StaticText);
+  EXPECT_EQ(list->child(0)->text(QAccessible::Name), "Pages");
+  QAccessibleInterface* first = list->child(1);
+  EXPECT_EQ(first->role(), QAccessible::ListItem);
+  EXPECT_EQ(first->text(QAccessible::Name), "Entry 0");
+  EXPECT_EQ(first->text(QAccessible::Description), "Work / Team");
+  EXPECT_TRUE(first->state().selected);
+  QAccessibleInterface* off = list->child(2);
+  EXPECT_TRUE(off->state().disabled);
+  EXPECT_EQ(off->text(QAccessible::Description), "Offline");
+  EXPECT_TRUE(off->actionInterface()->actionNames().isEmpty());
+  EXPECT_EQ(list->child(3)->text(QAccessible::Name), "Load more");
+  first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(log, (QStringList{"chose 0", "load more"}));
 }
 
 TEST_F(Palette, LoadMoreWithTwentyThenThirtyHighlightsAndRevealsTheTwentyFirst) {

@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -239,6 +240,31 @@ TEST_F(Tree, AParentCycleShowsEachItemOnceAndIsLoggedOnce) {
   EXPECT_EQ(items, (QStringList{"a", "a1", "a2", "b", "c"}));
   const auto entries = capture.entries();
   EXPECT_EQ(std::count(entries.begin(), entries.end(), "kits/tree-item-repeated"), 1);
+}
+
+TEST_F(Tree, AssistiveTechnologyReadsTheRowsAndUsesTheirActions) {
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(tree);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->role(), QAccessible::Tree);
+  EXPECT_EQ(view->text(QAccessible::Name), "Pages");
+  ASSERT_GE(view->childCount(), 5);  // a- | a1 | a2 | b+ | c
+  QAccessibleInterface* a = view->child(0);
+  EXPECT_EQ(a->role(), QAccessible::TreeItem);
+  EXPECT_EQ(a->text(QAccessible::Name), "a");
+  EXPECT_TRUE(a->state().expanded);
+  EXPECT_EQ(view->indexOfChild(a), 0);
+  QAccessibleInterface* b = view->child(3);
+  EXPECT_TRUE(b->state().collapsed);
+  auto* actions = b->actionInterface();
+  ASSERT_TRUE(actions);
+  ASSERT_EQ(actions->actionNames().size(), 2);
+  EXPECT_EQ(actions->localizedActionName(actions->actionNames()[1]), "Expand");
+  actions->doAction(QAccessibleActionInterface::toggleAction());
+  view->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(log, (QStringList{"expand b", "open a1"}));
+  EXPECT_EQ(view->child(1)->actionInterface()->actionNames().size(), 1);  // a leaf: press only
+  EXPECT_TRUE(view->child(1)->state().focused);
+  EXPECT_EQ(view->child(1)->rect().topLeft(), tree->mapToGlobal(QPoint(4, 33)));
 }
 
 TEST_F(Tree, TenThousandRowsPaintOnlyWhatIsInViewAndEndScrollsToTheLast) {

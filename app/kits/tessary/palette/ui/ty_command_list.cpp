@@ -9,7 +9,7 @@
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/kit_animation.h"
-#include "kits/runtime/ui/kit_accessible.h"
+#include "kits/tessary/palette/ui/ty_command_list_accessible.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_keys.h"
@@ -66,7 +66,7 @@ TyCommandList::TyCommandList(const TyCommandHighlight& state, Callbacks callback
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
-  setAccessibleRole(this, QAccessible::List);
+  ensureCommandListAccessibility();
 }
 
 TyCommandList::~TyCommandList() = default;

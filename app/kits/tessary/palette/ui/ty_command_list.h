@@ -42,6 +42,13 @@ class TyCommandList final : public QAbstractScrollArea {
   // Row-state entries alive (for tests: pruned with the ids).
   std::size_t rowStateCount() const { return rowStates_.size(); }
   int scrollOffset() const;
+  const TyCommandHighlight& highlight() const { return state_; }
+  // The id of row `index` of the layout (empty for a group header).
+  TyCommandId idAt(int index) const { return idOf(layout_.rows[std::size_t(index)]); }
+  // Chooses `id` as a plain click does (the accessibility press).
+  void choose(const TyCommandId& id) {
+    if (callbacks_.onChoose) callbacks_.onChoose(id, false);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -15,8 +15,8 @@
 #include "kits/runtime/keyboard_mode.h"
 #include "kits/runtime/kit_animation.h"
 #include "kits/runtime/ui/global_input_handlers.h"
-#include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/tree/ty_tree_keys.h"
+#include "kits/tessary/tree/ui/ty_tree_accessible.h"
 #include "kits/tessary/ty_borders.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_interaction.h"
@@ -50,7 +50,7 @@ TyTreeView::TyTreeView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
-  setAccessibleRole(this, QAccessible::Tree);
+  ensureTreeAccessibility();
   KeyboardMode::watch(this, [this](bool) { update(); });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
 }
@@ -61,7 +61,7 @@ QSize TyTreeView::sizeHint() const { return {240, int(std::ceil(rows_.rows.size(
 
 void TyTreeView::build(TyTreeViewProps props) {
   props_ = std::move(props);
-  setAccessibleLabel(this, props_.semanticLabel);
+  setAccessibleName(props_.semanticLabel);
   TyTreeRows before = std::move(rows_);
   rows_ = TyTreeRows::flatten(props_.source, props_.selected, focused_, before.rows.size());
   if (rows_.repeatSkipped && !repeatLogged_) {
@@ -266,6 +266,20 @@ void TyTreeView::tapActivation(int index, bool forced, Qt::KeyboardModifiers mod
   } else if (props_.onActivate) {
     props_.onActivate(item);
   }
+}
+
+void TyTreeView::activateRow(int index) { tapActivation(index, false, {}); }
+
+void TyTreeView::toggleRow(int index) {
+  if (index < 0 || index >= int(rows_.rows.size()) || !props_.onExpansionChanged) return;
+  const TyTreeRow& row = rows_.rows[std::size_t(index)];
+  if (row.hasChildren) props_.onExpansionChanged(row.item, !row.expanded);
+}
+
+QString TyTreeView::rowLabel(int index) const {
+  if (index < 0 || index >= int(rows_.rows.size())) return {};
+  const TyTreeRow& row = rows_.rows[std::size_t(index)];
+  return props_.rowLabel ? props_.rowLabel(row) : row.item;
 }
 
 void TyTreeView::mouseMoveEvent(QMouseEvent* e) {

@@ -34,6 +34,8 @@ class TyColorTween;
 struct TyTreeViewProps {
   TyTreeSource source;
   std::function<void(const TyTreeItem&, bool expand)> onExpansionChanged;
+  // The row's name for assistive technology (the item itself without it).
+  std::function<QString(const TyTreeRow&)> rowLabel;
   // Paints a row's content (icon, title, badges) into its box.
   std::function<void(QPainter&, const QRectF&, const TyTreeRow&)> rowPainter;
   // The trailing actions of an active row, as new widgets (the view owns
@@ -69,6 +71,11 @@ class TyTreeView final : public QWidget {
   // The chevron's turn of row `item`, 0 (collapsed) to 90 degrees.
   double chevronAngle(const TyTreeItem& item) const;
   void moveFocusTo(int index);
+  // What the row's accessibility actions do: a plain tap activation, and
+  // the wish to expand or collapse.
+  void activateRow(int index);
+  void toggleRow(int index);
+  QString rowLabel(int index) const;
   QSize sizeHint() const override;
 
  protected:
