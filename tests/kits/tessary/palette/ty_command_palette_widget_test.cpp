@@ -301,6 +301,12 @@ TEST_F(Route, OpensAtTheTopCentreAndIsOpenUntilEscapeClosesIt) {
   EXPECT_LE(box.height(), 560);
   EXPECT_EQ(box.height(), palette->heightForWidth(638) + 2);
   EXPECT_TRUE(palette->field()->hasFocus());
+  // A rebuild with more entries grows the box up to its maximum.
+  const int before = box.height();
+  palette->build(props(30));
+  settle();
+  EXPECT_GT(route->surface()->height(), before);
+  EXPECT_EQ(route->surface()->height(), 560);
   QTest::keyClick(palette->field(), Qt::Key_Escape);
   EXPECT_FALSE(TyCommandPalette::isOpen());
   EXPECT_EQ(log, (QStringList{"done"}));

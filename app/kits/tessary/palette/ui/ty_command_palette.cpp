@@ -87,11 +87,10 @@ TyCommandPalette::~TyCommandPalette() = default;
 QLineEdit* TyCommandPalette::field() const { return field_->editor(); }
 
 void TyCommandPalette::build(TyCommandPaletteProps props) {
-  const bool firstBuild = props_.fieldLabel.isNull() && props_.placeholder.isNull() && state_.groups().empty();
   state_.sync(std::move(props.groups), props.hasMore, props.loadingMore);
   props_ = std::move(props);
   props_.groups.clear();
-  if (firstBuild || field_->editor()->placeholderText() != props_.placeholder) field_->setPlaceholder(props_.placeholder);
+  if (field_->editor()->placeholderText() != props_.placeholder) field_->setPlaceholder(props_.placeholder);
   field_->setSemanticLabel(props_.fieldLabel);
 
   // Header controls: keep the ones passed again, drop the others.
