@@ -10,11 +10,11 @@ TyTreeRows TyTreeRows::flatten(const TyTreeSource& source, const std::optional<T
   struct Pending {
     TyTreeItem item;
     int depth;
-    std::optional<TyTreeItem> parent;
+    int parent;  // the parent's row, -1 for roots
   };
   std::vector<Pending> stack;
   stack.reserve(source.roots.size() + 64);
-  for (auto it = source.roots.rbegin(); it != source.roots.rend(); ++it) stack.push_back({*it, 0, std::nullopt});
+  for (auto it = source.roots.rbegin(); it != source.roots.rend(); ++it) stack.push_back({*it, 0, -1});
   const std::size_t expected = std::max(expectedRows, source.roots.size());
   out.rows.reserve(expected);
   out.indexOf.reserve(qsizetype(expected));
@@ -39,11 +39,11 @@ TyTreeRows TyTreeRows::flatten(const TyTreeSource& source, const std::optional<T
     row.expanded = expanded;
     row.selected = selected && *selected == row.item;
     row.focused = focused && *focused == row.item;
-    row.parent = std::move(next.parent);
+    if (next.parent >= 0) row.parent = out.rows[std::size_t(next.parent)].item;
     if (!expanded) continue;
-    const std::vector<TyTreeItem> children = source.childrenOf(row.item);
-    const TyTreeItem& parent = row.item;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, next.depth + 1, parent});
+    const int self = index;
+    std::vector<TyTreeItem> children = source.childrenOf(row.item);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({std::move(*it), next.depth + 1, self});
   }
   return out;
 }
