@@ -51,6 +51,7 @@ QImage capture(QWidget& window) {
   return window.grab().toImage();
 }
 
+
 struct Themed {
   const char* name;
   FwBrightness brightness;
@@ -60,7 +61,11 @@ struct Themed {
 const Themed kThemes[] = {{"light", FwBrightness::light, FwTheme::defaultLight()},
                           {"dark", FwBrightness::dark, FwTheme::defaultDark()}};
 
-void paintBackground(QWidget& window, const FwTheme& theme) {
+// A window of `size` in the theme, its background filled.
+void dressWindow(QWidget& window, const Themed& th, QSize size) {
+  window.resize(size);
+  AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
+  const FwTheme& theme = th.theme;
   window.setAutoFillBackground(true);
   QPalette pal = window.palette();
   pal.setColor(QPalette::Window, theme.background.toQColor());
@@ -118,9 +123,7 @@ std::vector<TyCommandGroup> thirtyResults(QWidget* clearParent) {
 TEST(TyPaletteTreeGallery, PaletteWithThirtyResults) {
   for (const Themed& th : kThemes) {
     QWidget window;
-    window.resize(1200, 800);
-    AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
-    paintBackground(window, th.theme);
+    dressWindow(window, th, {1200, 800});
     auto* page = new QLabel(QStringLiteral("Weekly review\n\nThe page under the palette stays visible behind the barrier."), &window);
     page->setGeometry(80, 60, 900, 200);
     page->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(th.theme.text.toQColor().name()));
@@ -166,9 +169,7 @@ TEST(TyPaletteTreeGallery, PaletteWithThirtyResults) {
 TEST(TyPaletteTreeGallery, TreeOfFiveHundredItemsWithSomeExpanded) {
   for (const Themed& th : kThemes) {
     QWidget window;
-    window.resize(320, 800);
-    AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
-    paintBackground(window, th.theme);
+    dressWindow(window, th, {320, 800});
     auto* scroll = new QScrollArea(&window);
     scroll->setGeometry(0, 0, 320, 800);
     scroll->setFrameShape(QFrame::NoFrame);
