@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <QtGui/QAccessible>
 #include <QtGui/QInputMethodEvent>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -227,6 +228,16 @@ TEST_F(Palette, LoadMoreWithTwentyThenThirtyHighlightsAndRevealsTheTwentyFirst) 
   const int offset = p->list()->scrollOffset();
   EXPECT_GE(row.top(), offset);
   EXPECT_LE(row.bottom(), offset + p->list()->viewport()->height() + 1);
+}
+
+TEST_F(Palette, TheWheelScrollsTheListWithoutMovingTheHighlight) {
+  auto* p = embedded(props(30), {10, 10, 600, 300});
+  QWidget* vp = p->list()->viewport();
+  QWheelEvent wheel(QPointF(100, 50), vp->mapToGlobal(QPointF(100, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(vp, &wheel);
+  EXPECT_GT(p->list()->scrollOffset(), 0);
+  EXPECT_EQ(highlightOf(p), "e0");
 }
 
 TEST_F(Palette, EmptyStateShowsOnlyWhenNothingElseSpeaks) {
