@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "../kit_test_window.h"
+#include "kits/fenwyk/fw_config.h"
 #include "kits/runtime/keyboard_mode.h"
 #include "kits/tessary/table/ui/ty_data_cell.h"
 #include "kits/tessary/table/ui/ty_data_cell_text_editor.h"
@@ -21,7 +23,12 @@
 
 using namespace vellumo::kits;
 using namespace std::chrono_literals;
-using vellumo::kits::kit_test::settle;
+
+// Lets posted events run, and the cell widgets that left the pool go.
+void settle() {
+  kit_test::settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 namespace {
 
@@ -98,6 +105,11 @@ struct Owner {
 
 class TyDataTableTest : public kit_test::KitWindowTest {
  protected:
+  // The table goes before its owner's controller.
+  void TearDown() override {
+    delete table;
+    KitWindowTest::TearDown();
+  }
   TyDataTable* open(QRect at = QRect(10, 10, 860, 500)) {
     table = place(new TyDataTable, at);
     table->setParams(owner.params());
@@ -129,6 +141,14 @@ class TyDataTableTest : public kit_test::KitWindowTest {
     QKeyEvent press(QEvent::KeyPress, k, mods, QString(), repeat);
     QApplication::sendEvent(target, &press);
     settle();
+  }
+  // A real click on whatever shows at `at` of the grid box.
+  void click(QPoint at, QPoint releaseAt = {}) {
+    QWidget* target = box()->childAt(at);
+    ASSERT_NE(target, nullptr);
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(box(), at));
+    const QPoint up = releaseAt.isNull() ? at : releaseAt;
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(box(), up));
   }
   QPoint centreOf(const TyCellPosition& p) const {
     const auto r = table->cellRect(p);
@@ -216,17 +236,21 @@ TEST_F(TyDataTableTest, ClicksOnManualTime) {
   open();
   const TyCellPosition cell{2, 3};
   const QPoint at = centreOf(cell);
-  QTest::mouseClick(box(), Qt::LeftButton, {}, at);
+  click(at);
   EXPECT_EQ(owner.controller.selected(), cell) << "selected on press";
   EXPECT_EQ(QApplication::focusWidget(), grid());
   timers.advance(250ms);
-  QTest::mouseClick(box(), Qt::LeftButton, {}, at + QPoint(10, 0));
-  timers.advance(350ms);
-  QTest::mouseClick(box(), Qt::LeftButton, {}, at);
-  timers.advance(350ms);
-  QTest::mouseClick(box(), Qt::LeftButton, {}, at);
+  click(at + QPoint(10, 0));
+  // The owner starts editing on a double click; a press on the editor is its own.
+  EXPECT_EQ(owner.controller.editing(), cell);
+  owner.controller.endEdit(TyCellExit::cancel);
   settle();
-  ASSERT_GE(owner.activations.size(), 4u);
+  timers.advance(350ms);
+  click(at);
+  timers.advance(350ms);
+  click(at);
+  settle();
+  ASSERT_EQ(owner.activations.size(), 4u);
   EXPECT_EQ(owner.activations[0], std::make_pair(cell, TyCellActivation::click));
   EXPECT_EQ(owner.activations[1], std::make_pair(cell, TyCellActivation::doubleClick));
   EXPECT_EQ(owner.activations[2], std::make_pair(cell, TyCellActivation::click));
@@ -234,12 +258,9 @@ TEST_F(TyDataTableTest, ClicksOnManualTime) {
   // The rectangle handed over is the cell's, in global coordinates.
   EXPECT_EQ(owner.activationRects[0], *table->cellRect(cell));
   // A press moved 19 points before release delivers nothing.
-  owner.controller.endEdit(TyCellExit::cancel);
-  settle();
   owner.activations.clear();
   const QPoint other = centreOf({4, 3});
-  QTest::mousePress(box(), Qt::LeftButton, {}, other - QPoint(19, 0) + QPoint(19, 0));
-  QTest::mouseRelease(box(), Qt::LeftButton, {}, other + QPoint(19, 0));
+  click(other - QPoint(9, 0), other + QPoint(10, 0));
   EXPECT_EQ(owner.controller.selected(), (TyCellPosition{4, 3}));
   EXPECT_TRUE(owner.activations.empty());
 }
@@ -296,7 +317,7 @@ TEST_F(TyDataTableTest, EditingCommitsCancelsAndSurvivesScrolling) {
   auto* third = dynamic_cast<TyDataCellTextEditor*>(table->contentAt({1, 1}));
   ASSERT_NE(third, nullptr);
   QTest::keyClicks(third->field(), "done");
-  QTest::mouseClick(box(), Qt::LeftButton, {}, centreOf({6, 2}));
+  click(centreOf({6, 2}));
   settle();
   EXPECT_EQ((owner.edits[{1, 1}]), QStringLiteral("done"));
   EXPECT_EQ(owner.controller.selected(), (TyCellPosition{6, 2}));
@@ -308,15 +329,18 @@ TEST_F(TyDataTableTest, DraggingTheGripResizesAndReportsOnce) {
   ASSERT_NE(header, nullptr);
   TyResizeGrip* grip = header->grip();
   const QPoint start(grip->width() / 2, grip->height() / 2);
+  // The pointer moves on the screen; the grip follows the column's edge.
+  const QPoint globalStart = grip->mapToGlobal(start);
   QTest::mousePress(grip, Qt::LeftButton, {}, start);
   for (int dx = 5; dx <= 40; dx += 5) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)), grip->mapToGlobal(QPointF(start + QPoint(dx, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    const QPoint global = globalStart + QPoint(dx, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grip, &move);
   }
   EXPECT_EQ(table->tableGeometry().columnWidth(1), 160) << "live during the drag";
   EXPECT_TRUE(owner.resized.empty());
-  QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(40, 0));
+  QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(globalStart + QPoint(40, 0)));
   EXPECT_EQ(owner.resized, (std::vector<std::pair<int, double>>{{1, 160}}));
   EXPECT_EQ(owner.columnMenus, 0) << "a press on the grip opens no menu";
   // Cells of the resized column follow.
@@ -381,10 +405,12 @@ QString screensDir() {
 TEST(TyDataTableScreens, TwentyThousandRowsScrolledToTheMiddle) {
   for (const FwBrightness b : {FwBrightness::light, FwBrightness::dark}) {
     const FwTheme& theme = b == FwBrightness::dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
+    Owner owner;
     QWidget page;
     AppTheme::provide(&page, AppTheme::data(b, theme));
+    FwConfig::provide(&page, FwConfig::appRoot(FwFontFamily::notoSans));
     page.resize(960, 560);
-    Owner owner;
+    QCursor::setPos(2000, 2000);
     owner.widths[0] = 200;
     auto* table = new TyDataTable(&page);
     table->setGeometry(page.rect());

@@ -64,6 +64,21 @@ class TyGridLayer final : public QWidget {
   bool header_, frozen_;
 };
 
+namespace {
+
+class TyGridCorner final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), FwTheme::of(this).background.toQColor());
+  }
+};
+
+}  // namespace
+
 TyDataGrid::TyDataGrid(TyDataTable* table) : QAbstractScrollArea(table), table_(table) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
@@ -78,6 +93,8 @@ TyDataGrid::TyDataGrid(TyDataTable* table) : QAbstractScrollArea(table), table_(
   header_ = new TyGridLayer(table, viewport(), true, false);
   frozenHeader_ = new TyGridLayer(table, viewport(), true, true);
   viewport()->setObjectName(QStringLiteral("ty-data-grid"));
+  // Where the two scroll bars meet: the background, not the style's colour.
+  setCornerWidget(new TyGridCorner(this));
 }
 
 TyDataGrid::~TyDataGrid() = default;

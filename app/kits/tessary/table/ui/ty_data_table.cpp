@@ -6,6 +6,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_config.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/keyboard_mode.h"
 #include "kits/runtime/kit_scope.h"
@@ -72,6 +74,9 @@ TyDataTable::TyDataTable(QWidget* parent)
   column->addWidget(grid_, 1);
   column->addWidget(footerBar_);
   KitScope<TyDataTableScope>::provide(grid_, TyDataTableScope{});
+  KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
+  KitScope<FwConfig>::watch(this, this, [this](const FwConfig&) { restyle(); });
+  restyle();
   QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     setFocused(now && (now == grid_ || grid_->isAncestorOf(now)));
   });
@@ -88,14 +93,8 @@ QWidget* TyDataTable::focusNode() const { return grid_; }
 void TyDataTable::setFooter(QWidget* footer) {
   footer_ = footer;
   static_cast<TyFooterBar*>(footerBar_)->setContent(footer);
-  if (footer) {
-    FwTextStyle style = TyText::captionSecondary(this);
-    footer->setFont(style.font());
-    QPalette pal = footer->palette();
-    pal.setColor(QPalette::WindowText, style.color.toQColor());
-    footer->setPalette(pal);
-  }
   footerBar_->setVisible(footer != nullptr);
+  restyle();
 }
 
 void TyDataTable::setParams(TyDataTableParams params) {
@@ -116,6 +115,41 @@ void TyDataTable::setParams(TyDataTableParams params) {
       controller_->clampTo(geometry_.rowCount(), geometry_.columnCount());
     });
   }
+}
+
+void TyDataTable::restyle() {
+  // The cells' default text: the owner's labels inherit the body style.
+  const FwTextStyle body = TyText::body(this);
+  grid_->setFont(body.font());
+  QPalette pal = grid_->palette();
+  pal.setColor(QPalette::WindowText, body.color.toQColor());
+  pal.setColor(QPalette::Text, body.color.toQColor());
+  grid_->setPalette(pal);
+  // Thin bars in the theme: an 8-point thumb of the text colour at 40 %.
+  const FwTheme theme = FwTheme::of(this);
+  const QColor thumb = theme.text.withAlpha(0.4).toQColor();
+  const QString bar = QStringLiteral(
+      "QScrollBar { background: %1; border: none; margin: 0; }"
+      "QScrollBar:vertical { width: 8px; } QScrollBar:horizontal { height: 8px; }"
+      "QScrollBar::handle { background: rgba(%2, %3, %4, %5); border-radius: 4px; }"
+      "QScrollBar::handle:vertical { min-height: 18px; } QScrollBar::handle:horizontal { min-width: 18px; }"
+      "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+      "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                          .arg(theme.background.toQColor().name())
+                          .arg(thumb.red())
+                          .arg(thumb.green())
+                          .arg(thumb.blue())
+                          .arg(thumb.alpha());
+  grid_->verticalScrollBar()->setStyleSheet(bar);
+  grid_->horizontalScrollBar()->setStyleSheet(bar);
+  if (footer_) {
+    const FwTextStyle caption = TyText::captionSecondary(this);
+    footer_->setFont(caption.font());
+    QPalette fp = footer_->palette();
+    fp.setColor(QPalette::WindowText, caption.color.toQColor());
+    footer_->setPalette(fp);
+  }
+  update();
 }
 
 void TyDataTable::attachController(TyDataTableController* controller) {

@@ -56,7 +56,7 @@ struct TyDataTableParams {
   std::vector<TyDataColumn> columns;
   int rowCount = 0;
   TyCellBuilder cellBuilder;
-  TyDataTableController* controller = nullptr;  // required
+  TyDataTableController* controller = nullptr;  // required; outlives the table
   int frozenColumnCount = 0;
   std::function<double(int row)> rowHeight;  // 36 when absent
   double headerHeight = 36;
@@ -129,6 +129,7 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   void showSelectedRowMenu() override;
 
   void attachController(TyDataTableController* controller);
+  void restyle();
   void setHoveredRow(std::optional<int> row);
   void setFocused(bool focused);
   void stateChanged();

@@ -70,6 +70,7 @@ TyHeaderCell::TyHeaderCell(TyDataTable* table, QWidget* layer, bool frozen)
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleRole(this, QAccessible::ColumnHeader);
+  menuRule_.setEnabled(true);
 }
 
 void TyHeaderCell::bind(int column) {
