@@ -422,7 +422,11 @@ TEST(TyDataTableScreens, TwentyThousandRowsScrolledToTheMiddle) {
     table->setVerticalOffset(10000 * 36);
     table->setHorizontalOffset(300);
     owner.controller.select(TyCellPosition{10004, 5}, false);
+    // Focused, as after a click: the selection border in the accent colour.
+    QApplication::setActiveWindow(&page);
+    table->focusNode()->setFocus(Qt::MouseFocusReason);
     settle();
+    EXPECT_TRUE(table->isTableFocused());
     const QImage shot = page.grab().toImage();
     const QString name = b == FwBrightness::dark ? QStringLiteral("table_dark.png") : QStringLiteral("table_light.png");
     ASSERT_TRUE(shot.save(screensDir() + "/" + name));
