@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -150,6 +151,13 @@ class TyDataTableTest : public kit_test::KitWindowTest {
     const QPoint up = releaseAt.isNull() ? at : releaseAt;
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(box(), up));
   }
+  // The editor shown at `p` once its first frame has passed.
+  TyDataCellTextEditor* editorAt(const TyCellPosition& p) {
+    settle();
+    timers.advance(0ms);
+    settle();
+    return dynamic_cast<TyDataCellTextEditor*>(table->contentAt(p));
+  }
   QPoint centreOf(const TyCellPosition& p) const {
     const auto r = table->cellRect(p);
     EXPECT_TRUE(r) << textForm(p).toStdString();
@@ -270,10 +278,8 @@ TEST_F(TyDataTableTest, EditingCommitsCancelsAndSurvivesScrolling) {
   grid()->setFocus();
   owner.controller.select(TyCellPosition{3, 2});
   key(Qt::Key_F2);
-  auto* editor = dynamic_cast<TyDataCellTextEditor*>(table->contentAt({3, 2}));
+  auto* editor = editorAt({3, 2});
   ASSERT_NE(editor, nullptr);
-  timers.advance(0ms);
-  settle();
   EXPECT_EQ(QApplication::focusWidget(), editor->field());
   EXPECT_EQ(editor->field()->selectedText(), owner.textOf({3, 2})) << "starts with all text selected";
   // Keys go to the editor, not the table.
@@ -298,10 +304,7 @@ TEST_F(TyDataTableTest, EditingCommitsCancelsAndSurvivesScrolling) {
   EXPECT_EQ(owner.controller.selected(), (TyCellPosition{4, 3}));
   // Escape cancels without asking the owner.
   owner.controller.beginEdit({4, 3});
-  settle();
-  timers.advance(0ms);
-  settle();
-  auto* second = dynamic_cast<TyDataCellTextEditor*>(table->contentAt({4, 3}));
+  auto* second = editorAt({4, 3});
   ASSERT_NE(second, nullptr);
   QTest::keyClicks(second->field(), "nope");
   key(Qt::Key_Escape);
@@ -311,10 +314,7 @@ TEST_F(TyDataTableTest, EditingCommitsCancelsAndSurvivesScrolling) {
   EXPECT_NE(qobject_cast<QLabel*>(table->contentAt({4, 3})), nullptr);
   // Clicking another cell while editing commits through the focus loss.
   owner.controller.beginEdit({1, 1});
-  settle();
-  timers.advance(0ms);
-  settle();
-  auto* third = dynamic_cast<TyDataCellTextEditor*>(table->contentAt({1, 1}));
+  auto* third = editorAt({1, 1});
   ASSERT_NE(third, nullptr);
   QTest::keyClicks(third->field(), "done");
   click(centreOf({6, 2}));
@@ -378,6 +378,35 @@ TEST_F(TyDataTableTest, KeyboardActivationOfAHiddenCellRevealsItFirst) {
   timers.advance(0ms);
   settle();
   EXPECT_EQ(owner.controller.selected(), std::nullopt);
+}
+
+TEST_F(TyDataTableTest, AccessibilityOfCellsAndGrips) {
+  open();
+  // A cell's press action selects and activates it.
+  QWidget* cellWidget = table->contentAt({2, 4})->parentWidget();
+  QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(cellWidget);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->role(), QAccessible::Cell);
+  ASSERT_NE(cell->actionInterface(), nullptr);
+  cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(owner.controller.selected(), (TyCellPosition{2, 4}));
+  EXPECT_TRUE(cell->state().selected);
+  ASSERT_EQ(owner.activations.size(), 1u);
+  EXPECT_EQ(owner.activations[0], std::make_pair(TyCellPosition{2, 4}, TyCellActivation::click));
+  // The grip: "Resize column " and the label, the width as value, 16-point steps.
+  auto* header = static_cast<TyHeaderCell*>(table->headerCellAt(3));
+  QAccessibleInterface* grip = QAccessible::queryAccessibleInterface(header->grip());
+  ASSERT_NE(grip, nullptr);
+  EXPECT_EQ(grip->text(QAccessible::Name), QStringLiteral("Resize column Column 3"));
+  EXPECT_EQ(grip->text(QAccessible::Value), QStringLiteral("120"));
+  ASSERT_NE(grip->valueInterface(), nullptr);
+  EXPECT_EQ(grip->valueInterface()->maximumValue().toDouble(), 136);
+  EXPECT_EQ(grip->valueInterface()->minimumValue().toDouble(), 104);
+  grip->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+  grip->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+  grip->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+  EXPECT_EQ(owner.resized, (std::vector<std::pair<int, double>>{{3, 136}, {3, 152}, {3, 136}}));
+  EXPECT_EQ(grip->text(QAccessible::Value), QStringLiteral("136"));
 }
 
 TEST_F(TyDataTableTest, FocusByKeyboardSelectsTheFirstCell) {

@@ -2,10 +2,10 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QApplication>
 
 #include "kits/fenwyk/fw_theme.h"
-#include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
 #include "kits/tessary/ty_colors.h"
 
@@ -39,13 +39,39 @@ class TyCellBorder final : public QWidget {
   TyDataTable* table_;
 };
 
+// A data cell as assistive technology sees it: selected while active, and
+// a press action that selects and activates it as a click would.
+class TyDataCellAccessible final : public QAccessibleWidget {
+ public:
+  explicit TyDataCellAccessible(TyDataCell* cell) : QAccessibleWidget(cell, QAccessible::Cell), cell_(cell) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.selectable = true;
+    s.selected = cell_->state().active;
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) cell_->accessibilityTap();
+  }
+
+ private:
+  TyDataCell* cell_;
+};
+
+QAccessibleInterface* cellFactory(const QString&, QObject* object) {
+  if (auto* cell = dynamic_cast<TyDataCell*>(object)) return new TyDataCellAccessible(cell);
+  return nullptr;
+}
+
 }  // namespace
 
 TyDataCell::TyDataCell(TyDataTable* table, QWidget* layer, bool frozen)
     : QWidget(layer), table_(table), frozen_(frozen), border_(new TyCellBorder(this, table)) {
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
-  setAccessibleRole(this, QAccessible::Cell);
+  static const bool installed = (QAccessible::installFactory(cellFactory), true);
+  (void)installed;
   border_->hide();
 }
 
@@ -121,8 +147,14 @@ void TyDataCell::placeContent() {
 }
 
 void TyDataCell::syncAccessibility() {
-  setAccessibleFlags(this, {.selected = state_.active});
+  if (!QAccessible::isActive()) return;
+  QAccessible::State changed;
+  changed.selected = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
 }
+
+void TyDataCell::accessibilityTap() { table_->cellAccessibilityTap(position_); }
 
 void TyDataCell::resizeEvent(QResizeEvent*) { placeContent(); }
 

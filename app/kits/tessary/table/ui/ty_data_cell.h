@@ -37,6 +37,8 @@ class TyDataCell final : public QWidget {
   bool keepsAlive() const { return state_.editing; }
   QWidget* content() const { return content_; }
   const TyCellState& state() const { return state_; }
+  // The accessibility press: selects (focusable rows) and activates.
+  void accessibilityTap();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

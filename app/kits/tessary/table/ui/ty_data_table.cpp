@@ -334,6 +334,11 @@ void TyDataTable::cellReleased(const TyCellPosition& p, const QMouseEvent& event
   params_.onActivate(p, *kind, cellRect(p).value_or(QRectF()));
 }
 
+void TyDataTable::cellAccessibilityTap(const TyCellPosition& p) {
+  if (shape().focusable(p.row) && controller_) controller_->select(p, true);
+  activate(p, TyCellActivation::click);
+}
+
 // ---- column resizing ------------------------------------------------------
 
 void TyDataTable::beginResize(int column) { geometry_.beginResize(column); }

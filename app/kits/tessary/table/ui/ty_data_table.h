@@ -138,6 +138,7 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   // Pointer input on data cells.
   void cellPressed(const TyCellPosition& p, const QMouseEvent& event);
   void cellReleased(const TyCellPosition& p, const QMouseEvent& event);
+  void cellAccessibilityTap(const TyCellPosition& p);
   TyAxisScroll verticalAxis() const;
   TyAxisScroll horizontalAxis() const;
 
