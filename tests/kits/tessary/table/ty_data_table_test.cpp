@@ -45,6 +45,8 @@ struct Owner {
   std::vector<std::pair<int, double>> resized;
   std::map<std::pair<int, int>, QString> edits;
   int columnMenus = 0;
+  std::vector<int> rowMenus;
+  std::function<bool(int)> focusable;
   int builds = 0;
 
   Owner() : widths(std::size_t(columnCount), 120) {}
@@ -99,6 +101,11 @@ struct Owner {
       ++columnMenus;
       return std::vector<TyMenuEntry>{TyMenuItem{.label = QStringLiteral("Sort"), .onSelected = [] {}}};
     };
+    p.rowMenuItems = [this](int row) {
+      rowMenus.push_back(row);
+      return std::vector<TyMenuEntry>{TyMenuItem{.label = QStringLiteral("Open"), .onSelected = [] {}}};
+    };
+    p.isRowFocusable = focusable;
     p.semanticLabel = QStringLiteral("Entries");
     return p;
   }
@@ -407,6 +414,36 @@ TEST_F(TyDataTableTest, AccessibilityOfCellsAndGrips) {
   grip->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
   EXPECT_EQ(owner.resized, (std::vector<std::pair<int, double>>{{3, 136}, {3, 152}, {3, 136}}));
   EXPECT_EQ(grip->text(QAccessible::Value), QStringLiteral("136"));
+}
+
+TEST_F(TyDataTableTest, RowAndColumnMenusAndGroupRows) {
+  owner.focusable = [](int row) { return row % 5 != 0; };
+  open();
+  // A right click on a group row opens its menu and selects nothing.
+  const QPoint group = centreOf({5, 2});
+  QWidget* target = box()->childAt(group);
+  QTest::mouseClick(target, Qt::RightButton, {}, target->mapFrom(box(), group));
+  settle();
+  EXPECT_EQ(owner.rowMenus, std::vector<int>{5});
+  EXPECT_EQ(owner.controller.selected(), std::nullopt);
+  // A click there activates without selecting.
+  click(group);
+  EXPECT_EQ(owner.controller.selected(), std::nullopt);
+  ASSERT_EQ(owner.activations.size(), 1u);
+  EXPECT_EQ(owner.activations[0].first, (TyCellPosition{5, 2}));
+  // Arrow Down skips the group row; Shift+F10 opens the selected row's menu,
+  // Alt+Down the selected column's.
+  grid()->setFocus();
+  owner.controller.select(TyCellPosition{4, 2});
+  key(Qt::Key_Down);
+  EXPECT_EQ(owner.controller.selected(), (TyCellPosition{6, 2}));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(owner.rowMenus, (std::vector<int>{5, 6}));
+  QApplication::focusWidget()->clearFocus();
+  grid()->setFocus();
+  key(Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(owner.columnMenus, 1);
+  EXPECT_EQ(owner.controller.selected(), (TyCellPosition{6, 2})) << "Alt+Down does not move";
 }
 
 TEST_F(TyDataTableTest, FocusByKeyboardSelectsTheFirstCell) {
