@@ -446,6 +446,23 @@ TEST_F(TyDataTableTest, RowAndColumnMenusAndGroupRows) {
   EXPECT_EQ(owner.controller.selected(), (TyCellPosition{6, 2})) << "Alt+Down does not move";
 }
 
+TEST_F(TyDataTableTest, GoesAwayWhileACellIsEdited) {
+  open();
+  owner.controller.beginEdit({2, 2});
+  auto* editor = editorAt({2, 2});
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), editor->field());
+  QTest::keyClicks(editor->field(), "typed");
+  delete table;
+  table = nullptr;
+  settle();
+  // A disposed editor stops listening: no late commit into a table that is
+  // gone; the owner's controller keeps its edited cell and loses the table.
+  EXPECT_EQ(owner.edits.count({2, 2}), 0u);
+  EXPECT_EQ(owner.controller.table(), nullptr);
+  EXPECT_EQ(owner.controller.editing(), (TyCellPosition{2, 2}));
+}
+
 TEST_F(TyDataTableTest, FocusByKeyboardSelectsTheFirstCell) {
   open();
   KeyboardMode::set(true);

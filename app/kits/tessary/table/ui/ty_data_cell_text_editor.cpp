@@ -41,6 +41,8 @@ TyDataCellTextEditor::TyDataCellTextEditor(Params params, QWidget* parent)
   });
 }
 
+TyDataCellTextEditor::~TyDataCellTextEditor() { field_->removeEventFilter(this); }
+
 void TyDataCellTextEditor::findController() {
   const TyDataTableScope* scope = KitScope<TyDataTableScope>::maybeOf(this);
   session_.setController(scope ? scope->controller : nullptr);

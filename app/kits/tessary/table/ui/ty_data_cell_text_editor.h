@@ -30,6 +30,8 @@ class TyDataCellTextEditor final : public QWidget {
   };
 
   TyDataCellTextEditor(Params params, QWidget* parent = nullptr);
+  // Stops listening first: the field's last focus loss commits nothing.
+  ~TyDataCellTextEditor() override;
 
   QLineEdit* field() const { return field_; }
   bool isDone() const { return session_.done(); }

@@ -77,12 +77,15 @@ TyDataTable::TyDataTable(QWidget* parent)
   KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
   KitScope<FwConfig>::watch(this, this, [this](const FwConfig&) { restyle(); });
   restyle();
-  QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     setFocused(now && (now == grid_ || grid_->isAncestorOf(now)));
   });
 }
 
 TyDataTable::~TyDataTable() {
+  // The children go after this body; the focus moving off them must not
+  // reach a table that is gone.
+  QObject::disconnect(focusWatch_);
   *alive_ = false;
   clicks_.cancel();
   if (controller_) controller_->detach(this);

@@ -154,6 +154,7 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   QWidget* footerBar_ = nullptr;
   QPointer<QWidget> footer_;
   std::shared_ptr<bool> alive_;
+  QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace vellumo::kits
