@@ -1,10 +1,6 @@
 #include "kits/tessary/table/ty_data_table_controller.h"
 
-#include <vector>
-
 namespace vellumo::kits {
-
-TyDataTableController::TyDataTableController() : listeners_(std::make_shared<Listeners>()) {}
 
 void TyDataTableController::select(TyOptionalCell position, bool reveal) {
   if (position != selected_) {
@@ -47,28 +43,6 @@ void TyDataTableController::clampTo(int rows, int columns) {
   if (selectedOut) selected_.reset();
   if (editingOut) editing_.reset();
   notify();
-}
-
-Subscription TyDataTableController::listen(std::function<void()> listener) {
-  const int id = listeners_->nextId++;
-  listeners_->byId.emplace(id, std::move(listener));
-  return Subscription([weak = std::weak_ptr<Listeners>(listeners_), id] {
-    if (auto alive = weak.lock()) alive->byId.erase(id);
-  });
-}
-
-void TyDataTableController::notify() {
-  // A listener may end its own or another subscription while it runs.
-  std::vector<int> ids;
-  ids.reserve(listeners_->byId.size());
-  for (const auto& [id, _] : listeners_->byId) ids.push_back(id);
-  const auto keep = listeners_;
-  for (int id : ids) {
-    const auto it = keep->byId.find(id);
-    if (it == keep->byId.end()) continue;
-    auto fn = it->second;
-    fn();
-  }
 }
 
 }  // namespace vellumo::kits

@@ -7,11 +7,9 @@
 // when an edit ends.
 #pragma once
 #include <functional>
-#include <map>
-#include <memory>
 
 #include "kits/tessary/table/ty_cell_position.h"
-#include "platform/subscription.h"
+#include "kits/tessary/table/ty_listeners.h"
 
 namespace vellumo::kits {
 
@@ -26,7 +24,7 @@ class TyDataTableHost {
 
 class TyDataTableController {
  public:
-  TyDataTableController();
+  TyDataTableController() = default;
   TyDataTableController(const TyDataTableController&) = delete;
   TyDataTableController& operator=(const TyDataTableController&) = delete;
 
@@ -49,18 +47,14 @@ class TyDataTableController {
     if (table_ == table) table_ = nullptr;
   }
 
-  Subscription listen(std::function<void()> listener);
+  Subscription listen(std::function<void()> listener) { return listeners_.listen(std::move(listener)); }
 
  private:
-  void notify();
+  void notify() { listeners_.notify(); }
 
-  struct Listeners {
-    std::map<int, std::function<void()>> byId;
-    int nextId = 0;
-  };
   TyOptionalCell selected_, editing_;
   TyDataTableHost* table_ = nullptr;
-  std::shared_ptr<Listeners> listeners_;
+  TyListeners<> listeners_;
 };
 
 }  // namespace vellumo::kits

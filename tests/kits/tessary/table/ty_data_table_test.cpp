@@ -45,6 +45,7 @@ struct Owner {
   std::vector<std::pair<int, double>> resized;
   std::map<std::pair<int, int>, QString> edits;
   int columnMenus = 0;
+  TyScrollController horizontal;
   std::vector<int> rowMenus;
   std::function<bool(int)> focusable;
   int builds = 0;
@@ -106,6 +107,7 @@ struct Owner {
       return std::vector<TyMenuEntry>{TyMenuItem{.label = QStringLiteral("Open"), .onSelected = [] {}}};
     };
     p.isRowFocusable = focusable;
+    p.horizontalController = &horizontal;
     p.semanticLabel = QStringLiteral("Entries");
     return p;
   }
@@ -377,6 +379,13 @@ TEST_F(TyDataTableTest, KeyboardActivationOfAHiddenCellRevealsItFirst) {
   ASSERT_EQ(owner.activations.size(), 1u);
   EXPECT_EQ(owner.activations[0], std::make_pair(TyCellPosition{0, 1}, TyCellActivation::enter));
   EXPECT_EQ(owner.activationRects[0], *table->cellRect({0, 1}));
+  // The owner's horizontal controller follows the table and moves it.
+  owner.controller.select(TyCellPosition{0, 20});
+  EXPECT_GT(table->horizontalOffset(), 0);
+  EXPECT_EQ(owner.horizontal.offset(), table->horizontalOffset());
+  owner.horizontal.jumpTo(240);
+  EXPECT_EQ(table->horizontalOffset(), 240);
+  EXPECT_EQ(owner.horizontal.offset(), 240);
   // Shrinking the rows clears a selection beyond them after the frame.
   owner.controller.select(TyCellPosition{500, 2}, false);
   owner.rows = 100;

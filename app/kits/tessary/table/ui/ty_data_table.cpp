@@ -80,15 +80,20 @@ TyDataTable::TyDataTable(QWidget* parent)
   focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     setFocused(now && (now == grid_ || grid_->isAncestorOf(now)));
   });
+  offsetWatch_ = QObject::connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (horizontalController_) horizontalController_->reportOffset(value);
+  });
 }
 
 TyDataTable::~TyDataTable() {
   // The children go after this body; the focus moving off them must not
   // reach a table that is gone.
   QObject::disconnect(focusWatch_);
+  QObject::disconnect(offsetWatch_);
   *alive_ = false;
   clicks_.cancel();
   if (controller_) controller_->detach(this);
+  if (horizontalController_) horizontalController_->detachView();
 }
 
 QWidget* TyDataTable::focusNode() const { return grid_; }
@@ -104,6 +109,7 @@ void TyDataTable::setParams(TyDataTableParams params) {
   const int oldRows = geometry_.rowCount(), oldColumns = geometry_.columnCount();
   params_ = std::move(params);
   if (params_.controller != controller_) attachController(params_.controller);
+  if (params_.horizontalController != horizontalController_) attachHorizontalController(params_.horizontalController);
   setAccessibleLabel(this, params_.semanticLabel);
   geometry_.setHeaderHeight(params_.headerHeight);
   geometry_.setColumns(params_.columns);
@@ -163,6 +169,14 @@ void TyDataTable::attachController(TyDataTableController* controller) {
   if (!controller_) return;
   controller_->attach(this);
   controllerSubscription_ = controller_->listen([this] { stateChanged(); });
+}
+
+void TyDataTable::attachHorizontalController(TyScrollController* controller) {
+  if (horizontalController_) horizontalController_->detachView();
+  horizontalController_ = controller;
+  if (!controller) return;
+  controller->attachView([this](double offset) { setHorizontalOffset(offset); });
+  controller->reportOffset(horizontalOffset());
 }
 
 void TyDataTable::stateChanged() { grid_->refreshStates(); }

@@ -31,6 +31,7 @@
 #include "kits/tessary/table/ty_cell_click_tracker.h"
 #include "kits/tessary/table/ty_data_table_controller.h"
 #include "kits/tessary/table/ty_data_table_geometry.h"
+#include "kits/tessary/table/ty_scroll_controller.h"
 #include "kits/tessary/table/ty_table_navigation.h"
 #include "kits/tessary/ty_menu_entry.h"
 
@@ -67,6 +68,9 @@ struct TyDataTableParams {
   // cell does not show.
   std::function<void(TyCellPosition, TyCellActivation, QRectF)> onActivate;
   std::function<std::vector<TyMenuEntry>(int row)> rowMenuItems;
+  // The owner's; follows and drives the horizontal scrolling. Outlives
+  // the table.
+  TyScrollController* horizontalController = nullptr;
   QString semanticLabel;
 };
 
@@ -129,6 +133,7 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   void showSelectedRowMenu() override;
 
   void attachController(TyDataTableController* controller);
+  void attachHorizontalController(TyScrollController* controller);
   void restyle();
   void setHoveredRow(std::optional<int> row);
   void setFocused(bool focused);
@@ -145,6 +150,7 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   TyDataTableParams params_;
   TyDataTableGeometry geometry_;
   TyDataTableController* controller_ = nullptr;
+  TyScrollController* horizontalController_ = nullptr;
   Subscription controllerSubscription_;
   std::optional<int> hoveredRow_;
   bool focused_ = false;
@@ -154,7 +160,7 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   QWidget* footerBar_ = nullptr;
   QPointer<QWidget> footer_;
   std::shared_ptr<bool> alive_;
-  QMetaObject::Connection focusWatch_;
+  QMetaObject::Connection focusWatch_, offsetWatch_;
 };
 
 }  // namespace vellumo::kits
