@@ -7,6 +7,7 @@
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
+#include "kits/tessary/table/ui/ty_table_accessible.h"
 #include "kits/tessary/ty_colors.h"
 
 namespace vellumo::kits {
@@ -59,19 +60,13 @@ class TyDataCellAccessible final : public QAccessibleWidget {
   TyDataCell* cell_;
 };
 
-QAccessibleInterface* cellFactory(const QString&, QObject* object) {
-  if (auto* cell = dynamic_cast<TyDataCell*>(object)) return new TyDataCellAccessible(cell);
-  return nullptr;
-}
-
 }  // namespace
 
 TyDataCell::TyDataCell(TyDataTable* table, QWidget* layer, bool frozen)
     : QWidget(layer), table_(table), frozen_(frozen), border_(new TyCellBorder(this, table)) {
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
-  static const bool installed = (QAccessible::installFactory(cellFactory), true);
-  (void)installed;
+  installAccessibleFor<TyDataCell, TyDataCellAccessible>();
   border_->hide();
 }
 

@@ -7,6 +7,7 @@
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
+#include "kits/tessary/table/ui/ty_table_accessible.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_platform.h"
@@ -56,11 +57,6 @@ class TyResizeGripAccessible final : public QAccessibleWidget, public QAccessibl
  private:
   TyResizeGrip* grip_;
 };
-
-QAccessibleInterface* gripFactory(const QString&, QObject* object) {
-  if (auto* grip = dynamic_cast<TyResizeGrip*>(object)) return new TyResizeGripAccessible(grip);
-  return nullptr;
-}
 
 }  // namespace
 
@@ -157,8 +153,7 @@ void TyHeaderCell::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 TyResizeGrip::TyResizeGrip(TyDataTable* table, QWidget* parent) : QWidget(parent), table_(table) {
-  static const bool installed = (QAccessible::installFactory(gripFactory), true);
-  (void)installed;
+  installAccessibleFor<TyResizeGrip, TyResizeGripAccessible>();
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::SplitHCursor);
