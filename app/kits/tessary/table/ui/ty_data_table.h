@@ -1,0 +1,166 @@
+// TyDataTable: the kit's spreadsheet-like grid for desktop screens.
+//
+// A header row pinned at the top, the leading columns frozen at the left,
+// rows of the owner's heights whose cells the owner builds, a footer bar,
+// one selected cell moved by the keyboard and the pointer, click and
+// double-click activation, row and column menus, in-place editing and
+// resizable columns. The table holds no data: its owner passes the
+// parameters again (setParams) whenever something changed, and keeps what
+// must persist (column widths it is told through onColumnResized).
+//
+// Only the cells that show are built, each into a cell widget of a pool
+// sized to the viewport: a cell scrolled out is handed to the next one
+// scrolled in, with the content widget it showed (TyCellBuild::previous),
+// which the builder may reuse. The cell being edited is kept alive while
+// out of view.
+//
+//   TyDataTableParams p;
+//   p.columns = columns; p.rowCount = entries.size(); p.controller = &controller;
+//   p.cellBuilder = [&](const TyCellBuild& b) { return labelFor(b, entries[b.position.row]); };
+//   table->setParams(std::move(p));
+#pragma once
+#include <QtCore/QPointer>
+#include <QtCore/QRectF>
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kits/runtime/frame_scheduler.h"
+#include "kits/tessary/table/ty_cell_click_tracker.h"
+#include "kits/tessary/table/ty_data_table_controller.h"
+#include "kits/tessary/table/ty_data_table_geometry.h"
+#include "kits/tessary/table/ty_scroll_controller.h"
+#include "kits/tessary/table/ty_table_navigation.h"
+#include "kits/tessary/ty_menu_entry.h"
+
+class QVBoxLayout;
+
+namespace vellumo::kits {
+
+class TyDataGrid;
+
+// What the owner's builder gets for one cell.
+struct TyCellBuild {
+  QWidget* parent = nullptr;  // the cell: parent of the content
+  TyCellPosition position;
+  TyCellState state;
+  bool frozen = false;
+  // The content this cell widget showed before (for any position), or
+  // null. Return it (updated) to reuse it; a new widget replaces it.
+  QWidget* previous = nullptr;
+};
+using TyCellBuilder = std::function<QWidget*(const TyCellBuild&)>;
+
+struct TyDataTableParams {
+  std::vector<TyDataColumn> columns;
+  int rowCount = 0;
+  TyCellBuilder cellBuilder;
+  TyDataTableController* controller = nullptr;  // required; outlives the table
+  int frozenColumnCount = 0;
+  std::function<double(int row)> rowHeight;  // 36 when absent
+  double headerHeight = 36;
+  std::function<bool(int row)> isRowFocusable;  // all rows when absent
+  std::function<void(int column, double width)> onColumnResized;
+  std::function<std::vector<TyMenuEntry>(int column)> columnMenuItems;
+  // The cell's rectangle in global coordinates; empty at (0, 0) when the
+  // cell does not show.
+  std::function<void(TyCellPosition, TyCellActivation, QRectF)> onActivate;
+  std::function<std::vector<TyMenuEntry>(int row)> rowMenuItems;
+  // The owner's; follows and drives the horizontal scrolling. Outlives
+  // the table.
+  TyScrollController* horizontalController = nullptr;
+  QString semanticLabel;
+};
+
+// The table's controller for editors inside its cells.
+struct TyDataTableScope {
+  TyDataTableController* controller = nullptr;
+  friend bool operator==(const TyDataTableScope&, const TyDataTableScope&) = default;
+};
+
+class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyTarget {
+ public:
+  explicit TyDataTable(QWidget* parent = nullptr);
+  ~TyDataTable() override;
+
+  void setParams(TyDataTableParams params);
+  const TyDataTableParams& params() const { return params_; }
+  // Shown in the footer bar; the table takes ownership.
+  void setFooter(QWidget* footer);
+
+  // Table state and operations.
+  const TyDataTableGeometry& tableGeometry() const { return geometry_; }
+  std::optional<QRectF> cellRect(const TyCellPosition& p) const;  // global
+  void revealCell(const TyCellPosition& p) override;
+  TyOptionalCell nextCell(const TyCellPosition& p, bool forward) const override;
+  void restoreFocus() override;
+  int pageSize() const override;
+  void activate(const TyCellPosition& p, TyCellActivation kind) override;
+  void showRowMenu(int row, QPoint global);
+  void showColumnMenu(int column, std::optional<QPoint> global, QWidget* context);
+  // Column resizing: a grip's drag and the accessibility steps.
+  void beginResize(int column);
+  void updateResize(int column, double dx);
+  void endResize(int column);
+  void adjustWidth(int column, double step);
+
+  std::optional<int> hoveredRow() const { return hoveredRow_; }
+  bool isTableFocused() const { return focused_; }
+  // The widget that holds the table's keyboard focus.
+  QWidget* focusNode() const;
+  double verticalOffset() const;
+  double horizontalOffset() const;
+  void setVerticalOffset(double offset);
+  void setHorizontalOffset(double offset);
+  // Cell widgets alive now (visible ones and the edited one), and the
+  // content shown at a position, if built; for tests and benchmarks.
+  int liveCellCount() const;
+  QWidget* contentAt(const TyCellPosition& p) const;
+  QWidget* headerCellAt(int column) const;
+
+ private:
+  friend class TyDataGrid;
+  friend class TyDataCell;
+  friend class TyHeaderCell;
+
+  // TyTableKeyTarget
+  TyTableShape shape() const override;
+  TyOptionalCell selected() const override;
+  void select(TyOptionalCell position) override;
+  void showSelectedColumnMenu() override;
+  void showSelectedRowMenu() override;
+
+  void attachController(TyDataTableController* controller);
+  void attachHorizontalController(TyScrollController* controller);
+  void restyle();
+  void setHoveredRow(std::optional<int> row);
+  void setFocused(bool focused);
+  void stateChanged();
+  bool handleKey(const QKeyEvent& event);
+  void focusGained(Qt::FocusReason reason);
+  // Pointer input on data cells.
+  void cellPressed(const TyCellPosition& p, const QMouseEvent& event);
+  void cellReleased(const TyCellPosition& p, const QMouseEvent& event);
+  void cellAccessibilityTap(const TyCellPosition& p);
+  TyAxisScroll verticalAxis() const;
+  TyAxisScroll horizontalAxis() const;
+
+  TyDataTableParams params_;
+  TyDataTableGeometry geometry_;
+  TyDataTableController* controller_ = nullptr;
+  TyScrollController* horizontalController_ = nullptr;
+  Subscription controllerSubscription_;
+  std::optional<int> hoveredRow_;
+  bool focused_ = false;
+  TyCellClickTracker clicks_;
+  FrameScheduler frames_;
+  TyDataGrid* grid_ = nullptr;
+  QWidget* footerBar_ = nullptr;
+  QPointer<QWidget> footer_;
+  std::shared_ptr<bool> alive_;
+  QMetaObject::Connection focusWatch_, offsetWatch_;
+};
+
+}  // namespace vellumo::kits
