@@ -104,6 +104,22 @@ TEST_F(Fields, MultiLineFieldGrowsFromItsMinimumToItsMaximumThenScrolls) {
   EXPECT_FALSE(field->text().contains('\t'));
 }
 
+TEST_F(Fields, DisabledMultiLineFieldShowsItsTextInTheSecondaryColour) {
+  // Disabled before it is first shown, as a form built disabled is.
+  auto* field = new TyTextField(TyTextLines{.maxLines = 8, .minLines = 3});
+  field->setText("Read only");
+  field->setEnabled(false);
+  place(field, {10, 10, 300, 100});
+  settle();
+  const QImage shot = field->grab().toImage();
+  const QColor text = FwTheme::defaultLight().text.toQColor();
+  int dark = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixelColor(x, y) == text) ++dark;
+  EXPECT_EQ(dark, 0) << field->multiLineEditor()->palette().color(QPalette::Disabled, QPalette::Text).name().toStdString();
+}
+
 TEST_F(Fields, PasswordFieldsAreOneLineWhateverTheirMaximum) {
   auto* field = place(new TyTextField(TyTextLines{.maxLines = 8, .obscureText = true}), {10, 10, 300, 40});
   ASSERT_NE(field->editor(), nullptr);

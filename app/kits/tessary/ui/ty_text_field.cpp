@@ -197,6 +197,7 @@ void TyTextField::applyStyle() {
   in->setFont(TyText::body(this).font());
   QPalette pal = in->palette();
   pal.setColor(QPalette::Text, t.text.toQColor());
+  pal.setColor(QPalette::Disabled, QPalette::Text, t.textSecondary.toQColor());
   pal.setColor(QPalette::PlaceholderText, t.placeholder.toQColor());
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Highlight, t.accent.withAlpha(0.25).toQColor());
@@ -282,7 +283,8 @@ TySearchFieldButton::TySearchFieldButton(const QString& placeholder, std::functi
   setIsButton(true);
   setFocusOnTap(false);
   setSemanticLabel(placeholder);
-  setMouseCursorOverride(Qt::IBeamCursor);
+  // Without an activation it is disabled and keeps the arrow.
+  if (onActivate) setMouseCursorOverride(Qt::IBeamCursor);
   setOnPressed(std::move(onActivate));
   setFixedHeight(int(TySearchButtonLook::kHeight));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -318,7 +320,7 @@ void TySearchFieldButton::draw(QPainter& p, const QRectF& box, const TyInteracti
   TyPaint::roundedStroke(p, edge, L::kRadius, look.border, look.borderWidth);
   double x = box.left() + L::kInset;
   TyPaint::icon(p, this, FwIcons::search, QRectF(x, box.center().y() - L::kIconSize / 2, L::kIconSize, L::kIconSize),
-                t.icon);
+                s.disabled ? t.textSecondary : t.icon);
   x += L::kIconSize + L::kIconGap;
   double right = box.right() - L::kInset;
   if (shortcut_) {
