@@ -26,6 +26,7 @@
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
 #include "kits/tessary/ui/ty_text_field.h"
+#include "gallery_support.h"
 #include "support/manual_time.h"
 
 using namespace vellumo::kits;
@@ -33,19 +34,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString outDir() {
-  static QTemporaryDir temp;
-  const QString env = qEnvironmentVariable("VELLUMO_GALLERY_DIR");
-  if (!env.isEmpty()) {
-    QDir().mkpath(env);
-    return env;
-  }
-  return temp.path();
-}
-
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
+using gallery::outDir;
+using gallery::settle;
 
 QLabel* caption(const QString& text, const FwTheme& theme, QWidget* parent, QPoint at) {
   auto* label = new QLabel(text, parent);
@@ -56,25 +46,14 @@ QLabel* caption(const QString& text, const FwTheme& theme, QWidget* parent, QPoi
   return label;
 }
 
-struct Themed {
-  const char* name;
-  FwBrightness brightness;
-  const FwTheme& theme;
-};
-
 TEST(TyChromeGallery, PanelChromeAndFieldsInBothThemes) {
   vellumo::testing::ManualClock clock;
   vellumo::testing::ManualTimerSource timers(clock);
   TyKitTime::install(&clock, &timers);
-  for (const Themed& th : {Themed{"light", FwBrightness::light, FwTheme::defaultLight()},
-                           Themed{"dark", FwBrightness::dark, FwTheme::defaultDark()}}) {
+  for (const gallery::Themed& th : gallery::themes()) {
     QWidget window;
     window.resize(980, 760);
-    AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
-    window.setAutoFillBackground(true);
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, th.theme.background.toQColor());
-    window.setPalette(pal);
+    gallery::paintIn(window, th);
 
     // Left: a header bar, a tabbed panel and an empty state.
     caption("header bar", th.theme, &window, {10, 6});

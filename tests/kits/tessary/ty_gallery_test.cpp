@@ -21,45 +21,24 @@
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_text_field.h"
+#include "gallery_support.h"
 #include "support/manual_time.h"
 
 using namespace vellumo::kits;
 
 namespace {
 
-QString outDir() {
-  static QTemporaryDir temp;
-  const QString env = qEnvironmentVariable("VELLUMO_GALLERY_DIR");
-  if (!env.isEmpty()) {
-    QDir().mkpath(env);
-    return env;
-  }
-  return temp.path();
-}
-
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
-
-struct Themed {
-  const char* name;
-  FwBrightness brightness;
-  const FwTheme& theme;
-};
+using gallery::outDir;
+using gallery::settle;
 
 TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
   vellumo::testing::ManualClock clock;
   vellumo::testing::ManualTimerSource timers(clock);
   TyKitTime::install(&clock, &timers);
-  for (const Themed& th : {Themed{"light", FwBrightness::light, FwTheme::defaultLight()},
-                           Themed{"dark", FwBrightness::dark, FwTheme::defaultDark()}}) {
+  for (const gallery::Themed& th : gallery::themes()) {
     QWidget window;
     window.resize(760, 420);
-    AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
-    window.setAutoFillBackground(true);
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, th.theme.background.toQColor());
-    window.setPalette(pal);
+    gallery::paintIn(window, th);
     const char* states[] = {"rest", "hovered", "pressed", "focused", "disabled"};
     std::vector<TyInteractive*> all;
     for (int s = 0; s < 5; ++s) {

@@ -29,6 +29,15 @@ using namespace std::chrono_literals;
 namespace {
 
 using vellumo::kits::kit_test::settle;
+
+// A left-button drag on `w` from `from` to `to`; `release` ends it.
+void dragOn(QWidget* w, QPoint from, QPoint to, bool release = true) {
+  QTest::mousePress(w, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(w, &move);
+  if (release) QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+
 constexpr double kInf = FwOfferedSize::kUnbounded;
 
 TEST(TyPanelChromeRules, SkeletonRowFactorsRepeatEverySixRows) {
@@ -135,20 +144,12 @@ TEST_F(Chrome, HeaderBarThatDragsTheWindowMovesIt) {
   top.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
   const QPoint before = top.pos();
-  QTest::mousePress(bar, Qt::LeftButton, {}, {200, 20});
-  QMouseEvent move(QEvent::MouseMove, QPointF(260, 50), bar->mapToGlobal(QPointF(260, 50)), Qt::NoButton,
-                   Qt::LeftButton, {});
-  QApplication::sendEvent(bar, &move);
-  QTest::mouseRelease(bar, Qt::LeftButton, {}, {260, 50});
+  dragOn(bar, {200, 20}, {260, 50});
   EXPECT_EQ(top.pos(), before + QPoint(60, 30));
 
   auto* still = place(new TyHeaderBar("Other"), {0, 0, 300, 44});
   const QPoint windowAt = window.pos();
-  QTest::mousePress(still, Qt::LeftButton, {}, {100, 20});
-  QMouseEvent move2(QEvent::MouseMove, QPointF(150, 40), still->mapToGlobal(QPointF(150, 40)), Qt::NoButton,
-                    Qt::LeftButton, {});
-  QApplication::sendEvent(still, &move2);
-  QTest::mouseRelease(still, Qt::LeftButton, {}, {150, 40});
+  dragOn(still, {100, 20}, {150, 40});
   EXPECT_EQ(window.pos(), windowAt);
 }
 
@@ -214,10 +215,7 @@ TEST_F(Chrome, ScrollbarThumbShowsOnScrollAndFadesAfterTwoSeconds) {
   list->verticalScrollBar()->setValue(0);
   const QRectF thumb = *v->thumbRect();
   const QPoint grab = thumb.center().toPoint();
-  QTest::mousePress(v, Qt::LeftButton, {}, grab);
-  QMouseEvent drag(QEvent::MouseMove, QPointF(grab + QPoint(0, 60)), v->mapToGlobal(QPointF(grab + QPoint(0, 60))),
-                   Qt::NoButton, Qt::LeftButton, {});
-  QApplication::sendEvent(v, &drag);
+  dragOn(v, grab, grab + QPoint(0, 60), false);
   const int dragged = list->verticalScrollBar()->value();
   EXPECT_GT(dragged, 0);
   timers.advance(3000ms);

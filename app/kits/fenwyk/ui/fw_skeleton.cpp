@@ -74,7 +74,9 @@ void FwSkeleton::syncAnimation() {
 }
 
 void FwSkeleton::repaintBlocks() {
-  for (auto* block : findChildren<FwSkeletonBlock*>()) block->update();
+  // Only the blocks repaint, each in its own box.
+  for (auto* w : findChildren<QWidget*>())
+    if (auto* block = dynamic_cast<FwSkeletonBlock*>(w)) block->update();
 }
 
 void FwSkeleton::showEvent(QShowEvent* e) {
