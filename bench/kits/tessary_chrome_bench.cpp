@@ -1,12 +1,13 @@
 // The loading skeleton's cost per animation frame: a 20-row list advanced by
 // one frame and painted, against a bare baseline in the same run that paints
-// the same 40 rounded blocks in one plain colour with no kit at all.
+// the same 40 rounded blocks in one plain colour with no kit at all. Linked
+// into the desktop controls' benchmark program, whose main runs it.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_kit_time.h"
@@ -58,12 +59,3 @@ void BM_BareRoundedBlocks40(benchmark::State& state) {
 BENCHMARK(BM_BareRoundedBlocks40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

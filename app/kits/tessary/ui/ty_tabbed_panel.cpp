@@ -73,4 +73,10 @@ void TyTabbedPanel::setTabBar(QWidget* tabBar) {
   }
 }
 
+void TyTabbedPanel::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The tooltip in the language of the catalogue above, once placed.
+  if (e->type() == QEvent::ParentChange) close_->setTooltip(TessaryTexts::of(this).close());
+}
+
 }  // namespace vellumo::kits

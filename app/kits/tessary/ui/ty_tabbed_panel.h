@@ -33,6 +33,9 @@ class TyTabbedPanel final : public QWidget {
   QWidget* content() const { return content_; }
   QWidget* header() const { return header_; }
 
+ protected:
+  void changeEvent(QEvent*) override;
+
  private:
   QWidget* header_;
   QHBoxLayout* headerRow_;
