@@ -48,6 +48,7 @@ TyTextField::TyTextField(TyTextLines lines, QWidget* parent) : QWidget(parent), 
     plain_->setFrameShape(QFrame::NoFrame);
     plain_->document()->setDocumentMargin(0);
     plain_->setTabChangesFocus(true);
+    plain_->setCursorWidth(2);
     plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plain_->viewport()->setAutoFillBackground(false);
     connect(plain_, &QPlainTextEdit::textChanged, this, [this] {
