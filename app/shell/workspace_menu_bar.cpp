@@ -7,34 +7,19 @@ namespace K = ShortcutKeys;
 using Entry = TyMenuEntry;
 
 Entry item(QString label, const Command& handler, std::optional<TyShortcut> keys = std::nullopt) {
-  Entry entry;
-  entry.label = std::move(label);
-  entry.handler = handler;
-  entry.enabled = bool(handler);
-  entry.shortcut = std::move(keys);
-  return entry;
+  return TyMenuItem{.label = std::move(label), .onSelected = handler, .shortcut = std::move(keys)};
 }
 
 Entry checkItem(QString label, const Command& handler, bool checked, std::optional<TyShortcut> keys = std::nullopt) {
-  Entry entry = item(std::move(label), handler, std::move(keys));
-  entry.checked = checked;
-  return entry;
+  return TyMenuItem{.label = std::move(label), .onSelected = handler, .shortcut = std::move(keys), .checked = checked};
 }
 
-Entry separator() { return {Entry::Kind::separator}; }
+Entry separator() { return TyMenuDivider{}; }
 
-Entry platform(PlatformMenuItem which) {
-  Entry entry{Entry::Kind::platform};
-  entry.platformItem = which;
-  return entry;
-}
+Entry platform(TyProvidedMenuItemType which) { return TyProvidedMenuItem{which}; }
 
 Entry submenu(QString label, bool enabled, std::vector<Entry> children) {
-  Entry entry{Entry::Kind::submenu};
-  entry.label = std::move(label);
-  entry.enabled = enabled;
-  entry.children = std::move(children);
-  return entry;
+  return TySubmenu{.label = std::move(label), .items = std::move(children), .enabled = enabled};
 }
 
 // The editor's commands, present only where `enabled` holds.
@@ -79,21 +64,21 @@ std::vector<Entry> turnIntoItems(const ShellTexts& texts, const EditorItems& e) 
 
 namespace WorkspaceShell {
 
-TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool inspectorVisible, bool locked,
+MenuBarModel menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool inspectorVisible, bool locked,
                   bool sidebarVisible, bool apple) {
   const WorkspaceActions a = locked ? given.lockedSubset() : given;
   const EditorItems e{a.editor};
   const bool canEdit = e.canEdit();
   const AppLocalizations& t = texts.app;
   const TessaryLocalizations& kit = texts.tessary;
-  TyMenuBar bar;
+  MenuBarModel bar;
 
   if (apple) {
-    bar.menus.push_back({QStringLiteral("Vellumo"),
+    bar.push_back({QStringLiteral("Vellumo"),
                          {item(t.aboutApp(), a.about), separator(), item(t.settingsAction(), a.settings, K::settings()),
-                          separator(), platform(PlatformMenuItem::services), separator(),
-                          platform(PlatformMenuItem::hide), platform(PlatformMenuItem::hideOthers),
-                          platform(PlatformMenuItem::showAll), separator(), item(t.quitApp(), a.quit, K::quit())}});
+                          separator(), platform(TyProvidedMenuItemType::services), separator(),
+                          platform(TyProvidedMenuItemType::hide), platform(TyProvidedMenuItemType::hideOthers),
+                          platform(TyProvidedMenuItemType::showAll), separator(), item(t.quitApp(), a.quit, K::quit())}});
   }
 
   std::vector<Entry> file = {
@@ -118,10 +103,10 @@ TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool i
     file.push_back(item(t.settingsAction(), a.settings, K::settings()));
     file.push_back(item(kit.quit(), a.quit, K::quit()));
   }
-  bar.menus.push_back({kit.fileMenu(), std::move(file)});
+  bar.push_back({kit.fileMenu(), std::move(file)});
 
   const bool editorCommands = canEdit;
-  bar.menus.push_back(
+  bar.push_back(
       {kit.editMenu(),
        {item(kit.undo(), e.command(EditorCommand::undo, editorCommands && a.editor->canUndo), K::undo()),
         item(kit.redo(), e.command(EditorCommand::redo, editorCommands && a.editor->canRedo), K::redo()),
@@ -134,7 +119,7 @@ TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool i
         item(t.searchEllipsis(), a.search, K::search())}});
 
   const bool hasBlock = canEdit && a.editor->blockUid.has_value();
-  bar.menus.push_back(
+  bar.push_back(
       {kit.formatMenu(),
        {item(t.formatBold(), e.command(EditorCommand::toggleBold, canEdit), K::bold()),
         item(t.formatItalic(), e.command(EditorCommand::toggleItalic, canEdit), K::italic()),
@@ -154,7 +139,7 @@ TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool i
         item(t.deleteBlockMenu(), e.command(EditorCommand::deleteBlock, hasBlock), K::deleteBlock())}});
 
   const bool editable = e.editable();
-  bar.menus.push_back({kit.insertMenu(),
+  bar.push_back({kit.insertMenu(),
                        {item(t.menuInsertImage(), e.command(EditorCommand::insertImage, editable)),
                         item(t.menuInsertFile(), e.command(EditorCommand::insertFile, editable)),
                         item(t.menuInsertDivider(), e.command(EditorCommand::insertDivider, canEdit)),
@@ -163,7 +148,7 @@ TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool i
                         item(t.menuInsertSubpage(), e.command(EditorCommand::insertSubpage, editable)),
                         item(texts.core.slashCollection(), e.command(EditorCommand::insertCollection, editable))}});
 
-  bar.menus.push_back({kit.viewMenu(),
+  bar.push_back({kit.viewMenu(),
                        {checkItem(t.sidebarMenu(), a.toggleSidebar, sidebarVisible, K::sidebar()),
                         checkItem(t.rightPanel(), a.toggleInspector, inspectorVisible, K::inspector()),
                         separator(),
@@ -184,7 +169,7 @@ TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool i
 
   const PageMenuActions& p = a.page;
   const Command showInfo = !locked && a.editor ? a.editor->showInfo : Command{};
-  bar.menus.push_back({t.pageKind(),
+  bar.push_back({t.pageKind(),
                        {item(p.isPinned ? t.unpinAction() : t.pinAction(), p.togglePin, K::pin()),
                         item(t.moveToEllipsis(), p.moveTo),
                         item(t.duplicateAction(), p.duplicate),
@@ -195,9 +180,9 @@ TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool i
                         item(t.moveToTrash(), p.moveToTrash)}});
 
   if (apple) {
-    bar.menus.push_back({kit.windowMenu(),
-                         {platform(PlatformMenuItem::minimize), platform(PlatformMenuItem::zoom), separator(),
-                          platform(PlatformMenuItem::bringAllToFront)}});
+    bar.push_back({kit.windowMenu(),
+                         {platform(TyProvidedMenuItemType::minimize), platform(TyProvidedMenuItemType::zoom), separator(),
+                          platform(TyProvidedMenuItemType::bringAllToFront)}});
   }
 
   std::vector<Entry> help = {
@@ -214,14 +199,14 @@ TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& given, bool i
     help.push_back(separator());
     help.push_back(item(t.aboutApp(), a.about));
   }
-  bar.menus.push_back({kit.helpMenu(), std::move(help)});
+  bar.push_back({kit.helpMenu(), std::move(help)});
   return bar;
 }
 
-std::vector<ShortcutSection> shortcutSections(const ShellTexts& texts) {
+std::vector<TyShortcutGroup> shortcutSections(const ShellTexts& texts) {
   const AppLocalizations& t = texts.app;
   const TessaryLocalizations& kit = texts.tessary;
-  std::vector<ShortcutSection> sections;
+  std::vector<TyShortcutGroup> sections;
   sections.push_back({kit.fileMenu(),
                       {{kit.newTab(), K::newTab()},
                        {t.newPage(), K::newPage()},
@@ -240,7 +225,7 @@ std::vector<ShortcutSection> shortcutSections(const ShellTexts& texts) {
                        {kit.paste(), K::paste()},
                        {kit.selectAll(), K::selectAll()},
                        {t.searchEllipsis(), K::search()}}});
-  ShortcutSection format{kit.formatMenu(),
+  TyShortcutGroup format{kit.formatMenu(),
                          {{t.formatBold(), K::bold()},
                           {t.formatItalic(), K::italic()},
                           {t.formatUnderline(), K::underline()},
@@ -250,15 +235,15 @@ std::vector<ShortcutSection> shortcutSections(const ShellTexts& texts) {
                           {t.linkEllipsis(), K::link()},
                           {t.turnIntoMenu(), K::turnIntoMenu()}}};
   for (int digit = 0; digit < 10; ++digit) {
-    format.rows.push_back({texts.blockTypeLabel(BlockType::Value(digit)), K::blockTypeDigit(digit)});
+    format.entries.push_back({texts.blockTypeLabel(BlockType::Value(digit)), K::blockTypeDigit(digit)});
   }
-  format.rows.insert(format.rows.end(), {{t.moveUpMenu(), K::moveBlockUp()},
+  format.entries.insert(format.entries.end(), {{t.moveUpMenu(), K::moveBlockUp()},
                                          {t.moveDownMenu(), K::moveBlockDown()},
                                          {t.toggleTaskChecked(), K::toggleTask()},
                                          {t.duplicateBlockMenu(), K::duplicateBlock()},
                                          {t.deleteBlockMenu(), K::deleteBlock()}});
   sections.push_back(std::move(format));
-  ShortcutSection view{kit.viewMenu(),
+  TyShortcutGroup view{kit.viewMenu(),
                        {{t.sidebarMenu(), K::sidebar()},
                         {t.rightPanel(), K::inspector()},
                         {t.mapTitle(), K::map()},
@@ -268,8 +253,8 @@ std::vector<ShortcutSection> shortcutSections(const ShellTexts& texts) {
                         {t.previousTab(), K::previousTab()},
                         {t.goToPageRight(), K::nextPane()},
                         {t.goToPageLeft(), K::previousPane()}}};
-  for (int index = 0; index < 8; ++index) view.rows.push_back({t.goToTabNumber(index + 1), K::tabDigit(index)});
-  view.rows.insert(view.rows.end(), {{t.goToLastTab(), K::lastTab()},
+  for (int index = 0; index < 8; ++index) view.entries.push_back({t.goToTabNumber(index + 1), K::tabDigit(index)});
+  view.entries.insert(view.entries.end(), {{t.goToLastTab(), K::lastTab()},
                                      {t.openInNewTabMenu(), K::openInNewTab()},
                                      {t.openToTheSide(), K::openToTheSide()},
                                      {t.zoomIn(), K::zoomIn()},

@@ -14,45 +14,28 @@
 
 #include <QString>
 
+#include "kits/tessary/ty_menu_entry.h"
+#include "kits/tessary/ty_shortcut_groups.h"
 #include "shell/shell_texts.h"
 #include "shell/workspace_actions.h"
 #include "shell/workspace_shortcuts.h"
 
 namespace vellumo {
 
-// Items the platform supplies itself (Apple platforms only).
-enum class PlatformMenuItem { services, hide, hideOthers, showAll, minimize, zoom, bringAllToFront };
+// The menus are the desktop kit's entries: one TySubmenu a menu, holding
+// TyMenuItems (an item without a handler is disabled), TyMenuDividers,
+// submenus and, on Apple platforms, the items the platform provides itself.
+using kits::TyMenuDivider;
+using kits::TyMenuEntry;
+using kits::TyMenuItem;
+using kits::TyProvidedMenuItem;
+using kits::TyProvidedMenuItemType;
+using kits::TySubmenu;
+using MenuBarModel = std::vector<TySubmenu>;
 
-struct TyMenuEntry {
-  enum class Kind { item, separator, submenu, platform };
-  Kind kind = Kind::item;
-  QString label;
-  std::optional<TyShortcut> shortcut;
-  Command handler;
-  bool enabled = false;
-  std::optional<bool> checked;  // none: no check mark shown
-  std::vector<TyMenuEntry> children;
-  PlatformMenuItem platformItem = PlatformMenuItem::services;
-};
-
-struct TyMenu {
-  QString title;
-  std::vector<TyMenuEntry> entries;
-};
-
-struct TyMenuBar {
-  std::vector<TyMenu> menus;
-};
-
-struct ShortcutRow {
-  QString label;
-  TyShortcut keys;
-};
-
-struct ShortcutSection {
-  QString title;
-  std::vector<ShortcutRow> rows;
-};
+// The keyboard shortcuts dialog's sections are the kit's groups.
+using kits::TyShortcutEntry;
+using kits::TyShortcutGroup;
 
 // One item of the palette's action group.
 struct TyCommandItem {
@@ -69,10 +52,10 @@ struct TyCommandItem {
 namespace WorkspaceShell {
 // While locked the commands shrink to quitting and closing the window and
 // the editor items have no handlers.
-TyMenuBar menuBar(const ShellTexts& texts, const WorkspaceActions& actions, bool inspectorVisible, bool locked,
+MenuBarModel menuBar(const ShellTexts& texts, const WorkspaceActions& actions, bool inspectorVisible, bool locked,
                   bool sidebarVisible, bool applePlatform);
 // The sections of the keyboard shortcuts dialog, in order.
-std::vector<ShortcutSection> shortcutSections(const ShellTexts& texts);
+std::vector<TyShortcutGroup> shortcutSections(const ShellTexts& texts);
 // The eight items of the palette's action group.
 std::vector<TyCommandItem> actions(const ShellTexts& texts, const WorkspaceActions& actions, bool sidebarVisible,
                                    bool signedIn);

@@ -1,58 +1,18 @@
 #include "shell/workspace_shortcuts.h"
 
-#include <QStringList>
-
 #include "editor/block_type.h"
 #include "shell/workspace_actions.h"
 
 namespace vellumo {
 
-TyShortcut TyShortcut::primary(Qt::Key key, bool shift, bool alt, bool keypad) {
-  return {{key, true, false, shift, alt, keypad}, {key, false, true, shift, alt, keypad}};
-}
-
 namespace {
 
-KeyActivator keys(Qt::Key key, bool command, bool control, bool shift, bool alt) {
-  return {key, command, control, shift, alt, false};
-}
-
-QString keyName(Qt::Key key, bool apple) {
-  switch (key) {
-    case Qt::Key_Tab: return apple ? QStringLiteral("⇥") : QStringLiteral("Tab");
-    case Qt::Key_Left: return QStringLiteral("←");
-    case Qt::Key_Right: return QStringLiteral("→");
-    case Qt::Key_Up: return QStringLiteral("↑");
-    case Qt::Key_Down: return QStringLiteral("↓");
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return apple ? QStringLiteral("⏎") : QStringLiteral("Enter");
-    case Qt::Key_Backspace: return apple ? QStringLiteral("⌫") : QStringLiteral("Backspace");
-    case Qt::Key_F4: return QStringLiteral("F4");
-    case Qt::Key_F11: return QStringLiteral("F11");
-    default: break;
-  }
-  return QString(QChar(key)).toUpper();
+// One combination, its modifiers named by the keys the user presses.
+TyKeyCombo keys(Qt::Key key, bool command, bool control, bool shift, bool alt) {
+  return {.key = key, .control = control, .shift = shift, .alt = alt, .meta = command};
 }
 
 }  // namespace
-
-QString shortcutLabel(const KeyActivator& a, bool apple) {
-  if (apple) {
-    QString label;
-    if (a.control) label += QStringLiteral("⌃");
-    if (a.alt) label += QStringLiteral("⌥");
-    if (a.shift) label += QStringLiteral("⇧");
-    if (a.command) label += QStringLiteral("⌘");
-    return label + keyName(a.key, true);
-  }
-  QStringList parts;
-  if (a.control) parts << QStringLiteral("Ctrl");
-  if (a.alt) parts << QStringLiteral("Alt");
-  if (a.shift) parts << QStringLiteral("Shift");
-  if (a.command) parts << QStringLiteral("Win");
-  parts << keyName(a.key, false);
-  return parts.join('+');
-}
 
 namespace ShortcutKeys {
 TyShortcut newPage() { return TyShortcut::primary(Qt::Key_N); }

@@ -1,10 +1,9 @@
-// The workspace's key combinations: one activator for Apple platforms
-// (Command based) and one for the others (Control based) per command, the
-// map from intents to combinations, and the map from intents to handlers.
+// The workspace's key combinations: one for Apple platforms (Command based)
+// and one for the others (Control based) per command, the map from intents
+// to combinations, and the map from intents to handlers.
 //
-// A combination names modifiers by what the user presses (Command,
-// Control, Shift, Alt/Option) and one key; keypad keys are marked, so that
-// the keypad's plus, minus and zero bind apart from the main keys.
+// Keypad keys are marked, so that the keypad's plus, minus and zero bind
+// apart from the main keys.
 #pragma once
 
 #include <functional>
@@ -16,33 +15,17 @@
 #include <QString>
 #include <Qt>
 
+#include "kits/tessary/ty_shortcut.h"
+
 namespace vellumo {
 
 struct WorkspaceActions;
 
-struct KeyActivator {
-  Qt::Key key = Qt::Key_unknown;
-  bool command = false;  // ⌘, Apple platforms only
-  bool control = false;  // ⌃ on Apple platforms, Ctrl elsewhere
-  bool shift = false;
-  bool alt = false;  // ⌥ on Apple platforms
-  bool keypad = false;
-  bool operator==(const KeyActivator&) const = default;
-};
-
-struct TyShortcut {
-  KeyActivator apple;
-  KeyActivator other;
-
-  // ⌘ + [⇧] + [⌥] + key on Apple platforms, Ctrl + [Shift] + [Alt] + key
-  // elsewhere.
-  static TyShortcut primary(Qt::Key key, bool shift = false, bool alt = false, bool keypad = false);
-  const KeyActivator& activatorFor(bool applePlatform) const { return applePlatform ? apple : other; }
-  bool operator==(const TyShortcut&) const = default;
-};
-
-// "⌃⌥⇧⌘K" on Apple platforms, "Ctrl+Alt+Shift+K" elsewhere.
-QString shortcutLabel(const KeyActivator& activator, bool applePlatform);
+// A command's combinations are the desktop kit's: one for Apple platforms
+// and one for the others, with the kit's labels.
+using kits::TyKeyCombo;
+using kits::TyShortcut;
+using kits::TyShortcutLabel;
 
 namespace ShortcutKeys {
 TyShortcut newPage();

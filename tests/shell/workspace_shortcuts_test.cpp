@@ -35,7 +35,7 @@ TEST(WorkspaceShortcuts, CombinationsPerPlatform) {
       {{I::zoomIn, 0}, "⌘=", "Ctrl+="},
       {{I::zoomIn, 1}, "⇧⌘=", "Ctrl+Shift+="},
       {{I::zoomIn, 2}, "⌘+", "Ctrl++"},
-      {{I::zoomOut, 0}, "⌘-", "Ctrl+-"},
+      {{I::zoomOut, 0}, "⌘−", "Ctrl+−"},  // the typographic minus
       {{I::resetZoom, 0}, "⌘0", "Ctrl+0"},
       {{I::fullScreen}, "⌃⌘F", "F11"},
       {{I::quit}, "⌘Q", "Ctrl+Q"},
@@ -73,19 +73,19 @@ TEST(WorkspaceShortcuts, CombinationsPerPlatform) {
     const auto appleKeys = bound(apple, c.intent);
     const auto otherKeys = bound(other, c.intent);
     ASSERT_TRUE(appleKeys && otherKeys) << c.other;
-    EXPECT_EQ(shortcutLabel(appleKeys->apple, true).toStdString(), c.apple);
-    EXPECT_EQ(shortcutLabel(otherKeys->other, false).toStdString(), c.other);
+    EXPECT_EQ(TyShortcutLabel::format(appleKeys->apple, true).toStdString(), c.apple);
+    EXPECT_EQ(TyShortcutLabel::format(otherKeys->other, false).toStdString(), c.other);
   }
   EXPECT_TRUE(bound(other, {I::zoomIn, 2})->other.keypad);
   EXPECT_FALSE(bound(other, {I::zoomIn, 0})->other.keypad);
   EXPECT_TRUE(bound(other, {I::resetZoom, 1})->other.keypad);
   EXPECT_FALSE(bound(other, {I::turnInto, 0, 10})) << "code has no digit";
 
-  EXPECT_EQ(shortcutLabel(bound(apple, {I::closeWindow})->apple, true).toStdString(), "⇧⌘W");
+  EXPECT_EQ(TyShortcutLabel::format(bound(apple, {I::closeWindow})->apple, true).toStdString(), "⇧⌘W");
   EXPECT_FALSE(bound(other, {I::closeWindow})) << "Alt+F4 is only a label elsewhere";
-  EXPECT_EQ(shortcutLabel(ShortcutKeys::closeWindow().other, false).toStdString(), "Alt+F4");
-  EXPECT_EQ(shortcutLabel(ShortcutKeys::redo().other, false).toStdString(), "Ctrl+Y");
-  EXPECT_EQ(shortcutLabel(ShortcutKeys::redo().apple, true).toStdString(), "⇧⌘Z");
+  EXPECT_EQ(TyShortcutLabel::format(ShortcutKeys::closeWindow().other, false).toStdString(), "Alt+F4");
+  EXPECT_EQ(TyShortcutLabel::format(ShortcutKeys::redo().other, false).toStdString(), "Ctrl+Y");
+  EXPECT_EQ(TyShortcutLabel::format(ShortcutKeys::redo().apple, true).toStdString(), "⇧⌘Z");
   EXPECT_EQ(apple.size(), other.size() + 1);
 }
 
@@ -93,8 +93,8 @@ TEST(WorkspaceShortcuts, NoTwoBindingsShareACombination) {
   for (const bool apple : {true, false}) {
     std::set<std::string> seen;
     for (const auto& binding : WorkspaceShell::shortcutMap(apple)) {
-      const KeyActivator& a = binding.keys.activatorFor(apple);
-      const std::string key = shortcutLabel(a, apple).toStdString() + (a.keypad ? " (keypad)" : "");
+      const TyKeyCombo& a = binding.keys.activatorFor(apple);
+      const std::string key = TyShortcutLabel::format(a, apple).toStdString() + (a.keypad ? " (keypad)" : "");
       EXPECT_TRUE(seen.insert(key).second) << key << (apple ? " on Apple platforms" : " elsewhere");
     }
   }

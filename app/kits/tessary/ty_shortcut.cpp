@@ -70,10 +70,20 @@ bool TyKeyCombo::matches(const QKeyEvent& e) const {
   return ctrl == control && cmd == meta && bool(m & Qt::ShiftModifier) == shift && bool(m & Qt::AltModifier) == alt;
 }
 
-TyShortcut TyShortcut::primary(Qt::Key key, bool shift, bool alt) {
+QKeySequence TyKeyCombo::keySequence(bool macHost) const {
+  Qt::KeyboardModifiers m;
+  if (meta) m |= macHost ? Qt::ControlModifier : Qt::MetaModifier;
+  if (control) m |= macHost ? Qt::MetaModifier : Qt::ControlModifier;
+  if (shift) m |= Qt::ShiftModifier;
+  if (alt) m |= Qt::AltModifier;
+  if (keypad) m |= Qt::KeypadModifier;
+  return QKeySequence(QKeyCombination(m, key));
+}
+
+TyShortcut TyShortcut::primary(Qt::Key key, bool shift, bool alt, bool keypad) {
   TyShortcut s;
-  s.apple = {.key = key, .shift = shift, .alt = alt, .meta = true};
-  s.other = {.key = key, .control = true, .shift = shift, .alt = alt};
+  s.apple = {.key = key, .shift = shift, .alt = alt, .meta = true, .keypad = keypad};
+  s.other = {.key = key, .control = true, .shift = shift, .alt = alt, .keypad = keypad};
   return s;
 }
 
@@ -90,8 +100,12 @@ QString TyShortcutLabel::keyName(const TyKeyCombo& combo, bool apple) {
 }
 
 QString TyShortcutLabel::format(const TyShortcut& shortcut, FwTargetPlatform platform) {
-  const TyKeyCombo& c = shortcut.activatorFor(platform);
-  if (TyPlatform::isApple(platform)) {
+  const bool apple = TyPlatform::isApple(platform);
+  return format(shortcut.activatorFor(apple), apple);
+}
+
+QString TyShortcutLabel::format(const TyKeyCombo& c, bool apple) {
+  if (apple) {
     QString s;
     if (c.control) s += QStringLiteral("\u2303");
     if (c.alt) s += QStringLiteral("\u2325");

@@ -8,6 +8,7 @@
 // process's own, so both forms are produced and tested anywhere.
 #pragma once
 #include <QtCore/QString>
+#include <QtGui/QKeySequence>
 #include <Qt>
 
 #include "kits/fenwyk/app_theme.h"
@@ -26,20 +27,30 @@ struct TyKeyCombo {
   // True when `event` presses this combination (repeats included). On macOS
   // Qt reports Command as Control and Control as Meta; this undoes that.
   bool matches(const QKeyEvent& event) const;
+  // The sequence Qt matches for this combination (a QShortcut's). On macOS
+  // Qt names the Command key Control and the Control key Meta.
+  QKeySequence keySequence(bool macHost = kMacHost) const;
   friend bool operator==(const TyKeyCombo&, const TyKeyCombo&) = default;
+
+#if defined(Q_OS_MACOS)
+  static constexpr bool kMacHost = true;
+#else
+  static constexpr bool kMacHost = false;
+#endif
 };
 
 struct TyShortcut {
   TyKeyCombo apple, other;
 
   // The usual form: Command on Apple platforms, Control elsewhere, with the
-  // same Shift and Alt.
-  static TyShortcut primary(Qt::Key key, bool shift = false, bool alt = false);
+  // same Shift and Alt (and the keypad's key when `keypad`).
+  static TyShortcut primary(Qt::Key key, bool shift = false, bool alt = false, bool keypad = false);
   // The same combination on every platform.
   static TyShortcut same(TyKeyCombo combo) { return {combo, combo}; }
 
   // `apple` on macOS and iOS, `other` elsewhere.
   const TyKeyCombo& activatorFor(FwTargetPlatform platform) const;
+  const TyKeyCombo& activatorFor(bool applePlatform) const { return applePlatform ? apple : other; }
   friend bool operator==(const TyShortcut&, const TyShortcut&) = default;
 };
 
@@ -47,6 +58,8 @@ struct TyShortcutLabel {
   // "⌃⌥⇧⌘" + key on Apple platforms; "Ctrl", "Alt", "Shift", "Win" and the
   // key joined by "+" elsewhere.
   static QString format(const TyShortcut& shortcut, FwTargetPlatform platform);
+  // One combination in the Apple form or the other one.
+  static QString format(const TyKeyCombo& combo, bool apple);
   // The key's name alone in the platform's form.
   static QString keyName(const TyKeyCombo& combo, bool apple);
 };

@@ -5,21 +5,11 @@
 
 namespace vellumo {
 
-QKeySequence keySequenceFor(const KeyActivator& a, bool macHost) {
-  Qt::KeyboardModifiers modifiers;
-  if (a.command) modifiers |= macHost ? Qt::ControlModifier : Qt::MetaModifier;
-  if (a.control) modifiers |= macHost ? Qt::MetaModifier : Qt::ControlModifier;
-  if (a.shift) modifiers |= Qt::ShiftModifier;
-  if (a.alt) modifiers |= Qt::AltModifier;
-  if (a.keypad) modifiers |= Qt::KeypadModifier;
-  return QKeySequence(QKeyCombination(modifiers, a.key));
-}
-
 WorkspaceKeyBindings::WorkspaceKeyBindings(QWidget* window, const std::vector<ShortcutBinding>& map,
                                            bool applePlatform, bool macHost)
     : QObject(window) {
   for (const auto& binding : map) {
-    auto* shortcut = new QShortcut(keySequenceFor(binding.keys.activatorFor(applePlatform), macHost), window);
+    auto* shortcut = new QShortcut(binding.keys.activatorFor(applePlatform).keySequence(macHost), window);
     shortcut->setContext(Qt::WindowShortcut);
     shortcut->setAutoRepeat(true);
     shortcut->setEnabled(false);

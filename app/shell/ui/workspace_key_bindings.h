@@ -19,19 +19,15 @@ class QWidget;
 
 namespace vellumo {
 
-// The key sequence Qt matches for an activator. On macOS Qt reports the
-// Command key as Control and the Control key as Meta; elsewhere Control is
-// Control and Command (never bound there) would be the Meta key.
-QKeySequence keySequenceFor(const KeyActivator& activator, bool macHost);
-
+// No Q_OBJECT: it has no signals, and moc would read the kit's headers,
+// whose platform enumeration has a value that moc's predefined `linux`
+// macro breaks.
 class WorkspaceKeyBindings : public QObject {
-  Q_OBJECT
-
  public:
   // Binds every combination of `map` on `window` (the window and all its
   // children); the window owns the shortcuts.
   WorkspaceKeyBindings(QWidget* window, const std::vector<ShortcutBinding>& map, bool applePlatform,
-                       bool macHost = kMacHost);
+                       bool macHost = kits::TyKeyCombo::kMacHost);
 
   // The handlers of the current state; intents missing here do nothing and
   // let their keys pass.
@@ -39,12 +35,6 @@ class WorkspaceKeyBindings : public QObject {
 
   // The shortcuts enabled now (for tests and diagnostics).
   int enabledCount() const;
-
-#ifdef Q_OS_MACOS
-  static constexpr bool kMacHost = true;
-#else
-  static constexpr bool kMacHost = false;
-#endif
 
  private:
   void run(const IntentValue& intent);

@@ -1,6 +1,7 @@
 // What the kit galleries share: where the PNGs go, the two default themes,
 // and a window painted in a theme's background.
 #pragma once
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QWidget>
@@ -21,6 +22,11 @@ inline QString outDir() {
   return temp.path();
 }
 
+// Lets posted layout and paint requests run.
+inline void settle() {
+  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+}
+
 struct Themed {
   const char* name;
   FwBrightness brightness;
@@ -32,13 +38,18 @@ inline std::array<Themed, 2> bothThemes() {
           Themed{"dark", FwBrightness::dark, FwTheme::defaultDark()}};
 }
 
-inline void prepareWindow(QWidget& window, const Themed& th, QSize size) {
-  window.resize(size);
+// Gives `window` the theme and fills it with the theme's background.
+inline void paintIn(QWidget& window, const Themed& th) {
   AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
   window.setAutoFillBackground(true);
   QPalette pal = window.palette();
   pal.setColor(QPalette::Window, th.theme.background.toQColor());
   window.setPalette(pal);
+}
+
+inline void prepareWindow(QWidget& window, const Themed& th, QSize size) {
+  window.resize(size);
+  paintIn(window, th);
 }
 
 }  // namespace vellumo::kits::gallery

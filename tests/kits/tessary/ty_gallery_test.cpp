@@ -22,6 +22,7 @@
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_text_field.h"
+#include "gallery_support.h"
 #include "support/manual_time.h"
 
 using namespace vellumo::kits;
@@ -29,9 +30,6 @@ using namespace vellumo::kits::gallery;
 
 namespace {
 
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
 
 TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
   vellumo::testing::ManualClock clock;

@@ -32,7 +32,7 @@ std::vector<QWidget*> TyFlowRow::items() const { return items_; }
 
 int TyFlowRow::arrange(int width, bool apply) const {
   const int avail = std::max(1, width - margins_.left() - margins_.right());
-  // Break into lines first, then place each line flush to the end.
+  // Break into lines first, then place each line flush to the end or centred.
   std::vector<std::vector<QWidget*>> lines(1);
   int lineW = 0;
   for (auto* w : items_) {
@@ -53,7 +53,7 @@ int TyFlowRow::arrange(int width, bool apply) const {
       total += std::min(w->sizeHint().width(), avail) + (total ? spacing_ : 0);
       lineH = std::max(lineH, w->sizeHint().height());
     }
-    int x = width - margins_.right() - total;
+    int x = centred_ ? margins_.left() + (avail - total) / 2 : width - margins_.right() - total;
     for (auto* w : line) {
       const int iw = std::min(w->sizeHint().width(), avail);
       if (apply) w->setGeometry(x, y, iw, w->sizeHint().height());

@@ -1,6 +1,6 @@
-// TyFlowRow: a row of widgets at their preferred sizes, aligned to the end,
-// that wraps onto further lines when it runs out of width (the actions of a
-// dialog). Spacing applies between items and between lines.
+// TyFlowRow: a row of widgets at their preferred sizes, aligned to the end
+// (or centred), that wraps onto further lines when it runs out of width (the
+// actions of a dialog). Spacing applies between items and between lines.
 #pragma once
 #include <QtWidgets/QWidget>
 #include <vector>
@@ -11,6 +11,8 @@ class TyFlowRow final : public QWidget {
  public:
   TyFlowRow(int spacing, QMargins margins, QWidget* parent = nullptr);
   void add(QWidget* item);
+  // Each line flush to the end (the default) or centred.
+  void setCentred(bool centred) { centred_ = centred; arrange(width(), true); }
   void clear();
   std::vector<QWidget*> items() const;
   bool hasHeightForWidth() const override { return true; }
@@ -25,6 +27,7 @@ class TyFlowRow final : public QWidget {
   int arrange(int width, bool apply) const;
   int spacing_;
   QMargins margins_;
+  bool centred_ = false;
   std::vector<QWidget*> items_;
 };
 

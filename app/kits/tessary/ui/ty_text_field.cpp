@@ -5,7 +5,12 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextDocument>
+#include <cmath>
 
+#include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/tessary_texts.h"
@@ -25,46 +30,101 @@ void clearTextField(QLineEdit* edit) {
   edit->setCursorPosition(0);
 }
 
-TyTextField::TyTextField(QWidget* parent) : QWidget(parent) {
+TyTextField::TyTextField(QWidget* parent) : TyTextField(TyTextLines{}, parent) {}
+
+TyTextField::TyTextField(TyTextLines lines, QWidget* parent) : QWidget(parent), lines_(lines) {
   setAccessibleRole(this, QAccessible::Grouping);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  auto* box = new QWidget(this);
-  box->setObjectName(QStringLiteral("ty-text-field-box"));
-  box->setMinimumHeight(kBoxMinHeight);
-  row_ = new QHBoxLayout(box);
-  row_->setContentsMargins(10, 0, 10, 0);
+  box_ = new QWidget(this);
+  box_->setObjectName(QStringLiteral("ty-text-field-box"));
+  box_->setMinimumHeight(kBoxMinHeight);
+  row_ = new QHBoxLayout(box_);
   row_->setSpacing(4);
-  edit_ = new QLineEdit(box);
-  edit_->setFrame(false);
-  edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  edit_->setAutoFillBackground(false);
-  edit_->installEventFilter(this);
-  row_->addWidget(edit_, 1);
-  column->addWidget(box);
+  QWidget* input = nullptr;
+  if (lines_.isMultiLine()) {
+    plain_ = new QPlainTextEdit(box_);
+    plain_->setFrameShape(QFrame::NoFrame);
+    plain_->document()->setDocumentMargin(0);
+    plain_->setTabChangesFocus(true);
+    plain_->setCursorWidth(2);
+    plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain_->viewport()->setAutoFillBackground(false);
+    connect(plain_, &QPlainTextEdit::textChanged, this, [this] {
+      fitLines();
+      if (onChanged_) onChanged_(plain_->toPlainText());
+    });
+    input = plain_;
+    row_->setContentsMargins(int(TyTextFieldRules::kInsetX), int(TyTextFieldRules::kInsetY),
+                             int(TyTextFieldRules::kInsetX), int(TyTextFieldRules::kInsetY));
+  } else {
+    edit_ = new QLineEdit(box_);
+    edit_->setFrame(false);
+    if (lines_.obscureText) edit_->setEchoMode(QLineEdit::Password);
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& t) {
+      if (onChanged_) onChanged_(t);
+    });
+    connect(edit_, &QLineEdit::returnPressed, this, [this] {
+      if (onSubmitted_) onSubmitted_(edit_->text());
+    });
+    input = edit_;
+    row_->setContentsMargins(10, 0, 10, 0);
+  }
+  input->setAttribute(Qt::WA_MacShowFocusRect, false);
+  input->setAutoFillBackground(false);
+  input->installEventFilter(this);
+  row_->addWidget(input, 1);
+  column->addWidget(box_);
   errorLabel_ = new QLabel(this);
   errorLabel_->setWordWrap(true);
   errorLabel_->setContentsMargins(20, 0, 0, 0);
   errorLabel_->hide();
   column->addWidget(errorLabel_);
-  setFocusProxy(edit_);
-  connect(edit_, &QLineEdit::textChanged, this, [this](const QString& t) {
-    if (onChanged_) onChanged_(t);
-  });
-  connect(edit_, &QLineEdit::returnPressed, this, [this] {
-    if (onSubmitted_) onSubmitted_(edit_->text());
-  });
+  setFocusProxy(input);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  fitLines();
 }
 
-void TyTextField::setPlaceholder(const QString& text) { edit_->setPlaceholderText(text); }
+QWidget* TyTextField::input() const {
+  if (plain_) return plain_;
+  return edit_;
+}
 
-void TyTextField::setObscureText(bool obscure) { edit_->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal); }
+QString TyTextField::text() const { return plain_ ? plain_->toPlainText() : edit_->text(); }
+
+void TyTextField::setText(const QString& text) {
+  if (plain_) plain_->setPlainText(text);
+  else edit_->setText(text);
+}
+
+void TyTextField::setPlaceholder(const QString& text) {
+  if (plain_) plain_->setPlaceholderText(text);
+  else edit_->setPlaceholderText(text);
+}
+
+void TyTextField::setObscureText(bool obscure) {
+  if (edit_) edit_->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TyTextField::fitLines() {
+  if (!plain_) return;
+  // The plain-text layout measures the document in lines.
+  const int contentLines = std::max(1, int(std::lround(plain_->document()->documentLayout()->documentSize().height())));
+  const double lineHeight = QFontMetricsF(plain_->font()).lineSpacing();
+  const int height = int(std::ceil(TyTextFieldRules::boxHeight(lines_, contentLines, lineHeight)));
+  if (box_->height() != height || box_->minimumHeight() != height) {
+    box_->setFixedHeight(height);
+    updateGeometry();
+  }
+  plain_->setVerticalScrollBarPolicy(contentLines > lines_.effectiveMax() ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+}
 
 void TyTextField::setPrefixIcon(std::optional<FwIcons> icon) {
   prefix_ = icon;
-  row_->setContentsMargins(icon ? 10 + kAffix : 10, 0, 10, 0);
+  const QMargins m = row_->contentsMargins();
+  row_->setContentsMargins(icon ? 10 + kAffix : 10, m.top(), m.right(), m.bottom());
   update();
 }
 
@@ -91,13 +151,13 @@ void TyTextField::setErrorText(const QString& error) {
 
 void TyTextField::setSemanticLabel(const QString& label) {
   setAccessibleLabel(this, label);
-  edit_->setAccessibleName(label);
+  input()->setAccessibleName(label);
 }
 
-QRect TyTextField::boxRect() const { return edit_->parentWidget()->geometry(); }
+QRect TyTextField::boxRect() const { return box_->geometry(); }
 
 TyTextField::BorderNow TyTextField::border() const {
-  const auto b = TyLooks::textField(FwTheme::of(this), !error_.isEmpty(), edit_->hasFocus(), isEnabled());
+  const auto b = TyLooks::textField(FwTheme::of(this), !error_.isEmpty(), input()->hasFocus(), isEnabled());
   return {b.color.toQColor(), b.width};
 }
 
@@ -106,9 +166,11 @@ void TyTextField::paintEvent(QPaintEvent*) {
   const FwTheme t = FwTheme::of(this);
   const QRectF box(boxRect());
   TyPaint::roundedFill(p, box, 6, t.background);
-  const auto b = TyLooks::textField(t, !error_.isEmpty(), edit_->hasFocus(), isEnabled());
+  const auto b = TyLooks::textField(t, !error_.isEmpty(), input()->hasFocus(), isEnabled());
   TyPaint::roundedStroke(p, box, 6, b.color, b.width);
-  if (prefix_) TyPaint::icon(p, this, *prefix_, QRectF(box.left() + 10 + 6, box.center().y() - 8, 16, 16), t.icon);
+  // A multi-line field keeps its icon beside the first line.
+  const double iconTop = plain_ ? box.top() + TyTextFieldRules::kInsetY : box.center().y() - 8;
+  if (prefix_) TyPaint::icon(p, this, *prefix_, QRectF(box.left() + 10 + 6, iconTop, 16, 16), t.icon);
   if (!error_.isEmpty()) {
     const QRectF err(errorLabel_->geometry());
     TyPaint::icon(p, this, FwIcons::warning, QRectF(err.left(), err.top() + 1, 16, 16), t.text);
@@ -116,7 +178,7 @@ void TyTextField::paintEvent(QPaintEvent*) {
 }
 
 bool TyTextField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+  if (watched == input() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -132,14 +194,17 @@ void TyTextField::showEvent(QShowEvent* event) {
 
 void TyTextField::applyStyle() {
   const FwTheme t = FwTheme::of(this);
-  edit_->setFont(TyText::body(this).font());
-  QPalette pal = edit_->palette();
+  QWidget* in = input();
+  in->setFont(TyText::body(this).font());
+  QPalette pal = in->palette();
   pal.setColor(QPalette::Text, t.text.toQColor());
+  pal.setColor(QPalette::Disabled, QPalette::Text, t.textSecondary.toQColor());
   pal.setColor(QPalette::PlaceholderText, t.placeholder.toQColor());
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Highlight, t.accent.withAlpha(0.25).toQColor());
   pal.setColor(QPalette::HighlightedText, t.text.toQColor());
-  edit_->setPalette(pal);
+  in->setPalette(pal);
+  fitLines();
   errorLabel_->setFont(TyText::caption(this).font());
   QPalette epal = errorLabel_->palette();
   epal.setColor(QPalette::WindowText, t.text.toQColor());
@@ -210,6 +275,64 @@ bool TySearchField::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return TyTextField::eventFilter(watched, event);
+}
+
+TySearchFieldButton::TySearchFieldButton(const QString& placeholder, std::function<void()> onActivate,
+                                         QWidget* parent)
+    : TyInteractive(parent), placeholder_(placeholder), fill_(this) {
+  setObjectName(QStringLiteral("ty-search-field-button"));
+  setIsButton(true);
+  setFocusOnTap(false);
+  setSemanticLabel(placeholder);
+  // Without an activation it is disabled and keeps the arrow.
+  if (onActivate) setMouseCursorOverride(Qt::IBeamCursor);
+  setOnPressed(std::move(onActivate));
+  setFixedHeight(int(TySearchButtonLook::kHeight));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setPainter([this](QPainter& p, const QRectF& box, const TyInteractionStates& s) { draw(p, box, s); });
+}
+
+void TySearchFieldButton::setShortcut(std::optional<TyShortcut> shortcut) {
+  shortcut_ = shortcut;
+  updateGeometry();
+  update();
+}
+
+TySearchButtonLook TySearchFieldButton::look() const { return TySearchButtonLook::of(FwTheme::of(this), states()); }
+
+QSize TySearchFieldButton::sizeHint() const {
+  using L = TySearchButtonLook;
+  double w = 2 * L::kInset + L::kIconSize + L::kIconGap + TyPaint::textWidth(placeholder_, TyText::body(this));
+  if (shortcut_)
+    w += L::kShortcutGap + TyPaint::textWidth(TyShortcutLabel::format(*shortcut_, TyPlatform::of(this)),
+                                              TyText::captionSecondary(this));
+  return {int(std::ceil(w)), int(L::kHeight)};
+}
+
+void TySearchFieldButton::draw(QPainter& p, const QRectF& box, const TyInteractionStates& s) {
+  using L = TySearchButtonLook;
+  const FwTheme t = FwTheme::of(this);
+  const L look = L::of(t, s);
+  fill_.setTarget(look.fill, FwMotion::duration(this, std::chrono::milliseconds(120)));
+  // The border sits inside the box.
+  const QRectF edge = box.adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
+                                   -look.borderWidth / 2);
+  TyPaint::roundedFill(p, edge, L::kRadius, fill_.value());
+  TyPaint::roundedStroke(p, edge, L::kRadius, look.border, look.borderWidth);
+  double x = box.left() + L::kInset;
+  TyPaint::icon(p, this, FwIcons::search, QRectF(x, box.center().y() - L::kIconSize / 2, L::kIconSize, L::kIconSize),
+                s.disabled ? t.textSecondary : t.icon);
+  x += L::kIconSize + L::kIconGap;
+  double right = box.right() - L::kInset;
+  if (shortcut_) {
+    const QString label = TyShortcutLabel::format(*shortcut_, TyPlatform::of(this));
+    const FwTextStyle style = TyText::captionSecondary(this);
+    const double w = TyPaint::textWidth(label, style);
+    TyPaint::text(p, QRectF(right - w, box.top(), w, box.height()), label, style);
+    right -= w + L::kShortcutGap;
+  }
+  TyPaint::text(p, QRectF(x, box.top(), std::max(0.0, right - x), box.height()), placeholder_,
+                TyText::body(this).withColor(t.placeholder).withEllipsis(true));
 }
 
 }  // namespace vellumo::kits
