@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "kits/tessary/workspace/ty_title_bar_clicks.h"
+#include "kits/tessary/workspace/ty_window.h"
 
 namespace vellumo::kits {
 
-class TyWindow;
 
 class TyTitleBar : public QWidget {
  public:
