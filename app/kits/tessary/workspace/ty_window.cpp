@@ -3,6 +3,10 @@
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
 #include <typeinfo>
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#include <cstdlib>
+#endif
 
 namespace vellumo::kits {
 namespace {
@@ -10,6 +14,19 @@ namespace {
 QPointer<TyWindow>& currentWindow() {
   static QPointer<TyWindow> window;
   return window;
+}
+
+QString typeName(const std::type_info& type) {
+#if defined(__GNUG__)
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  if (status == 0 && name) {
+    QString out = QString::fromUtf8(name);
+    std::free(name);
+    return out;
+  }
+#endif
+  return QString::fromUtf8(type.name());
 }
 
 }  // namespace
@@ -25,7 +42,7 @@ std::vector<TyRect> DisplayAreas::list(const TyWindowBridge& bridge) {
     for (const TyNativeRect& area : bridge.workAreas()) areas.push_back(TyWindowBounds::fromNativeRect(area, false).rect);
     return areas;
   } catch (const std::exception& error) {
-    qDebug().noquote() << QStringLiteral("TyWindow: telas indisponíveis (%1)").arg(QString::fromUtf8(typeid(error).name()));
+    qDebug().noquote() << QStringLiteral("TyWindow: telas indisponíveis (%1)").arg(typeName(typeid(error)));
   } catch (...) {
     qDebug().noquote() << QStringLiteral("TyWindow: telas indisponíveis (unknown)");
   }
