@@ -134,6 +134,7 @@ TySettingsLayout::TySettingsLayout(QWidget* parent) : QWidget(parent) {
   rows->setSpacing(2);
   rows->addStretch(1);
   navScroll_->setWidget(rowsBox_);
+  rowsBox_->setAutoFillBackground(false);
   rowsBox_->installEventFilter(this);
   navColumn->addWidget(navScroll_, 1);
   row->addWidget(nav_);
@@ -232,6 +233,7 @@ void TySettingsLayout::setContent(QWidget* content) {
     layout->addWidget(content);
     layout->addStretch(1);
     contentScroll_->setWidget(box);
+    box->setAutoFillBackground(false);
   }
   contentScroll_->verticalScrollBar()->setValue(0);
 }

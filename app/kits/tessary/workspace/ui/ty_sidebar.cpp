@@ -60,6 +60,7 @@ TySidebar::TySidebar(QWidget* header, std::vector<QWidget*> sections, QWidget* f
   for (QWidget* s : sections) sectionsLayout->addWidget(s);
   sectionsLayout->addStretch(1);
   list_->setWidget(sectionsBox);
+  sectionsBox->setAutoFillBackground(false);  // the sidebar's surface shows through
   layout->addWidget(list_, 1);
   layout->addWidget(new DividerLine(this));
   auto* footerBox = new QWidget(this);

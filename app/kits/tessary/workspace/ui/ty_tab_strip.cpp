@@ -61,11 +61,11 @@ TyTabStrip::TyTabStrip(QWidget* parent) : TyTitleBar(nullptr, nullptr, parent) {
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet("QScrollArea { background: transparent; }");
   row_ = new QWidget;
-  row_->setAutoFillBackground(false);
   scroll_->setWidget(row_);
+  row_->setAutoFillBackground(false);  // setWidget turned it on; the bar's fill shows through
   scroll_->viewport()->installEventFilter(this);
+  area_->installEventFilter(this);
   plus_ = new TyIconButton(FwIcons::plus, TessaryTexts::of(this).newTab(), area_, 28);
   setViewKey(plus_, "workspace-tabs-new");
   setChild(bar_);
@@ -258,6 +258,8 @@ void TyTabStrip::reveal() {
 }
 
 bool TyTabStrip::eventFilter(QObject* watched, QEvent* event) {
+  // The tab area gets its width from the bar's layout, after the strip's own resize.
+  if (watched == area_ && event->type() == QEvent::Resize) relayout(false);
   if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     QScrollBar* bar = scroll_->horizontalScrollBar();
