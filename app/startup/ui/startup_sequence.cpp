@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPalette>
-#include <QScreen>
 
 #include "diagnostics/app_folders.h"
 #include "diagnostics/diagnostic_log.h"
@@ -15,6 +14,8 @@
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/ui/fw_kit_root.h"
 #include "kits/runtime/license_registry.h"
+#include "kits/tessary/workspace/ty_window.h"
+#include "kits/tessary/workspace/ui/ty_qt_window_bridge.h"
 #include "l10n/date_formats.h"
 #include "l10n/localization_scope.h"
 #include "platform/deep_link_source.h"
@@ -51,21 +52,9 @@ kits::FwBrightness brightnessFor(kits::FwThemeMode mode, const Clock& clock) {
                                                                               : kits::FwBrightness::light;
 }
 
-std::vector<TyRect> workAreas() {
-  std::vector<TyRect> areas;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect area = screen->availableGeometry();
-    areas.push_back({double(area.left()), double(area.top()), double(area.left() + area.width()),
-                     double(area.top() + area.height())});
-  }
-  // The primary display first: a window without saved bounds centres there.
-  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-    const QRect area = primary->availableGeometry();
-    areas.insert(areas.begin(), {double(area.left()), double(area.top()), double(area.left() + area.width()),
-                                 double(area.top() + area.height())});
-  }
-  return areas;
-}
+// The displays' work areas, the primary one first: a window without saved
+// bounds centres there.
+std::vector<TyRect> workAreas() { return kits::DisplayAreas::list(kits::TyQtWindowBridge(nullptr)); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_paint.h"
+#include "kits/tessary/workspace/ui/ty_settings_layout.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
 #include "kits/tessary/workspace/ui/ty_split_pane.h"
@@ -96,34 +97,64 @@ QWidget* workspace() {
                                {.sidebarWidth = 260, .inspectorWidth = 320, .sidebarVisible = true, .inspectorVisible = false});
 }
 
+QWidget* settings() {
+  auto* layout = new TySettingsLayout;
+  layout->setTitle("Settings");
+  layout->setSections({{"appearance", "Appearance", FwIcons::star},
+                       {"editor", "Editor", FwIcons::fileText},
+                       {"privacy", "Privacy", FwIcons::search},
+                       {"data", "Data", FwIcons::archive},
+                       {"account", "Account", FwIcons::home},
+                       {"more", "More", FwIcons::file}},
+                      "editor");
+  auto* content = new QLabel("Spell checking, the default font and the line width of pages.");
+  content->setWordWrap(true);
+  content->setFont(TyText::body(content).font());
+  layout->setContent(content);
+  auto* close = new QLabel("Done");
+  close->setFont(TyText::label(close).font());
+  layout->setFooter(close);
+  auto* dialog = new TySettingsDialog(layout, "Settings");
+  dialog->fitTo({1200, 800});
+  return dialog;
+}
+
+// Grabs `content` in a 1200 × 800 window of the theme, after its frames.
+bool shoot(QWidget* content, FwBrightness brightness, const QString& path, bool centred) {
+  QWidget window;
+  const FwTheme& theme = brightness == FwBrightness::dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
+  AppTheme::provide(&window, AppTheme::data(brightness, theme));
+  FwConfig::provide(&window, FwConfig::appRoot(FwFontFamily::notoSans));
+  QPalette palette = AppTheme::data(brightness, theme).palette();
+  // The barrier a route draws behind a dialog.
+  if (centred) palette.setColor(QPalette::Window, FwColor::lerp(theme.background, FwColor{1, 0, 0, 0}, 0.3).toQColor());
+  window.setPalette(palette);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (centred) layout->addWidget(content, 0, Qt::AlignCenter);
+  else layout->addWidget(content);
+  window.resize(1200, 800);
+  window.show();
+  for (int i = 0; i < 20; ++i) {
+    QTimer t;
+    t.start(10);
+    QEventLoop loop;
+    QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return window.grab().save(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(folder);
-  int status = 0;
+  bool ok = true;
   for (const auto& [name, brightness] : {std::pair{"light", FwBrightness::light}, std::pair{"dark", FwBrightness::dark}}) {
-    QWidget window;
-    const FwTheme& theme = brightness == FwBrightness::dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
-    AppTheme::provide(&window, AppTheme::data(brightness, theme));
-    FwConfig::provide(&window, FwConfig::appRoot(FwFontFamily::notoSans));
-    window.setPalette(AppTheme::data(brightness, theme).palette());
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(workspace());
-    window.resize(1200, 800);
-    window.show();
-    for (int i = 0; i < 20; ++i) {
-      QCoreApplication::processEvents();
-      QTimer t;
-      t.start(10);
-      QEventLoop loop;
-      QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
-    const QString path = folder + "/workspace-split-tabs-" + name + ".png";
-    if (!window.grab().save(path)) status = 1;
+    ok = shoot(workspace(), brightness, folder + "/workspace-split-tabs-" + name + ".png", false) && ok;
+    ok = shoot(settings(), brightness, folder + "/settings-dialog-" + name + ".png", true) && ok;
   }
-  return status;
+  return ok ? 0 : 1;
 }

@@ -248,6 +248,10 @@ TEST_F(WorkspaceWidgetsTest, SidebarItemsRouteClicksAndSectionsCollapse) {
   settle();
   QTest::mouseClick(item, Qt::LeftButton, {}, {40, 16});
   EXPECT_EQ(selects, 1);
+  QTest::mouseClick(item, Qt::LeftButton, Qt::ControlModifier, {40, 16});
+  EXPECT_EQ(newTabs, 1) << "Control-click opens in a new tab";
+  EXPECT_EQ(selects, 1);
+  newTabs = 0;
   // A middle press on the row released outside it still opens it in a new tab.
   QTest::mousePress(item, Qt::MiddleButton, {}, {40, 16});
   QTest::mouseRelease(item, Qt::MiddleButton, {}, {40, 300});

@@ -18,22 +18,12 @@
 #include "kits/tessary/ty_keys.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/workspace/ui/ty_divider_line.h"
 
 namespace vellumo::kits {
 namespace {
 
 constexpr std::chrono::milliseconds kFill{120};
-
-class Line final : public QWidget {
- public:
-  explicit Line(bool vertical, QWidget* parent = nullptr) : QWidget(parent) {
-    if (vertical) setFixedWidth(1);
-    else setFixedHeight(1);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FwTheme::of(this).divider.toQColor()); }
-};
 
 // A heading drawn in a kit preset, one or two lines with an ellipsis.
 class Heading final : public QWidget {
@@ -138,7 +128,7 @@ TySettingsLayout::TySettingsLayout(QWidget* parent) : QWidget(parent) {
   rowsBox_->installEventFilter(this);
   navColumn->addWidget(navScroll_, 1);
   row->addWidget(nav_);
-  row->addWidget(new Line(true, this));
+  row->addWidget(new TyDividerLine(TyDividerLine::Direction::vertical, this));
 
   auto* contentColumn = new QWidget(this);
   auto* column = new QVBoxLayout(contentColumn);
@@ -156,7 +146,7 @@ TySettingsLayout::TySettingsLayout(QWidget* parent) : QWidget(parent) {
   column->addWidget(header_);
   contentScroll_ = plainScroll(contentColumn);
   column->addWidget(contentScroll_, 1);
-  footerLine_ = new Line(false, contentColumn);
+  footerLine_ = new TyDividerLine(TyDividerLine::Direction::horizontal, contentColumn);
   footerBox_ = new QWidget(contentColumn);
   auto* footerRow = new QHBoxLayout(footerBox_);
   footerRow->setContentsMargins(24, 12, 24, 12);

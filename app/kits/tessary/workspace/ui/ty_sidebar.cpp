@@ -13,6 +13,7 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/workspace/ui/ty_divider_line.h"
 #include "kits/tessary/workspace/ui/ty_title_bar.h"
 
 namespace vellumo::kits {
@@ -20,15 +21,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kFill{120};
 constexpr double kRadius = 6, kInset = 8, kIconBox = 16, kGap = 8;
-
-// A horizontal 1-point line in the divider colour.
-class DividerLine final : public QWidget {
- public:
-  explicit DividerLine(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FwTheme::of(this).divider.toQColor()); }
-};
 
 QVBoxLayout* column(QWidget* owner, QMargins margins, int spacing = 0) {
   auto* layout = new QVBoxLayout(owner);
@@ -62,7 +54,7 @@ TySidebar::TySidebar(QWidget* header, std::vector<QWidget*> sections, QWidget* f
   list_->setWidget(sectionsBox);
   sectionsBox->setAutoFillBackground(false);  // the sidebar's surface shows through
   layout->addWidget(list_, 1);
-  layout->addWidget(new DividerLine(this));
+  layout->addWidget(new TyDividerLine(TyDividerLine::Direction::horizontal, this));
   auto* footerBox = new QWidget(this);
   if (footer) column(footerBox, {4, 4, 4, 4})->addWidget(footer);
   layout->addWidget(footerBox);

@@ -27,7 +27,8 @@ void TyTitleBar::setChild(QWidget* child) {
 TyWindow* TyTitleBar::target() const { return window_ ? window_.data() : TyWindow::current(); }
 
 void TyTitleBar::press(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  // Trackpad gestures scroll and pan; they do not move the window.
+  if (event->button() != Qt::LeftButton || event->pointingDevice()->type() == QInputDevice::DeviceType::TouchPad) return;
   event->accept();
   dragFrom_ = event->globalPosition();
   if (!clicks_.press(event->globalPosition())) return;
