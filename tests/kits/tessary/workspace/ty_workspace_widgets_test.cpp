@@ -233,6 +233,37 @@ TEST_F(WorkspaceWidgetsTest, TabStripSelectsClosesReordersAndOverflows) {
   EXPECT_TRUE(strip->tab("t3")->hasFocus()) << "no wrap at the end";
 }
 
+TEST_F(WorkspaceWidgetsTest, TabDragNearTheEdgeScrollsTheRowAndKeepsTheTabUnderThePointer) {
+  auto* strip = place(new TyTabStrip, {0, 0, 700, 36});
+  std::vector<std::pair<int, int>> reorders;
+  strip->setActions({.onReorder = [&](int f, int t) { reorders.emplace_back(f, t); }});
+  strip->setTabs(tabsOf(8), "t0");
+  settle();
+  ASSERT_TRUE(strip->overflows());
+  QScrollBar* bar = strip->scrollArea()->horizontalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+  TyTabStripTab* first = strip->tab("t0");
+  QTest::mousePress(first, Qt::LeftButton, {}, {60, 16});
+  // Move to 10 points from the scroll view's right edge.
+  const QPoint edge = strip->scrollArea()->mapToGlobal(QPoint(strip->scrollArea()->width() - 10, 16));
+  const QPoint start = first->mapToGlobal(QPoint(60, 16));
+  for (int x : {start.x() + 20, edge.x()}) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(first->mapFromGlobal(QPoint(x, edge.y()))), QPointF(x, edge.y()),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(first, &move);
+  }
+  const double offsetBefore = strip->model().dragOffset();
+  timers.advance(milliseconds(16 * 10));
+  EXPECT_EQ(bar->value(), 80) << "8 points per 16 ms";
+  EXPECT_DOUBLE_EQ(strip->model().dragOffset(), offsetBefore + 80) << "the dragged tab moves with the row";
+  QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(edge));
+  const int scrolled = bar->value();
+  timers.advance(milliseconds(100));
+  EXPECT_EQ(bar->value(), scrolled) << "the timer stops with the drag";
+  ASSERT_EQ(reorders.size(), 1u);
+  EXPECT_EQ(reorders[0].first, 0);
+}
+
 // --- Sidebar ------------------------------------------------------------
 
 TEST_F(WorkspaceWidgetsTest, SidebarItemsRouteClicksAndSectionsCollapse) {
