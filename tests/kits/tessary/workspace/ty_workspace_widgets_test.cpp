@@ -7,6 +7,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "../kit_test_window.h"
+#include "kits/fenwyk/fw_media_info.h"
 #include "kits/runtime/ui/view_key.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -84,6 +85,30 @@ TEST_F(WorkspaceWidgetsTest, SidePanelsSolveDragCollapseAndBreakpoint) {
   settle();
   timers.advance(milliseconds(400));
   EXPECT_EQ(layout->inspectorValue(), 1);
+}
+
+TEST_F(WorkspaceWidgetsTest, PanelsSlideOverTheirTimeAndJumpUnderReducedMotion) {
+  TySidePanelParams params{.sidebarVisible = false, .inspectorVisible = false};
+  auto* layout = place(new TySidePanelLayout(new QWidget, new QWidget, new QWidget, params), {0, 0, 1200, 600});
+  settle();
+  std::vector<double> values;
+  params.sidebarVisible = true;
+  layout->setParams(params);
+  for (int i = 0; i < 12; ++i) {
+    timers.advance(milliseconds(16));
+    values.push_back(layout->sidebarValue());
+  }
+  EXPECT_GT(values[2], 0);
+  EXPECT_LT(values[2], 1) << "frames in between";
+  EXPECT_EQ(values.back(), 1) << "shown after 180 ms";
+
+  FwMediaInfo::provide(&window, {.disableAnimations = true});
+  params.sidebarVisible = false;
+  layout->setParams(params);
+  EXPECT_EQ(layout->sidebarValue(), 0) << "reduced motion jumps at once";
+  params.sidebarVisible = true;
+  layout->setParams(params);
+  EXPECT_EQ(layout->sidebarValue(), 1);
 }
 
 TEST_F(WorkspaceWidgetsTest, AnimatedBuilderRunsOnceOnAppear) {
