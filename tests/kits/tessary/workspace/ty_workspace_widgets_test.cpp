@@ -360,9 +360,17 @@ TEST_F(WorkspaceWidgetsTest, SettingsRovingStopArrowsAndSelection) {
   settings->setSections(sections, "editor");
   EXPECT_NE(settings->row("data"), nullptr);
 
-  TySettingsDialog dialog(nullptr, "Settings");
-  dialog.fitTo({900, 500});
-  EXPECT_EQ(dialog.size(), QSize(852, 452));
+  auto* dialog = place(new TySettingsDialog(nullptr, "Settings"), {10, 10, 100, 100});
+  dialog->fitTo({900, 500});
+  EXPECT_EQ(dialog->size(), QSize(852, 452));
+  dialog->hide();
+  dialog->show();
+  settle();
+  EXPECT_TRUE(dialog->hasFocus()) << "keyboard input goes to the dialog once it is shown";
+  int dismissals = 0;
+  dialog->setOnDismiss([&] { ++dismissals; });
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_EQ(dismissals, 1);
 }
 
 }  // namespace
