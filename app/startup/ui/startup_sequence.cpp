@@ -28,7 +28,6 @@
 #include "startup/error_hooks.h"
 #include "startup/service_registry.h"
 #include "startup/ui/first_frame_watch.h"
-#include "startup/window_placement.h"
 
 namespace vellumo {
 
@@ -37,6 +36,8 @@ struct StartupSequence::Services {
   std::shared_ptr<AppPreferences> appPreferences;
   std::shared_ptr<WindowPrefsStore> windowPrefs;
   std::unique_ptr<kits::FwKitRoot> kitRoot;
+  std::unique_ptr<kits::TyWindow> kitWindow;
+  std::optional<TyWindowBounds> savedBounds;
 };
 
 namespace {
@@ -51,10 +52,6 @@ kits::FwBrightness brightnessFor(kits::FwThemeMode mode, const Clock& clock) {
   return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? kits::FwBrightness::dark
                                                                               : kits::FwBrightness::light;
 }
-
-// The displays' work areas, the primary one first: a window without saved
-// bounds centres there.
-std::vector<TyRect> workAreas() { return kits::DisplayAreas::list(kits::TyQtWindowBridge(nullptr)); }
 
 }  // namespace
 
@@ -119,12 +116,11 @@ void StartupSequence::loadFonts() {
 }
 
 void StartupSequence::setUpWindow(QMainWindow& window, const DesktopLayout& layout) {
-  window.setWindowTitle("Vellumo");
-  window.setMinimumSize(int(WindowPlacement::kMinimumWidth), int(WindowPlacement::kMinimumHeight));
-  const WindowPlacement placement = WindowPlacement::choose(layout.bounds, workAreas());
-  window.setGeometry(int(placement.frame.left), int(placement.frame.top), int(placement.frame.width()),
-                     int(placement.frame.height()));
-  if (placement.maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
+  // The kit window sets the main window up when it is first shown: title,
+  // minimum size, the saved frame where it can still be seen (else the
+  // default size, centred), maximised when it was.
+  services_->kitWindow = std::make_unique<kits::TyWindow>(std::make_shared<kits::TyQtWindowBridge>(&window));
+  services_->savedBounds = layout.bounds;
 }
 
 QCoro::Task<void> StartupSequence::readLock() {
@@ -154,7 +150,7 @@ void StartupSequence::startUi(QMainWindow& window) {
     }
     if (firstFrame) firstFrame();
   });
-  window.show();
+  services_->kitWindow->start({.saved = services_->savedBounds});
 }
 
 QCoro::Task<void> StartupSequence::run(QMainWindow& window) {

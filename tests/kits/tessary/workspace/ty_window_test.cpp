@@ -80,6 +80,7 @@ TEST(TyWindowTest, StartSequenceChoosesTheSavedOrTheDefaultFrame) {
       {"saved and visible", TyWindowBounds{{100, 50, 1100, 750}, false}, false, {"bounds 100,50 1000x700"}},
       {"saved maximised", TyWindowBounds{{0, 0, 1920, 1080}, true}, false, {"bounds 0,0 1920x1080", "maximize"}},
       {"299 of 1200 on the display", TyWindowBounds{{1621, 0, 2821, 800}, true}, false, {"size 1200x800", "center"}},
+      {"title strip above every display", TyWindowBounds{{100, -40, 1100, 700}, false}, false, {"size 1200x800", "center"}},
       {"exactly 300 of 1200", TyWindowBounds{{1620, 0, 2820, 800}, false}, false, {"bounds 1620,0 1200x800"}},
       {"displays unreadable: restored as saved", TyWindowBounds{{5000, 0, 6000, 700}, false}, true,
        {"bounds 5000,0 1000x700"}},
