@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include "kits/tessary/workspace/ui/ty_qt_window_bridge.h"
+
 namespace vellumo {
 
 WindowPlacementWatch::WindowPlacementWatch(QWidget* window, std::function<void(const TyWindowBounds&)> onBounds)
@@ -10,11 +12,7 @@ WindowPlacementWatch::WindowPlacementWatch(QWidget* window, std::function<void(c
 }
 
 TyWindowBounds WindowPlacementWatch::boundsOf(const QWidget& window) {
-  // While maximised the frame to come back to is the normal one.
-  const QRect frame = window.isMaximized() || window.isFullScreen() ? window.normalGeometry() : window.geometry();
-  return {{double(frame.left()), double(frame.top()), double(frame.left() + frame.width()),
-           double(frame.top() + frame.height())},
-          window.isMaximized()};
+  return kits::TyQtWindowBridge::boundsOf(window);
 }
 
 bool WindowPlacementWatch::eventFilter(QObject* watched, QEvent* event) {

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPalette>
-#include <QScreen>
 
 #include "diagnostics/app_folders.h"
 #include "diagnostics/diagnostic_log.h"
@@ -15,6 +14,8 @@
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/ui/fw_kit_root.h"
 #include "kits/runtime/license_registry.h"
+#include "kits/tessary/workspace/ty_window.h"
+#include "kits/tessary/workspace/ui/ty_qt_window_bridge.h"
 #include "l10n/date_formats.h"
 #include "l10n/localization_scope.h"
 #include "platform/deep_link_source.h"
@@ -27,7 +28,6 @@
 #include "startup/error_hooks.h"
 #include "startup/service_registry.h"
 #include "startup/ui/first_frame_watch.h"
-#include "startup/window_placement.h"
 
 namespace vellumo {
 
@@ -36,6 +36,8 @@ struct StartupSequence::Services {
   std::shared_ptr<AppPreferences> appPreferences;
   std::shared_ptr<WindowPrefsStore> windowPrefs;
   std::unique_ptr<kits::FwKitRoot> kitRoot;
+  std::unique_ptr<kits::TyWindow> kitWindow;
+  std::optional<TyWindowBounds> savedBounds;
 };
 
 namespace {
@@ -49,22 +51,6 @@ kits::FwBrightness brightnessFor(kits::FwThemeMode mode, const Clock& clock) {
   // Qt 6.4 has no colour-scheme query: the desktop's palette tells.
   return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? kits::FwBrightness::dark
                                                                               : kits::FwBrightness::light;
-}
-
-std::vector<TyRect> workAreas() {
-  std::vector<TyRect> areas;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect area = screen->availableGeometry();
-    areas.push_back({double(area.left()), double(area.top()), double(area.left() + area.width()),
-                     double(area.top() + area.height())});
-  }
-  // The primary display first: a window without saved bounds centres there.
-  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-    const QRect area = primary->availableGeometry();
-    areas.insert(areas.begin(), {double(area.left()), double(area.top()), double(area.left() + area.width()),
-                                 double(area.top() + area.height())});
-  }
-  return areas;
 }
 
 }  // namespace
@@ -130,12 +116,11 @@ void StartupSequence::loadFonts() {
 }
 
 void StartupSequence::setUpWindow(QMainWindow& window, const DesktopLayout& layout) {
-  window.setWindowTitle("Vellumo");
-  window.setMinimumSize(int(WindowPlacement::kMinimumWidth), int(WindowPlacement::kMinimumHeight));
-  const WindowPlacement placement = WindowPlacement::choose(layout.bounds, workAreas());
-  window.setGeometry(int(placement.frame.left), int(placement.frame.top), int(placement.frame.width()),
-                     int(placement.frame.height()));
-  if (placement.maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
+  // The kit window sets the main window up when it is first shown: title,
+  // minimum size, the saved frame where it can still be seen (else the
+  // default size, centred), maximised when it was.
+  services_->kitWindow = std::make_unique<kits::TyWindow>(std::make_shared<kits::TyQtWindowBridge>(&window));
+  services_->savedBounds = layout.bounds;
 }
 
 QCoro::Task<void> StartupSequence::readLock() {
@@ -165,7 +150,7 @@ void StartupSequence::startUi(QMainWindow& window) {
     }
     if (firstFrame) firstFrame();
   });
-  window.show();
+  services_->kitWindow->start({.saved = services_->savedBounds});
 }
 
 QCoro::Task<void> StartupSequence::run(QMainWindow& window) {

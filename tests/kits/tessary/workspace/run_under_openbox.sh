@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs a program on the current X display with openbox managing its windows,
+# so that window placement, minimum sizes, maximising and moves go through a
+# real window manager.
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+i=0
+while [ $i -lt 100 ]; do
+  if command -v xprop >/dev/null 2>&1; then
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  elif [ $i -ge 10 ]; then
+    break
+  fi
+  i=$((i + 1))
+  sleep 0.1
+done
+"$@"
+rc=$?
+kill $wm 2>/dev/null
+wait $wm 2>/dev/null
+exit $rc
