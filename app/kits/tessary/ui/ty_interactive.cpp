@@ -46,7 +46,7 @@ TyInteractive::TyInteractive(QWidget* parent) : QWidget(parent) {
   GlobalInputHandlers::ensureInstalled();
   setAttribute(Qt::WA_Hover);
   setAccessibleRole(this, QAccessible::Button);
-  KeyboardMode::watch(this, [this](bool) { update(); });
+  KeyboardMode::watch(this, [this](bool) { refresh(); });
   tracker_.setEnabled(false);
   syncAccessibleFlags();
   applyFocusPolicy();
@@ -59,7 +59,7 @@ void TyInteractive::setOnPressed(std::function<void()> onPressed) {
   syncAccessibleFlags();
   applyFocusPolicy();
   applyCursor();
-  update();
+  refresh();
 }
 
 void TyInteractive::setOnContextMenu(std::function<void(QPoint)> onContextMenu) {
@@ -70,7 +70,12 @@ void TyInteractive::setOnContextMenu(std::function<void(QPoint)> onContextMenu) 
 void TyInteractive::setSelected(bool selected) {
   tracker_.setSelected(selected);
   syncAccessibleFlags();
+  refresh();
+}
+
+void TyInteractive::refresh() {
   update();
+  statesChanged();
 }
 
 void TyInteractive::syncAccessibleFlags() {
@@ -135,13 +140,13 @@ void TyInteractive::paintEvent(QPaintEvent*) {
 
 void TyInteractive::enterEvent(QEnterEvent*) {
   if (!tracker_.setHovered(true)) return;
-  update();
+  refresh();
   if (onHoverChanged_) onHoverChanged_(true);
 }
 
 void TyInteractive::leaveEvent(QEvent*) {
   if (!tracker_.setHovered(false)) return;
-  update();
+  refresh();
   if (onHoverChanged_) onHoverChanged_(false);
 }
 
@@ -157,7 +162,7 @@ void TyInteractive::mousePressEvent(QMouseEvent* e) {
     return;
   }
   tracker_.pressDown();
-  update();
+  refresh();
   e->accept();
 }
 
@@ -166,7 +171,7 @@ void TyInteractive::mouseReleaseEvent(QMouseEvent* e) {
   const bool wasInside = rect().contains(e->position().toPoint());
   const bool pressed = tracker_.states(false, false).pressed;
   tracker_.pressEnd();
-  update();
+  refresh();
   // A press that opened a context menu never became a tap.
   if (wasInside && pressed && tracker_.tapActivates()) activate();
 }
@@ -198,13 +203,13 @@ void TyInteractive::keyPressEvent(QKeyEvent* e) {
 
 void TyInteractive::focusInEvent(QFocusEvent* e) {
   tracker_.setFocusReported(true);
-  update();
+  refresh();
   QWidget::focusInEvent(e);
 }
 
 void TyInteractive::focusOutEvent(QFocusEvent* e) {
   tracker_.setFocusReported(false);
-  update();
+  refresh();
   QWidget::focusOutEvent(e);
 }
 
