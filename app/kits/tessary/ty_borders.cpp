@@ -29,7 +29,7 @@ QPainterPath roundedPath(const QRectF& r, const TyCornerRadii& c) {
 void TyFocusRing::paint(QPainter& painter, const QRectF& box) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color.toQColor(), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  painter.setPen(QPen(color.toQColor(), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   painter.setBrush(Qt::NoBrush);
   // The stroke sits inside the box: the ring never grows the control. Its
   // outer edge follows the given corners; a corner larger than half the
