@@ -2,6 +2,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <algorithm>
 
 #include "kits/fenwyk/fw_theme.h"
 
@@ -28,14 +29,25 @@ QPainterPath roundedPath(const QRectF& r, const TyCornerRadii& c) {
 void TyFocusRing::paint(QPainter& painter, const QRectF& box) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  QPen pen(color.toQColor(), width);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter.setPen(pen);
+  painter.setPen(QPen(color.toQColor(), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   painter.setBrush(Qt::NoBrush);
-  // The stroke sits inside the box: the ring never grows the control.
+  // The stroke sits inside the box: the ring never grows the control. Its
+  // outer edge follows the given corners; a corner larger than half the
+  // box would cross its neighbour, so a small round control stays a circle.
   const double half = width / 2;
-  painter.drawPath(roundedPath(box.adjusted(half, half, -half, -half), radii));
+  const QRectF line = box.adjusted(half, half, -half, -half);
+  const double most = std::max(0.0, std::min(line.width(), line.height()) / 2);
+  auto fit = [&](double r) { return std::clamp(r - half, 0.0, most); };
+  painter.drawPath(roundedPath(line, {fit(radii.topLeft), fit(radii.topRight), fit(radii.bottomRight), fit(radii.bottomLeft)}));
   painter.restore();
+}
+
+void TyFocusRing::paintOn(QPainter& painter, const QRectF& box, const FwColor& fill, const FwColor& inner) const {
+  paint(painter, box);
+  if (FwTheme::contrastRatio(color, fill) >= kMinContrast) return;
+  const auto less = [&](double r) { return std::max(0.0, r - width); };
+  TyFocusRing{inner, width * 0.75, {less(radii.topLeft), less(radii.topRight), less(radii.bottomRight), less(radii.bottomLeft)}}
+      .paint(painter, box.adjusted(width, width, -width, -width));
 }
 
 TyFocusRing TyBorders::focus(const QObject* context, std::optional<TyCornerRadii> radii) {

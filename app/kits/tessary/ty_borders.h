@@ -30,6 +30,12 @@ struct TyFocusRing {
 
   // Strokes the ring inside `box` (the control's rectangle).
   void paint(QPainter& painter, const QRectF& box) const;
+  // The ring over a control filled with `fill`. Where the ring would not
+  // stand out from the fill (below 3:1, as on an accent-filled button) a
+  // second ring in `inner`, a colour drawn on that fill, runs just inside
+  // it, so keyboard focus stays visible.
+  void paintOn(QPainter& painter, const QRectF& box, const FwColor& fill, const FwColor& inner) const;
+  static constexpr double kMinContrast = 3;
 };
 
 struct TyBorders {

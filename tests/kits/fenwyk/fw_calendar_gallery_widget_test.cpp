@@ -3,6 +3,7 @@
 // zooming around the double-clicked point.
 #include <gtest/gtest.h>
 
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 
@@ -12,6 +13,8 @@
 #include "kits/fenwyk/ui/fw_month_calendar.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/runtime/ui/view_key.h"
+#include "l10n/locale.h"
+#include "l10n/localization_scope.h"
 
 using namespace vellumo::kits;
 using vellumo::testing::FwWidgetTest;
@@ -95,6 +98,59 @@ TEST_F(CalendarWidget, ReducedMotionSwapsTheGridAtOnce) {
   calendar->forwardButton()->press();
   EXPECT_FALSE(calendar->grid()->isSliding());
   EXPECT_EQ(calendar->grid()->gridHeight(), FwMonthGrid::of(month, FwWeekFirstDay::monday).height());
+}
+
+TEST_F(CalendarWidget, EachPaintedDayIsAnAccessibleButtonNamedByItsDate) {
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(calendar->grid());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->text(QAccessible::Name), "March 2026");
+  // 23 February to 5 April: six weeks.
+  ASSERT_EQ(grid->childCount(), 42);
+  QAccessibleInterface* tenth = grid->child(15);
+  QAccessibleInterface* eleventh = grid->child(16);
+  ASSERT_TRUE(tenth && eleventh);
+  EXPECT_EQ(grid->child(15), tenth);  // one node per cell, kept
+  EXPECT_EQ(tenth->role(), QAccessible::Button);
+  EXPECT_EQ(tenth->text(QAccessible::Name), "Tuesday, March 10");
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "Monday, February 23");
+  EXPECT_TRUE(tenth->state().selected);
+  EXPECT_FALSE(tenth->state().disabled);
+  EXPECT_EQ(tenth->text(QAccessible::Description), "Today");
+  EXPECT_FALSE(eleventh->state().selected);
+  EXPECT_EQ(eleventh->text(QAccessible::Description), "");
+  EXPECT_EQ(tenth->parent(), grid);
+  EXPECT_EQ(grid->indexOfChild(tenth), 15);
+  const QPoint centre = calendar->grid()->mapToGlobal(calendar->grid()->dayCentre(15).toPoint());
+  EXPECT_TRUE(tenth->rect().contains(centre));
+  EXPECT_EQ(grid->childAt(centre.x(), centre.y()), tenth);
+  // Pressing a cell taps its day; the rebuilt grid moves the selection.
+  QAccessibleActionInterface* press = eleventh->actionInterface();
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+  press->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(calls, (std::vector<QString>{"select 2026-03-11"}));
+  EXPECT_TRUE(eleventh->state().selected);
+  EXPECT_FALSE(tenth->state().selected);
+  EXPECT_EQ(tenth->text(QAccessible::Description), "Today");
+  // A dimmed day of February moves there; the sliding-out grid is not read.
+  grid->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(calendar->grid()->isSliding());
+  EXPECT_EQ(grid->text(QAccessible::Name), "February 2026");
+  EXPECT_EQ(grid->childCount(), 35);
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "Monday, January 26");
+  EXPECT_TRUE(grid->child(28)->state().selected);  // 23 February
+  EXPECT_FALSE(grid->child(40));
+  // Without a selection callback the days are unavailable and cannot be pressed.
+  calendar->build({month, selected, today, {}, {}, {}, FwWeekFirstDay::monday});
+  EXPECT_TRUE(grid->child(3)->state().disabled);
+  EXPECT_TRUE(grid->child(3)->actionInterface()->actionNames().isEmpty());
+}
+
+TEST_F(CalendarWidget, DayNamesFollowTheCalendarsLocale) {
+  vellumo::LocalizationScope::install(&window, vellumo::Locale::parse("de"), std::set<std::string>{}, false);
+  build();
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(calendar->grid());
+  EXPECT_EQ(grid->child(15)->text(QAccessible::Name), QString::fromUtf8("Dienstag, 10. März"));
 }
 
 QImage picture(QColor c) {

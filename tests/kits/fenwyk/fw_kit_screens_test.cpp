@@ -5,17 +5,21 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
+#include "kits/fenwyk/ui/fw_button.h"
 #include "kits/fenwyk/ui/fw_categories_row.h"
 #include "kits/fenwyk/ui/fw_color_chooser.h"
 #include "kits/fenwyk/ui/fw_color_picker.h"
 #include "kits/fenwyk/ui/fw_icon_picker.h"
 #include "kits/fenwyk/ui/fw_image_gallery.h"
+#include "kits/fenwyk/ui/fw_icon_button.h"
 #include "kits/fenwyk/ui/fw_month_calendar.h"
+#include "kits/fenwyk/ui/fw_text_field.h"
 #include "l10n/locale.h"
 #include "l10n/localization_scope.h"
 
@@ -129,6 +133,37 @@ TEST(FwKitScreens, IconPickerAndTabs) {
       col->addWidget(picker);
       col->addSpacing(12);
       col->addWidget(new FwFlagText(QString::fromUtf8("Feito com carinho no \U0001F1E7\U0001F1F7 e \U0001F1E7\U0001F1F7"), page));
+      col->addStretch();
+    });
+  });
+}
+
+TEST(FwKitScreens, ButtonsAndFields) {
+  save("buttons_fields", [](FwBrightness b) {
+    return shot(b, {360, 560}, [](QWidget* page, QVBoxLayout* col) {
+      col->addWidget(new FwButton("Save colour", std::nullopt, [] {}, true, page));
+      auto* pressed = new FwButton("Choose a colour (pressed)", FwIcons::palette, [] {}, false, page);
+      col->addWidget(pressed);
+      QTest::mousePress(pressed, Qt::LeftButton, {}, {4, 4});
+      col->addWidget(new FwButton("A secondary label long enough to wrap onto a second line", std::nullopt, [] {}, false, page));
+      col->addWidget(new FwButton("Unavailable", std::nullopt, {}, true, page));
+      auto* icons = new QHBoxLayout;
+      icons->addWidget(new FwIconButton(FwIcons::chevronLeft, "Previous month", [] {}, FwButtonSizeType::xxs, false, page));
+      icons->addWidget(new FwIconButton(FwIcons::close, "Close", {}, FwButtonSizeType::xxs, false, page));
+      icons->addWidget(new FwIconButton(FwIcons::plus, "Add", [] {}, FwButtonSizeType::m, false, page));
+      icons->addStretch();
+      col->addLayout(icons);
+      FwTextFieldOptions hint;
+      hint.hint = "Name";
+      col->addWidget(new FwTextField(std::move(hint), page));
+      auto* number = FwNumberField::create("0", "%", 100, {}, page);
+      number->setText("45");
+      col->addWidget(number);
+      FwTextFieldOptions secret;
+      secret.keyboardType = FwKeyboardType::visiblePassword;
+      auto* password = new FwTextField(std::move(secret), page);
+      password->setText("hunter2");
+      col->addWidget(password);
       col->addStretch();
     });
   });

@@ -224,6 +224,53 @@ TEST_F(FieldWidget, NumberFieldKeepsFourDigitsUpToItsMaximum) {
   EXPECT_EQ(last, "");
 }
 
+TEST_F(FieldWidget, APressOutsideTheFieldTakesItsFocusAway) {
+  auto* field = new FwTextField({}, &window);
+  auto* other = new QLineEdit(&window);
+  auto* plain = new QWidget(&window);  // takes no focus
+  field->setGeometry(10, 10, 200, 56);
+  other->setGeometry(10, 80, 200, 30);
+  plain->setGeometry(10, 120, 200, 60);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QLineEdit* editor = field->editor();
+  auto focusField = [&] {
+    editor->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(editor->hasFocus());
+  };
+
+  // Inside: the editor, the box around it, and the selection toolbar.
+  focusField();
+  QTest::mouseClick(editor, Qt::LeftButton, {}, {5, 5});
+  QTest::mouseClick(field, Qt::LeftButton, {}, {3, 3});
+  EXPECT_TRUE(editor->hasFocus());
+  field->setText("hello");
+  editor->selectAll();
+  field->showSelectionToolbar({4, 4});
+  ASSERT_NE(field->selectionToolbar(), nullptr);
+  QTest::mousePress(field->selectionToolbar(), Qt::LeftButton, {}, {1, 1});
+  EXPECT_TRUE(editor->hasFocus());
+  field->closeSelectionToolbar();
+
+  // Outside on a widget that takes no focus: nothing holds it afterwards.
+  QTest::mouseClick(plain, Qt::LeftButton, {}, {20, 20});
+  EXPECT_FALSE(editor->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
+  // Any button, and the window's own background, count as outside.
+  focusField();
+  QTest::mouseClick(&window, Qt::RightButton, {}, {400, 600});
+  EXPECT_FALSE(editor->hasFocus());
+
+  // Outside on a field of its own: that one keeps the focus the press gave it.
+  focusField();
+  QTest::mouseClick(other, Qt::LeftButton, {}, {5, 5});
+  EXPECT_TRUE(other->hasFocus());
+  // Once the field has lost focus, presses elsewhere leave others alone.
+  QTest::mouseClick(plain, Qt::LeftButton, {}, {20, 20});
+  EXPECT_TRUE(other->hasFocus());
+}
+
 struct IconPickerWidget : FwWidgetTest {};
 
 TEST_F(IconPickerWidget, MarksTheSelectedIdAndReportsEveryPress) {

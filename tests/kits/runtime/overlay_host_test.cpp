@@ -2,6 +2,7 @@
 // accessibility, on real widgets.
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -61,8 +62,13 @@ TEST(OverlayHost, ARouteTakesFocusOnTheNextFrameOfItsHostsTimers) {
   EXPECT_EQ(frames.pendingCount(), 1u);
   timers.advance(std::chrono::milliseconds(0));
   EXPECT_TRUE(route->hasFocus());
+  QPointer<QLineEdit> popped(route);
   EXPECT_TRUE(host->pop(QVariant("done")));
   EXPECT_EQ(completions, std::vector<QString>{"done"});  // inside pop()
+  // Gone from the screen at once, with the focus it held, though deleted later.
+  ASSERT_TRUE(popped);
+  EXPECT_FALSE(popped->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 TEST(OverlayHost, PopReportsResultsRemoveTakesAnyRoute) {
@@ -86,6 +92,7 @@ TEST(OverlayHost, PopReportsResultsRemoveTakesAnyRoute) {
   EXPECT_EQ(a->geometry(), host->rect());
 
   EXPECT_TRUE(host->removeRoute(a));  // from below the top
+  EXPECT_TRUE(a->isHidden());
   EXPECT_EQ(firstCalls, 1);
   EXPECT_FALSE(first.isValid());
   EXPECT_TRUE(host->isCurrent(b));
@@ -104,6 +111,7 @@ TEST(OverlayHost, PopReportsResultsRemoveTakesAnyRoute) {
   EXPECT_EQ(host->overlayCount(), 1);
   EXPECT_EQ(host->geometry(), window.rect());
   host->removeOverlay(entry);
+  EXPECT_TRUE(entry->isHidden());
   EXPECT_EQ(host->overlayCount(), 0);
 }
 

@@ -12,6 +12,8 @@
 
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/ty_colors.h"
+#include "kits/tessary/ty_control_looks.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
 #include "kits/tessary/ui/ty_dialog.h"
@@ -68,6 +70,41 @@ TEST_F(Controls, ButtonHoverPressTabAndActivation) {
   auto* iface = a11y(b);
   EXPECT_EQ(iface->role(), QAccessible::Button);
   EXPECT_EQ(iface->text(QAccessible::Name), "OK");
+}
+
+// The fill starts moving when the state changes, so a button first painted
+// after 120 ms shows the new state's colour, not the start of its fade.
+TEST_F(Controls, ButtonFillsEaseFromTheStateChangeNotFromTheNextPaint) {
+  const FwTheme& t = FwTheme::defaultLight();
+  QTest::mouseMove(&window, {600, 350});  // away from where earlier tests left the pointer
+  auto* b = place(new TyButton("OK", TyButtonKind::secondary), {10, 10, 100, 32});
+  auto* chip = place(new TyFilterChip("Archived"), {10, 60, 100, 28});
+  auto* icon = place(new TyIconButton(FwIcons::close, "Close"), {10, 100, 28, 28});
+  b->setOnPressed([] {});
+  chip->setOnChanged([](bool) {});
+  icon->setOnPressed([] {});
+  // Translucent fills are seen over the page.
+  QPalette page = window.palette();
+  page.setColor(QPalette::Window, t.background.toQColor());
+  window.setPalette(page);
+  window.setAutoFillBackground(true);
+  auto fillOf = [this](QWidget* w, QPoint at) { return window.grab(w->geometry()).toImage().pixelColor(at).rgb(); };
+  const QColor rest = t.buttonBackground.toQColor();
+  EXPECT_EQ(fillOf(b, {4, 16}), rest.rgb());
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  for (QWidget* w : std::initializer_list<QWidget*>{b, chip, icon}) QApplication::sendEvent(w, &enter);
+  timers.advance(60ms);
+  const QRgb halfway = fillOf(b, {4, 16});
+  EXPECT_NE(halfway, rest.rgb());
+  EXPECT_NE(halfway, TyLooks::composite(TyColors::hoverOverlay(t), t.buttonBackground).toQColor().rgb());
+  timers.advance(70ms);
+  EXPECT_EQ(fillOf(b, {4, 16}), TyLooks::composite(TyColors::hoverOverlay(t), t.buttonBackground).toQColor().rgb());
+  EXPECT_EQ(fillOf(chip, {50, 4}), TyLooks::composite(TyColors::hoverOverlay(t), t.background).toQColor().rgb());
+  EXPECT_EQ(fillOf(icon, {3, 14}), TyLooks::composite(TyColors::hoverOverlay(t), t.background).toQColor().rgb());
+  QTest::mousePress(b, Qt::LeftButton, {}, {5, 5});
+  timers.advance(130ms);
+  EXPECT_EQ(fillOf(b, {4, 16}), TyLooks::composite(TyColors::pressedOverlay(t), t.buttonBackground).toQColor().rgb());
+  QTest::mouseRelease(b, Qt::LeftButton, {}, {5, 5});
 }
 
 TEST_F(Controls, IconButtonTooltipWaitsSixHundredMsAndShowsTheShortcut) {

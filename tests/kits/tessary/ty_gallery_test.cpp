@@ -83,6 +83,10 @@ TEST(TyGallery, EveryControlInEveryStateAndBothThemes) {
     }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Focus (and with it the rings) needs the active window on a real display.
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     // Each column shows one state: hover and press by real events.
     for (std::size_t i = 0; i < all.size(); ++i) {
       const int s = int(i / 8);
@@ -150,17 +154,28 @@ TEST(TyGallery, DialogAndMenuTextsFitInGermanJapaneseAndRussian) {
     vellumo::testing::ManualClock clock;
     vellumo::testing::ManualTimerSource timers(clock);
     TyKitTime::install(&clock, &timers);
-    TyMenuPopup* menu = TyContextMenu::show(opener, {TyMenuItem{.label = t.item1, .onSelected = [] {}, .shortcut = TyShortcut::primary(Qt::Key_T)},
-                                                     TyMenuDivider{}, TySubmenu{.label = t.item2, .items = {TyMenuItem{.label = t.item1}}}},
-                                            opener->mapToGlobal(QPoint(0, 10)));
-    ASSERT_NE(menu, nullptr);
-    settle();
-    timers.advance(std::chrono::milliseconds(300));
-    for (int i = 0; i < menu->rowCount(); ++i) EXPECT_LE(menu->row(i)->naturalWidth(false), menu->row(i)->width()) << t.lang;
-    QImage menuShot = window.grab().toImage();
-    ASSERT_TRUE(menuShot.save(outDir() + QStringLiteral("/tessary-menu-%1.png").arg(QLatin1String(t.lang))));
-    menu->closeMenu();
-    settle();
+    // The menu in both default themes, over the theme's page.
+    for (const Themed& th : {Themed{"", FwBrightness::light, FwTheme::defaultLight()},
+                             Themed{"-dark", FwBrightness::dark, FwTheme::defaultDark()}}) {
+      AppTheme::provide(&window, AppTheme::data(th.brightness, th.theme));
+      QPalette page = window.palette();
+      page.setColor(QPalette::Window, th.theme.background.toQColor());
+      window.setPalette(page);
+      TyMenuPopup* menu = TyContextMenu::show(opener, {TyMenuItem{.label = t.item1, .onSelected = [] {}, .shortcut = TyShortcut::primary(Qt::Key_T)},
+                                                       TyMenuDivider{}, TySubmenu{.label = t.item2, .items = {TyMenuItem{.label = t.item1}}}},
+                                              opener->mapToGlobal(QPoint(0, 10)));
+      ASSERT_NE(menu, nullptr);
+      settle();
+      timers.advance(std::chrono::milliseconds(300));
+      for (int i = 0; i < menu->rowCount(); ++i) EXPECT_LE(menu->row(i)->naturalWidth(false), menu->row(i)->width()) << t.lang;
+      QImage menuShot = window.grab().toImage();
+      // Around the panel only its shadow: the page shows through the margins.
+      const QPoint corner = menu->geometry().topLeft() + QPoint(1, 1);
+      EXPECT_EQ(menuShot.pixelColor(corner).rgb(), th.theme.background.toQColor().rgb()) << t.lang << th.name;
+      ASSERT_TRUE(menuShot.save(outDir() + QStringLiteral("/tessary-menu-%1%2.png").arg(QLatin1String(t.lang), QLatin1String(th.name))));
+      menu->closeMenu();
+      settle();
+    }
     TyKitTime::install(nullptr, nullptr);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <cmath>
 #include <QtGui/QPainter>
 
 #include "kits/fenwyk/app_theme.h"
@@ -92,6 +93,67 @@ TEST(TyBorders, FocusRingIsTwoPointsOfAccentWithRadiusSixUnlessGiven) {
   p.end();
   EXPECT_EQ(img.pixelColor(20, 0).rgb(), QColor(Qt::white).rgb());
   EXPECT_EQ(img.pixelColor(20, 10).alpha(), 0);
+}
+
+// Corners larger than half the box stop at half: a round control's ring is
+// a circle (no octagon of crossing arcs), a pill's ends are whole half
+// circles that reach the box's edges.
+TEST(TyBorders, FocusRingCornersStopAtHalfTheBox) {
+  QObject root;
+  AppTheme::provide(&root, AppTheme::data(FwBrightness::dark, FwTheme::defaultDark()));
+  const struct {
+    QSizeF box;
+    double radius;
+  } cases[] = {{{20, 20}, 16}, {{94, 28}, 14}, {{40, 24}, 30}};
+  for (const auto& c : cases) {
+    QImage img(c.box.toSize(), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    TyBorders::focus(&root, TyCornerRadii::all(c.radius)).paint(p, QRectF(QPointF(0, 0), c.box));
+    p.end();
+    const double r = std::min(c.box.width(), c.box.height()) / 2;  // the corners drawn
+    const double w = c.box.width(), h = c.box.height();
+    // The pixel the point falls in.
+    auto alpha = [&](QPointF at) { return img.pixelColor(int(std::floor(at.x())), int(std::floor(at.y()))).alpha(); };
+    // The ring's middle line at the four edge middles and around each end.
+    for (QPointF at : {QPointF(w / 2, 1), QPointF(w / 2, h - 1), QPointF(1, h / 2), QPointF(w - 1, h / 2)})
+      EXPECT_GT(alpha(at), 200) << c.box.width() << " at " << at.x() << "," << at.y();
+    for (int step = 0; step < 16; ++step) {
+      const double a = step * M_PI / 8;
+      const QPointF centre(a > M_PI / 2 && a < 3 * M_PI / 2 ? r : w - r, r);
+      const QPointF dir(std::cos(a), std::sin(a));
+      if (std::abs(dir.x()) < 0.3) continue;  // the straight edges, checked above
+      EXPECT_GT(alpha(centre + dir * (r - 1)), 120) << c.box.width() << " angle " << step;
+      // Just outside the round end nothing is drawn: no corner sticks out.
+      const QPointF beyond = centre + dir * (r + 1.5);
+      if (QRectF(0, 0, w, h).contains(beyond)) {
+        EXPECT_LT(alpha(beyond), 40) << c.box.width() << " angle " << step;
+      }
+    }
+  }
+}
+
+// On a fill close to the accent the ring gains an inner ring in the colour
+// drawn on that fill; elsewhere it stays a single accent ring.
+TEST(TyBorders, FocusOnAnAccentFillStaysVisible) {
+  QObject root;
+  AppTheme::provide(&root, AppTheme::data(FwBrightness::light, FwTheme::defaultLight()));
+  const FwTheme& t = FwTheme::defaultLight();
+  for (bool accentFill : {true, false}) {
+    const FwColor fill = accentFill ? t.accent : t.buttonBackground;
+    QImage img(80, 32, QImage::Format_ARGB32);
+    img.fill(fill.toQColor());
+    QPainter p(&img);
+    TyBorders::focus(&root).paintOn(p, QRectF(0, 0, 80, 32), fill, t.onAccent);
+    p.end();
+    EXPECT_EQ(img.pixelColor(40, 0).rgb(), t.accent.toQColor().rgb());
+    const QColor inside = img.pixelColor(40, 2);
+    if (accentFill) {
+      EXPECT_GT(FwTheme::contrastRatio(FwColor::fromArgb32(inside.rgba()), t.accent), 3.0);
+    } else {
+      EXPECT_EQ(inside.rgb(), fill.toQColor().rgb());
+    }
+  }
 }
 
 TEST(TyPlatform, AppleOnlyForMacOsAndIos) {

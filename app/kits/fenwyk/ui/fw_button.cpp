@@ -1,7 +1,5 @@
 #include "kits/fenwyk/ui/fw_button.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
 #include "kits/fenwyk/app_theme.h"
@@ -15,6 +13,7 @@ namespace vellumo::kits {
 namespace {
 constexpr double kIcon = 20;
 constexpr double kIconGap = 8;
+constexpr double kDisabledOpacity = 0.4;
 }  // namespace
 
 FwButtonLook FwButtonLook::of(const FwTheme& theme, bool primary, bool hasIcon) {
@@ -24,22 +23,19 @@ FwButtonLook FwButtonLook::of(const FwTheme& theme, bool primary, bool hasIcon) 
 
 FwButton::FwButton(const QString& label, std::optional<FwIcons> icon, std::function<void()> onPressed, bool primary,
                    QWidget* parent)
-    : QWidget(parent), icon_(icon), primary_(primary), label_(new FwTextBlock(label, std::nullopt, this)) {
+    : FwPressable(parent), icon_(icon), primary_(primary), label_(new FwTextBlock(label, std::nullopt, this)) {
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleRole(this, QAccessible::Button);
   setAccessibleLabel(this, label);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setOnPressed(std::move(onPressed));
-  restyle();
   KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
   FwConfig::watch(this, this, [this](const FwConfig&) { restyle(); });
 }
 
-void FwButton::setOnPressed(std::function<void()> onPressed) {
-  onPressed_ = std::move(onPressed);
-  setEnabled(bool(onPressed_));
-  setFocusPolicy(onPressed_ ? Qt::StrongFocus : Qt::NoFocus);
-  setCursor(onPressed_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+void FwButton::onPressedChanged() {
+  setEnabled(isActive());
+  restyle();
 }
 
 FwButtonLook FwButton::look() const { return FwButtonLook::of(FwTheme::of(this), primary_, icon_.has_value()); }
@@ -47,7 +43,7 @@ FwButtonLook FwButton::look() const { return FwButtonLook::of(FwTheme::of(this),
 void FwButton::restyle() {
   const FwButtonLook l = look();
   FwTextStyle style = primary_ ? FwText::title(this).withWeight(600) : FwText::title(this);
-  label_->setStyle(style.withColor(l.label));
+  label_->setStyle(style.withColor(isActive() ? l.label : l.label.withAlpha(l.label.a * kDisabledOpacity)));
   updateGeometry();
   update();
 }
@@ -80,39 +76,17 @@ void FwButton::paintEvent(QPaintEvent*) {
   const FwButtonLook l = look();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  // Without a callback the button fades the way disabled widgets do (the
+  // label fades through its colour).
+  if (!isActive()) p.setOpacity(kDisabledOpacity);
   fwFillRounded(p, rect(), 10, l.fill);
-  if (pressed_) fwFillRounded(p, rect(), 10, l.label.withAlpha(0.1));
+  if (isPressed()) fwFillRounded(p, rect(), 10, l.label.withAlpha(0.1));
   if (icon_) {
     const FwIconPicture pic = FwIconPicture::recolor(l.label, FwIconPicture::picture(this, *icon_),
                                                      FwConfig::of(this).adaptiveIcons, FwConfig::of(this).iconRendering);
     pic.paint(p, QRectF(l.padding, (height() - kIcon) / 2, kIcon, kIcon), kIcon);
   }
   if (fwShowsFocusRing(this)) fwStrokeRounded(p, rect(), 10, 2, FwTheme::of(this).accent.withAlpha(0.5));
-}
-
-void FwButton::click() {
-  if (onPressed_) {
-    auto callback = onPressed_;
-    callback();
-  }
-}
-
-void FwButton::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !onPressed_) return event->ignore();
-  pressed_ = true;
-  update();
-}
-
-void FwButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (!pressed_) return event->ignore();
-  pressed_ = false;
-  update();
-  if (rect().contains(event->position().toPoint())) click();
-}
-
-void FwButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) click();
-  else QWidget::keyPressEvent(event);
 }
 
 }  // namespace vellumo::kits

@@ -1,12 +1,13 @@
 // FwButton: the kit's filled text button, primary (accent) or secondary,
 // with an optional leading icon and a label that wraps instead of being cut.
+// Without a press callback it is disabled and drawn faded.
 #pragma once
-#include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
 
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/fenwyk/ui/fw_pressable.h"
 
 namespace vellumo::kits {
 
@@ -19,12 +20,11 @@ struct FwButtonLook {
   static FwButtonLook of(const FwTheme& theme, bool primary, bool hasIcon);
 };
 
-class FwButton final : public QWidget {
+class FwButton final : public FwPressable {
  public:
   FwButton(const QString& label, std::optional<FwIcons> icon, std::function<void()> onPressed, bool primary,
            QWidget* parent = nullptr);
-  void setOnPressed(std::function<void()> onPressed);
-  void click();
+  void click() { runOnPressed(); }
   bool isPrimary() const { return primary_; }
   FwButtonLook look() const;
   QSize sizeHint() const override;
@@ -34,17 +34,14 @@ class FwButton final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void activate() override { click(); }
+  void onPressedChanged() override;
 
  private:
   void restyle();
   void place();
   std::optional<FwIcons> icon_;
-  std::function<void()> onPressed_;
   bool primary_;
-  bool pressed_ = false;
   FwTextBlock* label_;
 };
 

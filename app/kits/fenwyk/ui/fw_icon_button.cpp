@@ -1,7 +1,5 @@
 #include "kits/fenwyk/ui/fw_icon_button.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
 #include "kits/fenwyk/app_theme.h"
@@ -16,7 +14,7 @@ namespace vellumo::kits {
 
 FwIconButton::FwIconButton(FwIcons icon, const QString& semanticLabel, std::function<void()> onPressed,
                            FwButtonSizeType size, bool expandHitArea, QWidget* parent)
-    : QWidget(parent), icon_(icon), edge_(fwButtonEdge(size)), expand_(expandHitArea) {
+    : FwPressable(parent), icon_(icon), edge_(fwButtonEdge(size)), expand_(expandHitArea) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAccessibleRole(this, QAccessible::Button);
   setAccessibleLabel(this, semanticLabel);
@@ -26,11 +24,8 @@ FwIconButton::FwIconButton(FwIcons icon, const QString& semanticLabel, std::func
   KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { update(); });
 }
 
-void FwIconButton::setOnPressed(std::function<void()> onPressed) {
-  onPressed_ = std::move(onPressed);
-  setFocusPolicy(onPressed_ ? Qt::StrongFocus : Qt::NoFocus);
-  setCursor(onPressed_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  setAccessibleFlags(this, {.disabled = !onPressed_});
+void FwIconButton::onPressedChanged() {
+  setAccessibleFlags(this, {.disabled = !isActive()});
   update();
 }
 
@@ -51,10 +46,9 @@ QSize FwIconButton::sizeHint() const {
 QRectF FwIconButton::buttonRect() const { return {padding_.left, padding_.top, edge_, edge_}; }
 
 void FwIconButton::press() {
-  if (!onPressed_) return;
+  if (!isActive()) return;
   FwFeedback::tap();
-  auto callback = onPressed_;
-  callback();
+  runOnPressed();
 }
 
 void FwIconButton::paintEvent(QPaintEvent*) {
@@ -63,32 +57,14 @@ void FwIconButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = buttonRect();
   fwFillRounded(p, r, 12, theme.iconButtonBackground);
-  if (pressed_ && onPressed_) fwFillRounded(p, r, 12, theme.iconButtonHighlight);
+  if (isPressed() && isActive()) fwFillRounded(p, r, 12, theme.iconButtonHighlight);
   const double iconSize = edge_ >= 48 ? 24 : 20;
   FwIconPicture picture = FwIconPicture::picture(this, icon_);
-  picture.color = onPressed_ ? theme.iconButtonForeground : theme.textSecondary;
+  picture.color = isActive() ? theme.iconButtonForeground : theme.textSecondary;
   picture.width = picture.height = iconSize;
   const QRectF box(r.center().x() - iconSize / 2, r.center().y() - iconSize / 2, iconSize, iconSize);
   picture.paint(p, box, iconSize);
   if (fwShowsFocusRing(this)) fwStrokeRounded(p, r, 12, 2, theme.accent);
-}
-
-void FwIconButton::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !onPressed_) return event->ignore();
-  pressed_ = true;
-  update();
-}
-
-void FwIconButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (!pressed_) return event->ignore();
-  pressed_ = false;
-  update();
-  if (rect().contains(event->position().toPoint())) press();
-}
-
-void FwIconButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) press();
-  else QWidget::keyPressEvent(event);
 }
 
 FwTitleText::FwTitleText(const QString& text, bool ellipsis, QWidget* parent)

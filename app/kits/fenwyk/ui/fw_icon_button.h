@@ -6,21 +6,19 @@
 // transparent padding that also takes the press.
 #pragma once
 #include <QtWidgets/QWidget>
-#include <functional>
 
 #include "kits/fenwyk/fw_color_surfaces.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/fenwyk/fw_sizes.h"
+#include "kits/fenwyk/ui/fw_pressable.h"
 
 namespace vellumo::kits {
 
-class FwIconButton final : public QWidget {
+class FwIconButton final : public FwPressable {
  public:
   FwIconButton(FwIcons icon, const QString& semanticLabel, std::function<void()> onPressed,
                FwButtonSizeType size = FwButtonSizeType::xxs, bool expandHitArea = false, QWidget* parent = nullptr);
 
-  void setOnPressed(std::function<void()> onPressed);
-  bool isActive() const { return bool(onPressed_); }
   // The slot around the button is already at least 48 points wide.
   void setWidthFixed(bool fixedAtLeast48);
   FwHitPadding hitPadding() const { return padding_; }
@@ -33,18 +31,15 @@ class FwIconButton final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void activate() override { press(); }
+  void onPressedChanged() override;
 
  private:
   void refit();
   FwIcons icon_;
-  std::function<void()> onPressed_;
   double edge_;
   bool expand_;
   FwHitPadding padding_;
-  bool pressed_ = false;
 };
 
 class FwTitleText final : public QWidget {

@@ -9,6 +9,7 @@
 #include "kits/fenwyk/fw_feedback.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/ui/fw_icon_button.h"
+#include "kits/fenwyk/ui/fw_month_grid_accessible.h"
 #include "kits/fenwyk/ui/fw_paint.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/runtime/ui/view_key.h"
@@ -98,6 +99,7 @@ void FwMonthCalendar::paintEvent(QPaintEvent*) {
 
 FwMonthGridView::FwMonthGridView(FwMonthCalendar* calendar)
     : QWidget(calendar), calendar_(calendar), slide_(this), resize_(this), fade_(this) {
+  FwMonthGridAccessible::install();
   setCursor(Qt::PointingHandCursor);
   slide_.onTick = [this](double) { update(); };
   fade_.onTick = [this](double) { update(); };
@@ -110,6 +112,7 @@ FwMonthGridView::FwMonthGridView(FwMonthCalendar* calendar)
 
 void FwMonthGridView::show(const FwMonthGrid& grid, QDate month, bool slide, FwSlideDirection direction) {
   const bool sameMonth = month == month_;
+  const QDate wasSelected = shownSelected_;
   if (!sameMonth && slide && month_.isValid()) {
     oldGrid_ = grid_;
     oldMonth_ = month_;
@@ -138,6 +141,7 @@ void FwMonthGridView::show(const FwMonthGrid& grid, QDate month, bool slide, FwS
     heightTo_ = grid.height();
   }
   update();
+  FwMonthGridAccessible::announce(this, !sameMonth, wasSelected, selected);
 }
 
 QSize FwMonthGridView::sizeHint() const { return {7 * 44, int(std::ceil(kGridTop + height_))}; }
@@ -145,6 +149,11 @@ QSize FwMonthGridView::sizeHint() const { return {7 * 44, int(std::ceil(kGridTop
 QPointF FwMonthGridView::dayCentre(int index) const {
   const double col = width() / 7.0;
   return {col * (index % 7) + col / 2, kGridTop + (index / 7) * FwMonthGrid::kRowHeight + 2 + 18};
+}
+
+QRectF FwMonthGridView::dayRect(int index) const {
+  const double col = width() / 7.0;
+  return {col * (index % 7), kGridTop + (index / 7) * FwMonthGrid::kRowHeight, col, FwMonthGrid::kRowHeight};
 }
 
 int FwMonthGridView::dayAt(QPointF p) const {

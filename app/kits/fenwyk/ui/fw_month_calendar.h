@@ -68,8 +68,12 @@ class FwMonthGridView final : public QWidget {
   bool isSliding() const { return slide_.isRunning(); }
   bool isFading() const { return fade_.isRunning(); }
   double gridHeight() const { return height_; }
+  FwMonthCalendar* calendar() const { return calendar_; }
   // The centre of a day's box, for taps.
   QPointF dayCentre(int index) const;
+  // A day's whole cell, which takes its taps; the day under a point or -1.
+  QRectF dayRect(int index) const;
+  int dayAt(QPointF p) const;
   QSize sizeHint() const override;
 
  protected:
@@ -80,7 +84,6 @@ class FwMonthGridView final : public QWidget {
 
  private:
   void paintGrid(QPainter& p, const FwMonthGrid& grid, QDate month, double dx, bool fading);
-  int dayAt(QPointF p) const;
   FwMonthCalendar* calendar_;
   FwMonthGrid grid_;
   QDate month_;

@@ -14,6 +14,7 @@
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/ui/fw_icon_button.h"
 #include "kits/fenwyk/ui/fw_paint.h"
+#include "kits/fenwyk/ui/fw_tap_outside.h"
 #include "kits/fenwyk/ui/fw_text_toolbars.h"
 #include "kits/runtime/ui/overlay_host.h"
 
@@ -29,6 +30,11 @@ FwTextField::FwTextField(FwTextFieldOptions options, QWidget* parent)
   edit_->setPlaceholderText(options_.hint);
   edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
   edit_->installEventFilter(this);
+  tapOutside_ = new FwTapOutside(
+      this, [this](const QWidget* w) { return toolbar_ && (w == toolbar_ || toolbar_->isAncestorOf(w)); },
+      [this] {
+        if (edit_->hasFocus()) edit_->clearFocus();
+      });
   row->addWidget(edit_, 1);
   if (!options_.suffix.isEmpty()) {
     suffix_ = new QLabel(options_.suffix, this);
@@ -167,7 +173,11 @@ bool FwTextField::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == edit_ && event->type() == QEvent::FocusOut) closeSelectionToolbar();
-  if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+  if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    // Presses elsewhere are watched only while the editor has focus.
+    tapOutside_->arm(event->type() == QEvent::FocusIn);
+    update();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -4,7 +4,9 @@
 //
 // Edits are reported after a zero-delay timer, so several edits in one turn
 // of the event loop (a paste, a formatter's rewrite) are reported once with
-// the final text; submitting flushes a pending report first.
+// the final text; submitting flushes a pending report first. A pointer
+// press anywhere outside the field (and its selection toolbar) takes the
+// focus away from it.
 #pragma once
 #include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
@@ -21,6 +23,7 @@ class QLabel;
 namespace vellumo::kits {
 
 class FwIconButton;
+class FwTapOutside;
 class FwTextSelectionToolbar;
 
 enum class FwKeyboardType { text, number, visiblePassword };
@@ -76,6 +79,7 @@ class FwTextField final : public QWidget {
   bool applying_ = false;
   std::unique_ptr<PendingTimer> pending_;
   QPointer<QWidget> toolbar_;
+  FwTapOutside* tapOutside_;
 };
 
 class FwNumberField {

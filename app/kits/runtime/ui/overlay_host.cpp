@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QRegion>
+#include <QtWidgets/QApplication>
 
 #include "kits/runtime/frame_scheduler.h"
 #include "kits/runtime/kit_scope.h"
@@ -9,7 +10,20 @@
 namespace vellumo::kits {
 namespace {
 constexpr const char* kHostName = "kit-overlay-host";
+
+// A route or entry leaves the screen at once, not when its deferred deletion
+// runs: until then it would still be drawn (a grab of the window would show
+// a closed dialog's barrier through a menu's margins). Focus inside it goes
+// as its deletion would take it.
+void retire(QWidget* widget) {
+  if (!widget) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == widget || widget->isAncestorOf(focus))) focus->clearFocus();
+  widget->hide();
+  widget->deleteLater();
 }
+
+}  // namespace
 
 OverlayHost::OverlayHost(QWidget* window, FrameScheduler& frames) : QWidget(window), frames_(frames) {
   setObjectName(QString::fromLatin1(kHostName));
@@ -55,7 +69,7 @@ bool OverlayHost::pop(const QVariant& result) {
   if (routes_.empty()) return false;
   Route top = std::move(routes_.back());
   routes_.pop_back();
-  if (top.widget) top.widget->deleteLater();
+  retire(top.widget);
   restack();
   if (top.completion) top.completion(result);
   return true;
@@ -66,7 +80,7 @@ bool OverlayHost::removeRoute(QWidget* route) {
   if (it == routes_.end()) return false;
   Route removed = std::move(*it);
   routes_.erase(it);
-  if (removed.widget) removed.widget->deleteLater();
+  retire(removed.widget);
   restack();
   if (removed.completion) removed.completion(QVariant());
   return true;
@@ -88,7 +102,7 @@ void OverlayHost::insertOverlay(QWidget* opener, QWidget* entry) {
 
 void OverlayHost::removeOverlay(QWidget* entry) {
   std::erase_if(overlays_, [&](const QPointer<QWidget>& p) { return p.isNull() || p == entry; });
-  if (entry) entry->deleteLater();
+  retire(entry);
   restack();
 }
 

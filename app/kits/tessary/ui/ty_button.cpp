@@ -46,10 +46,15 @@ QSize TyButton::sizeHint() const {
 
 QSize TyButton::minimumSizeHint() const { return {int(kMinWidth), int(kHeight)}; }
 
+void TyButton::retarget(const TyInteractionStates& s) {
+  fill_.setTarget(TyLooks::button(FwTheme::of(this), kind_, isDefault_, s).fill(), FwMotion::duration(this, kFillDuration));
+}
+
 void TyButton::draw(QPainter& p, const QRectF& box, const TyInteractionStates& s) {
   const FwTheme t = FwTheme::of(this);
   const TyButtonColors c = TyLooks::button(t, kind_, isDefault_, s);
-  fill_.setTarget(c.fill(), FwMotion::duration(this, kFillDuration));
+  // Also catches a new kind or theme since the last state change.
+  retarget(s);
   TyPaint::roundedFill(p, box, kRadius, fill_.value());
   const FwTextStyle style = TyText::label(this).withColor(c.foreground);
   const QRectF inner = box.adjusted(kPadding, 0, -kPadding, 0);
@@ -61,7 +66,8 @@ void TyButton::draw(QPainter& p, const QRectF& box, const TyInteractionStates& s
     x += kIconSize + kIconGap;
   }
   TyPaint::text(p, QRectF(x, box.top(), inner.right() - x, box.height()), label_, style);
-  if (s.focused) TyBorders::focus(this).paint(p, box);
+  // A translucent fill is judged over the page it sits on.
+  if (s.focused) TyBorders::focus(this).paintOn(p, box, TyLooks::composite(fill_.value(), t.background), c.foreground);
 }
 
 TyIconButton::TyIconButton(FwIcons icon, const QString& tooltip, QWidget* parent, double size)
@@ -82,9 +88,13 @@ void TyIconButton::setShortcut(std::optional<TyShortcut> shortcut) {
   TyTooltip::attach(this, tooltip_, shortcut_, true);
 }
 
+void TyIconButton::retarget(const TyInteractionStates& s) {
+  fill_.setTarget(TyLooks::iconButtonOverlay(FwTheme::of(this), s), FwMotion::duration(this, kFillDuration));
+}
+
 void TyIconButton::draw(QPainter& p, const QRectF& box, const TyInteractionStates& s) {
   const FwTheme t = FwTheme::of(this);
-  fill_.setTarget(TyLooks::iconButtonOverlay(t, s), FwMotion::duration(this, kFillDuration));
+  retarget(s);
   TyPaint::roundedFill(p, box, 6, fill_.value());
   const QRectF iconBox(box.center().x() - kIconSize / 2, box.center().y() - kIconSize / 2, kIconSize, kIconSize);
   TyPaint::icon(p, this, icon_, iconBox, TyLooks::iconButtonIcon(t, s));

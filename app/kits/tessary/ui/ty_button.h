@@ -39,7 +39,11 @@ class TyButton : public TyInteractive {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  void statesChanged() override { retarget(states()); }
+
  private:
+  void retarget(const TyInteractionStates& s);
   void draw(QPainter& p, const QRectF& box, const TyInteractionStates& s);
   QString label_;
   TyButtonKind kind_;
@@ -57,7 +61,11 @@ class TyIconButton : public TyInteractive {
   QString tooltip() const { return tooltip_; }
   QSize sizeHint() const override { return {int(size_), int(size_)}; }
 
+ protected:
+  void statesChanged() override { retarget(states()); }
+
  private:
+  void retarget(const TyInteractionStates& s);
   void draw(QPainter& p, const QRectF& box, const TyInteractionStates& s);
   FwIcons icon_;
   QString tooltip_;

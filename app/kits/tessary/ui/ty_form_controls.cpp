@@ -191,12 +191,17 @@ QSize TyFilterChip::sizeHint() const {
   return {int(std::ceil(w)), 28};
 }
 
-void TyFilterChip::draw(QPainter& p, const QRectF& box, const TyInteractionStates& s) {
-  const FwTheme t = FwTheme::of(this);
-  const auto look = TyLooks::filterChip(t, s);
+void TyFilterChip::retarget(const TyInteractionStates& s) {
+  const auto look = TyLooks::filterChip(FwTheme::of(this), s);
   const auto d = FwMotion::duration(this, std::chrono::milliseconds(120));
   fill_.setTarget(look.fill, d);
   border_.setTarget(look.border, d);
+}
+
+void TyFilterChip::draw(QPainter& p, const QRectF& box, const TyInteractionStates& s) {
+  const FwTheme t = FwTheme::of(this);
+  const auto look = TyLooks::filterChip(t, s);
+  retarget(s);
   TyPaint::roundedFill(p, box, 14, fill_.value());
   TyPaint::roundedStroke(p, box, 14, border_.value(), 1);
   double x = box.left() + 12;

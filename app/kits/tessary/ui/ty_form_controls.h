@@ -102,7 +102,11 @@ class TyFilterChip final : public TyInteractive {
   void setOnChanged(std::function<void(bool)> onChanged);
   QSize sizeHint() const override;
 
+ protected:
+  void statesChanged() override { retarget(states()); }
+
  private:
+  void retarget(const TyInteractionStates& s);
   void draw(QPainter& p, const QRectF& box, const TyInteractionStates& s);
   QString label_;
   bool selected_ = false;

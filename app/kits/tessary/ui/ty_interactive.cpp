@@ -46,7 +46,7 @@ TyInteractive::TyInteractive(QWidget* parent) : QWidget(parent) {
   GlobalInputHandlers::ensureInstalled();
   setAttribute(Qt::WA_Hover);
   setAccessibleRole(this, QAccessible::Button);
-  KeyboardMode::watch(this, [this](bool) { update(); });
+  KeyboardMode::watch(this, [this](bool) { refresh(); });
   tracker_.setEnabled(false);
   semanticAction_ = QAccessibleActionInterface::pressAction();
   syncAccessibleFlags();
@@ -61,7 +61,7 @@ void TyInteractive::setOnPressed(std::function<void()> onPressed) {
   syncAccessibleActions();
   applyFocusPolicy();
   applyCursor();
-  update();
+  refresh();
 }
 
 void TyInteractive::setOnContextMenu(std::function<void(QPoint)> onContextMenu) {
@@ -73,7 +73,12 @@ void TyInteractive::setOnContextMenu(std::function<void(QPoint)> onContextMenu) 
 void TyInteractive::setSelected(bool selected) {
   tracker_.setSelected(selected);
   syncAccessibleFlags();
+  refresh();
+}
+
+void TyInteractive::refresh() {
   update();
+  statesChanged();
 }
 
 void TyInteractive::syncAccessibleFlags() {
@@ -154,13 +159,13 @@ void TyInteractive::paintEvent(QPaintEvent*) {
 
 void TyInteractive::enterEvent(QEnterEvent*) {
   if (!tracker_.setHovered(true)) return;
-  update();
+  refresh();
   if (onHoverChanged_) onHoverChanged_(true);
 }
 
 void TyInteractive::leaveEvent(QEvent*) {
   if (!tracker_.setHovered(false)) return;
-  update();
+  refresh();
   if (onHoverChanged_) onHoverChanged_(false);
 }
 
@@ -176,7 +181,7 @@ void TyInteractive::mousePressEvent(QMouseEvent* e) {
     return;
   }
   tracker_.pressDown();
-  update();
+  refresh();
   e->accept();
 }
 
@@ -185,7 +190,7 @@ void TyInteractive::mouseReleaseEvent(QMouseEvent* e) {
   const bool wasInside = rect().contains(e->position().toPoint());
   const bool pressed = tracker_.states(false, false).pressed;
   tracker_.pressEnd();
-  update();
+  refresh();
   // A press that opened a context menu never became a tap.
   if (wasInside && pressed && tracker_.tapActivates()) activate();
 }
@@ -221,13 +226,13 @@ void TyInteractive::openContextMenuAtCentre() {
 
 void TyInteractive::focusInEvent(QFocusEvent* e) {
   tracker_.setFocusReported(true);
-  update();
+  refresh();
   QWidget::focusInEvent(e);
 }
 
 void TyInteractive::focusOutEvent(QFocusEvent* e) {
   tracker_.setFocusReported(false);
-  update();
+  refresh();
   QWidget::focusOutEvent(e);
 }
 

@@ -55,6 +55,11 @@ class TyInteractive : public QWidget {
   static void paintDefault(QPainter& painter, const QRectF& box, const TyInteractionStates& states, const QObject* context);
 
  protected:
+  // After the state set may have changed (hover, press, focus, keyboard
+  // mode, selection, enablement); controls that ease between looks start
+  // moving here, not when they are next painted.
+  virtual void statesChanged() {}
+
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
@@ -68,6 +73,7 @@ class TyInteractive : public QWidget {
   void childEvent(QChildEvent*) override;
 
  private:
+  void refresh();
   void applyFocusPolicy();
   void syncAccessibleFlags();
   void applyCursor();
