@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QFontDatabase>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <map>
@@ -148,7 +149,11 @@ void FwFonts::registerLicenses() {
 
 QFont FwTextStyle::font() const {
   QFont f(family);
-  f.setPointSizeF(size);
+  // A style's size counts logical pixels (a point of the platform, where one
+  // point is one pixel at 72 dpi). Set as a pixel size, the text keeps that
+  // height whatever dots per inch the screen or the painted device reports;
+  // the font database rounds every size to whole pixels anyway.
+  f.setPixelSize(std::max(1, qRound(size)));
   f.setWeight(QFont::Weight(weight));
   f.setItalic(italic);
   return f;

@@ -1,5 +1,6 @@
 // FwTextStyle: a resolved kit text style, the kits' equivalent of a toolkit
-// text style: family, size in points, weight, colour and overflow.
+// text style: family, size in logical pixels (the platform's points at one
+// pixel each), weight, colour and overflow.
 #pragma once
 #include <QtCore/QString>
 #include <QtGui/QFont>
@@ -21,7 +22,9 @@ struct FwTextStyle {
   FwTextStyle withSize(double pt) const { auto s = *this; s.size = pt; return s; }
   FwTextStyle withEllipsis(bool on) const { auto s = *this; s.ellipsis = on; return s; }
 
-  // The QFont of this style (size in points, weight on Qt's 1..1000 scale).
+  // The QFont of this style: its pixel size is `size` rounded to a whole
+  // pixel (at least 1), whatever the device's dpi; weight on Qt's 1..1000
+  // scale.
   QFont font() const;
 
   friend bool operator==(const FwTextStyle&, const FwTextStyle&) = default;

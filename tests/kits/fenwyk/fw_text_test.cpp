@@ -3,6 +3,9 @@
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
 #include "kits/fenwyk/app_theme.h"
@@ -29,6 +32,32 @@ TEST(FwFonts, BundledFamiliesAreRegisteredWithTheirWeights) {
   EXPECT_EQ(QFontInfo(FwFonts::styleFor(FwFontFamily::manrope).font()).family(), "Manrope");
   EXPECT_EQ(FwFonts::loaderName(FwFontFamily::ibmPlexSans), "IBMPlexSans");
   EXPECT_EQ(FwFonts::styleFor(FwFontFamily::notoSans).weight, 400);
+}
+
+TEST(FwTextStyle, ASizeIsThatManyLogicalPixelsOnEveryDevice) {
+  FwFonts::ensureLoaded();
+  // A device reporting twice the screen's dots per inch: text sized in
+  // points would grow on it, text sized in logical pixels does not.
+  QImage dense(8, 8, QImage::Format_ARGB32);
+  dense.setDotsPerMeterX(int(192 / 0.0254));
+  dense.setDotsPerMeterY(int(192 / 0.0254));
+  QWidget onScreen;
+  struct Case { double size; int pixels; };
+  // The font database draws whole pixels only; a fraction rounds, never to 0.
+  const Case cases[] = {{11, 11}, {12, 12}, {14, 14}, {18, 18}, {20, 20}, {13.5, 14}, {12.4, 12}, {0.3, 1}};
+  for (const auto& c : cases) {
+    const QFont font = FwFonts::styleFor(FwFontFamily::notoSans).withSize(c.size).font();
+    EXPECT_EQ(QFontInfo(font).pixelSize(), c.pixels) << c.size;
+    onScreen.setFont(font);
+    EXPECT_EQ(onScreen.fontInfo().pixelSize(), c.pixels) << c.size;
+    QPainter p(&dense);
+    p.setFont(font);
+    EXPECT_EQ(p.fontInfo().pixelSize(), c.pixels) << c.size;
+  }
+  // One line of 14-pixel Noto Sans (ascender 1.069 em, descender 0.293 em)
+  // is about 19 pixels high, not the 25 of 14 points at 96 dpi.
+  const QFontMetricsF body(FwFonts::styleFor(FwFontFamily::notoSans).withSize(14).font());
+  EXPECT_NEAR(body.height(), 14 * 1.362, 1.0);
 }
 
 TEST(FwFonts, LicencesAreTheThreeFontsInOrder) {

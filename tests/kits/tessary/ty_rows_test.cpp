@@ -115,9 +115,8 @@ TEST_F(Rows, ListRowHeightsAndLeadingSlot) {
   EXPECT_EQ(icon->geometry(), QRect(8, 8, 16, 16));  // centred in the 16-point slot
   EXPECT_DOUBLE_EQ(row->textBox().left(), 8 + 16 + 8);
   row->setSubtitle("12 pages");
-  // At least 44 with a subtitle; larger text makes it taller.
-  EXPECT_GE(row->sizeHint().height(), 44);
-  EXPECT_GT(row->sizeHint().height(), 32);
+  // 44 with a subtitle: the lines of 14- and 12-pixel text fit inside it.
+  EXPECT_EQ(row->sizeHint().height(), 44);
   row->resize(300, row->sizeHint().height());
   // With a subtitle the leading sits on the title's line, above the centre.
   EXPECT_LT(icon->geometry().center().y(), row->height() / 2);
