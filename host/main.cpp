@@ -11,24 +11,18 @@
 #include "app_delegate.h"
 #include "command_line.h"
 #include "diagnostics/app_folders.h"
-#include "diagnostics/diagnostic_log.h"
 #include "kits/fenwyk/reduced_motion_source.h"
 #include "main_window.h"
 #include "native_plugins.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
-#include "platform/detached_task.h"
 #include "platform/device_info.h"
 #include "platform/method_channel.h"
 #include "platform/platform_preferences.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "single_instance.h"
-#include "startup/app_lifecycle_listener.h"
-#include "startup/qt_lifecycle_adapter.h"
-#include "startup/startup_gate.h"
-#include "startup/startup_gate_steps.h"
-#include "startup/ui/startup_sequence.h"
+#include "startup/ui/composition_root.h"
 #include "startup/ui/vellumo_application.h"
 
 namespace {
@@ -41,16 +35,6 @@ std::function<void()> firstFrameReport() {
     std::fputs("vellumo: first frame\n", stderr);
     std::fflush(stderr);
   };
-}
-
-// What the start-up gate reached, for the log.
-const char* phaseCode(vellumo::StartPhase phase) {
-  switch (phase) {
-    case vellumo::StartPhase::ready: return "database_ready";
-    case vellumo::StartPhase::migrationFailed: return "database_migration_failed";
-    case vellumo::StartPhase::preparing: break;
-  }
-  return "database_preparing";
 }
 
 }  // namespace
@@ -84,43 +68,15 @@ int main(int argc, char** argv) {
   // application library takes it.
   delegate.openUrls(vellumo::urlsFromArguments(arguments, QDir::currentPath()));
 
-  // The fixed start-up sequence ends by showing the window; the database is
-  // opened after that, in the background.
-  auto motion = std::make_shared<vellumo::kits::SystemReducedMotionSource>();
-  vellumo::StartupSequence startup({folders, std::make_shared<vellumo::QSettingsPreferences>(),
-                                    std::make_shared<vellumo::SystemDeviceInfo>(), motion,
-                                    &vellumo::ServiceLocator::instance(), &vellumo::SystemClock::instance(),
-                                    &vellumo::QtTimerSource::instance(), vellumo::SystemLanguages::current(),
-                                    firstFrameReport()});
-  // The root's state lives as long as the program: the gate's once-flags
-  // are kept there for any later run.
-  auto gateState = std::make_shared<vellumo::StartupGateState>();
-  gateState->phaseChanged = [](vellumo::StartPhase phase) { vellumo::DiagnosticLog::info("startup", phaseCode(phase)); };
-  vellumo::ServiceLocator& services = vellumo::ServiceLocator::instance();
-  std::unique_ptr<vellumo::StartupGate> gate;
-  std::shared_ptr<vellumo::AppLockLifecycle> lockLifecycle;
-  std::unique_ptr<vellumo::AppLifecycleListener> lifecycle;
-  std::unique_ptr<vellumo::QtLifecycleAdapter> lifecycleStates;
-  auto starting = [&]() -> QCoro::Task<void> {
-    auto sequence = startup.run(window);
-    co_await std::move(sequence);
-    // The lock hears the lifecycle once it is in the build.
-    if (services.isRegistered<vellumo::AppLockLifecycle>()) {
-      lockLifecycle = services.get<vellumo::AppLockLifecycle>();
-      lifecycle = std::make_unique<vellumo::AppLifecycleListener>(*lockLifecycle, services);
-      lifecycleStates = std::make_unique<vellumo::QtLifecycleAdapter>(
-          app, [listener = lifecycle.get()](vellumo::AppLifecycleState state) { listener->onLifecycleChanged(state); });
-    }
-    // The database opens after the first frame is on its way, never before.
-    gate = std::make_unique<vellumo::StartupGate>(vellumo::startupGateSteps(services));
-    auto preparing = gate->prepare(gateState);
-    co_await std::move(preparing);
-  };
-  vellumo::startDetached(starting(), "prepare");
+  // The composition fills the container, runs the fixed start-up sequence,
+  // which ends by showing the window, and then opens the database in the
+  // background.
+  vellumo::CompositionRoot composition(
+      app, {folders, std::make_shared<vellumo::QSettingsPreferences>(), std::make_shared<vellumo::SystemDeviceInfo>(),
+            std::make_shared<vellumo::kits::SystemReducedMotionSource>(), &vellumo::ServiceLocator::instance(),
+            &vellumo::SystemClock::instance(), &vellumo::QtTimerSource::instance(), vellumo::SystemLanguages::current(),
+            firstFrameReport()});
+  composition.start(window);
 
-  const int result = app.exec();
-  // The services go while the application object still exists: the
-  // database worker and the timers need it to stop cleanly.
-  services.clear();
-  return result;
+  return app.exec();
 }

@@ -10,9 +10,9 @@ void AppLifecycleListener::onLifecycleChanged(AppLifecycleState state) {
   if (last_ == state) return;
   last_ = state;
   lock_.onLifecycleChanged(state);
-  if (state != AppLifecycleState::resumed || !services_.isRegistered<SyncWake>()) return;
-  // Looked up at each resume: after a workspace swap the registration builds
-  // a new controller over the new database.
+  if (state != AppLifecycleState::resumed) return;
+  // Looked up at each resume: after a workspace swap the registration wakes
+  // the engine over the new database.
   try {
     services_.get<SyncWake>()->wake();
   } catch (...) {

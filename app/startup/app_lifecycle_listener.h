@@ -2,9 +2,9 @@
 // lifecycle.
 //
 // Every change of state goes to the app lock; a state equal to the last one
-// seen is ignored. On resumed, and only then, sync is woken when the
-// container has a SyncWake (before the registration modules have run, or in
-// a build without sync, there is none and nothing happens).
+// seen is ignored. On resumed, and only then, sync is woken through the
+// container's SyncWake; a wake that fails (or is missing, a fault of the
+// composition) is logged under "sync" and the listener goes on.
 //
 // Lives as long as the app root. UI thread only.
 #pragma once

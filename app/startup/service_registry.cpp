@@ -26,12 +26,14 @@
 #include "search/search_index_writer.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
+#include "settings/lock_off_lifecycle.h"
 #include "settings/preference_diagnostics_settings.h"
 #include "settings/settings_prefs.h"
 #include "shell/opened_files_channel.h"
 #include "shell/window_prefs_store.h"
 #include "startup/database_bound_services.h"
 #include "startup/incoming_links.h"
+#include "startup/sync_wake.h"
 #include "store/engine/app_database.h"
 #include "store/pages/archive_pages.h"
 #include "store/write/attachment_store.h"
@@ -131,6 +133,16 @@ void registerStoreContext(L& services, const std::shared_ptr<AppDatabase>* datab
       storeContextOver(services, database ? *database : services.get<AppDatabase>()));
 }
 
+// Wakes the sync engine the container holds.
+class EngineWake final : public SyncWake {
+ public:
+  explicit EngineWake(std::shared_ptr<SyncEngine> engine) : engine_(std::move(engine)) {}
+  void wake() override { engine_->wake(); }
+
+ private:
+  std::shared_ptr<SyncEngine> engine_;
+};
+
 // The database-bound services of this build, by their names in the reset list.
 void bindDatabaseBound(DatabaseBoundServices& bound) {
   bound.bind<PageRepository>("PageRepository");
@@ -194,8 +206,11 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 44 CrashReporter (L)
   services.registerLazySingleton<CrashReporter>(
       [](L& l) { return std::make_shared<CrashReporter>(l.get<CrashReportOptions>()); });
-  // 45 OpenEditorCacheHandle (F), 46 AppLockLifecycle (L, dispose), 47
-  // TabsController (F), 48 InspectorController (F page uid): not in this
+  // 45 OpenEditorCacheHandle (F): not in this build.
+  // 46 AppLockLifecycle (L, dispose): the lock cannot be turned on yet, so its
+  // handler is the lock-off one, which starts nothing and needs no dispose.
+  services.registerLazySingleton<AppLockLifecycle>([](L&) { return std::make_shared<LockOffLifecycle>(); });
+  // 47 TabsController (F), 48 InspectorController (F page uid): not in this
   // build.
   // 49 CrashReportSetup (L)
   services.registerLazySingleton<CrashReportSetup>([](L& l) {
@@ -314,8 +329,12 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 51 SearchIndexWriter (L): stateless, like LinkQueries.
   services.registerLazySingleton<SearchIndexWriter>([](L&) { return std::make_shared<SearchIndexWriter>(); });
   // 52 ExportDataSource (F), 53 BackupService (F), 54 DownloadAttachment (F),
-  // 55 SearchRepository (L), 56 CsvExportService (F), 57
-  // AccountSyncController (L), 58 LoadBacklinks (F): not in this build.
+  // 55 SearchRepository (L), 56 CsvExportService (F): not in this build.
+  // 57 AccountSyncController (L): not in this build; the lifecycle listener
+  // wakes its engine through SyncWake, a factory over the engine registered
+  // now, so a lookup after a workspace swap reaches the new one.
+  services.registerFactory<SyncWake>([](L& l) { return std::make_shared<EngineWake>(l.get<SyncEngine>()); });
+  // 58 LoadBacklinks (F): not in this build.
   // 59 ComputePageStats (F): it counts the linking pages itself.
   factoryOver<ComputePageStats, AppDatabase>(services);
   // 60 CollectionRepository (L): its times come from the StoreContext's clock.

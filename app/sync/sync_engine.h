@@ -59,6 +59,10 @@ class SyncEngine final : public QObject {
   QCoro::Task<void> start();
   // Saves the clock. The engine stays usable.
   QCoro::Task<void> stop();
+  // Called when the application comes back to the foreground, so changes
+  // made elsewhere arrive at once. Does nothing while no account session
+  // exists, which is always so until an account can sign in.
+  void wake() {}
 
   // Restores the clock from sync_meta; unparsable values restore as 0.
   QCoro::Task<void> loadState();

@@ -54,13 +54,11 @@ TEST_F(AppLifecycleListenerTest, EqualStatesInARowAreIgnoredAndOnlyResumedWakesS
   EXPECT_EQ(listener.lastState(), State::detached);
 }
 
-TEST_F(AppLifecycleListenerTest, WithoutAWakeRegisteredTheLockStillHearsEveryChange) {
+TEST_F(AppLifecycleListenerTest, AMissingWakeIsLoggedAsAFaultAndTheLockStillHearsEveryChange) {
+  testing::LogCapture log;
   deliver({State::paused, State::resumed});
   EXPECT_EQ(lock.seen, (std::vector<State>{State::paused, State::resumed}));
-  // Registered later (the registration modules have run): the next resume wakes.
-  registerWake();
-  deliver({State::inactive, State::resumed});
-  EXPECT_EQ(wake->wakes, 1);
+  EXPECT_EQ(log.entries(), (std::vector<std::string>{"sync/"}));
 }
 
 TEST_F(AppLifecycleListenerTest, AFailingWakeIsLoggedAndTheListenerGoesOn) {

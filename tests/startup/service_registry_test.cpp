@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,10 +32,12 @@
 #include "settings/app_settings_model.h"
 #include "shell/opened_files_channel.h"
 #include "shell/window_prefs_store.h"
+#include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
 #include "startup/incoming_links.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
+#include "startup/sync_wake.h"
 #include "support/memory_keychain.h"
 #include "sync/sync_engine.h"
 #include "platform/secure_storage.h"
@@ -142,6 +145,7 @@ const Listed kUiModule = {
     {typeid(WindowPrefsStore), Kind::factory},            // 40
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
+    {typeid(AppLockLifecycle), Kind::lazySingleton},      // 46
     {typeid(CrashReportSetup), Kind::lazySingleton},      // 49
 };
 const Listed kDataModuleToTelemetry = {
@@ -167,6 +171,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(DatabaseOpener), Kind::factory},              // 45
     {typeid(LinkQueries), Kind::lazySingleton},           // 49
     {typeid(SearchIndexWriter), Kind::lazySingleton},     // 51
+    {typeid(SyncWake), Kind::factory},                    // 57 AccountSyncController's wake
     {typeid(ComputePageStats), Kind::factory},            // 59
     {typeid(CollectionRepository), Kind::lazySingleton},  // 60
     {typeid(PageRepository), Kind::lazySingleton},        // 61
@@ -241,6 +246,8 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   EXPECT_TRUE(services.get<CrashReportOptions>());
   EXPECT_TRUE(services.get<CrashReporter>());
   EXPECT_TRUE(services.get<CrashReportSetup>());
+  EXPECT_TRUE(services.get<AppLockLifecycle>());
+  EXPECT_TRUE(services.get<SyncWake>());
   EXPECT_TRUE(services.get<AppFolders>());
   EXPECT_TRUE(services.get<SystemChannel>());
   EXPECT_TRUE(services.get<InstallIdStore>());
@@ -282,6 +289,59 @@ TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsT
   EXPECT_EQ(state->phase, StartPhase::ready);
   EXPECT_TRUE(databaseFileExists());
   EXPECT_TRUE(services.get<IncomingLinksService>()->started());
+}
+
+struct RecordingLock final : AppLockLifecycle {
+  std::vector<AppLifecycleState> seen;
+  void onLifecycleChanged(AppLifecycleState state) override { seen.push_back(state); }
+};
+
+struct CountingWake final : SyncWake {
+  int wakes = 0;
+  void wake() override { ++wakes; }
+};
+
+TEST_F(ServiceRegistryTest, TheCompositionHandsTheLifecycleToTheRegisteredLockAndWakesTheRegisteredSync) {
+  using State = AppLifecycleState;
+  registerModules();
+  testing::LogCapture log;
+  {
+    // With the registrations as they are, a resume reaches the lock-off
+    // handler and the engine's wake, which has no session to wake.
+    AppComposition composition(services);
+    composition.lifecycle().onLifecycleChanged(State::paused);
+    composition.lifecycle().onLifecycleChanged(State::resumed);
+    EXPECT_EQ(composition.lifecycle().lastState(), State::resumed);
+  }
+  EXPECT_TRUE(log.entries().empty());
+
+  auto lock = std::make_shared<RecordingLock>();
+  auto wake = std::make_shared<CountingWake>();
+  {
+    ServiceLocator::ReplacementWindow replacing(services);
+    services.registerSingleton<AppLockLifecycle>(lock);
+    services.registerFactory<SyncWake>([wake](ServiceLocator&) { return wake; });
+  }
+  AppComposition composition(services);
+  for (State state : {State::resumed, State::inactive, State::hidden, State::resumed, State::resumed, State::detached}) {
+    composition.lifecycle().onLifecycleChanged(state);
+  }
+  EXPECT_EQ(lock->seen, (std::vector<State>{State::resumed, State::inactive, State::hidden, State::resumed,
+                                            State::detached}));
+  EXPECT_EQ(wake->wakes, 2);
+  EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(ServiceRegistryTest, TheCompositionOpensTheDatabaseThroughTheGateAndLogsThePhase) {
+  registerModules();
+  testing::LogCapture log;
+  AppComposition composition(services);
+  EXPECT_FALSE(databaseFileExists());
+  awaitTask(composition.prepareDatabase());
+  EXPECT_EQ(composition.gateState().phase, StartPhase::ready);
+  EXPECT_TRUE(databaseFileExists());
+  const auto entries = log.entries();
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "startup/database_ready"), entries.end());
 }
 
 TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOverANewDatabase) {

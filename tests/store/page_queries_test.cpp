@@ -2,6 +2,8 @@
 // results after writes, ancestors, statistics, previews and cycle breakers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/inline_content.h"
 #include "store/pages/compute_page_stats.h"
 #include "store/engine/db_time.h"
@@ -183,6 +185,35 @@ TEST_F(PageQueriesTest, SidebarFavouritesCountsAndLiveLists) {
             (std::vector<std::string>{aTable.uid, collection.uid}));
   EXPECT_EQ(run([](SqlSession& s) { return LivePages::livePages(s); }).size(), 7u);
   (void)entry;
+}
+
+TEST_F(PageQueriesTest, SubPagesWithEqualKeysComeByUidAndOnlyChangedListsArrive) {
+  const Page parent = makePage("parent");
+  const Page other = makePage("other");
+  std::vector<std::string> uids;
+  for (const char* title : {"c", "a", "b"}) uids.push_back(makePage(title, parent.uid).uid);
+  // Merged or damaged data: every key the same.
+  sql("UPDATE pages SET sort_key = 'a5' WHERE parent_uid = ?", {parent.uid});
+  std::sort(uids.begin(), uids.end());
+
+  int deliveries = 0;
+  bool pending = true;
+  std::vector<Page> children;
+  auto subscription = SidebarQueries::watchChildren(*db, parent.uid, [&](std::vector<Page> result) {
+    children = std::move(result);
+    ++deliveries;
+    pending = false;
+  });
+  waitFor(pending);
+  EXPECT_EQ(uidsOf(children), uids);
+
+  // A write to the table that leaves the list as it was delivers nothing.
+  sql("UPDATE pages SET title = 'renamed' WHERE uid = ?", {other.uid});
+  pending = true;
+  sql("UPDATE pages SET sort_key = 'a4' WHERE uid = ?", {uids[2]});
+  waitFor(pending);
+  EXPECT_EQ(uidsOf(children), (std::vector<std::string>{uids[2], uids[0], uids[1]}));
+  EXPECT_EQ(deliveries, 2);
 }
 
 TEST_F(PageQueriesTest, AncestorsStopAtLoopsAndGaps) {

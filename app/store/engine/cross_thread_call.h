@@ -54,9 +54,15 @@ class CrossThreadCall {
       } catch (...) {
         state->error = std::current_exception();
       }
+      // Nothing of the call stays with this thread once the awaiter may
+      // resume: the job's captures go now, and the result travels home with
+      // the only reference left here. So the last owner of a result (and of
+      // a failure, which whoever catches it shares) is always the awaiting
+      // thread, never this one after the awaiter has moved on.
+      job = nullptr;
       QMetaObject::invokeMethod(
           home,
-          [state, home, handle, work]() {
+          [state = std::move(state), home, handle, work = std::move(work)]() {
             if (!state->error) {
               try {
                 for (auto& step : *work) step();

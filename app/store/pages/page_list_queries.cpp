@@ -1,5 +1,8 @@
 #include "store/pages/page_list_queries.h"
 
+#include <algorithm>
+#include <memory>
+#include <tuple>
 #include <unordered_set>
 
 #include "store/engine/app_database.h"
@@ -18,9 +21,11 @@ constexpr const char* kArchiveRoots =
     "archived_at DESC, uid";
 constexpr const char* kArchiveGroupCount =
     "SELECT COUNT(*) AS n FROM pages WHERE archive_root_uid = ? AND archived_at IS NOT NULL";
+// In the order of the pages_children index; readChildren orders equal keys
+// by uid.
 constexpr const char* kSidebarChildren =
     "SELECT * FROM pages WHERE parent_uid = ? AND pages.trashed_at IS NULL AND pages.archived_at IS NULL AND "
-    "pages.collection_uid IS NULL AND pages.is_template = 0 ORDER BY sort_key, uid";
+    "pages.collection_uid IS NULL AND pages.is_template = 0 ORDER BY sort_key";
 constexpr const char* kRecentPages =
     "SELECT p.*, v.opened_at AS visit_opened_at FROM page_visits v JOIN pages p ON p.uid = v.page_uid WHERE "
     "p.trashed_at IS NULL AND p.archived_at IS NULL AND p.is_template = 0 ORDER BY v.opened_at DESC, p.uid LIMIT ?";
@@ -44,14 +49,65 @@ std::vector<TrashGroup> readGroups(const SqlRows& rows) {
   return readEachRow(rows, [](const SqlRow& row) { return TrashGroup{Page::fromSql(row), row.integer("group_count")}; });
 }
 
+// Whether two runs of one statement gave the same rows.
+bool sameRows(const SqlRows& a, const SqlRows& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t r = 0; r < a.size(); ++r) {
+    const SqlRow& x = a[r];
+    const SqlRow& y = b[r];
+    if (x.size() != y.size() || (&x.names() != &y.names() && x.names() != y.names())) return false;
+    for (std::size_t c = 0; c < x.size(); ++c) {
+      if (!(x.at(c) == y.at(c))) return false;
+    }
+  }
+  return true;
+}
+
+// What one run of a page list's watch gives: the decoded result, or word
+// that the statement's rows are those of the last run. That word is equal to
+// any run, so the watch drops it as it drops a result equal to the last one
+// delivered.
+template <typename T>
+struct ListRun {
+  bool unchanged = false;
+  T result{};
+  friend bool operator==(const ListRun& a, const ListRun& b) {
+    return a.unchanged || b.unchanged || a.result == b.result;
+  }
+};
+
 // Reads and decodes on the worker; the home thread gets records only, and
-// only when they changed.
+// only when they changed. Rows equal to the last run's are not decoded
+// again: most re-runs after a write find their list as it was.
 template <typename T>
 WatchSubscription watchMapped(AppDatabase& database, WatchTables tables, const char* sql, SqlArgs args,
                               T (*map)(const SqlRows&), std::function<void(T)> onResult) {
-  return database.watch<T>(
-      std::move(tables), [sql, args = std::move(args), map](SqlSession& session) { return map(session.select(sql, args)); },
-      std::move(onResult));
+  // The rows of the last run, touched only on the worker.
+  auto lastRows = std::make_shared<std::optional<SqlRows>>();
+  return database.watch<ListRun<T>>(
+      std::move(tables),
+      [sql, args = std::move(args), map, lastRows](SqlSession& session) {
+        SqlRows rows = session.select(sql, args);
+        if (*lastRows && sameRows(**lastRows, rows)) return ListRun<T>{.unchanged = true};
+        ListRun<T> run{.result = map(rows)};
+        *lastRows = std::move(rows);
+        return run;
+      },
+      [onResult = std::move(onResult)](ListRun<T> run) { onResult(std::move(run.result)); });
+}
+
+// The sub-pages by sort key, then uid. The engine reads them in key order
+// from the index; only equal keys (damaged or merged data) need ordering
+// here, which spares the engine a sort of whole rows on every re-run.
+std::vector<Page> readChildren(const SqlRows& rows) {
+  std::vector<Page> pages = Page::fromSqlRows(rows);
+  const auto byKeyThenUid = [](const Page& a, const Page& b) {
+    return std::tie(a.sortKey, a.uid) < std::tie(b.sortKey, b.uid);
+  };
+  if (!std::is_sorted(pages.begin(), pages.end(), byKeyThenUid)) {
+    std::sort(pages.begin(), pages.end(), byKeyThenUid);
+  }
+  return pages;
 }
 
 std::optional<Page> firstPage(const SqlRows& rows) {
@@ -84,8 +140,8 @@ std::int64_t ArchiveQueries::countGroup(SqlSession& session, const std::string& 
 
 WatchSubscription SidebarQueries::watchChildren(AppDatabase& database, const std::string& parentUid,
                                                 std::function<void(std::vector<Page>)> onResult) {
-  return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kSidebarChildren, {parentUid},
-                                        &Page::fromSqlRows, std::move(onResult));
+  return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kSidebarChildren, {parentUid}, readChildren,
+                                        std::move(onResult));
 }
 
 WatchSubscription SidebarQueries::watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {

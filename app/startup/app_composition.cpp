@@ -1,0 +1,40 @@
+#include "startup/app_composition.h"
+
+#include "diagnostics/diagnostic_log.h"
+#include "platform/service_locator.h"
+#include "startup/qt_lifecycle_adapter.h"
+#include "startup/startup_gate_steps.h"
+
+namespace vellumo {
+namespace {
+
+// What the start-up gate reached, for the log.
+const char* phaseCode(StartPhase phase) {
+  switch (phase) {
+    case StartPhase::ready: return "database_ready";
+    case StartPhase::migrationFailed: return "database_migration_failed";
+    case StartPhase::preparing: break;
+  }
+  return "database_preparing";
+}
+
+}  // namespace
+
+AppComposition::AppComposition(ServiceLocator& services)
+    : lock_(services.get<AppLockLifecycle>()),
+      listener_(*lock_, services),
+      gateState_(std::make_shared<StartupGateState>()),
+      gate_(startupGateSteps(services)) {
+  gateState_->phaseChanged = [](StartPhase phase) { DiagnosticLog::info("startup", phaseCode(phase)); };
+}
+
+AppComposition::~AppComposition() = default;
+
+void AppComposition::listenToLifecycle(QGuiApplication& app) {
+  states_ = std::make_unique<QtLifecycleAdapter>(
+      app, [listener = &listener_](AppLifecycleState state) { listener->onLifecycleChanged(state); });
+}
+
+QCoro::Task<void> AppComposition::prepareDatabase() { return gate_.prepare(gateState_); }
+
+}  // namespace vellumo

@@ -1,0 +1,52 @@
+// CompositionRoot: the program's composition, from an empty container to the
+// running app. start() runs the fixed start-up sequence, which fills the
+// container and shows the window; then the lifecycle listener is wired and
+// the database is opened in the background, never before the first frame.
+//
+// The host keeps only what belongs to the process: the application object,
+// the command line, the single instance and the window.
+//
+// UI thread only. Lives until the event loop has ended; its destructor
+// releases the container's services while the application object still
+// exists (the database worker and the timers need it to stop cleanly).
+#pragma once
+
+#include <memory>
+
+#include "startup/ui/startup_sequence.h"
+#include "platform/task_scope.h"
+
+class QGuiApplication;
+class QMainWindow;
+
+namespace vellumo {
+
+class AppComposition;
+
+class CompositionRoot {
+ public:
+  // `environment.services` is the container to fill; it and `app` must
+  // outlive the root.
+  CompositionRoot(QGuiApplication& app, StartupSequence::Environment environment);
+  ~CompositionRoot();
+  CompositionRoot(const CompositionRoot&) = delete;
+  CompositionRoot& operator=(const CompositionRoot&) = delete;
+
+  // Starts the composition on `window`, which must outlive the root; returns
+  // at once.
+  void start(QMainWindow& window);
+
+  // Empty until the start-up sequence has run.
+  AppComposition* composition() const { return composition_.get(); }
+
+ private:
+  QCoro::Task<void> run(QMainWindow& window);
+
+  QGuiApplication& app_;
+  ServiceLocator& services_;
+  StartupSequence sequence_;
+  std::unique_ptr<AppComposition> composition_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo
