@@ -1,5 +1,8 @@
 #include "shell/workspace_menu_bar.h"
 
+#include <optional>
+#include <string>
+
 namespace vellumo {
 namespace {
 
@@ -270,18 +273,33 @@ std::vector<TyShortcutGroup> shortcutSections(const ShellTexts& texts) {
 std::vector<TyCommandItem> actions(const ShellTexts& texts, const WorkspaceActions& a, bool sidebarVisible,
                                    bool signedIn) {
   const AppLocalizations& t = texts.app;
-  std::vector<TyCommandItem> items = {
-      {"action-new-page", t.newPage(), "fileText", K::newPage(), true, {}, a.newPage},
-      {"action-new-collection", t.newCollectionTitle(), "collection", K::newCollection(), true, {}, a.newCollection},
-      {"action-map", t.mapTitle(), "graph", K::map(), true, {}, a.openMap},
-      {"action-trash", t.trashTitle(), "trashCan", std::nullopt, true, {}, a.openTrash},
-      {"action-archived", t.archivedTitle(), "archive", std::nullopt, true, {}, a.openArchive},
-      {"action-settings", t.settingsAction(), "settings2", K::settings(), true, {}, a.settings},
-      {"action-sidebar", sidebarVisible ? texts.tessary.hideSidebarAction() : texts.tessary.showSidebarAction(),
-       sidebarVisible ? "panelLeftClose" : "panelLeft", K::sidebar(), true, {}, a.toggleSidebar},
-      {"action-sync", t.syncNowAction(), "reload", K::sync(), signedIn && bool(a.syncNow),
-       signedIn ? QString() : texts.sync.signIn(), signedIn ? a.syncNow : Command{}},
+  // Every action closes the palette before it runs.
+  const auto paletteItem = [](const char* id, const QString& title, kits::FwIcons icon, std::optional<TyShortcut> shortcut,
+                       const Command& handler) {
+    TyCommandItem out;
+    out.id = QString::fromLatin1(id);
+    out.title = title;
+    out.icon = icon;
+    out.shortcut = std::move(shortcut);
+    out.onSelected = handler;
+    out.closesPalette = true;
+    return out;
   };
+  using I = kits::FwIcons;
+  std::vector<TyCommandItem> items = {
+      paletteItem("action-new-page", t.newPage(), I::fileText, K::newPage(), a.newPage),
+      paletteItem("action-new-collection", t.newCollectionTitle(), I::collection, K::newCollection(), a.newCollection),
+      paletteItem("action-map", t.mapTitle(), I::graph, K::map(), a.openMap),
+      paletteItem("action-trash", t.trashTitle(), I::trashCan, std::nullopt, a.openTrash),
+      paletteItem("action-archived", t.archivedTitle(), I::archive, std::nullopt, a.openArchive),
+      paletteItem("action-settings", t.settingsAction(), I::settings2, K::settings(), a.settings),
+      paletteItem("action-sidebar", sidebarVisible ? texts.tessary.hideSidebarAction() : texts.tessary.showSidebarAction(),
+           sidebarVisible ? I::panelLeftClose : I::panelLeft, K::sidebar(), a.toggleSidebar),
+      paletteItem("action-sync", t.syncNowAction(), I::reload, K::sync(), signedIn ? a.syncNow : Command{}),
+  };
+  TyCommandItem& sync = items.back();
+  sync.enabled = signedIn && bool(a.syncNow);
+  if (!signedIn) sync.disabledReason = texts.sync.signIn();
   return items;
 }
 

@@ -8,12 +8,11 @@
 // File menus.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <vector>
 
 #include <QString>
 
+#include "kits/tessary/palette/ty_command_item.h"
 #include "kits/tessary/ty_menu_entry.h"
 #include "kits/tessary/ty_shortcut_groups.h"
 #include "shell/shell_texts.h"
@@ -37,17 +36,8 @@ using MenuBarModel = std::vector<TySubmenu>;
 using kits::TyShortcutEntry;
 using kits::TyShortcutGroup;
 
-// One item of the palette's action group.
-struct TyCommandItem {
-  std::string id;
-  QString title;
-  std::string icon;
-  std::optional<TyShortcut> shortcut;
-  bool enabled = true;
-  QString hint;
-  Command handler;
-  bool closeOnSelect = true;
-};
+// The palette's action group holds the kit's command items.
+using kits::TyCommandItem;
 
 namespace WorkspaceShell {
 // While locked the commands shrink to quitting and closing the window and

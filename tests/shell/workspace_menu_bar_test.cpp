@@ -169,14 +169,15 @@ TEST_F(MenuBarTest, ShortcutsDialogSectionsAndPaletteItems) {
   layout.setSidebarVisible(false);
   const auto items = WorkspaceShell::actions(texts, actions(), layout.layout().sidebarVisible, signedIn);
   std::vector<std::string> ids;
-  for (const auto& item : items) ids.push_back(item.id);
+  for (const auto& item : items) ids.push_back(item.id.toStdString());
   EXPECT_EQ(ids, (std::vector<std::string>{"action-new-page", "action-new-collection", "action-map", "action-trash",
                                            "action-archived", "action-settings", "action-sidebar", "action-sync"}));
   EXPECT_EQ(items[6].title.toStdString(), "Show Sidebar");
-  EXPECT_EQ(items[6].icon, "panelLeft");
+  EXPECT_EQ(items[6].icon, kits::FwIcons::panelLeft);
   EXPECT_FALSE(items[7].enabled);
-  EXPECT_FALSE(items[7].hint.isEmpty());
-  items[0].handler();
+  EXPECT_FALSE(items[7].disabledReason.value_or(QString()).isEmpty());
+  EXPECT_TRUE(items[0].closesPalette);
+  items[0].onSelected();
   EXPECT_EQ(ran, (std::vector<std::string>{"newPage"}));
 }
 

@@ -19,9 +19,7 @@ class QWidget;
 
 namespace vellumo {
 
-// No Q_OBJECT: it has no signals, and moc would read the kit's headers,
-// whose platform enumeration has a value that moc's predefined `linux`
-// macro breaks.
+// No Q_OBJECT: it declares no signals or slots; the shortcuts call lambdas.
 class WorkspaceKeyBindings : public QObject {
  public:
   // Binds every combination of `map` on `window` (the window and all its

@@ -70,7 +70,12 @@ TEST(TyChromeGallery, PanelChromeAndFieldsInBothThemes) {
     auto* body = caption("Panel content", th.theme, nullptr, {});
     auto* panel = new TyTabbedPanel(body, [] {}, &window);
     panel->setTitle("Properties");
-    panel->setGeometry(10, 100, 440, 130);
+    panel->setGeometry(10, 100, 215, 130);
+    auto* tabbedBody = caption("Comments", th.theme, nullptr, {});
+    auto* tabbed = new TyTabbedPanel(tabbedBody, [] {}, &window);
+    tabbed->setTabs({{"Properties", FwIcons::info, {}}, {"Comments", FwIcons::chatBubble, TyPanelTab::badgeOf(3)}, {"Links", FwIcons::link, {}}});
+    tabbed->setSelectedIndex(1);
+    tabbed->setGeometry(235, 100, 215, 130);
 
     caption("empty state", th.theme, &window, {10, 240});
     auto* empty = new TyEmptyState("Couldn’t open the page", &window);

@@ -2,6 +2,8 @@
 // input: line counts, the box height, Enter in a dialog, and activation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
@@ -118,6 +120,25 @@ TEST_F(Fields, DisabledMultiLineFieldShowsItsTextInTheSecondaryColour) {
     for (int x = 0; x < shot.width(); ++x)
       if (shot.pixelColor(x, y) == text) ++dark;
   EXPECT_EQ(dark, 0) << field->multiLineEditor()->palette().color(QPalette::Disabled, QPalette::Text).name().toStdString();
+}
+
+TEST_F(Fields, MultiLineFieldWithAnErrorDrawsItsBorderInTheTextColour) {
+  auto* field = place(new TyTextField(TyTextLines{.maxLines = 8, .minLines = 3}), {10, 10, 300, 140});
+  field->setText("First line\nSecond line");
+  field->setErrorText("Keep it under 200 characters");
+  settle();
+  const FwTheme t = FwTheme::defaultLight();
+  EXPECT_EQ(field->border().color, t.text.toQColor());
+  EXPECT_EQ(field->border().width, 1.5);
+  // The painted left edge, halfway down the box, is the text colour.
+  const QImage shot = field->grab().toImage();
+  const QRect box = field->boxRect();
+  QColor darkest = Qt::white;
+  for (int x = box.left(); x < box.left() + 3; ++x) {
+    const QColor c = shot.pixelColor(x, box.center().y());
+    if (c.lightness() < darkest.lightness()) darkest = c;
+  }
+  EXPECT_LE(std::abs(darkest.lightness() - t.text.toQColor().lightness()), 24) << darkest.name().toStdString();
 }
 
 TEST_F(Fields, PasswordFieldsAreOneLineWhateverTheirMaximum) {

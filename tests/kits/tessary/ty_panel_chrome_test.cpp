@@ -20,6 +20,7 @@
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
+#include "kits/tessary/ui/ty_tab_bar.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
 #include "kit_test_window.h"
 
@@ -170,13 +171,40 @@ TEST_F(Chrome, TabbedPanelShowsTheTitleOrTheTabsAndCloses) {
   QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
   EXPECT_EQ(closed, 1);
 
-  auto* tabs = new QWidget;
-  tabs->setFixedSize(120, 32);
-  panel->setTabBar(tabs);
+  panel->setTabs({{"Properties", FwIcons::info, {}}, {"Comments", FwIcons::chatBubble, TyPanelTab::badgeOf(3)}});
   settle();
+  TyTabBar* tabs = panel->tabBar();
   EXPECT_FALSE(panel->titleLabel()->isVisible());  // the title is ignored with tabs
+  EXPECT_TRUE(tabs->isVisible());
+  EXPECT_EQ(tabs->tabCount(), 2);
   EXPECT_EQ(tabs->x(), 8);
   EXPECT_EQ(tabs->geometry().bottom(), 44 - 1 - 1);  // on the bottom-left, above the line
+  EXPECT_LE(tabs->geometry().right(), panel->closeButton()->x());
+
+  // Without a selection callback a click on a tab changes nothing.
+  QTest::mouseClick(tabs->tab(1), Qt::LeftButton);
+  EXPECT_EQ(tabs->selectedIndex(), 0);
+  std::vector<int> picked;
+  panel->setOnSelect([&](int i) {
+    picked.push_back(i);
+    panel->setSelectedIndex(i);
+  });
+  QTest::mouseClick(tabs->tab(1), Qt::LeftButton);
+  EXPECT_EQ(picked, std::vector<int>{1});
+  EXPECT_EQ(tabs->selectedIndex(), 1);
+  EXPECT_TRUE(tabs->tab(1)->states().selected);
+
+  // The inspector's tabs shrink to their icons when crowded.
+  panel->resize(120, 400);
+  settle();
+  EXPECT_TRUE(tabs->isCompact());
+  EXPECT_TRUE(tabs->tab(0)->isCompact());
+  EXPECT_FALSE(tabs->tab(1)->isCompact());  // the selected one keeps its label
+
+  panel->setTabs({});
+  settle();
+  EXPECT_TRUE(panel->titleLabel()->isVisible());
+  EXPECT_FALSE(tabs->isVisible());
 }
 
 TEST_F(Chrome, ScrollbarThumbShowsOnScrollAndFadesAfterTwoSeconds) {

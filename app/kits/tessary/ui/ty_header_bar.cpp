@@ -2,7 +2,6 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QWindow>
 #include <QtWidgets/QBoxLayout>
 #include <cmath>
 
@@ -11,6 +10,7 @@
 #include "kits/tessary/ty_panel_chrome_rules.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_paint.h"
+#include "kits/tessary/ui/ty_window_moves.h"
 
 namespace vellumo::kits {
 namespace {
@@ -116,7 +116,7 @@ void TyHeaderBar::mousePressEvent(QMouseEvent* e) {
   if (!dragsWindow_ || e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
   QWidget* top = window();
   // The window manager moves the window itself where it can.
-  if (QWindow* handle = top->windowHandle(); handle && handle->startSystemMove()) return e->accept();
+  if (TyWindowMoves::startSystemMove(top)) return e->accept();
   manualDrag_ = std::make_pair(e->globalPosition().toPoint(), top->pos());
   e->accept();
 }
@@ -135,10 +135,7 @@ void TyHeaderBar::mouseReleaseEvent(QMouseEvent* e) {
 
 void TyHeaderBar::mouseDoubleClickEvent(QMouseEvent* e) {
   if (!dragsWindow_ || e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
-  // The title-bar double-click action of this platform: maximise or restore.
-  QWidget* top = window();
-  if (top->isMaximized()) top->showNormal();
-  else top->showMaximized();
+  TyWindowMoves::toggleMaximised(window());
   e->accept();
 }
 

@@ -1,7 +1,7 @@
 // TyTabBar: the row of view tabs inside a panel or a dialog.
 //
 //   auto* tabs = new TyTabBar(parent);
-//   tabs->setTabs({{"Properties", FwIcons::info, {}}, {"Comments", FwIcons::chat, TyPanelTab::badgeOf(3)}});
+//   tabs->setTabs({{"Properties", FwIcons::info, {}}, {"Comments", FwIcons::chatBubble, TyPanelTab::badgeOf(3)}});
 //   tabs->setSelectedIndex(0);
 //   tabs->setOnSelect([&](int i) { tabs->setSelectedIndex(i); show(i); });
 //   tabs->setCompactWhenCrowded(true);   // unselected tabs may shrink to their icons

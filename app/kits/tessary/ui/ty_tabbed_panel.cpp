@@ -8,6 +8,7 @@
 #include "kits/tessary/ty_panel_chrome_rules.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_header_bar.h"
+#include "kits/tessary/ui/ty_tab_bar.h"
 
 namespace vellumo::kits {
 namespace {
@@ -47,6 +48,11 @@ TyTabbedPanel::TyTabbedPanel(QWidget* content, std::function<void()> onClose, QW
   title_ = new TyHeadingLabel(QString(), titleArea_);
   titleRow->addWidget(title_, 1, Qt::AlignVCenter);
   headerRow_->addWidget(titleArea_, 1);
+  tabBar_ = new TyTabBar(header_);
+  tabBar_->setObjectName(QStringLiteral("ty-tabbed-panel-tabs"));
+  tabBar_->setCompactWhenCrowded(true);
+  tabBar_->hide();
+  headerRow_->addWidget(tabBar_, 1, Qt::AlignBottom | Qt::AlignLeft);
   close_ = new TyIconButton(FwIcons::close, TessaryTexts::of(this).close(), header_, 28);
   close_->setObjectName(QStringLiteral("ty-tabbed-panel-close"));
   close_->setOnPressed(std::move(onClose));
@@ -60,18 +66,17 @@ TyTabbedPanel::TyTabbedPanel(QWidget* content, std::function<void()> onClose, QW
 
 void TyTabbedPanel::setTitle(const QString& title) { title_->setText(title); }
 
-void TyTabbedPanel::setTabBar(QWidget* tabBar) {
-  if (tabBar == tabBar_) return;
-  delete tabBar_;
-  tabBar_ = tabBar;
+void TyTabbedPanel::setTabs(std::vector<TyPanelTab> tabs) {
   // With tabs the title is not shown.
-  titleArea_->setVisible(!tabBar_);
-  if (tabBar_) {
-    tabBar_->setParent(header_);
-    headerRow_->insertWidget(0, tabBar_, 1, Qt::AlignBottom | Qt::AlignLeft);
-    tabBar_->show();
-  }
+  const bool any = !tabs.empty();
+  tabBar_->setTabs(std::move(tabs));
+  titleArea_->setVisible(!any);
+  tabBar_->setVisible(any);
 }
+
+void TyTabbedPanel::setSelectedIndex(int index) { tabBar_->setSelectedIndex(index); }
+
+void TyTabbedPanel::setOnSelect(std::function<void(int)> onSelect) { tabBar_->setOnSelect(std::move(onSelect)); }
 
 void TyTabbedPanel::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);

@@ -4,15 +4,22 @@
 //   auto* panel = new TyTabbedPanel(body, [] { hideInspector(); });
 //   panel->setObjectName("inspector-panel");
 //   panel->setTitle("Properties");      // shown while there are no tabs
-//   panel->setTabBar(tabs);             // a tab bar replaces the title
+//   panel->setTabs({{"Properties", FwIcons::info, {}}, {"Comments", FwIcons::chatBubble, {}}});
+//   panel->setSelectedIndex(0);
+//   panel->setOnSelect([&](int i) { panel->setSelectedIndex(i); show(i); });
 //
 // The header is 44 high with 8 of padding left and right, a 1-point divider
 // along its bottom and no fill: the title (bodyStrong, one line, a heading,
-// 4 points in) or the tab bar aligned to the bottom-left, then the 28-point
-// close button with the tooltip "Close". The content fills the rest.
+// 4 points in) or, once there are tabs, the kit's tab bar (compact when
+// crowded) aligned to the bottom-left, then the 28-point close button with
+// the tooltip "Close". The content fills the rest. Without a selection
+// callback a click on a tab changes nothing.
 #pragma once
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <vector>
+
+#include "kits/tessary/ty_tab_bar_rules.h"
 
 class QHBoxLayout;
 
@@ -20,14 +27,17 @@ namespace vellumo::kits {
 
 class TyHeadingLabel;
 class TyIconButton;
+class TyTabBar;
 
 class TyTabbedPanel final : public QWidget {
  public:
   TyTabbedPanel(QWidget* content, std::function<void()> onClose, QWidget* parent = nullptr);
   void setTitle(const QString& title);
-  // The header's tabs (ownership taken; null goes back to the title).
-  void setTabBar(QWidget* tabBar);
-  QWidget* tabBar() const { return tabBar_; }
+  // The header's tabs; none shows the title.
+  void setTabs(std::vector<TyPanelTab> tabs);
+  void setSelectedIndex(int index);
+  void setOnSelect(std::function<void(int)> onSelect);
+  TyTabBar* tabBar() const { return tabBar_; }
   TyHeadingLabel* titleLabel() const { return title_; }
   TyIconButton* closeButton() const { return close_; }
   QWidget* content() const { return content_; }
@@ -41,7 +51,7 @@ class TyTabbedPanel final : public QWidget {
   QHBoxLayout* headerRow_;
   QWidget* titleArea_;
   TyHeadingLabel* title_;
-  QWidget* tabBar_ = nullptr;
+  TyTabBar* tabBar_;
   TyIconButton* close_;
   QWidget* content_;
 };

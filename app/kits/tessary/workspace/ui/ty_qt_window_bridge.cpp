@@ -3,7 +3,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-#include <QtGui/QWindow>
+
+#include "kits/tessary/ui/ty_window_moves.h"
 
 namespace vellumo::kits {
 namespace {
@@ -107,19 +108,9 @@ void TyQtWindowBridge::focus() {
   window_->activateWindow();
 }
 
-void TyQtWindowBridge::startDragging() {
-  QWindow* handle = window_ ? window_->windowHandle() : nullptr;
-  lastDragStarted_ = handle && handle->startSystemMove();
-}
+void TyQtWindowBridge::startDragging() { lastDragStarted_ = TyWindowMoves::startSystemMove(window_); }
 
-void TyQtWindowBridge::performTitleBarDoubleClick() {
-  if (!window_) return;
-  if (window_->isMaximized()) {
-    window_->showNormal();
-  } else {
-    window_->showMaximized();
-  }
-}
+void TyQtWindowBridge::performTitleBarDoubleClick() { TyWindowMoves::toggleMaximised(window_); }
 
 TyNativeRect TyQtWindowBridge::bounds() const { return window_ ? boundsOf(*window_).toNativeRect() : TyNativeRect{}; }
 
