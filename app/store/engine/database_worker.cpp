@@ -11,7 +11,7 @@ namespace vellumo {
 
 std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener) {
   std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(std::move(opener)));
-  worker->thread_ = SizedThread(kStackBytes, [raw = worker.get()] { raw->loop(); });
+  worker->thread_ = SizedThread(kStackBytes, [raw = worker.get(), gone = worker->gone_] { loop(raw, gone); });
   return worker;
 }
 
@@ -25,7 +25,12 @@ DatabaseWorker::~DatabaseWorker() {
   wake_.notify_all();
   if (thread_.joinable()) {
     if (thread_.isCurrent()) {
+      // Released from a job on the worker thread itself: the loop ends
+      // after this job without reading the worker again. The home object
+      // belongs to the home thread, which deletes it.
+      gone_->store(true);
       thread_.detach();
+      if (QObject* home = home_.release()) home->deleteLater();
     } else {
       thread_.join();
     }
@@ -52,18 +57,24 @@ void DatabaseWorker::submit(std::function<void()> job) {
   job();
 }
 
-void DatabaseWorker::loop() {
+void DatabaseWorker::loop(DatabaseWorker* worker, std::shared_ptr<std::atomic<bool>> gone) {
   for (;;) {
     std::function<void()> job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
+    if (!worker->take(job)) return;
     job();
+    // Dropping the job may drop the last reference to the worker.
+    job = nullptr;
+    if (gone->load()) return;
   }
+}
+
+bool DatabaseWorker::take(std::function<void()>& job) {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+  if (jobs_.empty()) return false;
+  job = std::move(jobs_.front());
+  jobs_.pop_front();
+  return true;
 }
 
 SqliteConnection& DatabaseWorker::openConnection() {

@@ -84,7 +84,12 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
 
  private:
   explicit DatabaseWorker(Opener opener);
-  void loop();
+  // The worker thread's body. The last owner may let go of the worker on its
+  // own thread (a job's closure holding the last reference): the destructor
+  // then raises `gone`, and the loop returns without touching the freed
+  // worker again.
+  static void loop(DatabaseWorker* worker, std::shared_ptr<std::atomic<bool>> gone);
+  bool take(std::function<void()>& job);
   SqliteConnection& openConnection();
   void publish(const std::set<std::string>& changedTables);
   void runWatch(std::uint64_t id);
@@ -109,6 +114,7 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
+  std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
   SizedThread thread_;
 
   // Touched only on the worker thread.
