@@ -11,6 +11,8 @@
 #include "kits/runtime/ui/view_key.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_disclosure.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/workspace/ui/ty_settings_layout.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
@@ -201,11 +203,67 @@ TEST_F(WorkspaceWidgetsTest, SplitPaneResizesReordersAndScrolls) {
   EXPECT_EQ(split->model().totalWidth(), 962);
   EXPECT_GT(split->scrollArea()->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(split->scrollArea()->horizontalScrollBar()->value(), split->scrollArea()->horizontalScrollBar()->maximum());
+  // The kit's thin bar shows the position over the panes' bottom edge;
+  // Qt's own bar steers it unseen and takes no height from the panes.
+  TyScrollbar* thin = nullptr;  // no meta-object of its own: findChild cannot tell it
+  for (QObject* o : split->scrollArea()->children())
+    if (auto* b = dynamic_cast<TyScrollbar*>(o)) thin = b;
+  ASSERT_NE(thin, nullptr);
+  EXPECT_EQ(thin->orientation(), Qt::Horizontal);
+  EXPECT_TRUE(thin->isVisible());
+  EXPECT_TRUE(thin->thumbRect().has_value());
+  EXPECT_EQ(thin->thumbOpacity(), 1) << "it shows while the row scrolls";
+  EXPECT_FALSE(split->scrollArea()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(split->paneBox(0)->height(), 400);
 
   split->setPanes(panesOf({"solo"}), std::nullopt);
   settle();
   EXPECT_EQ(split->divider(0), nullptr) << "one pane has no divider";
   EXPECT_FALSE(split->findChild<TyDragRegion*>("header-solo")->canMoveRight());
+}
+
+// The move actions a pane's drag region offers to assistive technology:
+// only where the pane can move, each asking the owner for one step.
+TEST_F(WorkspaceWidgetsTest, PaneRegionsOfferMoveActionsWhereThePaneCanMove) {
+  auto* split = place(new TySplitPane, {0, 0, 1000, 400});
+  std::vector<std::pair<int, int>> reorders;
+  split->setOnReorder([&](int from, int to) { reorders.emplace_back(from, to); });
+  split->setPanes(panesOf({"a", "b", "c"}), std::nullopt);
+  settle();
+  const auto actionsOf = [&](const char* id) {
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(split->findChild<TyDragRegion*>(id));
+    EXPECT_NE(a11y, nullptr);
+    EXPECT_NE(a11y ? a11y->actionInterface() : nullptr, nullptr);
+    return a11y && a11y->actionInterface() ? a11y->actionInterface()->actionNames() : QStringList();
+  };
+  struct Case {
+    const char* region;
+    bool left, right;
+  };
+  for (const Case& c : {Case{"header-a", false, true}, Case{"header-b", true, true}, Case{"header-c", true, false}}) {
+    const QStringList names = actionsOf(c.region);
+    EXPECT_EQ(names.contains("Move Left"), c.left) << c.region;
+    EXPECT_EQ(names.contains("Move Right"), c.right) << c.region;
+  }
+  QAccessible::queryAccessibleInterface(split->findChild<TyDragRegion*>("header-b"))->actionInterface()->doAction("Move Left");
+  QAccessible::queryAccessibleInterface(split->findChild<TyDragRegion*>("header-a"))->actionInterface()->doAction("Move Right");
+  settle();
+  EXPECT_EQ(reorders, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+
+  // The owner's new order moves the actions with the panes.
+  std::vector<TySplitPaneItem> moved;
+  for (const char* id : {"b", "a", "c"}) moved.push_back({id, split->findChild<TyDragRegion*>(QString("header-") + id), id});
+  split->setPanes(std::move(moved), std::nullopt);
+  settle();
+  EXPECT_FALSE(actionsOf("header-b").contains("Move Left"));
+  EXPECT_TRUE(actionsOf("header-a").contains("Move Left"));
+
+  // One pane cannot be reordered: no move actions at all.
+  split->setPanes(panesOf({"solo"}), std::nullopt);
+  settle();
+  const QStringList solo = actionsOf("header-solo");
+  EXPECT_FALSE(solo.contains("Move Left"));
+  EXPECT_FALSE(solo.contains("Move Right"));
 }
 
 // --- Tab strip ----------------------------------------------------------
@@ -256,6 +314,19 @@ TEST_F(WorkspaceWidgetsTest, TabStripSelectsClosesReordersAndOverflows) {
   strip->tab("t3")->setFocus();
   QTest::keyClick(strip->tab("t3"), Qt::Key_Right);
   EXPECT_TRUE(strip->tab("t3")->hasFocus()) << "no wrap at the end";
+
+  // Assistive technology closes a tab through its own action, and taps it
+  // through the press action.
+  QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(strip->tab("t3"));
+  ASSERT_NE(tab, nullptr);
+  ASSERT_NE(tab->actionInterface(), nullptr);
+  const QStringList names = tab->actionInterface()->actionNames();
+  EXPECT_TRUE(names.contains("Close tab")) << names.join(", ").toStdString();
+  EXPECT_TRUE(names.contains(QAccessibleActionInterface::pressAction()));
+  tab->actionInterface()->doAction("Close tab");
+  settle();
+  EXPECT_EQ(closed, (std::vector<QString>{"t2", "t3"}));
+  EXPECT_EQ(selected.size(), 1u) << "closing does not activate";
 }
 
 TEST_F(WorkspaceWidgetsTest, TabDragNearTheEdgeScrollsTheRowAndKeepsTheTabUnderThePointer) {
@@ -318,11 +389,22 @@ TEST_F(WorkspaceWidgetsTest, SidebarItemsRouteClicksAndSectionsCollapse) {
   QTest::mouseMove(item, {40, 16});
   EXPECT_EQ(item->fillTarget(), TyColors::accentOverlay(FwTheme::of(item))) << "selected and hovered keeps the accent";
 
-  section->header()->setFocus();
-  QTest::mouseClick(section->header(), Qt::LeftButton, {}, {30, 10});
+  // The section header is the kit's disclosure: its toggle collapses the
+  // section and says so to assistive technology.
+  TyInteractive* toggle = section->header()->toggleArea();
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(section->header()->title(), "Pinned");
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(toggle)->state().expanded);
+  toggle->setFocus();
+  QTest::mouseClick(toggle, Qt::LeftButton, {}, {30, 10});
   EXPECT_TRUE(section->isCollapsed());
+  EXPECT_TRUE(section->header()->isCollapsed());
   EXPECT_FALSE(item->isVisible());
   EXPECT_TRUE(section->header()->isVisible());
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(toggle)->state().collapsed);
+  QTest::keyClick(toggle, Qt::Key_Space);
+  EXPECT_FALSE(section->isCollapsed());
+  EXPECT_TRUE(item->isVisible());
   (void)sidebar;
 }
 
