@@ -89,6 +89,68 @@ TEST_F(WorkspaceWidgetsTest, SidePanelsSolveDragCollapseAndBreakpoint) {
   EXPECT_EQ(layout->inspectorValue(), 1);
 }
 
+// What reaches a widget, in order.
+class EventLog final : public QWidget {
+ public:
+  QStringList seen;
+
+ protected:
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Enter: seen << "enter"; break;
+      case QEvent::Leave: seen << "leave"; break;
+      case QEvent::MouseMove: seen << "move"; break;
+      case QEvent::MouseButtonPress: seen << "press"; break;
+      case QEvent::MouseButtonRelease:
+        seen << (rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()) ? "release inside" : "release outside");
+        break;
+      case QEvent::Wheel: seen << "wheel"; break;
+      default: break;
+    }
+    return QWidget::event(e);
+  }
+};
+
+// The handle overlaps the content's edge; what lies beneath it still gets
+// the hover, the wheel and a click, but a drag is no click there.
+TEST_F(WorkspaceWidgetsTest, ResizeHandleLetsPointerInputThrough) {
+  auto* content = new EventLog;
+  content->setMouseTracking(true);
+  TySidePanelParams params{.sidebarWidth = 260, .sidebarVisible = true, .inspectorVisible = false};
+  auto* layout = place(new TySidePanelLayout(new QWidget, content, new QWidget, params), {0, 0, 1200, 600});
+  settle();
+  timers.advance(milliseconds(400));
+  TyPaneResizeHandle* handle = layout->sidebarHandle();
+  ASSERT_TRUE(handle->isVisible());
+  const QPoint over(handle->width() - 2, 100);  // right of the divider: over the content
+  ASSERT_TRUE(content->rect().contains(content->mapFromGlobal(handle->mapToGlobal(over))));
+  const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
+    QMouseEvent e(type, QPointF(at), QPointF(handle->mapToGlobal(at)), button, buttons, {});
+    QApplication::sendEvent(handle, &e);
+  };
+  send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, over);
+  QWheelEvent wheel(QPointF(over), QPointF(handle->mapToGlobal(over)), {}, {0, -120}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(handle, &wheel);
+  send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, over);
+  send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, over);
+  EXPECT_EQ(content->seen, (QStringList{"enter", "move", "wheel", "press", "release inside"}));
+
+  content->seen.clear();
+  std::vector<double> widths;
+  layout->setOnSidebarWidthChanged([&](double w) { widths.push_back(w); });
+  send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, over);
+  send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, over + QPoint(40, 0));
+  send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, over + QPoint(40, 0));
+  EXPECT_EQ(widths.size(), 1u) << "the handle still resizes";
+  EXPECT_EQ(content->seen, (QStringList{"press", "release outside"})) << "a drag is no click beneath";
+
+  content->seen.clear();
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(handle, &leave);
+  EXPECT_EQ(content->seen, (QStringList{"leave"}));
+}
+
 TEST_F(WorkspaceWidgetsTest, PanelsSlideOverTheirTimeAndJumpUnderReducedMotion) {
   TySidePanelParams params{.sidebarVisible = false, .inspectorVisible = false};
   auto* layout = place(new TySidePanelLayout(new QWidget, new QWidget, new QWidget, params), {0, 0, 1200, 600});
