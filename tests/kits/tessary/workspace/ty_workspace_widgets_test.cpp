@@ -517,5 +517,44 @@ TEST_F(WorkspaceWidgetsTest, SettingsRovingStopArrowsAndSelection) {
   EXPECT_EQ(dismissals, 1);
 }
 
+// Arrow keys ease the focused row into view over 120 ms on kit time, and
+// jump there under reduced motion.
+TEST_F(WorkspaceWidgetsTest, SettingsRowsScrollIntoViewOverTheirTime) {
+  auto* settings = place(new TySettingsLayout, {0, 0, 880, 200});
+  std::vector<TySettingsSection> sections;
+  for (const char* id : {"appearance", "editor", "privacy", "data", "account", "more"}) sections.push_back({id, id});
+  settings->setTitle("Settings");
+  settings->setSections(sections, "appearance");
+  settings->setContent(new QLabel("content"));
+  settle();
+  QScrollBar* bar = settings->navigationScroll()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the rows do not all fit";
+  const auto rowVisible = [&](const char* id) {
+    const QRect r(settings->row(id)->mapTo(settings->navigationScroll()->viewport(), QPoint(0, 0)),
+                  settings->row(id)->size());
+    return settings->navigationScroll()->viewport()->rect().contains(r);
+  };
+  settings->row("appearance")->setFocus();
+  QTest::keyClick(settings->row("appearance"), Qt::Key_End);
+  EXPECT_TRUE(settings->row("more")->hasFocus());
+  EXPECT_EQ(bar->value(), 0) << "no jump";
+  timers.advance(milliseconds(48));
+  const int between = bar->value();
+  EXPECT_FALSE(rowVisible("more")) << "on its way";
+  timers.advance(milliseconds(80));
+  EXPECT_GT(between, 0);
+  EXPECT_LT(between, bar->value());
+  EXPECT_TRUE(rowVisible("more"));
+  const int settled = bar->value();
+  timers.advance(milliseconds(100));
+  EXPECT_EQ(bar->value(), settled) << "done after 120 ms";
+  EXPECT_LT(settled, bar->maximum()) << "the least movement: the row's end at the list's end";
+
+  FwMediaInfo::provide(&window, {.disableAnimations = true});
+  QTest::keyClick(settings->row("more"), Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0) << "reduced motion jumps at once";
+  EXPECT_TRUE(rowVisible("appearance"));
+}
+
 }  // namespace
 }  // namespace vellumo::kits

@@ -6,6 +6,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
+#include <cmath>
 
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
@@ -18,12 +19,14 @@
 #include "kits/tessary/ty_keys.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/workspace/ty_scroll_reveal.h"
 #include "kits/tessary/workspace/ui/ty_divider_line.h"
 
 namespace vellumo::kits {
 namespace {
 
 constexpr std::chrono::milliseconds kFill{120};
+constexpr std::chrono::milliseconds kRowReveal{120};
 
 // A heading drawn in a kit preset, one or two lines with an ellipsis.
 class Heading final : public QWidget {
@@ -118,6 +121,7 @@ TySettingsLayout::TySettingsLayout(QWidget* parent) : QWidget(parent) {
   titleLayout->addWidget(title);
   navColumn->addWidget(titleBox);
   navScroll_ = plainScroll(nav_);
+  navReveal_.setOnTick([this] { navScroll_->verticalScrollBar()->setValue(int(std::lround(navReveal_.value()))); });
   rowsBox_ = new QWidget;
   auto* rows = new QVBoxLayout(rowsBox_);
   rows->setContentsMargins(8, 0, 8, 8);
@@ -260,9 +264,21 @@ bool TySettingsLayout::eventFilter(QObject* watched, QEvent* event) {
   if (!to) return QWidget::eventFilter(watched, event);
   if (TySettingsSectionRow* r = row(sections_[std::size_t(navigable[std::size_t(*to)])].id)) {
     r->setFocus(Qt::TabFocusReason);
-    navScroll_->ensureWidgetVisible(r, 0, 0);
+    revealRow(r);
   }
   return true;
+}
+
+void TySettingsLayout::revealRow(QWidget* row) {
+  // Kept visible at the end, then at the start: the least movement that
+  // shows the whole row, eased over 120 ms (a jump under reduced motion).
+  QScrollBar* bar = navScroll_->verticalScrollBar();
+  const double top = row->mapTo(rowsBox_, QPoint(0, 0)).y();
+  const double target = TyScrollReveal::target(
+      top, row->height(),
+      {double(bar->value()), double(navScroll_->viewport()->height()), double(bar->minimum()), double(bar->maximum())});
+  if (int(std::lround(target)) == bar->value()) return;
+  navReveal_.run(bar->value(), target, FwMotion::duration(this, kRowReveal), CubicBezier::ease());
 }
 
 void TySettingsLayout::paintEvent(QPaintEvent*) {
