@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <map>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -515,6 +516,42 @@ TEST_F(WorkspaceWidgetsTest, SettingsRovingStopArrowsAndSelection) {
   dialog->setOnDismiss([&] { ++dismissals; });
   QTest::keyClick(dialog, Qt::Key_Escape);
   EXPECT_EQ(dismissals, 1);
+}
+
+// Tab in the settings dialog goes by what the eye reads, whatever order the
+// controls were made in, and wraps inside the dialog.
+TEST_F(WorkspaceWidgetsTest, SettingsDialogTabFollowsReadingOrder) {
+  auto* content = new QWidget;
+  content->setFixedSize(400, 300);
+  std::map<QString, QWidget*> stops;
+  // Made bottom-right first; placed as a 2 x 2 grid.
+  for (const auto& [name, at] : std::vector<std::pair<QString, QPoint>>{
+           {"d", {220, 200}}, {"c", {10, 200}}, {"b", {220, 10}}, {"a", {10, 10}}}) {
+    auto* stop = new QWidget(content);
+    stop->setFocusPolicy(Qt::StrongFocus);
+    stop->setGeometry(QRect(at, QSize(100, 30)));
+    stop->setObjectName(name);
+    stops[name] = stop;
+  }
+  auto* skipped = new QWidget(content);
+  skipped->setFocusPolicy(Qt::ClickFocus);
+  skipped->setGeometry(0, 0, 10, 10);
+  auto* dialog = place(new TySettingsDialog(content, "Settings"), {10, 10, 400, 300});
+  settle();
+  stops["a"]->setFocus();
+  QStringList seen;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    seen << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(seen, (QStringList{"b", "c", "d", "a"}));
+  seen.clear();
+  for (int i = 0; i < 2; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    seen << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(seen, (QStringList{"d", "c"}));
+  EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
 }
 
 // Arrow keys ease the focused row into view over 120 ms on kit time, and

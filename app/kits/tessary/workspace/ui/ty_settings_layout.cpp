@@ -299,6 +299,29 @@ TySettingsDialog::TySettingsDialog(QWidget* content, const QString& semanticLabe
 
 void TySettingsDialog::fitTo(QSizeF screen) { setFixedSize(TySettingsNavigation::dialogSize(maxSize_, screen).toSize()); }
 
+bool TySettingsDialog::focusNextPrevChild(bool next) {
+  // Tab follows the reading order of what shows, and stays in the dialog.
+  std::vector<QWidget*> stops;
+  std::vector<QRectF> boxes;
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(this) || !w->isEnabled() || w->focusProxy()) continue;
+    stops.push_back(w);
+    boxes.emplace_back(QRectF(w->mapTo(this, QPoint(0, 0)), w->size()));
+  }
+  if (stops.empty()) return false;
+  const std::vector<std::size_t> order = TySettingsNavigation::readingOrder(boxes);
+  QWidget* now = QApplication::focusWidget();
+  int at = -1;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    QWidget* stop = stops[order[k]];
+    if (stop == now || (now && stop->isAncestorOf(now))) at = int(k);
+  }
+  const int n = int(order.size());
+  const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+  stops[order[std::size_t(to)]]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
 void TySettingsDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && onDismiss_) {
     onDismiss_();

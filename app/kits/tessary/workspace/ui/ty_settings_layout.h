@@ -91,6 +91,7 @@ class TySettingsDialog : public QWidget {
   void fitTo(QSizeF screen);
 
  protected:
+  bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
