@@ -109,12 +109,18 @@ void TyInteractive::setSemanticAction(const QString& actionName, const QString& 
   syncAccessibleActions();
 }
 
+void TyInteractive::setCustomActions(std::vector<AccessibleAction> actions) {
+  customActions_ = std::move(actions);
+  syncAccessibleActions();
+}
+
 void TyInteractive::syncAccessibleActions() {
   // The tap action runs onPressed as the activation keys do; the menu action
   // is the context-menu key's.
   std::vector<AccessibleAction> actions;
   if (onPressed_) actions.push_back({semanticAction_, [this] { if (onPressed_) onPressed_(); }, semanticHint_});
   if (onContextMenu_) actions.push_back({QAccessibleActionInterface::showMenuAction(), [this] { openContextMenuAtCentre(); }, {}});
+  actions.insert(actions.end(), customActions_.begin(), customActions_.end());
   setAccessibleActions(this, std::move(actions));
 }
 

@@ -13,7 +13,9 @@
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_interaction.h"
 
 namespace vellumo::kits {
@@ -41,6 +43,9 @@ class TyInteractive : public QWidget {
   // The action assistive technology performs for onPressed (the press
   // action unless the control names another, such as toggle) and its hint.
   void setSemanticAction(const QString& actionName, const QString& hint = {});
+  // Actions of the control's own (such as "Close tab"), offered after the
+  // tap and menu actions.
+  void setCustomActions(std::vector<AccessibleAction> actions);
   // Lets focusable widgets inside the region take focus (off: one stop;
   // children added later lose their focus policy).
   void setDescendantsFocusable(bool focusable) { descendantsFocusable_ = focusable; }
@@ -95,6 +100,7 @@ class TyInteractive : public QWidget {
   bool shownOnce_ = false;
   std::optional<Qt::CursorShape> cursor_;
   QString semanticAction_, semanticHint_;
+  std::vector<AccessibleAction> customActions_;
 };
 
 }  // namespace vellumo::kits

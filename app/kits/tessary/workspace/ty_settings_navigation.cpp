@@ -38,4 +38,30 @@ QSizeF TySettingsNavigation::dialogSize(QSizeF maxSize, QSizeF screen) {
           std::min(maxSize.height(), std::max(screen.height() - kScreenMargin, 0.0))};
 }
 
+std::vector<std::size_t> TySettingsNavigation::readingOrder(const std::vector<QRectF>& boxes) {
+  std::vector<std::size_t> left(boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) left[i] = i;
+  std::vector<std::size_t> order;
+  order.reserve(boxes.size());
+  while (!left.empty()) {
+    // The top-left-most box starts a line; every box that shares some of
+    // its height belongs to that line, read from left to right.
+    const auto first = *std::min_element(left.begin(), left.end(), [&](std::size_t a, std::size_t b) {
+      const QRectF &ra = boxes[a], &rb = boxes[b];
+      return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    const QRectF& line = boxes[first];
+    std::vector<std::size_t> inLine;
+    std::erase_if(left, [&](std::size_t i) {
+      const QRectF& r = boxes[i];
+      const bool shares = i == first || (r.top() < line.bottom() && r.bottom() > line.top());
+      if (shares) inLine.push_back(i);
+      return shares;
+    });
+    std::stable_sort(inLine.begin(), inLine.end(), [&](std::size_t a, std::size_t b) { return boxes[a].left() < boxes[b].left(); });
+    order.insert(order.end(), inLine.begin(), inLine.end());
+  }
+  return order;
+}
+
 }  // namespace vellumo::kits

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
 
@@ -34,6 +35,9 @@ struct TySettingsNavigation {
   static std::optional<int> move(TySettingsKey key, int focused, int count);
   // The dialog's content size on a screen of `screen`.
   static QSizeF dialogSize(QSizeF maxSize, QSizeF screen);
+  // The order in which Tab visits `boxes` (indexes into it): by lines from
+  // the top, each line from left to right.
+  static std::vector<std::size_t> readingOrder(const std::vector<QRectF>& boxes);
 };
 
 }  // namespace vellumo::kits

@@ -20,6 +20,7 @@
 #include "kits/tessary/palette/ui/ty_command_palette_route.h"
 #include "kits/tessary/ty_control_looks.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 
 using namespace vellumo::kits;
 
@@ -238,6 +239,28 @@ TEST_F(Palette, TheWheelScrollsTheListWithoutMovingTheHighlight) {
   QApplication::sendEvent(vp, &wheel);
   EXPECT_GT(p->list()->scrollOffset(), 0);
   EXPECT_EQ(highlightOf(p), "e0");
+
+  // The kit's thin bar shows the position: it appears with the scroll,
+  // fades once the list rests, and dragging its thumb scrolls.
+  TyScrollbar* bar = nullptr;  // no meta-object of its own: findChild cannot tell it
+  for (QObject* o : p->list()->children())
+    if (auto* b = dynamic_cast<TyScrollbar*>(o)) bar = b;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->orientation(), Qt::Vertical);
+  EXPECT_FALSE(p->list()->verticalScrollBar()->isVisible());
+  EXPECT_EQ(bar->thumbOpacity(), 1);
+  timers.advance(TyScrollbarRules::kIdleBeforeFade + TyScrollbarRules::kFade);
+  EXPECT_EQ(bar->thumbOpacity(), 0);
+  p->list()->verticalScrollBar()->setValue(0);
+  const QRectF thumb = *bar->thumbRect();
+  const QPoint grab = thumb.center().toPoint();
+  QTest::mousePress(bar, Qt::LeftButton, {}, grab);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(grab + QPoint(0, 60)), bar->mapToGlobal(QPointF(grab + QPoint(0, 60))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &drag);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(0, 60));
+  EXPECT_GT(p->list()->scrollOffset(), 60) << "the thumb moves slower than the content";
+  EXPECT_EQ(highlightOf(p), "e0");
 }
 
 TEST_F(Palette, EmptyStateShowsOnlyWhenNothingElseSpeaks) {
@@ -361,6 +384,22 @@ TEST_F(Route, ABarrierClickClosesAndTheBarrierFadesIn) {
   timers.advance(std::chrono::milliseconds(100));
   EXPECT_DOUBLE_EQ(route->barrierOpacity(), 1.0);
   QTest::mouseClick(route, Qt::LeftButton, {}, {20, 700});
+  EXPECT_FALSE(TyCommandPalette::isOpen());
+  EXPECT_EQ(log, (QStringList{"done"}));
+}
+
+TEST_F(Route, TheBarrierCarriesTheDismissLabelAndItsPressCloses) {
+  auto* route = open(props(2));
+  QAccessibleInterface* barrier = QAccessible::queryAccessibleInterface(route->barrier());
+  ASSERT_NE(barrier, nullptr);
+  EXPECT_EQ(barrier->text(QAccessible::Name), "Dismiss");
+  EXPECT_EQ(barrier->role(), QAccessible::Button);
+  EXPECT_EQ(route->barrier()->geometry(), route->rect());
+  EXPECT_LT(route->children().indexOf(route->barrier()), route->children().indexOf(route->surface()))
+      << "the box stays above the barrier";
+  ASSERT_NE(barrier->actionInterface(), nullptr);
+  barrier->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  settle();
   EXPECT_FALSE(TyCommandPalette::isOpen());
   EXPECT_EQ(log, (QStringList{"done"}));
 }

@@ -21,6 +21,7 @@
 #include "kits/tessary/table/ui/ty_data_cell_text_editor.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
 #include "kits/tessary/table/ui/ty_header_cell.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 
 using namespace vellumo::kits;
 using namespace std::chrono_literals;
@@ -470,6 +471,58 @@ TEST_F(TyDataTableTest, GoesAwayWhileACellIsEdited) {
   EXPECT_EQ(owner.edits.count({2, 2}), 0u);
   EXPECT_EQ(owner.controller.table(), nullptr);
   EXPECT_EQ(owner.controller.editing(), (TyCellPosition{2, 2}));
+}
+
+// The kit's thin bars show the position over the grid's edges, and the
+// hovered row is the one under the pointer also while the wheel moves rows
+// under it.
+TEST_F(TyDataTableTest, ThinBarsShowAndTheHoverFollowsTheWheel) {
+  open();
+  std::vector<TyScrollbar*> bars;
+  for (QObject* o : grid()->children())
+    if (auto* b = dynamic_cast<TyScrollbar*>(o)) bars.push_back(b);
+  ASSERT_EQ(bars.size(), 2u);
+  for (TyScrollbar* b : bars) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(b->controller()->isVisible()) << "Qt's own bar only steers";
+    EXPECT_TRUE(b->thumbRect().has_value()) << "both axes scroll";
+  }
+  EXPECT_EQ(box()->size(), QSize(860, 500)) << "the bars take no room from the cells";
+
+  const QPoint at = centreOf({3, 2});
+  QWidget* target = box()->childAt(at);
+  ASSERT_NE(target, nullptr);
+  QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(box(), at)), QPointF(box()->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, {});
+  QApplication::sendEvent(target, &move);
+  const auto cellUnder = [&]() -> TyDataCell* {
+    for (QWidget* w = box()->childAt(at); w; w = w->parentWidget())
+      if (auto* c = dynamic_cast<TyDataCell*>(w)) return c;
+    return nullptr;
+  };
+  // As the wheel turn reaches the grid from the cell under the pointer.
+  const auto turn = [&] {
+    QWheelEvent wheel(QPointF(at), QPointF(box()->mapToGlobal(at)), {}, {0, -120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box(), &wheel);
+    settle();
+  };
+  for (int i = 0; i < 3; ++i) {
+    const double before = table->verticalOffset();
+    turn();
+    ASSERT_GT(table->verticalOffset(), before);
+    TyDataCell* cell = cellUnder();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GT(cell->position().row, 3);
+    EXPECT_EQ(table->hoveredRow(), cell->position().row) << "the hover moved with the rows, turn " << i;
+    EXPECT_TRUE(cell->state().rowHovered);
+  }
+  // Once the pointer left, scrolling hovers nothing.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(box(), &leave);
+  table->setVerticalOffset(0);
+  settle();
+  EXPECT_EQ(table->hoveredRow(), std::nullopt);
 }
 
 TEST_F(TyDataTableTest, FocusByKeyboardSelectsTheFirstCell) {

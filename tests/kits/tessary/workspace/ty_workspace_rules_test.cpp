@@ -337,6 +337,25 @@ TEST(TySettingsNavigationTest, RovingStopArrowsAndDialogSize) {
   for (const Case& c : cases) EXPECT_EQ(TySettingsNavigation::dialogSize({880, 600}, c.screen), c.size);
 }
 
+TEST(SettingsRules, TabReadsByLinesFromTheTopEachFromLeftToRight) {
+  struct Case {
+    const char* what;
+    std::vector<QRectF> boxes;
+    std::vector<std::size_t> order;
+  };
+  const Case cases[] = {
+      {"none", {}, {}},
+      {"a grid given bottom-right first",
+       {{300, 200, 80, 28}, {10, 200, 80, 28}, {300, 10, 28, 28}, {10, 14, 200, 32}},
+       {3, 2, 1, 0}},
+      // The close button sits a little higher than the first row beside
+      // it; sharing height puts them on one line, left first.
+      {"one line of uneven boxes", {{800, 16, 28, 28}, {8, 30, 200, 32}}, {1, 0}},
+      {"a column under a tall box", {{10, 0, 100, 300}, {200, 10, 50, 20}, {200, 400, 50, 20}}, {0, 1, 2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TySettingsNavigation::readingOrder(c.boxes), c.order) << c.what;
+}
+
 // --- Sidebar and title bar ---------------------------------------------
 
 TEST(TyOpenGestureTest, PrimaryModifierAndMiddleClick) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <map>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -11,6 +12,8 @@
 #include "kits/runtime/ui/view_key.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_disclosure.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/workspace/ui/ty_settings_layout.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
@@ -85,6 +88,68 @@ TEST_F(WorkspaceWidgetsTest, SidePanelsSolveDragCollapseAndBreakpoint) {
   settle();
   timers.advance(milliseconds(400));
   EXPECT_EQ(layout->inspectorValue(), 1);
+}
+
+// What reaches a widget, in order.
+class EventLog final : public QWidget {
+ public:
+  QStringList seen;
+
+ protected:
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Enter: seen << "enter"; break;
+      case QEvent::Leave: seen << "leave"; break;
+      case QEvent::MouseMove: seen << "move"; break;
+      case QEvent::MouseButtonPress: seen << "press"; break;
+      case QEvent::MouseButtonRelease:
+        seen << (rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()) ? "release inside" : "release outside");
+        break;
+      case QEvent::Wheel: seen << "wheel"; break;
+      default: break;
+    }
+    return QWidget::event(e);
+  }
+};
+
+// The handle overlaps the content's edge; what lies beneath it still gets
+// the hover, the wheel and a click, but a drag is no click there.
+TEST_F(WorkspaceWidgetsTest, ResizeHandleLetsPointerInputThrough) {
+  auto* content = new EventLog;
+  content->setMouseTracking(true);
+  TySidePanelParams params{.sidebarWidth = 260, .sidebarVisible = true, .inspectorVisible = false};
+  auto* layout = place(new TySidePanelLayout(new QWidget, content, new QWidget, params), {0, 0, 1200, 600});
+  settle();
+  timers.advance(milliseconds(400));
+  TyPaneResizeHandle* handle = layout->sidebarHandle();
+  ASSERT_TRUE(handle->isVisible());
+  const QPoint over(handle->width() - 2, 100);  // right of the divider: over the content
+  ASSERT_TRUE(content->rect().contains(content->mapFromGlobal(handle->mapToGlobal(over))));
+  const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
+    QMouseEvent e(type, QPointF(at), QPointF(handle->mapToGlobal(at)), button, buttons, {});
+    QApplication::sendEvent(handle, &e);
+  };
+  send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, over);
+  QWheelEvent wheel(QPointF(over), QPointF(handle->mapToGlobal(over)), {}, {0, -120}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(handle, &wheel);
+  send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, over);
+  send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, over);
+  EXPECT_EQ(content->seen, (QStringList{"enter", "move", "wheel", "press", "release inside"}));
+
+  content->seen.clear();
+  std::vector<double> widths;
+  layout->setOnSidebarWidthChanged([&](double w) { widths.push_back(w); });
+  send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, over);
+  send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, over + QPoint(40, 0));
+  send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, over + QPoint(40, 0));
+  EXPECT_EQ(widths.size(), 1u) << "the handle still resizes";
+  EXPECT_EQ(content->seen, (QStringList{"press", "release outside"})) << "a drag is no click beneath";
+
+  content->seen.clear();
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(handle, &leave);
+  EXPECT_EQ(content->seen, (QStringList{"leave"}));
 }
 
 TEST_F(WorkspaceWidgetsTest, PanelsSlideOverTheirTimeAndJumpUnderReducedMotion) {
@@ -201,11 +266,67 @@ TEST_F(WorkspaceWidgetsTest, SplitPaneResizesReordersAndScrolls) {
   EXPECT_EQ(split->model().totalWidth(), 962);
   EXPECT_GT(split->scrollArea()->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(split->scrollArea()->horizontalScrollBar()->value(), split->scrollArea()->horizontalScrollBar()->maximum());
+  // The kit's thin bar shows the position over the panes' bottom edge;
+  // Qt's own bar steers it unseen and takes no height from the panes.
+  TyScrollbar* thin = nullptr;  // no meta-object of its own: findChild cannot tell it
+  for (QObject* o : split->scrollArea()->children())
+    if (auto* b = dynamic_cast<TyScrollbar*>(o)) thin = b;
+  ASSERT_NE(thin, nullptr);
+  EXPECT_EQ(thin->orientation(), Qt::Horizontal);
+  EXPECT_TRUE(thin->isVisible());
+  EXPECT_TRUE(thin->thumbRect().has_value());
+  EXPECT_EQ(thin->thumbOpacity(), 1) << "it shows while the row scrolls";
+  EXPECT_FALSE(split->scrollArea()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(split->paneBox(0)->height(), 400);
 
   split->setPanes(panesOf({"solo"}), std::nullopt);
   settle();
   EXPECT_EQ(split->divider(0), nullptr) << "one pane has no divider";
   EXPECT_FALSE(split->findChild<TyDragRegion*>("header-solo")->canMoveRight());
+}
+
+// The move actions a pane's drag region offers to assistive technology:
+// only where the pane can move, each asking the owner for one step.
+TEST_F(WorkspaceWidgetsTest, PaneRegionsOfferMoveActionsWhereThePaneCanMove) {
+  auto* split = place(new TySplitPane, {0, 0, 1000, 400});
+  std::vector<std::pair<int, int>> reorders;
+  split->setOnReorder([&](int from, int to) { reorders.emplace_back(from, to); });
+  split->setPanes(panesOf({"a", "b", "c"}), std::nullopt);
+  settle();
+  const auto actionsOf = [&](const char* id) {
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(split->findChild<TyDragRegion*>(id));
+    EXPECT_NE(a11y, nullptr);
+    EXPECT_NE(a11y ? a11y->actionInterface() : nullptr, nullptr);
+    return a11y && a11y->actionInterface() ? a11y->actionInterface()->actionNames() : QStringList();
+  };
+  struct Case {
+    const char* region;
+    bool left, right;
+  };
+  for (const Case& c : {Case{"header-a", false, true}, Case{"header-b", true, true}, Case{"header-c", true, false}}) {
+    const QStringList names = actionsOf(c.region);
+    EXPECT_EQ(names.contains("Move Left"), c.left) << c.region;
+    EXPECT_EQ(names.contains("Move Right"), c.right) << c.region;
+  }
+  QAccessible::queryAccessibleInterface(split->findChild<TyDragRegion*>("header-b"))->actionInterface()->doAction("Move Left");
+  QAccessible::queryAccessibleInterface(split->findChild<TyDragRegion*>("header-a"))->actionInterface()->doAction("Move Right");
+  settle();
+  EXPECT_EQ(reorders, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+
+  // The owner's new order moves the actions with the panes.
+  std::vector<TySplitPaneItem> moved;
+  for (const char* id : {"b", "a", "c"}) moved.push_back({id, split->findChild<TyDragRegion*>(QString("header-") + id), id});
+  split->setPanes(std::move(moved), std::nullopt);
+  settle();
+  EXPECT_FALSE(actionsOf("header-b").contains("Move Left"));
+  EXPECT_TRUE(actionsOf("header-a").contains("Move Left"));
+
+  // One pane cannot be reordered: no move actions at all.
+  split->setPanes(panesOf({"solo"}), std::nullopt);
+  settle();
+  const QStringList solo = actionsOf("header-solo");
+  EXPECT_FALSE(solo.contains("Move Left"));
+  EXPECT_FALSE(solo.contains("Move Right"));
 }
 
 // --- Tab strip ----------------------------------------------------------
@@ -256,6 +377,19 @@ TEST_F(WorkspaceWidgetsTest, TabStripSelectsClosesReordersAndOverflows) {
   strip->tab("t3")->setFocus();
   QTest::keyClick(strip->tab("t3"), Qt::Key_Right);
   EXPECT_TRUE(strip->tab("t3")->hasFocus()) << "no wrap at the end";
+
+  // Assistive technology closes a tab through its own action, and taps it
+  // through the press action.
+  QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(strip->tab("t3"));
+  ASSERT_NE(tab, nullptr);
+  ASSERT_NE(tab->actionInterface(), nullptr);
+  const QStringList names = tab->actionInterface()->actionNames();
+  EXPECT_TRUE(names.contains("Close tab")) << names.join(", ").toStdString();
+  EXPECT_TRUE(names.contains(QAccessibleActionInterface::pressAction()));
+  tab->actionInterface()->doAction("Close tab");
+  settle();
+  EXPECT_EQ(closed, (std::vector<QString>{"t2", "t3"}));
+  EXPECT_EQ(selected.size(), 1u) << "closing does not activate";
 }
 
 TEST_F(WorkspaceWidgetsTest, TabDragNearTheEdgeScrollsTheRowAndKeepsTheTabUnderThePointer) {
@@ -318,11 +452,22 @@ TEST_F(WorkspaceWidgetsTest, SidebarItemsRouteClicksAndSectionsCollapse) {
   QTest::mouseMove(item, {40, 16});
   EXPECT_EQ(item->fillTarget(), TyColors::accentOverlay(FwTheme::of(item))) << "selected and hovered keeps the accent";
 
-  section->header()->setFocus();
-  QTest::mouseClick(section->header(), Qt::LeftButton, {}, {30, 10});
+  // The section header is the kit's disclosure: its toggle collapses the
+  // section and says so to assistive technology.
+  TyInteractive* toggle = section->header()->toggleArea();
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(section->header()->title(), "Pinned");
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(toggle)->state().expanded);
+  toggle->setFocus();
+  QTest::mouseClick(toggle, Qt::LeftButton, {}, {30, 10});
   EXPECT_TRUE(section->isCollapsed());
+  EXPECT_TRUE(section->header()->isCollapsed());
   EXPECT_FALSE(item->isVisible());
   EXPECT_TRUE(section->header()->isVisible());
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(toggle)->state().collapsed);
+  QTest::keyClick(toggle, Qt::Key_Space);
+  EXPECT_FALSE(section->isCollapsed());
+  EXPECT_TRUE(item->isVisible());
   (void)sidebar;
 }
 
@@ -371,6 +516,81 @@ TEST_F(WorkspaceWidgetsTest, SettingsRovingStopArrowsAndSelection) {
   dialog->setOnDismiss([&] { ++dismissals; });
   QTest::keyClick(dialog, Qt::Key_Escape);
   EXPECT_EQ(dismissals, 1);
+}
+
+// Tab in the settings dialog goes by what the eye reads, whatever order the
+// controls were made in, and wraps inside the dialog.
+TEST_F(WorkspaceWidgetsTest, SettingsDialogTabFollowsReadingOrder) {
+  auto* content = new QWidget;
+  content->setFixedSize(400, 300);
+  std::map<QString, QWidget*> stops;
+  // Made bottom-right first; placed as a 2 x 2 grid.
+  for (const auto& [name, at] : std::vector<std::pair<QString, QPoint>>{
+           {"d", {220, 200}}, {"c", {10, 200}}, {"b", {220, 10}}, {"a", {10, 10}}}) {
+    auto* stop = new QWidget(content);
+    stop->setFocusPolicy(Qt::StrongFocus);
+    stop->setGeometry(QRect(at, QSize(100, 30)));
+    stop->setObjectName(name);
+    stops[name] = stop;
+  }
+  auto* skipped = new QWidget(content);
+  skipped->setFocusPolicy(Qt::ClickFocus);
+  skipped->setGeometry(0, 0, 10, 10);
+  auto* dialog = place(new TySettingsDialog(content, "Settings"), {10, 10, 400, 300});
+  settle();
+  stops["a"]->setFocus();
+  QStringList seen;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    seen << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(seen, (QStringList{"b", "c", "d", "a"}));
+  seen.clear();
+  for (int i = 0; i < 2; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    seen << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(seen, (QStringList{"d", "c"}));
+  EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Arrow keys ease the focused row into view over 120 ms on kit time, and
+// jump there under reduced motion.
+TEST_F(WorkspaceWidgetsTest, SettingsRowsScrollIntoViewOverTheirTime) {
+  auto* settings = place(new TySettingsLayout, {0, 0, 880, 200});
+  std::vector<TySettingsSection> sections;
+  for (const char* id : {"appearance", "editor", "privacy", "data", "account", "more"}) sections.push_back({id, id});
+  settings->setTitle("Settings");
+  settings->setSections(sections, "appearance");
+  settings->setContent(new QLabel("content"));
+  settle();
+  QScrollBar* bar = settings->navigationScroll()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the rows do not all fit";
+  const auto rowVisible = [&](const char* id) {
+    const QRect r(settings->row(id)->mapTo(settings->navigationScroll()->viewport(), QPoint(0, 0)),
+                  settings->row(id)->size());
+    return settings->navigationScroll()->viewport()->rect().contains(r);
+  };
+  settings->row("appearance")->setFocus();
+  QTest::keyClick(settings->row("appearance"), Qt::Key_End);
+  EXPECT_TRUE(settings->row("more")->hasFocus());
+  EXPECT_EQ(bar->value(), 0) << "no jump";
+  timers.advance(milliseconds(48));
+  const int between = bar->value();
+  EXPECT_FALSE(rowVisible("more")) << "on its way";
+  timers.advance(milliseconds(80));
+  EXPECT_GT(between, 0);
+  EXPECT_LT(between, bar->value());
+  EXPECT_TRUE(rowVisible("more"));
+  const int settled = bar->value();
+  timers.advance(milliseconds(100));
+  EXPECT_EQ(bar->value(), settled) << "done after 120 ms";
+  EXPECT_LT(settled, bar->maximum()) << "the least movement: the row's end at the list's end";
+
+  FwMediaInfo::provide(&window, {.disableAnimations = true});
+  QTest::keyClick(settings->row("more"), Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0) << "reduced motion jumps at once";
+  EXPECT_TRUE(rowVisible("appearance"));
 }
 
 }  // namespace

@@ -18,13 +18,13 @@
 #include "kits/tessary/ui/ty_interactive.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_paint.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 
 namespace vellumo::kits {
 namespace {
 
 using M = TyCommandRowMetrics;
 constexpr auto kFillMs = std::chrono::milliseconds(120);
-constexpr double kThumbWidth = 8, kThumbMin = 18;
 // One turn a second, over one long run (no restarts from inside a frame).
 constexpr double kSpinTurns = 600;
 constexpr auto kSpinRun = std::chrono::milliseconds(600'000);
@@ -61,8 +61,9 @@ TyCommandList::TyCommandList(const TyCommandHighlight& state, Callbacks callback
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   viewport()->setFocusPolicy(Qt::NoFocus);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The kit's thin bar shows the position; the area's own bar stays hidden.
+  new TyScrollbar(this, Qt::Vertical);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
@@ -204,7 +205,6 @@ void TyCommandList::paintEvent(QPaintEvent* e) {
       case TyCommandRowKind::loadMore: paintLoadMore(p, box); break;
     }
   }
-  paintScrollThumb(p);
 }
 
 void TyCommandList::paintHeader(QPainter& p, const TyCommandRowSlot& slot, const QRectF& r) {
@@ -309,17 +309,6 @@ void TyCommandList::paintLoadMore(QPainter& p, const QRectF& box) {
   const double x = leading.right() + M::kLeadingGap;
   TyPaint::text(p, QRectF(x, box.top(), box.right() - M::kRowInsetX - x, box.height()),
                 state_.loadingMore() ? texts.loadingMore() : texts.loadMore(), TyText::label(this));
-}
-
-void TyCommandList::paintScrollThumb(QPainter& p) {
-  const double view = viewport()->height();
-  const double content = layout_.contentHeight;
-  if (content <= view + 0.5) return;
-  const double length = std::max(kThumbMin, view * view / content);
-  const double travel = view - length;
-  const double top = travel * scrollOffset() / std::max(1.0, content - view);
-  const QRectF thumb(viewport()->width() - kThumbWidth - 1, top, kThumbWidth, length);
-  TyPaint::roundedFill(p, thumb.adjusted(1, 1, -1, -1), 3, FwTheme::of(this).textSecondary.withAlpha(0.4));
 }
 
 int TyCommandList::rowAtViewport(QPoint pos) const { return layout_.rowAt(pos.y() + scrollOffset()); }

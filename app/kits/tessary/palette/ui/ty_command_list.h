@@ -68,7 +68,6 @@ class TyCommandList final : public QAbstractScrollArea {
   void paintEntry(QPainter& p, const TyCommandRowSlot& slot, const QRectF& box);
   void paintLoadMore(QPainter& p, const QRectF& box);
   void paintHeader(QPainter& p, const TyCommandRowSlot& slot, const QRectF& slotRect);
-  void paintScrollThumb(QPainter& p);
   void placeTrailing();
   void syncScrollRange();
   void syncSpinner();

@@ -5,6 +5,7 @@
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/kit_animation.h"
+#include "kits/runtime/modal_barrier_label.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/palette/ui/ty_command_palette.h"
@@ -32,6 +33,15 @@ TyCommandPaletteRoute::TyCommandPaletteRoute(QWidget* content, const QString& la
     : barrierColor_(barrierColor), animate_(animate) {
   setObjectName(QStringLiteral("ty-command-palette-route"));
   setFocusPolicy(Qt::NoFocus);
+  // The barrier speaks for the dimmed area: a press closes the palette,
+  // as a click on it does.
+  auto* barrier = new QWidget(this);
+  barrier->setObjectName(QStringLiteral("ty-command-palette-barrier"));
+  barrier->setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibleRole(barrier, QAccessible::Button);
+  setAccessibleLabel(barrier, modalBarrierDismissLabel());
+  setAccessibleActions(barrier, {{QAccessibleActionInterface::pressAction(), [this] { dismiss(); }, {}}});
+  barrier_ = barrier;
   surface_ = new TyPopoverSurface(content, this);
   surface_->setFocusPolicy(Qt::NoFocus);
   setAccessibleLabel(surface_, label);
@@ -72,7 +82,10 @@ void TyCommandPaletteRoute::place() {
   surface_->setGeometry(int((width() - w) / 2.0), int(box.top), w, h);
 }
 
-void TyCommandPaletteRoute::resizeEvent(QResizeEvent*) { place(); }
+void TyCommandPaletteRoute::resizeEvent(QResizeEvent*) {
+  barrier_->setGeometry(rect());
+  place();
+}
 
 bool TyCommandPaletteRoute::eventFilter(QObject* watched, QEvent* e) {
   // The content asks for another height after each build.
@@ -82,6 +95,10 @@ bool TyCommandPaletteRoute::eventFilter(QObject* watched, QEvent* e) {
 
 void TyCommandPaletteRoute::mousePressEvent(QMouseEvent*) {
   // A click on the barrier closes the palette.
+  dismiss();
+}
+
+void TyCommandPaletteRoute::dismiss() {
   if (auto* host = dynamic_cast<OverlayHost*>(parentWidget())) host->removeRoute(this);
 }
 

@@ -35,6 +35,8 @@ class TyCommandPaletteRoute final : public QWidget {
   // Runs the barrier fade; the host calls it once the route is pushed.
   void startTransition();
   double barrierOpacity() const { return opacity_; }
+  // The area behind the box as assistive technology sees it.
+  QWidget* barrier() const { return barrier_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -44,7 +46,9 @@ class TyCommandPaletteRoute final : public QWidget {
 
  private:
   void place();
+  void dismiss();
 
+  QWidget* barrier_;
   TyPopoverSurface* surface_;
   FwColor barrierColor_;
   bool animate_;

@@ -9,6 +9,7 @@
 #include "kits/tessary/table/ui/ty_data_cell.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
 #include "kits/tessary/table/ui/ty_header_cell.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 
 namespace vellumo::kits {
 
@@ -64,26 +65,9 @@ class TyGridLayer final : public QWidget {
   bool header_, frozen_;
 };
 
-namespace {
-
-class TyGridCorner final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), FwTheme::of(this).background.toQColor());
-  }
-};
-
-}  // namespace
-
 TyDataGrid::TyDataGrid(TyDataTable* table) : QAbstractScrollArea(table), table_(table) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_Hover);
   // Cells are stacked by layer: scrolled ones under the frozen column,
@@ -93,8 +77,8 @@ TyDataGrid::TyDataGrid(TyDataTable* table) : QAbstractScrollArea(table), table_(
   header_ = new TyGridLayer(table, viewport(), true, false);
   frozenHeader_ = new TyGridLayer(table, viewport(), true, true);
   viewport()->setObjectName(QStringLiteral("ty-data-grid"));
-  // Where the two scroll bars meet: the background, not the style's colour.
-  setCornerWidget(new TyGridCorner(this));
+  // The kit's thin bars over the edges; the area's own bars only steer.
+  TyScrollbar::decorate(this);
 }
 
 TyDataGrid::~TyDataGrid() = default;
@@ -252,6 +236,18 @@ void TyDataGrid::scrollContentsBy(int dx, int dy) {
   if (dy) frozenBody_->scroll(0, dy);
   if (dx) header_->scroll(dx, 0);
   relayout();
+  followPointer();
+}
+
+void TyDataGrid::followPointer() {
+  // Rows move under a pointer that stays put (a wheel turn, a key): no
+  // enter event tells the cells, so the hover follows it here.
+  if (!pointer_) return;
+  for (QWidget* w = viewport()->childAt(*pointer_); w && w != viewport(); w = w->parentWidget()) {
+    if (auto* cell = dynamic_cast<TyDataCell*>(w)) return table_->setHoveredRow(cell->position().row);
+    if (dynamic_cast<TyHeaderCell*>(w)) break;
+  }
+  table_->setHoveredRow(std::nullopt);
 }
 
 bool TyDataGrid::viewportEvent(QEvent* event) {
@@ -260,7 +256,14 @@ bool TyDataGrid::viewportEvent(QEvent* event) {
       relayout();
       break;
     case QEvent::Leave:
+      pointer_.reset();
       table_->setHoveredRow(std::nullopt);
+      break;
+    case QEvent::MouseMove:
+      pointer_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+      break;
+    case QEvent::Wheel:
+      pointer_ = static_cast<QWheelEvent*>(event)->position().toPoint();
       break;
     default:
       break;

@@ -49,6 +49,7 @@ class TyDataGrid final : public QAbstractScrollArea {
   void updateScrollRanges();
   void placeDataCells(bool rebuild);
   void placeHeaderCells(bool rebuild);
+  void followPointer();
   static qint64 keyOf(const TyCellPosition& p) { return (qint64(p.row) << 20) | qint64(p.column); }
 
   TyDataTable* table_;
@@ -60,6 +61,8 @@ class TyDataGrid final : public QAbstractScrollArea {
   std::unordered_map<int, TyHeaderCell*> headers_;
   bool laidOut_ = false;
   bool inLayout_ = false;
+  // Where the pointer was last seen over the viewport; none once it left.
+  std::optional<QPoint> pointer_;
 };
 
 }  // namespace vellumo::kits

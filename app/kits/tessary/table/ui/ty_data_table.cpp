@@ -134,23 +134,6 @@ void TyDataTable::restyle() {
   pal.setColor(QPalette::WindowText, body.color.toQColor());
   pal.setColor(QPalette::Text, body.color.toQColor());
   grid_->setPalette(pal);
-  // Thin bars in the theme: an 8-point thumb of the text colour at 40 %.
-  const FwTheme theme = FwTheme::of(this);
-  const QColor thumb = theme.text.withAlpha(0.4).toQColor();
-  const QString bar = QStringLiteral(
-      "QScrollBar { background: %1; border: none; margin: 0; }"
-      "QScrollBar:vertical { width: 8px; } QScrollBar:horizontal { height: 8px; }"
-      "QScrollBar::handle { background: rgba(%2, %3, %4, %5); border-radius: 4px; }"
-      "QScrollBar::handle:vertical { min-height: 18px; } QScrollBar::handle:horizontal { min-width: 18px; }"
-      "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-      "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                          .arg(theme.background.toQColor().name())
-                          .arg(thumb.red())
-                          .arg(thumb.green())
-                          .arg(thumb.blue())
-                          .arg(thumb.alpha());
-  grid_->verticalScrollBar()->setStyleSheet(bar);
-  grid_->horizontalScrollBar()->setStyleSheet(bar);
   if (footer_) {
     const FwTextStyle caption = TyText::captionSecondary(this);
     footer_->setFont(caption.font());

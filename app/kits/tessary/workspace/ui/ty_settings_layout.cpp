@@ -6,6 +6,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
+#include <cmath>
 
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
@@ -18,12 +19,14 @@
 #include "kits/tessary/ty_keys.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/workspace/ty_scroll_reveal.h"
 #include "kits/tessary/workspace/ui/ty_divider_line.h"
 
 namespace vellumo::kits {
 namespace {
 
 constexpr std::chrono::milliseconds kFill{120};
+constexpr std::chrono::milliseconds kRowReveal{120};
 
 // A heading drawn in a kit preset, one or two lines with an ellipsis.
 class Heading final : public QWidget {
@@ -118,6 +121,7 @@ TySettingsLayout::TySettingsLayout(QWidget* parent) : QWidget(parent) {
   titleLayout->addWidget(title);
   navColumn->addWidget(titleBox);
   navScroll_ = plainScroll(nav_);
+  navReveal_.setOnTick([this] { navScroll_->verticalScrollBar()->setValue(int(std::lround(navReveal_.value()))); });
   rowsBox_ = new QWidget;
   auto* rows = new QVBoxLayout(rowsBox_);
   rows->setContentsMargins(8, 0, 8, 8);
@@ -260,9 +264,21 @@ bool TySettingsLayout::eventFilter(QObject* watched, QEvent* event) {
   if (!to) return QWidget::eventFilter(watched, event);
   if (TySettingsSectionRow* r = row(sections_[std::size_t(navigable[std::size_t(*to)])].id)) {
     r->setFocus(Qt::TabFocusReason);
-    navScroll_->ensureWidgetVisible(r, 0, 0);
+    revealRow(r);
   }
   return true;
+}
+
+void TySettingsLayout::revealRow(QWidget* row) {
+  // Kept visible at the end, then at the start: the least movement that
+  // shows the whole row, eased over 120 ms (a jump under reduced motion).
+  QScrollBar* bar = navScroll_->verticalScrollBar();
+  const double top = row->mapTo(rowsBox_, QPoint(0, 0)).y();
+  const double target = TyScrollReveal::target(
+      top, row->height(),
+      {double(bar->value()), double(navScroll_->viewport()->height()), double(bar->minimum()), double(bar->maximum())});
+  if (int(std::lround(target)) == bar->value()) return;
+  navReveal_.run(bar->value(), target, FwMotion::duration(this, kRowReveal), CubicBezier::ease());
 }
 
 void TySettingsLayout::paintEvent(QPaintEvent*) {
@@ -282,6 +298,29 @@ TySettingsDialog::TySettingsDialog(QWidget* content, const QString& semanticLabe
 }
 
 void TySettingsDialog::fitTo(QSizeF screen) { setFixedSize(TySettingsNavigation::dialogSize(maxSize_, screen).toSize()); }
+
+bool TySettingsDialog::focusNextPrevChild(bool next) {
+  // Tab follows the reading order of what shows, and stays in the dialog.
+  std::vector<QWidget*> stops;
+  std::vector<QRectF> boxes;
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(this) || !w->isEnabled() || w->focusProxy()) continue;
+    stops.push_back(w);
+    boxes.emplace_back(QRectF(w->mapTo(this, QPoint(0, 0)), w->size()));
+  }
+  if (stops.empty()) return false;
+  const std::vector<std::size_t> order = TySettingsNavigation::readingOrder(boxes);
+  QWidget* now = QApplication::focusWidget();
+  int at = -1;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    QWidget* stop = stops[order[k]];
+    if (stop == now || (now && stop->isAncestorOf(now))) at = int(k);
+  }
+  const int n = int(order.size());
+  const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+  stops[order[std::size_t(to)]]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
 
 void TySettingsDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && onDismiss_) {

@@ -15,6 +15,7 @@
 #include "kits/tessary/ui/ty_interactive.h"
 #include "kits/tessary/ui/ty_paint.h"
 #include "kits/tessary/workspace/ty_settings_navigation.h"
+#include "kits/tessary/workspace/ui/ty_panel_motion.h"
 
 namespace vellumo::kits {
 
@@ -49,6 +50,7 @@ class TySettingsLayout : public QWidget {
 
   TySettingsSectionRow* row(const QString& id) const;
   QScrollArea* contentScroll() const { return contentScroll_; }
+  QScrollArea* navigationScroll() const { return navScroll_; }
   std::optional<QString> rovingId() const { return roving_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +59,8 @@ class TySettingsLayout : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void revealRow(QWidget* row);
+
   QWidget* nav_;
   QWidget* rowsBox_;
   QScrollArea* navScroll_;
@@ -74,6 +78,8 @@ class TySettingsLayout : public QWidget {
   std::map<QString, QPointer<TySettingsSectionRow>> rows_;
   double navigationWidth_ = 220;
   std::function<void(const QString&)> onSelect_;
+  // The navigation list's offset while it eases a focused row into view.
+  TyPanelMotion navReveal_{0};
 };
 
 class TySettingsDialog : public QWidget {
@@ -85,6 +91,7 @@ class TySettingsDialog : public QWidget {
   void fitTo(QSizeF screen);
 
  protected:
+  bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -13,6 +13,7 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_disclosure.h"
 #include "kits/tessary/workspace/ui/ty_divider_line.h"
 #include "kits/tessary/workspace/ui/ty_title_bar.h"
 
@@ -70,25 +71,10 @@ TySidebarFooter::TySidebarFooter(std::vector<QWidget*> items, QWidget* account, 
 }
 
 TySidebarSection::TySidebarSection(const QString& title, std::vector<QWidget*> items, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), header_(new TyInteractive(this)), body_(new QWidget(this)), title_(title) {
+    : QWidget(parent), header_(new TyDisclosure(title, this)), body_(new QWidget(this)) {
   auto* layout = column(this, {4, 4, 4, 4});
-  header_->setFixedHeight(28);
-  header_->setIsButton(true);
-  header_->setSemanticLabel(title);
-  header_->setOnPressed([this] { toggle(); });
-  header_->setPainter([this](QPainter& p, const QRectF& box, const TyInteractionStates& s) {
-    const FwTheme t = FwTheme::of(this);
-    TyInteractive::paintDefault(p, box, s, this);
-    TyPaint::icon(p, this, collapsed_ ? FwIcons::chevronRight : FwIcons::chevronDown,
-                  QRectF(box.left() + 6, box.center().y() - 6, 12, 12), t.textSecondary);
-    TyPaint::text(p, box.adjusted(24, 0, -8, 0), title_, TyText::captionSecondary(this).withWeight(600));
-  });
-  if (trailing) {
-    auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(0, 0, 4, 0);
-    row->addStretch(1);
-    row->addWidget(trailing);
-  }
+  header_->setOnToggle([this] { toggle(); });
+  header_->setTrailing(trailing);
   layout->addWidget(header_);
   auto* bodyLayout = column(body_, {});
   for (QWidget* item : items) bodyLayout->addWidget(item);
@@ -97,9 +83,8 @@ TySidebarSection::TySidebarSection(const QString& title, std::vector<QWidget*> i
 
 void TySidebarSection::toggle() {
   collapsed_ = !collapsed_;
+  header_->setCollapsed(collapsed_);
   body_->setVisible(!collapsed_);
-  setAccessibleFlags(header_, {.checkable = false});
-  header_->update();
 }
 
 TySidebarItem::TySidebarItem(const QString& label, std::optional<FwIcons> icon, QWidget* parent)

@@ -20,6 +20,7 @@
 namespace vellumo::kits {
 
 class TyCountBadge;
+class TyDisclosure;
 class TyWindow;
 class TyTitleBar;
 
@@ -49,12 +50,11 @@ class TySidebarSection : public QWidget {
                    QWidget* parent = nullptr);
   bool isCollapsed() const { return collapsed_; }
   void toggle();
-  TyInteractive* header() const { return header_; }
+  TyDisclosure* header() const { return header_; }
 
  private:
-  TyInteractive* header_;
+  TyDisclosure* header_;
   QWidget* body_;
-  QString title_;
   bool collapsed_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/workspace/ty_scroll_reveal.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/workspace/ui/ty_pane_resize_handle.h"
 
 namespace vellumo::kits {
@@ -61,9 +62,10 @@ TySplitPane::TySplitPane(QWidget* parent) : QWidget(parent), scroll_(new QScroll
   setViewKey(scroll_, "ty-split-scroll");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->setWidgetResizable(false);
   scroll_->setWidget(row_);
+  // The kit's thin bar over the bottom edge; the area's own bar only steers.
+  new TyScrollbar(scroll_, Qt::Horizontal);
   auto* overlay = new SplitOverlay(row_);
   overlay->setObjectName("ty-split-overlay");
   scheduleReveal();
@@ -107,6 +109,9 @@ void TySplitPane::setPanes(std::vector<TySplitPaneItem> panes, std::optional<std
   panes_ = std::move(panes);
   rebuildDividers();
   relayout();
+  // Where a pane can move now decides its regions' move actions.
+  for (QWidget* box : boxes_)
+    for (auto* region : box->findChildren<TyDragRegion*>()) region->syncActions();
   if (idsChanged) scheduleReveal();
 }
 
@@ -156,8 +161,7 @@ void TySplitPane::relayout() {
   model_.layout(width());
   const double total = model_.totalWidth();
   const bool scrolls = TySplitPaneModel::scrolls(total, width());
-  const int barHeight = scrolls ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
-  const int h = std::max(0, height() - barHeight);
+  const int h = std::max(0, height());
   row_->resize(int(std::ceil(std::max(total, scrolls ? total : double(width())))), h);
   const auto& sizes = model_.sizes();
   for (std::size_t i = 0; i < boxes_.size() && i < sizes.size(); ++i) {
@@ -263,9 +267,23 @@ bool TySplitPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TyDragRegion::TyDragRegion(QWidget* child, QWidget* parent) : QWidget(parent) {
+  setAccessibleRole(this, QAccessible::Grouping);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);
+}
+
+void TyDragRegion::syncActions() {
+  const TessaryTexts& texts = TessaryTexts::of(this);
+  std::vector<AccessibleAction> actions;
+  if (canMoveLeft()) actions.push_back({texts.moveLeft(), [this] { moveLeft(); }, {}});
+  if (canMoveRight()) actions.push_back({texts.moveRight(), [this] { moveRight(); }, {}});
+  setAccessibleActions(this, std::move(actions));
+}
+
+void TyDragRegion::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  syncActions();
 }
 
 std::optional<std::pair<TySplitPane*, int>> TyDragRegion::scope() const {

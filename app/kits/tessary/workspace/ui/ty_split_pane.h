@@ -94,8 +94,12 @@ class TyDragRegion : public QWidget {
   bool canMoveRight() const;
   void moveLeft();
   void moveRight();
+  // Offers "Move Left" and "Move Right" to assistive technology where the
+  // pane can move; the split pane calls it when the panes change.
+  void syncActions();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

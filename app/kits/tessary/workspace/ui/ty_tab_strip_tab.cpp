@@ -52,9 +52,7 @@ void TyTabStripTab::setItem(const TyTabStripItem& item, int index, int count, bo
   setOnPressed([strip = strip_, id] {
     if (strip && strip->actions().onSelect) strip->actions().onSelect(id);
   });
-  close_->setOnPressed([strip = strip_, id] {
-    if (strip && strip->actions().onClose) strip->actions().onClose(id);
-  });
+  close_->setOnPressed([this] { requestClose(); });
   setOnContextMenu([this](QPoint at) {
     if (strip_) strip_->openMenu(index_, at);
   });
@@ -65,6 +63,13 @@ void TyTabStripTab::setItem(const TyTabStripItem& item, int index, int count, bo
 void TyTabStripTab::syncAccessible() {
   setSemanticLabel(FenwykTexts::of(this).tabPositionLabel(item_.title, index_ + 1, count_));
   setAccessibleDescription(item_.isPreview ? TessaryTexts::of(this).preview() : QString());
+  setCustomActions({{TessaryTexts::of(this).closeTabTooltip(), [this] { requestClose(); }, {}}});
+}
+
+void TyTabStripTab::requestClose() const {
+  // A copy: the owner may drop this tab while it handles the request.
+  const QString id = item_.id;
+  if (strip_ && strip_->actions().onClose) strip_->actions().onClose(id);
 }
 
 void TyTabStripTab::setDragged(bool dragged) {
@@ -158,7 +163,7 @@ void TyTabStripTab::mouseMoveEvent(QMouseEvent* event) {
 
 void TyTabStripTab::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
-    if (middle_.release() && strip_ && strip_->actions().onClose) strip_->actions().onClose(item_.id);
+    if (middle_.release()) requestClose();
     return;
   }
   middle_.release();

@@ -38,6 +38,7 @@ class TyTabStripTab final : public TyInteractive {
   void draw(QPainter& p, const QRectF& box, const TyInteractionStates& s);
   void syncClose();
   void syncAccessible();
+  void requestClose() const;
 
   QPointer<TyTabStrip> strip_;
   TyIconButton* close_;
