@@ -78,11 +78,45 @@ if(VELLUMO_PCH)
   target_precompile_headers(vellumo_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 endif()
 
+# Unity builds: a target's sources are compiled in batches, one compiler run
+# per batch. Nearly all of a compile's time goes into the standard, Qt, QCoro
+# and JSON headers and the templates they instantiate, which a batch reads
+# and instantiates once for all its files. The names a source file keeps to
+# itself (an anonymous namespace, static functions) must then differ from
+# those of the other files of its target; a file that cannot is compiled on
+# its own:
+#   set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The AddressSanitizer build (tools/build asan) compiles every file on its
+# own, so a file that misses an include it only gets from its batch shows there.
+option(VELLUMO_UNITY "Compile each target's sources in batches (unity build)" OFF)
+set(VELLUMO_UNITY_BATCH 8 CACHE STRING "Most source files in one batch of a unity build")
+
+function(_vellumo_unity target)
+  if(NOT VELLUMO_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELLUMO_UNITY_BATCH})
+  # Generated sources (the text catalogues) are data tables, each with the
+  # same file-local names: they compile on their own.
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_source_file_property(generated ${source} GENERATED)
+    if(generated)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  # GCC takes the batched sources for headers, and warns that a coroutine
+  # frame holds a type of a file's anonymous namespace, which in a header
+  # would be an error; in a batch it is not.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 function(vellumo_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   set(target vellumo_${name})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
+  _vellumo_unity(${target})
   # Our own targets in DEPS stay private; third-party libraries are passed
   # on, since headers use their types (Qt, QCoro, JSON) throughout.
   set(private_deps)
@@ -112,6 +146,7 @@ function(vellumo_test name)
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS} ${VELLUMO_TEST_OPTIMIZATION})
+  _vellumo_unity(${target})
   if(ARG_OWN_MAIN)
     set(main "")
   elseif(ARG_GUI)
@@ -135,6 +170,7 @@ function(vellumo_bench name)
   set(target bench_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS})
+  _vellumo_unity(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY VELLUMO_PROGRAMS ${target})
 endfunction()
