@@ -84,12 +84,3 @@ void BM_MonthGridWithDates(benchmark::State& state) {
 BENCHMARK(BM_MonthGridWithDates);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

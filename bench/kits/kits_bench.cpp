@@ -78,12 +78,3 @@ void BM_TyTextStyleCached(benchmark::State& state) {
 BENCHMARK(BM_TyTextStyleCached);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

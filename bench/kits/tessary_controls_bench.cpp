@@ -168,12 +168,3 @@ BENCHMARK(BM_Paint500Buttons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePaint500Labels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
