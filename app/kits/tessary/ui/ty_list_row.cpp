@@ -9,15 +9,13 @@
 #include "kits/tessary/ty_row_rules.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_child_views.h"
+#include "kits/tessary/ui/ty_paint.h"
 
 namespace vellumo::kits {
 namespace {
 
 using R = TyListRowRules;
 constexpr std::chrono::milliseconds kFillDuration{120};
-
-// One line of a style, as laying out "Ag" measures it.
-double lineHeight(const FwTextStyle& style) { return QFontMetricsF(style.font()).height(); }
 
 }  // namespace
 
@@ -127,7 +125,8 @@ void TyListRow::layoutSlots() {
     // the title's line of the centred two-line column.
     double centreY = midY;
     if (!subtitle_.isEmpty()) {
-      const double title = lineHeight(TyText::body(this)), sub = lineHeight(TyText::captionSecondary(this));
+      const double title = TyPaint::lineHeight(TyText::body(this));
+      const double sub = TyPaint::lineHeight(TyText::captionSecondary(this));
       centreY = midY - (title + sub) / 2 + title / 2;
     }
     const double slotCentreX = R::kPadX + R::kLeadingSlot / 2;
@@ -147,7 +146,8 @@ QSize TyListRow::sizeHint() const {
   if (leading_) w += R::kLeadingSlot + R::kGap;
   if (trailing_) w += tyViewSize(trailing_).width() + R::kGap;
   if (!actions_.empty()) w += actionsWidth() + R::kGap;
-  double h = lineHeight(TyText::body(this)) + (subtitle_.isEmpty() ? 0 : lineHeight(TyText::captionSecondary(this)));
+  double h = TyPaint::lineHeight(TyText::body(this));
+  if (!subtitle_.isEmpty()) h += TyPaint::lineHeight(TyText::captionSecondary(this));
   for (QWidget* v : {leading_, trailing_}) if (v) h = std::max<double>(h, tyViewSize(v).height());
   for (auto* a : actions_) h = std::max<double>(h, tyViewSize(a).height());
   h = std::max(R::minHeight(!subtitle_.isEmpty()), h + 2 * R::kPadY);
@@ -164,8 +164,8 @@ void TyListRow::draw(QPainter& p, const QRectF& box, const TyInteractionStates& 
   FwTextStyle titleStyle = s.selected ? TyText::bodyStrong(this) : TyText::body(this);
   if (s.disabled) titleStyle = titleStyle.withColor(t.textSecondary);
   const FwTextStyle subStyle = TyText::captionSecondary(this);
-  const double titleH = lineHeight(titleStyle);
-  const double subH = subtitle_.isEmpty() ? 0 : lineHeight(subStyle);
+  const double titleH = TyPaint::lineHeight(titleStyle);
+  const double subH = subtitle_.isEmpty() ? 0 : TyPaint::lineHeight(subStyle);
   const double top = box.center().y() - (titleH + subH) / 2;
   TyPaint::text(p, QRectF(text.left(), top, text.width(), titleH), title_, titleStyle);
   if (!subtitle_.isEmpty()) TyPaint::text(p, QRectF(text.left(), top + titleH, text.width(), subH), subtitle_, subStyle);

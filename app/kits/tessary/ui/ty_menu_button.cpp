@@ -18,8 +18,6 @@ namespace {
 using R = TyMenuButtonRules;
 constexpr double kIcon = 16, kHoverRadius = 6;
 
-double lineHeight(const FwTextStyle& style) { return QFontMetricsF(style.font()).height(); }
-
 }  // namespace
 
 TyMenuButton::TyMenuButton(const QString& label, QWidget* parent) : TyInteractive(parent) {
@@ -78,7 +76,8 @@ QSize TyMenuButton::sizeHint() const {
   double w = 2 * R::kPadX + R::kAvatar + R::kGap;
   w += std::max(TyPaint::textWidth(label_, TyText::label(this)),
                 secondary_.isEmpty() ? 0.0 : TyPaint::textWidth(secondary_, TyText::captionSecondary(this)));
-  const double texts = lineHeight(TyText::label(this)) + (secondary_.isEmpty() ? 0 : lineHeight(TyText::captionSecondary(this)));
+  const double texts = TyPaint::lineHeight(TyText::label(this)) +
+                       (secondary_.isEmpty() ? 0 : TyPaint::lineHeight(TyText::captionSecondary(this)));
   return {int(std::ceil(w)), int(std::ceil(std::max(R::kAvatar, texts) + 2 * R::kPadY))};
 }
 
@@ -113,7 +112,7 @@ void TyMenuButton::draw(QPainter& p, const QRectF& box, const TyInteractionState
   const double x = inner.left() + R::kAvatar + R::kGap;
   const FwTextStyle labelStyle = TyText::label(this).withColor(s.disabled ? t.textSecondary : t.text);
   const FwTextStyle subStyle = TyText::captionSecondary(this);
-  const double labelH = lineHeight(labelStyle), subH = secondary_.isEmpty() ? 0 : lineHeight(subStyle);
+  const double labelH = TyPaint::lineHeight(labelStyle), subH = secondary_.isEmpty() ? 0 : TyPaint::lineHeight(subStyle);
   const double top = inner.center().y() - (labelH + subH) / 2;
   const double w = std::max(0.0, inner.right() - x);
   TyPaint::text(p, QRectF(x, top, w, labelH), label_, labelStyle);

@@ -59,6 +59,8 @@ double TyPaint::wrappedHeight(const QString& text, const FwTextStyle& style, dou
   return QFontMetricsF(font).height() * std::max<qsizetype>(1, wrapLines(text, font, width, maxLines).size());
 }
 
+double TyPaint::lineHeight(const FwTextStyle& style) { return QFontMetricsF(style.font()).height(); }
+
 double TyPaint::textWidth(const QString& text, const FwTextStyle& style) {
   return QFontMetricsF(style.font()).horizontalAdvance(text);
 }

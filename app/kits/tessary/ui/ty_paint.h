@@ -27,6 +27,8 @@ struct TyPaint {
   static double wrapped(QPainter& p, const QRectF& box, const QString& text, const FwTextStyle& style, int maxLines);
   static double wrappedHeight(const QString& text, const FwTextStyle& style, double width, int maxLines);
   static double textWidth(const QString& text, const FwTextStyle& style);
+  // The height of one line of text in `style`.
+  static double lineHeight(const FwTextStyle& style);
   static void icon(QPainter& p, const QObject* context, FwIcons icon, const QRectF& box, const FwColor& color);
   static void roundedFill(QPainter& p, const QRectF& box, double radius, const FwColor& color);
   static void roundedStroke(QPainter& p, const QRectF& box, double radius, const FwColor& color, double width);
