@@ -5,7 +5,10 @@
 //
 // VELLUMO_BENCH_PAGES (default 100000) and VELLUMO_BENCH_BLOCKS (default
 // 1000000) set the size; words follow a Zipf distribution over a vocabulary
-// of Latin-script words of several languages and some Japanese text.
+// of English, German, French, Spanish and Russian words with a long tail,
+// and one block in twenty carries a Japanese or Chinese sentence. The
+// generated file is cached under the build folder (VELLUMO_BENCH_CACHE
+// moves it), keyed by the generator's version and the sizes.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -38,87 +42,135 @@ using bench::numbered;
 int workspacePages() { return bench::sizeFromEnv("VELLUMO_BENCH_PAGES", 100000, 100); }
 int workspaceBlocks() { return bench::sizeFromEnv("VELLUMO_BENCH_BLOCKS", 1000000, 1000); }
 
-// Syllables of several languages make words that look like text to the
-// tokenizers; a few fixed words give the queries known frequencies.
+// Common words of several languages head the vocabulary; made-up words of
+// their syllables fill the long tail. Ranks are fixed so the queries have
+// known frequencies: "garden" and "meeting" are common, "zephyrine" sits at
+// the far end of the tail.
 std::vector<std::string> vocabulary(std::mt19937& random) {
+  std::vector<std::string> words = {
+      "the", "und", "de", "la", "и", "of", "der", "le", "el", "в", "garden", "die", "et", "que", "на", "meeting",
+      "and", "ist", "les", "los", "не", "to", "das", "pour", "por", "что", "notes", "mit", "avec", "una", "это",
+      "project", "für", "dans", "para", "как", "week", "nicht", "sur", "con", "по", "plan", "auch", "très", "más",
+      "для", "idea", "über", "été", "año", "работа", "list", "Ärger", "français", "niño", "встреча", "review",
+      "Straße", "café", "mañana", "проект", "budget", "Größe", "élève", "señal", "заметки", "draft", "Übung",
+      "déjà", "corazón", "день", "summary", "Bücher", "hôtel", "ciudad", "время", "travel", "Mädchen", "forêt",
+      "canción", "книга", "recipe", "Frühling", "château", "pequeño", "город"};
   const std::vector<std::string> syllables = {"ka", "ri", "mo", "len", "sta", "ber", "ün", "gé", "ño", "za",
-                                              "wi", "tor", "ch", "ei", "ol", "ma", "ja", "qu", "ös", "ve"};
-  std::vector<std::string> words = {"garden", "meeting", "zephyrine"};
-  std::uniform_int_distribution<int> length(1, 4);
+                                              "wi", "tor", "ch", "ei", "ol", "ma", "ja", "qu", "ös", "ve",
+                                              "ро", "на", "ли", "ко"};
+  std::uniform_int_distribution<int> length(2, 4);
   std::uniform_int_distribution<std::size_t> pick(0, syllables.size() - 1);
-  while (words.size() < 20000) {
+  while (words.size() < 29999) {
     std::string word;
     for (int n = length(random); n > 0; --n) word += syllables[pick(random)];
     words.push_back(word);
   }
+  words.push_back("zephyrine");
   return words;
 }
 
+// Japanese and Chinese sentences mixed into some blocks; only a few of
+// them name Tokyo.
+const std::vector<std::string>& cjkSentences() {
+  static const std::vector<std::string> all = {
+      "今日は会議があります", "明日の予定を確認する", "新しいプロジェクトの計画", "買い物リストを作る",
+      "我们明天开会", "这个项目很重要", "读书笔记和想法", "旅行の写真を整理する", "週末に庭の手入れ",
+      "東京都の駅で待ち合わせ"};
+  return all;
+}
+
+// Bumped whenever the generated content changes, so a cached file of an
+// older generator is never reused.
+constexpr int kGeneratorVersion = 2;
+
+std::filesystem::path cacheFile(int pages, int blocks) {
+  std::filesystem::path folder = VELLUMO_BENCH_CACHE_DIR;
+  if (const char* dir = std::getenv("VELLUMO_BENCH_CACHE")) folder = dir;
+  return folder / ("search-v" + std::to_string(kGeneratorVersion) + "-" + std::to_string(pages) + "-" +
+                   std::to_string(blocks) + ".sqlite");
+}
+
+void generate(SqlSession& s, int pages, int blocks) {
+  std::mt19937 random(7);
+  const std::vector<std::string> words = vocabulary(random);
+  // Zipf: rank r drawn with weight 1/r.
+  std::vector<double> weights;
+  for (std::size_t r = 1; r <= words.size(); ++r) weights.push_back(1.0 / static_cast<double>(r));
+  std::discrete_distribution<std::size_t> zipf(weights.begin(), weights.end());
+  std::uniform_int_distribution<int> sentence(4, 14);
+  std::uniform_int_distribution<std::size_t> cjk(0, cjkSentences().size() - 1);
+  auto text = [&](int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) out += ' ';
+      out += words[zipf(random)];
+    }
+    return out;
+  };
+  for (int p = 0; p < pages; ++p) {
+    const std::string uid = numbered("page", p);
+    const bool entry = p % 10 == 1;
+    const std::string title = p % 997 == 0 ? "東京 " + text(2) : text(3);
+    s.execute("INSERT INTO pages (uid, kind, collection_uid, title, sort_key, created_at, updated_at, edited_at, hlc) "
+              "VALUES (?, 'page', ?, ?, ?, 1, 1, ?, 'h')",
+              {uid, entry ? SqlValue(std::string("page0")) : SqlValue(SqlNull{}), title, numbered("a", p),
+               static_cast<std::int64_t>(p)});
+    SearchIndexWriter::indexPageTitle(s, uid, title);
+  }
+  std::vector<Block> batch;
+  for (int b = 0; b < blocks; ++b) {
+    Block block;
+    block.uid = numbered("block", b);
+    block.pageUid = numbered("page", b % pages);
+    block.sortKey = numbered("a", b);
+    block.type = "paragraph";
+    std::string body = text(sentence(random));
+    // One block in twenty carries a CJK sentence, which names Tokyo once in ten.
+    if (b % 20 == 7) body += " " + cjkSentences()[cjk(random)];
+    block.text = BlockText::fromJson(nlohmann::ordered_json::array({{{"t", body}}}));
+    s.execute("INSERT INTO blocks (uid, page_uid, type, text, props, sort_key, depth, created_at, updated_at, hlc, "
+              "plain) VALUES (?, ?, 'paragraph', '[]', '{}', ?, 0, 1, 1, 'h', ?)",
+              {block.uid, block.pageUid, block.sortKey, body});
+    batch.push_back(std::move(block));
+    if (batch.size() == 500) {
+      SearchIndexWriter::indexBlocks(s, batch);
+      batch.clear();
+    }
+  }
+  SearchIndexWriter::indexBlocks(s, batch);
+}
+
+// The generated workspace is kept between runs: it is written under a
+// temporary name and renamed once complete, so an interrupted generation
+// is never taken for a finished one.
 struct Workspace {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-search";
   std::unique_ptr<AppDatabase> database;
 
   Workspace() {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    database = AppDatabase::openInBackground(folder / "search.sqlite");
     const int pages = workspacePages();
     const int blocks = workspaceBlocks();
-    std::fprintf(stderr, "generating %d pages and %d blocks...\n", pages, blocks);
-    finish(database->transaction([pages, blocks](SqlSession& s) {
-      std::mt19937 random(7);
-      const std::vector<std::string> words = vocabulary(random);
-      // Zipf: rank r drawn with weight 1/r.
-      std::vector<double> weights;
-      for (std::size_t r = 1; r <= words.size(); ++r) weights.push_back(1.0 / static_cast<double>(r));
-      std::discrete_distribution<std::size_t> zipf(weights.begin(), weights.end());
-      std::uniform_int_distribution<int> sentence(4, 14);
-      auto text = [&](int count) {
-        std::string out;
-        for (int i = 0; i < count; ++i) {
-          if (i > 0) out += ' ';
-          out += words[zipf(random)];
-        }
-        return out;
-      };
-      for (int p = 0; p < pages; ++p) {
-        const std::string uid = numbered("page", p);
-        const bool entry = p % 10 == 1;
-        const std::string title = p % 997 == 0 ? "東京 " + text(2) : text(3);
-        s.execute("INSERT INTO pages (uid, kind, collection_uid, title, sort_key, created_at, updated_at, edited_at, hlc) "
-                  "VALUES (?, 'page', ?, ?, ?, 1, 1, ?, 'h')",
-                  {uid, entry ? SqlValue(std::string("page0")) : SqlValue(SqlNull{}), title, numbered("a", p),
-                   static_cast<std::int64_t>(p)});
-        SearchIndexWriter::indexPageTitle(s, uid, title);
+    const std::filesystem::path file = cacheFile(pages, blocks);
+    if (!std::filesystem::exists(file)) {
+      std::filesystem::create_directories(file.parent_path());
+      std::filesystem::path partial = file;
+      partial += ".partial";
+      std::filesystem::remove(partial);
+      std::fprintf(stderr, "generating %d pages and %d blocks into %s...\n", pages, blocks, file.c_str());
+      const auto start = std::chrono::steady_clock::now();
+      {
+        auto building = AppDatabase::openInBackground(partial);
+        finish(building->transaction([pages, blocks](SqlSession& s) { generate(s, pages, blocks); }));
+        finish(building->closeQuietly());
       }
-      std::vector<Block> batch;
-      for (int b = 0; b < blocks; ++b) {
-        Block block;
-        block.uid = numbered("block", b);
-        block.pageUid = numbered("page", b % pages);
-        block.sortKey = numbered("a", b);
-        block.type = "paragraph";
-        std::string body = text(sentence(random));
-        if (b % 5003 == 0) body += " 東京都の駅";
-        block.text = BlockText::fromJson(nlohmann::ordered_json::array({{{"t", body}}}));
-        s.execute("INSERT INTO blocks (uid, page_uid, type, text, props, sort_key, depth, created_at, updated_at, hlc, "
-                  "plain) VALUES (?, ?, 'paragraph', '[]', '{}', ?, 0, 1, 1, 'h', ?)",
-                  {block.uid, block.pageUid, block.sortKey, body});
-        batch.push_back(std::move(block));
-        if (batch.size() == 500) {
-          SearchIndexWriter::indexBlocks(s, batch);
-          batch.clear();
-        }
-      }
-      SearchIndexWriter::indexBlocks(s, batch);
-    }));
-    std::fprintf(stderr, "generated\n");
+      std::filesystem::remove(std::filesystem::path(partial.string() + "-wal"));
+      std::filesystem::remove(std::filesystem::path(partial.string() + "-shm"));
+      std::filesystem::rename(partial, file);
+      std::fprintf(stderr, "generated in %.0f s\n",
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    database = AppDatabase::openInBackground(file);
   }
-  ~Workspace() {
-    finish(database->closeQuietly());
-    database.reset();
-    std::filesystem::remove_all(folder);
-  }
+  ~Workspace() { finish(database->closeQuietly()); }
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 };

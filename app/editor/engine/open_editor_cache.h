@@ -102,6 +102,9 @@ class OpenEditorCache {
   QCoro::Task<void> saveReadingPosition(std::string pageUid, std::optional<std::string> firstVisibleBlockUid);
 
   int revision() const { return revision_; }
+  // A link between pages changed outside the editors: lists of backlinks
+  // follow the revision and reload.
+  void noteBacklinksChanged() { bumpRevision(); }
   ChangeStream<int>& revisions() { return revisions_; }
 
  private:

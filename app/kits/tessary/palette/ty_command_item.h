@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <optional>
@@ -25,10 +26,11 @@ namespace vellumo::kits {
 using TyCommandId = QString;
 
 // One run of a styled title: `strong` runs are drawn at weight 600 (the
-// callers emphasise the matched parts with them).
+// callers emphasise the matched parts with them), on `background` when given.
 struct TyTextRun {
   QString text;
   bool strong = false;
+  std::optional<QColor> background;
 };
 using TyStyledText = std::vector<TyTextRun>;
 

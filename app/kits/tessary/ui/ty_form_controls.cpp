@@ -179,6 +179,14 @@ void TyFilterChip::setChipSelected(bool selected) {
   updateGeometry();
 }
 
+void TyFilterChip::setLabel(const QString& label) {
+  if (label == label_) return;
+  label_ = label;
+  setSemanticLabel(label);
+  updateGeometry();
+  update();
+}
+
 void TyFilterChip::setOnChanged(std::function<void(bool)> onChanged) {
   onChanged_ = std::move(onChanged);
   if (onChanged_) TyInteractive::setOnPressed([this] { onChanged_(!selected_); });

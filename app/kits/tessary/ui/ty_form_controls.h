@@ -98,6 +98,8 @@ class TyFilterChip final : public TyInteractive {
   TyFilterChip(const QString& label, QWidget* parent = nullptr);
   void setChipSelected(bool selected);
   bool isChipSelected() const { return selected_; }
+  void setLabel(const QString& label);
+  QString label() const { return label_; }
   // Called with the negated selection; absent: disabled.
   void setOnChanged(std::function<void(bool)> onChanged);
   QSize sizeHint() const override;

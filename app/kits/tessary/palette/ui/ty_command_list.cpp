@@ -41,6 +41,10 @@ void paintRuns(QPainter& p, const QRectF& box, const TyStyledText& runs, const Q
     if (room <= 0) break;
     const double w = fm.horizontalAdvance(run.text);
     const QString shown = w > room ? fm.elidedText(run.text, Qt::ElideRight, room) : run.text;
+    if (run.background) {
+      const double h = fm.height();
+      p.fillRect(QRectF(x, box.center().y() - h / 2, std::min(w, room), h), *run.background);
+    }
     p.setFont(font);
     p.drawText(QRectF(x, box.top(), room, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (w > room) break;
