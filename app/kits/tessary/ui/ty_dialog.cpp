@@ -1,5 +1,7 @@
 #include "kits/tessary/ui/ty_dialog.h"
 
+#include "kits/tessary/ui/ty_scrollbar.h"
+
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -90,7 +92,12 @@ TyDialog::TyDialog(const QString& title, TyDialogSize size, QWidget* parent) : Q
   scroll_->setWidget(body_);
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // The sheet reaches every field of the body too: their own painting
+  // draws the box, so the edit inside keeps no frame or fill of its own.
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; } "
+                                        "QLineEdit, QPlainTextEdit { background: transparent; border: none; }"));
+  // The kit's thin bar, as in every other scrolling list.
+  new TyScrollbar(scroll_, Qt::Vertical);
   column->addWidget(scroll_, 1);
 
   actionsBox_ = new TyFlowRow(8, QMargins(24, 8, 24, 16), surface_);

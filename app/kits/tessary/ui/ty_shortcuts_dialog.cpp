@@ -2,8 +2,10 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+
+#include <cmath>
+#include <functional>
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
@@ -39,6 +41,31 @@ class ShortcutRow final : public QWidget {
 
  private:
   QString label_, keys_;
+};
+
+// One line of text in a style read from the theme when painted, so that it
+// follows the theme of the window the dialog opens over.
+class StyledLine final : public QWidget {
+ public:
+  StyledLine(QString text, std::function<FwTextStyle(const QWidget*)> style, double top, double bottom, Qt::Alignment align,
+             QWidget* parent)
+      : QWidget(parent), text_(std::move(text)), style_(std::move(style)), top_(top), align_(align) {
+    setFixedHeight(int(std::ceil(top + bottom + TyPaint::lineHeight(style_(this)))));
+    setAccessibleLabel(this, text_);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const FwTextStyle style = style_(this);
+    TyPaint::text(p, QRectF(0, top_, width(), TyPaint::lineHeight(style)), text_, style, align_ | Qt::AlignVCenter);
+  }
+
+ private:
+  QString text_;
+  std::function<FwTextStyle(const QWidget*)> style_;
+  double top_;
+  Qt::Alignment align_;
 };
 
 }  // namespace
@@ -80,22 +107,17 @@ void TyShortcutsDialog::rebuild() {
   }
   shown_.clear();
   const auto kept = TyShortcutGroup::filter(groups_, field_->editor()->text());
-  const FwTheme t = FwTheme::of(this);
   if (kept.empty()) {
-    auto* none = new QLabel(TessaryTexts::of(this).nothingFound(), list_);
-    none->setAlignment(Qt::AlignCenter);
-    none->setContentsMargins(0, 24, 0, 24);
-    none->setFont(TyText::body(this).font());
-    QPalette pal = none->palette();
-    pal.setColor(QPalette::WindowText, t.textSecondary.toQColor());
-    none->setPalette(pal);
-    layout->addWidget(none);
-    shown_ << none->text();
+    const QString text = TessaryTexts::of(this).nothingFound();
+    layout->addWidget(new StyledLine(
+        text, [](const QWidget* w) { return TyText::body(w).withColor(FwTheme::of(w).textSecondary); }, 24, 24,
+        Qt::AlignHCenter, list_));
+    shown_ << text;
   }
   const FwTargetPlatform platform = TyPlatform::of(this);
   for (const auto& g : kept) {
-    auto* title = new QLabel(g.title, list_);
-    title->setFont(TyText::bodyStrongSecondary(this).font());
+    auto* title = new StyledLine(g.title, [](const QWidget* w) { return TyText::bodyStrongSecondary(w); }, 0, 0,
+                                 Qt::AlignLeft, list_);
     setAccessibleRole(title, QAccessible::Heading);
     layout->addWidget(title);
     shown_ << g.title;
