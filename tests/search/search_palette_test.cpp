@@ -19,6 +19,7 @@
 #include "search/search_controller.h"
 #include "search/search_source.h"
 #include "search/ui/search_palette.h"
+#include "search/ui/search_palette_opener.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 
@@ -78,7 +79,7 @@ class SearchPaletteTest : public kits::kit_test::KitWindowTest {
     preferences.values[RecentSearches::kKey] = R"(["roses","tulips"])";
   }
   void TearDown() override {
-    if (TyCommandPalette::isOpen()) QTest::keyClick(field(), Qt::Key_Escape);
+    if (shown && TyCommandPalette::isOpen()) QTest::keyClick(field(), Qt::Key_Escape);
     settle();
     KitWindowTest::TearDown();
   }
@@ -287,6 +288,35 @@ TEST_F(SearchPaletteTest, TheCollectionChipNeedsCollectionsAndMeansEntries) {
   settle();
   EXPECT_TRUE(controller.state().includeArchived);
   EXPECT_TRUE(shown->chip("search-palette-archived")->isChipSelected());
+}
+
+TEST_F(SearchPaletteTest, TheOpenerShowsOnePaletteUnlockedWithAFreshControllerOfItsOwn) {
+  int given = 0;
+  SearchController* last = nullptr;
+  SearchPaletteOpener opener{source, recent, clock, timers, [&](SearchController& fresh) {
+                               ++given;
+                               last = &fresh;
+                               return SearchPaletteDeps{fresh, recent, texts, {}, {}, {}, {}, {}};
+                             }};
+  EXPECT_FALSE(opener.open(&window, true)) << "locked";
+  EXPECT_FALSE(TyCommandPalette::isOpen());
+  ASSERT_TRUE(opener.open(&window, false));
+  settle();
+  EXPECT_TRUE(TyCommandPalette::isOpen());
+  ASSERT_NE(last, nullptr);
+  EXPECT_NE(last, &controller);
+  EXPECT_TRUE(last->state().recentsLoaded) << "sent SearchOpened";
+  EXPECT_EQ(last->state().recentSearches, (std::vector<std::string>{"roses", "tulips"}));
+  EXPECT_FALSE(opener.open(&window, false)) << "one palette at a time";
+  EXPECT_EQ(given, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(TyCommandPalette::isOpen());
+  EXPECT_TRUE(opener.open(&window, false));
+  settle();
+  EXPECT_EQ(given, 2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
 }
 
 }  // namespace
