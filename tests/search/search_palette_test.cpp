@@ -22,6 +22,7 @@
 #include "search/ui/search_palette_opener.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
+#include "support/recording_log_sink.h"
 
 namespace vellumo {
 namespace {
@@ -96,7 +97,10 @@ class SearchPaletteTest : public kits::kit_test::KitWindowTest {
     deps.actions = [] {
       return std::vector<kits::TyCommandItem>{{.id = "action-new-page", .title = "New page", .closesPalette = true}};
     };
-    deps.loadCollections = [collections]() -> QCoro::Task<std::vector<Page>> { co_return collections; };
+    deps.loadCollections = [this, collections]() -> QCoro::Task<std::vector<Page>> {
+      if (failCollections) throw std::runtime_error("collections failed");
+      co_return collections;
+    };
     auto* route = SearchPalette::show(&window, std::move(deps));
     controller.send(SearchOpened{});
     settle();
@@ -152,6 +156,7 @@ class SearchPaletteTest : public kits::kit_test::KitWindowTest {
   std::vector<SearchOpenRequest> opened;
   std::vector<QString> created;
   std::vector<std::string> menuRuns;
+  bool failCollections = false;
 };
 
 TEST_F(SearchPaletteTest, TypingFindsAPageAndEnterOpensItAtTheMatchInItsBlock) {
@@ -260,6 +265,18 @@ TEST_F(SearchPaletteTest, TheCollectionChipNeedsCollectionsAndMeansEntries) {
   EXPECT_FALSE(shown->chip("search-palette-collection")->isEnabled());
   QTest::keyClick(field(), Qt::Key_Escape);
   settle();
+  {
+    testing::LogCapture log;
+    failCollections = true;
+    open({page("c1", "Books", PageKind::collection)});
+    EXPECT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries().front().substr(0, 7), "search/");
+    EXPECT_FALSE(shown->chip("search-palette-collection")->isEnabled());
+    EXPECT_EQ(checked("search-palette-collection"), std::vector<QString>{"All collections"});
+    QTest::keyClick(field(), Qt::Key_Escape);
+    settle();
+    failCollections = false;
+  }
 
   open({page("c1", "Books", PageKind::collection), page("c2", "", PageKind::collection)});
   kits::TyFilterChip* kind = shown->chip("search-palette-kind");
