@@ -30,6 +30,10 @@ void openLogsFolder(const std::function<std::filesystem::path()>& logsFolder,
   }
 }
 
+QString linkCopiedNotice(const AppLocalizations& texts) {
+  return texts.linkCopied() + QStringLiteral(". ") + texts.pasteToCreateMention();
+}
+
 void copyPageLink(const std::string& pageUid, const std::function<void(const QString&)>& setClipboardText,
                   const std::function<void(const QString& text)>& notice, const QString& copiedText) {
   setClipboardText(pageLink(pageUid));
@@ -37,6 +41,11 @@ void copyPageLink(const std::string& pageUid, const std::function<void(const QSt
 }
 
 }  // namespace WorkspaceOperations
+
+MentionUnlink::Texts MentionUnlink::Texts::of(const AppLocalizations& app, const VellumoCoreLocalizations& core) {
+  return {core.untitledPageTitle(), core.deletedPageTitle(),
+          app.thatDidNotWork() + QStringLiteral(". ") + app.tryAgainInAMoment()};
+}
 
 BlockText MentionUnlink::unlinked(const BlockText& text, const std::string& mentionedUid, const std::string& title) {
   std::vector<InlineRun> runs;
@@ -76,7 +85,9 @@ QCoro::Task<void> MentionUnlink::call(std::string sourcePageUid, std::string blo
     if (editor && editor->isLoaded()) {
       editor->controller->applyDrafts({block});
       auto flushing = editor->flush();
-      co_await std::move(flushing);
+      // The editor keeps the change and retries; the user hears it failed.
+      const bool saved = co_await std::move(flushing);
+      if (!saved && services_.showError) services_.showError(texts_.failed);
     } else {
       auto saving = services_.saveBlock(sourcePageUid, block);
       co_await std::move(saving);

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "editor/block.h"
+#include "l10n/app_localizations.h"
+#include "l10n/vellumo_core_localizations.h"
 #include "store/pages/page.h"
 
 namespace vellumo {
@@ -38,6 +40,9 @@ bool openFolder(const std::filesystem::path& folder, const std::function<bool(co
 // is ignored; a failure is logged under "workspace"; nothing is shown.
 void openLogsFolder(const std::function<std::filesystem::path()>& logsFolder,
                     const std::function<bool(const QUrl&)>& openExternal);
+
+// "Link copied. Paste it on a page to create the mention."
+QString linkCopiedNotice(const AppLocalizations& texts);
 
 // Puts only the page's link on the clipboard, then tells the user (when the
 // workspace is still shown: `notice` empty means it is gone).
@@ -67,12 +72,16 @@ class MentionUnlink {
   };
   struct Texts {
     QString untitled, deletedPage, failed;
+    // "Untitled" and "Deleted page" of the core catalogue, and the error
+    // notice "That didn't work. Please try again in a moment.".
+    static Texts of(const AppLocalizations& app, const VellumoCoreLocalizations& core);
   };
 
   MentionUnlink(Services services, Texts texts) : services_(std::move(services)), texts_(std::move(texts)) {}
 
-  // A block that is gone changes nothing. A store failure shows the error
-  // notice; any other failure reaches the caller.
+  // A block that is gone changes nothing. A store failure, or an open
+  // editor's save that failed, shows the error notice; any other failure
+  // reaches the caller.
   QCoro::Task<void> call(std::string sourcePageUid, std::string blockUid, std::string mentionedUid);
 
   // The block's runs with every mention of `mentionedUid` replaced by a plain

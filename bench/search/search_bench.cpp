@@ -193,6 +193,9 @@ const std::vector<QueryCase>& cases() {
   static const std::vector<QueryCase> all = {
       {"common_word", "garden", false},  {"rare_word", "zephyrine", false}, {"two_words", "garden meeting", false},
       {"trigram", "eetin", false},       {"cjk", "東京", false},            {"filtered", "garden", true},
+      // Two CJK characters that no block holds: the LIKE statement reads
+      // every block.
+      {"cjk_absent", "札幌", false},
   };
   return all;
 }
@@ -263,8 +266,8 @@ double percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
-BENCHMARK(BM_Search)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_Bare)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Search)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Bare)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv) {
   return bench::runWithWorld(argc, argv, world, [](Workspace&) {

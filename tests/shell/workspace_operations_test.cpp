@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "editor/engine/open_editor_cache.h"
+#include "l10n/locale.h"
 #include "shell/workspace_operations.h"
 #include "store/write/app_failure.h"
 #include "support/await_task.h"
@@ -56,9 +57,10 @@ TEST(WorkspaceOperations, CopyingALinkPutsOnlyTheLinkOnTheClipboard) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   auto set = [clipboard](const QString& text) { clipboard->setText(text); };
   std::vector<QString> notices;
-  WorkspaceOperations::copyPageLink(uid, set, [&](const QString& t) { notices.push_back(t); }, "Link copied.");
+  const QString notice = WorkspaceOperations::linkCopiedNotice(AppLocalizations::load(Locale{"en", ""}));
+  WorkspaceOperations::copyPageLink(uid, set, [&](const QString& t) { notices.push_back(t); }, notice);
   EXPECT_EQ(clipboard->text(), "vellumo://page/" + QString::fromStdString(uid));
-  EXPECT_EQ(notices, std::vector<QString>{"Link copied."});
+  EXPECT_EQ(notices, std::vector<QString>{"Link copied. Paste it on a page to create the mention."});
   // Once the workspace is gone the link is still copied, silently.
   WorkspaceOperations::copyPageLink("ffffffffffffffffffffffffffffffff", set, {}, "Link copied.");
   EXPECT_EQ(clipboard->text(), "vellumo://page/ffffffffffffffffffffffffffffffff");
@@ -104,7 +106,10 @@ class MentionUnlinkTest : public ::testing::Test {
     s.showError = [this](const QString& text) { errors.push_back(text); };
     return s;
   }
-  MentionUnlink unlink() { return MentionUnlink(services(), {"Untitled", "Deleted page", "That didn't work."}); }
+  MentionUnlink unlink() {
+    return MentionUnlink(services(), MentionUnlink::Texts::of(AppLocalizations::load(Locale{"en", ""}),
+                                                              VellumoCoreLocalizations::load(Locale{"en", ""})));
+  }
   static Page page(std::string uid, std::string title) {
     Page p;
     p.uid = std::move(uid);
@@ -119,12 +124,14 @@ class MentionUnlinkTest : public ::testing::Test {
   std::vector<QString> errors;
   std::map<std::string, std::vector<Block>> editorPages;
   int editorSaves = 0;
+  bool editorSaveFails = false;
   testing::ManualClock clock;
   testing::ManualTimerSource timers{clock};
   OpenEditorCache cache{{.blocksOf = [this](std::string uid) -> QCoro::Task<std::vector<Block>> {
                            co_return editorPages[uid];
                          },
                          .save = [this](BlockChanges changes) -> QCoro::Task<void> {
+                           if (editorSaveFails) throw StoreWriteFailure();
                            editorSaves += int(changes.upserted.size());
                            for (const Block& b : changes.upserted) blocks[b.uid] = b;
                            co_return;
@@ -179,7 +186,7 @@ TEST_F(MentionUnlinkTest, AGoneBlockChangesNothingAndOnlyStoreFailuresBecomeANot
   blocks = {{"b1", mentioning("b1", "m")}};
   saveFailure = std::make_exception_ptr(StoreWriteFailure());
   awaitTask(unlink().call("src", "b1", "m"));
-  EXPECT_EQ(errors, std::vector<QString>{"That didn't work."});
+  EXPECT_EQ(errors, std::vector<QString>{"That didn't work. Please try again in a moment."});
 
   saveFailure = std::make_exception_ptr(std::logic_error("bug"));
   EXPECT_THROW(awaitTask(unlink().call("src", "b1", "m")), std::logic_error);
@@ -198,6 +205,18 @@ TEST_F(MentionUnlinkTest, AnOpenEditorOfTheSourcePageTakesTheChangeAndSavesItAtO
   const std::vector<InlineRun> runs = blocks["b1"].text.runs();
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(std::get<TextRun>(runs[1]).text(), "Plans and ");
+  EXPECT_TRUE(errors.empty());
+
+  // A failing save of the editor is told, and the editor keeps the change.
+  blocks["b1"] = mentioning("b1", "m");
+  editorPages["src"] = {blocks["b1"]};
+  awaitTask(cache.closeAll());
+  editor = awaitTask(cache.open("src"));
+  editorSaveFails = true;
+  awaitTask(unlink().call("src", "b1", "m"));
+  EXPECT_EQ(errors, std::vector<QString>{"That didn't work. Please try again in a moment."});
+  EXPECT_TRUE(saved.empty());
+  editorSaveFails = false;
   awaitTask(cache.closeAll());
 }
 
