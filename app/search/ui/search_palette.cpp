@@ -342,7 +342,8 @@ void SearchPalette::rememberQuery(RecentSearches& recent, const std::optional<st
   if (!query) return;
   // Not awaited: the palette closes at once; the recent searches outlive it.
   auto remembering = [](RecentSearches& r, std::string text) -> QCoro::Task<void> {
-    co_await r.remember(std::move(text));
+    auto storing = r.remember(std::move(text));
+    co_await std::move(storing);
   };
   startDetached(remembering(recent, *query), "search");
 }
