@@ -2,6 +2,7 @@
 
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -201,6 +202,14 @@ bool TyDialog::event(QEvent* e) {
     }
   }
   return QWidget::event(e);
+}
+
+void TyDialog::mousePressEvent(QMouseEvent* e) {
+  if (dismissible_ && e->button() == Qt::LeftButton && !surface_->geometry().contains(e->pos())) {
+    closeWithoutResult();
+    return;
+  }
+  QWidget::mousePressEvent(e);
 }
 
 void TyDialog::focusInEvent(QFocusEvent* e) {
