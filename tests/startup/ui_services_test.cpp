@@ -25,6 +25,7 @@
 #include "startup/ui_services/ui/dialogs.h"
 #include "startup/ui_services/ui/notice_center.h"
 #include "startup/ui_services/ui/swap_screen.h"
+#include "support/find_widget.h"
 #include "support/manual_time.h"
 
 namespace vellumo {
@@ -244,7 +245,7 @@ TEST_F(UiServices, DelayedPlaceholderAppearsOnlyAfter300ms) {
     timers.advance(after);
     EXPECT_EQ(placeholder->isShowingRows(), shown);
     if (shown) {
-      auto* rows = placeholder->findChild<kits::TySkeletonList*>();
+      auto* rows = testing::findWidget<kits::TySkeletonList>(placeholder);
       ASSERT_NE(rows, nullptr);
       EXPECT_EQ(rows->rowCount(), 4);
       placeholder->resize(400, 300);

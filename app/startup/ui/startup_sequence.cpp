@@ -28,6 +28,7 @@
 #include "startup/error_hooks.h"
 #include "startup/service_registry.h"
 #include "startup/ui/first_frame_watch.h"
+#include "startup/ui_services/ui/notice_center.h"
 
 namespace vellumo {
 
@@ -72,9 +73,10 @@ void StartupSequence::readComputerName() {
 
 void StartupSequence::registerServices() {
   ServiceLocator& services = *env_.services;
-  ServiceRegistry::registerModuleUi(services, {env_.folders, env_.platformPreferences, env_.clock, env_.timers,
-                                               &ChannelMessenger::instance(), &DeepLinkSource::instance(),
-                                               env_.system});
+  ServiceRegistry::Platform platform{env_.folders, env_.platformPreferences, env_.clock, env_.timers,
+                                     &ChannelMessenger::instance(), &DeepLinkSource::instance(), env_.system};
+  platform.notices = [timers = env_.timers] { return std::make_shared<NoticeCenter>(*timers); };
+  ServiceRegistry::registerModuleUi(services, platform);
   services_->appPreferences = services.get<AppPreferences>();
   services_->windowPrefs = services.get<WindowPrefsStore>();
   telemetry_ = services.get<Telemetry>();
