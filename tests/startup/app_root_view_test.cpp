@@ -15,11 +15,13 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "l10n/localization_scope.h"
 #include "platform/url_opener.h"
+#include "startup/kit_catalogues.h"
 #include "startup/ui/app_dialogs.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/logo_glyph.h"
@@ -78,6 +80,7 @@ class AppRootViewTest : public ::testing::Test {
   void use(const Themed& themed, const char* language) {
     kits::AppTheme::provide(&window, kits::AppTheme::data(themed.brightness, themed.theme));
     LocalizationScope::install(&window, Locale::parse(language), std::nullopt, false);
+    provideKitTexts(&window, Locale::parse(language));
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, themed.theme.background.toQColor());
@@ -230,7 +233,9 @@ TEST_F(AppRootViewTest, ReleaseNotesDialogOverTheShippedAsset) {
       ASSERT_NE(top(), nullptr);
       const QStringList shown = labelTexts(top());
       EXPECT_TRUE(shown.contains("Version 0.2.0"));
-      EXPECT_EQ(top()->actionButtons().size(), 1u);
+      ASSERT_EQ(top()->actionButtons().size(), 1u);
+      // The kits speak the window's language too.
+      EXPECT_EQ(top()->actionButtons()[0]->label(), std::string(language) == "de" ? "Schließen" : "Close");
       save(QStringLiteral("release-notes-%1-%2").arg(themed.name, language));
       closeTop();
     }

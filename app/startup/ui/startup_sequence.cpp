@@ -26,6 +26,7 @@
 #include "settings/theme_schedule.h"
 #include "shell/window_prefs_store.h"
 #include "startup/error_hooks.h"
+#include "startup/kit_catalogues.h"
 #include "startup/service_registry.h"
 #include "startup/ui/first_frame_watch.h"
 #include "startup/ui_services/ui/notice_center.h"
@@ -142,6 +143,7 @@ void StartupSequence::startUi(QMainWindow& window) {
   services_->kitRoot->setAppTheme(kits::AppTheme::data(brightness, theme, seeds_.fontFamily));
   services_->kitRoot->setConfig(kits::FwConfig::appRoot(seeds_.fontFamily));
   LocalizationScope::install(&window, appLanguageLocale(seeds_.language));
+  provideKitTexts(&window, appLanguageLocale(seeds_.language));
   // The trace ends once the window has been drawn for the first time.
   std::weak_ptr<PerfSpan> span = appStart_;
   const bool lockOn = lockOn_;

@@ -120,8 +120,17 @@ void TyDialog::setMessage(const QString& message) {
 void TyDialog::setContent(QWidget* content) {
   delete content_;
   content_ = content;
-  if (content) bodyLayout_->addWidget(content);
+  if (content) {
+    bodyLayout_->addWidget(content);
+    // Content that fills in later (a list that loads) sizes the surface again.
+    content->installEventFilter(this);
+  }
   placeSurface();
+}
+
+bool TyDialog::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == content_ && e->type() == QEvent::LayoutRequest) placeSurface();
+  return QWidget::eventFilter(watched, e);
 }
 
 void TyDialog::setActions(std::vector<TyDialogAction> actions) {
