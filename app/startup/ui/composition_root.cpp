@@ -30,15 +30,18 @@ void CompositionRoot::showAppRoot(QMainWindow& window) {
   }
   auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
   layout->setContentsMargins(0, 0, 0, 0);
-  root_ = new AppRootView({services_.get<NoticeSink>(), services_.get<UrlOpener>()}, host);
-  layout->addWidget(root_);
+  auto* root = new AppRootView({services_.get<NoticeSink>(), services_.get<UrlOpener>()}, host);
+  root_ = root;
+  layout->addWidget(root);
 }
+
+AppRootView* CompositionRoot::appRoot() const { return static_cast<AppRootView*>(root_.data()); }
 
 QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   co_await scope_.await([&] { return sequence_.run(window); });
   showAppRoot(window);
   composition_ = std::make_unique<AppComposition>(services_);
-  QPointer<AppRootView> root = root_;
+  QPointer<AppRootView> root = appRoot();
   composition_->setPhaseListener([root](StartPhase phase) {
     if (root) root->setPhase(phase);
   });

@@ -20,6 +20,7 @@
 
 class QGuiApplication;
 class QMainWindow;
+class QWidget;
 
 namespace vellumo {
 
@@ -42,7 +43,7 @@ class CompositionRoot {
   // Empty until the start-up sequence has run.
   AppComposition* composition() const { return composition_.get(); }
   // The app root over the window; null until the start-up sequence has run.
-  AppRootView* appRoot() const { return root_; }
+  AppRootView* appRoot() const;
 
  private:
   QCoro::Task<void> run(QMainWindow& window);
@@ -52,7 +53,7 @@ class CompositionRoot {
   ServiceLocator& services_;
   StartupSequence sequence_;
   std::unique_ptr<AppComposition> composition_;
-  QPointer<AppRootView> root_;
+  QPointer<QWidget> root_;  // the AppRootView
   TaskScope scope_;  // last: ends before the members above go
 };
 
