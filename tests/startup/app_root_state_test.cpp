@@ -12,24 +12,16 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "platform/url_opener.h"
 #include "startup/app_root_state.h"
 #include "startup/ui_services/action_host.h"
+#include "support/fake_url_opener.h"
 
 namespace vellumo {
 namespace {
 
 using kits::FwTargetPlatform;
 
-class FakeUrlOpener final : public UrlOpener {
- public:
-  bool open(const QUrl& url) override {
-    opened.push_back(url);
-    return accepts;
-  }
-  std::vector<QUrl> opened;
-  bool accepts = true;
-};
+using testing::FakeUrlOpener;
 
 class FakeViews final : public AppRootViews {
  public:

@@ -20,7 +20,6 @@
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "l10n/localization_scope.h"
-#include "platform/url_opener.h"
 #include "startup/kit_catalogues.h"
 #include "startup/ui/app_dialogs.h"
 #include "startup/ui/app_root_view.h"
@@ -28,6 +27,7 @@
 #include "startup/ui/release_notes_view.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/ui/notice_center.h"
+#include "support/fake_url_opener.h"
 #include "support/find_widget.h"
 #include "support/manual_time.h"
 
@@ -40,14 +40,7 @@ void settle() {
   for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
 }
 
-class RecordingOpener final : public UrlOpener {
- public:
-  bool open(const QUrl& url) override {
-    opened.push_back(url);
-    return true;
-  }
-  std::vector<QUrl> opened;
-};
+using testing::FakeUrlOpener;
 
 QStringList labelTexts(const QWidget* widget) {
   QStringList texts;
@@ -109,7 +102,7 @@ class AppRootViewTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualTimerSource timers{clock};
   QWidget window;
-  RecordingOpener urls;
+  FakeUrlOpener urls;
 };
 
 TEST_F(AppRootViewTest, AboutShowsTheVersionTextsInTheLanguageAndTheLogoInTheTextColour) {
@@ -259,7 +252,7 @@ TEST_F(AppRootViewTest, CreditsLinkOpensItsAddress) {
 
 TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState) {
   auto notices = std::make_shared<NoticeCenter>(timers);
-  auto opener = std::make_shared<RecordingOpener>();
+  auto opener = std::make_shared<FakeUrlOpener>();
   auto* root = new AppRootView({notices, opener, {"hello@example.org", QUrl()}}, &window);
   root->setGeometry(window.rect());
   root->show();

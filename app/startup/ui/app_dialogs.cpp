@@ -66,9 +66,11 @@ QLabel* section(const QString& text, QWidget* parent) {
 
 kits::TyDialog* AppRootDialogs::about(QWidget* context) {
   const AppLocalizations texts = AppLocalizations::of(context);
-  return kits::TyAboutDialog::open(context, new LogoGlyph,
-                                   {QStringLiteral("Vellumo"), texts.appTagline(), texts.aboutVersion(),
-                                    {texts.aboutComponentVersions()}, texts.aboutMadeBy()});
+  kits::TyDialog* d = kits::TyAboutDialog::open(context, new LogoGlyph,
+                                                {QStringLiteral("Vellumo"), texts.appTagline(), texts.aboutVersion(),
+                                                 {texts.aboutComponentVersions()}, texts.aboutMadeBy()});
+  d->setDismissible(true);  // as every dialog of the application
+  return d;
 }
 
 kits::TyDialog* AppRootDialogs::releaseNotes(QWidget* context) {
