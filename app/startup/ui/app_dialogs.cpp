@@ -5,7 +5,6 @@
 
 #include <array>
 
-#include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_about_dialog.h"
@@ -48,9 +47,7 @@ kits::TyDialogAction closeAction(QWidget* context, kits::TyDialog* d) {
 QLabel* link(const QString& text, const QString& address, UrlOpener& urls, QWidget* parent) {
   auto* label = new StyledLabel(text, [](const QObject* c) { return kits::TyText::body(c); }, parent);
   label->setTextFormat(Qt::RichText);
-  label->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
-                     .arg(address.toHtmlEscaped(), kits::FwTheme::of(parent).accent.toQColor().name(),
-                          text.toHtmlEscaped()));
+  label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   label->setOpenExternalLinks(false);
   label->setAccessibleName(text);

@@ -3,6 +3,7 @@
 #include <QtCore/QEvent>
 
 #include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_theme.h"
 
 namespace vellumo {
 
@@ -18,6 +19,8 @@ void StyledLabel::restyle() {
   setFont(style.font());
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, style.color.toQColor());
+  // Links inside it take the theme's accent.
+  palette.setColor(QPalette::Link, kits::FwTheme::of(this).accent.toQColor());
   setPalette(palette);
 }
 

@@ -1,5 +1,6 @@
-// StyledLabel: a plain-text label whose font and colour follow a text style
-// of the nearest app theme, restyled whenever the theme is replaced.
+// StyledLabel: a label whose font and colour follow a text style of the
+// nearest app theme, restyled whenever the theme is replaced; links in it
+// take the theme's accent.
 #pragma once
 
 #include <QtWidgets/QLabel>
