@@ -25,7 +25,14 @@ AppComposition::AppComposition(ServiceLocator& services)
       listener_(*lock_, services),
       gateState_(std::make_shared<StartupGateState>()),
       gate_(startupGateSteps(services)) {
-  gateState_->phaseChanged = [](StartPhase phase) { DiagnosticLog::info("startup", phaseCode(phase)); };
+  setPhaseListener({});
+}
+
+void AppComposition::setPhaseListener(std::function<void(StartPhase)> listener) {
+  gateState_->phaseChanged = [listener = std::move(listener)](StartPhase phase) {
+    DiagnosticLog::info("startup", phaseCode(phase));
+    if (listener) listener(phase);
+  };
 }
 
 AppComposition::~AppComposition() = default;

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 #include "startup/app_lifecycle_listener.h"
@@ -34,6 +35,9 @@ class AppComposition {
   // From now on every state `app` reports reaches the lifecycle listener.
   // `app` must outlive the composition.
   void listenToLifecycle(QGuiApplication& app);
+  // Called after each phase the gate reaches (after it is logged); the app
+  // root shows the splash, the failure screen or the workspace by it.
+  void setPhaseListener(std::function<void(StartPhase)> listener);
   // Runs the start-up gate once; never fails.
   QCoro::Task<void> prepareDatabase();
 

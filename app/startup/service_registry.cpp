@@ -23,6 +23,7 @@
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
 #include "platform/timer_source.h"
+#include "platform/url_opener.h"
 #include "search/search_index_writer.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
@@ -34,6 +35,8 @@
 #include "startup/database_bound_services.h"
 #include "startup/incoming_links.h"
 #include "startup/sync_wake.h"
+#include "startup/ui_services/notice.h"
+#include "startup/ui_services/service_locator_handle.h"
 #include "store/engine/app_database.h"
 #include "store/pages/archive_pages.h"
 #include "store/write/attachment_store.h"
@@ -172,15 +175,24 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 3 OpenedFilesChannel (L)
   services.registerLazySingleton<OpenedFilesChannel>(
       [messenger](L&) { return std::make_shared<OpenedFilesChannel>(messenger->channel("vellumo/files")); });
-  // 4 AccountActions (L), 5 ShortcutCatalog (L), 6 WindowController (L),
-  // 7 NoticeCenter (L): not in this build.
+  // 4 AccountActions (L), 5 ShortcutCatalog (L), 6 WindowController (L):
+  // not in this build.
+  // 7 NoticeCenter (L): the desktop toasts the program hands over, reached as
+  // the notice sink; a container without them (a test's) has none.
+  if (platform.notices) {
+    services.registerLazySingleton<NoticeSink>([make = platform.notices](L&) { return make(); });
+  }
   // 8 TelemetryOption (L)
   services.registerLazySingleton<TelemetryOption>([](L&) { return std::make_shared<TelemetryOption>(); });
   // 9 PageViewController (F page uid), 10 Pasteboard (L), 11 SignInProvider
   // "apple" (L), 12 SavePanel (F), 13 ImportPicker (F), 14 WindowCloseGuard
-  // (L), 15 AppInfo (F), 16 ServiceLocatorHandle (L), 17 GraphController (F
-  // page uid), 18 LockChangeHook (L), 19 FilePanels (F), 20
-  // DataSectionController (L): not in this build.
+  // (L): not in this build.
+  // 15 AppInfo (F): opens addresses in other applications.
+  services.registerFactory<UrlOpener>([](L&) { return std::make_shared<DesktopUrlOpener>(); });
+  // 16 ServiceLocatorHandle (L)
+  services.registerLazySingleton<ServiceLocatorHandle>([](L& l) { return std::make_shared<ServiceLocatorHandle>(l); });
+  // 17 GraphController (F page uid), 18 LockChangeHook (L), 19 FilePanels
+  // (F), 20 DataSectionController (L): not in this build.
   // 21 IncomingLinksService (L)
   services.registerLazySingleton<IncomingLinksService>([links](L& l) {
     auto files = l.get<OpenedFilesChannel>();

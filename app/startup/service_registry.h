@@ -30,6 +30,7 @@ class ChannelMessenger;
 class Clock;
 class DeepLinkSource;
 class KeychainBackend;
+class NoticeSink;
 class PlatformPreferences;
 class ServiceLocator;
 class TimerSource;
@@ -50,6 +51,9 @@ class ServiceRegistry {
     SystemLanguages system;
     // Makes the keychain behind the secure storage; empty: the Secret Service.
     std::function<std::unique_ptr<KeychainBackend>()> keychain;
+    // Makes the notices' toasts (the desktop kit's, over widgets); empty:
+    // no notice centre is registered.
+    std::function<std::shared_ptr<NoticeSink>()> notices;
   };
 
   // The UI services, then registerModuleData.

@@ -27,6 +27,7 @@
 #include "platform/platform_preferences.h"
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
+#include "platform/url_opener.h"
 #include "search/search_index_writer.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
@@ -38,6 +39,7 @@
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
 #include "startup/sync_wake.h"
+#include "startup/ui_services/service_locator_handle.h"
 #include "support/memory_keychain.h"
 #include "sync/sync_engine.h"
 #include "platform/secure_storage.h"
@@ -141,6 +143,8 @@ class ServiceRegistryTest : public ::testing::Test {
 const Listed kUiModule = {
     {typeid(OpenedFilesChannel), Kind::lazySingleton},    // 3
     {typeid(TelemetryOption), Kind::lazySingleton},       // 8
+    {typeid(UrlOpener), Kind::factory},                   // 15
+    {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
     {typeid(WindowPrefsStore), Kind::factory},            // 40
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
@@ -241,6 +245,8 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   registerModules();
   EXPECT_TRUE(services.get<OpenedFilesChannel>());
   EXPECT_TRUE(services.get<TelemetryOption>());
+  EXPECT_TRUE(services.get<UrlOpener>());
+  EXPECT_EQ(&services.get<ServiceLocatorHandle>()->locator(), &services);
   EXPECT_TRUE(services.get<IncomingLinksService>());
   EXPECT_TRUE(services.get<WindowPrefsStore>());
   EXPECT_TRUE(services.get<CrashReportOptions>());

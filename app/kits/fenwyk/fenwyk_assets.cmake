@@ -65,6 +65,8 @@ _fenwyk_copy(${_tabler}/LICENSE assets/licenses/tabler-icons-LICENSE.txt)
 
 # Pictures drawn for the kit itself.
 _fenwyk_copy(${PROJECT_SOURCE_DIR}/assets/images/brazil_flag.svg assets/images/brazil_flag.svg)
+# The app's logo glyph (the About panel tints it with the text colour).
+_fenwyk_copy(${PROJECT_SOURCE_DIR}/assets/images/app_logo_glyph.svg assets/icons/app_logo_glyph.svg)
 
 # Fonts. Debian ships Noto Sans in four faces (the font engine derives the
 # other weights); IBM Plex Sans comes as WOFF, which the font engine reads.

@@ -1,6 +1,12 @@
 #include "startup/ui/composition_root.h"
 
+#include <QMainWindow>
+#include <QVBoxLayout>
+
 #include "platform/service_locator.h"
+#include "platform/url_opener.h"
+#include "startup/ui/app_root_view.h"
+#include "startup/ui_services/notice.h"
 #include "startup/app_composition.h"
 
 namespace vellumo {
@@ -15,9 +21,30 @@ CompositionRoot::~CompositionRoot() {
 
 void CompositionRoot::start(QMainWindow& window) { scope_.start(run(window), "prepare"); }
 
+void CompositionRoot::showAppRoot(QMainWindow& window) {
+  // The host's root view holds the app root, which fills it.
+  QWidget* host = window.centralWidget();
+  if (!host) {
+    host = new QWidget;
+    window.setCentralWidget(host);
+  }
+  auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* root = new AppRootView({services_.get<NoticeSink>(), services_.get<UrlOpener>()}, host);
+  root_ = root;
+  layout->addWidget(root);
+}
+
+AppRootView* CompositionRoot::appRoot() const { return static_cast<AppRootView*>(root_.data()); }
+
 QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   co_await scope_.await([&] { return sequence_.run(window); });
+  showAppRoot(window);
   composition_ = std::make_unique<AppComposition>(services_);
+  QPointer<AppRootView> root = appRoot();
+  composition_->setPhaseListener([root](StartPhase phase) {
+    if (root) root->setPhase(phase);
+  });
   composition_->listenToLifecycle(app_);
   // The database opens after the first frame is on its way, never before.
   co_await scope_.await([&] { return composition_->prepareDatabase(); });

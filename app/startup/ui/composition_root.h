@@ -13,15 +13,19 @@
 
 #include <memory>
 
+#include <QPointer>
+
 #include "startup/ui/startup_sequence.h"
 #include "platform/task_scope.h"
 
 class QGuiApplication;
 class QMainWindow;
+class QWidget;
 
 namespace vellumo {
 
 class AppComposition;
+class AppRootView;
 
 class CompositionRoot {
  public:
@@ -38,14 +42,18 @@ class CompositionRoot {
 
   // Empty until the start-up sequence has run.
   AppComposition* composition() const { return composition_.get(); }
+  // The app root over the window; null until the start-up sequence has run.
+  AppRootView* appRoot() const;
 
  private:
   QCoro::Task<void> run(QMainWindow& window);
+  void showAppRoot(QMainWindow& window);
 
   QGuiApplication& app_;
   ServiceLocator& services_;
   StartupSequence sequence_;
   std::unique_ptr<AppComposition> composition_;
+  QPointer<QWidget> root_;  // the AppRootView
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -26,8 +26,10 @@
 #include "settings/theme_schedule.h"
 #include "shell/window_prefs_store.h"
 #include "startup/error_hooks.h"
+#include "startup/kit_catalogues.h"
 #include "startup/service_registry.h"
 #include "startup/ui/first_frame_watch.h"
+#include "startup/ui_services/ui/notice_center.h"
 
 namespace vellumo {
 
@@ -72,9 +74,10 @@ void StartupSequence::readComputerName() {
 
 void StartupSequence::registerServices() {
   ServiceLocator& services = *env_.services;
-  ServiceRegistry::registerModuleUi(services, {env_.folders, env_.platformPreferences, env_.clock, env_.timers,
-                                               &ChannelMessenger::instance(), &DeepLinkSource::instance(),
-                                               env_.system});
+  ServiceRegistry::Platform platform{env_.folders, env_.platformPreferences, env_.clock, env_.timers,
+                                     &ChannelMessenger::instance(), &DeepLinkSource::instance(), env_.system};
+  platform.notices = [timers = env_.timers] { return std::make_shared<NoticeCenter>(*timers); };
+  ServiceRegistry::registerModuleUi(services, platform);
   services_->appPreferences = services.get<AppPreferences>();
   services_->windowPrefs = services.get<WindowPrefsStore>();
   telemetry_ = services.get<Telemetry>();
@@ -140,6 +143,7 @@ void StartupSequence::startUi(QMainWindow& window) {
   services_->kitRoot->setAppTheme(kits::AppTheme::data(brightness, theme, seeds_.fontFamily));
   services_->kitRoot->setConfig(kits::FwConfig::appRoot(seeds_.fontFamily));
   LocalizationScope::install(&window, appLanguageLocale(seeds_.language));
+  provideKitTexts(&window, appLanguageLocale(seeds_.language));
   // The trace ends once the window has been drawn for the first time.
   std::weak_ptr<PerfSpan> span = appStart_;
   const bool lockOn = lockOn_;

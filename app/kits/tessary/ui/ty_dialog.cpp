@@ -4,6 +4,7 @@
 
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -126,8 +127,17 @@ void TyDialog::setMessage(const QString& message) {
 void TyDialog::setContent(QWidget* content) {
   delete content_;
   content_ = content;
-  if (content) bodyLayout_->addWidget(content);
+  if (content) {
+    bodyLayout_->addWidget(content);
+    // Content that fills in later (a list that loads) sizes the surface again.
+    content->installEventFilter(this);
+  }
   placeSurface();
+}
+
+bool TyDialog::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == content_ && e->type() == QEvent::LayoutRequest) placeSurface();
+  return QWidget::eventFilter(watched, e);
 }
 
 void TyDialog::setActions(std::vector<TyDialogAction> actions) {
@@ -208,6 +218,14 @@ bool TyDialog::event(QEvent* e) {
     }
   }
   return QWidget::event(e);
+}
+
+void TyDialog::mousePressEvent(QMouseEvent* e) {
+  if (dismissible_ && e->button() == Qt::LeftButton && !surface_->geometry().contains(e->pos())) {
+    closeWithoutResult();
+    return;
+  }
+  QWidget::mousePressEvent(e);
 }
 
 void TyDialog::focusInEvent(QFocusEvent* e) {

@@ -60,6 +60,10 @@ class TyDialog : public QWidget {
   void setShowClose(bool show);
   // Escape (and nothing else) goes here instead of closing the route.
   void setDismissHandler(std::function<void()> handler) { dismiss_ = std::move(handler); }
+  // A press on the barrier outside the surface closes the route without a
+  // result (off by default).
+  void setDismissible(bool dismissible) { dismissible_ = dismissible; }
+  bool isDismissible() const { return dismissible_; }
   // The widget that takes the focus when the dialog is focused on open.
   void setInitialFocus(QWidget* widget) { initialFocus_ = widget; }
 
@@ -77,6 +81,8 @@ class TyDialog : public QWidget {
   // Sizes the surface again after the content changed its height.
   void relayout() { placeSurface(); }
   void keyPressEvent(QKeyEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
@@ -103,6 +109,7 @@ class TyDialog : public QWidget {
   std::function<void()> dismiss_;
   QPointer<QWidget> initialFocus_;
   bool focusedOnce_ = false;
+  bool dismissible_ = false;
 };
 
 // Cancel and Confirm; the route completes with false or true (none when

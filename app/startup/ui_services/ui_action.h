@@ -7,18 +7,10 @@
 #include <QPointer>
 
 #include <functional>
-#include <optional>
-#include <string>
+
+#include "startup/ui_services/action_host.h"
 
 namespace vellumo {
-
-// What a guarded action needs of the notices; the app root provides it.
-class ActionHost {
- public:
-  virtual ~ActionHost() = default;
-  // Shows an error notice for `view`; without a text, the generic one.
-  virtual void notifyError(QObject* view, std::optional<std::string> text) = 0;
-};
 
 struct UiAction {
   // Runs `action` and answers true once it completes. An AppFailure answers

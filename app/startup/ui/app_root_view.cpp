@@ -1,0 +1,79 @@
+#include "startup/ui/app_root_view.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QStackedLayout>
+
+#include "startup/ui/app_dialogs.h"
+#include "startup/ui_services/action_host.h"
+#include "startup/ui_services/ui/swap_screen.h"
+
+namespace vellumo {
+
+AppRootView::AppRootView(Services services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), host_(std::make_unique<ActionHost>(*services_.notices)) {
+  setObjectName(QStringLiteral("app-root"));
+  QPointer<AppRootView> self = this;
+  host_->setLiveContextGetter([self]() -> QObject* { return self.data(); });
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  auto* splash = new SwapScreen(std::nullopt, this);
+  splash->setObjectName(QStringLiteral("startup-splash"));
+  showScreen(splash);
+}
+
+AppRootView::~AppRootView() {
+  // The state lets go of the editor slot before the views it calls go.
+  state_.reset();
+}
+
+void AppRootView::showScreen(QWidget* screen) {
+  QWidget* previous = stack_->currentWidget();
+  stack_->addWidget(screen);
+  stack_->setCurrentWidget(screen);
+  if (previous && previous != screen) previous->deleteLater();
+}
+
+void AppRootView::setPhase(StartPhase phase) {
+  if (phase == phase_ && phase != StartPhase::migrationFailed) return;
+  phase_ = phase;
+  switch (phase) {
+    case StartPhase::preparing: {
+      auto* splash = new SwapScreen(std::nullopt, this);
+      splash->setObjectName(QStringLiteral("startup-splash"));
+      showScreen(splash);
+      return;
+    }
+    case StartPhase::migrationFailed: {
+      QWidget* failure = makeFailure_ ? makeFailure_(this) : new SwapScreen(std::nullopt, this);
+      if (failure->objectName().isEmpty()) failure->setObjectName(QStringLiteral("migration-failure"));
+      showScreen(failure);
+      return;
+    }
+    case StartPhase::ready: break;
+  }
+  auto* workspace = new SwapScreen(std::nullopt, this);
+  workspace->setObjectName(QStringLiteral("workspace-placeholder"));
+  showScreen(workspace);
+  if (state_) return;
+  AppRootState::Deps deps;
+  deps.urls = services_.urls.get();
+  deps.notices = host_.get();
+  deps.links = services_.links;
+  state_ = std::make_unique<AppRootState>(std::move(deps), *this, this);
+  // The checks run once the workspace's first frame is on its way.
+  QTimer::singleShot(0, this, [this] {
+    if (state_) state_->runFirstFrameChecks();
+  });
+}
+
+void AppRootView::showAbout() { AppRootDialogs::about(this); }
+
+void AppRootView::showReleaseNotes() { AppRootDialogs::releaseNotes(this); }
+
+void AppRootView::showCredits() { AppRootDialogs::credits(this, *services_.urls); }
+
+void AppRootView::focusPane(const std::string&) {
+  // The workspace's panes arrive with the workspace screen.
+}
+
+}  // namespace vellumo

@@ -1,0 +1,67 @@
+// AppRootView: the app root over the main window. Until the database is
+// ready it shows the start-up gate's splash (the theme's background), the
+// failure screen when opening failed, then the workspace — an empty
+// placeholder until the workspace screen exists.
+//
+// It owns the root's state once the workspace is shown and shows the
+// root's dialogs (About, Release notes, Credits) over the window.
+//
+// UI thread only.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "startup/app_root_state.h"
+#include "startup/startup_gate.h"
+
+class QStackedLayout;
+
+namespace vellumo {
+
+class ActionHost;
+class NoticeSink;
+class UrlOpener;
+
+class AppRootView final : public QWidget, public AppRootViews {
+ public:
+  struct Services {
+    std::shared_ptr<NoticeSink> notices;
+    std::shared_ptr<UrlOpener> urls;
+    AppLinks links = AppLinks::fromBuild();
+  };
+  // Builds the failure screen in place of the bare surface.
+  using ScreenFactory = std::function<QWidget*(QWidget* parent)>;
+
+  explicit AppRootView(Services services, QWidget* parent = nullptr);
+  ~AppRootView() override;
+
+  void setFailureScreen(ScreenFactory make) { makeFailure_ = std::move(make); }
+  // Shows what the phase calls for; the first time the workspace is shown
+  // the root's state is made and its first-frame checks run.
+  void setPhase(StartPhase phase);
+  StartPhase phase() const { return phase_; }
+
+  // Null until the workspace is shown.
+  AppRootState* state() const { return state_.get(); }
+  ActionHost& actionHost() { return *host_; }
+
+  void showAbout() override;
+  void showReleaseNotes() override;
+  void showCredits() override;
+  void focusPane(const std::string& paneId) override;
+
+ private:
+  void showScreen(QWidget* screen);
+
+  Services services_;
+  std::unique_ptr<ActionHost> host_;
+  std::unique_ptr<AppRootState> state_;
+  ScreenFactory makeFailure_;
+  QStackedLayout* stack_;
+  StartPhase phase_ = StartPhase::preparing;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,32 @@
+#include "startup/ui_services/ui/styled_label.h"
+
+#include <QtCore/QEvent>
+
+#include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_theme.h"
+
+namespace vellumo {
+
+StyledLabel::StyledLabel(const QString& text, Style style, QWidget* parent)
+    : QLabel(text, parent), style_(std::move(style)) {
+  setTextFormat(Qt::PlainText);
+  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme&) { restyle(); });
+  restyle();
+}
+
+void StyledLabel::restyle() {
+  const kits::FwTextStyle style = style_(this);
+  setFont(style.font());
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, style.color.toQColor());
+  // Links inside it take the theme's accent.
+  palette.setColor(QPalette::Link, kits::FwTheme::of(this).accent.toQColor());
+  setPalette(palette);
+}
+
+void StyledLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::ParentChange) restyle();
+}
+
+}  // namespace vellumo
