@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "settings/app_preferences.h"
+#include "settings/settings_store.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"
@@ -41,7 +42,8 @@ class AppSettingsModelTest : public ::testing::Test {
   testing::FakePreferenceStore store;
   AppPreferences preferences{store};
   testing::ManualClock clock;
-  AppSettingsModel model{preferences, clock, QTimeZone("Europe/Berlin")};
+  SettingsStore synced{store};
+  AppSettingsModel model{preferences, clock, synced, QTimeZone("Europe/Berlin")};
   std::vector<AppSettingsState> emitted;
   Subscription subscription;
 };
@@ -187,6 +189,42 @@ TEST_F(AppSettingsModelTest, AReloadFallsBackToTheCurrentValuesOrTheDefaultsBefo
   EXPECT_EQ(model.state().language, AppLanguages::italian);
   EXPECT_EQ(model.state().fontFamily, FwFontFamily::manrope);
   EXPECT_EQ(emitted.size(), 3u);
+}
+
+TEST_F(AppSettingsModelTest, AColourChangeIsEmittedBeforeItsWriteAndKeptWhenTheWriteFails) {
+  start();
+  const struct {
+    const char* key;
+    bool saved;
+    bool writeFails;
+  } cases[] = {{"saved_colors", true, false}, {"recent_colors", false, false}, {"saved_colors", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.writeFails ? " failing" : ""));
+    store.failingWrites.clear();
+    if (c.writeFails) store.failingWrites = {c.key};
+    const Texts colors{"#00FF00", c.writeFails ? "#FF0000" : "#0000FF"};
+    std::optional<std::string> storedWhenEmitted = std::string("-");
+    Subscription watch = model.subscribe([&](const AppSettingsState&) {
+      const auto it = store.values.find(c.key);
+      storedWhenEmitted = it == store.values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    });
+    store.values.erase(c.key);
+    const int logged = appBlocEntries();
+    if (c.saved) {
+      awaitTask(model.send(SavedColorsChanged{colors}));
+    } else {
+      awaitTask(model.send(RecentColorsChanged{colors}));
+    }
+    EXPECT_EQ(c.saved ? model.state().savedColors : model.state().recentColors, colors);
+    EXPECT_EQ(storedWhenEmitted, std::nullopt);
+    if (c.writeFails) {
+      EXPECT_EQ(store.values.count(c.key), 0u);
+      EXPECT_EQ(appBlocEntries(), logged + 1);
+    } else {
+      EXPECT_EQ(store.values[c.key], R"(["#00FF00","#0000FF"])");
+      EXPECT_EQ(synced.pendingKeys().count(c.key), 1u);
+    }
+  }
 }
 
 TEST(ThemeScheduleTest, ScheduledIsLightFromEightToBeforeEighteenLocalTime) {

@@ -22,6 +22,7 @@ class QMainWindow;
 namespace vellumo {
 
 class AppComposition;
+class StartPhaseView;
 
 class CompositionRoot {
  public:
@@ -44,8 +45,10 @@ class CompositionRoot {
 
   QGuiApplication& app_;
   ServiceLocator& services_;
+  TimerSource* timers_;
   StartupSequence sequence_;
   std::unique_ptr<AppComposition> composition_;
+  std::unique_ptr<StartPhaseView> phaseView_;
   TaskScope scope_;  // last: ends before the members above go
 };
 
