@@ -128,8 +128,6 @@ TEST_F(TelemetryBannerTest, TheBannerLaysOutInOneRowFrom560AndBothButtonsDismiss
     banner->resize(w.width, banner->heightForWidth(w.width));
     EXPECT_EQ(banner->oneRow(), w.oneRow) << w.width;
     const QRect text = banner->textLabel()->geometry();
-    banner->layout()->activate();
-    QCoreApplication::processEvents();
     const QRect ok(banner->okButton()->mapTo(banner, QPoint(0, 0)), banner->okButton()->size());
     if (w.oneRow) {
       EXPECT_LT(ok.top(), text.bottom()) << w.width;
@@ -146,7 +144,7 @@ TEST_F(TelemetryBannerTest, TheBannerLaysOutInOneRowFrom560AndBothButtonsDismiss
   // The privacy button of a fresh banner of the same run: the model stays
   // dismissed, so it is hidden from the start.
   auto* again = new TelemetryNotice(*model, [&] { ++opened; }, &window);
-  EXPECT_FALSE(again->isVisible());
+  EXPECT_TRUE(again->isHidden());
 }
 
 TEST_F(TelemetryBannerTest, PrivacySettingsDismissesAndOpensTheSettings) {
@@ -172,6 +170,7 @@ TEST_F(TelemetryBannerTest, TheInfoViewShowsTheIdWithACopyButtonOrAnEmptyRowWhen
        },
        notify},
       &window);
+  failing->show();
   QCoreApplication::processEvents();
   EXPECT_EQ(failing->idLabel(), nullptr);
   EXPECT_EQ(failing->copyButton(), nullptr);
@@ -179,6 +178,7 @@ TEST_F(TelemetryBannerTest, TheInfoViewShowsTheIdWithACopyButtonOrAnEmptyRowWhen
   EXPECT_EQ(telemetryFailures(), 1);
 
   auto* view = new TelemetryInfoView({[]() -> QCoro::Task<std::string> { co_return "0a1b2c3d"; }, notify}, &window);
+  view->show();
   QCoreApplication::processEvents();
   ASSERT_NE(view->idLabel(), nullptr);
   EXPECT_EQ(view->idLabel()->text(), "0a1b2c3d");

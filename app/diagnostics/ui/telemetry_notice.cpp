@@ -1,7 +1,8 @@
 #include "diagnostics/ui/telemetry_notice.h"
 
+#include <algorithm>
+
 #include <QEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -28,11 +29,9 @@ TelemetryNotice::TelemetryNotice(TelemetryNoticeModel& model, std::function<void
                                  QWidget* parent)
     : QWidget(parent), model_(model), openPrivacySettings_(std::move(openPrivacySettings)) {
   setObjectName(QStringLiteral("telemetry-notice"));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  grid_ = new QGridLayout(this);
-  grid_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-  grid_->setHorizontalSpacing(kSpacing);
-  grid_->setVerticalSpacing(kSpacing);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   icon_ = new kits::FwIcon(kits::FwIcons::info, 16, this);
   text_ = new QLabel(this);
   text_->setWordWrap(true);
@@ -49,7 +48,6 @@ TelemetryNotice::TelemetryNotice(TelemetryNoticeModel& model, std::function<void
   ok_->setOnPressed([this] { model_.dismiss(); });
   buttons_->add(settings_);
   buttons_->add(ok_);
-  arrange(true);
   restyle();
   retranslate();
   connect(&model_, &TelemetryNoticeModel::changed, this, [this] { refresh(); });
@@ -62,39 +60,52 @@ TelemetryNotice::~TelemetryNotice() = default;
 
 void TelemetryNotice::refresh() { setVisible(model_.visible()); }
 
-void TelemetryNotice::arrange(bool oneRow) {
-  oneRow_ = oneRow;
-  grid_->removeWidget(icon_);
-  grid_->removeWidget(text_);
-  grid_->removeWidget(buttons_);
-  grid_->addWidget(icon_, 0, 0, Qt::AlignTop);
-  grid_->addWidget(text_, 0, 1);
-  if (oneRow) {
-    grid_->addWidget(buttons_, 0, 2, Qt::AlignVCenter);
+TelemetryNotice::Geometry TelemetryNotice::geometryFor(int width) const {
+  Geometry g;
+  g.oneRow = width >= kOneRowWidth;
+  const QSize iconSize = icon_->sizeHint();
+  const int textX = kPadding + iconSize.width() + kSpacing;
+  const QSize buttons = buttons_->sizeHint();
+  if (g.oneRow) {
+    const int textWidth = std::max(1, width - textX - kSpacing - buttons.width() - kPadding);
+    const int textHeight = text_->heightForWidth(textWidth);
+    const int rowHeight = std::max({textHeight, buttons.height(), iconSize.height()});
+    g.text = QRect(textX, kPadding + (rowHeight - textHeight) / 2, textWidth, textHeight);
+    g.icon = QRect(QPoint(kPadding, kPadding + (rowHeight - iconSize.height()) / 2), iconSize);
+    g.buttons = QRect(width - kPadding - buttons.width(), kPadding + (rowHeight - buttons.height()) / 2,
+                      buttons.width(), buttons.height());
+    g.height = 2 * kPadding + rowHeight;
   } else {
-    grid_->addWidget(buttons_, 1, 0, 1, 2);
+    const int textWidth = std::max(1, width - textX - kPadding);
+    const int textHeight = text_->heightForWidth(textWidth);
+    g.text = QRect(textX, kPadding, textWidth, textHeight);
+    g.icon = QRect(QPoint(kPadding, kPadding), iconSize);
+    const int inner = std::max(1, width - 2 * kPadding);
+    const int top = kPadding + std::max(textHeight, iconSize.height()) + kSpacing;
+    g.buttons = QRect(kPadding, top, inner, buttons_->heightForWidth(inner));
+    g.height = top + g.buttons.height() + kPadding;
   }
-  grid_->setColumnStretch(1, 1);
-  grid_->setColumnStretch(2, 0);
+  return g;
 }
 
-int TelemetryNotice::heightForWidth(int width) const {
-  const bool oneRow = width >= kOneRowWidth;
-  const int inner = width - 2 * kPadding;
-  const int textWidth = inner - icon_->sizeHint().width() - kSpacing -
-                        (oneRow ? buttons_->sizeHint().width() + kSpacing : 0);
-  const int textHeight = text_->heightForWidth(std::max(1, textWidth));
-  if (oneRow) return 2 * kPadding + std::max(textHeight, buttons_->sizeHint().height());
-  return 2 * kPadding + textHeight + kSpacing + buttons_->heightForWidth(inner);
-}
+int TelemetryNotice::heightForWidth(int width) const { return geometryFor(width).height; }
+
+QSize TelemetryNotice::sizeHint() const { return {kOneRowWidth, heightForWidth(kOneRowWidth)}; }
 
 void TelemetryNotice::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const bool oneRow = event->size().width() >= kOneRowWidth;
-  if (oneRow != oneRow_) {
-    arrange(oneRow);
+  arrange();
+}
+
+void TelemetryNotice::arrange() {
+  const Geometry g = geometryFor(width());
+  if (g.oneRow != oneRow_) {
+    oneRow_ = g.oneRow;
     updateGeometry();
   }
+  icon_->setGeometry(g.icon);
+  text_->setGeometry(g.text);
+  buttons_->setGeometry(g.buttons);
 }
 
 void TelemetryNotice::restyle() {
@@ -105,6 +116,8 @@ void TelemetryNotice::restyle() {
   palette.setColor(QPalette::WindowText, style.color.toQColor());
   text_->setPalette(palette);
   icon_->setColor(theme.accent);
+  updateGeometry();
+  arrange();
   update();
 }
 
@@ -122,6 +135,8 @@ void TelemetryNotice::retranslate() {
   text_->setText(texts->crashNoticeBody());
   settings_->setLabel(texts->crashNoticePrivacySettings());
   ok_->setLabel(kit->ok());
+  updateGeometry();
+  arrange();
 }
 
 void TelemetryNotice::paintEvent(QPaintEvent*) {

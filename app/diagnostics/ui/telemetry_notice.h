@@ -15,7 +15,6 @@
 
 #include "platform/task_scope.h"
 
-class QGridLayout;
 class QLabel;
 
 namespace vellumo {
@@ -42,6 +41,7 @@ class TelemetryNotice final : public QWidget {
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -49,14 +49,20 @@ class TelemetryNotice final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Where the parts go at a width, and the height they need.
+  struct Geometry {
+    bool oneRow = true;
+    QRect icon, text, buttons;
+    int height = 0;
+  };
+  Geometry geometryFor(int width) const;
   void refresh();
-  void arrange(bool oneRow);
+  void arrange();
   void restyle();
   void retranslate();
 
   TelemetryNoticeModel& model_;
   std::function<void()> openPrivacySettings_;
-  QGridLayout* grid_;
   kits::FwIcon* icon_;
   QLabel* text_;
   kits::TyFlowRow* buttons_;
