@@ -140,6 +140,14 @@ void TelemetryInfoView::restyle() {
   }
 }
 
+// Texts and looks are read again when shown: the view may have been made
+// before its ancestors joined the window.
+void TelemetryInfoView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  retranslate();
+  restyle();
+}
+
 void TelemetryInfoView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) retranslate();

@@ -47,6 +47,7 @@ class TelemetryInfoView final : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QCoro::Task<void> load();

@@ -121,6 +121,14 @@ void TelemetryNotice::restyle() {
   update();
 }
 
+// Texts and looks are read again when shown: the view may have been made
+// before its ancestors joined the window.
+void TelemetryNotice::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  retranslate();
+  restyle();
+}
+
 void TelemetryNotice::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) retranslate();
