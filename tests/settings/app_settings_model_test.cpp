@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "settings/app_preferences.h"
 #include "settings/settings_store.h"
@@ -109,6 +110,42 @@ TEST_F(AppSettingsModelTest, StoredValuesWinOverTheSeedsAndAnUnknownLanguageFall
   EXPECT_EQ(state.menuOrder.at(BarMenu::collection), (Texts{"b", "a"}));
   EXPECT_EQ(state.savedColors, Texts{"#CDE3FF"});
   EXPECT_EQ(state.recentColors, Texts{"#00FF00"});
+  EXPECT_EQ(appBlocEntries(), 0);
+}
+
+TEST_F(AppSettingsModelTest, MalformedStoredTextsReadAsTheirDefaultsWithoutAFailure) {
+  using Check = std::function<bool(const AppSettingsState&)>;
+  const struct {
+    const char* key;
+    const char* text;
+    Check holds;
+  } cases[] = {
+      {"theme_mode", "purple", [](const auto& s) { return s.themeMode == FwThemeMode::system; }},
+      {"theme_mode", "FwThemeMode.dark", [](const auto& s) { return s.themeMode == FwThemeMode::dark; }},
+      {"light_theme_variant", "midnight", [](const auto& s) { return s.lightVariant == FwThemeVariant::midnight; }},
+      {"dark_theme_variant", "ocean2", [](const auto& s) { return s.darkVariant == FwThemeVariant::standard; }},
+      {"font_family", "Comic Sans", [](const auto& s) { return s.fontFamily == FwFontFamily::notoSans; }},
+      {"app_language", "francais", [](const auto& s) { return s.language == AppLanguages::english; }},
+      {"app_language", "AppLanguages.french", [](const auto& s) { return s.language == AppLanguages::french; }},
+      {"editor_text_scale", "huge", [](const auto& s) { return s.editor.textSize == EditorTextSize::normal; }},
+      {"editor_markdown_shortcuts", "no", [](const auto& s) { return s.editor.markdownShortcuts; }},
+      {"home_bar_actions", "not json", [](const auto& s) { return s.home == HomeSettings{}; }},
+      {"home_bar_actions", R"(["map",1])", [](const auto& s) { return s.home == HomeSettings{}; }},
+      {"page_bar_actions", "{\"a\":1}", [](const auto& s) { return s.pageBarActions.empty(); }},
+      {"map_bar_actions", "nope", [](const auto& s) { return s.mapBarActions.empty(); }},
+      {"account_bar_keep_in_menu", "True", [](const auto& s) { return !s.accountBarKeepInMenu; }},
+      {"saved_colors", "[]", [](const auto& s) { return s.savedColors.empty(); }},
+      {"saved_colors", "\"#FFFFFF\"", [](const auto& s) { return s.savedColors.empty(); }},
+      {"recent_colors", R"([" #123456","#1234567","#abcdef"])", [](const auto& s) {
+         return s.recentColors == Texts{"#ABCDEF"};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+    store.values = {{c.key, c.text}};
+    start();
+    EXPECT_TRUE(c.holds(model.state()));
+  }
   EXPECT_EQ(appBlocEntries(), 0);
 }
 

@@ -90,7 +90,13 @@ TelemetryNotice::Geometry TelemetryNotice::geometryFor(int width) const {
 
 int TelemetryNotice::heightForWidth(int width) const { return geometryFor(width).height; }
 
-QSize TelemetryNotice::sizeHint() const { return {kOneRowWidth, heightForWidth(kOneRowWidth)}; }
+// The height for the width the banner has now, so that layouts which do
+// not ask heightForWidth still give it room for its lines.
+QSize TelemetryNotice::sizeHint() const {
+  return {kOneRowWidth, heightForWidth(width() > 0 ? width() : kOneRowWidth)};
+}
+
+QSize TelemetryNotice::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void TelemetryNotice::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -99,8 +105,9 @@ void TelemetryNotice::resizeEvent(QResizeEvent* event) {
 
 void TelemetryNotice::arrange() {
   const Geometry g = geometryFor(width());
-  if (g.oneRow != oneRow_) {
-    oneRow_ = g.oneRow;
+  oneRow_ = g.oneRow;
+  if (g.height != hintedHeight_) {
+    hintedHeight_ = g.height;
     updateGeometry();
   }
   icon_->setGeometry(g.icon);

@@ -42,6 +42,7 @@ class TelemetryNotice final : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -70,6 +71,7 @@ class TelemetryNotice final : public QWidget {
   kits::TyButton* settings_;
   kits::TyButton* ok_;
   bool oneRow_ = true;
+  int hintedHeight_ = 0;
   TaskScope scope_;  // last: ends before the members above go
 };
 
