@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QTest>
+
+#include "kits/tessary/gallery_support.h"
+#include "settings/ui/variant_chooser.h"
 
 #include "l10n/localization_scope.h"
 
@@ -89,6 +93,42 @@ TEST(VariantThemes, EachChooserOffersElevenVariantsStandardFirst) {
   std::set<V> all(light.begin(), light.end());
   all.insert(dark.begin(), dark.end());
   EXPECT_EQ(all.size(), std::size_t(kits::kFwThemeVariantCount));
+}
+
+TEST(VariantChooser, ElevenSwatchesPerBrightnessEachCallingBackWithItsVariant) {
+  for (const auto& th : kits::gallery::bothThemes()) {
+    SCOPED_TRACE(th.name);
+    QWidget window;
+    kits::gallery::prepareWindow(window, th, {600, 360});
+    LocalizationScope::install(&window, Locale{"en"});
+    std::vector<V> chosen;
+    auto* chooser = new VariantChooser(th.brightness, th.brightness == FwBrightness::dark ? V::abyss : V::ocean,
+                                       [&](V variant) { chosen.push_back(variant); }, &window);
+    chooser->setGeometry(16, 16, 568, 328);
+    window.show();
+    kits::gallery::settle();
+
+    const auto swatches = chooser->findChildren<VariantSwatch*>();
+    ASSERT_EQ(swatches.size(), 11);
+    const QString prefix = QStringLiteral("variant-%1-").arg(th.name);
+    EXPECT_EQ(swatches[0]->objectName(), prefix + "standard");
+    EXPECT_EQ(swatches[1]->objectName(), prefix + (th.brightness == FwBrightness::dark ? "midnight" : "ocean"));
+    for (auto* swatch : swatches) {
+      EXPECT_EQ(swatch->width(), int(VariantSwatch::kWidth));
+      EXPECT_EQ(swatch->states().selected, swatch == swatches[1] ? th.brightness == FwBrightness::light
+                                                                 : swatch->variant() == V::abyss);
+    }
+    // Wrapped rows, 8 apart both ways.
+    EXPECT_EQ(swatches[1]->x() - swatches[0]->geometry().right() - 1, VariantChooser::kSpacing);
+    const auto below = std::find_if(swatches.begin(), swatches.end(), [&](auto* s) { return s->y() > swatches[0]->y(); });
+    ASSERT_NE(below, swatches.end());
+    EXPECT_EQ((*below)->y() - swatches[0]->geometry().bottom() - 1, VariantChooser::kSpacing);
+
+    QTest::mouseClick(swatches[1], Qt::LeftButton);
+    QTest::mouseClick(swatches[0], Qt::LeftButton);
+    EXPECT_EQ(chosen, (std::vector<V>{swatches[1]->variant(), V::standard}));
+    ASSERT_TRUE(window.grab().save(kits::gallery::outDir() + QStringLiteral("/variant-chooser-%1.png").arg(th.name)));
+  }
 }
 
 }  // namespace
