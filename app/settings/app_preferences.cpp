@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/preference_store.h"
+#include "settings/setting_names.h"
 #include "settings/settings_prefs.h"
 
 namespace vellumo {
@@ -16,17 +17,12 @@ using kits::FwFontFamily;
 using kits::FwThemeMode;
 using kits::FwThemeVariant;
 
-// Stored names in enum order.
-constexpr std::array<std::string_view, 4> kThemeModes{"light", "dark", "system", "scheduled"};
-constexpr std::array<std::string_view, 21> kThemeVariants{
-    "standard", "ocean", "sage", "lavender", "peach", "rose", "mint", "sand", "sky", "terracotta", "mist",
-    "midnight", "abyss", "forest", "wine", "amethyst", "amber", "petrol", "chocolate", "slate", "moss"};
-constexpr std::array<std::string_view, 3> kFontFamilies{"notoSans", "ibmPlexSans", "manrope"};
-constexpr std::array<std::string_view, 3> kEditorTextSizes{"small", "normal", "large"};
-constexpr std::array<std::string_view, 3> kTodoBoxSizes{"small", "medium", "large"};
-constexpr std::array<std::string_view, 2> kHomeBarActions{"search", "map"};
-
-static_assert(kThemeVariants.size() == kits::kFwThemeVariantCount);
+constexpr const auto& kThemeModes = kThemeModeNames;
+constexpr const auto& kThemeVariants = kThemeVariantNames;
+constexpr const auto& kFontFamilies = kFontFamilyNames;
+constexpr const auto& kEditorTextSizes = kEditorTextSizeNames;
+constexpr const auto& kTodoBoxSizes = kTodoBoxSizeNames;
+constexpr const auto& kHomeBarActions = kHomeBarActionNames;
 
 // An exact name, without the "Type." prefix the other readers accept.
 template <typename Enum, std::size_t N>

@@ -8,9 +8,12 @@
 #include <type_traits>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "diagnostics/diagnostic_log.h"
 #include "platform/clock.h"
 #include "settings/app_preferences.h"
+#include "settings/settings_store.h"
 
 namespace vellumo {
 namespace {
@@ -81,8 +84,9 @@ constexpr std::pair<BarMenu, const char*> kMenuOrderKeys[] = {
 // when they are moved into the holder; they are not.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-AppSettingsModel::AppSettingsModel(AppPreferences& preferences, const Clock& clock, QTimeZone zone)
-    : preferences_(preferences), clock_(clock), zone_(std::move(zone)) {}
+AppSettingsModel::AppSettingsModel(AppPreferences& preferences, const Clock& clock, SettingsStore& synced,
+                                   QTimeZone zone)
+    : preferences_(preferences), clock_(clock), synced_(synced), zone_(std::move(zone)) {}
 #pragma GCC diagnostic pop
 
 QCoro::Task<void> AppSettingsModel::send(AppSettingsStart event) {
@@ -100,6 +104,31 @@ QCoro::Task<void> AppSettingsModel::send(AppSettingsReload) {
   current.fontFamily = state().fontFamily.value_or(defaults.fontFamily);
   auto loading = load(current);
   co_await scope().await(std::move(loading));
+}
+
+QCoro::Task<void> AppSettingsModel::send(SavedColorsChanged event) {
+  AppSettingsState next = state();
+  next.savedColors = event.colors;
+  setState(std::move(next));
+  auto writing = writeColors("saved_colors", std::move(event.colors));
+  co_await scope().await(std::move(writing));
+}
+
+QCoro::Task<void> AppSettingsModel::send(RecentColorsChanged event) {
+  AppSettingsState next = state();
+  next.recentColors = event.colors;
+  setState(std::move(next));
+  auto writing = writeColors("recent_colors", std::move(event.colors));
+  co_await scope().await(std::move(writing));
+}
+
+QCoro::Task<void> AppSettingsModel::writeColors(std::string key, std::vector<std::string> colors) {
+  try {
+    auto writing = synced_.writeSynced(std::move(key), nlohmann::json(colors).dump());
+    co_await std::move(writing);
+  } catch (...) {
+    DiagnosticLog::record(kLogArea, std::current_exception());
+  }
 }
 
 QCoro::Task<void> AppSettingsModel::load(Fallbacks fallbacks) {

@@ -1,7 +1,9 @@
 // AppSettingsModel: the holder of the app-wide AppSettingsState.
 //
-// Events: AppSettingsStart (the load at start) and AppSettingsReload (the
-// load after a change of the synced settings); listeners subscribe().
+// Events: AppSettingsStart (the load at start), AppSettingsReload (the
+// load after a change of the synced settings), SavedColorsChanged and
+// RecentColorsChanged (a screen changed a colour list); listeners
+// subscribe().
 //
 // A load reads every setting from the preferences, one after the other, each
 // through a guarded read: a failing read is logged under "app_bloc" and its
@@ -9,6 +11,10 @@
 // emitted state, status loaded. The appearance values fall back to the
 // load's five fallbacks (the app seeds at start, the current values on a
 // reload); everything else keeps the current state's value.
+//
+// A colour event emits the state with the new list first, then writes the
+// list as a synced setting; a failed write is logged under "app_bloc" and
+// the state keeps the new list.
 //
 // UI thread only.
 #pragma once
@@ -23,6 +29,7 @@ namespace vellumo {
 
 class AppPreferences;
 class Clock;
+class SettingsStore;
 
 // What a load falls back to for the five appearance and language values.
 struct AppSettingsFallbacks {
@@ -40,6 +47,13 @@ struct AppSettingsStart {
 // The load after a change of the synced settings: the current values as
 // fallbacks, each missing one replaced by its default.
 struct AppSettingsReload {};
+// A new list of colour texts ("#" and six upper-case hexadecimal digits).
+struct SavedColorsChanged {
+  std::vector<std::string> colors;
+};
+struct RecentColorsChanged {
+  std::vector<std::string> colors;
+};
 
 class AppSettingsModel : public StateHolder<AppSettingsState> {
  public:
@@ -47,20 +61,24 @@ class AppSettingsModel : public StateHolder<AppSettingsState> {
 
   static constexpr const char* kLogArea = "app_bloc";
 
-  // Both are borrowed and must outlive the model; `zone` decides the local
-  // hour of the scheduled theme.
-  AppSettingsModel(AppPreferences& preferences, const Clock& clock,
+  // The three are borrowed and must outlive the model; `zone` decides the
+  // local hour of the scheduled theme.
+  AppSettingsModel(AppPreferences& preferences, const Clock& clock, SettingsStore& synced,
                    QTimeZone zone = QTimeZone::systemTimeZone());
 
   // Each load emits exactly one state, also when it equals the last one.
   QCoro::Task<void> send(AppSettingsStart event);
   QCoro::Task<void> send(AppSettingsReload event);
+  QCoro::Task<void> send(SavedColorsChanged event);
+  QCoro::Task<void> send(RecentColorsChanged event);
 
  private:
   QCoro::Task<void> load(Fallbacks fallbacks);
+  QCoro::Task<void> writeColors(std::string key, std::vector<std::string> colors);
 
   AppPreferences& preferences_;
   const Clock& clock_;
+  SettingsStore& synced_;
   QTimeZone zone_;
 };
 

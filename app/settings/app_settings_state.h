@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kits/fenwyk/fw_font_family.h"
-#include "kits/fenwyk/fw_theme_variant.h"
+#include "kits/appearance/fw_font_family.h"
+#include "kits/appearance/fw_theme_variant.h"
 #include "l10n/app_languages.h"
 #include "settings/editor_settings.h"
 #include "settings/home_settings.h"

@@ -8,7 +8,7 @@
 
 #include <QTimeZone>
 
-#include "kits/fenwyk/fw_theme_variant.h"
+#include "kits/appearance/fw_theme_variant.h"
 
 namespace vellumo {
 

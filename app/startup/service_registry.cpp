@@ -13,6 +13,7 @@
 #include "diagnostics/device_id_folder.h"
 #include "diagnostics/install_id_store.h"
 #include "diagnostics/telemetry.h"
+#include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
 #include "platform/clock.h"
 #include "platform/crash_report/local_crash_report_client.h"
@@ -30,6 +31,7 @@
 #include "settings/lock_off_lifecycle.h"
 #include "settings/preference_diagnostics_settings.h"
 #include "settings/settings_prefs.h"
+#include "settings/settings_store.h"
 #include "shell/opened_files_channel.h"
 #include "shell/window_prefs_store.h"
 #include "startup/database_bound_services.h"
@@ -202,10 +204,13 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // uid), 24 SidebarController (F), 25 CollectionViewController (F
   // collection uid), 26 NewCollectionController (F), 27 PropertyController
   // (F property uid), 28 PageActions (F), 29 AppLockIdleTimer (L, dispose),
-  // 30 AppearanceModel (F), 31 EditorPrefsModel (F), 32 ToggleModel (F), 33
-  // TelemetryNoticeModel (L), 34 TrashController (F), 35 ArchiveController
-  // (F), 36 MovePageController (F), 37 OpenEditorCache (L), 38 SettingsModel
-  // (F), 39 LayoutPrefs (F): not in this build.
+  // 30 AppearanceModel (F), 31 EditorPrefsModel (F), 32 ToggleModel (F): not
+  // in this build.
+  // 33 TelemetryNoticeModel (L)
+  lazyOver<TelemetryNoticeModel, Telemetry, PreferenceStore>(services);
+  // 34 TrashController (F), 35 ArchiveController (F), 36 MovePageController
+  // (F), 37 OpenEditorCache (L), 38 SettingsModel (F), 39 LayoutPrefs (F):
+  // not in this build.
   // 40 WindowPrefsStore (F)
   factoryOver<WindowPrefsStore, PreferenceStore>(services);
   // 41 SearchController (F): not in this build.
@@ -280,7 +285,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 16 AttachmentFiles (L): its sweep reads which files the attachment rows
   // still name, so it holds the database too.
   lazyOver<AttachmentFiles, AppDatabase, AppFolders>(services);
-  // 17 SettingsStore (L), 18 GraphLayoutService (L): not in this build.
+  // 17 SettingsStore (L)
+  lazyOver<SettingsStore, PreferenceStore>(services);
+  // 18 GraphLayoutService (L): not in this build.
   // 19 SyncLocalStore (L)
   lazyOver<SyncLocalStore, AppDatabase, Clock>(services);
   // 20 PlainTextService (L), 21 LockAuthenticator (F): not in this build.
@@ -297,7 +304,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 30 AppPreferences (F)
   factoryOver<AppPreferences, PreferenceStore>(services);
   // 31 AppSettingsModel (F)
-  factoryOver<AppSettingsModel, AppPreferences, Clock>(services);
+  factoryOver<AppSettingsModel, AppPreferences, Clock, SettingsStore>(services);
   // 32 PreferencesView (F): not in this build.
   // 33 Telemetry (L)
   services.registerLazySingleton<Telemetry>([system](L& l) {

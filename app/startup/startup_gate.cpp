@@ -53,6 +53,9 @@ QCoro::Task<void> StartupGate::prepare(std::weak_ptr<StartupGateState> state) {
   const auto root = state.lock();
   if (!root) co_return;
   root->phase = result.ready && !result.migrationFailed ? StartPhase::ready : StartPhase::migrationFailed;
+  root->failure = root->phase == StartPhase::ready ? DatabaseOpenFailure::none
+                  : result.failure == DatabaseOpenFailure::none ? DatabaseOpenFailure::migration
+                                                                 : result.failure;
   if (root->phaseChanged) root->phaseChanged(root->phase);
   if (root->phase == StartPhase::ready) startBackgroundWork(*root);
 }

@@ -27,6 +27,9 @@ enum class StartPhase { preparing, ready, migrationFailed };
 
 struct StartupGateState {
   StartPhase phase = StartPhase::preparing;
+  // With migrationFailed: why the database could not be opened, for the
+  // failure screen's texts.
+  DatabaseOpenFailure failure = DatabaseOpenFailure::none;
   // Called after each phase change the gate makes (the app root rebuilds).
   std::function<void(StartPhase)> phaseChanged;
   // The account subscription of this app root, once made; it lives as long

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "settings/app_preferences.h"
+#include "settings/settings_store.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"
@@ -41,7 +43,8 @@ class AppSettingsModelTest : public ::testing::Test {
   testing::FakePreferenceStore store;
   AppPreferences preferences{store};
   testing::ManualClock clock;
-  AppSettingsModel model{preferences, clock, QTimeZone("Europe/Berlin")};
+  SettingsStore synced{store};
+  AppSettingsModel model{preferences, clock, synced, QTimeZone("Europe/Berlin")};
   std::vector<AppSettingsState> emitted;
   Subscription subscription;
 };
@@ -107,6 +110,42 @@ TEST_F(AppSettingsModelTest, StoredValuesWinOverTheSeedsAndAnUnknownLanguageFall
   EXPECT_EQ(state.menuOrder.at(BarMenu::collection), (Texts{"b", "a"}));
   EXPECT_EQ(state.savedColors, Texts{"#CDE3FF"});
   EXPECT_EQ(state.recentColors, Texts{"#00FF00"});
+  EXPECT_EQ(appBlocEntries(), 0);
+}
+
+TEST_F(AppSettingsModelTest, MalformedStoredTextsReadAsTheirDefaultsWithoutAFailure) {
+  using Check = std::function<bool(const AppSettingsState&)>;
+  const struct {
+    const char* key;
+    const char* text;
+    Check holds;
+  } cases[] = {
+      {"theme_mode", "purple", [](const auto& s) { return s.themeMode == FwThemeMode::system; }},
+      {"theme_mode", "FwThemeMode.dark", [](const auto& s) { return s.themeMode == FwThemeMode::dark; }},
+      {"light_theme_variant", "midnight", [](const auto& s) { return s.lightVariant == FwThemeVariant::midnight; }},
+      {"dark_theme_variant", "ocean2", [](const auto& s) { return s.darkVariant == FwThemeVariant::standard; }},
+      {"font_family", "Comic Sans", [](const auto& s) { return s.fontFamily == FwFontFamily::notoSans; }},
+      {"app_language", "francais", [](const auto& s) { return s.language == AppLanguages::english; }},
+      {"app_language", "AppLanguages.french", [](const auto& s) { return s.language == AppLanguages::french; }},
+      {"editor_text_scale", "huge", [](const auto& s) { return s.editor.textSize == EditorTextSize::normal; }},
+      {"editor_markdown_shortcuts", "no", [](const auto& s) { return s.editor.markdownShortcuts; }},
+      {"home_bar_actions", "not json", [](const auto& s) { return s.home == HomeSettings{}; }},
+      {"home_bar_actions", R"(["map",1])", [](const auto& s) { return s.home == HomeSettings{}; }},
+      {"page_bar_actions", "{\"a\":1}", [](const auto& s) { return s.pageBarActions.empty(); }},
+      {"map_bar_actions", "nope", [](const auto& s) { return s.mapBarActions.empty(); }},
+      {"account_bar_keep_in_menu", "True", [](const auto& s) { return !s.accountBarKeepInMenu; }},
+      {"saved_colors", "[]", [](const auto& s) { return s.savedColors.empty(); }},
+      {"saved_colors", "\"#FFFFFF\"", [](const auto& s) { return s.savedColors.empty(); }},
+      {"recent_colors", R"([" #123456","#1234567","#abcdef"])", [](const auto& s) {
+         return s.recentColors == Texts{"#ABCDEF"};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+    store.values = {{c.key, c.text}};
+    start();
+    EXPECT_TRUE(c.holds(model.state()));
+  }
   EXPECT_EQ(appBlocEntries(), 0);
 }
 
@@ -187,6 +226,42 @@ TEST_F(AppSettingsModelTest, AReloadFallsBackToTheCurrentValuesOrTheDefaultsBefo
   EXPECT_EQ(model.state().language, AppLanguages::italian);
   EXPECT_EQ(model.state().fontFamily, FwFontFamily::manrope);
   EXPECT_EQ(emitted.size(), 3u);
+}
+
+TEST_F(AppSettingsModelTest, AColourChangeIsEmittedBeforeItsWriteAndKeptWhenTheWriteFails) {
+  start();
+  const struct {
+    const char* key;
+    bool saved;
+    bool writeFails;
+  } cases[] = {{"saved_colors", true, false}, {"recent_colors", false, false}, {"saved_colors", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.writeFails ? " failing" : ""));
+    store.failingWrites.clear();
+    if (c.writeFails) store.failingWrites = {c.key};
+    const Texts colors{"#00FF00", c.writeFails ? "#FF0000" : "#0000FF"};
+    std::optional<std::string> storedWhenEmitted = std::string("-");
+    Subscription watch = model.subscribe([&](const AppSettingsState&) {
+      const auto it = store.values.find(c.key);
+      storedWhenEmitted = it == store.values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    });
+    store.values.erase(c.key);
+    const int logged = appBlocEntries();
+    if (c.saved) {
+      awaitTask(model.send(SavedColorsChanged{colors}));
+    } else {
+      awaitTask(model.send(RecentColorsChanged{colors}));
+    }
+    EXPECT_EQ(c.saved ? model.state().savedColors : model.state().recentColors, colors);
+    EXPECT_EQ(storedWhenEmitted, std::nullopt);
+    if (c.writeFails) {
+      EXPECT_EQ(store.values.count(c.key), 0u);
+      EXPECT_EQ(appBlocEntries(), logged + 1);
+    } else {
+      EXPECT_EQ(store.values[c.key], R"(["#00FF00","#0000FF"])");
+      EXPECT_EQ(synced.pendingKeys().count(c.key), 1u);
+    }
+  }
 }
 
 TEST(ThemeScheduleTest, ScheduledIsLightFromEightToBeforeEighteenLocalTime) {

@@ -21,6 +21,7 @@
 #include "diagnostics/crash_reporter.h"
 #include "diagnostics/install_id_store.h"
 #include "diagnostics/telemetry.h"
+#include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
@@ -31,6 +32,7 @@
 #include "search/search_index_writer.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
+#include "settings/settings_store.h"
 #include "shell/opened_files_channel.h"
 #include "shell/window_prefs_store.h"
 #include "startup/app_composition.h"
@@ -146,6 +148,7 @@ const Listed kUiModule = {
     {typeid(UrlOpener), Kind::factory},                   // 15
     {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
+    {typeid(TelemetryNoticeModel), Kind::lazySingleton},  // 33
     {typeid(WindowPrefsStore), Kind::factory},            // 40
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
@@ -162,6 +165,7 @@ const Listed kDataModuleToTelemetry = {
     {typeid(PreferenceStore), Kind::factory},              // 12
     {typeid(InstallIdStore), Kind::lazySingleton},         // 13
     {typeid(AttachmentFiles), Kind::lazySingleton},        // 16
+    {typeid(SettingsStore), Kind::lazySingleton},          // 17
     {typeid(SyncLocalStore), Kind::lazySingleton},         // 19
     {typeid(DatabaseBoundServices), Kind::lazySingleton},  // 22
     {typeid(AppPreferences), Kind::factory},               // 30

@@ -2,6 +2,7 @@
 // once-flags of the app root.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "support/recording_log_sink.h"
@@ -133,18 +134,24 @@ TEST(StartupGateTest, EverySignInChangeRecordsTheSnapshotAgain) {
 TEST(StartupGateTest, StagedOpeningOfARealFile) {
   struct Case {
     const char* name;
-    const char* fixture;  // none: a new file
+    const char* fixture;  // none: a new file; "-": bytes that are no database
     StartPhase phase;
+    DatabaseOpenFailure failure;  // what the failure screen is told
   };
   const Case cases[] = {
-      {"new file", nullptr, StartPhase::ready},
-      {"older version", "v2", StartPhase::ready},
-      {"newer version", "v5", StartPhase::migrationFailed},
+      {"new file", nullptr, StartPhase::ready, DatabaseOpenFailure::none},
+      {"older version", "v2", StartPhase::ready, DatabaseOpenFailure::none},
+      {"newer version", "v5", StartPhase::migrationFailed, DatabaseOpenFailure::newerVersion},
+      {"not a database", "-", StartPhase::migrationFailed, DatabaseOpenFailure::damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempFolder temp;
-    if (c.fixture) testing::buildFixture(c.fixture, temp / AppDatabase::kFileName);
+    if (c.fixture && std::string_view(c.fixture) == "-") {
+      std::ofstream(temp / AppDatabase::kFileName, std::ios::binary) << std::string(8192, '\x5a');
+    } else if (c.fixture) {
+      testing::buildFixture(c.fixture, temp / AppDatabase::kFileName);
+    }
     AppFolders folders(temp.path());
     testing::ManualClock clock;
     auto database = AppDatabase::connect(folders);
@@ -152,6 +159,7 @@ TEST(StartupGateTest, StagedOpeningOfARealFile) {
     auto state = std::make_shared<StartupGateState>();
     awaitTask(gate.prepare(state));
     EXPECT_EQ(state->phase, c.phase);
+    EXPECT_EQ(state->failure, c.failure);
     awaitTask(database->closeQuietly());
   }
 }

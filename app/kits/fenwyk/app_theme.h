@@ -8,7 +8,7 @@
 #include <QtGui/QPalette>
 #include <optional>
 
-#include "kits/fenwyk/fw_font_family.h"
+#include "kits/appearance/fw_font_family.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/kit_scope.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <QtCore/QString>
 
-#include "kits/fenwyk/fw_font_family.h"
+#include "kits/appearance/fw_font_family.h"
 #include "kits/runtime/kit_scope.h"
 
 namespace vellumo::kits {

@@ -3,9 +3,7 @@
 #include "kits/fenwyk/fw_color_picker_model.h"
 #include "kits/fenwyk/fw_config.h"
 #include "kits/fenwyk/fw_date.h"
-#include "kits/fenwyk/fw_font_family.h"
 #include "kits/fenwyk/fw_sizes.h"
-#include "kits/fenwyk/fw_theme_variant.h"
 
 namespace vellumo::kits {
 namespace {
@@ -16,24 +14,6 @@ QString form(const char* type, const std::array<const char*, N>& names, int inde
 }
 
 }  // namespace
-
-QString textForm(FwFontFamily v) {
-  static constexpr std::array<const char*, 3> n{"notoSans", "ibmPlexSans", "manrope"};
-  return form("FwFontFamily", n, int(v));
-}
-
-QString textForm(FwThemeMode v) {
-  static constexpr std::array<const char*, 4> n{"light", "dark", "system", "scheduled"};
-  return form("FwThemeMode", n, int(v));
-}
-
-QString textForm(FwThemeVariant v) {
-  static constexpr std::array<const char*, kFwThemeVariantCount> n{
-      "standard", "ocean",  "sage",   "lavender", "peach",    "rose",  "mint",
-      "sand",     "sky",    "terracotta", "mist", "midnight", "abyss", "forest",
-      "wine",     "amethyst", "amber", "petrol",  "chocolate", "slate", "moss"};
-  return form("FwThemeVariant", n, int(v));
-}
 
 QString textForm(FwHandedness v) {
   static constexpr std::array<const char*, 1> n{"rightHanded"};

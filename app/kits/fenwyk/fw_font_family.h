@@ -1,12 +1,3 @@
-// FwFontFamily: the three font families the user can choose for the kits.
+// Moved beside the other appearance choices, apart from the widgets.
 #pragma once
-#include <QtCore/QString>
-
-namespace vellumo::kits {
-
-enum class FwFontFamily { notoSans, ibmPlexSans, manrope };
-
-// "FwFontFamily." followed by the value name.
-QString textForm(FwFontFamily family);
-
-}  // namespace vellumo::kits
+#include "kits/appearance/fw_font_family.h"

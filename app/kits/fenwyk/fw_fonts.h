@@ -6,7 +6,7 @@
 #pragma once
 #include <optional>
 
-#include "kits/fenwyk/fw_font_family.h"
+#include "kits/appearance/fw_font_family.h"
 #include "kits/fenwyk/fw_text_style.h"
 
 namespace vellumo::kits {

@@ -44,15 +44,21 @@ void AppRootView::setPhase(StartPhase phase) {
       return;
     }
     case StartPhase::migrationFailed: {
-      QWidget* failure = makeFailure_ ? makeFailure_(this) : new SwapScreen(std::nullopt, this);
-      if (failure->objectName().isEmpty()) failure->setObjectName(QStringLiteral("migration-failure"));
+      QWidget* failure = makeFailure_ ? makeFailure_(this) : nullptr;
+      if (!failure) {
+        failure = new SwapScreen(std::nullopt, this);
+        failure->setObjectName(QStringLiteral("migration-failure"));
+      }
       showScreen(failure);
       return;
     }
     case StartPhase::ready: break;
   }
-  auto* workspace = new SwapScreen(std::nullopt, this);
-  workspace->setObjectName(QStringLiteral("workspace-placeholder"));
+  QWidget* workspace = makeWorkspace_ ? makeWorkspace_(this) : nullptr;
+  if (!workspace) {
+    workspace = new SwapScreen(std::nullopt, this);
+    workspace->setObjectName(QStringLiteral("workspace-placeholder"));
+  }
   showScreen(workspace);
   if (state_) return;
   AppRootState::Deps deps;

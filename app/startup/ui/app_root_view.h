@@ -32,13 +32,14 @@ class AppRootView final : public QWidget, public AppRootViews {
     std::shared_ptr<UrlOpener> urls;
     AppLinks links = AppLinks::fromBuild();
   };
-  // Builds the failure screen in place of the bare surface.
+  // Builds a phase's screen in place of the bare surface.
   using ScreenFactory = std::function<QWidget*(QWidget* parent)>;
 
   explicit AppRootView(Services services, QWidget* parent = nullptr);
   ~AppRootView() override;
 
   void setFailureScreen(ScreenFactory make) { makeFailure_ = std::move(make); }
+  void setWorkspaceScreen(ScreenFactory make) { makeWorkspace_ = std::move(make); }
   // Shows what the phase calls for; the first time the workspace is shown
   // the root's state is made and its first-frame checks run.
   void setPhase(StartPhase phase);
@@ -60,6 +61,7 @@ class AppRootView final : public QWidget, public AppRootViews {
   std::unique_ptr<ActionHost> host_;
   std::unique_ptr<AppRootState> state_;
   ScreenFactory makeFailure_;
+  ScreenFactory makeWorkspace_;
   QStackedLayout* stack_;
   StartPhase phase_ = StartPhase::preparing;
 };

@@ -8,14 +8,16 @@
 #include "startup/ui/app_root_view.h"
 #include "startup/ui_services/notice.h"
 #include "startup/app_composition.h"
+#include "startup/ui/start_phase_screens.h"
 
 namespace vellumo {
 
 CompositionRoot::CompositionRoot(QGuiApplication& app, StartupSequence::Environment environment)
-    : app_(app), services_(*environment.services), sequence_(std::move(environment)) {}
+    : app_(app), services_(*environment.services), timers_(environment.timers), sequence_(std::move(environment)) {}
 
 CompositionRoot::~CompositionRoot() {
   scope_.end();
+  screens_.reset();
   services_.clear();
 }
 
@@ -42,11 +44,29 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   showAppRoot(window);
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
+  screens_ = std::make_shared<StartPhaseScreens>(
+      services_, *timers_,
+      StartPhaseScreens::Hooks{[this] { scope_.start(prepare(), "prepare"); },
+                               [this] { return composition_->gateState().failure; }});
+  std::weak_ptr<StartPhaseScreens> screens = screens_;
+  root->setFailureScreen([screens](QWidget* parent) -> QWidget* {
+    auto made = screens.lock();
+    return made ? made->failureScreen(parent) : nullptr;
+  });
+  root->setWorkspaceScreen([screens](QWidget* parent) -> QWidget* {
+    auto made = screens.lock();
+    return made ? made->workspaceScreen(parent) : nullptr;
+  });
   composition_->setPhaseListener([root](StartPhase phase) {
     if (root) root->setPhase(phase);
   });
   composition_->listenToLifecycle(app_);
-  // The database opens after the first frame is on its way, never before.
+  co_await scope_.await([&] { return prepare(); });
+}
+
+// The database opens after the first frame is on its way, never before; the
+// failure screen's retry runs the gate again from its first stage.
+QCoro::Task<void> CompositionRoot::prepare() {
   co_await scope_.await([&] { return composition_->prepareDatabase(); });
 }
 

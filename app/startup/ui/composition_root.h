@@ -26,6 +26,7 @@ namespace vellumo {
 
 class AppComposition;
 class AppRootView;
+class StartPhaseScreens;
 
 class CompositionRoot {
  public:
@@ -47,13 +48,16 @@ class CompositionRoot {
 
  private:
   QCoro::Task<void> run(QMainWindow& window);
+  QCoro::Task<void> prepare();
   void showAppRoot(QMainWindow& window);
 
   QGuiApplication& app_;
   ServiceLocator& services_;
+  TimerSource* timers_;
   StartupSequence sequence_;
   std::unique_ptr<AppComposition> composition_;
   QPointer<QWidget> root_;  // the AppRootView
+  std::shared_ptr<StartPhaseScreens> screens_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -7,7 +7,7 @@
 
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
-#include "kits/fenwyk/fw_theme_variant.h"
+#include "kits/appearance/fw_theme_variant.h"
 
 using namespace vellumo::kits;
 

@@ -1,0 +1,74 @@
+#include "startup/ui/start_phase_screens.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "diagnostics/telemetry_notice_model.h"
+#include "diagnostics/ui/telemetry_notice.h"
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ui/ty_toaster.h"
+#include "platform/service_locator.h"
+#include "startup/database_bound_services.h"
+#include "store/ui/migration_failure_screen.h"
+
+namespace vellumo {
+namespace {
+
+// The workspace area until the workspace screens exist: the kit's background
+// with the notice banner at the top.
+class WorkspaceArea final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), kits::FwTheme::of(this).background.toQColor());
+  }
+};
+
+}  // namespace
+
+StartPhaseScreens::StartPhaseScreens(ServiceLocator& services, TimerSource& timers, Hooks hooks)
+    : services_(services), hooks_(std::move(hooks)), toaster_(std::make_unique<kits::TyToaster>(timers)) {}
+
+StartPhaseScreens::~StartPhaseScreens() = default;
+
+QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
+  std::weak_ptr<StartPhaseScreens> weak = weak_from_this();
+  MigrationFailureScreen::Actions actions;
+  actions.onRetry = [weak] {
+    if (auto self = weak.lock()) self->hooks_.retry();
+  };
+  actions.reopenServices = [&services = services_]() -> QCoro::Task<void> {
+    auto bound = services.get<DatabaseBoundServices>();
+    auto reopening = bound->reinitialise(DatabaseBoundServices::Reason::migrationRetry);
+    co_await std::move(reopening);
+  };
+  // The notices show over the screen, which exists once it is made.
+  auto context = std::make_shared<QPointer<QWidget>>();
+  actions.notify = [weak, context](const QString& text, kits::TyToastKind kind) {
+    auto self = weak.lock();
+    if (self && *context) self->toaster_->show(context->data(), text, kind);
+  };
+  auto* screen = new MigrationFailureScreen(hooks_.failure(), std::move(actions), parent);
+  *context = screen;
+  return screen;
+}
+
+QWidget* StartPhaseScreens::workspaceScreen(QWidget* parent) {
+  auto* area = new WorkspaceArea(parent);
+  area->setObjectName(QStringLiteral("workspace-placeholder"));
+  auto* column = new QVBoxLayout(area);
+  column->setContentsMargins(16, 16, 16, 16);
+  auto model = services_.get<TelemetryNoticeModel>();
+  // The settings dialog comes with the workspace; until then the privacy
+  // button only dismisses.
+  column->addWidget(new TelemetryNotice(*model, {}, area));
+  column->addStretch(1);
+  return area;
+}
+
+}  // namespace vellumo

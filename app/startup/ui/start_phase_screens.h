@@ -1,0 +1,47 @@
+// StartPhaseScreens: the screens the app root shows for the start-up gate's
+// phases that need more than the splash: the failure screen when the
+// database could not be opened (its retry runs the gate again), and the
+// workspace area with the notice about crash reports once it is ready.
+//
+// UI thread only. The screens it makes call back through a weak handle, so a
+// screen that outlives it does nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "store/engine/database_open_result.h"
+
+class QWidget;
+
+namespace vellumo {
+
+class ServiceLocator;
+class TimerSource;
+namespace kits {
+class TyToaster;
+}
+
+class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens> {
+ public:
+  struct Hooks {
+    // Runs the start-up gate again.
+    std::function<void()> retry;
+    // Why the last run of the gate could not open the database.
+    std::function<DatabaseOpenFailure()> failure;
+  };
+
+  // `services` and `timers` must outlive the screens.
+  StartPhaseScreens(ServiceLocator& services, TimerSource& timers, Hooks hooks);
+  ~StartPhaseScreens();
+
+  QWidget* failureScreen(QWidget* parent);
+  QWidget* workspaceScreen(QWidget* parent);
+
+ private:
+  ServiceLocator& services_;
+  Hooks hooks_;
+  std::unique_ptr<kits::TyToaster> toaster_;
+};
+
+}  // namespace vellumo
