@@ -74,18 +74,14 @@ void EditorController::handleIntent(const EditorIntent& intent) {
           [&](const MoveBlockUpIntent&) { moveSelectedBy(-1); },
           [&](const OutdentIntent&) { indentSelected(-1); },
           [&](const IndentIntent&) { indentSelected(1); },
-          [&](const ClosePopupIntent&) {
-            if (!activeQuery_) return;
-            dismissed_ = std::make_pair(activeQuery_->nodeId, activeQuery_->start);
-            activeQuery_.reset();
-          },
+          [&](const ClosePopupIntent&) { queries_.dismiss(); },
           [&](const DismissQueryIntent&) {
-            if (!activeQuery_) return;
-            const InlineQuery query = *activeQuery_;
+            if (!queries_.active()) return;
+            const InlineQuery query = *queries_.active();
             const DocPosition start{query.nodeId, query.start};
             execute({edit::DeleteContent{start, {query.nodeId, query.end}},
                      edit::ChangeSelection{DocSelection{start, start}}});
-            activeQuery_.reset();
+            queries_.setActive(std::nullopt);
           },
           [&](const SetBlockPropIntent& i) {
             if (const auto id = nodeForBlockId(i.blockUid)) execute({edit::SetBlockProp{*id, i.key, i.value}});
@@ -244,16 +240,17 @@ void EditorController::unlinkMention(const MentionReference& mention, const std:
 }
 
 void EditorController::completeMention(const std::string& pageUid) {
-  if (!document_.composer().hasSelection() && !activeQuery_) return;
+  const std::optional<InlineQuery> query = queries_.active();
+  if (!document_.composer().hasSelection() && !query) return;
   std::vector<EditRequest> requests;
-  if (activeQuery_ && activeQuery_->kind == InlineQuery::Kind::mention) {
-    const DocPosition start{activeQuery_->nodeId, activeQuery_->start};
-    requests.push_back(edit::DeleteContent{start, {activeQuery_->nodeId, activeQuery_->end}});
+  if (query && query->kind == InlineQuery::Kind::mention) {
+    const DocPosition start{query->nodeId, query->start};
+    requests.push_back(edit::DeleteContent{start, {query->nodeId, query->end}});
     requests.push_back(edit::ChangeSelection{DocSelection{start, start}});
   }
   requests.push_back(edit::InsertAtCaret{BlockText({MentionRun{pageUid}})});
   execute(std::move(requests));
-  activeQuery_.reset();
+  queries_.setActive(std::nullopt);
 }
 
 void EditorController::applyStoredBlock(const BlockDraft& draft) {
