@@ -45,8 +45,8 @@ struct EditorHost {
   std::function<QCoro::Task<bool>()> pasteFiles;
   // The clipboard's text as blocks (the blocks copied last, or an import).
   std::function<std::vector<BlockSpec>()> clipboardSpecs;
-  // Copies (or cuts) the selection as text.
-  std::function<void(bool cut)> copySelection;
+  // Puts the copied blocks on the clipboard (with their plain text).
+  std::function<void(const std::vector<BlockSpec>&)> copyBlocks;
   std::function<void()> requestFocus;
   bool markdownShortcuts = true;
   // Delays (the flash); the Qt timers when none is given.
@@ -94,6 +94,9 @@ class EditorController {
   std::optional<BlockDraft> draftForNodeId(const QString& nodeId);
 
   void insertSpecs(const std::vector<BlockSpec>& specs);
+  // The selected nodes as blocks, texts cut to the selection, the smallest
+  // depth made 0; empty when nothing is selected.
+  std::vector<BlockSpec> selectionSpecs() const;
   void convertBlock(BlockType type);
   void insertBlock(const BlockSpec& spec);
   void applyStoredBlock(const BlockDraft& draft);
@@ -148,6 +151,7 @@ class EditorController {
   void highlight(const std::optional<std::string>& color);
   void toggleMark(TextMark mark);
   QCoro::Task<void> paste();
+  void copySelection(bool cut);
 
   std::string pageUid_;
   EditorHost host_;

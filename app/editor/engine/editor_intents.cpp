@@ -41,9 +41,7 @@ void EditorController::handleIntent(const EditorIntent& intent) {
             execute({edit::ChangeSelection{DocSelection{{DocumentNodes::idOf(first), 0}, endOf(last)}}});
           },
           [&](const PasteIntent&) { scope_.start(paste(), "editor"); },
-          [&](const CopyIntent& i) {
-            if (host_.copySelection) host_.copySelection(i.cut);
-          },
+          [&](const CopyIntent& i) { copySelection(i.cut); },
           [&](const ToggleCollapsedIntent& i) {
             const auto id = nodeForBlockId(i.blockUid);
             if (!id) return;
@@ -120,6 +118,41 @@ QCoro::Task<void> EditorController::paste() {
   }
   if (!host_.clipboardSpecs) co_return;
   insertSpecs(host_.clipboardSpecs());
+}
+
+std::vector<BlockSpec> EditorController::selectionSpecs() const {
+  const Composer& composer = document_.composer();
+  if (!composer.hasSelection() || !composer.cursor().hasSelection()) return {};
+  const QTextCursor cursor = composer.cursor();
+  const auto& doc = document_.document();
+  const QTextBlock first = doc.findBlock(cursor.selectionStart());
+  const QTextBlock last = doc.findBlock(cursor.selectionEnd());
+  std::vector<BlockSpec> specs;
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    BlockContent content = BlockContent::fromNode(document_.nodeAt(block));
+    if (DocumentNodes::isTextBlock(block)) {
+      const int from = block == first ? cursor.selectionStart() - block.position() : 0;
+      const int to = block == last ? cursor.selectionEnd() - block.position() : AttributedText::documentLength(block);
+      content.text = AttributedText::read(block, from, to);
+    }
+    specs.push_back(BlockSpec{content.type, content.depth, content.text, content.props});
+    if (block == last) break;
+  }
+  int shallowest = EditorDocument::kMaxDepth;
+  for (const auto& spec : specs) shallowest = std::min(shallowest, spec.indent);
+  for (auto& spec : specs) spec.indent -= shallowest;
+  return specs;
+}
+
+void EditorController::copySelection(bool cut) {
+  const std::vector<BlockSpec> specs = selectionSpecs();
+  if (specs.empty()) return;
+  if (host_.copyBlocks) host_.copyBlocks(specs);
+  if (!cut) return;
+  const QTextCursor cursor = document_.composer().cursor();
+  const DocPosition start = document_.positionOf(cursor.selectionStart());
+  execute({edit::DeleteContent{start, document_.positionOf(cursor.selectionEnd())},
+           edit::ChangeSelection{DocSelection{start, start}}});
 }
 
 void EditorController::toggleTaskNode(const QString& nodeId) {
