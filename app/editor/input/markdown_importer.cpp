@@ -97,10 +97,17 @@ bool MarkdownImporter::looksLikeMarkdown(const QStringList& lines) {
 }
 
 void MarkdownImporter::normalizeDepths(std::vector<BlockSpec>& blocks) {
-  int previous = -1;
+  // The indents met so far, each with the depth it was given: an indent
+  // seen before gets its depth again, a deeper one one level more.
+  std::vector<std::pair<int, int>> open;  // (indent, depth), indents rising
   for (auto& block : blocks) {
-    block.indent = std::clamp(block.indent, 0, previous + 1);
-    previous = block.indent;
+    while (!open.empty() && open.back().first > block.indent) open.pop_back();
+    if (open.empty()) {
+      open.emplace_back(block.indent, 0);
+    } else if (open.back().first < block.indent) {
+      open.emplace_back(block.indent, open.back().second + 1);
+    }
+    block.indent = open.back().second;
   }
 }
 

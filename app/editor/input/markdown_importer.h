@@ -7,6 +7,10 @@
 // addresses become mentions, depths step down from 0 by at most one level
 // per block, and a block longer than kMaxBlockLength positions is cut into
 // several of the same kind.
+//
+// Depths come from the indents relative to each other: lines indented alike
+// are siblings whatever their indent, a line indented further than the one
+// before is one level deeper, and the first line is at depth 0.
 #pragma once
 
 #include <vector>
@@ -30,7 +34,8 @@ struct MarkdownImporter {
   static BlockText inlineText(const QString& line);
   // Blocks longer than kMaxBlockLength as consecutive slices.
   static std::vector<BlockSpec> splitLong(std::vector<BlockSpec> blocks);
-  // Each depth at most one more than the one before, the first 0.
+  // Indents as depths: the first 0, an indent seen before its depth again,
+  // a deeper indent one level more than the one before.
   static void normalizeDepths(std::vector<BlockSpec>& blocks);
 };
 
