@@ -51,6 +51,7 @@ BlockSpec textBlock(BlockType type, int indent, const QString& line, ordered_jso
 std::vector<BlockSpec> parseMarkdown(const QStringList& lines) {
   const BlockPatterns& p = patterns();
   std::vector<BlockSpec> blocks;
+  blocks.reserve(std::size_t(lines.size()));
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString& line = lines[i];
     if (const auto fence = p.fence.match(line); fence.hasMatch()) {

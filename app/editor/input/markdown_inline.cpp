@@ -34,17 +34,19 @@ struct Match {
 
 class Line {
  public:
-  explicit Line(const EscapedText& text) : text_(text.text), escaped_(text.escaped), n_(int(text.text.size())) {
-    for (int spot = 0; spot < kSpots; ++spot) {
-      auto& next = next_[std::size_t(spot)];
-      next.assign(std::size_t(n_) + 2, n_);
-      for (int i = n_ - 1; i >= 0; --i) next[std::size_t(i)] = holds(Spot(spot), i) ? i : next[std::size_t(i) + 1];
+  explicit Line(const EscapedText& text)
+      : text_(text.text), escaped_(text.escaped), n_(int(text.text.size())),
+        next_((std::size_t(n_) + 2) * kSpots, n_) {
+    for (int i = n_ - 1; i >= 0; --i) {
+      for (int spot = 0; spot < kSpots; ++spot) {
+        next_[at(i, spot)] = holds(Spot(spot), i) ? i : next_[at(i + 1, spot)];
+      }
     }
   }
 
   int size() const { return n_; }
   const QString& text() const { return text_; }
-  int next(Spot spot, int from) const { return from > n_ ? n_ : next_[std::size_t(spot)][std::size_t(from)]; }
+  int next(Spot spot, int from) const { return from > n_ ? n_ : next_[at(from, spot)]; }
 
   bool is(int i, char16_t c) const { return i >= 0 && i < n_ && !escaped_[std::size_t(i)] && text_[i].unicode() == c; }
   bool wordAt(int i) const { return i >= 0 && i < n_ && !escaped_[std::size_t(i)] && isWord(codePointAt(i)); }
@@ -91,10 +93,12 @@ class Line {
     return false;
   }
 
+  static std::size_t at(int i, int spot) { return std::size_t(i) * kSpots + std::size_t(spot); }
+
   const QString& text_;
   const std::vector<bool>& escaped_;
   int n_;
-  std::array<std::vector<int>, kSpots> next_;
+  std::vector<int> next_;  // kSpots entries per position
 };
 
 // One string being parsed: the whole line, or the inner text of a styled
@@ -315,6 +319,9 @@ EscapedText MarkdownInline::escape(const QString& text) {
 
 std::vector<InlineRun> MarkdownInline::parseInline(const EscapedText& text, const std::vector<TextMark>& marks,
                                                    const std::optional<std::string>& highlight) {
+  static const QString kSyntax = QStringLiteral("*_~=<`[");
+  const bool plain = std::none_of(text.text.begin(), text.text.end(), [](QChar c) { return kSyntax.contains(c); });
+  if (plain) return plainRuns(text.text, marks, highlight);
   return Parser(text).run(marks, highlight);
 }
 
