@@ -42,7 +42,7 @@ class EditorTest : public ::testing::Test {
     edit.reset();
     subscription = {};
     for (const auto& block : blocks) storedUids.push_back(block.uid);
-    controller = std::make_unique<EditorController>("page", EditorHost{}, clock);
+    controller = std::make_unique<EditorController>("page", host, clock);
     controller->load(std::move(blocks));
     subscription = controller->changes().subscribe([this](const BlockChangeBatch& batch) { batches.push_back(batch); });
     edit = std::make_unique<QTextEdit>();
@@ -106,6 +106,7 @@ class EditorTest : public ::testing::Test {
   }
 
   ManualClock clock;
+  EditorHost host;  // what load gives the controller
   std::unique_ptr<EditorController> controller;
   std::unique_ptr<QTextEdit> edit;
   std::unique_ptr<TextEditBinding> binding;

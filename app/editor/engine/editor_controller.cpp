@@ -38,6 +38,7 @@ void EditorController::dispose() {
   sync_.onAfterChange(nullptr);
   sync_.changes().close();
   formatChanges_.close();
+  queries_.changes().close();
 }
 
 void EditorController::load(std::vector<Block> blocks, std::optional<std::string> revealBlockUid) {
@@ -117,6 +118,7 @@ void EditorController::placeCaretAtTextOffset(const QString& nodeId, int blockTe
 
 void EditorController::refreshFormatState() {
   if (!loaded_) return;
+  queries_.react(document_);
   EditorFormatState state;
   state.focused = focused_;
   state.canUndo = document_.canUndo();

@@ -31,6 +31,7 @@
 #include "editor/engine/document_block_sync.h"
 #include "editor/engine/editor_format_state.h"
 #include "editor/engine/editor_intent.h"
+#include "editor/engine/inline_query_detector.h"
 #include "platform/clock.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
@@ -44,8 +45,8 @@ struct EditorHost {
   std::function<QCoro::Task<bool>()> pasteFiles;
   // The clipboard's text as blocks (the blocks copied last, or an import).
   std::function<std::vector<BlockSpec>()> clipboardSpecs;
-  // Copies (or cuts) the selection as text.
-  std::function<void(bool cut)> copySelection;
+  // Puts the copied blocks on the clipboard (with their plain text).
+  std::function<void(const std::vector<BlockSpec>&)> copyBlocks;
   std::function<void()> requestFocus;
   bool markdownShortcuts = true;
   // Delays (the flash); the Qt timers when none is given.
@@ -93,6 +94,9 @@ class EditorController {
   std::optional<BlockDraft> draftForNodeId(const QString& nodeId);
 
   void insertSpecs(const std::vector<BlockSpec>& specs);
+  // The selected nodes as blocks, texts cut to the selection, the smallest
+  // depth made 0; empty when nothing is selected.
+  std::vector<BlockSpec> selectionSpecs() const;
   void convertBlock(BlockType type);
   void insertBlock(const BlockSpec& spec);
   void applyStoredBlock(const BlockDraft& draft);
@@ -107,10 +111,14 @@ class EditorController {
       std::function<void(const EditorFormatState&)> listener);
   void setFocused(bool focused);
   const QSet<QString>& hiddenBlocks() const { return hidden_; }
-  const std::optional<InlineQuery>& activeQuery() const { return activeQuery_; }
-  void setActiveQuery(std::optional<InlineQuery> query) { activeQuery_ = std::move(query); }
+  const std::optional<InlineQuery>& activeQuery() const { return queries_.active(); }
+  void setActiveQuery(std::optional<InlineQuery> query) { queries_.setActive(std::move(query)); }
   // The query the user closed; the detector does not offer it again.
-  const std::optional<std::pair<QString, int>>& dismissedQuery() const { return dismissed_; }
+  const std::optional<std::pair<QString, int>>& dismissedQuery() const { return queries_.dismissed(); }
+  [[nodiscard]] ChangeStream<std::optional<InlineQuery>>::Subscription watchActiveQuery(
+      std::function<void(const std::optional<InlineQuery>&)> listener) {
+    return queries_.changes().subscribe(std::move(listener));
+  }
   std::optional<PendingReveal> takePendingReveal() { return std::exchange(pendingReveal_, std::nullopt); }
 
   static constexpr std::chrono::milliseconds kFlashDuration{2000};
@@ -143,6 +151,7 @@ class EditorController {
   void highlight(const std::optional<std::string>& color);
   void toggleMark(TextMark mark);
   QCoro::Task<void> paste();
+  void copySelection(bool cut);
 
   std::string pageUid_;
   EditorHost host_;
@@ -156,8 +165,7 @@ class EditorController {
   QSet<QString> hidden_;
   // Per node: whether it is a collapsed toggle, and its depth (what hiding depends on).
   QHash<QString, std::pair<bool, int>> hidingShape_;
-  std::optional<InlineQuery> activeQuery_;
-  std::optional<std::pair<QString, int>> dismissed_;
+  InlineQueryDetector queries_;
   std::optional<PendingReveal> pendingReveal_;
   std::optional<FlashTarget> flash_;
   std::unique_ptr<PendingTimer> flashTimer_;

@@ -41,9 +41,7 @@ void EditorController::handleIntent(const EditorIntent& intent) {
             execute({edit::ChangeSelection{DocSelection{{DocumentNodes::idOf(first), 0}, endOf(last)}}});
           },
           [&](const PasteIntent&) { scope_.start(paste(), "editor"); },
-          [&](const CopyIntent& i) {
-            if (host_.copySelection) host_.copySelection(i.cut);
-          },
+          [&](const CopyIntent& i) { copySelection(i.cut); },
           [&](const ToggleCollapsedIntent& i) {
             const auto id = nodeForBlockId(i.blockUid);
             if (!id) return;
@@ -74,18 +72,14 @@ void EditorController::handleIntent(const EditorIntent& intent) {
           [&](const MoveBlockUpIntent&) { moveSelectedBy(-1); },
           [&](const OutdentIntent&) { indentSelected(-1); },
           [&](const IndentIntent&) { indentSelected(1); },
-          [&](const ClosePopupIntent&) {
-            if (!activeQuery_) return;
-            dismissed_ = std::make_pair(activeQuery_->nodeId, activeQuery_->start);
-            activeQuery_.reset();
-          },
+          [&](const ClosePopupIntent&) { queries_.dismiss(); },
           [&](const DismissQueryIntent&) {
-            if (!activeQuery_) return;
-            const InlineQuery query = *activeQuery_;
+            if (!queries_.active()) return;
+            const InlineQuery query = *queries_.active();
             const DocPosition start{query.nodeId, query.start};
             execute({edit::DeleteContent{start, {query.nodeId, query.end}},
                      edit::ChangeSelection{DocSelection{start, start}}});
-            activeQuery_.reset();
+            queries_.setActive(std::nullopt);
           },
           [&](const SetBlockPropIntent& i) {
             if (const auto id = nodeForBlockId(i.blockUid)) execute({edit::SetBlockProp{*id, i.key, i.value}});
@@ -124,6 +118,41 @@ QCoro::Task<void> EditorController::paste() {
   }
   if (!host_.clipboardSpecs) co_return;
   insertSpecs(host_.clipboardSpecs());
+}
+
+std::vector<BlockSpec> EditorController::selectionSpecs() const {
+  const Composer& composer = document_.composer();
+  if (!composer.hasSelection() || !composer.cursor().hasSelection()) return {};
+  const QTextCursor cursor = composer.cursor();
+  const auto& doc = document_.document();
+  const QTextBlock first = doc.findBlock(cursor.selectionStart());
+  const QTextBlock last = doc.findBlock(cursor.selectionEnd());
+  std::vector<BlockSpec> specs;
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    BlockContent content = BlockContent::fromNode(document_.nodeAt(block));
+    if (DocumentNodes::isTextBlock(block)) {
+      const int from = block == first ? cursor.selectionStart() - block.position() : 0;
+      const int to = block == last ? cursor.selectionEnd() - block.position() : AttributedText::documentLength(block);
+      content.text = AttributedText::read(block, from, to);
+    }
+    specs.push_back(BlockSpec{content.type, content.depth, content.text, content.props});
+    if (block == last) break;
+  }
+  int shallowest = EditorDocument::kMaxDepth;
+  for (const auto& spec : specs) shallowest = std::min(shallowest, spec.indent);
+  for (auto& spec : specs) spec.indent -= shallowest;
+  return specs;
+}
+
+void EditorController::copySelection(bool cut) {
+  const std::vector<BlockSpec> specs = selectionSpecs();
+  if (specs.empty()) return;
+  if (host_.copyBlocks) host_.copyBlocks(specs);
+  if (!cut) return;
+  const QTextCursor cursor = document_.composer().cursor();
+  const DocPosition start = document_.positionOf(cursor.selectionStart());
+  execute({edit::DeleteContent{start, document_.positionOf(cursor.selectionEnd())},
+           edit::ChangeSelection{DocSelection{start, start}}});
 }
 
 void EditorController::toggleTaskNode(const QString& nodeId) {
@@ -244,16 +273,17 @@ void EditorController::unlinkMention(const MentionReference& mention, const std:
 }
 
 void EditorController::completeMention(const std::string& pageUid) {
-  if (!document_.composer().hasSelection() && !activeQuery_) return;
+  const std::optional<InlineQuery> query = queries_.active();
+  if (!document_.composer().hasSelection() && !query) return;
   std::vector<EditRequest> requests;
-  if (activeQuery_ && activeQuery_->kind == InlineQuery::Kind::mention) {
-    const DocPosition start{activeQuery_->nodeId, activeQuery_->start};
-    requests.push_back(edit::DeleteContent{start, {activeQuery_->nodeId, activeQuery_->end}});
+  if (query && query->kind == InlineQuery::Kind::mention) {
+    const DocPosition start{query->nodeId, query->start};
+    requests.push_back(edit::DeleteContent{start, {query->nodeId, query->end}});
     requests.push_back(edit::ChangeSelection{DocSelection{start, start}});
   }
   requests.push_back(edit::InsertAtCaret{BlockText({MentionRun{pageUid}})});
   execute(std::move(requests));
-  activeQuery_.reset();
+  queries_.setActive(std::nullopt);
 }
 
 void EditorController::applyStoredBlock(const BlockDraft& draft) {

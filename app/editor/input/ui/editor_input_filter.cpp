@@ -1,0 +1,72 @@
+#include "editor/input/ui/editor_input_filter.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+#include "editor/document/document_nodes.h"
+#include "editor/engine/editor_controller.h"
+#include "editor/input/typing_reactions.h"
+
+namespace vellumo {
+namespace {
+
+bool isTypedText(const QKeyEvent& key) {
+  if (key.text().isEmpty() || (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0) return false;
+  for (QChar c : key.text()) {
+    if (!c.isPrint()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+EditorInputFilter::EditorInputFilter(QTextEdit& edit, EditorController& controller, TypingReactions& reactions)
+    : edit_(&edit), controller_(controller), reactions_(reactions) {
+  edit.installEventFilter(this);
+}
+
+EditorInputFilter::~EditorInputFilter() {
+  if (edit_) edit_->removeEventFilter(this);
+}
+
+bool EditorInputFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (forwarding_ || watched != edit_ || edit_->isReadOnly()) return false;
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
+      controller_.handleIntent(CopyIntent{key->matches(QKeySequence::Cut)});
+      return true;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+      controller_.handleIntent(PasteIntent{});
+      return true;
+    }
+    if (isTypedText(*key)) {
+      insertThenReact(event, key->text());
+      return true;
+    }
+    return false;
+  }
+  if (event->type() == QEvent::InputMethod) {
+    const auto* input = static_cast<QInputMethodEvent*>(event);
+    if (input->commitString().isEmpty()) return false;
+    insertThenReact(event, input->commitString());
+    return true;
+  }
+  return false;
+}
+
+void EditorInputFilter::insertThenReact(QEvent* event, const QString& text) {
+  const QTextCursor before = edit_->textCursor();
+  const int start = before.selectionStart();
+  const QTextBlock block = edit_->document()->findBlock(start);
+  const TypedText typed{DocumentNodes::idOf(block), start - block.position(), text};
+  forwarding_ = true;
+  QCoreApplication::sendEvent(edit_, event);
+  forwarding_ = false;
+  if (edit_) reactions_.afterTyping(typed);
+}
+
+}  // namespace vellumo
