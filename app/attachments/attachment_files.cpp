@@ -66,6 +66,36 @@ QCoro::Task<int> AttachmentFiles::sweep() {
   co_return 0;
 }
 
+QCoro::Task<int> AttachmentFiles::sweepNames(std::set<std::string> names) {
+  try {
+    auto task = referencedNames();
+    const std::set<std::string> referenced = co_await std::move(task);
+    const std::set<std::string> held = heldNames();
+    std::set<std::string> keep;
+    for (const auto& name : referenced) keep.insert(stem(name));
+    for (const auto& name : held) keep.insert(stem(name));
+    int deleted = 0;
+    for (const std::string& name : names) {
+      if (referenced.contains(name) || held.contains(name)) continue;
+      // Only plain names: a row's text never reaches outside the folder.
+      if (name.empty() || name.find('/') != std::string::npos || name.starts_with(".")) continue;
+      std::error_code removeError;
+      if (fs::remove(folders_.subfolder(kFolder) / name, removeError)) ++deleted;
+      if (removeError) {
+        DiagnosticLog::record(kArea, FileSystemError("deleting an unreferenced attachment file", removeError.value()));
+      }
+      if (!keep.contains(stem(name))) {
+        std::error_code ignored;
+        fs::remove(folders_.subfolder(kThumbsFolder) / (stem(name) + ".png"), ignored);
+      }
+    }
+    co_return deleted;
+  } catch (...) {
+    DiagnosticLog::record(kArea, std::current_exception());
+  }
+  co_return 0;
+}
+
 int AttachmentFiles::sweepFiles(const std::set<std::string>& referenced, const std::set<std::string>& held) {
   int deleted = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(folders_.subfolder(kFolder))) {

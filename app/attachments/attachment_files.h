@@ -48,6 +48,9 @@ class AttachmentFiles final : public AttachmentSweep {
   // counted. Never fails: any other failure is logged under "attachments"
   // and gives 0.
   QCoro::Task<int> sweep() override;
+  // The same for the files `names` alone: the rest of the folder is left to
+  // the full sweep.
+  QCoro::Task<int> sweepNames(std::set<std::string> names) override;
 
  private:
   std::set<std::string> heldNames();

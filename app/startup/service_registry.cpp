@@ -56,6 +56,7 @@
 #include "store/write/link_queries.h"
 #include "store/pages/move_page.h"
 #include "store/pages/page_ancestors.h"
+#include "store/duplicate/duplicate_page.h"
 #include "store/pages/page_duplicator.h"
 #include "store/pages/page_list_queries.h"
 #include "store/pages/page_preview_text.h"
@@ -428,9 +429,15 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // the caller's session or watch the caller's database.
   factoryOver<PageAncestors>(services);
   factoryOver<SidebarQueries>(services);
-  // 102 PageService (F), 103 RecordPageVisit (F), 104 LoadDataOverview (F),
-  // 105 DuplicatePage (F), 106 CollectionEntryLoader (F), 107 OpenPageFlow
-  // (F): not in this build.
+  // 102 PageService (F), 103 RecordPageVisit (F), 104 LoadDataOverview (F):
+  // not in this build.
+  // 105 DuplicatePage (F), with the PageDuplicator the template operations
+  // see of it: the copy saves its blocks through a SaveBlocks of its own
+  // over the same context, unit of work and stamps.
+  factoryOver<DuplicatePage, StoreContext, PageRepository, CollectionRepository, UnitOfWork, HlcSource>(services);
+  services.registerFactory<PageDuplicator>(
+      [](L& l) -> std::shared_ptr<PageDuplicator> { return l.get<DuplicatePage>(); });
+  // 106 CollectionEntryLoader (F), 107 OpenPageFlow (F): not in this build.
   // 108 DatabaseMaintenance (F): the expired trash goes through PurgeTrash;
   // the quick check's cap is timed by the platform's timers.
   services.registerFactory<DatabaseMaintenance>([timers](L& l) {
@@ -446,8 +453,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 111 PagePreviewText (F): it reads the page, its ancestors, blocks and
   // links itself.
   factoryOver<PagePreviewText, AppDatabase>(services);
-  // 112 EntryFromTemplate (F): the copy is made by the PageDuplicator, which
-  // page duplication (105) registers; until then it does not resolve.
+  // 112 EntryFromTemplate (F): the copy is made by the PageDuplicator.
   factoryOver<EntryFromTemplate, PageRepository, UnitOfWork, PageDuplicator>(services);
   // 113 AddCollectionEntry (F)
   factoryOver<AddCollectionEntry, CreateCollectionEntry, EntryFromTemplate, UnitOfWork>(services);

@@ -61,6 +61,7 @@
 #include "store/engine/meta_store.h"
 #include "store/pages/move_page.h"
 #include "store/pages/page_ancestors.h"
+#include "store/duplicate/duplicate_page.h"
 #include "store/pages/page_duplicator.h"
 #include "store/pages/page_list_queries.h"
 #include "store/write/page_op_exception.h"
@@ -93,33 +94,15 @@ using testing::awaitTask;
 using Kind = ServiceLocator::Kind;
 using Listed = std::vector<std::pair<std::type_index, Kind>>;
 
-// Stands in for page duplication, which this build does not have.
-struct NoDuplicator final : PageDuplicator {
-  Page duplicate(SqlSession&, const DuplicateRequest&) const override {
-    throw PageOpException(PageOpException::kMissing);
-  }
-};
-
-void registerDuplicator(ServiceLocator& services) {
-  services.registerFactory<PageDuplicator>([](ServiceLocator&) { return std::make_shared<NoDuplicator>(); });
-}
-
 class ServiceRegistryTest : public ::testing::Test {
  protected:
-  // The collaborators this build lacks are registered first, as their
-  // modules will be, when asked for.
-  void registerModules(bool withDuplicator = true) {
+  void registerModules() {
     platform.keychain = [] { return std::make_unique<testing::MemoryKeychain>(); };
-    if (withDuplicator) registerDuplicator(services);
     ServiceRegistry::registerModuleUi(services, platform);
   }
-  // What the modules registered, without the test's own stand-ins.
   Listed listed() {
-    const std::set<std::type_index> standIns = {typeid(PageDuplicator)};
     Listed out;
-    for (const auto& entry : services.registrations()) {
-      if (!standIns.contains(entry.type)) out.emplace_back(entry.type, entry.kind);
-    }
+    for (const auto& entry : services.registrations()) out.emplace_back(entry.type, entry.kind);
     return out;
   }
   bool databaseFileExists() const { return std::filesystem::exists(temp / "data" / AppDatabase::kFileName); }
@@ -203,6 +186,8 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(PurgeTrash), Kind::factory},                  // 98
     {typeid(PageAncestors), Kind::factory},               // 100
     {typeid(SidebarQueries), Kind::factory},              // 101
+    {typeid(DuplicatePage), Kind::factory},               // 105
+    {typeid(PageDuplicator), Kind::factory},              // 105 its template side
     {typeid(DatabaseMaintenance), Kind::factory},         // 108
     {typeid(PagePreviewText), Kind::factory},             // 111
     {typeid(EntryFromTemplate), Kind::factory},           // 112
@@ -237,11 +222,14 @@ TEST_F(ServiceRegistryTest, TheEagerStoreContextIsBuiltOverTheRegisteredDatabase
   EXPECT_FALSE(databaseFileExists());
 }
 
-TEST_F(ServiceRegistryTest, TheTemplateServicesResolveOnceAPageDuplicatorIsRegistered) {
-  registerModules(/*withDuplicator=*/false);
-  EXPECT_THROW(services.get<EntryFromTemplate>(), ServiceLookupError);
-  EXPECT_THROW(services.get<AddCollectionEntry>(), ServiceLookupError);
-  registerDuplicator(services);
+TEST_F(ServiceRegistryTest, TheDuplicatorCopiesAPageInItsOwnUnitOverTheRegisteredDatabase) {
+  registerModules();
+  ASSERT_TRUE(awaitTask(services.get<DatabaseOpener>()->call()).ready);
+  EXPECT_TRUE(dynamic_cast<DuplicatePage*>(services.get<PageDuplicator>().get()));
+  const Page page = awaitTask(services.get<CreatePage>()->call({}));
+  const Page copy = awaitTask(services.get<DuplicatePage>()->call({.pageUid = page.uid}));
+  EXPECT_NE(copy.uid, page.uid);
+  EXPECT_GT(copy.sortKey, page.sortKey);
   expectResolves<EntryFromTemplate, AddCollectionEntry>(services);
 }
 
@@ -271,7 +259,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   expectResolves<AttachmentFiles, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
                  EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
                  CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,
-                 PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, DatabaseMaintenance,
+                 PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, DuplicatePage, PageDuplicator, DatabaseMaintenance,
                  PagePreviewText, EntryFromTemplate, AddCollectionEntry>(services);
   // The page operations share the one repository.
   EXPECT_NE(services.get<CreatePage>(), services.get<CreatePage>());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ class NotifyingSweep final : public AttachmentSweep {
   explicit NotifyingSweep(AttachmentFiles& files) : files_(files) {}
   QCoro::Task<int> sweep() override {
     auto task = files_.sweep();
+    const int deleted = co_await std::move(task);
+    results.push_back(deleted);
+    co_return deleted;
+  }
+  QCoro::Task<int> sweepNames(std::set<std::string> names) override {
+    auto task = files_.sweepNames(std::move(names));
     const int deleted = co_await std::move(task);
     results.push_back(deleted);
     co_return deleted;

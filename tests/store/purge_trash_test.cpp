@@ -1,6 +1,7 @@
 // Deleting trash groups for good: everything of the pages goes with
 // tombstones for sync, live pages below are kept, a failure keeps it all,
-// and the files nothing names any more are swept after the commit.
+// and the purged rows' files that nothing names any more are swept after
+// the commit, while every other row and file stays.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -91,9 +92,9 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   EXPECT_EQ(freed.collectionUid, std::nullopt);
 
   waitForSweeps(1);
-  EXPECT_EQ(sweep->results[0], 2);  // the purged page's file and the leftover
+  EXPECT_EQ(sweep->results[0], 1);  // the purged page's file alone
   EXPECT_FALSE(fs::exists(storedFile(std::string(64, 'a') + ".png")));
-  EXPECT_FALSE(fs::exists(storedFile("leftover.part")));
+  EXPECT_TRUE(fs::exists(storedFile("leftover.part")));  // left to maintenance
   EXPECT_TRUE(fs::exists(storedFile(std::string(64, 'b') + ".png")));
   EXPECT_FALSE(fs::exists(folders->subfolder(AttachmentFiles::kThumbsFolder) / (std::string(64, 'a') + ".png")));
   EXPECT_TRUE(fs::exists(folders->subfolder(AttachmentFiles::kThumbsFolder) / (std::string(64, 'b') + ".png")));
@@ -115,7 +116,18 @@ TEST_F(PurgeTrashTest, TwelveHundredPagesInChunks) {
     s.executeBatch("INSERT INTO blocks (uid, page_uid, sort_key, type, created_at, updated_at, hlc) "
                    "VALUES (?, ?, 'a0', 'paragraph', 1, 1, 'h')",
                    blockRows);
+    // Every hundredth page has a file of its own; the names are read in
+    // slices too.
+    for (int i = 99; i < 1199; i += 100) {
+      const std::string sha = testing::numbered(std::string(60, 'c').c_str(), 1000 + i);
+      s.execute("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, created_at, hlc) "
+                "VALUES (?, ?, ?, 'png', 'x.png', 'image/png', 5, 1, 'h')",
+                {testing::numbered("att", i), testing::numbered("p", i), sha});
+    }
   }));
+  for (int i = 99; i < 1199; i += 100) {
+    writeFile(storedFile(testing::numbered(std::string(60, 'c').c_str(), 1000 + i) + ".png"));
+  }
   awaitTask(trash->moveToTrash(root.uid));
   awaitTask(purge->call({root.uid}));
   EXPECT_EQ(count("SELECT count(*) AS n FROM pages"), 0);
@@ -123,6 +135,7 @@ TEST_F(PurgeTrashTest, TwelveHundredPagesInChunks) {
   EXPECT_EQ(tombstones("page"), 1200);
   EXPECT_EQ(tombstones("block"), 1199);
   waitForSweeps(1);
+  EXPECT_EQ(sweep->results[0], 11);
   EXPECT_EQ(testing::cliScalar(file(), "PRAGMA integrity_check"), "ok");
 }
 
@@ -140,7 +153,7 @@ TEST_F(PurgeTrashTest, AFailureKeepsEveryGroupAndSkipsTheSweep) {
   EXPECT_TRUE(sweep->results.empty());
 }
 
-TEST_F(PurgeTrashTest, ExpiredGroupsOnlyAndAnEmptyCallStillSweeps) {
+TEST_F(PurgeTrashTest, ExpiredGroupsOnlyAndAPurgeOfNoFilesSweepsNothing) {
   const Page old = makePage("old");
   const Page recent = makePage("recent");
   awaitTask(trash->moveToTrash(old.uid));
@@ -150,36 +163,75 @@ TEST_F(PurgeTrashTest, ExpiredGroupsOnlyAndAnEmptyCallStillSweeps) {
   EXPECT_EQ(awaitTask(purge->purgeExpired()), 1);
   EXPECT_EQ(load(old.uid), std::nullopt);
   EXPECT_TRUE(load(recent.uid).has_value());
-  waitForSweeps(1);
-
+  // The purged page had no attachment: no sweep starts.
   writeFile(storedFile("stray"));
   awaitTask(purge->call({}));
-  waitForSweeps(2);
-  EXPECT_FALSE(fs::exists(storedFile("stray")));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sweep->results.empty());
+  EXPECT_TRUE(fs::exists(storedFile("stray")));
 
   // Nothing expired: nothing is written and no sweep starts.
-  writeFile(storedFile("stray"));
   const std::string before = snapshot();
   const std::int64_t changesBefore = run([](SqlSession& s) { return s.totalChanges(); });
   EXPECT_EQ(awaitTask(purge->purgeExpired()), 0);
   EXPECT_EQ(run([](SqlSession& s) { return s.totalChanges(); }), changesBefore);
   EXPECT_EQ(snapshot(), before);
   QCoreApplication::processEvents();
-  EXPECT_EQ(sweep->results.size(), 2u);
+  EXPECT_TRUE(sweep->results.empty());
   EXPECT_TRUE(fs::exists(storedFile("stray")));
 }
 
 // The sweep runs after the commit, on its own; a workspace swap may drop the
 // purge and the sweep's owner meanwhile. The running sweep keeps its object.
 TEST_F(PurgeTrashTest, ARunningSweepOutlivesThePurgeAndItsOwner) {
-  writeFile(storedFile("stray"));
+  const Page page = makePage("pictures");
+  const std::string name = std::string(64, 'd') + ".png";
+  addAttachment("att-d", page.uid, std::string(64, 'd'));
+  writeFile(storedFile(name));
+  awaitTask(trash->moveToTrash(page.uid));
   const std::weak_ptr<testing::NotifyingSweep> running = sweep;
-  awaitTask(purge->call({}));
+  awaitTask(purge->call({page.uid}));
   purge.reset();
   sweep.reset();
   waitUntil([&] { return running.expired(); });
   EXPECT_TRUE(running.expired());
-  EXPECT_FALSE(fs::exists(storedFile("stray")));
+  EXPECT_FALSE(fs::exists(storedFile(name)));
+}
+
+// Removing an image from a live page leaves its row and file for the undo;
+// emptying the trash meanwhile must not take them, nor a file a purged row
+// shares with a live one.
+TEST_F(PurgeTrashTest, OnlyThePurgedPagesRowsAndUnsharedFilesGo) {
+  const Page live = makePage("live");
+  const Page gone = makePage("gone");
+  struct Row {
+    const char* uid;
+    const Page* page;
+    char sha;
+    bool rowStays;
+    bool fileStays;
+  };
+  const std::vector<Row> rows = {
+      {"att-removed-image", &live, 'e', true, true},  // no block names it any more
+      {"att-shared-live", &live, 'f', true, true},
+      {"att-shared-gone", &gone, 'f', false, true},   // same content as a live row
+      {"att-own", &gone, '1', false, false},
+  };
+  for (const Row& row : rows) {
+    addAttachment(row.uid, row.page->uid, std::string(64, row.sha));
+    writeFile(storedFile(std::string(64, row.sha) + ".png"));
+  }
+  sql("UPDATE pages SET cover = NULL WHERE uid = ?", {live.uid});  // the removed image: nothing names its row
+  awaitTask(trash->moveToTrash(gone.uid));
+  awaitTask(purge->call({gone.uid}));
+  waitForSweeps(1);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.uid);
+    EXPECT_EQ(count(std::string("SELECT count(*) AS n FROM attachments WHERE uid = '") + row.uid + "'"),
+              row.rowStays ? 1 : 0);
+    EXPECT_EQ(fs::exists(storedFile(std::string(64, row.sha) + ".png")), row.fileStays);
+  }
+  EXPECT_EQ(tombstones("attachment"), 2);
 }
 
 TEST_F(PurgeTrashTest, HeldFilesSurviveTheSweep) {

@@ -181,7 +181,8 @@ TEST_F(StoreIntegrationTest, PurgingACollectionTakesItsSchemaThePairsElsewhereAn
   awaitTask(trash->moveToTrash(books.uid));
   const std::set<SyncedRow> before = syncedRows();
   awaitTask(purge->call({books.uid}));
-  waitForSweeps(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sweep->results.empty());  // the purged pages had no files
 
   EXPECT_EQ(schemas.calls(), (std::vector<std::vector<std::string>>{{books.uid}}));
   EXPECT_EQ(load(books.uid), std::nullopt);
@@ -240,7 +241,8 @@ TEST_F(StoreIntegrationTest, PurgingAnEntryTakesTheMirrorLinkAndLeavesItOutOfThe
   // In the trash the links stay, so a restore would bring them back.
   ASSERT_EQ(linkTargets(ann, writtenBy), (std::vector<std::string>{dune.uid, emma.uid}));
   awaitTask(purge->call({dune.uid}));
-  waitForSweeps(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sweep->results.empty());  // the purged entry had no files
 
   EXPECT_EQ(linkTargets(ann, writtenBy), (std::vector<std::string>{emma.uid}));
   EXPECT_TRUE(linkTargets(bob, writtenBy).empty());

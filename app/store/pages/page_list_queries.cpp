@@ -19,6 +19,12 @@ constexpr const char* kTrashGroups =
 constexpr const char* kArchiveRoots =
     "SELECT * FROM pages WHERE archived_at IS NOT NULL AND trashed_at IS NULL AND archive_root_uid = uid ORDER BY "
     "archived_at DESC, uid";
+// The roots with their group counts in one result, so that a page joining
+// or leaving a group changes the result too.
+constexpr const char* kArchiveGroups =
+    "SELECT p.*, (SELECT COUNT(*) FROM pages c WHERE c.archive_root_uid = p.uid AND c.archived_at IS NOT NULL) AS "
+    "group_count FROM pages p WHERE p.archived_at IS NOT NULL AND p.trashed_at IS NULL AND p.archive_root_uid = p.uid "
+    "ORDER BY p.archived_at DESC, p.uid";
 constexpr const char* kArchiveGroupCount =
     "SELECT COUNT(*) AS n FROM pages WHERE archive_root_uid = ? AND archived_at IS NOT NULL";
 // In the order of the pages_children index; readChildren orders equal keys
@@ -47,6 +53,11 @@ constexpr const char* kAllAttachments = "SELECT * FROM attachments ORDER BY crea
 
 std::vector<TrashGroup> readGroups(const SqlRows& rows) {
   return readEachRow(rows, [](const SqlRow& row) { return TrashGroup{Page::fromSql(row), row.integer("group_count")}; });
+}
+
+std::vector<ArchiveGroup> readArchiveGroups(const SqlRows& rows) {
+  return readEachRow(rows,
+                     [](const SqlRow& row) { return ArchiveGroup{Page::fromSql(row), row.integer("group_count")}; });
 }
 
 // Whether two runs of one statement gave the same rows.
@@ -132,6 +143,12 @@ std::vector<TrashGroup> TrashQueries::groups(SqlSession& session) { return readG
 WatchSubscription ArchiveQueries::watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
   return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kArchiveRoots, {}, &Page::fromSqlRows,
                                         std::move(onResult));
+}
+
+WatchSubscription ArchiveQueries::watchGroups(AppDatabase& database,
+                                             std::function<void(std::vector<ArchiveGroup>)> onResult) {
+  return watchMapped<std::vector<ArchiveGroup>>(database, {Schema::pages()}, kArchiveGroups, {}, readArchiveGroups,
+                                                std::move(onResult));
 }
 
 std::int64_t ArchiveQueries::countGroup(SqlSession& session, const std::string& rootUid) {

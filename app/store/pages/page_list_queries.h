@@ -34,6 +34,14 @@ struct TrashGroup {
   friend bool operator==(const TrashGroup&, const TrashGroup&) = default;
 };
 
+// The root of an archive group and how many archived pages it holds, the
+// root included.
+struct ArchiveGroup {
+  Page root;
+  std::int64_t groupCount = 0;
+  friend bool operator==(const ArchiveGroup&, const ArchiveGroup&) = default;
+};
+
 struct RecentPage {
   Page page;
   Page::Time openedAt{};
@@ -49,6 +57,8 @@ struct TrashQueries {
 struct ArchiveQueries {
   // The roots of the archive groups that are not in the trash, newest first.
   static WatchSubscription watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult);
+  // The same roots with their group counts, newest first.
+  static WatchSubscription watchGroups(AppDatabase& database, std::function<void(std::vector<ArchiveGroup>)> onResult);
   static std::int64_t countGroup(SqlSession& session, const std::string& rootUid);
 };
 

@@ -1,9 +1,11 @@
 #include "store/pages/purge_trash.h"
 
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/detached_task.h"
+#include "store/write/attachment_names.h"
 #include "store/write/attachment_store.h"
 #include "store/write/attachment_sweep.h"
 #include "store/engine/chunked.h"
@@ -59,8 +61,8 @@ std::string deleteSql(const ChunkDelete& d, std::size_t count) {
 }
 
 // Holds the sweep until it has finished.
-QCoro::Task<void> runSweep(std::shared_ptr<AttachmentSweep> sweep) {
-  auto task = sweep->sweep();
+QCoro::Task<void> runSweep(std::shared_ptr<AttachmentSweep> sweep, std::set<std::string> names) {
+  auto task = sweep->sweepNames(std::move(names));
   co_await std::move(task);
 }
 
@@ -138,9 +140,16 @@ void PurgeTrash::purgeRoots(SqlSession& session, const std::vector<std::string>&
   }
   pages_.saveAll(session, rescued);
 
+  // Only the files of the purged pages' own rows may go: a row nothing
+  // refers to elsewhere (an image removed a moment ago) still backs an undo,
+  // and the general orphan cleanup is left to maintenance. A file that
+  // another row shares stays; the sweep checks that after the commit.
+  std::set<std::string> names = AttachmentNames::ofPages(session, purgeSet);
   purgePagesAndSchemas(session, purgeSet);
-  attachments_.deleteOrphans(session);
-  Transactions::afterCommit(session, [sweep = sweep_] { startDetached(runSweep(sweep), "attachments"); });
+  if (names.empty()) return;
+  Transactions::afterCommit(session, [sweep = sweep_, names = std::move(names)] {
+    startDetached(runSweep(sweep, names), "attachments");
+  });
 }
 
 void PurgeTrash::purgePagesAndSchemas(SqlSession& session, const std::vector<std::string>& uids) const {

@@ -3,8 +3,9 @@
 // Removes whole trash groups with everything that belongs to their pages
 // (blocks, property values, relation links, attachments, visits, search
 // rows, reading positions) and leaves a tombstone for every removed record
-// of a synced kind, so that other devices delete it too. The attachment
-// files nothing names any more are swept once the write has committed.
+// of a synced kind, so that other devices delete it too. The stored files
+// of the purged pages' attachment rows that nothing names any more are
+// swept once the write has committed; other rows and files are left alone.
 #pragma once
 
 #include <QCoroTask>
@@ -48,8 +49,8 @@ class PurgeTrash final : public ExpiredTrashPurge {
   // child another device added later) is not deleted: it moves to the top
   // level with what lies below it (an entry of a collection that goes stops
   // being an entry). A uid that roots no group adds
-  // nothing; orphan attachment rows are removed either way, and after the
-  // commit the file sweep starts. Completes when the write has committed.
+  // nothing. After the commit the sweep of the purged rows' files starts.
+  // Completes when the write has committed.
   QCoro::Task<void> call(std::vector<std::string> rootUids);
   // The roots trashed before the purge cutoff, purged as above; answers
   // their number.

@@ -1,0 +1,100 @@
+#include "pages/ui/group_list_screen.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "kits/fenwyk/ui/fw_icon.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_empty_state.h"
+#include "kits/tessary/ui/ty_header_bar.h"
+#include "kits/tessary/ui/ty_list_row.h"
+#include "kits/tessary/ui/ty_skeleton_list.h"
+
+namespace vellumo {
+
+using namespace kits;
+
+namespace {
+
+constexpr int kLoadingRows = 4;
+constexpr double kRowIconSize = 16;
+
+}  // namespace
+
+GroupListScreen::GroupListScreen(GroupListLook look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  header_ = new TyHeaderBar(look_.title, this);
+  outer->addWidget(header_);
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* holder = new QWidget(scroll);
+  holder->setAutoFillBackground(false);
+  auto* centring = new QHBoxLayout(holder);
+  centring->setContentsMargins(kMinSideMargin, 12, kMinSideMargin, 24);
+  column_ = new QWidget(holder);
+  column_->setMaximumWidth(kMaxColumnWidth);
+  columnLayout_ = new QVBoxLayout(column_);
+  columnLayout_->setContentsMargins(0, 0, 0, 0);
+  columnLayout_->setSpacing(2);
+  centring->addStretch(1);
+  centring->addWidget(column_, 100);
+  centring->addStretch(1);
+  scroll->setWidget(holder);
+  outer->addWidget(scroll, 1);
+  showLoading();
+}
+
+void GroupListScreen::setHeaderButtons(std::vector<QWidget*> buttons) { header_->setTrailing(std::move(buttons)); }
+
+void GroupListScreen::replaceContent(QWidget* content) {
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = content;
+  columnLayout_->addWidget(content_);
+  content_->show();
+}
+
+void GroupListScreen::showLoading() { replaceContent(new TySkeletonList(kLoadingRows, column_)); }
+
+void GroupListScreen::showRows(std::vector<GroupRow> rows) {
+  if (rows.empty()) {
+    auto* empty = new TyEmptyState(look_.emptyTitle, column_);
+    empty->setIcon(look_.emptyIcon);
+    empty->setMessage(look_.emptyBody + "\n" + look_.emptyHint);
+    replaceContent(empty);
+    return;
+  }
+  auto* list = new QWidget(column_);
+  auto* layout = new QVBoxLayout(list);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  for (GroupRow& row : rows) {
+    auto* view = new TyListRow(row.title, list);
+    view->setObjectName(QString::fromStdString(row.uid));
+    view->setSubtitle(row.subtitle);
+    view->setLeading(new FwIcon(row.collection ? FwIcons::collection : FwIcons::file, kRowIconSize));
+    auto* action = new TyButton(row.actionLabel, TyButtonKind::text);
+    action->setOnPressed(std::move(row.onAction));
+    view->setActions({action});
+    view->setOnTap(std::move(row.onOpen));
+    view->setMenuItems(std::move(row.menu));
+    layout->addWidget(view);
+  }
+  layout->addStretch(1);
+  replaceContent(list);
+}
+
+void GroupListScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  column_->setMaximumWidth(std::min(kMaxColumnWidth, std::max(0, width() - 2 * kMinSideMargin)));
+}
+
+}  // namespace vellumo

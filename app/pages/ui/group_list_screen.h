@@ -1,0 +1,70 @@
+// GroupListScreen: the full-pane list of the trash or the archive: a header
+// with the screen's title and its buttons, then a centred column (at most
+// 720 points wide, at least 24 points from each side) holding the loading
+// placeholder, the empty state, or one row per group.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kits/fenwyk/fw_icons.h"
+#include "kits/tessary/ty_menu_entry.h"
+
+class QVBoxLayout;
+
+namespace vellumo {
+
+namespace kits {
+class TyHeaderBar;
+}
+
+// One row: a group's root.
+struct GroupRow {
+  std::string uid;
+  QString title;     // the display title
+  QString subtitle;  // age and subpages
+  bool collection = false;
+  QString actionLabel;  // "Restore" or "Unarchive"
+  std::function<void()> onAction;
+  std::function<void()> onOpen;
+  std::vector<kits::TyMenuItem> menu;
+};
+
+struct GroupListLook {
+  QString title;
+  kits::FwIcons emptyIcon = kits::FwIcons::trashCan;
+  QString emptyTitle;
+  QString emptyBody;
+  QString emptyHint;
+};
+
+class GroupListScreen final : public QWidget {
+ public:
+  static constexpr int kMaxColumnWidth = 720;
+  static constexpr int kMinSideMargin = 24;
+
+  explicit GroupListScreen(GroupListLook look, QWidget* parent = nullptr);
+
+  void setHeaderButtons(std::vector<QWidget*> buttons);
+  void showLoading();
+  void showRows(std::vector<GroupRow> rows);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void replaceContent(QWidget* content);
+
+  GroupListLook look_;
+  kits::TyHeaderBar* header_ = nullptr;
+  QWidget* column_ = nullptr;
+  QVBoxLayout* columnLayout_ = nullptr;
+  QWidget* content_ = nullptr;
+};
+
+}  // namespace vellumo
