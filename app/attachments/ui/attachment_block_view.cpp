@@ -25,18 +25,24 @@ constexpr int kIconSize = 20;
 
 QColor colorOf(const kits::FwColor& color) { return color.toQColor(); }
 
-// Up to `lines` lines of `text` within `width`, the last one elided.
-QStringList wrapped(const QString& text, const QFontMetrics& metrics, int width, int lines) {
+// Up to `lines` lines of `text` within `width`, broken between words where
+// it can, the last one elided.
+QStringList wrapped(const QString& text, const QFont& font, int width, int lines) {
   QStringList out;
-  QString rest = text;
-  while (!rest.isEmpty() && out.size() < lines - 1) {
-    int fit = rest.size();
-    while (fit > 1 && metrics.horizontalAdvance(rest.left(fit)) > width) --fit;
-    if (fit == rest.size()) break;
-    out << rest.left(fit);
-    rest = rest.mid(fit);
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (out.size() == lines - 1) {
+      out << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+      break;
+    }
+    out << text.mid(line.textStart(), line.textLength()).trimmed();
   }
-  if (!rest.isEmpty()) out << metrics.elidedText(rest, Qt::ElideRight, width);
+  layout.endLayout();
   return out;
 }
 
@@ -82,7 +88,7 @@ class FileCard final : public QWidget {
     setMinimumHeight(64);
   }
   QSize sizeHint() const override {
-    const int lines = int(wrapped(name_, fontMetrics(), std::max(100, width() - textLeft() - kPadding), 2).size());
+    const int lines = int(wrapped(name_, font(), std::max(100, width() - textLeft() - kPadding), 2).size());
     return {360, kPadding * 2 + fontMetrics().lineSpacing() * (lines + 1) + 4};
   }
 
@@ -91,14 +97,15 @@ class FileCard final : public QWidget {
     const kits::FwTheme theme = kits::FwTheme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colorOf(theme.cardBorder), 1));
+    // The kit's card border is as faint as the page in the dark theme.
+    painter.setPen(QPen(colorOf(theme.textSecondary.withAlpha(0.3)), 1));
     painter.setBrush(colorOf(theme.cardBackground));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     const int width = this->width() - textLeft() - kPadding;
     const QFontMetrics metrics = fontMetrics();
     int y = kPadding + metrics.ascent();
     painter.setPen(colorOf(theme.text));
-    for (const QString& line : wrapped(name_, metrics, width, 2)) {
+    for (const QString& line : wrapped(name_, font(), width, 2)) {
       painter.drawText(textLeft(), y, line);
       y += metrics.lineSpacing();
     }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -18,6 +19,16 @@ namespace {
 QCache<QString, QImage>& pictureCache() {
   static QCache<QString, QImage> cache(int(AttachmentPicture::kCacheBytes >> 10));  // costs in KiB
   return cache;
+}
+
+// Pictures decode a few at a time, beside the other workers of the program.
+QThreadPool& decodePool() {
+  static QThreadPool* pool = [] {
+    auto* made = new QThreadPool();
+    made->setMaxThreadCount(2);
+    return made;
+  }();
+  return *pool;
 }
 
 QCoro::Task<QImage> decoded(QFuture<QImage> future) { co_return co_await future; }
@@ -47,7 +58,7 @@ QString AttachmentPicture::cacheKey(int width) const {
   return QString::fromStdString(source_.string()) + QLatin1Char('@') + QString::number(width);
 }
 
-bool AttachmentPicture::isDecoded() const { return decodedWidth_ > 0 && pictureCache().contains(cacheKey(decodedWidth_)); }
+bool AttachmentPicture::isDecoded() const { return pictureCache().contains(cacheKey(decodeWidth())); }
 
 int AttachmentPicture::heightForWidth(int width) const {
   QSize size = pixelSize_.value_or(QSize(4, 3));
@@ -72,6 +83,7 @@ void AttachmentPicture::paintEvent(QPaintEvent*) {
     if (!decoding_) scope_.start(decode(width), "attachments");
     return;
   }
+  decodedWidth_ = width;  // another picture of the same file may have decoded it
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -87,7 +99,7 @@ void AttachmentPicture::paintEvent(QPaintEvent*) {
 
 QCoro::Task<void> AttachmentPicture::decode(int width) {
   decoding_ = true;
-  auto decoding = QtConcurrent::run([source = source_, width] { return ImageFiles::decodeAtMostWide(source, width); });
+  auto decoding = QtConcurrent::run(&decodePool(), [source = source_, width] { return ImageFiles::decodeAtMostWide(source, width); });
   QImage image = co_await scope_.await([&] { return decoded(decoding); });
   decoding_ = false;
   if (image.isNull()) {
