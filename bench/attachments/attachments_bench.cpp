@@ -41,27 +41,33 @@ namespace {
 namespace fs = std::filesystem;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
+// Runs the task to its end in an event loop that sleeps while nothing
+// happens, so the thread's CPU time is the task's own work on it.
 template <typename T>
 T finish(QCoro::Task<T> task) {
   std::optional<T> result;
+  QEventLoop loop;
   bool done = false;
   auto runner = [&]() -> QCoro::Task<void> {
     result.emplace(co_await std::move(task));
     done = true;
+    loop.quit();
   };
   auto running = runner();
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  if (!done) loop.exec();
   return std::move(*result);
 }
 
 void finish(QCoro::Task<void> task) {
+  QEventLoop loop;
   bool done = false;
   auto runner = [&]() -> QCoro::Task<void> {
     co_await std::move(task);
     done = true;
+    loop.quit();
   };
   auto running = runner();
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  if (!done) loop.exec();
 }
 
 double threadCpuMs() {
@@ -127,6 +133,8 @@ void BM_ImportHundredMebibytes(benchmark::State& state) {
   const fs::path copy = w.root / "copy.bin";
   double uiMs = 0;
   for (auto _ : state) {
+    // The UI thread's own time: what copyIn does on it before and after
+    // the worker's copy (the loop sleeps meanwhile).
     const auto start = std::chrono::steady_clock::now();
     if (engine) {
       const double cpuBefore = threadCpuMs();
