@@ -35,40 +35,14 @@
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 
+#include "../store/bench_support.h"
+
 namespace vellumo {
 namespace {
 
+using bench::finish;
 namespace fs = std::filesystem;
 using Milliseconds = std::chrono::duration<double, std::milli>;
-
-// Runs the task to its end in an event loop that sleeps while nothing
-// happens, so the thread's CPU time is the task's own work on it.
-template <typename T>
-T finish(QCoro::Task<T> task) {
-  std::optional<T> result;
-  QEventLoop loop;
-  bool done = false;
-  auto runner = [&]() -> QCoro::Task<void> {
-    result.emplace(co_await std::move(task));
-    done = true;
-    loop.quit();
-  };
-  auto running = runner();
-  if (!done) loop.exec();
-  return std::move(*result);
-}
-
-void finish(QCoro::Task<void> task) {
-  QEventLoop loop;
-  bool done = false;
-  auto runner = [&]() -> QCoro::Task<void> {
-    co_await std::move(task);
-    done = true;
-    loop.quit();
-  };
-  auto running = runner();
-  if (!done) loop.exec();
-}
 
 double threadCpuMs() {
   timespec now{};
@@ -134,7 +108,7 @@ void BM_ImportHundredMebibytes(benchmark::State& state) {
   double uiMs = 0;
   for (auto _ : state) {
     // The UI thread's own time: what copyIn does on it before and after
-    // the worker's copy (the loop sleeps meanwhile).
+    // the worker's copy (finish's event loop sleeps meanwhile).
     const auto start = std::chrono::steady_clock::now();
     if (engine) {
       const double cpuBefore = threadCpuMs();
