@@ -13,6 +13,7 @@
 #include "attachments/attachment_names_rules.h"
 #include "attachments/image_files.h"
 #include "diagnostics/diagnostic_log.h"
+#include "store/engine/new_id.h"
 #include "store/write/attachment_block_write.h"
 
 namespace vellumo {
@@ -28,11 +29,13 @@ bool isFile(const fs::path& path) {
 }
 
 // Blocking: decodes, encodes and writes the thumbnail; false on any failure.
-bool writeThumbnail(const fs::path& source, const fs::path& target) {
+// Two workers may make the same thumbnail at once, so each writes its own
+// working file; the later rename replaces the file with the same bytes.
+bool writeThumbnail(const fs::path& source, const fs::path& target, const std::string& workingId) {
   const QByteArray png = ImageFiles::thumbnailPng(source);
   if (png.isEmpty()) return false;
   fs::path part = target;
-  part += ".part";
+  part += "." + workingId + ".part";
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     out.write(png.constData(), png.size());
@@ -56,7 +59,8 @@ QCoro::Task<std::optional<fs::path>> AttachmentThumbnails::thumbnailFor(std::str
     const std::optional<fs::path> target = locations_.thumbPathFor(sha256);
     if (!target) co_return std::nullopt;
     if (isFile(*target)) co_return target;
-    auto making = QtConcurrent::run([filePath, target = *target] { return writeThumbnail(filePath, target); });
+    auto making = QtConcurrent::run(
+        [filePath, target = *target, id = newId()] { return writeThumbnail(filePath, target, id); });
     const bool made = co_await making;
     if (made) co_return target;
   } catch (const std::exception&) {

@@ -26,7 +26,8 @@ class AttachmentThumbnails {
   // Borrows `locations`, which must outlive this object.
   explicit AttachmentThumbnails(AttachmentLocations& locations) : locations_(locations) {}
   // The thumbnail of `filePath`'s content `sha256`: the existing one, or one
-  // decoded at its target width and written through a ".part" file. None
+  // decoded at its target width on a worker and written through a ".part"
+  // file of its own. None
   // when the file cannot be decoded; never fails.
   QCoro::Task<std::optional<std::filesystem::path>> thumbnailFor(std::string sha256, std::filesystem::path filePath);
 

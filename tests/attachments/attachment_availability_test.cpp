@@ -164,6 +164,18 @@ TEST_F(AttachmentAvailabilityTest, ThumbnailsAreAtMost1080WideValidPngsSharedByC
   EXPECT_EQ(filesIn(thumbsFolder()), std::size(cases) + 1);
 }
 
+TEST_F(AttachmentAvailabilityTest, ViewsOfOnePictureAskedAtOnceShareOneValidThumbnail) {
+  const ImportedAttachment photo = import(picture("photo.jpg", 2400, 1600, "JPEG"));
+  std::vector<QCoro::Task<std::optional<AttachmentFileView>>> asked;
+  for (int i = 0; i < 4; ++i) asked.push_back(download->call(photo.attachment.uid));
+  for (auto& task : asked) {
+    const auto shown = awaitTask(std::move(task));
+    ASSERT_TRUE(shown && shown->thumbnailPath);
+    EXPECT_NE(shell("pngcheck " + quoted(*shown->thumbnailPath)).find("OK"), std::string::npos);
+  }
+  EXPECT_EQ(filesIn(thumbsFolder()), 1u);
+}
+
 TEST_F(AttachmentAvailabilityTest, AnSvgOrAnUndecodablePictureHasAPathAndNoThumbnail) {
   const ImportedAttachment svg = import(source("d.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>"));
   const ImportedAttachment broken = import(source("broken.png", "not a png at all"));

@@ -2,10 +2,14 @@
 
 #include <QBuffer>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QUrl>
 
 #include "attachments/sources/import_sources.h"
 #include "attachments/sources/page_attachment_importer.h"
+#include "attachments/ui/page_drop.h"
+#include "editor/ui/text_edit_binding.h"
 #include "attachments_fixture.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/inline_content.h"
@@ -207,6 +211,37 @@ TEST_F(ImportSourcesTest, FilePanelsOfferThePictureGroupOrAnyFileAndRespectTheSc
   EXPECT_EQ(awaitTask(PageAttachmentImporter::pickImageFile(panels, "Images")), panels.chosen.front());
   panels.chosen.clear();
   EXPECT_EQ(awaitTask(PageAttachmentImporter::pickImageFile(panels, "Images")), std::nullopt);
+}
+
+TEST_F(ImportSourcesTest, ADropImportsAfterTheBlockNearestToThePointer) {
+  QTextEdit view;
+  TextEditBinding binding(view, *editor);
+  view.resize(600, 400);
+  view.show();
+  const auto pointIn = [&](int blockNumber) {
+    const QTextBlock block = view.document()->findBlockByNumber(blockNumber);
+    QTextCursor cursor(block);
+    return view.cursorRect(cursor).center();
+  };
+  fs::create_directories(sources() / "folder");
+  const auto dropped = [&](std::vector<fs::path> paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const auto& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path.string()));
+    data->setUrls(urls);
+    return data;
+  };
+  auto first = dropped({sources() / "folder", source("a.txt", "a"), source("b.txt", "b")});
+  EXPECT_EQ(awaitTask(PageDrop::dropFiles(*pageImporter, view, *first, pointIn(1))), 2);
+  EXPECT_EQ(documentOrder(), (std::vector<std::string>{"1", "2", "a.txt", "b.txt", "3"}));
+  // Far below and to the right of the last block: after the nearest one.
+  auto below = dropped({source("c.txt", "c")});
+  EXPECT_EQ(awaitTask(PageDrop::dropFiles(*pageImporter, view, *below, QPoint(5000, 390))), 1);
+  EXPECT_EQ(documentOrder().back(), "c.txt");
+  readOnly = true;
+  auto ignored = dropped({source("d.txt", "d")});
+  EXPECT_EQ(awaitTask(PageDrop::dropFiles(*pageImporter, view, *ignored, pointIn(0))), 0);
+  EXPECT_EQ(rows(), 3);
 }
 
 TEST_F(ImportSourcesTest, OnlyLocalFilesOfAClipboardOrDropAreTaken) {
