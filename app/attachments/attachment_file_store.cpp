@@ -1,0 +1,48 @@
+#include "attachments/attachment_file_store.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <system_error>
+
+#include "attachments/attachment_files.h"
+#include "attachments/attachment_names_rules.h"
+#include "attachments/hashing_copy.h"
+#include "diagnostics/app_folders.h"
+#include "diagnostics/coded_error.h"
+#include "store/engine/new_id.h"
+
+namespace vellumo {
+
+namespace fs = std::filesystem;
+
+QCoro::Task<CopiedFile> AttachmentFileStore::copyIn(fs::path source, std::string name) {
+  const std::string ext = AttachmentExtension::of(name);
+  const fs::path working = folders_.subfolder(kTempFolder) / (newId() + ".part");
+  const fs::path folder = folders_.subfolder(AttachmentFiles::kFolder);
+
+  auto copying = QtConcurrent::run([source, working] { return HashingCopy::run(source, working, kMaxBytes); });
+  const HashingCopy::Result copied = co_await copying;
+  if (copied.outcome == HashingCopy::Outcome::tooLarge) throw AttachmentTooLargeException();
+  if (copied.outcome == HashingCopy::Outcome::failed) throw FileSystemError(copied.error, copied.errorCode);
+
+  StoredFile file{copied.sha256, ext, copied.size};
+  const std::string storedName = StoredFileName::of(file);
+  // Held before the file appears under its name: a sweep running now keeps it.
+  std::shared_ptr<void> hold = files_.hold(storedName);
+  const fs::path target = folder / storedName;
+  std::error_code error;
+  if (fs::exists(target, error)) {
+    fs::remove(working, error);
+  } else {
+    fs::rename(working, target, error);
+    if (error) {
+      std::error_code ignored;
+      fs::remove(working, ignored);
+      throw FileSystemError("moving an imported file into the attachments folder", error.value());
+    }
+  }
+  co_return CopiedFile{std::move(file), target, std::move(hold)};
+}
+
+}  // namespace vellumo

@@ -1,0 +1,87 @@
+// AttachmentBlockView: what the page editor shows for an image or file
+// block: a loading skeleton until the attachment's file view is in, then
+// the picture, a file card, or a muted box saying why the file cannot be
+// shown ("not arrived yet" or "not found"). A view waiting for its file
+// loads again whenever the arrivals counter moves.
+//
+// AttachmentBlockFactory: how the editor view gets one for an embed.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "attachments/download_attachment.h"
+#include "l10n/vellumo_core_localizations.h"
+#include "platform/subscription.h"
+#include "platform/task_scope.h"
+
+namespace vellumo {
+
+class AttachmentArrivals;
+class AttachmentPicture;
+
+// What the block hands the view (its node's type and props, and the
+// callbacks of the open page).
+struct AttachmentBlockInput {
+  std::string blockUid;
+  std::string blockType;              // "image" or "file"
+  std::optional<std::string> attachment;  // the "att" prop
+  std::optional<std::string> alt;     // the "alt" prop of an image
+  // Opens the file in the system's default application.
+  std::function<void(const std::filesystem::path& path, const std::string& mime, const std::string& name)> openFile;
+  // Only while the page is editable: asks whether to remove the block.
+  std::function<void(const std::string& blockUid)> confirmBlockAction;
+};
+
+struct AttachmentBlockServices {
+  DownloadAttachment& download;
+  AttachmentArrivals& arrivals;
+  VellumoCoreLocalizations texts;
+  std::string localeName;
+};
+
+class AttachmentBlockView final : public QWidget {
+ public:
+  enum class Shown { skeleton, notArrived, notFound, picture, fileCard };
+
+  // The services. download and arrivals must outlive it.
+  AttachmentBlockView(const AttachmentBlockServices& services, AttachmentBlockInput input, QWidget* parent = nullptr);
+  ~AttachmentBlockView() override;
+
+  Shown shown() const { return shown_; }
+  bool isLoaded() const { return loaded_; }
+  const std::optional<AttachmentFileView>& fileView() const { return view_; }
+  // Activates the picture (the viewer) or the card (the default app).
+  void activate();
+  // What is shown now (the skeleton, the box, the picture or the card).
+  QWidget* content() const { return content_; }
+  // The picture part, while a picture is shown.
+  AttachmentPicture* picture() const { return picture_; }
+  QSize sizeHint() const override;
+
+ private:
+  QCoro::Task<void> load();
+  void show(Shown what);
+  QWidget* messageBox(const QString& text);
+  QWidget* fileCard(const Attachment& attachment);
+
+  AttachmentBlockServices services_;
+  AttachmentBlockInput input_;
+  bool loaded_ = false;
+  std::optional<AttachmentFileView> view_;
+  Shown shown_ = Shown::skeleton;
+  QPointer<QWidget> content_;
+  AttachmentPicture* picture_ = nullptr;
+  Subscription arrivals_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+using AttachmentBlockFactory = std::function<QWidget*(AttachmentBlockInput input, QWidget* parent)>;
+
+}  // namespace vellumo
