@@ -10,7 +10,7 @@
 #include "store/pages/pinned_pages.h"
 #include "store/pages/place_pages.h"
 #include "store/pages/set_full_width.h"
-#include "ui_services/ui_action.h"
+#include "startup/ui_services/ui_action.h"
 
 namespace vellumo {
 namespace {
