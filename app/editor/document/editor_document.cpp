@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "editor/document/attributed_text.h"
+#include "editor/document/block_geometry.h"
 #include "editor/document/document_nodes.h"
 #include "editor/document/inline_object_handler.h"
 #include "editor/document/node_change_tracker.h"
@@ -39,6 +40,8 @@ EditorDocument::~EditorDocument() {
 void EditorDocument::notify(const DocumentChange& change) {
   if (listener_) listener_(change);
 }
+
+void EditorDocument::registerObjectHandlers() { objects_->registerWith(*document_); }
 
 void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   tracker_.reset();
@@ -225,6 +228,7 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
             if (depth == DocumentNodes::depthOf(block)) return;
             QTextBlockFormat format = block.blockFormat();
             format.setProperty(NodeFormat::kIndent, depth);
+            BlockGeometry::apply(format);
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);
           },

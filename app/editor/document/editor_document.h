@@ -42,6 +42,9 @@ class EditorDocument {
   // one empty paragraph with a fresh id). Not undoable, no notification. The
   // QTextDocument is a new one afterwards: load before a view shows it.
   void load(const std::vector<EditorNode>& nodes);
+  // Gives the document's own object handlers back their object types (after
+  // a view that drew them its own way goes).
+  void registerObjectHandlers();
   // Receives every change; set once by the owner.
   void onChange(std::function<void(const DocumentChange&)> listener) { listener_ = std::move(listener); }
 
