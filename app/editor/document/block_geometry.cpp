@@ -51,6 +51,8 @@ Room roomOf(const QTextBlockFormat& format) {
       break;
     case NodeKind::embed:
     case NodeKind::horizontalRule:
+      // The object's own height is the line: no extra leading.
+      room.lineHeight = 100;
       break;
   }
   return room;

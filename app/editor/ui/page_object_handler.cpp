@@ -57,7 +57,7 @@ QSizeF PageObjectHandler::intrinsicSize(QTextDocument* document, int position, c
   const QTextBlock block = document->findBlock(position);
   if (format.objectType() == NodeFormat::kMentionObject) {
     const QFontMetricsF metrics(chipFont(styler_.stylesheet(), block));
-    return {metrics.horizontalAdvance(mentionTitle(format)) + 2 * kChipPadding, metrics.height()};
+    return {metrics.horizontalAdvance(mentionTitle(format)) + 2 * kChipPadding, metrics.ascent()};
   }
   const QTextBlockFormat blockFormat = block.blockFormat();
   const qreal width = std::max<qreal>(document->textWidth() - blockFormat.leftMargin() - blockFormat.rightMargin(), 1);
@@ -93,8 +93,11 @@ void PageObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
     font.setUnderline(!missing);
     painter->setFont(font);
     painter->setPen(missing ? sheet.secondaryTextColor() : sheet.textColor());
-    painter->drawText(rect.adjusted(kChipPadding, 0, -kChipPadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      mentionTitle(format));
+    // The layout stands an object on the baseline: the chip's text sits
+    // on the line's baseline, its descent below the object's box.
+    const QFontMetricsF metrics(font);
+    painter->drawText(QPointF(rect.left() + kChipPadding, rect.bottom()),
+                      metrics.elidedText(mentionTitle(format), Qt::ElideRight, rect.width() - 2 * kChipPadding));
   } else {
     drawEmbed(*painter, rect.adjusted(0, kEmbedSpace, 0, -kEmbedSpace), block);
   }
