@@ -1,5 +1,7 @@
 #include "editor/document/editor_document.h"
 
+#include <QTextFrame>
+
 #include <algorithm>
 
 #include <QAbstractTextDocumentLayout>
@@ -40,6 +42,19 @@ EditorDocument::~EditorDocument() {
 void EditorDocument::notify(const DocumentChange& change) {
   if (listener_) listener_(change);
 }
+
+void EditorDocument::setTopInset(qreal inset) {
+  QTextFrame* root = document_->rootFrame();
+  QTextFrameFormat format = root->frameFormat();
+  if (format.topMargin() == inset) return;
+  format.setTopMargin(inset);
+  const bool clean = !canUndo() && !canRedo();
+  if (clean) document_->setUndoRedoEnabled(false);
+  root->setFrameFormat(format);
+  if (clean) document_->setUndoRedoEnabled(true);
+}
+
+qreal EditorDocument::topInset() const { return document_->rootFrame()->frameFormat().topMargin(); }
 
 void EditorDocument::registerObjectHandlers() { objects_->registerWith(*document_); }
 

@@ -106,6 +106,7 @@ void PageEditorView::applyPalette() {
   const PageStylesheet& sheet = stylesheet();
   QPalette palette = this->palette();
   palette.setColor(QPalette::Base, sheet.backgroundColor());
+  palette.setColor(QPalette::Window, sheet.backgroundColor());
   // The caret is drawn in the text colour.
   palette.setColor(QPalette::Text, sheet.caretColor());
   QColor selection = sheet.selectionColor();
@@ -113,6 +114,7 @@ void PageEditorView::applyPalette() {
   palette.setColor(QPalette::HighlightedText, sheet.textColor());
   setPalette(palette);
   viewport()->setAutoFillBackground(true);
+  setAutoFillBackground(true);
 }
 
 void PageEditorView::onFlash(const std::optional<FlashTarget>& flash) {

@@ -46,6 +46,9 @@ class PageEditorView final : public QTextEdit {
   void setConfig(const PageEditorConfig& config);
   void setTheme(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family);
   const PageStylesheet& stylesheet() const;
+  // Space left and right of the viewport (the page screen's inset), outside
+  // the document.
+  void setViewportInsets(int side) { setViewportMargins(side, 0, side, 0); }
   // How often the stylesheet was built (the view's first build counts).
   int stylesheetBuilds() const { return stylesheetBuilds_; }
 
