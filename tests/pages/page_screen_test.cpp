@@ -21,6 +21,7 @@
 #include "store/pages/page_reader.h"
 #include "store/pages/rename_page.h"
 #include "store/pages_fixture.h"
+#include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
 
 namespace vellumo {
@@ -258,6 +259,25 @@ TEST_F(PageScreenTest, EscapeClosesThePreviewThenTheGutterMenuThenDismissesTheTo
   EXPECT_EQ(screen->toolbarDismissals(), 2);
   EXPECT_EQ(EscapeChain::next({.previewShown = false, .gutterMenuOpen = true, .selectionExpanded = true}),
             EscapeStep::closeGutterMenu);
+}
+
+TEST_F(PageScreenTest, ScreenshotsInBothThemes) {
+  Page page = makePage("Weekly review");
+  page.trashedAt = Page::Time(5000ms);
+  open(page, 6);
+  screen->setPath({{"Work", [] {}}, {"Reviews", [] {}}});
+  for (const bool dark : {false, true}) {
+    const kits::FwTheme& theme = dark ? kits::FwTheme::defaultDark() : kits::FwTheme::defaultLight();
+    kits::AppTheme::provide(screen.get(), kits::AppTheme::data(dark ? kits::FwBrightness::dark : kits::FwBrightness::light, theme));
+    screen->setTheme(theme, dark);
+    QCoreApplication::processEvents();
+    const QImage image = screen->grab().toImage();
+    // The title is drawn in the theme's text colour on its background.
+    EXPECT_EQ(find<QPlainTextEdit>("page-title")->palette().color(QPalette::Text), theme.text.toQColor());
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), theme.background.toQColor());
+    const QString folder = qEnvironmentVariable("VELLUMO_SHOTS_DIR");
+    if (!folder.isEmpty()) image.save(folder + (dark ? "/page-screen-dark.png" : "/page-screen-light.png"));
+  }
 }
 
 }  // namespace

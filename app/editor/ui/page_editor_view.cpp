@@ -97,8 +97,9 @@ void PageEditorView::setTheme(const kits::FwTheme& theme, bool dark, kits::FwFon
 void PageEditorView::applyMode() {
   setObjectName(config_.readOnly ? QStringLiteral("editor-read") : QStringLiteral("editor-edit"));
   setReadOnly(config_.readOnly);
-  setTextInteractionFlags(config_.readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                                           : Qt::TextEditorInteraction);
+  // The reader selects with the mouse only: keyboard selection would draw
+  // a caret, and a read page has none.
+  setTextInteractionFlags(config_.readOnly ? Qt::TextSelectableByMouse : Qt::TextEditorInteraction);
   setAccessibleName(QStringLiteral("vellumo-page-") + QString::fromStdString(controller_.pageUid()));
 }
 

@@ -74,7 +74,10 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   font.setPixelSize(kTitleSize);
   font.setWeight(QFont::Weight(kTitleWeight));
   title_->setFont(font);
-  title_->document()->setDocumentMargin(8);
+  // 8 px above and below the text, none beside it: the title lines up
+  // with the blocks' text.
+  title_->document()->setDocumentMargin(0);
+  title_->setContentsMargins(0, kTitlePadding, 0, kTitlePadding);
   title_->setPlainText(titleText(page_));
   lastTitle_ = titleText(page_);
   title_->setReadOnly(config_.readOnly);
@@ -108,6 +111,25 @@ PageScreen::~PageScreen() {
   statusSubscription_ = {};
   countSubscription_ = {};
   parts_.titleSaver.send(TitleDisposed{});
+}
+
+void PageScreen::setTheme(const kits::FwTheme& theme, bool dark) {
+  editor_->setTheme(theme, dark, kits::FwFontFamily::notoSans);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, theme.background.toQColor());
+  palette.setColor(QPalette::Base, theme.background.toQColor());
+  palette.setColor(QPalette::Text, theme.text.toQColor());
+  palette.setColor(QPalette::WindowText, theme.textSecondary.toQColor());
+  palette.setColor(QPalette::PlaceholderText, theme.textSecondary.toQColor());
+  palette.setColor(QPalette::Highlight, editor_->stylesheet().selectionColor());
+  palette.setColor(QPalette::HighlightedText, theme.text.toQColor());
+  setPalette(palette);
+  setAutoFillBackground(true);
+  // Banners take the kit theme when they are made.
+  banners_.clear();
+  buildBanners();
+  for (QWidget* widget : std::initializer_list<QWidget*>{title_, counter_, header_, bannerHost_}) widget->setPalette(palette);
+  editor_->setPalette(editor_->palette());
 }
 
 bool PageScreen::isReadOnly() const { return config_.readOnly; }
@@ -195,7 +217,7 @@ void PageScreen::layoutHeader() {
   QWidget* viewport = editor_->viewport();
   const int headerWidth = std::max(1, viewport->width() - 2 * kEditorInsetShare);
   header_->setFixedWidth(headerWidth);
-  title_->setFixedHeight(QFontMetrics(title_->font()).lineSpacing() + int(2 * title_->document()->documentMargin()));
+  title_->setFixedHeight(QFontMetrics(title_->font()).lineSpacing() + 2 * kTitlePadding);
   header_->adjustSize();
   header_->move(kEditorInsetShare, -editor_->verticalScrollBar()->value());
   parts_.controller.document().setTopInset(header_->height());

@@ -19,6 +19,7 @@
 #include "editor/engine/block_save_queue.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/ui/page_editor_config.h"
+#include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "pages/page_banners.h"
 #include "pages/page_title_saver.h"
@@ -65,6 +66,7 @@ class PageScreen final : public QWidget {
  public:
   static constexpr int kTitleSize = 30;
   static constexpr int kTitleWeight = 600;
+  static constexpr int kTitlePadding = 8;
   static constexpr int kBannerTop = 16;
   static constexpr int kHeaderTop = 32;
   static constexpr int kHeaderBottom = 12;
@@ -79,6 +81,8 @@ class PageScreen final : public QWidget {
   void setPage(const Page& page);
   void setPath(std::vector<kits::TyBreadcrumb> ancestors);
   void setEditorConfig(const PageEditorConfig& config);
+  // The kit theme the page is drawn in (the app root passes it on switch).
+  void setTheme(const kits::FwTheme& theme, bool dark);
   PageEditorView& editor() { return *editor_; }
   bool isReadOnly() const;
   // How often the dismiss signal of the selection toolbar was raised.
