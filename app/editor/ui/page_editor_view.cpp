@@ -31,6 +31,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   ++stylesheetBuilds_;
   objects_ = std::make_unique<PageObjectHandler>(*styler_, callbacks_, texts_);
   objects_->registerWith(document);
+  styler_->styleAll();
   setCursorWidth(kCaretWidth);
   setFrameShape(QFrame::NoFrame);
   setLineWrapMode(QTextEdit::WidgetWidth);
@@ -64,19 +65,10 @@ const PageStylesheet& PageEditorView::stylesheet() const { return styler_->style
 
 void PageEditorView::rebuildStylesheet(PageStylesheetKey key) {
   if (key == styler_->stylesheet().key()) return;
-  const bool revisionOnly = [&] {
-    PageStylesheetKey old = styler_->stylesheet().key();
-    old.revision = key.revision;
-    return old == key;
-  }();
+  // Every block is styled again, which also sizes mention chips and
+  // page-link rows anew (a new revision means new titles).
   styler_->setStylesheet(PageStylesheet(std::move(key)));
   ++stylesheetBuilds_;
-  // Mention chips and page-link rows are sized by the object handler; a
-  // new revision means new titles, so the layout asks for their sizes again.
-  if (revisionOnly) {
-    QTextDocument& document = controller_.document().document();
-    document.markContentsDirty(0, document.characterCount());
-  }
   applyPalette();
   viewport()->update();
 }
