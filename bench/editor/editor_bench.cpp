@@ -193,14 +193,8 @@ BENCHMARK(BM_RepairSortKeys)->ArgsProduct({{0, 1}, {1, 0}})->UseManualTime()->Un
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("Engine against bare, mean per run:\n");
-  world->totals.print();
-  world.reset();
-  return 0;
+  return vellumo::bench::runWithTotals(argc, argv, "Engine against bare, mean per run:", [] {
+    world = std::make_unique<World>();
+    return &world->totals;
+  }, [] { world.reset(); });
 }

@@ -1,9 +1,16 @@
 // The mixed page of the editor benchmarks: paragraphs with marks and links,
 // headings, lists, to-dos, quotes, code with newlines, callouts, toggles,
-// dividers and mentions, and its plain text for the bare baselines.
+// dividers and mentions, its plain text for the bare baselines, and the
+// programs' shared main.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QString>
+
+#include <cstdio>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -51,6 +58,24 @@ inline QString plainTextOf(const std::vector<Block>& blocks) {
     text += '\n';
   }
   return text;
+}
+
+// The main of an editor benchmark: a widget application (offscreen unless a
+// platform is set), the benchmarks, then the engine-against-bare means.
+// `start` makes the program's world and hands its totals; `end` drops it
+// while the application still exists.
+inline int runWithTotals(int argc, char** argv, const char* title, const std::function<EngineBareTotals*()>& start,
+                         const std::function<void()>& end) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  EngineBareTotals* totals = start();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("%s\n", title);
+  totals->print();
+  end();
+  return 0;
 }
 
 }  // namespace vellumo::bench

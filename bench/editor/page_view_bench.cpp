@@ -52,6 +52,21 @@ void firstFrame(QTextEdit& edit, Clocked::time_point& laidOut) {
   edit.viewport()->repaint();
 }
 
+// The page view over `controller`, or a bare QTextEdit of the same text,
+// shown with its first frame painted.
+std::unique_ptr<QTextEdit> shownEdit(bool engine, EditorController& controller, const std::vector<Block>& blocks) {
+  std::unique_ptr<QTextEdit> edit;
+  if (engine) {
+    edit = std::make_unique<PageEditorView>(controller, PageEditorConfig{}, titledCallbacks());
+  } else {
+    edit = std::make_unique<QTextEdit>();
+    edit->setPlainText(bench::plainTextOf(blocks));
+  }
+  Clocked::time_point laidOut;
+  firstFrame(*edit, laidOut);
+  return edit;
+}
+
 void BM_OpenPageView(benchmark::State& state) {
   const int n = int(state.range(0));
   const bool engine = state.range(1) != 0;
@@ -105,15 +120,7 @@ void BM_ViewKeystroke(benchmark::State& state) {
   const auto blocks = bench::mixedPage(n);
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
-  std::unique_ptr<QTextEdit> edit;
-  if (engine) {
-    edit = std::make_unique<PageEditorView>(controller, PageEditorConfig{}, titledCallbacks());
-  } else {
-    edit = std::make_unique<QTextEdit>();
-    edit->setPlainText(bench::plainTextOf(blocks));
-  }
-  Clocked::time_point laidOut;
-  firstFrame(*edit, laidOut);
+  const auto edit = shownEdit(engine, controller, blocks);
   QTextCursor cursor(edit->document()->findBlockByNumber(n / 2));
   cursor.setPosition(cursor.block().position() + 3);
   edit->setTextCursor(cursor);
@@ -137,15 +144,7 @@ void BM_ScrollPaint(benchmark::State& state) {
   const auto blocks = bench::mixedPage(5000);
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
-  std::unique_ptr<QTextEdit> edit;
-  if (engine) {
-    edit = std::make_unique<PageEditorView>(controller, PageEditorConfig{}, titledCallbacks());
-  } else {
-    edit = std::make_unique<QTextEdit>();
-    edit->setPlainText(bench::plainTextOf(blocks));
-  }
-  Clocked::time_point laidOut;
-  firstFrame(*edit, laidOut);
+  const auto edit = shownEdit(engine, controller, blocks);
   double slowest = 0;
   for (auto _ : state) {
     QScrollBar* bar = edit->verticalScrollBar();
@@ -171,14 +170,8 @@ BENCHMARK(BM_ScrollPaint)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("View against bare QTextEdit, mean per run:\n");
-  world->totals.print();
-  world.reset();
-  return 0;
+  return vellumo::bench::runWithTotals(argc, argv, "View against bare QTextEdit, mean per run:", [] {
+    world = std::make_unique<World>();
+    return &world->totals;
+  }, [] { world.reset(); });
 }

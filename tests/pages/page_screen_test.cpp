@@ -18,6 +18,7 @@
 #include "pages/page_title_rules.h"
 #include "pages/page_view_controller.h"
 #include "pages/ui/page_screen.h"
+#include "pages/ui/toc_panel.h"
 #include "store/pages/page_reader.h"
 #include "store/pages/rename_page.h"
 #include "store/pages_fixture.h"
@@ -30,12 +31,12 @@ namespace {
 using namespace std::chrono_literals;
 using testing::awaitTask;
 
-Block paragraph(int n, const std::string& text, const std::string& page) {
+Block paragraph(int n, const std::string& text, const std::string& page, const std::string& type = "paragraph") {
   Block block;
   block.uid = std::string(28, 'b') + QString::number(n).rightJustified(4, '0').toStdString();
   block.pageUid = page;
   block.sortKey = "a" + QString::number(n).rightJustified(5, '0').toStdString();
-  block.type = "paragraph";
+  block.type = type;
   block.text = BlockText::fromJson(nlohmann::ordered_json::array({{{"t", text}}}));
   block.createdAt = Block::Time(1000ms);
   block.updatedAt = block.createdAt;
@@ -57,10 +58,15 @@ class PageScreenTest : public testing::PagesTest {
     rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
     reader = std::make_unique<PageReader>(*db);
   }
-  void open(const Page& page, int blocks = 2) {
+  // Every `headingEvery`-th block is a heading (levels 1, 2, 3 in turn).
+  void open(const Page& page, int blocks = 2, int headingEvery = 0) {
     controller = std::make_unique<EditorController>(page.uid, EditorHost{}, clock);
     std::vector<Block> stored;
-    for (int i = 0; i < blocks; ++i) stored.push_back(paragraph(i, "Line " + std::to_string(i), page.uid));
+    for (int i = 0; i < blocks; ++i) {
+      const bool heading = headingEvery > 0 && i % headingEvery == 0;
+      const std::string type = heading ? "heading" + std::to_string(1 + (i / headingEvery) % 3) : "paragraph";
+      stored.push_back(paragraph(i, (heading ? "Heading " : "Line ") + std::to_string(i), page.uid, type));
+    }
     controller->load(std::move(stored));
     queue = std::make_unique<BlockSaveQueue>(
         page.uid,
@@ -259,6 +265,79 @@ TEST_F(PageScreenTest, EscapeClosesThePreviewThenTheGutterMenuThenDismissesTheTo
   EXPECT_EQ(screen->toolbarDismissals(), 2);
   EXPECT_EQ(EscapeChain::next({.previewShown = false, .gutterMenuOpen = true, .selectionExpanded = true}),
             EscapeStep::closeGutterMenu);
+}
+
+TEST_F(PageScreenTest, TheTableOfContentsFollowsEditsAndTheScrollAndRevealsOnClick) {
+  const Page page = makePage("Outline");
+  open(page, 120, 10);
+  screen->setTableOfContentsShown(true);
+  TocPanel* toc = screen->tableOfContents();
+  ASSERT_NE(toc, nullptr);
+  ASSERT_EQ(toc->entries().size(), 12u);
+  EXPECT_EQ(toc->entries()[1].level, 2);
+  EXPECT_EQ(toc->activeUid(), toc->entries()[0].blockUid);
+
+  // A click on the eighth heading brings it near the top and makes it active.
+  toc->setExpanded(true);
+  QTest::mouseClick(toc, Qt::LeftButton, Qt::NoModifier, toc->rowRect(7).center());
+  EXPECT_FALSE(toc->expanded());
+  const QTextBlock target = controller->document().blockAt(70);
+  const double top = controller->document().document().documentLayout()->blockBoundingRect(target).top() -
+                     screen->editor().verticalScrollBar()->value();
+  EXPECT_NEAR(top, 0.05 * screen->editor().viewport()->height(), 2);
+  EXPECT_EQ(toc->activeUid(), toc->entries()[7].blockUid);
+
+  // Scrolling back to the top makes the first heading active again.
+  screen->editor().verticalScrollBar()->setValue(0);
+  EXPECT_EQ(toc->activeUid(), toc->entries()[0].blockUid);
+
+  // Typing into a heading renames its entry; emptying a heading drops it.
+  QTextCursor cursor(controller->document().blockAt(10));
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  screen->editor().setTextCursor(cursor);
+  screen->editor().setFocus();
+  QTest::keyClicks(&screen->editor(), "!");
+  EXPECT_EQ(toc->entries()[1].text, "Heading 10!");
+  cursor = QTextCursor(controller->document().blockAt(20));
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  screen->editor().setTextCursor(cursor);
+  QTest::keyClick(&screen->editor(), Qt::Key_Backspace);
+  EXPECT_EQ(toc->entries().size(), 11u);
+}
+
+TEST(TocOutlineTest, BatchesChangeOnlyTheBlocksTheyName) {
+  const auto draft = [](const char* uid, const char* key, const char* type, const char* text) {
+    Block b = paragraph(0, text, "page", type);
+    b.uid = uid;
+    b.sortKey = key;
+    return b;
+  };
+  TocOutline outline;
+  outline.reset({draft("a", "a1", "heading1", "Intro"), draft("b", "a2", "paragraph", "Body"),
+                 draft("c", "a3", "heading2", "  Details  "), draft("d", "a4", "heading3", "   ")});
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : outline.entries()) out.push_back(e.blockUid + ":" + std::to_string(e.level) + ":" + e.text.toStdString());
+    return out;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"a:1:Intro", "c:2:Details"}));
+  struct Row {
+    BlockChangeBatch batch;
+    bool changed;
+    std::vector<std::string> after;
+  };
+  const std::vector<Row> rows = {
+      {{{BlockUpsert{draft("b", "a2", "paragraph", "Body!")}}}, false, {"a:1:Intro", "c:2:Details"}},
+      {{{BlockUpsert{draft("b", "a2", "heading3", "Body")}}}, true, {"a:1:Intro", "b:3:Body", "c:2:Details"}},
+      {{{BlockUpsert{draft("c", "a0", "heading2", "Details")}}}, true, {"c:2:Details", "a:1:Intro", "b:3:Body"}},
+      {{{BlockUpsert{draft("a", "a1", "heading1", "Intro")}}}, false, {"c:2:Details", "a:1:Intro", "b:3:Body"}},
+      {{{BlockUpsert{draft("a", "a1", "paragraph", "Intro")}}}, true, {"c:2:Details", "b:3:Body"}},
+      {{{BlockDelete{"c"}, BlockDelete{"zz"}}}, true, {"b:3:Body"}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(outline.apply(row.batch), row.changed);
+    EXPECT_EQ(texts(), row.after);
+  }
 }
 
 TEST_F(PageScreenTest, ScreenshotsInBothThemes) {

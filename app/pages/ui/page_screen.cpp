@@ -17,6 +17,7 @@
 #include "pages/page_body_layout.h"
 #include "pages/page_title_rules.h"
 #include "pages/ui/page_banner_view.h"
+#include "pages/ui/toc_panel.h"
 
 namespace vellumo {
 namespace {
@@ -132,6 +133,20 @@ void PageScreen::setTheme(const kits::FwTheme& theme, bool dark) {
   editor_->setPalette(editor_->palette());
 }
 
+void PageScreen::setTableOfContentsShown(bool shown) {
+  // Collections have none.
+  shown = shown && page_.kind != PageKind::collection;
+  if (shown == (toc_ != nullptr)) return;
+  if (!shown) {
+    delete toc_;
+    toc_ = nullptr;
+    return;
+  }
+  toc_ = new TocPanel(parts_.controller, *editor_, this);
+  toc_->show();
+  layoutHeader();
+}
+
 bool PageScreen::isReadOnly() const { return config_.readOnly; }
 
 void PageScreen::setPath(std::vector<kits::TyBreadcrumb> ancestors) {
@@ -221,6 +236,12 @@ void PageScreen::layoutHeader() {
   header_->adjustSize();
   header_->move(kEditorInsetShare, -editor_->verticalScrollBar()->value());
   parts_.controller.document().setTopInset(header_->height());
+  if (toc_ != nullptr && !toc_->expanded()) {
+    toc_->resize(toc_->sizeHint());
+    toc_->move(editor_->geometry().right() - TocPanel::kRight - toc_->width() + 1,
+               editor_->geometry().top() + TocPanel::kTop);
+    toc_->raise();
+  }
 }
 
 void PageScreen::resizeEvent(QResizeEvent* event) {

@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace vellumo {
 
 class PageEditorView;
+class TocPanel;
 
 struct PageScreenTexts {
   QString untitled = QStringLiteral("Untitled");
@@ -81,6 +82,9 @@ class PageScreen final : public QWidget {
   void setPage(const Page& page);
   void setPath(std::vector<kits::TyBreadcrumb> ancestors);
   void setEditorConfig(const PageEditorConfig& config);
+  // Whether the page shows its table of contents (the per-page switch).
+  void setTableOfContentsShown(bool shown);
+  TocPanel* tableOfContents() const { return toc_; }
   // The kit theme the page is drawn in (the app root passes it on switch).
   void setTheme(const kits::FwTheme& theme, bool dark);
   PageEditorView& editor() { return *editor_; }
@@ -112,6 +116,7 @@ class PageScreen final : public QWidget {
   QVBoxLayout* bannerColumn_ = nullptr;
   QPlainTextEdit* title_ = nullptr;
   QLabel* counter_ = nullptr;
+  TocPanel* toc_ = nullptr;
   std::vector<PageBanner> banners_;
   QString lastTitle_;
   bool applyingTitle_ = false;
