@@ -5,7 +5,8 @@
 //   visible) and paint (the first frame); bare: setPlainText of the same text,
 //   shown, the same event-loop pass and frame;
 // - one keystroke typed into the middle of a 50- and a 5,000-block page, from
-//   the key event to the repainted frame;
+//   the key event to the repainted frame, with and without the table of
+//   contents following the page (its cost must not grow with the page);
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
 //   frame painted; the slowest frame is reported as the counter max_frame_ms.
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 
 #include "editor/engine/editor_controller.h"
 #include "editor/ui/page_editor_view.h"
+#include "pages/ui/toc_panel.h"
 #include "mixed_page.h"
 
 namespace {
@@ -114,13 +116,17 @@ void typeKey(QWidget& target, int key, const QString& text) {
   QCoreApplication::sendEvent(&target, &release);
 }
 
+// range(1): 0 bare, 1 the view, 2 the view with the table of contents.
 void BM_ViewKeystroke(benchmark::State& state) {
   const int n = int(state.range(0));
   const bool engine = state.range(1) != 0;
+  const bool withToc = state.range(1) == 2;
   const auto blocks = bench::mixedPage(n);
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
   const auto edit = shownEdit(engine, controller, blocks);
+  std::unique_ptr<TocPanel> toc;
+  if (withToc) toc = std::make_unique<TocPanel>(controller, static_cast<PageEditorView&>(*edit));
   QTextCursor cursor(edit->document()->findBlockByNumber(n / 2));
   cursor.setPosition(cursor.block().position() + 3);
   edit->setTextCursor(cursor);
@@ -131,13 +137,15 @@ void BM_ViewKeystroke(benchmark::State& state) {
     typeKey(*edit, Qt::Key_X, QStringLiteral("x"));
     edit->viewport()->repaint();
     const auto end = Clocked::now();
-    world->totals.record(state, "keystroke " + std::to_string(n), engine, end - start);
+    // The bare keystroke is the baseline of both engine rows.
+    if (!engine || withToc) world->totals.record(state, "keystroke with toc " + std::to_string(n), engine, end - start);
+    if (!withToc) world->totals.record(state, "keystroke " + std::to_string(n), engine, end - start);
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     typeKey(*edit, Qt::Key_Backspace, QString());  // the block keeps its size
     QCoreApplication::processEvents();
   }
 }
-BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000}, {2, 1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollPaint(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
