@@ -8,7 +8,9 @@
 //   the key event to the repainted frame, with and without the table of
 //   contents following the page (its cost must not grow with the page);
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
-//   frame painted; the slowest frame is reported as the counter max_frame_ms.
+//   frame painted; the slowest frame is reported as the counter max_frame_ms,
+//   and the slowest once the first pass has laid the page out as
+//   max_laid_out_frame_ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -154,6 +156,8 @@ void BM_ScrollPaint(benchmark::State& state) {
   controller.load(blocks);
   const auto edit = shownEdit(engine, controller, blocks);
   double slowest = 0;
+  double slowestLaidOut = 0;  // after the first pass has laid the whole page out
+  int pass = 0;
   for (auto _ : state) {
     QScrollBar* bar = edit->verticalScrollBar();
     bar->setValue(0);
@@ -164,14 +168,18 @@ void BM_ScrollPaint(benchmark::State& state) {
       const auto frameStart = Clocked::now();
       bar->setValue(value);
       edit->viewport()->repaint();
-      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(Clocked::now() - frameStart).count());
+      const double frame = std::chrono::duration<double, std::milli>(Clocked::now() - frameStart).count();
+      slowest = std::max(slowest, frame);
+      if (pass > 0) slowestLaidOut = std::max(slowestLaidOut, frame);
       ++frames;
     }
     const auto end = Clocked::now();
     world->totals.record(state, "scroll frame 5000", engine, (end - start) / std::max(1, frames));
+    ++pass;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["max_frame_ms"] = slowest;
+  state.counters["max_laid_out_frame_ms"] = slowestLaidOut;
 }
 BENCHMARK(BM_ScrollPaint)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
