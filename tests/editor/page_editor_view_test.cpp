@@ -245,6 +245,33 @@ TEST_F(PageEditorViewTest, StylesheetIsBuiltOnlyForANewKey) {
   EXPECT_FALSE(controller->document().canUndo());
 }
 
+// Whether `image` holds a pixel of `color` exactly.
+bool hasPixel(const QImage& image, QRgb color) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) | 0xFF000000u) == color) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(PageEditorViewTest, ARevealedBlockOrRangeFlashesInTheThemesFlashColour) {
+  open({storedBlock("p1", "a0", "paragraph", "First"), storedBlock("p2", "a1", "paragraph", "Second block")},
+       PageEditorConfig{.reduceMotion = true});
+  const auto grabbed = [&] {
+    QCoreApplication::processEvents();
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  EXPECT_FALSE(hasPixel(grabbed(), 0xFFFFF3A6u));
+  ASSERT_TRUE(controller->flashBlock("p2"));
+  EXPECT_TRUE(hasPixel(grabbed(), 0xFFFFF3A6u));
+  view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
+  ASSERT_TRUE(controller->flashBlock("p2", std::make_pair(0, 6)));
+  EXPECT_TRUE(hasPixel(grabbed(), 0xFF5A5120u));
+  EXPECT_EQ(view->extraSelections().size(), 1);
+  EXPECT_EQ(view->extraSelections().front().cursor.selectedText(), "Second");
+}
+
 TEST(BlockDecorationsTest, PlaceholderAndOrdinals) {
   ManualClock clock;
   const auto documentOf = [&](std::vector<Block> blocks) {
