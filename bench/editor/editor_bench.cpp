@@ -28,52 +28,18 @@
 #include "store/sort_key/sort_key.h"
 
 #include "../store/bench_support.h"
+#include "mixed_page.h"
 
 namespace {
 
 using namespace vellumo;
 using bench::Elapsed;
+using bench::mixedPage;
+using bench::plainTextOf;
 using Clocked = std::chrono::steady_clock;
 
 constexpr int kTextWidth = 720;
 constexpr int kViewHeight = 900;
-
-// A page of mixed blocks: paragraphs with marks and links, headings, lists,
-// to-dos, quotes, code with newlines, callouts, toggles, dividers, mentions.
-std::vector<Block> mixedPage(int n) {
-  const auto keys = SortKey::spread(n);
-  std::vector<Block> blocks;
-  blocks.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    Block b;
-    b.uid = bench::numbered("block", i);
-    b.pageUid = "page";
-    b.sortKey = keys[i];
-    const char* types[] = {"paragraph", "paragraph", "heading2", "bulleted", "todo", "quote", "code", "callout",
-                           "numbered", "divider"};
-    b.type = types[i % 10];
-    b.depth = b.type == std::string("bulleted") ? 1 : 0;
-    const std::string words = "Block " + std::to_string(i) + " holds a sentence of ordinary words to lay out";
-    if (b.type != std::string("divider")) {
-      b.text = BlockText({TextRun(words + " "), TextRun("bold", {TextMark::bold}),
-                          TextRun(" link", {}, std::nullopt, "https://example.com/" + std::to_string(i)),
-                          MentionRun{"0123456789abcdef0123456789abcdef"},
-                          TextRun(b.type == std::string("code") ? "\nline two" : " end")});
-    }
-    if (b.type == std::string("callout")) b.props = b.blockType().defaultProps();
-    blocks.push_back(std::move(b));
-  }
-  return blocks;
-}
-
-QString plainTextOf(const std::vector<Block>& blocks) {
-  QString text;
-  for (const auto& b : blocks) {
-    text += QString::fromStdString(InlineContent::toPlainText(b.text));
-    text += '\n';
-  }
-  return text;
-}
 
 class World {
  public:
@@ -227,14 +193,8 @@ BENCHMARK(BM_RepairSortKeys)->ArgsProduct({{0, 1}, {1, 0}})->UseManualTime()->Un
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  world = std::make_unique<World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("Engine against bare, mean per run:\n");
-  world->totals.print();
-  world.reset();
-  return 0;
+  return vellumo::bench::runWithTotals(argc, argv, "Engine against bare, mean per run:", [] {
+    world = std::make_unique<World>();
+    return &world->totals;
+  }, [] { world.reset(); });
 }

@@ -1,6 +1,7 @@
 #include "editor/document/document_nodes.h"
 
 #include "editor/document/attributed_text.h"
+#include "editor/document/block_geometry.h"
 
 namespace vellumo {
 namespace {
@@ -43,6 +44,7 @@ QTextBlockFormat DocumentNodes::formatOf(const EditorNode& node) {
     case NodeKind::horizontalRule:
       break;
   }
+  BlockGeometry::apply(format);
   return format;
 }
 

@@ -1,11 +1,14 @@
 #include "editor/document/editor_document.h"
 
+#include <QTextFrame>
+
 #include <algorithm>
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 
 #include "editor/document/attributed_text.h"
+#include "editor/document/block_geometry.h"
 #include "editor/document/document_nodes.h"
 #include "editor/document/inline_object_handler.h"
 #include "editor/document/node_change_tracker.h"
@@ -39,6 +42,21 @@ EditorDocument::~EditorDocument() {
 void EditorDocument::notify(const DocumentChange& change) {
   if (listener_) listener_(change);
 }
+
+void EditorDocument::setTopInset(qreal inset) {
+  QTextFrame* root = document_->rootFrame();
+  QTextFrameFormat format = root->frameFormat();
+  if (format.topMargin() == inset) return;
+  format.setTopMargin(inset);
+  const bool clean = !canUndo() && !canRedo();
+  if (clean) document_->setUndoRedoEnabled(false);
+  root->setFrameFormat(format);
+  if (clean) document_->setUndoRedoEnabled(true);
+}
+
+qreal EditorDocument::topInset() const { return document_->rootFrame()->frameFormat().topMargin(); }
+
+void EditorDocument::registerObjectHandlers() { objects_->registerWith(*document_); }
 
 void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   tracker_.reset();
@@ -225,6 +243,7 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
             if (depth == DocumentNodes::depthOf(block)) return;
             QTextBlockFormat format = block.blockFormat();
             format.setProperty(NodeFormat::kIndent, depth);
+            BlockGeometry::apply(format);
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);
           },

@@ -68,6 +68,11 @@ ChangeStream<EditorFormatState>::Subscription EditorController::watchFormatState
   return formatChanges_.subscribe(std::move(listener));
 }
 
+ChangeStream<std::optional<FlashTarget>>::Subscription EditorController::watchFlash(
+    std::function<void(const std::optional<FlashTarget>&)> listener) {
+  return flashChanges_.subscribe(std::move(listener));
+}
+
 void EditorController::setFocused(bool focused) {
   focused_ = focused;
   refreshFormatState();
@@ -324,7 +329,11 @@ bool EditorController::flashBlock(const std::string& blockUid, std::optional<std
   flashTimer_.reset();
   flash_ = FlashTarget{*id, validFlashRange(*id, range)};
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
-  flashTimer_ = timers.start(kFlashDuration, [this] { flash_.reset(); });
+  flashTimer_ = timers.start(kFlashDuration, [this] {
+    flash_.reset();
+    flashChanges_.publish(flash_);
+  });
+  flashChanges_.publish(flash_);
   return true;
 }
 

@@ -126,6 +126,9 @@ class EditorController {
   // when no node holds the block.
   bool flashBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range = std::nullopt);
   const std::optional<FlashTarget>& flash() const { return flash_; }
+  // Called with the new value whenever a flash starts or ends.
+  [[nodiscard]] ChangeStream<std::optional<FlashTarget>>::Subscription watchFlash(
+      std::function<void(const std::optional<FlashTarget>&)> listener);
   // The range when it is a real part of the node's text, else none (the
   // whole block flashes).
   std::optional<std::pair<int, int>> validFlashRange(const QString& nodeId, std::optional<std::pair<int, int>> range) const;
@@ -168,6 +171,7 @@ class EditorController {
   InlineQueryDetector queries_;
   std::optional<PendingReveal> pendingReveal_;
   std::optional<FlashTarget> flash_;
+  ChangeStream<std::optional<FlashTarget>> flashChanges_;
   std::unique_ptr<PendingTimer> flashTimer_;
   TaskScope scope_;  // last: ends before the members above go
 };

@@ -1,0 +1,50 @@
+// PageEditorConfig: what the page screen gives its editor view, and the
+// callbacks the view calls back with (all may be empty).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QKeyEvent>
+#include <QString>
+
+#include "editor/view/block_spoken_text.h"
+
+namespace vellumo {
+
+struct PageEditorConfig {
+  QString placeholder;
+  double textScale = 1.0;
+  bool readOnly = false;
+  // Raised when the titles of mentioned pages were loaded: chips are sized
+  // and drawn again.
+  int revision = 0;
+  double boxSize = 20;
+  // Colours switch without the flash's fade.
+  bool reduceMotion = false;
+  friend bool operator==(const PageEditorConfig&, const PageEditorConfig&) = default;
+};
+
+struct PageEditorTexts {
+  SpokenTexts spoken;
+  QString unsupportedBlock = QStringLiteral("Block not supported in this version");
+  QString expand = QStringLiteral("Expand");
+  QString collapse = QStringLiteral("Collapse");
+};
+
+struct PageEditorCallbacks {
+  // The title of a page by uid; none when the page is missing or trashed.
+  BlockSpokenText::TitleOf titleOf;
+  // The icon value of a page ("emoji:…", "fw:…"); none when it has none.
+  std::function<std::optional<QString>(const std::string& pageUid)> iconOf;
+  std::function<void(const std::string& pageUid, bool newTab)> openPage;
+  std::function<void(const std::string& pageUid)> showMentionPreview;
+  // Offered every key before the editor's table; true takes it (edit mode only).
+  std::function<bool(QKeyEvent&)> handleKey;
+  // Arrow up and down and Enter while an inline query is open: true when an
+  // open inline menu took the key.
+  std::function<bool(int key)> inlineMenuKey;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,312 @@
+#include "editor/ui/page_editor_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "editor/document/block_geometry.h"
+#include "editor/document/document_nodes.h"
+#include "editor/ui/block_decorations.h"
+#include "editor/ui/page_object_handler.h"
+#include "editor/ui/text_edit_binding.h"
+#include "editor/view/annotation_colors.h"
+#include "editor/view/editor_key_table.h"
+#include "editor/view/page_styler.h"
+
+namespace vellumo {
+
+PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig config, PageEditorCallbacks callbacks,
+                               PageEditorTexts texts, QWidget* parent)
+    : QTextEdit(parent),
+      controller_(controller),
+      config_(std::move(config)),
+      callbacks_(std::move(callbacks)),
+      texts_(std::move(texts)) {
+  binding_ = std::make_unique<TextEditBinding>(*this, controller_);
+  QTextDocument& document = controller_.document().document();
+  styler_ = std::make_unique<PageStyler>(document, PageStylesheet(keyFor(kits::FwTheme::currentLight(), false,
+                                                                         kits::FwFontFamily::notoSans)));
+  ++stylesheetBuilds_;
+  objects_ = std::make_unique<PageObjectHandler>(*styler_, callbacks_, texts_);
+  objects_->registerWith(document);
+  styler_->styleAll();
+  setCursorWidth(kCaretWidth);
+  setFrameShape(QFrame::NoFrame);
+  setLineWrapMode(QTextEdit::WidgetWidth);
+  flashFade_.setDuration(kFlashFadeMs);
+  connect(&flashFade_, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
+  flashSubscription_ = controller_.watchFlash([this](const std::optional<FlashTarget>& flash) { onFlash(flash); });
+  connect(this, &QTextEdit::cursorPositionChanged, this,
+          [this] { setAccessibleDescription(spokenTextOfCurrentBlock()); });
+  connect(&document, &QTextDocument::contentsChanged, this, &PageEditorView::keepCaretVisible);
+  applyPalette();
+  applyMode();
+}
+
+PageEditorView::~PageEditorView() {
+  flashSubscription_ = {};
+  // The document outlives the view: its own handlers take the objects back.
+  objects_.reset();
+  controller_.document().registerObjectHandlers();
+}
+
+PageStylesheetKey PageEditorView::keyFor(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family) const {
+  return PageStylesheetKey{.theme = theme,
+                           .dark = dark,
+                           .textScale = config_.textScale,
+                           .revision = config_.revision,
+                           .fontFamily = family,
+                           .boxSize = config_.boxSize};
+}
+
+const PageStylesheet& PageEditorView::stylesheet() const { return styler_->stylesheet(); }
+
+void PageEditorView::rebuildStylesheet(PageStylesheetKey key) {
+  if (key == styler_->stylesheet().key()) return;
+  // Every block is styled again, which also sizes mention chips and
+  // page-link rows anew (a new revision means new titles).
+  styler_->setStylesheet(PageStylesheet(std::move(key)));
+  ++stylesheetBuilds_;
+  applyPalette();
+  viewport()->update();
+}
+
+void PageEditorView::setConfig(const PageEditorConfig& config) {
+  const bool modeChanged = config.readOnly != config_.readOnly;
+  config_ = config;
+  const PageStylesheetKey& old = styler_->stylesheet().key();
+  rebuildStylesheet(keyFor(old.theme, old.dark, old.fontFamily));
+  if (modeChanged) applyMode();
+  viewport()->update();
+}
+
+void PageEditorView::setTheme(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family) {
+  rebuildStylesheet(keyFor(theme, dark, family));
+}
+
+void PageEditorView::applyMode() {
+  setObjectName(config_.readOnly ? QStringLiteral("editor-read") : QStringLiteral("editor-edit"));
+  setReadOnly(config_.readOnly);
+  // The reader selects with the mouse only: keyboard selection would draw
+  // a caret, and a read page has none.
+  setTextInteractionFlags(config_.readOnly ? Qt::TextSelectableByMouse : Qt::TextEditorInteraction);
+  setAccessibleName(QStringLiteral("vellumo-page-") + QString::fromStdString(controller_.pageUid()));
+}
+
+void PageEditorView::applyPalette() {
+  const PageStylesheet& sheet = stylesheet();
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Base, sheet.backgroundColor());
+  palette.setColor(QPalette::Window, sheet.backgroundColor());
+  // The caret is drawn in the text colour.
+  palette.setColor(QPalette::Text, sheet.caretColor());
+  QColor selection = sheet.selectionColor();
+  palette.setColor(QPalette::Highlight, selection);
+  palette.setColor(QPalette::HighlightedText, sheet.textColor());
+  setPalette(palette);
+  viewport()->setAutoFillBackground(true);
+  setAutoFillBackground(true);
+}
+
+void PageEditorView::onFlash(const std::optional<FlashTarget>& flash) {
+  QList<QTextEdit::ExtraSelection> extras;
+  const bool dark = stylesheet().key().dark;
+  if (flash && flash->range) {
+    // A range flashes like a selection in the flash colour.
+    const QTextBlock block = controller_.document().blockOf(flash->nodeId);
+    if (block.isValid()) {
+      QTextCursor cursor(block);
+      cursor.setPosition(block.position() + flash->range->first);
+      cursor.setPosition(block.position() + flash->range->second, QTextCursor::KeepAnchor);
+      QTextCharFormat format;
+      format.setBackground(AnnotationColors::flash(dark));
+      extras.push_back({cursor, format});
+    }
+  }
+  setExtraSelections(extras);
+  const bool blockFlash = flash && !flash->range;
+  if (blockFlash) flashedNode_ = flash->nodeId;
+  const double from = flashFade_.state() == QAbstractAnimation::Running ? flashFade_.currentValue().toDouble()
+                                                                        : (blockFlash ? 0.0 : 1.0);
+  flashFade_.stop();
+  flashFade_.setStartValue(from);
+  flashFade_.setEndValue(blockFlash ? 1.0 : 0.0);
+  flashFade_.setDuration(config_.reduceMotion ? 0 : kFlashFadeMs);
+  flashFade_.start();
+  viewport()->update();
+}
+
+bool PageEditorView::event(QEvent* event) {
+  // Take the table's keys before window shortcuts see them.
+  if (event->type() == QEvent::ShortcutOverride && !config_.readOnly) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (EditorKeyTable::intentFor(key->key(), key->modifiers())) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTextEdit::event(event);
+}
+
+bool PageEditorView::handleKey(QKeyEvent& event) {
+  if (config_.readOnly) return false;
+  const int key = event.key();
+  if (controller_.activeQuery()) {
+    if (key == Qt::Key_Escape) {
+      controller_.handleIntent(ClosePopupIntent{});
+      return true;
+    }
+    const bool menuKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (menuKey && callbacks_.inlineMenuKey && callbacks_.inlineMenuKey(key)) return true;
+  }
+  if (callbacks_.handleKey && callbacks_.handleKey(event)) return true;
+  if (const auto intent = EditorKeyTable::intentFor(key, event.modifiers())) {
+    controller_.handleIntent(*intent);
+    return true;
+  }
+  return false;
+}
+
+void PageEditorView::keyPressEvent(QKeyEvent* event) {
+  if (handleKey(*event)) {
+    event->accept();
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+QPointF PageEditorView::toDocument(const QPoint& viewportPoint) const {
+  return QPointF(viewportPoint) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+bool PageEditorView::handleClick(const QPointF& point, Qt::KeyboardModifiers modifiers) {
+  const QTextDocument& document = controller_.document().document();
+  const int position = document.documentLayout()->hitTest(point, Qt::FuzzyHit);
+  if (position < 0) return false;
+  const QTextBlock hit = document.findBlock(position);
+  // A to-do's check area is taller than its line and may reach past its
+  // block: the neighbours are asked too.
+  for (const QTextBlock& block : {hit, hit.previous(), hit.next()}) {
+    if (!block.isValid() || !block.isVisible()) continue;
+    const NodeKind kind = DocumentNodes::kindOf(block);
+    const QString id = DocumentNodes::idOf(block);
+    if (kind == NodeKind::task && BlockDecorations::checkArea(block, config_.boxSize).contains(point)) {
+      if (!config_.readOnly) controller_.toggleTaskNode(id);
+      return true;
+    }
+    if (kind == NodeKind::paragraph && block.blockFormat().stringProperty(NodeFormat::kBlockType) == "toggle" &&
+        BlockDecorations::chevronRect(block).contains(point)) {
+      if (!config_.readOnly) controller_.handleIntent(ToggleCollapsedIntent{stripDashes(id)});
+      return true;
+    }
+  }
+  if (DocumentNodes::kindOf(hit) == NodeKind::embed && document.documentLayout()->blockBoundingRect(hit).contains(point)) {
+    const auto uid = PageObjectHandler::linkedPageOf(hit);
+    if (uid && objects_->pageLinkText(hit).second && callbacks_.openPage) {
+      callbacks_.openPage(*uid, EditorKeyTable::isPrimary(modifiers));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PageEditorView::clickedMention(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers) {
+  const QTextCursor at = cursorForPosition(viewportPoint);
+  const QTextBlock block = at.block();
+  const QTextLayout* layout = block.layout();
+  if (layout == nullptr) return false;
+  const QPointF point = toDocument(viewportPoint);
+  for (int offset : {at.position() - block.position(), at.position() - block.position() - 1}) {
+    if (offset < 0 || offset >= block.length() - 1) continue;
+    QTextCursor probe(block);
+    probe.setPosition(block.position() + offset + 1);
+    const QTextCharFormat format = probe.charFormat();
+    if (format.objectType() != NodeFormat::kMentionObject) continue;
+    const QTextLine line = layout->lineForTextPosition(offset);
+    if (!line.isValid()) continue;
+    const qreal x1 = line.cursorToX(offset);
+    const qreal x2 = line.cursorToX(offset + 1);
+    QRectF chip = QRectF(QPointF(std::min(x1, x2), line.y()), QPointF(std::max(x1, x2), line.y() + line.height()))
+                      .translated(layout->position());
+    if (chip.width() <= 2 * kMentionEdge) continue;
+    chip.adjust(kMentionEdge, kMentionEdge, -kMentionEdge, -kMentionEdge);
+    if (point.x() >= chip.left() && point.x() < chip.right() && point.y() >= chip.top() && point.y() < chip.bottom()) {
+      if (callbacks_.openPage) {
+        callbacks_.openPage(format.stringProperty(NodeFormat::kMentionUid).toStdString(),
+                            EditorKeyTable::isPrimary(modifiers));
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PageEditorView::pressedDecoration(QMouseEvent& event) {
+  if (event.button() != Qt::LeftButton) return false;
+  const QPoint point = event.position().toPoint();
+  if (!handleClick(toDocument(point), event.modifiers()) && !clickedMention(point, event.modifiers())) return false;
+  event.accept();
+  return true;
+}
+
+void PageEditorView::mousePressEvent(QMouseEvent* event) {
+  if (!pressedDecoration(*event)) QTextEdit::mousePressEvent(event);
+}
+
+void PageEditorView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!pressedDecoration(*event)) QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void PageEditorView::keepCaretVisible() {
+  QTextCursor cursor = textCursor();
+  if (cursor.block().isVisible()) return;
+  QTextBlock block = cursor.block();
+  while (block.isValid() && !block.isVisible()) block = block.previous();
+  if (!block.isValid()) return;
+  cursor.setPosition(block.position() + block.length() - 1);
+  setTextCursor(cursor);
+}
+
+void PageEditorView::paintEvent(QPaintEvent* event) {
+  const QTextDocument& document = controller_.document().document();
+  const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const QRectF visible = QRectF(event->rect()).translated(offset);
+  DecorationState state{.sheet = stylesheet(),
+                        .boxSize = config_.boxSize,
+                        .flashedNode = flashedNode_,
+                        .flashOpacity = flashFade_.currentValue().toDouble(),
+                        .placeholder = config_.readOnly ? QString() : config_.placeholder};
+  {
+    QPainter painter(viewport());
+    painter.translate(-offset);
+    BlockDecorations::paintUnder(painter, document, visible, state);
+  }
+  QTextEdit::paintEvent(event);
+  QPainter painter(viewport());
+  painter.translate(-offset);
+  BlockDecorations::paintOver(painter, document, visible, state);
+}
+
+void PageEditorView::focusInEvent(QFocusEvent* event) {
+  controller_.setFocused(true);
+  QTextEdit::focusInEvent(event);
+}
+
+void PageEditorView::focusOutEvent(QFocusEvent* event) {
+  controller_.setFocused(false);
+  QTextEdit::focusOutEvent(event);
+}
+
+QString PageEditorView::spokenTextOfCurrentBlock() const {
+  const QTextBlock block = textCursor().block();
+  if (!DocumentNodes::isTextBlock(block)) return {};
+  std::optional<int> ordinal;
+  if (DocumentNodes::kindOf(block) == NodeKind::listItem && block.blockFormat().boolProperty(NodeFormat::kOrdered)) {
+    ordinal = BlockDecorations::ordinalOf(block);
+  }
+  return BlockSpokenText::of(block, ordinal, callbacks_.titleOf, texts_.spoken).text;
+}
+
+}  // namespace vellumo

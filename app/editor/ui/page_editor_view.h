@@ -1,0 +1,99 @@
+// PageEditorView: the blocks of one open page, edited or read.
+//
+// A QTextEdit over the controller's document: the page styler lays blocks
+// out in the stylesheet, the object handler draws chips and embeds, and the
+// painted layer draws markers, boxes and frames. In edit mode the editor's
+// key table runs before the text field's own keys; in read mode text can
+// only be selected and copied, and no caret is drawn. Every edit goes
+// through the controller; the view never writes blocks.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QTextEdit>
+#include <QVariantAnimation>
+
+#include "editor/engine/change_stream.h"
+#include "editor/engine/editor_controller.h"
+#include "editor/ui/page_editor_config.h"
+#include "editor/view/page_stylesheet.h"
+
+namespace vellumo {
+
+class PageObjectHandler;
+class PageStyler;
+class TextEditBinding;
+
+class PageEditorView final : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCaretWidth = 2;
+  static constexpr int kFlashFadeMs = 400;
+  static constexpr qreal kMentionEdge = 3;  // a click this close to a chip's edge only places the caret
+
+  // Borrows `controller`, which must outlive the view; its document must be
+  // loaded already.
+  PageEditorView(EditorController& controller, PageEditorConfig config, PageEditorCallbacks callbacks,
+                 PageEditorTexts texts = {}, QWidget* parent = nullptr);
+  ~PageEditorView() override;
+
+  EditorController& controller() { return controller_; }
+  const PageEditorConfig& config() const { return config_; }
+  // A new config: the stylesheet is built again only when its key changed;
+  // read-only switches the keys, the caret and the object name.
+  void setConfig(const PageEditorConfig& config);
+  void setTheme(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family);
+  const PageStylesheet& stylesheet() const;
+  // Space left and right of the viewport (the page screen's inset), outside
+  // the document.
+  void setViewportInsets(int side) { setViewportMargins(side, 0, side, 0); }
+  // How often the stylesheet was built (the view's first build counts).
+  int stylesheetBuilds() const { return stylesheetBuilds_; }
+
+  // The key table, the inline menu keys and the host's keys; true when one
+  // of them took the key (the text field's own handling is skipped).
+  bool handleKey(QKeyEvent& event);
+  // What a screen reader says for the block at the caret.
+  QString spokenTextOfCurrentBlock() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  // A quick second click on a box or chevron is a second toggle, not a
+  // word selection.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  PageStylesheetKey keyFor(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family) const;
+  void rebuildStylesheet(PageStylesheetKey key);
+  void applyMode();
+  void applyPalette();
+  void onFlash(const std::optional<FlashTarget>& flash);
+  // A caret left inside a block that a toggle now hides goes to the end of
+  // the nearest visible block above it.
+  void keepCaretVisible();
+  bool pressedDecoration(QMouseEvent& event);
+  QPointF toDocument(const QPoint& viewportPoint) const;
+  bool handleClick(const QPointF& point, Qt::KeyboardModifiers modifiers);
+  bool clickedMention(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers);
+
+  EditorController& controller_;
+  PageEditorConfig config_;
+  PageEditorCallbacks callbacks_;
+  PageEditorTexts texts_;
+  std::unique_ptr<TextEditBinding> binding_;
+  std::unique_ptr<PageStyler> styler_;
+  std::unique_ptr<PageObjectHandler> objects_;
+  ChangeStream<std::optional<FlashTarget>>::Subscription flashSubscription_;
+  QVariantAnimation flashFade_;
+  std::optional<QString> flashedNode_;
+  int stylesheetBuilds_ = 0;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,326 @@
+#include "pages/ui/page_screen.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextFrame>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "editor/document/document_nodes.h"
+#include "editor/ui/page_editor_view.h"
+#include "kits/fenwyk/fw_fonts.h"
+#include "kits/fenwyk/fw_text.h"
+#include "kits/fenwyk/fw_theme.h"
+#include "pages/page_body_layout.h"
+#include "pages/page_title_rules.h"
+#include "pages/ui/page_banner_view.h"
+#include "pages/ui/toc_panel.h"
+
+namespace vellumo {
+namespace {
+
+QString titleText(const Page& page) { return QString::fromStdString(page.title); }
+
+}  // namespace
+
+PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
+    : QWidget(parent), page_(std::move(page)), parts_(std::move(parts)) {
+  setObjectName(QStringLiteral("page-screen"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  path_ = new kits::TyBreadcrumbBar(this);
+  path_->setObjectName(QStringLiteral("page-path"));
+  path_->setAccessibleName(parts_.texts.pathLabel);
+  column->addWidget(path_);
+
+  // The notices stay in view above the scrolling page: they come and go
+  // while the page is open, and the header inside the scroll surface keeps
+  // one height (its height is a margin of the document, see layoutHeader).
+  auto* banners = new QWidget(this);
+  bannerColumn_ = new QVBoxLayout(banners);
+  bannerColumn_->setSpacing(8);
+  column->addWidget(banners);
+  bannerHost_ = banners;
+
+  config_.placeholder = parts_.texts.placeholder;
+  config_.readOnly = page_.trashedAt.has_value();
+  editor_ = new PageEditorView(parts_.controller, config_, parts_.editorCallbacks, parts_.editorTexts, this);
+  editor_->setObjectName(config_.readOnly ? QStringLiteral("editor-read") : QStringLiteral("editor-edit"));
+  column->addWidget(editor_, 1);
+  editor_->installEventFilter(this);
+
+  header_ = new QWidget(editor_->viewport());
+  header_->setObjectName(QStringLiteral("page-header"));
+  auto* headerColumn = new QVBoxLayout(header_);
+  headerColumn->setContentsMargins(0, 0, 0, kHeaderBottom);
+  headerColumn->setSpacing(0);
+  headerColumn->addSpacing(kHeaderTop);
+
+  title_ = new QPlainTextEdit(header_);
+  title_->setObjectName(QStringLiteral("page-title"));
+  title_->setFrameShape(QFrame::NoFrame);
+  title_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  title_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // One line: a long title scrolls inside the field instead of growing the
+  // header (see layoutHeader).
+  title_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  title_->setTabChangesFocus(true);
+  title_->setPlaceholderText(parts_.texts.untitled);
+  title_->setAccessibleName(parts_.texts.untitled);
+  QFont font(kits::FwFonts::styleFor(kits::FwFontFamily::notoSans).family);
+  font.setPixelSize(kTitleSize);
+  font.setWeight(QFont::Weight(kTitleWeight));
+  title_->setFont(font);
+  // 8 px above and below the text, none beside it: the title lines up
+  // with the blocks' text.
+  title_->document()->setDocumentMargin(0);
+  title_->setContentsMargins(0, kTitlePadding, 0, kTitlePadding);
+  title_->setPlainText(titleText(page_));
+  lastTitle_ = titleText(page_);
+  title_->setReadOnly(config_.readOnly);
+  title_->installEventFilter(this);
+  headerColumn->addWidget(title_);
+  counter_ = new QLabel(header_);
+  counter_->setObjectName(QStringLiteral("page-title-counter"));
+  counter_->setAlignment(Qt::AlignRight);
+  counter_->setFont(kits::FwText::caption(this).font());
+  // The counter's line is always there, so the header keeps its height.
+  counter_->setFixedHeight(QFontMetrics(counter_->font()).height());
+  headerColumn->addWidget(counter_);
+
+  connect(title_, &QPlainTextEdit::textChanged, this, &PageScreen::onTitleEdited);
+  connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageScreen::layoutHeader);
+  if (parts_.saveQueue != nullptr) {
+    statusSubscription_ = parts_.saveQueue->watchStatus([this](SaveStatus) { buildBanners(); });
+  }
+  // The banner for very long pages changes only when the count crosses the
+  // threshold; counting is O(1) per change.
+  countSubscription_ = parts_.controller.changes().subscribe([this](const BlockChangeBatch&) {
+    const bool shown = parts_.controller.document().nodeCount() > PageBanners::kLongPageBlocks;
+    const bool was = std::any_of(banners_.begin(), banners_.end(),
+                                 [](const PageBanner& b) { return b.kind == PageBannerKind::tooLong; });
+    if (shown != was) buildBanners();
+  });
+  buildBanners();
+}
+
+PageScreen::~PageScreen() {
+  statusSubscription_ = {};
+  countSubscription_ = {};
+  parts_.titleSaver.send(TitleDisposed{});
+}
+
+void PageScreen::setTheme(const kits::FwTheme& theme, bool dark) {
+  editor_->setTheme(theme, dark, kits::FwFontFamily::notoSans);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, theme.background.toQColor());
+  palette.setColor(QPalette::Base, theme.background.toQColor());
+  palette.setColor(QPalette::Text, theme.text.toQColor());
+  palette.setColor(QPalette::WindowText, theme.textSecondary.toQColor());
+  palette.setColor(QPalette::PlaceholderText, theme.textSecondary.toQColor());
+  palette.setColor(QPalette::Highlight, editor_->stylesheet().selectionColor());
+  palette.setColor(QPalette::HighlightedText, theme.text.toQColor());
+  setPalette(palette);
+  setAutoFillBackground(true);
+  // Banners take the kit theme when they are made.
+  banners_.clear();
+  buildBanners();
+  for (QWidget* widget : std::initializer_list<QWidget*>{title_, counter_, header_, bannerHost_}) widget->setPalette(palette);
+  editor_->setPalette(editor_->palette());
+}
+
+void PageScreen::setTableOfContentsShown(bool shown) {
+  // Collections have none.
+  shown = shown && page_.kind != PageKind::collection;
+  if (shown == (toc_ != nullptr)) return;
+  if (!shown) {
+    delete toc_;
+    toc_ = nullptr;
+    return;
+  }
+  toc_ = new TocPanel(parts_.controller, *editor_, this);
+  toc_->show();
+  layoutHeader();
+}
+
+bool PageScreen::isReadOnly() const { return config_.readOnly; }
+
+void PageScreen::setPath(std::vector<kits::TyBreadcrumb> ancestors) {
+  ancestors.push_back({page_.title.empty() ? parts_.texts.untitled : titleText(page_), {}});
+  path_->setSteps(std::move(ancestors));
+}
+
+void PageScreen::setEditorConfig(const PageEditorConfig& config) {
+  config_ = config;
+  config_.readOnly = page_.trashedAt.has_value();
+  if (config_.placeholder.isEmpty()) config_.placeholder = parts_.texts.placeholder;
+  editor_->setConfig(config_);
+}
+
+void PageScreen::setPage(const Page& page) {
+  const bool trashChanged = page.trashedAt.has_value() != page_.trashedAt.has_value();
+  page_ = page;
+  // The stored title shows only while nobody is editing it.
+  if (!title_->hasFocus() && !parts_.titleSaver.pending() && titleText(page) != title_->toPlainText()) {
+    applyingTitle_ = true;
+    title_->setPlainText(titleText(page));
+    applyingTitle_ = false;
+  }
+  lastTitle_ = title_->toPlainText();
+  if (trashChanged) {
+    config_.readOnly = page.trashedAt.has_value();
+    title_->setReadOnly(config_.readOnly);
+    editor_->setConfig(config_);
+  }
+  buildBanners();
+}
+
+void PageScreen::buildBanners() {
+  const PageBannerInput input{
+      .trashed = page_.trashedAt.has_value(),
+      .saveFailed = parts_.saveQueue != nullptr && parts_.saveQueue->status() == SaveStatus::failed,
+      .blockCount = parts_.controller.document().nodeCount()};
+  std::vector<PageBanner> shown = PageBanners::shown(input);
+  if (shown == banners_ && bannerColumn_->count() == int(shown.size())) return;
+  banners_ = std::move(shown);
+  while (QLayoutItem* item = bannerColumn_->takeAt(0)) {
+    // Hidden and renamed at once, deleted later: the banner whose button
+    // is being pressed may be the one going.
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->setObjectName(QString());
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  const PageScreenTexts& t = parts_.texts;
+  for (const PageBanner& banner : banners_) {
+    PageBannerView* view = nullptr;
+    switch (banner.kind) {
+      case PageBannerKind::trash:
+        view = new PageBannerView(banner.key, kits::FwIcons::trashCan, t.trashBanner, banner.actionKey, t.restore,
+                                  [this] { if (parts_.restoreFromTrash) parts_.restoreFromTrash(); }, bannerHost_);
+        break;
+      case PageBannerKind::saveFailed:
+        view = new PageBannerView(banner.key, kits::FwIcons::warning, t.saveFailedBanner, banner.actionKey, t.tryAgain,
+                                  [this] {
+                                    if (parts_.saveQueue != nullptr) scope_.start(parts_.saveQueue->flush(), "page_view");
+                                  },
+                                  bannerHost_);
+        break;
+      case PageBannerKind::tooLong:
+        view = new PageBannerView(banner.key, kits::FwIcons::info, t.tooLongBanner, {}, {}, {}, bannerHost_);
+        break;
+    }
+    bannerColumn_->addWidget(view);
+  }
+  layoutHeader();
+}
+
+void PageScreen::layoutHeader() {
+  const double d = PageBodyLayout::inset(width(), page_.fullWidth, page_.kind == PageKind::collection);
+  // The banners share the page's inset; the editor's viewport is inset by
+  // d less the blocks' own padding, so the wheel still scrolls over the
+  // margins (they belong to the scroll area) and the document is untouched.
+  bannerColumn_->setContentsMargins(int(d), banners_.empty() ? 0 : kBannerTop, int(d), 0);
+  const int side = int(std::max(0.0, d - kEditorInsetShare));
+  editor_->setViewportInsets(side);
+  QWidget* viewport = editor_->viewport();
+  const int headerWidth = std::max(1, viewport->width() - 2 * kEditorInsetShare);
+  header_->setFixedWidth(headerWidth);
+  title_->setFixedHeight(QFontMetrics(title_->font()).lineSpacing() + 2 * kTitlePadding);
+  header_->adjustSize();
+  header_->move(kEditorInsetShare, -editor_->verticalScrollBar()->value());
+  parts_.controller.document().setTopInset(header_->height());
+  if (toc_ != nullptr && !toc_->expanded()) {
+    toc_->resize(toc_->sizeHint());
+    toc_->move(editor_->geometry().right() - TocPanel::kRight - toc_->width() + 1,
+               editor_->geometry().top() + TocPanel::kTop);
+    toc_->raise();
+  }
+}
+
+void PageScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutHeader();
+}
+
+void PageScreen::onTitleEdited() {
+  if (applyingTitle_) return;
+  const QString edited = title_->toPlainText();
+  const TitleEdit edit = PageTitleRules::apply(lastTitle_, edited);
+  if (edit.text != edited) {
+    applyingTitle_ = true;
+    title_->setPlainText(edit.text);
+    applyingTitle_ = false;
+  }
+  if (edit.caret) {
+    QTextCursor cursor = title_->textCursor();
+    cursor.setPosition(std::min(*edit.caret, int(edit.text.size())));
+    title_->setTextCursor(cursor);
+  }
+  if (edit.text != lastTitle_) {
+    lastTitle_ = edit.text;
+    parts_.titleSaver.send(TitleChanged{edit.text.toStdString()});
+  }
+  const QString counter = PageTitleRules::counterText(edit.text);
+  counter_->setText(counter);
+  counter_->setVisible(!counter.isEmpty());
+  layoutHeader();
+  if (edit.moveToBody) {
+    QPointer<PageScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self) self->placeCaretInFirstText();
+    });
+  }
+}
+
+void PageScreen::placeCaretInFirstText() {
+  const QTextDocument& document = parts_.controller.document().document();
+  for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+    if (!DocumentNodes::isTextBlock(block)) continue;
+    QTextCursor cursor(block);
+    editor_->setTextCursor(cursor);
+    break;
+  }
+  editor_->setFocus();
+}
+
+bool PageScreen::handleEscape() {
+  const EscapeStep step = EscapeChain::next({
+      .previewShown = parts_.previewShown && parts_.previewShown(),
+      .gutterMenuOpen = parts_.gutterMenuOpen && parts_.gutterMenuOpen(),
+      .selectionExpanded = editor_->textCursor().hasSelection(),
+  });
+  switch (step) {
+    case EscapeStep::hidePreview:
+      parts_.hidePreview();
+      return true;
+    case EscapeStep::closeGutterMenu:
+      parts_.closeGutterMenu();
+      return true;
+    case EscapeStep::dismissToolbar:
+      ++toolbarDismissals_;
+      emit toolbarDismissed();
+      return true;
+    case EscapeStep::none:
+      return false;
+  }
+  return false;
+}
+
+bool PageScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == title_ && event->type() == QEvent::FocusOut) parts_.titleSaver.send(TitleFocusLost{});
+  if (watched == editor_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // An open inline query takes Escape first (the editor's own keys).
+    if (key->key() == Qt::Key_Escape && !parts_.controller.activeQuery() && handleEscape()) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vellumo

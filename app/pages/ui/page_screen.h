@@ -1,0 +1,129 @@
+// PageScreen: one page in a pane: the path above, and one scroll surface
+// holding the banners, the title field and the page's blocks.
+//
+// The page editor view is the only scroll area: the header (banners, title
+// and its counter) is a child of the editor's viewport that moves with the
+// scroll position, over a top margin of the document as tall as the header,
+// so Qt's incremental layout of the blocks stays in force. The screen
+// follows the page's trash state (read-only), the save queue's status and
+// the document's block count, and handles Escape for its overlays.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "editor/engine/block_save_queue.h"
+#include "editor/engine/editor_controller.h"
+#include "editor/ui/page_editor_config.h"
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ui/ty_breadcrumb_bar.h"
+#include "pages/page_banners.h"
+#include "pages/page_title_saver.h"
+#include "platform/task_scope.h"
+#include "store/pages/page.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace vellumo {
+
+class PageEditorView;
+class TocPanel;
+
+struct PageScreenTexts {
+  QString untitled = QStringLiteral("Untitled");
+  QString placeholder = QStringLiteral("Write, or tap / to insert");
+  QString trashBanner = QStringLiteral("This page is in the Trash.");
+  QString restore = QStringLiteral("Restore");
+  QString saveFailedBanner = QStringLiteral("Couldn't save. Your latest changes are still on this screen.");
+  QString tryAgain = QStringLiteral("Try again");
+  QString tooLongBanner = QStringLiteral("This page is very long. Splitting it into subpages keeps things fast.");
+  QString pathLabel = QStringLiteral("Path");
+};
+
+struct PageScreenParts {
+  EditorController& controller;
+  BlockSaveQueue* saveQueue = nullptr;  // none: no save-failed banner
+  PageTitleSaver& titleSaver;
+  PageEditorCallbacks editorCallbacks;
+  PageEditorTexts editorTexts;
+  PageScreenTexts texts;
+  std::function<void()> restoreFromTrash;
+  // The overlays above the body, asked by the Escape chain (all optional).
+  std::function<bool()> previewShown;
+  std::function<void()> hidePreview;
+  std::function<bool()> gutterMenuOpen;
+  std::function<void()> closeGutterMenu;
+};
+
+class PageScreen final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTitleSize = 30;
+  static constexpr int kTitleWeight = 600;
+  static constexpr int kTitlePadding = 8;
+  static constexpr int kBannerTop = 16;
+  static constexpr int kHeaderTop = 32;
+  static constexpr int kHeaderBottom = 12;
+  static constexpr int kEditorInsetShare = 20;  // the editor's own block padding
+
+  // Borrows everything in `parts`, which must outlive the screen.
+  PageScreen(Page page, PageScreenParts parts, QWidget* parent = nullptr);
+  ~PageScreen() override;
+
+  // A new page row: the title (unless the field is being edited), the
+  // banners and the read-only mode follow it.
+  void setPage(const Page& page);
+  void setPath(std::vector<kits::TyBreadcrumb> ancestors);
+  void setEditorConfig(const PageEditorConfig& config);
+  // Whether the page shows its table of contents (the per-page switch).
+  void setTableOfContentsShown(bool shown);
+  TocPanel* tableOfContents() const { return toc_; }
+  // The kit theme the page is drawn in (the app root passes it on switch).
+  void setTheme(const kits::FwTheme& theme, bool dark);
+  PageEditorView& editor() { return *editor_; }
+  bool isReadOnly() const;
+  // How often the dismiss signal of the selection toolbar was raised.
+  int toolbarDismissals() const { return toolbarDismissals_; }
+
+ signals:
+  void toolbarDismissed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildBanners();
+  void layoutHeader();
+  void onTitleEdited();
+  bool handleEscape();
+  void placeCaretInFirstText();
+
+  Page page_;
+  PageScreenParts parts_;
+  PageEditorConfig config_;
+  kits::TyBreadcrumbBar* path_ = nullptr;
+  PageEditorView* editor_ = nullptr;
+  QWidget* header_ = nullptr;
+  QWidget* bannerHost_ = nullptr;
+  QVBoxLayout* bannerColumn_ = nullptr;
+  QPlainTextEdit* title_ = nullptr;
+  QLabel* counter_ = nullptr;
+  TocPanel* toc_ = nullptr;
+  std::vector<PageBanner> banners_;
+  QString lastTitle_;
+  bool applyingTitle_ = false;
+  int toolbarDismissals_ = 0;
+  ChangeStream<SaveStatus>::Subscription statusSubscription_;
+  ChangeStream<BlockChangeBatch>::Subscription countSubscription_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo

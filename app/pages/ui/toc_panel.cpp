@@ -1,0 +1,146 @@
+#include "pages/ui/toc_panel.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "editor/ui/editor_viewport.h"
+#include "editor/ui/page_editor_view.h"
+#include "kits/fenwyk/fw_text.h"
+#include "kits/fenwyk/fw_theme.h"
+
+namespace vellumo {
+namespace {
+
+int barWidth(int level) { return level == 1 ? 16 : level == 2 ? 12 : 8; }
+
+}  // namespace
+
+TocPanel::TocPanel(EditorController& controller, PageEditorView& editor, QWidget* parent)
+    : QWidget(parent), controller_(controller), editor_(editor) {
+  setObjectName(QStringLiteral("page-toc-lines"));
+  setAccessibleName(QStringLiteral("Table of contents"));
+  setMouseTracking(true);
+  outline_.reset(controller_.sync().draftsFor());
+  entries_ = outline_.entries();
+  subscription_ = controller_.changes().subscribe([this](const BlockChangeBatch& batch) { onBatch(batch); });
+  connect(editor_.verticalScrollBar(), &QScrollBar::valueChanged, this, &TocPanel::updateActive);
+  updateActive();
+}
+
+TocPanel::~TocPanel() { subscription_ = {}; }
+
+void TocPanel::onBatch(const BlockChangeBatch& batch) {
+  if (!outline_.apply(batch)) return;
+  entries_ = outline_.entries();
+  updateGeometry();
+  adjustSize();
+  update();
+  // After the frame, when the edited blocks are laid out again.
+  QPointer<TocPanel> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->updateActive();
+  });
+}
+
+void TocPanel::updateActive() {
+  std::optional<std::string> active;
+  if (!entries_.empty()) {
+    const QTextCursor atLine = editor_.cursorForPosition(QPoint(editor_.viewport()->width() / 2, kThreshold));
+    active = TocOutline::headingAtOrAbove(atLine.block());
+    if (!active) active = entries_.front().blockUid;
+  }
+  if (active == activeUid_) return;
+  activeUid_ = active;
+  update();
+}
+
+int TocPanel::rowHeight() const { return QFontMetrics(kits::FwText::body(this).font()).height() + 8; }
+
+QSize TocPanel::sizeHint() const {
+  if (expanded_) {
+    const int height = std::min(kPanelMaxHeight, int(entries_.size()) * rowHeight() + 2 * kInset);
+    return {kPanelWidth, height};
+  }
+  return {barWidth(1) + 2 * kInset, int(entries_.size()) * (kBarHeight + 2 * kBarGap) + 2 * kInset};
+}
+
+void TocPanel::setExpanded(bool expanded) {
+  if (expanded == expanded_) return;
+  expanded_ = expanded;
+  setObjectName(expanded ? QStringLiteral("page-toc-panel") : QStringLiteral("page-toc-lines"));
+  // The panel keeps its right edge where the bars were.
+  const int right = geometry().right();
+  resize(sizeHint());
+  move(right - width() + 1, y());
+  update();
+}
+
+QRect TocPanel::rowRect(int index) const {
+  return QRect(4, kInset + index * rowHeight(), width() - 8, rowHeight());
+}
+
+void TocPanel::paintEvent(QPaintEvent*) {
+  const kits::FwTheme theme = kits::FwTheme::of(this);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor muted = theme.textSecondary.toQColor();
+  if (!expanded_) {
+    muted.setAlphaF(0.45f);
+    int y = kInset;
+    for (const TocEntry& entry : entries_) {
+      y += kBarGap;
+      const int w = barWidth(entry.level);
+      QPainterPath bar;
+      bar.addRoundedRect(QRectF(width() - kInset - w, y, w, kBarHeight), 1, 1);
+      painter.fillPath(bar, entry.blockUid == activeUid_ ? theme.text.toQColor() : muted);
+      y += kBarHeight + kBarGap;
+    }
+    return;
+  }
+  QPainterPath surface;
+  surface.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  painter.fillPath(surface, theme.surface.toQColor());
+  painter.strokePath(surface, QPen(theme.divider.toQColor(), 1));
+  const QFont body = kits::FwText::body(this).font();
+  for (int i = 0; i < int(entries_.size()); ++i) {
+    const TocEntry& entry = entries_[i];
+    const QRect row = rowRect(i);
+    if (row.top() > height()) break;
+    const bool active = entry.blockUid == activeUid_;
+    QFont font = body;
+    font.setWeight(active ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(active ? theme.text.toQColor() : theme.textSecondary.toQColor());
+    const QRect text = row.adjusted((entry.level - 1) * kLevelIndent + 8, 4, -8, -4);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(entry.text, Qt::ElideRight, text.width()));
+  }
+}
+
+void TocPanel::enterEvent(QEnterEvent*) { setExpanded(true); }
+
+void TocPanel::leaveEvent(QEvent*) { setExpanded(false); }
+
+void TocPanel::reveal(const std::string& blockUid) {
+  EditorViewport::revealBlock(editor_, controller_, blockUid, false, true, kRevealAlignment);
+  setExpanded(false);
+  updateActive();
+}
+
+void TocPanel::mousePressEvent(QMouseEvent* event) {
+  if (!expanded_) return;
+  for (int i = 0; i < int(entries_.size()); ++i) {
+    if (rowRect(i).contains(event->position().toPoint())) {
+      reveal(entries_[i].blockUid);
+      return;
+    }
+  }
+}
+
+}  // namespace vellumo

@@ -1,0 +1,193 @@
+// The page editor view against a bare QTextEdit in the same run:
+// - opening a 5,000-block page to its first frame, split into load (blocks
+//   to the document), build (the view with its styler and painted layer),
+//   layout (the event loop's first pass, which styles and lays out what is
+//   visible) and paint (the first frame); bare: setPlainText of the same text,
+//   shown, the same event-loop pass and frame;
+// - one keystroke typed into the middle of a 50- and a 5,000-block page, from
+//   the key event to the repainted frame, with and without the table of
+//   contents following the page (its cost must not grow with the page);
+// - scrolling a 5,000-block page from top to bottom a screen at a time, each
+//   frame painted; the slowest frame is reported as the counter max_frame_ms,
+//   and the slowest once the first pass has laid the page out as
+//   max_laid_out_frame_ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "editor/engine/editor_controller.h"
+#include "editor/ui/page_editor_view.h"
+#include "pages/ui/toc_panel.h"
+#include "mixed_page.h"
+
+namespace {
+
+using namespace vellumo;
+using Clocked = std::chrono::steady_clock;
+
+constexpr int kWidth = 760;
+constexpr int kHeight = 900;
+
+struct World {
+  bench::EngineBareTotals totals;
+  SystemClock& clock = SystemClock::instance();
+};
+std::unique_ptr<World> world;
+
+PageEditorCallbacks titledCallbacks() {
+  PageEditorCallbacks callbacks;
+  callbacks.titleOf = [](const std::string&) -> std::optional<std::string> { return "Mentioned page"; };
+  return callbacks;
+}
+
+void firstFrame(QTextEdit& edit, Clocked::time_point& laidOut) {
+  edit.resize(kWidth, kHeight);
+  edit.show();
+  QCoreApplication::processEvents();
+  laidOut = Clocked::now();
+  edit.viewport()->repaint();
+}
+
+// The page view over `controller`, or a bare QTextEdit of the same text,
+// shown with its first frame painted.
+std::unique_ptr<QTextEdit> shownEdit(bool engine, EditorController& controller, const std::vector<Block>& blocks) {
+  std::unique_ptr<QTextEdit> edit;
+  if (engine) {
+    edit = std::make_unique<PageEditorView>(controller, PageEditorConfig{}, titledCallbacks());
+  } else {
+    edit = std::make_unique<QTextEdit>();
+    edit->setPlainText(bench::plainTextOf(blocks));
+  }
+  Clocked::time_point laidOut;
+  firstFrame(*edit, laidOut);
+  return edit;
+}
+
+void BM_OpenPageView(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const bool engine = state.range(1) != 0;
+  const auto blocks = bench::mixedPage(n);
+  const QString plain = bench::plainTextOf(blocks);
+  const std::string size = std::to_string(n);
+  for (auto _ : state) {
+    const auto start = Clocked::now();
+    Clocked::time_point laidOut;
+    if (engine) {
+      EditorController controller("page", EditorHost{}, world->clock);
+      controller.load(blocks);
+      const auto loaded = Clocked::now();
+      auto view = std::make_unique<PageEditorView>(controller, PageEditorConfig{}, titledCallbacks());
+      const auto built = Clocked::now();
+      firstFrame(*view, laidOut);
+      const auto painted = Clocked::now();
+      world->totals.record(state, "open " + size + " first frame", true, painted - start);
+      world->totals.record(state, "open " + size + " layout", true, laidOut - built);
+      world->totals.record(state, "open " + size + " paint", true, painted - laidOut);
+      state.counters["load_ms"] = std::chrono::duration<double, std::milli>(loaded - start).count();
+      state.counters["build_ms"] = std::chrono::duration<double, std::milli>(built - loaded).count();
+      state.counters["layout_ms"] = std::chrono::duration<double, std::milli>(laidOut - built).count();
+      state.counters["paint_ms"] = std::chrono::duration<double, std::milli>(painted - laidOut).count();
+      state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
+    } else {
+      QTextEdit edit;
+      edit.setPlainText(plain);
+      const auto built = Clocked::now();
+      firstFrame(edit, laidOut);
+      const auto painted = Clocked::now();
+      world->totals.record(state, "open " + size + " first frame", false, painted - start);
+      world->totals.record(state, "open " + size + " layout", false, laidOut - built);
+      world->totals.record(state, "open " + size + " paint", false, painted - laidOut);
+      state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
+    }
+  }
+}
+BENCHMARK(BM_OpenPageView)->ArgsProduct({{5000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void typeKey(QWidget& target, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(&target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(&target, &release);
+}
+
+// range(1): 0 bare, 1 the view, 2 the view with the table of contents.
+void BM_ViewKeystroke(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const bool engine = state.range(1) != 0;
+  const bool withToc = state.range(1) == 2;
+  const auto blocks = bench::mixedPage(n);
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(blocks);
+  const auto edit = shownEdit(engine, controller, blocks);
+  std::unique_ptr<TocPanel> toc;
+  if (withToc) toc = std::make_unique<TocPanel>(controller, static_cast<PageEditorView&>(*edit));
+  QTextCursor cursor(edit->document()->findBlockByNumber(n / 2));
+  cursor.setPosition(cursor.block().position() + 3);
+  edit->setTextCursor(cursor);
+  edit->ensureCursorVisible();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    const auto start = Clocked::now();
+    typeKey(*edit, Qt::Key_X, QStringLiteral("x"));
+    edit->viewport()->repaint();
+    const auto end = Clocked::now();
+    // The bare keystroke is the baseline of both engine rows.
+    if (!engine || withToc) world->totals.record(state, "keystroke with toc " + std::to_string(n), engine, end - start);
+    if (!withToc) world->totals.record(state, "keystroke " + std::to_string(n), engine, end - start);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    typeKey(*edit, Qt::Key_Backspace, QString());  // the block keeps its size
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000}, {2, 1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollPaint(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  const auto blocks = bench::mixedPage(5000);
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(blocks);
+  const auto edit = shownEdit(engine, controller, blocks);
+  double slowest = 0;
+  double slowestLaidOut = 0;  // after the first pass has laid the whole page out
+  int pass = 0;
+  for (auto _ : state) {
+    QScrollBar* bar = edit->verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const auto start = Clocked::now();
+    int frames = 0;
+    for (int value = 0; value <= bar->maximum(); value += kHeight) {
+      const auto frameStart = Clocked::now();
+      bar->setValue(value);
+      edit->viewport()->repaint();
+      const double frame = std::chrono::duration<double, std::milli>(Clocked::now() - frameStart).count();
+      slowest = std::max(slowest, frame);
+      if (pass > 0) slowestLaidOut = std::max(slowestLaidOut, frame);
+      ++frames;
+    }
+    const auto end = Clocked::now();
+    world->totals.record(state, "scroll frame 5000", engine, (end - start) / std::max(1, frames));
+    ++pass;
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.counters["max_frame_ms"] = slowest;
+  state.counters["max_laid_out_frame_ms"] = slowestLaidOut;
+}
+BENCHMARK(BM_ScrollPaint)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vellumo::bench::runWithTotals(argc, argv, "View against bare QTextEdit, mean per run:", [] {
+    world = std::make_unique<World>();
+    return &world->totals;
+  }, [] { world.reset(); });
+}

@@ -1,0 +1,313 @@
+// The page editor view over a real controller: typing reaches the engine,
+// the key table and read mode, clicks on to-do boxes, toggle chevrons and
+// mentions, the stylesheet's rebuilds, the placeholder and the spoken text.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTest>
+
+#include "editor/document/block_geometry.h"
+#include "editor/ui/block_decorations.h"
+#include "editor/ui/page_editor_view.h"
+#include "editor_fixture.h"
+
+namespace vellumo {
+namespace {
+
+using testing::ManualClock;
+using testing::storedBlock;
+
+Block withRuns(Block block, const char* runsJson) {
+  block.text = BlockText::fromJson(nlohmann::ordered_json::parse(runsJson));
+  return block;
+}
+
+const std::string kAlpha(32, 'a');
+const std::string kGone(32, 'd');
+const std::string kBlank(32, 'e');
+
+class PageEditorViewTest : public ::testing::Test {
+ protected:
+  void open(std::vector<Block> blocks, PageEditorConfig config = {}) {
+    view.reset();
+    controller = std::make_unique<EditorController>("page", EditorHost{}, clock);
+    controller->load(std::move(blocks));
+    subscription = controller->changes().subscribe([this](const BlockChangeBatch& batch) { batches.push_back(batch); });
+    PageEditorCallbacks callbacks;
+    callbacks.titleOf = [](const std::string& uid) -> std::optional<std::string> {
+      if (uid == kAlpha) return "Alpha";
+      if (uid == kBlank) return "";
+      return std::nullopt;
+    };
+    callbacks.openPage = [this](const std::string& uid, bool newTab) { opened.emplace_back(uid, newTab); };
+    callbacks.inlineMenuKey = [this](int key) {
+      menuKeys.push_back(key);
+      return menuTakesKeys;
+    };
+    view = std::make_unique<PageEditorView>(*controller, config, std::move(callbacks));
+    view->resize(700, 500);
+    view->show();
+    view->setFocus();
+    QCoreApplication::processEvents();
+  }
+  QTextBlock blockAt(int index) const { return controller->document().blockAt(index); }
+  void placeCaret(int block, int offset) {
+    QTextCursor cursor(blockAt(block));
+    cursor.setPosition(cursor.block().position() + offset);
+    view->setTextCursor(cursor);
+  }
+  QPoint toViewport(const QPointF& documentPoint) const {
+    return (documentPoint - QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()))
+        .toPoint();
+  }
+  void click(const QPointF& documentPoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, toViewport(documentPoint));
+  }
+  std::vector<std::string> upsertedTexts() const {
+    std::vector<std::string> out;
+    for (const auto& batch : batches) {
+      for (const auto& change : batch.changes) {
+        if (const auto* upsert = std::get_if<BlockUpsert>(&change)) out.push_back(upsert->draft.text.toJsonText());
+      }
+    }
+    return out;
+  }
+
+  ManualClock clock;
+  std::unique_ptr<EditorController> controller;
+  std::unique_ptr<PageEditorView> view;
+  ChangeStream<BlockChangeBatch>::Subscription subscription;
+  std::vector<BlockChangeBatch> batches;
+  std::vector<std::pair<std::string, bool>> opened;
+  std::vector<int> menuKeys;
+  bool menuTakesKeys = true;
+};
+
+TEST_F(PageEditorViewTest, TypingAndTheKeyTableGoThroughTheController) {
+  open({storedBlock("b1", "a0", "paragraph", "Hello"), storedBlock("b2", "a1", "bulleted", "Item")});
+  EXPECT_EQ(view->objectName(), "editor-edit");
+  placeCaret(0, 5);
+  QTest::keyClicks(view.get(), " world");
+  ASSERT_FALSE(upsertedTexts().empty());
+  EXPECT_EQ(upsertedTexts().back(), R"([{"t":"Hello world"}])");
+
+  placeCaret(1, 0);
+  QTest::keyClick(view.get(), Qt::Key_Tab);
+  EXPECT_EQ(DocumentNodes::depthOf(blockAt(1)), 1);
+  // The block moved right by one indent step with it.
+  EXPECT_EQ(blockAt(1).blockFormat().leftMargin(),
+            BlockGeometry::kPagePadding + BlockGeometry::kIndentStep + BlockGeometry::kMarkerWidth);
+  QTest::keyClick(view.get(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(DocumentNodes::depthOf(blockAt(1)), 0);
+
+  // Ctrl+Z is the controller's undo: the outdent, then the indent.
+  QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(DocumentNodes::depthOf(blockAt(1)), 1);
+  QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(DocumentNodes::depthOf(blockAt(1)), 0);
+
+  QTextCursor word(blockAt(0));
+  word.setPosition(blockAt(0).position() + 6);
+  word.setPosition(blockAt(0).position() + 11, QTextCursor::KeepAnchor);
+  view->setTextCursor(word);
+  QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(controller->formatState().marks.contains(TextMark::bold));
+}
+
+TEST_F(PageEditorViewTest, ReadModeEditsNothingAndSwitchesBack) {
+  open({storedBlock("b1", "a0", "paragraph", "Hello"), storedBlock("b2", "a1", "todo", "Task")},
+       PageEditorConfig{.readOnly = true});
+  EXPECT_EQ(view->objectName(), "editor-read");
+  placeCaret(0, 5);
+  QTest::keyClicks(view.get(), "xyz");
+  for (auto [key, modifiers] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+           {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_B, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
+           {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Backspace, Qt::NoModifier}}) {
+    QTest::keyClick(view.get(), Qt::Key(key), modifiers);
+  }
+  click(BlockDecorations::checkArea(blockAt(1), 20).center());
+  EXPECT_TRUE(batches.empty());
+  EXPECT_EQ(blockAt(0).text(), "Hello");
+  EXPECT_FALSE(blockAt(1).blockFormat().boolProperty(NodeFormat::kComplete));
+
+  view->setConfig(PageEditorConfig{.readOnly = false});
+  EXPECT_EQ(view->objectName(), "editor-edit");
+  placeCaret(0, 5);
+  QTest::keyClicks(view.get(), "!");
+  EXPECT_EQ(blockAt(0).text(), "Hello!");
+}
+
+TEST_F(PageEditorViewTest, InlineQueryKeysGoToTheMenuFirst) {
+  open({storedBlock("b1", "a0", "paragraph", "Hello")});
+  placeCaret(0, 5);
+  controller->setActiveQuery(InlineQuery{});
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  EXPECT_EQ(menuKeys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return}));
+  EXPECT_EQ(blockAt(0).text(), "Hello");  // Enter did not split the block
+  EXPECT_EQ(controller->document().nodeCount(), 1);
+
+  menuTakesKeys = false;
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  EXPECT_EQ(controller->document().nodeCount(), 2);  // not taken: the text field splits
+
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  EXPECT_FALSE(controller->activeQuery());
+}
+
+TEST_F(PageEditorViewTest, ClickingTheCheckAreaTogglesATodoAndItsTextStaysInTheMiddle) {
+  open({storedBlock("p0", "a0", "paragraph", "Before"), storedBlock("t1", "a1", "todo", "Buy milk"),
+        storedBlock("p1", "a2", "paragraph", "After")});
+  const QTextBlock todo = blockAt(1);
+  const QRectF area = BlockDecorations::checkArea(todo, 20);
+  EXPECT_EQ(area.height(), BlockGeometry::kCheckArea);
+  // The block makes room for the whole area, with the text line in its
+  // middle: the area stays clear of the lines above and below.
+  EXPECT_GE(area.top(), BlockDecorations::firstLine(blockAt(0)).bottom());
+  EXPECT_LE(area.bottom(), BlockDecorations::firstLine(blockAt(2)).top());
+  EXPECT_NEAR(BlockDecorations::firstLine(todo).center().y(), area.center().y(), 0.5);
+  const auto complete = [&] { return blockAt(1).blockFormat().boolProperty(NodeFormat::kComplete); };
+  click(area.center());
+  EXPECT_TRUE(complete());
+  click(QPointF(area.left() + 2, area.bottom() - 2));
+  EXPECT_FALSE(complete());
+  // The second press of a double click comes as a double-click event: it
+  // toggles again instead of selecting a word.
+  click(area.center());
+  QMouseEvent second(QEvent::MouseButtonDblClick, toViewport(area.center()), view->viewport()->mapToGlobal(toViewport(area.center())),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &second);
+  EXPECT_FALSE(complete());
+  // A click on the text only places the caret.
+  click(BlockDecorations::firstLine(todo).center());
+  EXPECT_FALSE(complete());
+  EXPECT_EQ(view->textCursor().block().blockNumber(), 1);
+}
+
+TEST_F(PageEditorViewTest, CollapsingAToggleHidesItsChildrenAndMovesTheCaretOut) {
+  open({storedBlock("g1", "a0", "toggle", "Details"), storedBlock("c1", "a1", "paragraph", "Child", 1),
+        storedBlock("c2", "a2", "paragraph", "Grandchild", 2), storedBlock("n1", "a3", "paragraph", "Next")});
+  placeCaret(2, 3);
+  click(BlockDecorations::chevronRect(blockAt(0)).center());
+  EXPECT_FALSE(blockAt(1).isVisible());
+  EXPECT_FALSE(blockAt(2).isVisible());
+  EXPECT_TRUE(blockAt(3).isVisible());
+  EXPECT_TRUE(view->textCursor().block().isVisible());
+  // Typing lands in a visible block.
+  QTest::keyClicks(view.get(), "x");
+  EXPECT_TRUE(view->textCursor().block().isVisible());
+  EXPECT_EQ(blockAt(2).text(), "Grandchild");
+
+  click(BlockDecorations::chevronRect(blockAt(0)).center());
+  EXPECT_TRUE(blockAt(1).isVisible());
+  EXPECT_TRUE(blockAt(2).isVisible());
+}
+
+TEST_F(PageEditorViewTest, MentionsOpenOnTheChipButNotAtItsEdge) {
+  open({withRuns(storedBlock("m1", "a0", "paragraph", ""),
+                 (R"([{"t":"See "},{"p":")" + kAlpha + R"("},{"t":" now"}])").c_str())});
+  const QTextBlock block = blockAt(0);
+  const QTextLine line = block.layout()->lineAt(0);
+  const QPointF origin = block.layout()->position();
+  const qreal left = line.cursorToX(4) + origin.x();
+  const qreal right = line.cursorToX(5) + origin.x();
+  const qreal middle = origin.y() + line.y() + line.height() / 2;
+  ASSERT_GT(right - left, 20);
+  click(QPointF(left + 1.5, middle));
+  EXPECT_TRUE(opened.empty());
+  click(QPointF((left + right) / 2, middle));
+  click(QPointF((left + right) / 2, middle), Qt::ControlModifier);
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>>{{kAlpha, false}, {kAlpha, true}}));
+}
+
+TEST_F(PageEditorViewTest, StylesheetIsBuiltOnlyForANewKey) {
+  open({storedBlock("h1", "a0", "heading1", "Title"), storedBlock("p1", "a1", "paragraph", "Body")});
+  const auto headingSize = [&] {
+    const auto formats = blockAt(0).layout()->formats();
+    return formats.isEmpty() ? 0 : formats.first().format.font().pixelSize();
+  };
+  EXPECT_EQ(headingSize(), 24);
+  const int builds = view->stylesheetBuilds();
+  view->setConfig(view->config());
+  view->setTheme(view->stylesheet().key().theme, false, kits::FwFontFamily::notoSans);
+  EXPECT_EQ(view->stylesheetBuilds(), builds);
+  PageEditorConfig larger = view->config();
+  larger.textScale = 1.25;
+  view->setConfig(larger);
+  EXPECT_EQ(view->stylesheetBuilds(), builds + 1);
+  EXPECT_EQ(headingSize(), 30);
+  view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
+  EXPECT_EQ(view->stylesheetBuilds(), builds + 2);
+  EXPECT_EQ(view->palette().color(QPalette::Text), kits::FwTheme::defaultDark().cursor.toQColor());
+  // The style lives in the layout only: nothing of it was saved or undoable.
+  EXPECT_TRUE(batches.empty());
+  EXPECT_FALSE(controller->document().canUndo());
+}
+
+// Whether `image` holds a pixel of `color` exactly.
+bool hasPixel(const QImage& image, QRgb color) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) | 0xFF000000u) == color) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(PageEditorViewTest, ARevealedBlockOrRangeFlashesInTheThemesFlashColour) {
+  open({storedBlock("p1", "a0", "paragraph", "First"), storedBlock("p2", "a1", "paragraph", "Second block")},
+       PageEditorConfig{.reduceMotion = true});
+  const auto grabbed = [&] {
+    QCoreApplication::processEvents();
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  EXPECT_FALSE(hasPixel(grabbed(), 0xFFFFF3A6u));
+  ASSERT_TRUE(controller->flashBlock("p2"));
+  EXPECT_TRUE(hasPixel(grabbed(), 0xFFFFF3A6u));
+  view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
+  ASSERT_TRUE(controller->flashBlock("p2", std::make_pair(0, 6)));
+  EXPECT_TRUE(hasPixel(grabbed(), 0xFF5A5120u));
+  EXPECT_EQ(view->extraSelections().size(), 1);
+  EXPECT_EQ(view->extraSelections().front().cursor.selectedText(), "Second");
+}
+
+TEST(BlockDecorationsTest, PlaceholderAndOrdinals) {
+  ManualClock clock;
+  const auto documentOf = [&](std::vector<Block> blocks) {
+    auto controller = std::make_unique<EditorController>("page", EditorHost{}, clock);
+    controller->load(std::move(blocks));
+    return controller;
+  };
+  EXPECT_TRUE(BlockDecorations::isPlaceholderShown(documentOf({})->document().document()));
+  EXPECT_TRUE(BlockDecorations::isPlaceholderShown(
+      documentOf({storedBlock("p1", "a0", "paragraph", "")})->document().document()));
+  EXPECT_FALSE(BlockDecorations::isPlaceholderShown(
+      documentOf({storedBlock("p1", "a0", "paragraph", "x")})->document().document()));
+  EXPECT_FALSE(BlockDecorations::isPlaceholderShown(
+      documentOf({storedBlock("p1", "a0", "paragraph", ""), storedBlock("p2", "a1", "paragraph", "")})
+          ->document().document()));
+
+  // 1, 2, (nested 1, 2), 3; a paragraph restarts the count.
+  auto list = documentOf({storedBlock("n1", "a0", "numbered", "one"), storedBlock("n2", "a1", "numbered", "two"),
+                          storedBlock("n3", "a2", "numbered", "inner", 1), storedBlock("n4", "a3", "numbered", "inner", 1),
+                          storedBlock("n5", "a4", "numbered", "three"), storedBlock("p1", "a5", "paragraph", "break"),
+                          storedBlock("n6", "a6", "numbered", "again")});
+  std::vector<int> ordinals;
+  for (int i : {0, 1, 2, 3, 4, 6}) ordinals.push_back(BlockDecorations::ordinalOf(list->document().blockAt(i)));
+  EXPECT_EQ(ordinals, (std::vector<int>{1, 2, 1, 2, 3, 1}));
+}
+
+TEST_F(PageEditorViewTest, SpokenTextReadsMentionTitles) {
+  open({withRuns(storedBlock("m1", "a0", "numbered", ""),
+                 (R"([{"t":"With "},{"p":")" + kAlpha + R"("},{"t":", "},{"p":")" + kGone + R"("},{"t":", "},{"p":")" +
+                  kBlank + R"("},{"t":" and "},{"p":")" + kAlpha + R"("}])")
+                     .c_str())});
+  placeCaret(0, 0);
+  EXPECT_EQ(view->spokenTextOfCurrentBlock(), "1. With Alpha, Deleted page, Untitled and Alpha");
+  const SpokenBlock spoken = BlockSpokenText::of(blockAt(0), std::nullopt, nullptr, SpokenTexts{});
+  EXPECT_EQ(spoken.mentionedPages, (std::vector<std::string>{kAlpha, kGone, kBlank}));
+}
+
+}  // namespace
+}  // namespace vellumo

@@ -1,0 +1,363 @@
+// The page screen over a real database: the title typed into the field is
+// stored 500 ms later, the banners follow the trash state, a failed save
+// and its retry, and the block count; the header lives inside the editor's
+// one scroll surface; Escape closes the overlays in order.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextFrame>
+
+#include "editor/document/document_nodes.h"
+#include "editor/ui/page_editor_view.h"
+#include "pages/page_banners.h"
+#include "pages/page_body_layout.h"
+#include "pages/page_title_rules.h"
+#include "pages/page_view_controller.h"
+#include "pages/ui/page_screen.h"
+#include "pages/ui/toc_panel.h"
+#include "store/pages/page_reader.h"
+#include "store/pages/rename_page.h"
+#include "store/pages_fixture.h"
+#include "kits/fenwyk/app_theme.h"
+#include "kits/tessary/ui/ty_button.h"
+
+namespace vellumo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::awaitTask;
+
+Block paragraph(int n, const std::string& text, const std::string& page, const std::string& type = "paragraph") {
+  Block block;
+  block.uid = std::string(28, 'b') + QString::number(n).rightJustified(4, '0').toStdString();
+  block.pageUid = page;
+  block.sortKey = "a" + QString::number(n).rightJustified(5, '0').toStdString();
+  block.type = type;
+  block.text = BlockText::fromJson(nlohmann::ordered_json::array({{{"t", text}}}));
+  block.createdAt = Block::Time(1000ms);
+  block.updatedAt = block.createdAt;
+  return block;
+}
+
+// Runs the event loop until `done` holds or five seconds pass (the store's
+// worker answers asynchronously).
+template <typename F>
+bool eventually(F done) {
+  for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+  return done();
+}
+
+class PageScreenTest : public testing::PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
+    reader = std::make_unique<PageReader>(*db);
+  }
+  // Every `headingEvery`-th block is a heading (levels 1, 2, 3 in turn).
+  void open(const Page& page, int blocks = 2, int headingEvery = 0) {
+    controller = std::make_unique<EditorController>(page.uid, EditorHost{}, clock);
+    std::vector<Block> stored;
+    for (int i = 0; i < blocks; ++i) {
+      const bool heading = headingEvery > 0 && i % headingEvery == 0;
+      const std::string type = heading ? "heading" + std::to_string(1 + (i / headingEvery) % 3) : "paragraph";
+      stored.push_back(paragraph(i, (heading ? "Heading " : "Line ") + std::to_string(i), page.uid, type));
+    }
+    controller->load(std::move(stored));
+    queue = std::make_unique<BlockSaveQueue>(
+        page.uid,
+        [this](BlockChanges changes) -> QCoro::Task<void> {
+          if (failSaves) throw std::runtime_error("disk said no");
+          saved.push_back(std::move(changes));
+          co_return;
+        },
+        timers);
+    queue->attach(controller->changes());
+    holder = std::make_unique<PageViewController>(page, *rename, *reader);
+    saver = std::make_unique<PageTitleSaver>(timers, *holder, *rename, page.uid);
+    PageScreenParts parts{.controller = *controller, .saveQueue = queue.get(), .titleSaver = *saver};
+    parts.restoreFromTrash = [this] { ++restores; };
+    parts.previewShown = [this] { return previewShown; };
+    parts.hidePreview = [this] { previewShown = false; steps.push_back("preview"); };
+    parts.gutterMenuOpen = [this] { return gutterMenuOpen; };
+    parts.closeGutterMenu = [this] { gutterMenuOpen = false; steps.push_back("gutter"); };
+    screen = std::make_unique<PageScreen>(page, std::move(parts));
+    screen->resize(1000, 700);
+    screen->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    screen.reset();
+    saver.reset();
+    if (queue) queue->dispose();
+    PagesTest::TearDown();
+  }
+  template <typename W = QWidget>
+  W* find(const char* key) const {
+    return screen->findChild<W*>(QString::fromLatin1(key));
+  }
+  std::string storedTitle(const std::string& uid) {
+    return run([this, uid](SqlSession& s) { return pages->byUid(s, uid)->title; });
+  }
+
+  testing::ManualTimerSource timers{clock};
+  std::unique_ptr<RenamePage> rename;
+  std::unique_ptr<PageReader> reader;
+  std::unique_ptr<EditorController> controller;
+  std::unique_ptr<BlockSaveQueue> queue;
+  std::unique_ptr<PageViewController> holder;
+  std::unique_ptr<PageTitleSaver> saver;
+  std::unique_ptr<PageScreen> screen;
+  std::vector<BlockChanges> saved;
+  bool failSaves = false;
+  int restores = 0;
+  bool previewShown = false;
+  bool gutterMenuOpen = false;
+  std::vector<std::string> steps;
+};
+
+TEST_F(PageScreenTest, TheTitleTypedIsStoredHalfASecondLater) {
+  const Page page = makePage("Old");
+  open(page);
+  auto* title = find<QPlainTextEdit>("page-title");
+  ASSERT_NE(title, nullptr);
+  title->setFocus();
+  title->moveCursor(QTextCursor::End);
+  QTest::keyClicks(title, " notes");
+  timers.advance(499ms);
+  QTest::qWait(50);
+  EXPECT_EQ(storedTitle(page.uid), "Old");
+  timers.advance(1ms);
+  EXPECT_TRUE(eventually([&] { return storedTitle(page.uid) == "Old notes"; }));
+
+  // Enter does not break the title: the caret goes to the first block.
+  QTest::keyClick(title, Qt::Key_Return);
+  EXPECT_EQ(title->toPlainText(), "Old notes");
+  EXPECT_TRUE(eventually([&] { return screen->editor().hasFocus(); }));
+  EXPECT_EQ(screen->editor().textCursor().position(), 0);
+}
+
+TEST_F(PageScreenTest, TitleRules) {
+  struct Row {
+    QString old;
+    QString edited;
+    QString kept;
+    bool toBody;
+  };
+  const QString long301 = QString(299, QLatin1Char('a')) + QStringLiteral("\U0001F600\U0001F600");
+  const Row rows[] = {
+      {"Plan", "Plans", "Plans", false},
+      {"Plan", "Plan\n", "Plan", true},
+      {"", "first line\nsecond line", "first linesecond line", true},
+      {"", long301, QString(299, QLatin1Char('a')) + QStringLiteral("\U0001F600"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edited.toStdString());
+    const TitleEdit edit = PageTitleRules::apply(row.old, row.edited);
+    EXPECT_EQ(edit.text, row.kept);
+    EXPECT_EQ(edit.moveToBody, row.toBody);
+  }
+  EXPECT_EQ(PageTitleRules::counterText(QString(279, QLatin1Char('x'))), "");
+  EXPECT_EQ(PageTitleRules::counterText(QString(280, QLatin1Char('x'))), "280/300");
+
+  const Page page = makePage("Old");
+  open(page);
+  auto* title = find<QPlainTextEdit>("page-title");
+  title->setFocus();
+  title->selectAll();
+  QTest::keyClicks(title, QString(305, QLatin1Char('z')));
+  EXPECT_EQ(title->toPlainText().size(), 300);
+  EXPECT_TRUE(find<QLabel>("page-title-counter")->isVisible());
+  EXPECT_EQ(find<QLabel>("page-title-counter")->text(), "300/300");
+}
+
+TEST_F(PageScreenTest, TrashBannerAndReadOnlyFollowThePage) {
+  Page page = makePage("Binned");
+  page.trashedAt = Page::Time(5000ms);
+  open(page);
+  EXPECT_NE(find("page-trash-banner"), nullptr);
+  EXPECT_TRUE(find<QPlainTextEdit>("page-title")->isReadOnly());
+  EXPECT_EQ(screen->editor().objectName(), "editor-read");
+  QTest::mouseClick(find("page-restore"), Qt::LeftButton);
+  EXPECT_EQ(restores, 1);
+
+  page.trashedAt.reset();
+  screen->setPage(page);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find("page-trash-banner"), nullptr);
+  EXPECT_FALSE(find<QPlainTextEdit>("page-title")->isReadOnly());
+  EXPECT_EQ(screen->editor().objectName(), "editor-edit");
+}
+
+TEST_F(PageScreenTest, AFailedSaveShowsTheBannerAndTryAgainSaves) {
+  const Page page = makePage("Saving");
+  open(page);
+  failSaves = true;
+  QTextCursor cursor(controller->document().blockAt(0));
+  screen->editor().setTextCursor(cursor);
+  screen->editor().setFocus();
+  QTest::keyClicks(&screen->editor(), "x");
+  timers.advance(500ms);
+  EXPECT_TRUE(eventually([&] { return find("page-save-failed-banner") != nullptr; }));
+  EXPECT_TRUE(saved.empty());
+
+  failSaves = false;
+  QTest::mouseClick(find("page-retry"), Qt::LeftButton);
+  EXPECT_TRUE(eventually([&] { return find("page-save-failed-banner") == nullptr; }));
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.back().upserted.at(0).text.toJsonText(), R"([{"t":"xLine 0"}])");
+}
+
+TEST_F(PageScreenTest, TheLongPageBannerShowsAboveAThousandBlocks) {
+  EXPECT_TRUE(PageBanners::shown({.blockCount = 1000}).empty());
+  EXPECT_EQ(PageBanners::shown({.trashed = true, .saveFailed = true, .blockCount = 1001}).size(), 3u);
+  const Page page = makePage("Long");
+  open(page, 1001);
+  EXPECT_NE(find("page-too-long-banner"), nullptr);
+  // Deleting one block crosses back.
+  QTextCursor cursor(controller->document().blockAt(1000));
+  screen->editor().setTextCursor(cursor);
+  controller->handleIntent(DeleteBlockIntent{stripDashes(DocumentNodes::idOf(controller->document().blockAt(1000)))});
+  EXPECT_TRUE(eventually([&] { return find("page-too-long-banner") == nullptr; }));
+}
+
+TEST_F(PageScreenTest, TheHeaderScrollsWithTheBlocksAsOneSurface) {
+  const Page page = makePage("Surface");
+  open(page, 60);
+  QWidget* header = find("page-header");
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->parentWidget(), screen->editor().viewport());
+  QTextDocument& document = controller->document().document();
+  EXPECT_EQ(document.rootFrame()->frameFormat().topMargin(), header->height());
+  // The first block starts below the header.
+  EXPECT_GE(document.documentLayout()->blockBoundingRect(document.firstBlock()).top(), header->height());
+  screen->editor().verticalScrollBar()->setValue(120);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(header->y(), -120);
+  // Laying the header out is not an edit.
+  EXPECT_FALSE(controller->document().canUndo());
+  EXPECT_TRUE(saved.empty());
+  EXPECT_DOUBLE_EQ(PageBodyLayout::inset(1000, false, false), 140);
+  EXPECT_DOUBLE_EQ(PageBodyLayout::inset(800, false, false), 88);
+  EXPECT_DOUBLE_EQ(PageBodyLayout::inset(1400, true, false), 96);
+  EXPECT_DOUBLE_EQ(PageBodyLayout::inset(1400, true, true), 340);
+}
+
+TEST_F(PageScreenTest, EscapeClosesThePreviewThenTheGutterMenuThenDismissesTheToolbar) {
+  const Page page = makePage("Keys");
+  open(page);
+  previewShown = true;
+  gutterMenuOpen = true;
+  QTextCursor cursor(controller->document().blockAt(0));
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  screen->editor().setTextCursor(cursor);
+  screen->editor().setFocus();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&screen->editor(), Qt::Key_Escape);
+  EXPECT_EQ(steps, (std::vector<std::string>{"preview", "gutter"}));
+  EXPECT_EQ(screen->toolbarDismissals(), 2);
+  // With nothing open and no selection, Escape is not the screen's.
+  screen->editor().moveCursor(QTextCursor::End);
+  QTest::keyClick(&screen->editor(), Qt::Key_Escape);
+  EXPECT_EQ(screen->toolbarDismissals(), 2);
+  EXPECT_EQ(EscapeChain::next({.previewShown = false, .gutterMenuOpen = true, .selectionExpanded = true}),
+            EscapeStep::closeGutterMenu);
+}
+
+TEST_F(PageScreenTest, TheTableOfContentsFollowsEditsAndTheScrollAndRevealsOnClick) {
+  const Page page = makePage("Outline");
+  open(page, 120, 10);
+  screen->setTableOfContentsShown(true);
+  TocPanel* toc = screen->tableOfContents();
+  ASSERT_NE(toc, nullptr);
+  ASSERT_EQ(toc->entries().size(), 12u);
+  EXPECT_EQ(toc->entries()[1].level, 2);
+  EXPECT_EQ(toc->activeUid(), toc->entries()[0].blockUid);
+
+  // A click on the eighth heading brings it near the top and makes it active.
+  toc->setExpanded(true);
+  QTest::mouseClick(toc, Qt::LeftButton, Qt::NoModifier, toc->rowRect(7).center());
+  EXPECT_FALSE(toc->expanded());
+  const QTextBlock target = controller->document().blockAt(70);
+  const double top = controller->document().document().documentLayout()->blockBoundingRect(target).top() -
+                     screen->editor().verticalScrollBar()->value();
+  EXPECT_NEAR(top, 0.05 * screen->editor().viewport()->height(), 2);
+  EXPECT_EQ(toc->activeUid(), toc->entries()[7].blockUid);
+
+  // Scrolling back to the top makes the first heading active again.
+  screen->editor().verticalScrollBar()->setValue(0);
+  EXPECT_EQ(toc->activeUid(), toc->entries()[0].blockUid);
+
+  // Typing into a heading renames its entry; emptying a heading drops it.
+  QTextCursor cursor(controller->document().blockAt(10));
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  screen->editor().setTextCursor(cursor);
+  screen->editor().setFocus();
+  QTest::keyClicks(&screen->editor(), "!");
+  EXPECT_EQ(toc->entries()[1].text, "Heading 10!");
+  cursor = QTextCursor(controller->document().blockAt(20));
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  screen->editor().setTextCursor(cursor);
+  QTest::keyClick(&screen->editor(), Qt::Key_Backspace);
+  EXPECT_EQ(toc->entries().size(), 11u);
+}
+
+TEST(TocOutlineTest, BatchesChangeOnlyTheBlocksTheyName) {
+  const auto draft = [](const char* uid, const char* key, const char* type, const char* text) {
+    Block b = paragraph(0, text, "page", type);
+    b.uid = uid;
+    b.sortKey = key;
+    return b;
+  };
+  TocOutline outline;
+  outline.reset({draft("a", "a1", "heading1", "Intro"), draft("b", "a2", "paragraph", "Body"),
+                 draft("c", "a3", "heading2", "  Details  "), draft("d", "a4", "heading3", "   ")});
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : outline.entries()) out.push_back(e.blockUid + ":" + std::to_string(e.level) + ":" + e.text.toStdString());
+    return out;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"a:1:Intro", "c:2:Details"}));
+  struct Row {
+    BlockChangeBatch batch;
+    bool changed;
+    std::vector<std::string> after;
+  };
+  const std::vector<Row> rows = {
+      {{{BlockUpsert{draft("b", "a2", "paragraph", "Body!")}}}, false, {"a:1:Intro", "c:2:Details"}},
+      {{{BlockUpsert{draft("b", "a2", "heading3", "Body")}}}, true, {"a:1:Intro", "b:3:Body", "c:2:Details"}},
+      {{{BlockUpsert{draft("c", "a0", "heading2", "Details")}}}, true, {"c:2:Details", "a:1:Intro", "b:3:Body"}},
+      {{{BlockUpsert{draft("a", "a1", "heading1", "Intro")}}}, false, {"c:2:Details", "a:1:Intro", "b:3:Body"}},
+      {{{BlockUpsert{draft("a", "a1", "paragraph", "Intro")}}}, true, {"c:2:Details", "b:3:Body"}},
+      {{{BlockDelete{"c"}, BlockDelete{"zz"}}}, true, {"b:3:Body"}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(outline.apply(row.batch), row.changed);
+    EXPECT_EQ(texts(), row.after);
+  }
+}
+
+TEST_F(PageScreenTest, ScreenshotsInBothThemes) {
+  Page page = makePage("Weekly review");
+  page.trashedAt = Page::Time(5000ms);
+  open(page, 6);
+  screen->setPath({{"Work", [] {}}, {"Reviews", [] {}}});
+  for (const bool dark : {false, true}) {
+    const kits::FwTheme& theme = dark ? kits::FwTheme::defaultDark() : kits::FwTheme::defaultLight();
+    kits::AppTheme::provide(screen.get(), kits::AppTheme::data(dark ? kits::FwBrightness::dark : kits::FwBrightness::light, theme));
+    screen->setTheme(theme, dark);
+    QCoreApplication::processEvents();
+    const QImage image = screen->grab().toImage();
+    // The title is drawn in the theme's text colour on its background.
+    EXPECT_EQ(find<QPlainTextEdit>("page-title")->palette().color(QPalette::Text), theme.text.toQColor());
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), theme.background.toQColor());
+    const QString folder = qEnvironmentVariable("VELLUMO_SHOTS_DIR");
+    if (!folder.isEmpty()) image.save(folder + (dark ? "/page-screen-dark.png" : "/page-screen-light.png"));
+  }
+}
+
+}  // namespace
+}  // namespace vellumo
