@@ -377,3 +377,38 @@ function(_vellumo_finish_targets)
 endfunction()
 
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellumo_finish_targets)
+
+# ---- ThreadSanitizer -------------------------------------------------------
+#
+# Every program of the ThreadSanitizer build links cmake/tsan_vfork.cpp,
+# which keeps QProcess's children out of the parent's memory (see there).
+function(_vellumo_executables dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(found)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _vellumo_executables(${subdir} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(_vellumo_tsan_programs)
+  add_library(vellumo_tsan_vfork OBJECT ${PROJECT_SOURCE_DIR}/cmake/tsan_vfork.cpp)
+  target_compile_options(vellumo_tsan_vfork PRIVATE ${VELLUMO_WARNINGS})
+  _vellumo_executables(${PROJECT_SOURCE_DIR} programs)
+  foreach(program IN LISTS programs)
+    target_sources(${program} PRIVATE $<TARGET_OBJECTS:vellumo_tsan_vfork>)
+    target_link_libraries(${program} PRIVATE ${CMAKE_DL_LIBS})
+  endforeach()
+endfunction()
+
+if(VELLUMO_TSAN)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellumo_tsan_programs)
+endif()
