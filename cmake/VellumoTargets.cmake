@@ -81,18 +81,35 @@ endif()
 # Unity builds: a target's sources are compiled in batches, one compiler run
 # per batch. Nearly all of a compile's time goes into the standard, Qt, QCoro
 # and JSON headers and the templates they instantiate, which a batch reads
-# and instantiates once for all its files. The names a source file keeps to
-# itself (an anonymous namespace, static functions) must then differ from
-# those of the other files of its target; a file that cannot is compiled on
-# its own:
+# and instantiates once for all its files. On by default in the Release
+# build. The names a source file keeps to itself (an anonymous namespace,
+# static functions, file-scope constants) then share one scope with those of
+# the other files of its batch: a "redefinition of", "conflicting
+# declaration" or "is ambiguous" error naming such a name means two files
+# clash. Mend it by renaming one of the two to a name of its own (or, when
+# both mean the same thing, by moving it to a header both include); only a
+# file that cannot take either is compiled on its own:
 #   set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The AddressSanitizer build (tools/build asan) compiles every file on its
 # own, so a file that misses an include it only gets from its batch shows there.
-option(VELLUMO_UNITY "Compile each target's sources in batches (unity build)" OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VELLUMO_SANITIZE AND NOT VELLUMO_TSAN)
+  set(_vellumo_unity_default ON)
+else()
+  set(_vellumo_unity_default OFF)
+endif()
+option(VELLUMO_UNITY "Compile each target's sources in batches (unity build)" ${_vellumo_unity_default})
 set(VELLUMO_UNITY_BATCH 8 CACHE STRING "Most source files in one batch of a unity build")
 
 function(_vellumo_unity target)
   if(NOT VELLUMO_UNITY)
+    return()
+  endif()
+  # A target of one source (most test programs) gains nothing from a batch,
+  # and compiled as itself it shares ccache entries with non-unity builds.
+  get_target_property(listed ${target} SOURCES)
+  list(FILTER listed INCLUDE REGEX "\\.cpp$")
+  list(LENGTH listed count)
+  if(count LESS 2)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELLUMO_UNITY_BATCH})
@@ -377,3 +394,38 @@ function(_vellumo_finish_targets)
 endfunction()
 
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellumo_finish_targets)
+
+# ---- ThreadSanitizer -------------------------------------------------------
+#
+# Every program of the ThreadSanitizer build links cmake/tsan_vfork.cpp,
+# which keeps QProcess's children out of the parent's memory (see there).
+function(_vellumo_executables dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(found)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _vellumo_executables(${subdir} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(_vellumo_tsan_programs)
+  add_library(vellumo_tsan_vfork OBJECT ${PROJECT_SOURCE_DIR}/cmake/tsan_vfork.cpp)
+  target_compile_options(vellumo_tsan_vfork PRIVATE ${VELLUMO_WARNINGS})
+  _vellumo_executables(${PROJECT_SOURCE_DIR} programs)
+  foreach(program IN LISTS programs)
+    target_sources(${program} PRIVATE $<TARGET_OBJECTS:vellumo_tsan_vfork>)
+    target_link_libraries(${program} PRIVATE ${CMAKE_DL_LIBS})
+  endforeach()
+endfunction()
+
+if(VELLUMO_TSAN)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellumo_tsan_programs)
+endif()

@@ -7,7 +7,7 @@ namespace {
 
 // By enumeration index. plain is the absence of "format", so it is never
 // stored; its empty key matches no stored text.
-constexpr std::array<StoredName, 4> kEntries = {{
+constexpr std::array<StoredName, 4> kNumberFormats = {{
     {"plain", ""},
     {"integer", "integer"},
     {"percent", "percent"},
@@ -18,13 +18,13 @@ constexpr std::array<StoredName, 4> kEntries = {{
 
 NumberFormat NumberFormat::fromName(std::optional<std::string_view> key) {
   if (!key || key->empty()) return plain;
-  const auto index = indexOfStoredName(kEntries, key);
+  const auto index = indexOfStoredName(kNumberFormats, key);
   return index ? static_cast<Value>(*index) : plain;
 }
 
 std::optional<std::string_view> NumberFormat::key() const {
   if (value_ == plain) return std::nullopt;
-  return kEntries[value_].key;
+  return kNumberFormats[value_].key;
 }
 
 }  // namespace vellumo

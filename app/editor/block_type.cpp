@@ -6,7 +6,7 @@ namespace vellumo {
 namespace {
 
 // Stored names, by enumeration index.
-constexpr std::array<std::string_view, BlockType::kCount> kNames = {
+constexpr std::array<std::string_view, BlockType::kCount> kBlockTypeNames = {
     "paragraph", "heading1", "heading2", "heading3", "bulleted", "numbered", "todo",     "toggle",
     "quote",     "callout",  "code",     "divider",  "image",    "file",     "pageLink", "unsupported",
 };
@@ -14,13 +14,13 @@ constexpr std::array<std::string_view, BlockType::kCount> kNames = {
 }  // namespace
 
 BlockType BlockType::parse(std::string_view name) {
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == name) return static_cast<Value>(i);
+  for (std::size_t i = 0; i < kBlockTypeNames.size(); ++i) {
+    if (kBlockTypeNames[i] == name) return static_cast<Value>(i);
   }
   return unsupported;
 }
 
-std::string_view BlockType::name() const { return kNames[value_]; }
+std::string_view BlockType::name() const { return kBlockTypeNames[value_]; }
 
 std::string BlockType::toString() const { return "BlockType." + std::string(name()); }
 

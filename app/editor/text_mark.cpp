@@ -3,18 +3,18 @@
 namespace vellumo {
 namespace {
 
-constexpr std::array<std::string_view, 5> kNames = {"bold", "italic", "underline", "strike", "code"};
+constexpr std::array<std::string_view, 5> kMarkNames = {"bold", "italic", "underline", "strike", "code"};
 
 }  // namespace
 
 std::optional<TextMark> TextMark::fromName(std::string_view name) {
   for (auto mark : kAll) {
-    if (kNames[mark] == name) return TextMark(mark);
+    if (kMarkNames[mark] == name) return TextMark(mark);
   }
   return std::nullopt;
 }
 
-std::string_view TextMark::name() const { return kNames[value_]; }
+std::string_view TextMark::name() const { return kMarkNames[value_]; }
 
 std::string TextMark::toString() const { return "TextMark." + std::string(name()); }
 

@@ -12,7 +12,7 @@
 namespace vellumo {
 namespace {
 
-constexpr const char* kArea = "tabs_prefs";
+constexpr const char* kTabsPrefsArea = "tabs_prefs";
 
 // A missing or empty text, text that is not JSON and JSON that is no list
 // all read as the empty list.
@@ -71,7 +71,7 @@ void TabsPrefs::save(TabsSnapshot snapshot) {
   queue_->next = std::move(snapshot);
   if (queue_->running) return;
   queue_->running = true;
-  startDetached(drain(queue_), kArea);
+  startDetached(drain(queue_), kTabsPrefsArea);
 }
 
 bool TabsPrefs::saving() const { return queue_->running; }
@@ -121,7 +121,7 @@ QCoro::Task<void> TabsPrefs::write(PreferenceStore& prefs, const TabsSnapshot& s
     auto closed = prefs.write(kClosedTabsKey, closedTabsText(snapshot));
     co_await std::move(closed);
   } catch (...) {
-    DiagnosticLog::record(kArea, std::current_exception());
+    DiagnosticLog::record(kTabsPrefsArea, std::current_exception());
   }
 }
 
@@ -168,7 +168,7 @@ QCoro::Task<TabsSnapshot> TabsPrefs::load() {
     const auto activeTab = co_await std::move(readActive);
     co_return parse(openTabs, activeTab, closedTabs);
   } catch (...) {
-    DiagnosticLog::record(kArea, std::current_exception());
+    DiagnosticLog::record(kTabsPrefsArea, std::current_exception());
   }
   co_return TabsSnapshot{};
 }

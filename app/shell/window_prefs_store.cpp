@@ -21,7 +21,7 @@ constexpr const char* kInspectorVisibleKey = "desktop_inspector_visible";
 // Width ranges the three-column layout can show.
 constexpr double kSidebarMin = 200, kSidebarMax = 480;
 constexpr double kInspectorMin = 280, kInspectorMax = 480;
-constexpr int kLastInspectorTab = 3;
+constexpr int kLastStoredInspectorTab = 3;
 
 // The number text without surrounding white space or a leading "+", which
 // the parsers below do not take but a hand-edited preference may hold.
@@ -71,7 +71,7 @@ QCoro::Task<DesktopLayout> WindowPrefsStore::load() {
     }
     if (auto zoom = parseNumber<double>(textZoom)) layout.textZoom = TextZoom::clamp(*zoom);
     if (auto tab = parseNumber<long long>(inspectorTab)) {
-      layout.inspectorTab = int(std::clamp<long long>(*tab, 0, kLastInspectorTab));
+      layout.inspectorTab = int(std::clamp<long long>(*tab, 0, kLastStoredInspectorTab));
     }
     layout.sidebarVisible = sidebarVisible != "false";
     layout.inspectorVisible = inspectorVisible != "false";

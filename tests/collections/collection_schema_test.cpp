@@ -5,7 +5,7 @@
 namespace vellumo {
 namespace {
 
-PropertyDef property(std::string uid, std::string name) {
+PropertyDef namedProperty(std::string uid, std::string name) {
   PropertyDef def;
   def.uid = std::move(uid);
   def.collectionUid = "c1";
@@ -26,7 +26,7 @@ TEST(CollectionSchemaTest, IndexesPropertiesAndOptions) {
   CollectionView view;
   view.uid = "v1";
   const CollectionSchema schema({option("o1", "p1", "Red"), option("o2", "p2", "Big"), option("o3", "p1", "Blue")},
-                                {property("p1", "Colour"), property("p2", "Size"), property("p3", "Notes")}, {view});
+                                {namedProperty("p1", "Colour"), namedProperty("p2", "Size"), namedProperty("p3", "Notes")}, {view});
 
   ASSERT_EQ(schema.properties().size(), 3u);
   EXPECT_EQ(schema.properties()[1].name, "Size");
@@ -51,7 +51,7 @@ TEST(CollectionSchemaTest, IndexesPropertiesAndOptions) {
 
 TEST(CollectionSchemaTest, LaterDuplicatesWinTheLookups) {
   const CollectionSchema schema({option("o1", "p1", "first"), option("o1", "p1", "second")},
-                                {property("p1", "first"), property("p1", "second")}, {});
+                                {namedProperty("p1", "first"), namedProperty("p1", "second")}, {});
   EXPECT_EQ(schema.propertyByUid("p1")->name, "second");
   EXPECT_EQ(schema.optionByUid("o1")->name, "second");
   EXPECT_EQ(schema.properties().size(), 2u);  // the lists stay as given
@@ -60,7 +60,7 @@ TEST(CollectionSchemaTest, LaterDuplicatesWinTheLookups) {
 
 TEST(CollectionSchemaTest, CopiesKeepWorkingLookups) {
   auto schema = std::make_unique<CollectionSchema>(std::vector{option("o1", "p1", "Red")},
-                                                   std::vector{property("p1", "Colour")}, std::vector<CollectionView>{});
+                                                   std::vector{namedProperty("p1", "Colour")}, std::vector<CollectionView>{});
   const CollectionSchema copy = *schema;
   schema.reset();
   ASSERT_NE(copy.propertyByUid("p1"), nullptr);

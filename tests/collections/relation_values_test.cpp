@@ -5,15 +5,15 @@
 namespace vellumo {
 namespace {
 
-PropertyDef property(std::string uid, std::string type) {
+PropertyDef propertyOf(std::string uid, std::string type) {
   PropertyDef def;
   def.uid = std::move(uid);
   def.type = std::move(type);
   return def;
 }
 
-RelationLink link(std::string from, std::string property, std::string to, std::string sortKey) {
-  return RelationLink{std::move(from), std::move(property), std::move(to), std::move(sortKey), {}, {}};
+RelationLink link(std::string from, std::string propertyOf, std::string to, std::string sortKey) {
+  return RelationLink{std::move(from), std::move(propertyOf), std::move(to), std::move(sortKey), {}, {}};
 }
 
 RelationTarget target(std::string uid, std::string title, bool archived = false) {
@@ -28,8 +28,8 @@ std::vector<std::string> uidsOf(const RelationValue& value) {
 
 class RelationValuesTest : public ::testing::Test {
  protected:
-  std::vector<PropertyDef> properties = {property("rel", "relation"), property("txt", "text"),
-                                         property("rel2", "relation")};
+  std::vector<PropertyDef> properties = {propertyOf("rel", "relation"), propertyOf("txt", "text"),
+                                         propertyOf("rel2", "relation")};
   std::map<std::string, RelationTarget> targets = {
       {"a", target("a", "Alpha")}, {"b", target("b", "Beta", /*archived=*/true)}, {"c", target("c", "Gamma")}};
 };
@@ -70,12 +70,12 @@ TEST_F(RelationValuesTest, IgnoresLinksThroughOtherProperties) {
       targets);
   ASSERT_EQ(values.at("e1").size(), 1u);
   EXPECT_TRUE(values.at("e1").contains("rel"));
-  EXPECT_TRUE(RelationValues::fromLinks({link("e1", "rel", "a", "a0")}, {property("txt", "text")}, targets).empty());
+  EXPECT_TRUE(RelationValues::fromLinks({link("e1", "rel", "a", "a0")}, {propertyOf("txt", "text")}, targets).empty());
 }
 
 TEST_F(RelationValuesTest, NamesTheRelationProperties) {
   EXPECT_EQ(RelationValues::relationPropertyUids(properties), (std::set<std::string>{"rel", "rel2"}));
-  EXPECT_TRUE(RelationValues::relationPropertyUids({property("x", "Relation")}).empty());
+  EXPECT_TRUE(RelationValues::relationPropertyUids({propertyOf("x", "Relation")}).empty());
 }
 
 TEST(RelationValueJsonTest, WritesTargetUidsInOrder) {

@@ -9,14 +9,14 @@
 namespace vellumo {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 TEST(TranslationEdgeCases, UnitsAndPercentSigns) {
-  EXPECT_EQ(VellumoCoreLocalizations::load({"fr", ""}).sizeInBytes(512), u8("512\u00A0o"));
-  EXPECT_EQ(VellumoCoreLocalizations::load({"fr", ""}).sizeInKilobytesText("1.5"), u8("1.5 Ko"));
-  EXPECT_EQ(VellumoCoreLocalizations::load({"fi", ""}).sizeInBytes(512), u8("512 t"));
-  EXPECT_EQ(FenwykLocalizations::load({"tr", ""}).percent(150), u8("%150"));
-  EXPECT_EQ(FenwykLocalizations::load({"en", ""}).percent(150), u8("150%"));
+  EXPECT_EQ(VellumoCoreLocalizations::load({"fr", ""}).sizeInBytes(512), utf8("512\u00A0o"));
+  EXPECT_EQ(VellumoCoreLocalizations::load({"fr", ""}).sizeInKilobytesText("1.5"), utf8("1.5 Ko"));
+  EXPECT_EQ(VellumoCoreLocalizations::load({"fi", ""}).sizeInBytes(512), utf8("512 t"));
+  EXPECT_EQ(FenwykLocalizations::load({"tr", ""}).percent(150), utf8("%150"));
+  EXPECT_EQ(FenwykLocalizations::load({"en", ""}).percent(150), utf8("150%"));
 }
 
 TEST(TranslationEdgeCases, PluralFormsFollowEachLanguagesRules) {
@@ -35,7 +35,7 @@ TEST(TranslationEdgeCases, PluralFormsFollowEachLanguagesRules) {
   for (const auto& c : cases) {
     const QString text = OrbiskSyncLocalizations::load({c.language, ""}).changesToSend(c.count);
     if (c.text) {
-      EXPECT_EQ(text, u8(c.text)) << c.language << " " << c.count;
+      EXPECT_EQ(text, utf8(c.text)) << c.language << " " << c.count;
     }
     EXPECT_TRUE(text.contains(QString::number(c.count))) << c.language << " " << c.count;
   }

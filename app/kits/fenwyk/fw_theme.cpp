@@ -12,7 +12,7 @@ constexpr FwColor kBlack = FwColor::rgb(0x000000);
 // The translucent warm grey of the spare shade fields: #A49F9F at 0.25.
 constexpr FwColor kWarmGrey = FwColor::rgb(0xA49F9F).withAlpha(0.25);
 
-FwColor mix(const FwColor& a, const FwColor& b, double t) { return FwColor::lerp(a, b, t); }
+FwColor mixColors(const FwColor& a, const FwColor& b, double t) { return FwColor::lerp(a, b, t); }
 
 // The fields both constructors fill the same way.
 void fillShared(FwTheme& t, FwColor accent, FwColor background, FwColor icon, FwColor emphasis, FwColor surface,
@@ -82,8 +82,8 @@ const std::array<FwTheme::Field, FwTheme::kFieldCount>& FwTheme::fields() {
 
 FwTheme FwTheme::light(FwColor accent, FwColor background, FwColor icon, FwColor emphasis, FwColor surface,
                        FwColor surfaceAlt, FwColor text, const FwThemeOverrides& o) {
-  const FwColor border = o.border.value_or(mix(surfaceAlt, text, 0.15));
-  const FwColor textSecondary = o.textSecondary.value_or(mix(text, background, 0.25));
+  const FwColor border = o.border.value_or(mixColors(surfaceAlt, text, 0.15));
+  const FwColor textSecondary = o.textSecondary.value_or(mixColors(text, background, 0.25));
   FwTheme t;
   fillShared(t, accent, background, icon, emphasis, surface, surfaceAlt, text, border, textSecondary, o);
   t.themeTint = accent;
@@ -103,18 +103,18 @@ FwTheme FwTheme::light(FwColor accent, FwColor background, FwColor icon, FwColor
   t.spareVeil2 = background.withAlpha(0.5);
   t.spareBackground3 = background;
   t.switchTrackOn = o.iconButtonForeground.value_or(icon);
-  t.switchTrackOff = o.switchTrackOff.value_or(mix(border, background, 0.3));
+  t.switchTrackOff = o.switchTrackOff.value_or(mixColors(border, background, 0.3));
   t.panelBorder = o.panelBorder.value_or(surfaceAlt);
   t.spareText = text;
-  t.progressTrack = mix(surfaceAlt, text, 0.07);
-  t.progressTrackSoft = mix(t.progressTrack, background, 0.65);
+  t.progressTrack = mixColors(surfaceAlt, text, 0.07);
+  t.progressTrackSoft = mixColors(t.progressTrack, background, 0.65);
   return t;
 }
 
 FwTheme FwTheme::dark(FwColor accent, FwColor background, FwColor icon, FwColor onAccent, FwColor emphasis,
                       FwColor surface, FwColor surfaceAlt, FwColor text, const FwThemeOverrides& o) {
-  const FwColor border = o.border.value_or(mix(surfaceAlt, text, 0.25));
-  const FwColor textSecondary = o.textSecondary.value_or(mix(text, background, 0.3));
+  const FwColor border = o.border.value_or(mixColors(surfaceAlt, text, 0.25));
+  const FwColor textSecondary = o.textSecondary.value_or(mixColors(text, background, 0.3));
   FwTheme t;
   fillShared(t, accent, background, icon, emphasis, surface, surfaceAlt, text, border, textSecondary, o);
   t.themeTint = background;
@@ -134,11 +134,11 @@ FwTheme FwTheme::dark(FwColor accent, FwColor background, FwColor icon, FwColor 
   t.spareVeil2 = background.withAlpha(0.25);
   t.spareBackground3 = surfaceAlt;
   t.switchTrackOn = emphasis;
-  t.switchTrackOff = o.switchTrackOff.value_or(mix(surfaceAlt, text, 0.12));
+  t.switchTrackOff = o.switchTrackOff.value_or(mixColors(surfaceAlt, text, 0.12));
   t.panelBorder = o.panelBorder.value_or(border);
   t.spareText = accent;
-  t.progressTrack = mix(surfaceAlt, text, 0.1);
-  t.progressTrackSoft = mix(t.progressTrack, text, 0.12);
+  t.progressTrack = mixColors(surfaceAlt, text, 0.1);
+  t.progressTrackSoft = mixColors(t.progressTrack, text, 0.12);
   return t;
 }
 

@@ -9,11 +9,11 @@
 namespace vellumo {
 namespace {
 
-constexpr const char* kUpsert =
+constexpr const char* kUpsertLink =
     "INSERT INTO relation_links (from_page_uid, property_uid, to_page_uid, sort_key, updated_at, hlc, uid) "
     "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(from_page_uid, property_uid, to_page_uid) DO UPDATE SET "
     "sort_key = excluded.sort_key, updated_at = excluded.updated_at, hlc = excluded.hlc, uid = excluded.uid";
-constexpr const char* kDelete =
+constexpr const char* kDeleteLink =
     "DELETE FROM relation_links WHERE from_page_uid = ? AND property_uid = ? AND to_page_uid = ?";
 constexpr const char* kLinksOf =
     "SELECT * FROM relation_links WHERE from_page_uid = ? AND property_uid = ? ORDER BY sort_key, to_page_uid";
@@ -29,7 +29,7 @@ std::vector<RelationLink> readLinks(const SqlRows& rows) {
 
 void RelationLinkStore::insert(SqlSession& session, const RelationLink& link) const {
   std::string uid = DerivedUid::relationLink(link.fromPageUid, link.propertyUid, link.toPageUid);
-  session.execute(kUpsert, {link.fromPageUid, link.propertyUid, link.toPageUid, link.sortKey,
+  session.execute(kUpsertLink, {link.fromPageUid, link.propertyUid, link.toPageUid, link.sortKey,
                             DbTime::toMillis(link.updatedAt), link.hlc, uid});
   context_.enqueue(session, kEntity, {std::move(uid)});
 }
@@ -37,7 +37,7 @@ void RelationLinkStore::insert(SqlSession& session, const RelationLink& link) co
 bool RelationLinkStore::deleteRelationLink(SqlSession& session, const std::string& fromPageUid, const std::string& propertyUid,
                                const std::string& toPageUid) const {
   const std::int64_t before = session.totalChanges();
-  session.execute(kDelete, {fromPageUid, propertyUid, toPageUid});
+  session.execute(kDeleteLink, {fromPageUid, propertyUid, toPageUid});
   if (session.totalChanges() == before) return false;
   context_.tombstone(session, kEntity, {DerivedUid::relationLink(fromPageUid, propertyUid, toPageUid)});
   return true;

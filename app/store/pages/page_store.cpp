@@ -29,7 +29,7 @@ constexpr const char* kPageColumns[] = {
     "sort_key",   "favorite_key", "is_template", "collection_config", "created_at", "updated_at", "edited_at",
     "archived_at", "archive_root_uid", "trashed_at", "trash_root_uid", "full_width", "hlc"};
 
-constexpr const char* kPageByUid = "SELECT * FROM pages WHERE uid = ?";
+constexpr const char* kStoredPageByUid = "SELECT * FROM pages WHERE uid = ?";
 constexpr const char* kPagesIn = "SELECT * FROM pages WHERE uid IN (";
 constexpr const char* kSubtree =
     "WITH RECURSIVE tree(uid) AS (SELECT uid FROM pages WHERE parent_uid = ? UNION SELECT p.uid FROM pages p "
@@ -63,7 +63,7 @@ SqlArgs upsertArgs(const Page& page) {
 }  // namespace
 
 std::optional<Page> PageStore::pageByUid(SqlSession& session, const std::string& uid) {
-  const SqlRows rows = session.select(kPageByUid, {uid});
+  const SqlRows rows = session.select(kStoredPageByUid, {uid});
   if (rows.empty()) return std::nullopt;
   return Page::fromSql(rows.front());
 }

@@ -12,7 +12,7 @@ constexpr const char* kOne = "SELECT * FROM sync_tombstones WHERE entity = ? AND
 constexpr const char* kOfUids = "SELECT * FROM sync_tombstones WHERE entity = ? AND uid IN (";
 constexpr const char* kDeleteOfUids = "DELETE FROM sync_tombstones WHERE entity = ? AND uid IN (";
 
-std::vector<SyncTombstoneRow> readAll(const SqlRows& rows) {
+std::vector<SyncTombstoneRow> readTombstones(const SqlRows& rows) {
   std::vector<SyncTombstoneRow> tombstones;
   tombstones.reserve(rows.size());
   for (const SqlRow& row : rows) tombstones.push_back(SyncTombstoneRow::map(row));
@@ -28,7 +28,7 @@ SqlArgs entityAndUids(const std::string& entity, std::span<const std::string> ui
 }  // namespace
 
 std::vector<SyncTombstoneRow> SyncTombstones::ofEntity(SqlSession& session, const std::string& entity) {
-  return readAll(session.select(kOfEntity, {entity}));
+  return readTombstones(session.select(kOfEntity, {entity}));
 }
 
 std::vector<SyncTombstoneRow> SyncTombstones::ofUids(SqlSession& session, const std::string& entity,
@@ -36,7 +36,7 @@ std::vector<SyncTombstoneRow> SyncTombstones::ofUids(SqlSession& session, const 
   std::vector<SyncTombstoneRow> tombstones;
   for (const auto slice : chunked(uids)) {
     std::vector<SyncTombstoneRow> part =
-        readAll(session.select(kOfUids + placeholders(slice.size()) + ")", entityAndUids(entity, slice)));
+        readTombstones(session.select(kOfUids + placeholders(slice.size()) + ")", entityAndUids(entity, slice)));
     tombstones.insert(tombstones.end(), part.begin(), part.end());
   }
   return tombstones;
@@ -44,7 +44,7 @@ std::vector<SyncTombstoneRow> SyncTombstones::ofUids(SqlSession& session, const 
 
 std::optional<SyncTombstoneRow> SyncTombstones::one(SqlSession& session, const std::string& entity,
                                                     const std::string& uid) {
-  const std::vector<SyncTombstoneRow> found = readAll(session.select(kOne, {entity, uid}));
+  const std::vector<SyncTombstoneRow> found = readTombstones(session.select(kOne, {entity, uid}));
   if (found.empty()) return std::nullopt;
   return found.front();
 }

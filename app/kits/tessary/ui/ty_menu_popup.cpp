@@ -21,7 +21,7 @@
 namespace vellumo::kits {
 namespace {
 
-constexpr double kRowPadX = 12, kHighlightInset = 4, kLeadingGap = 8, kRadius = 8;
+constexpr double kRowPadX = 12, kHighlightInset = 4, kLeadingGap = 8, kPopupRadius = 8;
 constexpr std::int64_t kTypeAheadMs = 1000;
 
 void afterFrame(std::function<void()> fn) { FrameScheduler::instance().addPostFrameCallback(std::move(fn)); }
@@ -177,7 +177,7 @@ void TyMenuPopup::open(const QRectF& anchor, TyPopoverPlacement placement, int f
   revealAnim_ = std::make_unique<KitAnimation>(TyKitTime::clock(), TyKitTime::timers());
   revealAnim_->setOnTick([this](double) {
     // Rows below the revealed height stay hidden.
-    const double bottom = kShadow + std::max(2 * kRadius, panelSize_.height() * TyMenuAnimation::heightFactor(reveal()));
+    const double bottom = kShadow + std::max(2 * kPopupRadius, panelSize_.height() * TyMenuAnimation::heightFactor(reveal()));
     for (auto* r : rows_) {
       r->setVisible(r->geometry().top() < bottom);
       r->update();
@@ -367,13 +367,13 @@ void TyMenuPopup::paintEvent(QPaintEvent*) {
   // Rings, not fills: only the edge band is blended, whatever the panel's size.
   for (int i = 1; i <= int(kShadow); ++i) {
     const FwColor c = t.text.withAlpha(0.3 * t3 * 0.35 * (1.0 - double(i) / (kShadow + 1)));
-    TyPaint::roundedStroke(p, panel.adjusted(-i, -i + 2, i, i + 2), kRadius + i, c, 1);
+    TyPaint::roundedStroke(p, panel.adjusted(-i, -i + 2, i, i + 2), kPopupRadius + i, c, 1);
   }
   const double revealed = TyMenuAnimation::heightFactor(reveal());
   QRectF surface = panel;
-  surface.setHeight(std::max(2 * kRadius, panel.height() * revealed));
-  TyPaint::roundedFill(p, surface, kRadius, t.background.withAlpha(t.background.a * t3));
-  TyPaint::roundedStroke(p, surface, kRadius, t.text.withAlpha(0.14 * t3), 1);
+  surface.setHeight(std::max(2 * kPopupRadius, panel.height() * revealed));
+  TyPaint::roundedFill(p, surface, kPopupRadius, t.background.withAlpha(t.background.a * t3));
+  TyPaint::roundedStroke(p, surface, kPopupRadius, t.text.withAlpha(0.14 * t3), 1);
 }
 
 }  // namespace vellumo::kits

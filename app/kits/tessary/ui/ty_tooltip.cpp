@@ -14,7 +14,7 @@
 namespace vellumo::kits {
 namespace {
 
-constexpr double kPadX = 8, kPadY = 4, kOffset = 6;
+constexpr double kTipPadX = 8, kPadY = 4, kOffset = 6;
 constexpr const char* kTipName = "ty-tooltip";
 
 class TipView final : public QWidget {
@@ -27,7 +27,7 @@ class TipView final : public QWidget {
   QString fullText() const { return shortcut_.isEmpty() ? message_ : message_ + QStringLiteral("  ") + shortcut_; }
   QSize sizeHint() const override {
     const FwTextStyle s = TyText::caption(this);
-    const double w = TyPaint::textWidth(fullText(), s) + 2 * kPadX;
+    const double w = TyPaint::textWidth(fullText(), s) + 2 * kTipPadX;
     return QSize(int(std::ceil(w)), int(std::ceil(QFontMetricsF(s.font()).height() + 2 * kPadY)));
   }
 
@@ -38,7 +38,7 @@ class TipView final : public QWidget {
     TyPaint::roundedFill(p, QRectF(rect()), 4, t.tooltipBackground);
     const FwColor ink = FwTheme::readableOn(t.tooltipBackground, t);
     FwTextStyle s = TyText::caption(this).withColor(ink).withEllipsis(false);
-    const QRectF box = QRectF(rect()).adjusted(kPadX, 0, -kPadX, 0);
+    const QRectF box = QRectF(rect()).adjusted(kTipPadX, 0, -kTipPadX, 0);
     TyPaint::text(p, box, message_, s);
     if (!shortcut_.isEmpty()) {
       const double x = TyPaint::textWidth(message_ + QStringLiteral("  "), s);

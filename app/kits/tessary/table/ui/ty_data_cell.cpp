@@ -13,7 +13,6 @@
 namespace vellumo::kits {
 namespace {
 
-constexpr int kGridLine = 1;
 constexpr double kActiveBorder = 2;
 
 // The selection border, over the content.
@@ -136,7 +135,7 @@ void TyDataCell::retire() {
 }
 
 void TyDataCell::placeContent() {
-  const QRect inner = rect().adjusted(0, 0, -kGridLine, -kGridLine);
+  const QRect inner = rect().adjusted(0, 0, -kTyTableGridLine, -kTyTableGridLine);
   if (content_) content_->setGeometry(inner);
   border_->setGeometry(inner);
 }
@@ -156,7 +155,7 @@ void TyDataCell::resizeEvent(QResizeEvent*) { placeContent(); }
 void TyDataCell::paintEvent(QPaintEvent*) {
   const FwTheme theme = FwTheme::of(this);
   QPainter p(this);
-  const QRect inner = rect().adjusted(0, 0, -kGridLine, -kGridLine);
+  const QRect inner = rect().adjusted(0, 0, -kTyTableGridLine, -kTyTableGridLine);
   // Scrolled cells pass underneath a frozen one.
   if (frozen_) p.fillRect(inner, theme.background.toQColor());
   if (state_.rowHovered) p.fillRect(inner, TyColors::hoverOverlay(theme).toQColor());

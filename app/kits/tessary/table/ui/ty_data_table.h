@@ -41,6 +41,9 @@ namespace vellumo::kits {
 
 class TyDataGrid;
 
+// The width of the grid lines between cells and header cells.
+inline constexpr int kTyTableGridLine = 1;
+
 // What the owner's builder gets for one cell.
 struct TyCellBuild {
   QWidget* parent = nullptr;  // the cell: parent of the content

@@ -19,7 +19,6 @@ namespace vellumo::kits {
 namespace {
 
 constexpr double kPadding = 8, kIcon = 16, kIconGap = 6, kTrailingGap = 4;
-constexpr int kGridLine = 1;
 
 // The grip as assistive technology sees it: a value in 80..800 stepped by
 // 16 points, with increase and decrease actions.
@@ -91,7 +90,7 @@ void TyHeaderCell::retire() {
 }
 
 void TyHeaderCell::placeChildren() {
-  const QRect inner = rect().adjusted(0, 0, -kGridLine, -kGridLine);
+  const QRect inner = rect().adjusted(0, 0, -kTyTableGridLine, -kTyTableGridLine);
   grip_->setGeometry(inner.right() + 1 - TyResizeGrip::kWidth, inner.top(), TyResizeGrip::kWidth, inner.height());
   if (trailing_) {
     const QSize hint = trailing_->sizeHint().boundedTo(inner.size());
@@ -107,7 +106,7 @@ void TyHeaderCell::paintEvent(QPaintEvent*) {
   const TyDataColumn& c = table_->tableGeometry().columns()[std::size_t(column_)];
   const FwTheme theme = FwTheme::of(this);
   QPainter p(this);
-  const QRectF inner = QRectF(rect()).adjusted(0, 0, -kGridLine, -kGridLine);
+  const QRectF inner = QRectF(rect()).adjusted(0, 0, -kTyTableGridLine, -kTyTableGridLine);
   p.setClipRect(inner);
   p.fillRect(inner, theme.background.toQColor());
   if (hovered_) p.fillRect(inner, TyColors::hoverOverlay(theme).toQColor());

@@ -20,7 +20,7 @@
 namespace vellumo::kits {
 namespace {
 
-constexpr std::chrono::milliseconds kFill{120};
+constexpr std::chrono::milliseconds kSidebarFill{120};
 constexpr double kRadius = 6, kInset = 8, kIconBox = 16, kGap = 8;
 
 QVBoxLayout* column(QWidget* owner, QMargins margins, int spacing = 0) {
@@ -192,7 +192,7 @@ void TySidebarItem::resizeEvent(QResizeEvent*) {
 
 void TySidebarItem::draw(QPainter& p, const QRectF& full, const TyInteractionStates& s) {
   const QRectF box(full.left(), full.top(), full.width(), kHeight);
-  fill_.setTarget(fillTarget(), FwMotion::duration(this, kFill));
+  fill_.setTarget(fillTarget(), FwMotion::duration(this, kSidebarFill));
   p.setRenderHint(QPainter::Antialiasing);
   TyPaint::roundedFill(p, box, kRadius, fill_.value());
   const FwTheme t = FwTheme::of(this);

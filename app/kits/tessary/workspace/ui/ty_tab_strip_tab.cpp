@@ -20,8 +20,8 @@
 namespace vellumo::kits {
 namespace {
 
-constexpr double kOuter = 2, kInsetLeft = 8, kInsetRight = 2, kRadius = 8;
-constexpr double kIconBox = 16, kIconGap = 6, kCloseSlot = 24, kCloseSize = 20;
+constexpr double kOuter = 2, kInsetLeft = 8, kInsetRight = 2, kTabRadius = 8;
+constexpr double kTabIconBox = 16, kIconGap = 6, kCloseSlot = 24, kCloseSize = 20;
 
 }  // namespace
 
@@ -112,7 +112,7 @@ void TyTabStripTab::draw(QPainter& p, const QRectF& full, const TyInteractionSta
     fill = TyColors::hoverOverlay(t);
   }
   QPainterPath shape;
-  shape.addRoundedRect(box.adjusted(0, 0, 0, kRadius), kRadius, kRadius);
+  shape.addRoundedRect(box.adjusted(0, 0, 0, kTabRadius), kTabRadius, kTabRadius);
   p.setRenderHint(QPainter::Antialiasing);
   p.save();
   p.setClipRect(box);
@@ -124,10 +124,10 @@ void TyTabStripTab::draw(QPainter& p, const QRectF& full, const TyInteractionSta
 
   double x = box.left() + kInsetLeft;
   if (item_.icon) {
-    TyPaint::icon(p, this, *item_.icon, QRectF(x, box.center().y() - 8, kIconBox, kIconBox),
+    TyPaint::icon(p, this, *item_.icon, QRectF(x, box.center().y() - 8, kTabIconBox, kTabIconBox),
                   active_ ? t.icon : t.textSecondary);
   }
-  x += kIconBox + kIconGap;
+  x += kTabIconBox + kIconGap;
   FwTextStyle style = active_ ? TyText::bodyStrong(this).withColor(t.text) : TyText::body(this).withColor(t.textSecondary);
   style.italic = item_.isPreview;
   const double titleRight = box.right() - kInsetRight - kCloseSlot;
