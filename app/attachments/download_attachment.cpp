@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kArea = "attachments";
+constexpr const char* kDownloadArea = "attachments";
 
 bool isFile(const fs::path& path) {
   std::error_code error;
@@ -75,7 +75,7 @@ QCoro::Task<std::optional<AttachmentFileView>> DownloadAttachment::call(std::str
     std::optional<AttachmentFileView> view = co_await std::move(loading);
     co_return view;
   } catch (const std::exception&) {
-    DiagnosticLog::record(kArea, std::current_exception());
+    DiagnosticLog::record(kDownloadArea, std::current_exception());
   }
   co_return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/settle_events.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_shortcuts_dialog.h"
@@ -15,10 +16,6 @@
 
 namespace vellumo {
 namespace {
-
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
 
 TEST(ShortcutsDialog, ListsEverySectionInOrderAndFiltersByDescription) {
   testing::ManualClock clock;
@@ -32,7 +29,7 @@ TEST(ShortcutsDialog, ListsEverySectionInOrderAndFiltersByDescription) {
 
   const ShellTexts texts = ShellTexts::load(Locale{"en", ""});
   kits::TyShortcutsDialog* dialog = WorkspaceShell::showShortcuts(&window, texts);
-  settle();
+  testing::settleEvents();
   ASSERT_NE(dialog, nullptr);
   const QStringList lines = dialog->shownLines();
   QStringList titles;
@@ -48,7 +45,7 @@ TEST(ShortcutsDialog, ListsEverySectionInOrderAndFiltersByDescription) {
   EXPECT_TRUE(lines.contains("Heading 3"));
 
   dialog->filterField()->editor()->setText("  TAB ");
-  settle();
+  testing::settleEvents();
   const QStringList filtered = dialog->shownLines();
   EXPECT_EQ(filtered.first(), "File");
   EXPECT_TRUE(filtered.contains("New Tab"));
@@ -56,7 +53,7 @@ TEST(ShortcutsDialog, ListsEverySectionInOrderAndFiltersByDescription) {
   EXPECT_FALSE(filtered.contains("Edit"));  // no row of Edit mentions a tab
   EXPECT_FALSE(filtered.contains("New page"));
   dialog->close();
-  settle();
+  testing::settleEvents();
   kits::TyKitTime::install(nullptr, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "support/settle_events.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/palette/ui/ty_command_palette.h"
 #include "kits/tessary/ui/ty_kit_time.h"
@@ -18,10 +19,6 @@
 
 namespace vellumo {
 namespace {
-
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
 
 class NoResults final : public SearchSource {
  public:
@@ -62,7 +59,7 @@ struct BindingsTest : testing::WorkspaceFixture {
   }
   void TearDown() override {
     if (kits::TyCommandPalette::isOpen()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    settle();
+    testing::settleEvents();
     kits::TyKitTime::install(nullptr, nullptr);
   }
 };
@@ -75,14 +72,14 @@ TEST_F(BindingsTest, TheSearchCommandOpensOnePaletteAndNoneWhileLocked) {
   const WorkspaceActions built = actions();
   locked = true;
   built.search();
-  settle();
+  testing::settleEvents();
   EXPECT_EQ(opened, 0);
   EXPECT_FALSE(kits::TyCommandPalette::isOpen());
 
   locked = false;
   actions().search();
   actions().search();
-  settle();
+  testing::settleEvents();
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(kits::TyCommandPalette::isOpen());
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "support/settle_events.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/runtime/ui/overlay_host.h"
@@ -35,10 +36,6 @@ namespace vellumo {
 namespace {
 
 using namespace std::chrono_literals;
-
-void settle() {
-  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
-}
 
 using testing::FakeUrlOpener;
 
@@ -67,7 +64,7 @@ class AppRootViewTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
   void TearDown() override {
-    settle();
+    testing::settleEvents(8);
     kits::TyKitTime::install(nullptr, nullptr);
   }
   void use(const Themed& themed, const char* language) {
@@ -81,14 +78,14 @@ class AppRootViewTest : public ::testing::Test {
   }
   // Lets a pushed dialog take its first frame and load.
   void open() {
-    settle();
+    testing::settleEvents(8);
     timers.advance(50ms);
-    settle();
+    testing::settleEvents(8);
   }
   kits::TyDialog* top() { return dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(&window)->currentRoute()); }
   void closeTop() {
     if (auto* d = top()) d->closeWithoutResult();
-    settle();
+    testing::settleEvents(8);
   }
   void save(const QString& name) {
     const QString dir = qEnvironmentVariable("VELLUMO_GALLERY_DIR");
@@ -182,7 +179,7 @@ TEST_F(AppRootViewTest, ReleaseNotesShowTheLanguagesNotesNewestFirstWithLongDate
     view.resize(500, 600);
     EXPECT_NE(testing::findWidget<kits::TySkeletonList>(&view), nullptr);  // until the first show
     view.show();
-    settle();
+    testing::settleEvents(8);
     ASSERT_TRUE(view.isLoaded());
     EXPECT_EQ(testing::findWidget<kits::TySkeletonList>(&view), nullptr);
     QStringList shown;
@@ -209,7 +206,7 @@ TEST_F(AppRootViewTest, ReleaseNotesShowTheLanguagesNotesNewestFirstWithLongDate
 TEST_F(AppRootViewTest, WithoutReleaseNotesTheViewSaysSo) {
   ReleaseNotesView view(&window, [] { return std::vector<ReleaseNotes>{}; });
   view.show();
-  settle();
+  testing::settleEvents(8);
   QStringList shown;
   for (const auto* label : view.findChildren<QLabel*>()) shown << label->text();
   EXPECT_EQ(shown, (QStringList{"Everything that changed in Vellumo, version by version.",
@@ -256,7 +253,7 @@ TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState
   auto* root = new AppRootView({notices, opener, {"hello@example.org", QUrl()}}, &window);
   root->setGeometry(window.rect());
   root->show();
-  settle();
+  testing::settleEvents(8);
   const auto current = [&] {
     for (auto* child : root->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
       if (child->isVisible()) return child->objectName();
@@ -272,12 +269,12 @@ TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState
     return screen;
   });
   root->setPhase(StartPhase::migrationFailed);
-  settle();
+  testing::settleEvents(8);
   EXPECT_EQ(current(), "migration-failure");
   EXPECT_EQ(root->state(), nullptr);
 
   root->setPhase(StartPhase::ready);
-  settle();
+  testing::settleEvents(8);
   EXPECT_EQ(current(), "workspace-placeholder");
   ASSERT_NE(root->state(), nullptr);
   EXPECT_TRUE(root->state()->sendFeedback());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/settle_events.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -34,10 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 using kits::TyToastKind;
 
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
-
 class UiServices : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,7 +46,7 @@ class UiServices : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
   void TearDown() override {
-    settle();
+    testing::settleEvents();
     kits::TyKitTime::install(nullptr, nullptr);
   }
   std::vector<QString> visibleTexts() {
@@ -185,9 +182,9 @@ TEST_F(UiServices, ConfirmAnswersTrueOnlyForTheConfirmButton) {
     kits::TyDialog* d = Dialogs::confirm(&window, "Cancel", "Delete", "Delete page?", std::nullopt,
                                          [&](bool yes) { answer = yes; });
     QPointer<kits::TyDialog> dialog = d;
-    settle();
+    testing::settleEvents();
     timers.advance(50ms);
-    settle();
+    testing::settleEvents();
     ASSERT_EQ(d->actionButtons().size(), 2u);
     EXPECT_EQ(d->actionButtons()[0]->label(), "Cancel");
     EXPECT_EQ(d->actionButtons()[1]->label(), "Delete");
@@ -198,7 +195,7 @@ TEST_F(UiServices, ConfirmAnswersTrueOnlyForTheConfirmButton) {
       case Close::escape: QTest::keyClick(d, Qt::Key_Escape); break;
       case Close::closeButton: QTest::mouseClick(d->closeButton(), Qt::LeftButton); break;
     }
-    settle();
+    testing::settleEvents();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, expected);
     EXPECT_TRUE(!dialog || !dialog->isVisible());
@@ -209,9 +206,9 @@ TEST_F(UiServices, ADialogShownAsNotDismissibleIgnoresClicksOutside) {
   std::optional<QVariant> result;
   auto* d = new kits::TyDialog("Working", kits::TyDialogSize::small);
   Dialogs::show(&window, d, [&](const QVariant& r) { result = r; }, false);
-  settle();
+  testing::settleEvents();
   QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3));
-  settle();
+  testing::settleEvents();
   EXPECT_FALSE(result.has_value());
   d->finish(QStringLiteral("done"));
   ASSERT_TRUE(result.has_value());
@@ -226,12 +223,12 @@ QCoro::Task<void> askToErase(QWidget* window, std::optional<bool>& answer) {
 TEST_F(UiServices, AwaitedConfirmGetsTheAnswer) {
   std::optional<bool> answer;
   auto task = askToErase(&window, answer);
-  settle();
+  testing::settleEvents();
   auto* d = dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(&window)->currentRoute());
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->actionButtons().size(), 2u);
   QTest::mouseClick(d->actionButtons()[1], Qt::LeftButton);
-  settle();
+  testing::settleEvents();
   EXPECT_EQ(answer, std::optional<bool>(true));
 }
 
@@ -270,7 +267,7 @@ TEST_F(UiServices, SwapScreenSaysWhatRunsInTheCurrentLanguage) {
     SwapScreen screen(kind, &window);
     screen.resize(600, 400);
     screen.show();
-    settle();
+    testing::settleEvents();
     QStringList texts;
     for (auto* label : screen.findChildren<QLabel*>()) texts << label->text();
     EXPECT_EQ(texts, title.isEmpty() ? QStringList{} : QStringList{title});

@@ -1,4 +1,5 @@
 #include "editor/input/markdown_importer.h"
+#include "editor/input/unicode_pattern.h"
 
 #include <algorithm>
 
@@ -12,18 +13,14 @@ namespace {
 
 using nlohmann::ordered_json;
 
-QRegularExpression pattern(const char* text) {
-  return QRegularExpression(QString::fromLatin1(text), QRegularExpression::UseUnicodePropertiesOption);
-}
-
 struct BlockPatterns {
-  QRegularExpression fence = pattern(R"(^\s*(```|~~~)\s*([^`\s]*)\s*$)");
-  QRegularExpression divider = pattern(R"(^\s*([-*_])(\s*\1){2,}\s*$)");
-  QRegularExpression heading = pattern(R"(^(#{1,6})\s+(.*)$)");
-  QRegularExpression todo = pattern(R"(^(\s*)[-*+]\s+\[([ xX])\]\s?(.*)$)");
-  QRegularExpression bulleted = pattern(R"(^(\s*)[-*+]\s+(.*)$)");
-  QRegularExpression numbered = pattern(R"(^(\s*)\d{1,9}[.)]\s+(.*)$)");
-  QRegularExpression quote = pattern(R"(^>\s?(.*)$)");
+  QRegularExpression fence = unicodePattern(R"(^\s*(```|~~~)\s*([^`\s]*)\s*$)");
+  QRegularExpression divider = unicodePattern(R"(^\s*([-*_])(\s*\1){2,}\s*$)");
+  QRegularExpression heading = unicodePattern(R"(^(#{1,6})\s+(.*)$)");
+  QRegularExpression todo = unicodePattern(R"(^(\s*)[-*+]\s+\[([ xX])\]\s?(.*)$)");
+  QRegularExpression bulleted = unicodePattern(R"(^(\s*)[-*+]\s+(.*)$)");
+  QRegularExpression numbered = unicodePattern(R"(^(\s*)\d{1,9}[.)]\s+(.*)$)");
+  QRegularExpression quote = unicodePattern(R"(^>\s?(.*)$)");
 
   bool anyMatches(const QString& line) const {
     for (const auto* p : {&fence, &divider, &heading, &todo, &bulleted, &numbered, &quote}) {

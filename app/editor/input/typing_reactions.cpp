@@ -1,4 +1,5 @@
 #include "editor/input/typing_reactions.h"
+#include "editor/input/unicode_pattern.h"
 
 #include <functional>
 #include <utility>
@@ -40,10 +41,6 @@ struct Typing {
   int depth() const { return DocumentNodes::depthOf(block); }
 };
 
-QRegularExpression pattern(const char* text) {
-  return QRegularExpression(QString::fromUtf8(text), QRegularExpression::UseUnicodePropertiesOption);
-}
-
 DocSelection caretAt(const QString& id, int offset) { return {{id, offset}, {id, offset}}; }
 
 EditorNode nodeOf(const QString& id, BlockType type, int depth, BlockText text = {},
@@ -59,7 +56,7 @@ Requests convert(const Typing& t, BlockType type, int prefix, int depth, std::op
 }
 
 std::optional<Requests> heading(const Typing& t) {
-  static const QRegularExpression re = pattern(R"(^#{1,6}\s+$)");
+  static const QRegularExpression re = unicodePattern(R"(^#{1,6}\s+$)");
   if (!t.prefixTyped()) return std::nullopt;
   const auto match = re.match(t.text);
   if (!match.hasMatch()) return std::nullopt;
@@ -69,7 +66,7 @@ std::optional<Requests> heading(const Typing& t) {
 }
 
 std::optional<Requests> bulleted(const Typing& t) {
-  static const QRegularExpression re = pattern(R"(^\s*[*•-]\s+)");
+  static const QRegularExpression re = unicodePattern(R"(^\s*[*•-]\s+)");
   if (!t.prefixTyped()) return std::nullopt;
   const auto match = re.match(t.text);
   if (!match.hasMatch()) return std::nullopt;
@@ -95,7 +92,7 @@ long long displayedNumber(const QTextBlock& item) {
 }
 
 std::optional<Requests> numbered(const Typing& t) {
-  static const QRegularExpression re = pattern(R"(^\s*(\d+)[.)]\s+)");
+  static const QRegularExpression re = unicodePattern(R"(^\s*(\d+)[.)]\s+)");
   if (!t.prefixTyped()) return std::nullopt;
   const auto match = re.match(t.text);
   if (!match.hasMatch()) return std::nullopt;
@@ -110,13 +107,13 @@ std::optional<Requests> numbered(const Typing& t) {
 }
 
 std::optional<Requests> quote(const Typing& t) {
-  static const QRegularExpression re = pattern(R"(^>\s$)");
+  static const QRegularExpression re = unicodePattern(R"(^>\s$)");
   if (!t.prefixTyped() || !re.match(t.text).hasMatch()) return std::nullopt;
   return convert(t, BlockType::quote, int(t.text.size()), t.depth());
 }
 
 std::optional<Requests> divider(const Typing& t) {
-  static const QRegularExpression re = pattern(R"(^(---|—-)\s)");
+  static const QRegularExpression re = unicodePattern(R"(^(---|—-)\s)");
   if (t.typed.text != QStringLiteral(" ") || !t.caretAtEnd || !DocumentNodes::isTextBlock(t.block) || t.isCode()) {
     return std::nullopt;
   }
@@ -138,7 +135,7 @@ std::optional<Requests> emDash(const Typing& t) {
 }
 
 std::optional<Requests> todoPrefix(const Typing& t) {
-  static const QRegularExpression re = pattern(R"(^\[ ?\]\s)");
+  static const QRegularExpression re = unicodePattern(R"(^\[ ?\]\s)");
   if (!t.prefixTyped() || t.blockType() != QStringLiteral("paragraph")) return std::nullopt;
   const auto match = re.match(t.text);
   if (!match.hasMatch()) return std::nullopt;
@@ -174,7 +171,7 @@ std::optional<Requests> linkDetection(const Typing& t) {
   }
   while (wordEnd > wordStart && QStringLiteral(".,;:!?").contains(t.text[wordEnd - 1])) --wordEnd;
   const QString word = t.text.mid(wordStart, wordEnd - wordStart);
-  static const QRegularExpression web = pattern(R"(^https?://[^\s/?#]+\S*$)");
+  static const QRegularExpression web = unicodePattern(R"(^https?://[^\s/?#]+\S*$)");
   if (!web.match(word.toLower()).hasMatch() || !TextRun::isValidLink(word.toStdString()) ||
       hasAnchor(t.block, wordStart, wordEnd)) {
     return std::nullopt;
