@@ -12,4 +12,9 @@ ArchiveListHolder::ArchiveListHolder(AppDatabase& database)
         setState({std::move(groups)});
       })) {}
 
+RecentListHolder::RecentListHolder(AppDatabase& database)
+    : watch_(RecentPages::watch(database, kLimit, [this](std::vector<RecentPage> pages) {
+        setState({std::move(pages)});
+      })) {}
+
 }  // namespace vellumo

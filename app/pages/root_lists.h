@@ -1,6 +1,6 @@
-// The trash and archive screens' state holders: the groups of each list,
-// newest first, kept current by a watched query for as long as the holder
-// lives.
+// The state holders of the full-pane page lists: the trash and archive
+// groups and the recently opened pages, newest first, kept current by a
+// watched query for as long as the holder lives.
 #pragma once
 
 #include <optional>
@@ -37,6 +37,20 @@ class ArchiveListHolder : public StateHolder<RootListState<ArchiveGroup>> {
  public:
   // Borrows `database`, which must outlive this object.
   explicit ArchiveListHolder(AppDatabase& database);
+
+ private:
+  WatchSubscription watch_;
+};
+
+// The most recently opened pages that are neither trashed, archived nor
+// templates, newest visit first, then by uid. A page leaves the list when it
+// goes to the trash and comes back when it is restored; its visit stays.
+class RecentListHolder : public StateHolder<RootListState<RecentPage>> {
+ public:
+  static constexpr int kLimit = 50;
+
+  // Borrows `database`, which must outlive this object.
+  explicit RecentListHolder(AppDatabase& database);
 
  private:
   WatchSubscription watch_;

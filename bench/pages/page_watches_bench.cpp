@@ -4,12 +4,18 @@
 // the worker includes re-running every watch on the pages table. The bare
 // baseline is the same rename with no watch open.
 //
+// Beside it, the sidebar's favourites and the recent pages view (LIMIT 50)
+// from opening their watches to their first results, against the same two
+// SELECTs stepped to the end on a bare connection.
+//
 // VELLUMO_BENCH_PAGES (default 5000) sets the size of the database. The
 // summary prints the worker time of a keystroke with and without the 50
-// watches and how many results each keystroke delivered.
+// watches and how many results each keystroke delivered, and the first
+// results of the two lists against the bare SELECTs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <chrono>
 #include <cstdio>
@@ -44,6 +50,13 @@ constexpr const char* kInsertPage =
     "INSERT INTO pages (uid, parent_uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc, favorite_key) "
     "VALUES (?, ?, 'page', ?, ?, 1, 1, 1, 'h', ?)";
 constexpr const char* kInsertVisit = "INSERT INTO page_visits (page_uid, opened_at) VALUES (?, ?)";
+constexpr int kRecentLimit = 50;
+constexpr const char* kBareFavorites =
+    "SELECT * FROM pages WHERE favorite_key IS NOT NULL AND trashed_at IS NULL AND archived_at IS NULL AND "
+    "is_template = 0 ORDER BY favorite_key, uid";
+constexpr const char* kBareRecent =
+    "SELECT p.*, v.opened_at AS visit_opened_at FROM page_visits v JOIN pages p ON p.uid = v.page_uid WHERE "
+    "p.trashed_at IS NULL AND p.archived_at IS NULL AND p.is_template = 0 ORDER BY v.opened_at DESC, p.uid LIMIT ?";
 
 struct World {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-page-watches";
@@ -55,6 +68,7 @@ struct World {
   std::unique_ptr<PageRepository> pages;
   std::unique_ptr<RenamePage> rename;
   std::vector<WatchSubscription> watches;
+  std::unique_ptr<bench::BareConnection> bareDb;
   long delivered = 0;
   long keystrokes = 0;
   long nextTitle = 0;
@@ -70,6 +84,7 @@ struct World {
     pages = std::make_unique<PageRepository>(*context, stamps, SystemClock::instance());
     rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
     const int total = databasePages();
+    bareDb = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
     finish(db->transaction([total](SqlSession& s) {
       std::vector<SqlArgs> rows;
       std::vector<SqlArgs> visits;
@@ -86,6 +101,7 @@ struct World {
   }
   ~World() {
     watches.clear();
+    bareDb.reset();
     finish(db->closeQuietly());
     std::filesystem::remove_all(folder);
   }
@@ -114,6 +130,26 @@ struct World {
     finish(db->run([](SqlSession&) {}));
     QCoreApplication::processEvents();
   }
+  // Opens the favourites and the recent pages and waits for both first
+  // results; answers how many rows came.
+  std::size_t firstLists() {
+    std::size_t rows = 0;
+    int pending = 2;
+    auto favorites = SidebarQueries::watchFavorites(*db, [&](const std::vector<Page>& result) {
+      rows += result.size();
+      --pending;
+    });
+    auto recent = RecentPages::watch(*db, kRecentLimit, [&](const std::vector<RecentPage>& result) {
+      rows += result.size();
+      --pending;
+    });
+    while (pending > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return rows;
+  }
+  void bareLists() {
+    bareDb->run(kBareFavorites);
+    bareDb->run(kBareRecent, {std::int64_t{kRecentLimit}});
+  }
   Elapsed keystroke() {
     const auto start = std::chrono::steady_clock::now();
     finish(rename->call(numbered("Typed ", ++nextTitle), typed));
@@ -127,6 +163,7 @@ std::unique_ptr<World> theWorld;
 bench::Mean bare;
 bench::Mean watched;
 double deliveredPerKeystroke = 0;
+bench::EngineBareTotals lists;
 
 void BM_KeystrokeWithoutWatches(benchmark::State& state) {
   for (auto _ : state) bare.record(state, theWorld->keystroke());
@@ -147,6 +184,23 @@ void BM_KeystrokeWithFiftyWatches(benchmark::State& state) {
   theWorld->closeWatches();
 }
 
+void BM_FavoritesAndRecent(benchmark::State& state) {
+  const bool engine = state.range(0) == 1;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (engine) {
+      rows = theWorld->firstLists();
+    } else {
+      theWorld->bareLists();
+    }
+    lists.record(state, "favourites + recent (50)", engine, std::chrono::steady_clock::now() - start);
+  }
+  if (engine) state.counters["rows"] = double(rows);
+  state.SetLabel(engine ? "engine" : "bare");
+}
+
+BENCHMARK(BM_FavoritesAndRecent)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_KeystrokeWithoutWatches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_KeystrokeWithFiftyWatches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -154,6 +208,7 @@ BENCHMARK(BM_KeystrokeWithFiftyWatches)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
   return bench::runWithWorld(argc, argv, theWorld, [](const World&) {
+    lists.print();
     if (bare.count == 0 || watched.count == 0) return;
     std::printf("keystroke: bare %.3f ms, with %d watches %.3f ms (watches %.3f ms); %.1f results delivered each\n",
                 bare.value(), kWatches, watched.value(), watched.value() - bare.value(), deliveredPerKeystroke);

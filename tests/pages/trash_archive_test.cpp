@@ -1,6 +1,7 @@
-// The trash and archive lists: row subtitles counted in calendar days
-// (across a daylight-saving change too), the watched lists with their
-// group counts, and deleting for good after a confirmation.
+// The trash, archive and recent lists: row subtitles counted in calendar
+// days (across a daylight-saving change too), the watched lists with their
+// group counts, the recently opened pages, and deleting for good after a
+// confirmation.
 #include <gtest/gtest.h>
 
 #include <QCoroTimer>
@@ -9,10 +10,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "pages/group_age.h"
 #include "pages/root_lists.h"
 #include "pages/trash_actions.h"
+#include "store/engine/db_time.h"
 #include "store/pages/page_reader.h"
 #include "store/purge_trash_fixture.h"
 #include "support/scoped_time_zone.h"
@@ -169,6 +172,58 @@ TEST_F(TrashArchiveTest, TheListsFollowEveryWriteNewestFirstWithTheirGroupCounts
   awaitTask(trash->moveToTrash(kept.uid));
   waitUntil([&] { return archiveList.state().groups && archiveList.state().groups->empty(); });
   waitUntil([&] { return trashRoots(trashList) == std::vector<std::string>{"Kept:2", "B:1", "A:3"}; });
+}
+
+TEST_F(TrashArchiveTest, TheRecentListHoldsTheFiftyNewestLivePagesAndFollowsTrashAndRestore) {
+  RecentListHolder recent(*db);
+  EXPECT_FALSE(recent.state().groups.has_value());  // loading
+  waitUntil([&] { return recent.state().groups.has_value(); });
+  EXPECT_TRUE(recent.state().groups->empty());
+
+  // 53 visited pages; the two newest share one visit time.
+  std::vector<Page> visited;
+  std::map<std::string, std::int64_t> openedAt;
+  for (int i = 0; i < 53; ++i) {
+    visited.push_back(makePage(testing::numbered("Seen ", i)));
+    openedAt[visited.back().uid] = 1000 + std::min(i, 51);
+    sql("INSERT INTO page_visits (page_uid, opened_at) VALUES (?, ?)", {visited.back().uid, openedAt[visited.back().uid]});
+  }
+  const auto listed = [&] {
+    std::vector<std::string> uids;
+    for (const RecentPage& page : recent.state().groups.value_or(std::vector<RecentPage>{})) uids.push_back(page.page.uid);
+    return uids;
+  };
+  // Newest first, equal times by uid, the oldest beyond the limit left out.
+  const auto newest = [&](std::vector<Page> candidates) {
+    std::sort(candidates.begin(), candidates.end(), [&](const Page& a, const Page& b) {
+      const std::int64_t x = openedAt[a.uid], y = openedAt[b.uid];
+      return x != y ? x > y : a.uid < b.uid;
+    });
+    std::vector<std::string> uids;
+    for (std::size_t i = 0; i < candidates.size() && i < std::size_t(RecentListHolder::kLimit); ++i) {
+      uids.push_back(candidates[i].uid);
+    }
+    return uids;
+  };
+  waitUntil([&] { return listed().size() == 50u; });
+  EXPECT_EQ(listed(), newest(visited));
+  EXPECT_EQ(recent.state().groups->front().openedAt, DbTime::fromMillis(1051));
+
+  // Trashed, archived and template pages leave the list; their visits stay.
+  const Page gone = visited[10];
+  const Page shelved = visited[20];
+  awaitTask(trash->moveToTrash(gone.uid));
+  awaitTask(archive->archive(shelved.uid));
+  sql("UPDATE pages SET is_template = 1 WHERE uid = ?", {visited[30].uid});
+  std::vector<Page> live = visited;
+  std::erase_if(live, [&](const Page& p) { return p.uid == gone.uid || p.uid == shelved.uid || p.uid == visited[30].uid; });
+  waitUntil([&] { return listed() == newest(live); });
+  EXPECT_EQ(listed().back(), visited[0].uid);  // the oldest came in to fill the list
+
+  // Restored, the page is back in its place.
+  awaitTask(trash->call(gone.uid));
+  live.push_back(gone);
+  waitUntil([&] { return listed() == newest(live); });
 }
 
 TEST_F(TrashArchiveTest, DeletingForGoodAsksFirstAndADismissalOrAGoneScreenKeepsEverything) {

@@ -1,0 +1,27 @@
+// GuidePage: the blocks of the guide page in the catalogue's language, for
+// CreateGuidePage. The texts are the core catalogue's guide texts; the two
+// that hold a bold word get it where the language's grammar puts it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/pages/create_guide_page.h"
+
+namespace vellumo {
+
+class VellumoCoreLocalizations;
+
+struct GuidePage {
+  static constexpr std::size_t kBlockCount = 18;
+
+  // The page's title ("Vellumo Guide").
+  static std::string title(const VellumoCoreLocalizations& texts);
+  // The guide's blocks in order, all at depth 0.
+  static std::vector<GuideBlockSpec> blocks(const VellumoCoreLocalizations& texts);
+  // `text` split at every NUL character, with `word` in bold between every
+  // two parts; empty parts vanish.
+  static BlockText withBold(const std::string& text, const std::string& word);
+};
+
+}  // namespace vellumo
