@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "kits/tessary/tree/ty_tree_rows.h"
+#include "pages/child_pages_list.h"
 #include "pages/sidebar_tree_controller.h"
 #include "pages/sidebar_tree_index.h"
 #include "store/pages/archive_pages.h"
@@ -227,6 +228,26 @@ TEST_F(SidebarTreeTest, ParentsInACircleEndTheQueryAndTheWalk) {
   const kits::TyTreeRows rows = kits::TyTreeRows::flatten(source, std::nullopt, std::nullopt);
   EXPECT_EQ(rows.rows.size(), 4u);
   EXPECT_TRUE(rows.repeatSkipped);
+}
+
+TEST_F(SidebarTreeTest, ChildPagesListFollowsTheSubPages) {
+  const Page parent = makePage("parent");
+  const Page first = makePage("first", parent.uid);
+  const Page table = makeCollection("table", parent.uid);
+  makeEntry(table, "entry");
+  std::vector<Uids> built;
+  ChildPagesList list(*db, parent.uid, [&](const std::vector<Page>& pages) {
+    Uids uids;
+    for (const Page& p : pages) uids.push_back(p.uid);
+    built.push_back(uids);
+  });
+  EXPECT_EQ(list.viewKey(), QString::fromStdString("inspector-subpages-" + parent.uid));
+  waitUntil([&] { return built.size() == 2; });
+  EXPECT_EQ(built[0], Uids{});
+  EXPECT_EQ(built[1], (Uids{first.uid, table.uid}));
+  awaitTask(PageTrash(*pages, *unitOfWork).moveToTrash(first.uid));
+  waitUntil([&] { return built.size() == 3; });
+  EXPECT_EQ(built[2], Uids{table.uid});
 }
 
 }  // namespace
