@@ -27,8 +27,12 @@ constexpr int kTreeFanOut = 8;
 constexpr int kTreeExpanded = 300;
 
 std::string treeUid(long n) {
-  std::string text = std::to_string(n);
-  return "1" + std::string(31 - text.size(), '0') + text;
+  // Built by appending, which GCC 12 does not misreport as an overflow.
+  const std::string digits = std::to_string(n);
+  std::string text(1, '1');
+  text.append(31 - digits.size(), '0');
+  text += digits;
+  return text;
 }
 
 struct TreeWorld {

@@ -236,9 +236,9 @@ TEST_F(SidebarTreeTest, ChildPagesListFollowsTheSubPages) {
   const Page table = makeCollection("table", parent.uid);
   makeEntry(table, "entry");
   std::vector<Uids> built;
-  ChildPagesList list(*db, parent.uid, [&](const std::vector<Page>& pages) {
+  ChildPagesList list(*db, parent.uid, [&](const std::vector<Page>& children) {
     Uids uids;
-    for (const Page& p : pages) uids.push_back(p.uid);
+    for (const Page& p : children) uids.push_back(p.uid);
     built.push_back(uids);
   });
   EXPECT_EQ(list.viewKey(), QString::fromStdString("inspector-subpages-" + parent.uid));
