@@ -234,7 +234,7 @@ void SidebarView::showPinned(const SidebarTreeState& state) {
 void SidebarView::showRecent(const SidebarTreeState& state) {
   clearSidebarColumn(recentBody_);
   recentSection_->setVisible(showRecent_ && !state.recent.empty());
-  if (!recentSection_->isVisibleTo(this) && !showRecent_) return;
+  if (!showRecent_) return;
   for (const RecentPage& recent : state.recent) {
     std::vector<kits::TyMenuEntry> menu;
     if (handlers_.pageMenu) menu = handlers_.pageMenu(recent.page, PageMenuOrigin::list, {});
