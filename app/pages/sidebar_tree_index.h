@@ -1,0 +1,27 @@
+// The sidebar's rows arranged for the tree view, rebuilt in one pass on
+// every build: the top-level items, the children of each parent (both in
+// row order), and every item by uid. An item whose parent is not among the
+// rows is reachable only by uid.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "store/pages/page_tree_query.h"
+
+namespace vellumo {
+
+struct SidebarTreeIndex {
+  std::vector<const PageTreeItem*> roots;
+  std::unordered_map<std::string, std::vector<const PageTreeItem*>> childrenByParent;
+  std::unordered_map<std::string, const PageTreeItem*> byUid;
+
+  // Points into `rows`, which must outlive the index.
+  static SidebarTreeIndex build(const std::vector<PageTreeItem>& rows);
+
+  const std::vector<const PageTreeItem*>& childrenOf(const std::string& uid) const;
+  const PageTreeItem* find(const std::string& uid) const;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,35 @@
+// What the sidebar shows: the page tree (the top-level pages and the
+// children of every expanded page), the pinned and recent pages, and the
+// sizes of the trash and the archive.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/pages/page.h"
+#include "store/pages/page_list_queries.h"
+#include "store/pages/page_tree_query.h"
+
+namespace vellumo {
+
+// Loading until the first tree rows arrive, then ready for good.
+enum class SidebarStatus { loading, ready };
+std::string_view sidebarStatusName(SidebarStatus status);
+
+struct SidebarTreeState {
+  SidebarStatus status = SidebarStatus::loading;
+  // In query order: by sort key, then uid, levels mixed.
+  std::vector<PageTreeItem> rows;
+  std::set<std::string> expanded;
+  std::vector<Page> pinned;
+  std::vector<RecentPage> recent;
+  std::int64_t trashCount = 0;
+  std::int64_t archivedCount = 0;
+
+  friend bool operator==(const SidebarTreeState&, const SidebarTreeState&) = default;
+};
+
+}  // namespace vellumo

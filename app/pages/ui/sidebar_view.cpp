@@ -1,0 +1,381 @@
+#include "pages/ui/sidebar_view.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/ty_text.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_paint.h"
+#include "kits/tessary/ui/ty_skeleton_list.h"
+#include "kits/tessary/workspace/ui/ty_sidebar.h"
+#include "pages/sidebar_tree_controller.h"
+#include "pages/sidebar_tree_index.h"
+
+namespace vellumo {
+namespace {
+
+using kits::TySidebarItem;
+
+constexpr int kSidebarBadgeCap = 999;
+constexpr double kSidebarIconSize = 16, kSidebarIconGap = 8;
+
+kits::FwIcons fallbackIcon(const Page& page) {
+  return page.kind == PageKind::collection ? kits::FwIcons::collection : kits::FwIcons::file;
+}
+
+// A page's own icon when it is a character (an emoji), else none: stored
+// pictures are drawn by the page header, the rows show the fallback.
+QString characterIcon(const Page& page) {
+  if (!page.icon || page.icon->empty() || page.icon->rfind("att:", 0) == 0) return {};
+  return QString::fromStdString(*page.icon);
+}
+
+// A vertical stack whose children are replaced on every build.
+QWidget* newSidebarColumn() {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return body;
+}
+
+void clearSidebarColumn(QWidget* body) {
+  QLayout* column = body->layout();
+  while (QLayoutItem* item = column->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+}
+
+// The leading icon of a pinned or recent row.
+class SidebarPageIcon final : public QWidget {
+ public:
+  explicit SidebarPageIcon(const Page& page) : character_(characterIcon(page)), fallback_(fallbackIcon(page)) {
+    setFixedSize(int(kSidebarIconSize), int(kSidebarIconSize));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  QSize sizeHint() const override { return {int(kSidebarIconSize), int(kSidebarIconSize)}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (!character_.isEmpty()) {
+      kits::TyPaint::text(p, rect(), character_, kits::TyText::body(this), Qt::AlignCenter);
+    } else {
+      kits::TyPaint::icon(p, this, fallback_, rect(), kits::FwTheme::of(this).icon);
+    }
+  }
+
+ private:
+  QString character_;
+  kits::FwIcons fallback_;
+};
+
+std::vector<kits::TyMenuItem> menuItemsOf(const std::vector<kits::TyMenuEntry>& entries) {
+  std::vector<kits::TyMenuItem> items;
+  for (const kits::TyMenuEntry& entry : entries) {
+    if (const kits::TyMenuItem* item = entry.item()) items.push_back(*item);
+  }
+  return items;
+}
+
+}  // namespace
+
+SidebarView::SidebarView(SidebarTreeController& controller, SidebarTexts texts, SidebarHandlers handlers,
+                         QWidget* account, QWidget* parent)
+    : QWidget(parent), controller_(controller), texts_(std::move(texts)), handlers_(std::move(handlers)) {
+  if (!handlers_.altHeld) {
+    handlers_.altHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
+  }
+  pinnedBody_ = newSidebarColumn();
+  pinnedSection_ = new kits::TySidebarSection(texts_.pinned, {pinnedBody_});
+
+  auto* pagesBody = newSidebarColumn();
+  placeholder_ = new kits::TySkeletonList(kPlaceholderRows);
+  tree_ = new kits::TyTreeView;
+  tree_->setObjectName("sidebar-tree");
+  auto* emptyLabel = new QLabel(texts_.empty);
+  emptyLabel->setObjectName("workspace-sidebar-empty");
+  emptyLabel->setContentsMargins(12, 8, 12, 8);
+  emptyLabel->setFont(kits::TyText::body(emptyLabel).font());
+  QPalette palette = emptyLabel->palette();
+  palette.setColor(QPalette::WindowText, kits::FwTheme::of(this).textSecondary.toQColor());
+  emptyLabel->setPalette(palette);
+  empty_ = emptyLabel;
+  for (QWidget* w : {placeholder_, static_cast<QWidget*>(tree_), empty_}) pagesBody->layout()->addWidget(w);
+  auto* pagesSection = new kits::TySidebarSection(texts_.pages, {pagesBody});
+
+  recentBody_ = newSidebarColumn();
+  auto* seeAll = new kits::TyButton(texts_.seeAll, kits::TyButtonKind::text);
+  seeAll->setObjectName("sidebar-recent-see-all");
+  seeAll->setOnPressed([this] {
+    if (handlers_.seeAllRecent) handlers_.seeAllRecent();
+  });
+  recentSection_ = new kits::TySidebarSection(texts_.recent, {recentBody_}, seeAll);
+
+  const auto place = [this](kits::TySidebarItem*& row, SidebarPlace which, const QString& label, kits::FwIcons icon,
+                            const char* key) {
+    row = new TySidebarItem(label, icon);
+    row->setObjectName(key);
+    row->setOnSelect([this, which] {
+      if (handlers_.openPlace) handlers_.openPlace(which, false);
+    });
+    row->setOnOpenInNewTab([this, which] {
+      if (handlers_.openPlace) handlers_.openPlace(which, true);
+    });
+    return row;
+  };
+  place(mapRow_, SidebarPlace::map, texts_.map, kits::FwIcons::graph, "sidebar-map");
+  place(trashRow_, SidebarPlace::trash, texts_.trash, kits::FwIcons::trashCan, "sidebar-trash");
+  place(archiveRow_, SidebarPlace::archive, texts_.archived, kits::FwIcons::archive, "sidebar-archived");
+  if (account) account->setObjectName("sidebar-account");
+  auto* footer = new kits::TySidebarFooter({mapRow_, trashRow_, archiveRow_}, account ? account : new QWidget);
+
+  auto* sidebar = new kits::TySidebar(buildHeader(), {pinnedSection_, pagesSection, recentSection_}, footer,
+                                      texts_.label);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(sidebar);
+
+  subscription_ = controller_.subscribe([this](const SidebarTreeState& state) { show(state); });
+  show(controller_.state());
+}
+
+SidebarView::~SidebarView() = default;
+
+QWidget* SidebarView::buildHeader() {
+  auto* header = new QWidget;
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(8, 4, 8, 4);
+  row->setSpacing(2);
+  row->addStretch(1);
+  auto* search = new kits::TyIconButton(kits::FwIcons::search, texts_.search);
+  search->setObjectName("sidebar-search");
+  search->setShortcut(kits::TyShortcut::primary(Qt::Key_K));
+  search->setOnPressed([this] {
+    if (handlers_.search) handlers_.search();
+  });
+  auto* create = new kits::TyIconButton(kits::FwIcons::plus, texts_.create);
+  create->setObjectName("sidebar-create");
+  create->setOnPressed([this, create] {
+    const std::vector<kits::TyMenuEntry> entries = {
+        kits::TyMenuItem{.label = texts_.newPage,
+                         .onSelected = handlers_.newPage,
+                         .shortcut = kits::TyShortcut::primary(Qt::Key_N),
+                         .icon = kits::FwIcons::file},
+        kits::TyMenuItem{.label = texts_.newCollection,
+                         .onSelected = handlers_.newCollection,
+                         .shortcut = kits::TyShortcut::primary(Qt::Key_N, true),
+                         .icon = kits::FwIcons::collection}};
+    kits::TyContextMenu::showBelow(create, entries);
+  });
+  row->addWidget(search);
+  row->addWidget(create);
+  return header;
+}
+
+void SidebarView::setCurrent(SidebarCurrent current) {
+  if (current == current_) return;
+  current_ = std::move(current);
+  show(controller_.state());
+}
+
+void SidebarView::setShowRecent(bool show) {
+  if (show == showRecent_) return;
+  showRecent_ = show;
+  showRecent(controller_.state());
+}
+
+void SidebarView::show(const SidebarTreeState& state) {
+  showPinned(state);
+  showTree(state);
+  showRecent(state);
+  showFooter(state);
+}
+
+void SidebarView::openRow(const Page& page) {
+  const auto& open = handlers_.altHeld() ? handlers_.openBeside : handlers_.openPage;
+  if (open) open(page);
+}
+
+TySidebarItem* SidebarView::pageRow(const Page& page, const QString& key, std::vector<kits::TyMenuEntry> menu) {
+  auto* row = new TySidebarItem(page.title.empty() ? texts_.untitled : QString::fromStdString(page.title));
+  row->setObjectName(key);
+  row->setLeading(new SidebarPageIcon(page));
+  row->setMenuItems(menuItemsOf(menu));
+  row->setOnSelect([this, page] { openRow(page); });
+  row->setOnOpenInNewTab([this, page] {
+    if (handlers_.openInNewTab) handlers_.openInNewTab(page);
+  });
+  return row;
+}
+
+void SidebarView::showPinned(const SidebarTreeState& state) {
+  clearSidebarColumn(pinnedBody_);
+  pinnedSection_->setVisible(!state.pinned.empty());
+  for (const Page& page : state.pinned) {
+    std::vector<kits::TyMenuEntry> menu;
+    if (handlers_.pageMenu) menu = handlers_.pageMenu(page, PageMenuOrigin::pinned, state.pinned);
+    TySidebarItem* row = pageRow(page, "sidebar-pinned-" + QString::fromStdString(page.uid), std::move(menu));
+    row->setItemSelected(current_.pageUid == page.uid);
+    pinnedBody_->layout()->addWidget(row);
+  }
+}
+
+void SidebarView::showRecent(const SidebarTreeState& state) {
+  clearSidebarColumn(recentBody_);
+  recentSection_->setVisible(showRecent_ && !state.recent.empty());
+  if (!showRecent_) return;
+  for (const RecentPage& recent : state.recent) {
+    std::vector<kits::TyMenuEntry> menu;
+    if (handlers_.pageMenu) menu = handlers_.pageMenu(recent.page, PageMenuOrigin::list, {});
+    recentBody_->layout()->addWidget(
+        pageRow(recent.page, "sidebar-recent-" + QString::fromStdString(recent.page.uid), std::move(menu)));
+  }
+}
+
+void SidebarView::showFooter(const SidebarTreeState& state) {
+  const auto badge = [](std::int64_t n) {
+    return n == 0 ? std::nullopt : std::optional<int>(int(std::min<std::int64_t>(n, 1 << 30)));
+  };
+  trashRow_->setCount(badge(state.trashCount));
+  archiveRow_->setCount(badge(state.archivedCount));
+  mapRow_->setItemSelected(current_.place == SidebarPlace::map);
+  trashRow_->setItemSelected(current_.place == SidebarPlace::trash);
+  archiveRow_->setItemSelected(current_.place == SidebarPlace::archive);
+}
+
+void SidebarView::showTree(const SidebarTreeState& state) {
+  const bool loading = state.status == SidebarStatus::loading;
+  // The index points into the state's rows: both live in this holder, which
+  // every callback below reads through.
+  auto held = std::make_shared<std::pair<std::vector<PageTreeItem>, SidebarTreeIndex>>();
+  held->first = state.rows;
+  held->second = SidebarTreeIndex::build(held->first);
+  const SidebarTreeIndex& index = held->second;
+  placeholder_->setVisible(loading);
+  empty_->setVisible(!loading && index.roots.empty());
+  tree_->setVisible(!loading && !index.roots.empty());
+  if (loading) return;
+
+  const auto expanded = std::make_shared<std::set<std::string>>(state.expanded);
+  const auto itemOf = [held](const kits::TyTreeItem& uid) { return held->second.find(uid.toStdString()); };
+  const auto siblingsOf = [held](const Page& page) {
+    std::vector<Page> siblings;
+    const auto& level = page.parentUid ? held->second.childrenOf(*page.parentUid) : held->second.roots;
+    for (const PageTreeItem* item : level) siblings.push_back(item->page);
+    return siblings;
+  };
+  const auto menuOf = [this, siblingsOf](const Page& page) {
+    return handlers_.pageMenu ? handlers_.pageMenu(page, PageMenuOrigin::tree, siblingsOf(page))
+                              : std::vector<kits::TyMenuEntry>{};
+  };
+
+  kits::TyTreeViewProps props;
+  for (const PageTreeItem* root : index.roots) props.source.roots.push_back(QString::fromStdString(root->page.uid));
+  props.source.childrenOf = [held](const kits::TyTreeItem& uid) {
+    std::vector<kits::TyTreeItem> children;
+    for (const PageTreeItem* child : held->second.childrenOf(uid.toStdString())) {
+      children.push_back(QString::fromStdString(child->page.uid));
+    }
+    return children;
+  };
+  props.source.hasChildren = [itemOf](const kits::TyTreeItem& uid) {
+    const PageTreeItem* item = itemOf(uid);
+    return item != nullptr && item->hasChildren;
+  };
+  props.source.isExpanded = [expanded](const kits::TyTreeItem& uid) { return expanded->contains(uid.toStdString()); };
+  props.onExpansionChanged = [this](const kits::TyTreeItem& uid, bool expand) {
+    scope_.start(controller_.send(SidebarNodeExpanded{uid.toStdString(), expand}), "sidebar");
+  };
+  props.rowLabel = [this, itemOf](const kits::TyTreeRow& row) {
+    const PageTreeItem* item = itemOf(row.item);
+    if (item == nullptr) return QString();
+    return item->page.title.empty() ? texts_.untitled : QString::fromStdString(item->page.title);
+  };
+  props.rowPainter = [this, itemOf](QPainter& p, const QRectF& box, const kits::TyTreeRow& row) {
+    const PageTreeItem* item = itemOf(row.item);
+    if (item == nullptr) return;
+    const Page& page = item->page;
+    const QRectF iconBox(box.left(), box.center().y() - kSidebarIconSize / 2, kSidebarIconSize, kSidebarIconSize);
+    const QString character = characterIcon(page);
+    if (!character.isEmpty()) {
+      kits::TyPaint::text(p, iconBox, character, kits::TyText::body(tree_), Qt::AlignCenter);
+    } else {
+      kits::TyPaint::icon(p, tree_, fallbackIcon(page), iconBox, kits::FwTheme::of(tree_).icon);
+    }
+    QRectF titleBox = box.adjusted(kSidebarIconSize + kSidebarIconGap, 0, 0, 0);
+    if (page.kind == PageKind::collection && !row.active) {
+      const QString count = QString::number(std::min<std::int64_t>(item->entryCount, kSidebarBadgeCap));
+      const kits::FwTextStyle style = kits::TyText::captionSecondary(tree_);
+      const double width = kits::TyPaint::textWidth(count, style) + 12;
+      const QRectF badge(box.right() - width - 4, box.center().y() - 9, width, 18);
+      kits::TyPaint::roundedFill(p, badge, 9, kits::FwTheme::of(tree_).textSecondary.withAlpha(0.14));
+      kits::TyPaint::text(p, badge, count, style, Qt::AlignCenter);
+      titleBox.setRight(badge.left() - 4);
+    }
+    const QString title = page.title.empty() ? texts_.untitled : QString::fromStdString(page.title);
+    kits::TyPaint::text(p, titleBox, title, row.selected ? kits::TyText::bodyStrong(tree_) : kits::TyText::body(tree_));
+  };
+  props.trailingBuilder = [this, itemOf, menuOf](const kits::TyTreeRow& row) {
+    std::vector<QWidget*> actions;
+    const PageTreeItem* item = itemOf(row.item);
+    if (item == nullptr) return actions;
+    const Page page = item->page;
+    if (page.kind != PageKind::collection) {
+      auto* add = new kits::TyIconButton(kits::FwIcons::plus, texts_.newSubpage, nullptr, 24);
+      add->setObjectName("sidebar-add-" + row.item);
+      add->setOnPressed([this, page] {
+        if (handlers_.newSubpage) handlers_.newSubpage(page);
+      });
+      actions.push_back(add);
+    }
+    auto* more = new kits::TyIconButton(kits::FwIcons::verticalEllipses, texts_.rowActions, nullptr, 24);
+    more->setObjectName("sidebar-more-" + row.item);
+    more->setOnPressed([more, page, menuOf] { kits::TyContextMenu::showBelow(more, menuOf(page)); });
+    actions.push_back(more);
+    return actions;
+  };
+  if (current_.pageUid) props.selected = QString::fromStdString(*current_.pageUid);
+  props.onActivate = [this, itemOf](const kits::TyTreeItem& uid) {
+    if (const PageTreeItem* item = itemOf(uid)) openRow(item->page);
+  };
+  props.onSecondaryActivate = [this, itemOf](const kits::TyTreeItem& uid) {
+    const PageTreeItem* item = itemOf(uid);
+    if (item != nullptr && handlers_.openInNewTab) handlers_.openInNewTab(item->page);
+  };
+  props.onContextMenu = [this, itemOf, menuOf](const kits::TyTreeItem& uid, QPoint globalPos) {
+    if (const PageTreeItem* item = itemOf(uid)) kits::TyContextMenu::show(tree_, menuOf(item->page), globalPos);
+  };
+  props.rowHeight = 33;
+  props.semanticLabel = texts_.pages;
+  tree_->build(std::move(props));
+}
+
+TySidebarItem* SidebarView::pinnedRow(const std::string& uid) const {
+  return pinnedBody_->findChild<TySidebarItem*>("sidebar-pinned-" + QString::fromStdString(uid));
+}
+
+TySidebarItem* SidebarView::recentRow(const std::string& uid) const {
+  return recentBody_->findChild<TySidebarItem*>("sidebar-recent-" + QString::fromStdString(uid));
+}
+
+TySidebarItem* SidebarView::placeRow(SidebarPlace place) const {
+  switch (place) {
+    case SidebarPlace::map: return mapRow_;
+    case SidebarPlace::trash: return trashRow_;
+    case SidebarPlace::archive: return archiveRow_;
+  }
+  return nullptr;
+}
+
+}  // namespace vellumo

@@ -1,0 +1,121 @@
+// SidebarView: the workspace's left pane on the desktop kit's sidebar. A
+// header with the search and create buttons; the pinned pages, the page
+// tree and the recent pages; a footer with the map, the trash, the archive
+// and the account control. It shows the SidebarTreeController's state and
+// rebuilds its sections on every change; the tree keeps one view, which
+// paints only the rows in sight, so long trees cost no widget per row.
+//
+// Every page row opens by the same rule: with an Alt key held, beside the
+// active tab; otherwise in place. The primary modifier or a middle click
+// opens in a new tab instead.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kits/tessary/ty_menu_entry.h"
+#include "pages/menu/page_menu.h"
+#include "pages/sidebar_tree_state.h"
+#include "platform/subscription.h"
+#include "platform/task_scope.h"
+
+namespace vellumo {
+
+namespace kits {
+class TySidebarItem;
+class TySidebarSection;
+class TyTreeView;
+}  // namespace kits
+
+class SidebarTreeController;
+
+struct SidebarTexts {
+  QString search, create, newPage, newCollection;
+  QString pinned, pages, recent, seeAll, empty;
+  QString map, trash, archived, label;
+  QString untitled, newSubpage, rowActions;
+  // "No entries", "1 entry", "n entries".
+  std::function<QString(std::int64_t)> entryCount;
+};
+
+enum class SidebarPlace { map, trash, archive };
+
+// What the rows ask for; the workspace supplies them.
+struct SidebarHandlers {
+  std::function<void(const Page&)> openPage, openBeside, openInNewTab, newSubpage;
+  // The page menu's entries for a row of `origin` with its neighbours.
+  std::function<std::vector<kits::TyMenuEntry>(const Page&, PageMenuOrigin, const std::vector<Page>& neighbours)>
+      pageMenu;
+  std::function<void()> search, newPage, newCollection, seeAllRecent;
+  // A footer row; `newTab` opens it in a new background tab.
+  std::function<void(SidebarPlace, bool newTab)> openPlace;
+  // True while an Alt key is held (the toolkit's keyboard state by default).
+  std::function<bool()> altHeld;
+};
+
+// What the active pane shows.
+struct SidebarCurrent {
+  std::optional<std::string> pageUid;
+  std::optional<SidebarPlace> place;
+  friend bool operator==(const SidebarCurrent&, const SidebarCurrent&) = default;
+};
+
+class SidebarView final : public QWidget {
+ public:
+  static constexpr int kPlaceholderRows = 6;
+
+  // Borrows `controller`, which must outlive the view; `account` is the
+  // account and sync control, owned by the view from now on.
+  SidebarView(SidebarTreeController& controller, SidebarTexts texts, SidebarHandlers handlers,
+              QWidget* account = nullptr, QWidget* parent = nullptr);
+  ~SidebarView() override;
+
+  void setCurrent(SidebarCurrent current);
+  // Whether Recent shows at all (the home settings' choice).
+  void setShowRecent(bool show);
+
+  kits::TyTreeView* tree() const { return tree_; }
+  // The row that opens a pinned or recent page, or a footer row.
+  kits::TySidebarItem* pinnedRow(const std::string& uid) const;
+  kits::TySidebarItem* recentRow(const std::string& uid) const;
+  kits::TySidebarItem* placeRow(SidebarPlace place) const;
+  kits::TySidebarSection* pinnedSection() const { return pinnedSection_; }
+  kits::TySidebarSection* recentSection() const { return recentSection_; }
+  QWidget* emptyText() const { return empty_; }
+  QWidget* placeholder() const { return placeholder_; }
+
+ private:
+  void show(const SidebarTreeState& state);
+  void showPinned(const SidebarTreeState& state);
+  void showRecent(const SidebarTreeState& state);
+  void showTree(const SidebarTreeState& state);
+  void showFooter(const SidebarTreeState& state);
+  void openRow(const Page& page);
+  kits::TySidebarItem* pageRow(const Page& page, const QString& key, std::vector<kits::TyMenuEntry> menu);
+  QWidget* buildHeader();
+
+  SidebarTreeController& controller_;
+  SidebarTexts texts_;
+  SidebarHandlers handlers_;
+  SidebarCurrent current_;
+  bool showRecent_ = true;
+
+  kits::TySidebarSection* pinnedSection_ = nullptr;
+  QWidget* pinnedBody_ = nullptr;
+  kits::TySidebarSection* recentSection_ = nullptr;
+  QWidget* recentBody_ = nullptr;
+  kits::TyTreeView* tree_ = nullptr;
+  QWidget* empty_ = nullptr;
+  QWidget* placeholder_ = nullptr;
+  kits::TySidebarItem* mapRow_ = nullptr;
+  kits::TySidebarItem* trashRow_ = nullptr;
+  kits::TySidebarItem* archiveRow_ = nullptr;
+  Subscription subscription_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo

@@ -1,0 +1,50 @@
+// The page tree, one level at a time: the live pages under a set of
+// parents (and, when asked, the top-level pages), each with whether it has
+// live sub-pages of its own and, for a collection, how many live entries it
+// holds. The sidebar watches the roots with the children of its expanded
+// pages; the move dialog reads one level at a time.
+//
+// Only the listed levels are read, never a whole subtree, so stored data
+// whose parents run in a circle costs no more than a proper tree.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/engine/sql_value.h"
+#include "store/engine/watched_query.h"
+#include "store/pages/page.h"
+
+namespace vellumo {
+
+class AppDatabase;
+class SqlSession;
+
+struct PageTreeItem {
+  Page page;
+  // The page has a live sub-page that is neither an entry nor a template.
+  bool hasChildren = false;
+  // A collection's live entries (templates not counted); 0 for a page.
+  std::int64_t entryCount = 0;
+  friend bool operator==(const PageTreeItem&, const PageTreeItem&) = default;
+};
+
+struct PageTreeQuery {
+  // The live pages whose parent is one of `parentUids`, and the top-level
+  // ones too when `withRoots`; no parents and no roots read the top level.
+  // By sort key, then uid.
+  std::vector<std::string> parentUids;
+  bool withRoots = false;
+
+  std::string sql() const;
+  SqlArgs args() const;
+  std::vector<PageTreeItem> load(SqlSession& session) const;
+  // Runs again after every committed write to the pages.
+  WatchSubscription watch(AppDatabase& database, std::function<void(std::vector<PageTreeItem>)> onResult) const;
+
+  static std::vector<PageTreeItem> fromRows(const SqlRows& rows);
+};
+
+}  // namespace vellumo

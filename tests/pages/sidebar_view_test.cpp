@@ -1,0 +1,251 @@
+// The sidebar on a real database: which sections show when, the open rule
+// of every kind of row (Alt opens beside, the primary modifier or a middle
+// click in a new tab), the tree's expansion going back to the state holder,
+// and a deep tree in both themes written as PNGs (into $VELLUMO_GALLERY_DIR
+// when set) for review.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/workspace/ui/ty_sidebar.h"
+#include "pages/sidebar_tree_controller.h"
+#include "pages/ui/sidebar_view.h"
+#include "store/pages_fixture.h"
+#include "support/fake_preference_store.h"
+
+namespace vellumo {
+namespace {
+
+using kits::FwBrightness;
+using kits::FwTheme;
+using testing::awaitTask;
+
+QString sidebarShotDir() {
+  static QTemporaryDir temp;
+  const QString env = qEnvironmentVariable("VELLUMO_GALLERY_DIR");
+  if (env.isEmpty()) return temp.path();
+  QDir().mkpath(env);
+  return env;
+}
+
+SidebarTexts englishSidebar() {
+  SidebarTexts t;
+  t.search = "Search";
+  t.create = "Create";
+  t.newPage = "New page";
+  t.newCollection = "New collection";
+  t.pinned = "Pinned";
+  t.pages = "Pages";
+  t.recent = "Recent";
+  t.seeAll = "See all";
+  t.empty = "No pages yet";
+  t.map = "Map";
+  t.trash = "Trash";
+  t.archived = "Archived";
+  t.label = "Sidebar";
+  t.untitled = "Untitled";
+  t.newSubpage = "New Subpage";
+  t.rowActions = "Page actions";
+  t.entryCount = [](std::int64_t n) {
+    return n == 0 ? QString("No entries") : n == 1 ? QString("1 entry") : QString("%1 entries").arg(n);
+  };
+  return t;
+}
+
+// What the rows asked for, one line each.
+struct SidebarCalls {
+  QStringList lines;
+  bool alt = false;
+  SidebarHandlers handlers() {
+    const auto page = [this](const char* what) {
+      return [this, what](const Page& p) { lines << QString("%1 %2").arg(what, QString::fromStdString(p.title)); };
+    };
+    SidebarHandlers h;
+    h.openPage = page("open");
+    h.openBeside = page("beside");
+    h.openInNewTab = page("new tab");
+    h.newSubpage = page("subpage");
+    h.openPlace = [this](SidebarPlace place, bool newTab) {
+      lines << QString("place %1%2").arg(int(place)).arg(newTab ? " new tab" : "");
+    };
+    h.altHeld = [this] { return alt; };
+    return h;
+  }
+};
+
+class SidebarViewTest : public testing::PagesTest {
+ protected:
+  void TearDown() override {
+    window.reset();
+    controller.reset();
+    PagesTest::TearDown();
+  }
+  SidebarView& open(bool load = true) {
+    controller = std::make_unique<SidebarTreeController>(*db, prefs);
+    window = std::make_unique<QWidget>();
+    kits::AppTheme::provide(window.get(), kits::AppTheme::data(FwBrightness::light, FwTheme::defaultLight()));
+    view = new SidebarView(*controller, englishSidebar(), calls.handlers(), nullptr, window.get());
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window->resize(280, 700);
+    window->show();
+    if (load) {
+      awaitTask(controller->send(SidebarLoadRequested{}));
+      waitUntil([&] { return controller->state().status == SidebarStatus::ready; });
+    }
+    return *view;
+  }
+  void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+
+  testing::FakePreferenceStore prefs;
+  SidebarCalls calls;
+  std::unique_ptr<SidebarTreeController> controller;
+  std::unique_ptr<QWidget> window;
+  SidebarView* view = nullptr;
+};
+
+TEST_F(SidebarViewTest, SectionsShowOnlyWithSomethingInThem) {
+  open(false);
+  EXPECT_TRUE(view->placeholder()->isVisibleTo(window.get()));
+  EXPECT_FALSE(view->tree()->isVisibleTo(window.get()));
+  awaitTask(controller->send(SidebarLoadRequested{}));
+  waitUntil([&] { return controller->state().status == SidebarStatus::ready; });
+  EXPECT_FALSE(view->placeholder()->isVisibleTo(window.get()));
+  EXPECT_TRUE(view->emptyText()->isVisibleTo(window.get()));
+  EXPECT_FALSE(view->pinnedSection()->isVisibleTo(window.get()));
+  EXPECT_FALSE(view->recentSection()->isVisibleTo(window.get()));
+
+  const Page a = makePage("a");
+  sql("UPDATE pages SET favorite_key = 'a1' WHERE uid = ?", {a.uid});
+  sql("INSERT INTO page_visits (page_uid, opened_at) VALUES (?, 5)", {a.uid});
+  waitUntil([&] { return !controller->state().pinned.empty() && !controller->state().recent.empty(); });
+  EXPECT_TRUE(view->tree()->isVisibleTo(window.get()));
+  EXPECT_FALSE(view->emptyText()->isVisibleTo(window.get()));
+  EXPECT_TRUE(view->pinnedSection()->isVisibleTo(window.get()));
+  EXPECT_NE(view->pinnedRow(a.uid), nullptr);
+  EXPECT_TRUE(view->recentSection()->isVisibleTo(window.get()));
+  view->setShowRecent(false);
+  EXPECT_FALSE(view->recentSection()->isVisibleTo(window.get()));
+  view->setShowRecent(true);
+  EXPECT_NE(view->recentRow(a.uid), nullptr);
+}
+
+TEST_F(SidebarViewTest, EveryRowOpensByTheSameRule) {
+  const Page a = makePage("a");
+  sql("UPDATE pages SET favorite_key = 'a1' WHERE uid = ?", {a.uid});
+  sql("INSERT INTO page_visits (page_uid, opened_at) VALUES (?, 5)", {a.uid});
+  open();
+  waitUntil([&] { return !controller->state().pinned.empty() && !controller->state().recent.empty(); });
+  settle();
+  struct Case {
+    const char* row;
+    bool alt;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers modifiers;
+    const char* called;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const std::vector<Case> cases = {
+      {"pinned", false, Qt::LeftButton, none, "open a"},
+      {"pinned", true, Qt::LeftButton, none, "beside a"},
+      {"recent", true, Qt::LeftButton, none, "beside a"},
+      {"recent", false, Qt::LeftButton, Qt::ControlModifier, "new tab a"},
+      {"pinned", false, Qt::MiddleButton, none, "new tab a"},
+      {"trash", false, Qt::LeftButton, none, "place 1"},
+      {"trash", false, Qt::MiddleButton, none, "place 1 new tab"},
+      {"archive", false, Qt::LeftButton, Qt::ControlModifier, "place 2 new tab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 alt %2 button %3").arg(c.row).arg(c.alt).arg(int(c.button)).toStdString());
+    calls.lines.clear();
+    calls.alt = c.alt;
+    const std::string row = c.row;
+    QWidget* target = row == "pinned"   ? static_cast<QWidget*>(view->pinnedRow(a.uid))
+                      : row == "recent" ? static_cast<QWidget*>(view->recentRow(a.uid))
+                      : row == "trash"  ? static_cast<QWidget*>(view->placeRow(SidebarPlace::trash))
+                                        : static_cast<QWidget*>(view->placeRow(SidebarPlace::archive));
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, c.button, c.modifiers, target->rect().center());
+    settle();
+    EXPECT_EQ(calls.lines, QStringList{c.called});
+  }
+  // The tree's rows: activation follows the rule, the secondary one opens a
+  // new tab.
+  calls.lines.clear();
+  calls.alt = true;
+  view->tree()->activateRow(0);
+  calls.alt = false;
+  view->tree()->activateRow(0);
+  EXPECT_EQ(calls.lines, (QStringList{"beside a", "open a"}));
+}
+
+TEST_F(SidebarViewTest, OpeningANodeExpandsItInTheStateAndShowsItsChildren) {
+  const Page a = makePage("a");
+  makePage("a1", a.uid);
+  const Page table = makeCollection("table");
+  for (int i = 0; i < 3; ++i) makeEntry(table, testing::numbered("entry ", i));
+  open();
+  waitUntil([&] { return view->tree()->rows().rows.size() == 2; });
+  EXPECT_TRUE(view->tree()->rows().rows[0].hasChildren);
+  EXPECT_FALSE(view->tree()->rows().rows[1].hasChildren);
+  view->tree()->toggleRow(0);
+  waitUntil([&] { return view->tree()->rows().rows.size() == 3; });
+  EXPECT_EQ(controller->state().expanded, (std::set<std::string>{a.uid}));
+  EXPECT_EQ(prefs.values[SidebarTreeController::kExpandedKey], "[\"" + a.uid + "\"]");
+  EXPECT_EQ(view->tree()->rowLabel(1), "a1");
+  // The collection offers no add button, a page does.
+  view->tree()->moveFocusTo(2);
+  view->tree()->setFocus();
+  settle();
+  EXPECT_EQ(window->findChild<QWidget*>("sidebar-add-" + QString::fromStdString(table.uid)), nullptr);
+  EXPECT_NE(window->findChild<QWidget*>("sidebar-more-" + QString::fromStdString(table.uid)), nullptr);
+}
+
+TEST_F(SidebarViewTest, DeepTreeInBothThemes) {
+  std::set<std::string> expanded;
+  std::optional<std::string> parent;
+  Page selected;
+  const char* titles[] = {"Handbook", "Engineering", "Platform", "Storage", "Write path", "Transactions",
+                          "Savepoints", "Nested rollbacks", "Edge cases", "A title long enough that it must be cut off"};
+  for (const char* title : titles) {
+    const Page page = makePage(title, parent);
+    makePage(std::string(title) + " notes", page.uid);
+    expanded.insert(page.uid);
+    parent = page.uid;
+    if (std::string(title) == "Storage") selected = page;
+  }
+  makePage("Journal");
+  const Page reading = makeCollection("Reading list");
+  for (int i = 0; i < 42; ++i) makeEntry(reading, testing::numbered("book ", i));
+  makePage("");
+  sql("UPDATE pages SET favorite_key = 'a1' WHERE title = 'Journal'");
+  sql("UPDATE pages SET icon = '📓' WHERE title = 'Journal'");
+  sql("INSERT INTO page_visits (page_uid, opened_at) SELECT uid, 1 FROM pages WHERE title = 'Storage'");
+  prefs.values[SidebarTreeController::kExpandedKey] = SidebarTreeController::encodeExpanded(expanded);
+  awaitTask(PageTrash(*pages, *unitOfWork).moveToTrash(makePage("gone").uid));
+
+  for (const auto& [name, brightness, theme] : {std::tuple{"light", FwBrightness::light, &FwTheme::defaultLight()},
+                                                 std::tuple{"dark", FwBrightness::dark, &FwTheme::defaultDark()}}) {
+    SCOPED_TRACE(name);
+    open();
+    kits::AppTheme::provide(window.get(), kits::AppTheme::data(brightness, *theme));
+    view->setCurrent({.pageUid = selected.uid});
+    waitUntil([&] { return view->tree()->rows().rows.size() == 23 && controller->state().trashCount == 1; });
+    window->resize(280, 820);
+    settle();
+    EXPECT_TRUE(window->grab().toImage().save(sidebarShotDir() + QString("/sidebar-deep-tree-%1.png").arg(name)));
+  }
+}
+
+}  // namespace
+}  // namespace vellumo
