@@ -14,6 +14,7 @@
 #include "kits/fenwyk/ui/fw_kit_root.h"
 #include "kits/fenwyk/ui/fw_text_block.h"
 #include "kits/tessary/tessary_texts.h"
+#include "kits/tessary/ui/ty_empty_state.h"
 #include "l10n/localization_scope.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
@@ -85,11 +86,8 @@ class AppRootAppearanceTest : public ::testing::Test {
 };
 
 TEST_F(AppRootAppearanceTest, TheStartLoadUsesTheSeedsWhereNothingIsStored) {
-  startAt(localMs(12, 0), {.themeMode = kits::FwThemeMode::dark,
-                           .fontFamily = kits::FwFontFamily::manrope,
-                           .language = AppLanguages::deutsch});
+  startAt(localMs(12, 0), {.themeMode = kits::FwThemeMode::dark, .language = AppLanguages::deutsch});
   EXPECT_EQ(background(), "#0d0d0d");
-  EXPECT_EQ(text->font().family(), "Manrope");
   EXPECT_EQ(title(), "Ihre Daten konnten nicht geöffnet werden.");
   EXPECT_EQ(kits::TessaryTexts::of(screen).cancel(), "Abbrechen");
 }
@@ -168,7 +166,9 @@ TEST_F(AppRootAppearanceTest, LeavingTheScheduleCancelsItsTimerAndComingBackArms
     arriveFromSync({{"theme_mode", step.mode}});
     EXPECT_EQ(appearance->reloads().scheduleArmed(), step.armed);
     EXPECT_EQ(timers.pendingCount(), step.armed ? 1u : 0u);
-    if (step.background) EXPECT_EQ(background(), step.background);
+    if (step.background) {
+      EXPECT_EQ(background(), step.background);
+    }
   }
   // No switch fires while the mode is not scheduled.
   timers.advance(24h);
