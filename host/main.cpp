@@ -1,6 +1,7 @@
 // The desktop host: creates the application, makes sure one instance runs per
 // user and data folder, and opens the main window around the app's root view.
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "single_instance.h"
+#include "startup/app_root_state.h"
+#include "startup/ui/app_root_view.h"
 #include "startup/ui/composition_root.h"
 #include "startup/ui/vellumo_application.h"
 
@@ -35,6 +38,22 @@ std::function<void()> firstFrameReport() {
     std::fputs("vellumo: first frame\n", stderr);
     std::fflush(stderr);
   };
+}
+
+// With VELLUMO_TEST_SHOW_ABOUT set, the app root's About command runs once
+// the workspace is shown, so a test under a display can see the dialog
+// without a menu to choose it from.
+void showAboutWhenReady(vellumo::CompositionRoot& composition) {
+  if (!std::getenv("VELLUMO_TEST_SHOW_ABOUT")) return;
+  auto* poll = new QTimer(QCoreApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [poll, &composition] {
+    vellumo::AppRootView* root = composition.appRoot();
+    if (!root || !root->state()) return;
+    poll->stop();
+    poll->deleteLater();
+    root->state()->about();
+  });
+  poll->start(200);
 }
 
 }  // namespace
@@ -77,6 +96,7 @@ int main(int argc, char** argv) {
             &vellumo::SystemClock::instance(), &vellumo::QtTimerSource::instance(), vellumo::SystemLanguages::current(),
             firstFrameReport()});
   composition.start(window);
+  showAboutWhenReady(composition);
 
   return app.exec();
 }

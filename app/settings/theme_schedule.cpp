@@ -15,4 +15,14 @@ ToolkitThemeMode ThemeSchedule::modeFor(kits::FwThemeMode mode, std::int64_t now
   return hour >= kLightFromHour && hour < kDarkFromHour ? ToolkitThemeMode::light : ToolkitThemeMode::dark;
 }
 
+std::int64_t ThemeSchedule::nextSwitch(std::int64_t nowMs, const QTimeZone& zone) {
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs, zone);
+  const int hour = now.time().hour();
+  QDate day = now.date();
+  int switchHour = kLightFromHour;
+  if (hour >= kDarkFromHour) day = day.addDays(1);
+  else if (hour >= kLightFromHour) switchHour = kDarkFromHour;
+  return QDateTime(day, QTime(switchHour, 0), zone).toMSecsSinceEpoch();
+}
+
 }  // namespace vellumo

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <QDateTime>
+
 #include "settings/app_preferences.h"
 #include "settings/settings_store.h"
 #include "support/await_task.h"
@@ -281,6 +283,26 @@ TEST(ThemeScheduleTest, ScheduledIsLightFromEightToBeforeEighteenLocalTime) {
   EXPECT_EQ(ThemeSchedule::modeFor(FwThemeMode::light, berlinMs(23, 0), berlin), ToolkitThemeMode::light);
   EXPECT_EQ(ThemeSchedule::modeFor(FwThemeMode::dark, berlinMs(12, 0), berlin), ToolkitThemeMode::dark);
   EXPECT_EQ(ThemeSchedule::modeFor(FwThemeMode::system, berlinMs(12, 0), berlin), ToolkitThemeMode::system);
+}
+
+TEST(ThemeScheduleTest, NextSwitchIsTheNextEightOrEighteenLocalTime) {
+  const QTimeZone berlin("Europe/Berlin");
+  constexpr std::int64_t kDay = 24 * 3600 * 1000;
+  const struct {
+    int hour, minute;
+    std::int64_t next;
+  } cases[] = {{0, 30, berlinMs(8, 0)},         {7, 59, berlinMs(8, 0)},  {8, 0, berlinMs(18, 0)},
+               {17, 59, berlinMs(18, 0)},       {18, 0, berlinMs(8, 0) + kDay},
+               {23, 59, berlinMs(8, 0) + kDay}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ThemeSchedule::nextSwitch(berlinMs(c.hour, c.minute), berlin), c.next) << c.hour << ":" << c.minute;
+  }
+  // The wall clock decides: the night summer time ends (25 October 2026)
+  // is an hour longer.
+  const std::int64_t before = QDateTime(QDate(2026, 10, 24), QTime(7, 0), berlin).toMSecsSinceEpoch();
+  const std::int64_t after = QDateTime(QDate(2026, 10, 24), QTime(19, 0), berlin).toMSecsSinceEpoch();
+  EXPECT_EQ(ThemeSchedule::nextSwitch(before, berlin) - before, 3600 * 1000);
+  EXPECT_EQ(ThemeSchedule::nextSwitch(after, berlin) - after, 14 * 3600 * 1000);
 }
 
 }  // namespace

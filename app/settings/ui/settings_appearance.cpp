@@ -29,8 +29,9 @@ kits::FwBrightness brightnessOf(std::optional<ToolkitThemeMode> mode) {
 
 }  // namespace
 
-SettingsAppearance::SettingsAppearance(AppSettingsModel& model, kits::FwKitRoot& kitRoot, QWidget& window)
-    : kitRoot_(kitRoot), window_(window) {
+SettingsAppearance::SettingsAppearance(AppSettingsModel& model, kits::FwKitRoot& kitRoot, QWidget& window,
+                                       LanguageHook languageChanged)
+    : kitRoot_(kitRoot), window_(window), languageChanged_(std::move(languageChanged)) {
   subscription_ = model.subscribe([this](const AppSettingsState& state) { apply(state); });
   apply(model.state());
 }
@@ -55,6 +56,7 @@ void SettingsAppearance::apply(const AppSettingsState& state) {
   const LocalizationScope* current = LocalizationScope::find(&window_);
   if (current && current->locale() == locale) return;
   LocalizationScope::install(&window_, locale);
+  if (languageChanged_) languageChanged_(locale);
   // Widgets read their texts again on this event; it reaches every child.
   QEvent changed(QEvent::LanguageChange);
   QCoreApplication::sendEvent(&window_, &changed);

@@ -4,6 +4,9 @@
 #include <QVBoxLayout>
 
 #include "platform/service_locator.h"
+#include "settings/app_settings_model.h"
+#include "settings/settings_store.h"
+#include "startup/ui/app_root_appearance.h"
 #include "platform/url_opener.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui_services/notice.h"
@@ -13,11 +16,16 @@
 namespace vellumo {
 
 CompositionRoot::CompositionRoot(QGuiApplication& app, StartupSequence::Environment environment)
-    : app_(app), services_(*environment.services), timers_(environment.timers), sequence_(std::move(environment)) {}
+    : app_(app),
+      services_(*environment.services),
+      clock_(environment.clock),
+      timers_(environment.timers),
+      sequence_(std::move(environment)) {}
 
 CompositionRoot::~CompositionRoot() {
   scope_.end();
   screens_.reset();
+  appearance_.reset();
   services_.clear();
 }
 
@@ -37,11 +45,21 @@ void CompositionRoot::showAppRoot(QMainWindow& window) {
   layout->addWidget(root);
 }
 
+// The settings state starts once the window is dressed from the app seeds;
+// from then on each loaded state restyles it.
+void CompositionRoot::followSettings(QMainWindow& window) {
+  appearance_ = std::make_unique<AppRootAppearance>(
+      AppRootAppearance::Parts{services_.get<AppSettingsModel>(), services_.get<SettingsStore>(), clock_, timers_},
+      *sequence_.kitRoot(), window);
+  appearance_->start(sequence_.seeds());
+}
+
 AppRootView* CompositionRoot::appRoot() const { return static_cast<AppRootView*>(root_.data()); }
 
 QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   co_await scope_.await([&] { return sequence_.run(window); });
   showAppRoot(window);
+  followSettings(window);
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(

@@ -25,6 +25,7 @@ class QWidget;
 namespace vellumo {
 
 class AppComposition;
+class AppRootAppearance;
 class AppRootView;
 class StartPhaseScreens;
 
@@ -45,16 +46,22 @@ class CompositionRoot {
   AppComposition* composition() const { return composition_.get(); }
   // The app root over the window; null until the start-up sequence has run.
   AppRootView* appRoot() const;
+  // The settings state's side of the app root; null until the start-up
+  // sequence has run.
+  AppRootAppearance* appearance() const { return appearance_.get(); }
 
  private:
   QCoro::Task<void> run(QMainWindow& window);
   QCoro::Task<void> prepare();
   void showAppRoot(QMainWindow& window);
+  void followSettings(QMainWindow& window);
 
   QGuiApplication& app_;
   ServiceLocator& services_;
+  const Clock* clock_;
   TimerSource* timers_;
   StartupSequence sequence_;
+  std::unique_ptr<AppRootAppearance> appearance_;
   std::unique_ptr<AppComposition> composition_;
   QPointer<QWidget> root_;  // the AppRootView
   std::shared_ptr<StartPhaseScreens> screens_;

@@ -64,6 +64,8 @@ StartupSequence::~StartupSequence() {
   DiagnosticLog::setTelemetryHook(nullptr);
 }
 
+kits::FwKitRoot* StartupSequence::kitRoot() const { return services_->kitRoot.get(); }
+
 void StartupSequence::readComputerName() {
   try {
     computerName_ = env_.device->computerName();

@@ -65,6 +65,8 @@ class StartupSequence {
   const AppSeeds& seeds() const { return seeds_; }
   bool lockOn() const { return lockOn_; }
   Telemetry* telemetry() const { return telemetry_.get(); }
+  // The component kit's root over the window; null until the UI has started.
+  kits::FwKitRoot* kitRoot() const;
 
   // The start-up step that adds the font licences to the licence registry:
   // the kit's three, then "Noto Sans Mono" (its text read on first use).
