@@ -17,6 +17,7 @@
 #include "attachments/sources/import_sources.h"
 #include "attachments/sources/page_attachment_importer.h"
 #include "attachments/ui/attachment_block_view.h"
+#include "attachments/ui/attachment_picture.h"
 #include "attachments_fixture.h"
 #include "editor/document/node_format.h"
 #include "editor/engine/editor_controller.h"
@@ -194,13 +195,15 @@ TEST_F(PageScreenAttachmentsTest, DroppedAndPastedFilesBecomeBlocksInPlaceThatSt
   screen->editor().setFocus();
   QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
   QCoreApplication::sendEvent(&screen->editor(), &paste);
-  waitUntil([&] { return documentShape().size() == 6; });
+  // The picture goes after the last block; the editor keeps an empty
+  // paragraph after a closing image for the caret.
+  const std::vector<std::string> afterPaste{"Paragraph a1", "image", "image", "file", "Paragraph a2", "image", ""};
+  waitUntil([&] { return documentShape() == afterPaste; });
   EXPECT_TRUE(toasts.empty());
 
   const std::vector<std::string> stored = storedShape();
   EXPECT_EQ(stored, (std::vector<std::string>{"paragraph", "image:sunrise.png", "image:forest.jpg", "file:report.pdf",
                                               "paragraph", "image:Pasted image.png"}));
-  EXPECT_EQ(documentShape().back(), "image");
   EXPECT_TRUE(fs::is_empty(temp / "paste-tmp"));  // the pasted picture's working file is gone
 
   // Every block is drawn by its own view over its slot, in document order
