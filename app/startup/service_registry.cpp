@@ -3,7 +3,12 @@
 #include <tuple>
 #include <utility>
 
+#include "attachments/attachment_availability.h"
+#include "attachments/attachment_file_store.h"
 #include "attachments/attachment_files.h"
+#include "attachments/attachment_importer.h"
+#include "attachments/attachment_locations.h"
+#include "attachments/download_attachment.h"
 #include "collections/collection_view_config.h"
 #include "collections/view_type.h"
 #include "diagnostics/app_folders.h"
@@ -41,6 +46,7 @@
 #include "startup/ui_services/service_locator_handle.h"
 #include "store/engine/app_database.h"
 #include "store/pages/archive_pages.h"
+#include "store/write/attachment_block_write.h"
 #include "store/write/attachment_store.h"
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
@@ -153,7 +159,10 @@ class EngineWake final : public SyncWake {
 void bindDatabaseBound(DatabaseBoundServices& bound) {
   bound.bind<PageRepository>("PageRepository");
   bound.bind<CollectionRepository>("CollectionRepository");
+  bound.bind<AttachmentRepository>("AttachmentRepository");
+  bound.bind<AttachmentDownloadStep>("AttachmentDownloads");
   bound.bind<AttachmentFiles>("AttachmentFiles");
+  bound.bind<AttachmentAvailability>("AttachmentBlobSync");
   bound.bind<SearchIndexWriter>("SearchIndexWriter");
   bound.bind<LinkQueries>("LinkQueries");
   bound.bind<HlcSource>("HlcSource");
@@ -282,7 +291,11 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto folder = std::make_shared<DeviceIdFolder>(l.get<SystemChannel>(), l.get<AppFolders>());
     return std::make_shared<InstallIdStore>([folder] { return folder->cachedDeviceIdDirectory(); });
   });
-  // 14 AttachmentDownloads (L), 15 AttachmentFolders (L): not in this build.
+  // 14 AttachmentDownloads (L): the download step; until sync fetches blobs
+  // a file that is not here has not arrived.
+  services.registerLazySingleton<AttachmentDownloadStep>([](L&) { return std::make_shared<NoDownloads>(); });
+  // 15 AttachmentFolders (L): the stored files' and thumbnails' paths.
+  lazyOver<AttachmentLocations, AppFolders>(services);
   // 16 AttachmentFiles (L): its sweep reads which files the attachment rows
   // still name, so it holds the database too.
   lazyOver<AttachmentFiles, AppDatabase, AppFolders>(services);
@@ -335,20 +348,36 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   registerStoreContext(services);
   // 43 HlcSource (L)
   lazyOver<HlcSource, SyncChangeSink>(services);
-  // 44 AttachmentBlobSync (L): not in this build.
+  // 44 AttachmentBlobSync (L): the availability of attachment files, with
+  // the arrivals counter the image and file blocks listen to.
+  lazyOver<AttachmentAvailability, AppDatabase, AttachmentLocations, AttachmentFiles, AttachmentDownloadStep>(services);
+  services.registerLazySingleton<AttachmentArrivals>([](L&) { return std::make_shared<AttachmentArrivals>(); });
   // 45 DatabaseOpener (F): it opens the StoreContext's database, taken
   // directly so the opening does not depend on sync being in the build.
   factoryOver<DatabaseOpener, AppDatabase, AppFolders, Clock>(services);
-  // 46 AttachmentRepository (L): not in this build. Its attachment rows
+  // 46 AttachmentRepository (L): it copies files in through a file store of
+  // its own over the folders and the sweep's holds. The attachment rows
   // store (AttachmentStore) is a plain view of the StoreContext, built for
   // each service that needs it.
+  services.registerLazySingleton<AttachmentRepository>([](L& l) {
+    auto heldFolders = l.get<AppFolders>();
+    auto files = l.get<AttachmentFiles>();
+    auto stamps = l.get<HlcSource>();
+    auto heldClock = l.get<Clock>();
+    auto store = holding(std::make_unique<AttachmentFileStore>(*heldFolders, *files), heldFolders, files);
+    return holding(std::make_unique<AttachmentRepository>(*store, *stamps, *heldClock), store, stamps, heldClock);
+  });
   // 47 AttachmentQueries (F), 48 ReadingPositions (F): not in this build.
   // 49 LinkQueries (L): stateless; its queries take the caller's session.
   services.registerLazySingleton<LinkQueries>([](L&) { return std::make_shared<LinkQueries>(); });
   // 50 LinkIndexWriter (L): not in this build.
   // 51 SearchIndexWriter (L): stateless, like LinkQueries.
   services.registerLazySingleton<SearchIndexWriter>([](L&) { return std::make_shared<SearchIndexWriter>(); });
-  // 52 ExportDataSource (F), 53 BackupService (F), 54 DownloadAttachment (F),
+  // 52 ExportDataSource (F), 53 BackupService (F): not in this build.
+  // 54 DownloadAttachment (F), with the thumbnails it makes for pictures.
+  factoryOver<AttachmentThumbnails, AttachmentLocations>(services);
+  factoryOver<DownloadAttachment, AppDatabase, AttachmentLocations, AttachmentAvailability, AttachmentThumbnails>(
+      services);
   // 55 SearchRepository (L), 56 CsvExportService (F): not in this build.
   // 57 AccountSyncController (L): not in this build; the lifecycle listener
   // wakes its engine through SyncWake, a factory over the engine registered
@@ -392,7 +421,10 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 81 CreateGuidePage (F): the guide's blocks go through SaveBlocks until
   // the block repository is in the build.
   factoryOver<CreateGuidePage, PageRepository, SaveBlocks, UnitOfWork>(services);
-  // 82 AttachmentImporter (F): not in this build.
+  // 82 AttachmentImporter (F): the row and the block go through an
+  // AttachmentBlockWrite of its own.
+  factoryOver<AttachmentBlockWrite, StoreContext, UnitOfWork, HlcSource>(services);
+  factoryOver<AttachmentImporter, AttachmentRepository, AttachmentBlockWrite, Clock>(services);
   // 83 PropertyOptionActions (F): its times come from the repository.
   factoryOver<PropertyOptionActions, CollectionRepository, UnitOfWork>(services);
   // 84 ViewService (F): not in this build.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -14,7 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "attachments/attachment_availability.h"
 #include "attachments/attachment_files.h"
+#include "attachments/attachment_importer.h"
+#include "attachments/attachment_locations.h"
+#include "attachments/download_attachment.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/crash_report_options.h"
 #include "diagnostics/crash_report_setup.h"
@@ -46,6 +52,7 @@
 #include "sync/sync_engine.h"
 #include "platform/secure_storage.h"
 #include "store/engine/app_database.h"
+#include "store/write/attachment_block_write.h"
 #include "store/pages/archive_pages.h"
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
@@ -147,6 +154,8 @@ const Listed kDataModuleToTelemetry = {
     {typeid(UnitOfWork), Kind::factory},                   // 11
     {typeid(PreferenceStore), Kind::factory},              // 12
     {typeid(InstallIdStore), Kind::lazySingleton},         // 13
+    {typeid(AttachmentDownloadStep), Kind::lazySingleton}, // 14 AttachmentDownloads
+    {typeid(AttachmentLocations), Kind::lazySingleton},    // 15 AttachmentFolders
     {typeid(AttachmentFiles), Kind::lazySingleton},        // 16
     {typeid(SettingsStore), Kind::lazySingleton},          // 17
     {typeid(SyncLocalStore), Kind::lazySingleton},         // 19
@@ -159,9 +168,14 @@ const Listed kDataModuleToTelemetry = {
 };
 const Listed kDataModuleAfterStoreContext = {
     {typeid(HlcSource), Kind::lazySingleton},             // 43
+    {typeid(AttachmentAvailability), Kind::lazySingleton}, // 44 AttachmentBlobSync
+    {typeid(AttachmentArrivals), Kind::lazySingleton},    // 44 its arrivals
     {typeid(DatabaseOpener), Kind::factory},              // 45
+    {typeid(AttachmentRepository), Kind::lazySingleton},  // 46
     {typeid(LinkQueries), Kind::lazySingleton},           // 49
     {typeid(SearchIndexWriter), Kind::lazySingleton},     // 51
+    {typeid(AttachmentThumbnails), Kind::factory},        // 54 its thumbnails
+    {typeid(DownloadAttachment), Kind::factory},          // 54
     {typeid(SyncWake), Kind::factory},                    // 57 AccountSyncController's wake
     {typeid(ComputePageStats), Kind::factory},            // 59
     {typeid(CollectionRepository), Kind::lazySingleton},  // 60
@@ -171,6 +185,8 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(EditCollectionSchema), Kind::factory},        // 70 CollectionService
     {typeid(CreateCollectionPage), Kind::factory},        // 73
     {typeid(CreateGuidePage), Kind::factory},             // 81
+    {typeid(AttachmentBlockWrite), Kind::factory},        // 82 its write
+    {typeid(AttachmentImporter), Kind::factory},          // 82
     {typeid(PropertyOptionActions), Kind::factory},       // 83
     {typeid(PurgeDeletedSchema), Kind::factory},          // 85
     {typeid(CreateCollectionEntry), Kind::factory},       // 86
@@ -256,6 +272,9 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   EXPECT_TRUE(services.get<LinkQueries>());
   EXPECT_TRUE(services.get<SearchIndexWriter>());
   EXPECT_TRUE(services.get<SaveBlocks>());
+  expectResolves<AttachmentDownloadStep, AttachmentLocations, AttachmentAvailability, AttachmentArrivals,
+                 AttachmentRepository, AttachmentThumbnails, DownloadAttachment, AttachmentBlockWrite,
+                 AttachmentImporter>(services);
   expectResolves<AttachmentFiles, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
                  EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
                  CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,
@@ -350,6 +369,8 @@ TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOve
   const auto oldPages = services.get<PageRepository>();
   const auto oldCollections = services.get<CollectionRepository>();
   const auto oldFiles = services.get<AttachmentFiles>();
+  const auto oldAttachments = services.get<AttachmentRepository>();
+  const auto oldAvailability = services.get<AttachmentAvailability>();
   const auto clockBefore = services.get<Clock>();
 
   awaitTask(services.get<DatabaseBoundServices>()->reinitialise(DatabaseBoundServices::Reason::migrationRetry));
@@ -361,8 +382,38 @@ TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOve
   EXPECT_NE(services.get<PageRepository>(), oldPages);
   EXPECT_NE(services.get<CollectionRepository>(), oldCollections);
   EXPECT_NE(services.get<AttachmentFiles>(), oldFiles);
+  EXPECT_NE(services.get<AttachmentRepository>(), oldAttachments);
+  EXPECT_NE(services.get<AttachmentAvailability>(), oldAvailability);
   EXPECT_EQ(&services.get<StoreContext>()->database(), database.get());
   EXPECT_EQ(services.get<Clock>(), clockBefore);
+}
+
+// The attachment services as registered: an imported file becomes its
+// block and row, the download finds the stored file and its thumbnail, and
+// the maintenance sweep keeps what a row names.
+TEST_F(ServiceRegistryTest, TheRegisteredAttachmentServicesImportFindAndKeepAFile) {
+  registerModules();
+  const Page page = awaitTask(services.get<CreatePage>()->call({}));
+  const std::filesystem::path source = temp / "photo.png";
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(QString::fromStdString(source.string()), "PNG"));
+
+  const ImportedAttachment imported =
+      awaitTask(services.get<AttachmentImporter>()->importFile(source, page.uid, "a0", 0, "image/png", "photo.png"));
+  EXPECT_EQ(imported.block.type, "image");
+  EXPECT_EQ(imported.attachment.width, 40);
+
+  const auto view = awaitTask(services.get<DownloadAttachment>()->call(imported.attachment.uid));
+  ASSERT_TRUE(view && view->filePath && view->thumbnailPath);
+  EXPECT_TRUE(std::filesystem::exists(*view->filePath));
+  EXPECT_EQ(awaitTask(services.get<AttachmentAvailability>()->ensureLocal(imported.attachment.uid)),
+            AttachmentFileStatus::ready);
+
+  awaitTask(startupGateSteps(services).runMaintenance());
+  EXPECT_TRUE(std::filesystem::exists(*view->filePath));
+  EXPECT_EQ(awaitTask(services.get<AttachmentAvailability>()->ensureLocal("no-such-row")),
+            AttachmentFileStatus::missing);
 }
 
 // The collaborators the registry puts together (the collection repository

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QString>
 
+#include "attachments/ui/attachment_block_view.h"
 #include "editor/view/block_spoken_text.h"
 
 namespace vellumo {
@@ -45,6 +46,8 @@ struct PageEditorCallbacks {
   // Arrow up and down and Enter while an inline query is open: true when an
   // open inline menu took the key.
   std::function<bool(int key)> inlineMenuKey;
+  // The view of an image or file block, shown over the block's slot.
+  AttachmentBlockFactory attachmentBlock;
 };
 
 }  // namespace vellumo

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include "editor/document/block_geometry.h"
+#include "editor/ui/attachment_slots.h"
 #include "editor/document/document_nodes.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/page_object_handler.h"
@@ -31,6 +32,10 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   ++stylesheetBuilds_;
   objects_ = std::make_unique<PageObjectHandler>(*styler_, callbacks_, texts_);
   objects_->registerWith(document);
+  if (callbacks_.attachmentBlock) {
+    attachments_ = new AttachmentSlots(*this, callbacks_.attachmentBlock, PageObjectHandler::kEmbedSpace);
+    objects_->setSlotHeights([shown = attachments_](const QTextBlock& block) { return shown->heightOf(block); });
+  }
   styler_->styleAll();
   setCursorWidth(kCaretWidth);
   setFrameShape(QFrame::NoFrame);
@@ -47,6 +52,8 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
 
 PageEditorView::~PageEditorView() {
   flashSubscription_ = {};
+  objects_->setSlotHeights({});
+  delete attachments_;
   // The document outlives the view: its own handlers take the objects back.
   objects_.reset();
   controller_.document().registerObjectHandlers();

@@ -21,6 +21,7 @@
 
 namespace vellumo {
 
+class AttachmentSlots;
 class PageObjectHandler;
 class PageStyler;
 class TextEditBinding;
@@ -46,6 +47,8 @@ class PageEditorView final : public QTextEdit {
   void setConfig(const PageEditorConfig& config);
   void setTheme(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family);
   const PageStylesheet& stylesheet() const;
+  // The views over the image and file blocks; none without a factory.
+  AttachmentSlots* attachmentSlots() const { return attachments_; }
   // Space left and right of the viewport (the page screen's inset), outside
   // the document.
   void setViewportInsets(int side) { setViewportMargins(side, 0, side, 0); }
@@ -90,6 +93,7 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<TextEditBinding> binding_;
   std::unique_ptr<PageStyler> styler_;
   std::unique_ptr<PageObjectHandler> objects_;
+  AttachmentSlots* attachments_ = nullptr;  // a child
   ChangeStream<std::optional<FlashTarget>>::Subscription flashSubscription_;
   QVariantAnimation flashFade_;
   std::optional<QString> flashedNode_;

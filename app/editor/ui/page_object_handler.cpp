@@ -72,7 +72,9 @@ QSizeF PageObjectHandler::embedSize(const QTextBlock& block, qreal width) const 
   } else if (type == QLatin1String("pageLink")) {
     const QFontMetricsF metrics(styler_.stylesheet().baseFont());
     inner = 2 * kRowSpace + std::max(kRowIcon, metrics.lineSpacing());
-  } else if (type != QLatin1String("image") && type != QLatin1String("file")) {
+  } else if (type == QLatin1String("image") || type == QLatin1String("file")) {
+    if (slotHeights_) inner = slotHeights_(block).value_or(inner);
+  } else {
     const QFontMetricsF metrics(styler_.stylesheet().baseFont());
     inner = 2 * kBoxInset + std::max(kBoxIcon, metrics.height());
   }

@@ -37,6 +37,9 @@ class PageObjectHandler final : public QObject, public QTextObjectInterface {
   void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                   const QTextFormat& format) override;
   void registerWith(QTextDocument& document);
+  // The height of an image or file block's slot, when its own view has one.
+  using SlotHeight = std::function<std::optional<qreal>(const QTextBlock& block)>;
+  void setSlotHeights(SlotHeight heights) { slotHeights_ = std::move(heights); }
 
   // The text a page-link row shows, and whether the page exists.
   std::pair<QString, bool> pageLinkText(const QTextBlock& block) const;
@@ -50,6 +53,7 @@ class PageObjectHandler final : public QObject, public QTextObjectInterface {
   const PageStyler& styler_;
   const PageEditorCallbacks& callbacks_;
   const PageEditorTexts& texts_;
+  SlotHeight slotHeights_;
 };
 
 }  // namespace vellumo

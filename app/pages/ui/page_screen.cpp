@@ -1,6 +1,7 @@
 #include "pages/ui/page_screen.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "attachments/sources/import_sources.h"
+#include "attachments/sources/page_attachment_importer.h"
+#include "attachments/ui/page_drop.h"
 #include "editor/document/document_nodes.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/fenwyk/fw_fonts.h"
@@ -23,6 +27,8 @@ namespace vellumo {
 namespace {
 
 QString titleText(const Page& page) { return QString::fromStdString(page.title); }
+
+QCoro::Task<void> awaitPageDrop(QCoro::Task<int> import) { co_await std::move(import); }
 
 }  // namespace
 
@@ -52,6 +58,10 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   editor_->setObjectName(config_.readOnly ? QStringLiteral("editor-read") : QStringLiteral("editor-edit"));
   column->addWidget(editor_, 1);
   editor_->installEventFilter(this);
+  if (parts_.attachments != nullptr) editor_->viewport()->installEventFilter(this);
+  if (parts_.paste != nullptr) {
+    parts_.controller.host().pasteFiles = [paste = parts_.paste] { return paste->paste(); };
+  }
 
   header_ = new QWidget(editor_->viewport());
   header_->setObjectName(QStringLiteral("page-header"));
@@ -111,6 +121,7 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
 PageScreen::~PageScreen() {
   statusSubscription_ = {};
   countSubscription_ = {};
+  if (parts_.paste != nullptr) parts_.controller.host().pasteFiles = {};
   parts_.titleSaver.send(TitleDisposed{});
 }
 
@@ -313,7 +324,30 @@ bool PageScreen::handleEscape() {
   return false;
 }
 
+// Local files dragged over the body are taken here, never inserted as text
+// by the field; the drop imports them after the block under the pointer.
+bool PageScreen::handleFileDrop(QEvent& event) {
+  auto& drop = static_cast<QDropEvent&>(event);
+  if (drop.mimeData() == nullptr || localFilesOf(*drop.mimeData()).empty()) return false;
+  if (isReadOnly()) {
+    drop.ignore();
+    return true;
+  }
+  drop.acceptProposedAction();
+  if (event.type() == QEvent::Drop) {
+    scope_.start(
+        awaitPageDrop(PageDrop::dropFiles(*parts_.attachments, *editor_, *drop.mimeData(), drop.position().toPoint())),
+        "page_drop");
+  }
+  return true;
+}
+
 bool PageScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (parts_.attachments != nullptr && watched == editor_->viewport() &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) &&
+      handleFileDrop(*event)) {
+    return true;
+  }
   if (watched == title_ && event->type() == QEvent::FocusOut) parts_.titleSaver.send(TitleFocusLost{});
   if (watched == editor_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);

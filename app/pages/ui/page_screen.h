@@ -32,7 +32,9 @@ class QVBoxLayout;
 
 namespace vellumo {
 
+class PageAttachmentImporter;
 class PageEditorView;
+class PagePasteHandler;
 class TocPanel;
 
 struct PageScreenTexts {
@@ -59,6 +61,10 @@ struct PageScreenParts {
   std::function<void()> hidePreview;
   std::function<bool()> gutterMenuOpen;
   std::function<void()> closeGutterMenu;
+  // The page's imports: files dropped on the body, and files or a picture
+  // pasted (none: drops are the text field's, pastes are text).
+  PageAttachmentImporter* attachments = nullptr;
+  PagePasteHandler* paste = nullptr;
 };
 
 class PageScreen final : public QWidget {
@@ -105,6 +111,7 @@ class PageScreen final : public QWidget {
   void onTitleEdited();
   bool handleEscape();
   void placeCaretInFirstText();
+  bool handleFileDrop(QEvent& event);
 
   Page page_;
   PageScreenParts parts_;

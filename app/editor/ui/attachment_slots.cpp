@@ -1,0 +1,148 @@
+#include "editor/ui/attachment_slots.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+#include "editor/document/document_nodes.h"
+#include "editor/document/node_format.h"
+
+namespace vellumo {
+namespace {
+
+bool isAttachmentSlot(const QTextBlock& block) {
+  if (DocumentNodes::kindOf(block) != NodeKind::embed) return false;
+  const QString type = block.blockFormat().stringProperty(NodeFormat::kEmbedType);
+  return type == QLatin1String("image") || type == QLatin1String("file");
+}
+
+std::optional<std::string> stringProp(const nlohmann::ordered_json& props, const char* name) {
+  if (!props.is_object() || !props.contains(name) || !props[name].is_string()) return std::nullopt;
+  return props[name].get<std::string>();
+}
+
+AttachmentBlockInput slotInputOf(const QTextBlock& block) {
+  const QTextBlockFormat format = block.blockFormat();
+  const auto props =
+      nlohmann::ordered_json::parse(format.stringProperty(NodeFormat::kProps).toStdString(), nullptr, false);
+  AttachmentBlockInput input;
+  input.blockUid = format.stringProperty(NodeFormat::kId).toStdString();
+  input.blockType = format.stringProperty(NodeFormat::kEmbedType).toStdString();
+  input.attachment = stringProp(props, "att");
+  input.alt = stringProp(props, "alt");
+  return input;
+}
+
+std::string slotKeyOf(const AttachmentBlockInput& input) {
+  return input.blockType + '\n' + input.attachment.value_or("") + '\n' + input.alt.value_or("");
+}
+
+}  // namespace
+
+AttachmentSlots::AttachmentSlots(QTextEdit& view, AttachmentBlockFactory factory, qreal inset)
+    : QObject(&view), view_(view), factory_(std::move(factory)), inset_(inset) {
+  auto* layout = view_.document()->documentLayout();
+  connect(layout, &QAbstractTextDocumentLayout::update, this, [this] { schedulePlace(); });
+  connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { schedulePlace(); });
+  // Scrolling moves the viewport's children already; placing again keeps
+  // them exact when the layout moved too.
+  connect(view_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+  view_.viewport()->installEventFilter(this);
+  schedulePlace();
+}
+
+AttachmentSlots::~AttachmentSlots() {
+  for (auto& [uid, shown] : views_) delete shown.view.data();
+}
+
+std::optional<qreal> AttachmentSlots::heightOf(const QTextBlock& block) const {
+  const auto it = views_.find(block.blockFormat().stringProperty(NodeFormat::kId).toStdString());
+  if (it == views_.end() || it->second.height <= 0) return std::nullopt;
+  return it->second.height;
+}
+
+QWidget* AttachmentSlots::viewOf(const std::string& blockUid) const {
+  const auto it = views_.find(blockUid);
+  return it == views_.end() ? nullptr : it->second.view.data();
+}
+
+bool AttachmentSlots::eventFilter(QObject* watched, QEvent* event) {
+  // A view that changed what it shows asks its parent, the viewport, for a
+  // new layout.
+  if (watched == view_.viewport() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
+    schedulePlace();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void AttachmentSlots::schedulePlace() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pending_ = false;
+    place();
+  });
+}
+
+void AttachmentSlots::place() {
+  if (!factory_) return;
+  QTextDocument& document = *view_.document();
+  const QPoint offset(view_.horizontalScrollBar()->value(), view_.verticalScrollBar()->value());
+  std::set<std::string> present;
+  bool resized = false;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (!isAttachmentSlot(block)) continue;
+    AttachmentBlockInput input = slotInputOf(block);
+    const std::string uid = input.blockUid;
+    present.insert(uid);
+    Shown& shown = views_[uid];
+    const std::string key = slotKeyOf(input);
+    if (!shown.view || shown.key != key) {
+      delete shown.view.data();
+      shown = Shown{factory_(std::move(input), view_.viewport()), key, 0};
+      if (!shown.view) continue;
+    }
+    if (placeOne(block, offset, shown)) {
+      resized = true;
+      document.markContentsDirty(block.position(), block.length());
+    }
+  }
+  for (auto it = views_.begin(); it != views_.end();) {
+    if (present.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    delete it->second.view.data();
+    it = views_.erase(it);
+  }
+  if (resized) schedulePlace();
+}
+
+bool AttachmentSlots::placeOne(const QTextBlock& block, const QPoint& offset, Shown& shown) {
+  QWidget& widget = *shown.view;
+  const QTextLayout* layout = block.layout();
+  if (!block.isVisible() || layout == nullptr || layout->lineCount() == 0) {
+    widget.hide();
+    return false;
+  }
+  const QTextBlockFormat format = block.blockFormat();
+  const int width = std::max(1, int(view_.document()->textWidth() - format.leftMargin() - format.rightMargin()));
+  int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+  height = std::max(height, 1);
+  const QTextLine line = layout->lineAt(0);
+  const QPointF top = layout->position() + QPointF(line.x(), line.y() + inset_);
+  widget.setGeometry(QRect((top - QPointF(offset)).toPoint(), QSize(width, height)));
+  widget.show();
+  if (height == shown.height) return false;
+  shown.height = height;
+  return true;
+}
+
+}  // namespace vellumo
