@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editor/document/document_nodes.h"
+#include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/fw_text.h"
@@ -23,6 +24,9 @@ namespace vellumo {
 namespace {
 
 QString titleText(const Page& page) { return QString::fromStdString(page.title); }
+
+// Where a block the page was opened for comes to rest: a quarter down.
+constexpr double kOpenedBlockAlignment = 0.25;
 
 }  // namespace
 
@@ -148,6 +152,10 @@ void PageScreen::setTableOfContentsShown(bool shown) {
 }
 
 bool PageScreen::isReadOnly() const { return config_.readOnly; }
+
+bool PageScreen::revealBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range) {
+  return EditorViewport::revealBlock(*editor_, parts_.controller, blockUid, true, false, kOpenedBlockAlignment, range);
+}
 
 void PageScreen::setPath(std::vector<kits::TyBreadcrumb> ancestors) {
   ancestors.push_back({page_.title.empty() ? parts_.texts.untitled : titleText(page_), {}});
