@@ -14,6 +14,7 @@
 #include "attachments/sources/page_attachment_importer.h"
 #include "attachments/ui/page_drop.h"
 #include "editor/document/document_nodes.h"
+#include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/fw_text.h"
@@ -29,6 +30,8 @@ namespace {
 QString titleText(const Page& page) { return QString::fromStdString(page.title); }
 
 QCoro::Task<void> awaitPageDrop(QCoro::Task<int> import) { co_await std::move(import); }
+// Where a block the page was opened for comes to rest: a quarter down.
+constexpr double kOpenedBlockAlignment = 0.25;
 
 }  // namespace
 
@@ -159,6 +162,10 @@ void PageScreen::setTableOfContentsShown(bool shown) {
 }
 
 bool PageScreen::isReadOnly() const { return config_.readOnly; }
+
+bool PageScreen::revealBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range) {
+  return EditorViewport::revealBlock(*editor_, parts_.controller, blockUid, true, false, kOpenedBlockAlignment, range);
+}
 
 void PageScreen::setPath(std::vector<kits::TyBreadcrumb> ancestors) {
   ancestors.push_back({page_.title.empty() ? parts_.texts.untitled : titleText(page_), {}});

@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -95,6 +98,9 @@ class PageScreen final : public QWidget {
   void setTheme(const kits::FwTheme& theme, bool dark);
   PageEditorView& editor() { return *editor_; }
   bool isReadOnly() const;
+  // Scrolls the block into view (unless it is fully shown) and flashes it,
+  // and the range of its text when one is given; false without the block.
+  bool revealBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range = std::nullopt);
   // How often the dismiss signal of the selection toolbar was raised.
   int toolbarDismissals() const { return toolbarDismissals_; }
 
