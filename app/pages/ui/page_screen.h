@@ -10,9 +10,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +35,9 @@ class QVBoxLayout;
 
 namespace vellumo {
 
+class PageCoverView;
 class PageEditorView;
+class PageIconButton;
 class TocPanel;
 
 struct PageScreenTexts {
@@ -59,6 +64,15 @@ struct PageScreenParts {
   std::function<void()> hidePreview;
   std::function<bool()> gutterMenuOpen;
   std::function<void()> closeGutterMenu;
+  // The header's writes: a new icon value or cover value (none removes
+  // it), and choosing a cover picture (reposition: start from the current
+  // one) or colour. Absent: the control offers nothing.
+  std::function<void(std::optional<std::string>)> setIcon;
+  std::function<void(std::optional<std::string>)> setCoverValue;
+  std::function<void(bool reposition)> pickCoverImage;
+  std::function<void()> chooseCoverColor;
+  // The picture of an "att:" cover once loaded (none: placeholder colour).
+  std::function<void(const std::string& uid, std::function<void(QImage)> loaded)> loadCover;
 };
 
 class PageScreen final : public QWidget {
@@ -70,6 +84,8 @@ class PageScreen final : public QWidget {
   static constexpr int kTitlePadding = 8;
   static constexpr int kBannerTop = 16;
   static constexpr int kHeaderTop = 32;
+  static constexpr int kHeaderTopBelowCover = 16;
+  static constexpr int kIconGap = 12;
   static constexpr int kHeaderBottom = 12;
   static constexpr int kEditorInsetShare = 20;  // the editor's own block padding
 
@@ -88,6 +104,10 @@ class PageScreen final : public QWidget {
   // The kit theme the page is drawn in (the app root passes it on switch).
   void setTheme(const kits::FwTheme& theme, bool dark);
   PageEditorView& editor() { return *editor_; }
+  PageCoverView* cover() const { return cover_; }
+  PageIconButton* iconButton() const { return icon_; }
+  // Opens the icon picker above the title (the page menu's "Add icon").
+  void addIcon() { chooseIcon(iconAnchor_); }
   bool isReadOnly() const;
   // How often the dismiss signal of the selection toolbar was raised.
   int toolbarDismissals() const { return toolbarDismissals_; }
@@ -105,6 +125,9 @@ class PageScreen final : public QWidget {
   void onTitleEdited();
   bool handleEscape();
   void placeCaretInFirstText();
+  void buildHeaderPieces();
+  void chooseIcon(QWidget* anchor);
+  void showCoverMenu(QWidget* anchor);
 
   Page page_;
   PageScreenParts parts_;
@@ -117,6 +140,11 @@ class PageScreen final : public QWidget {
   QPlainTextEdit* title_ = nullptr;
   QLabel* counter_ = nullptr;
   TocPanel* toc_ = nullptr;
+  PageCoverView* cover_ = nullptr;
+  PageIconButton* icon_ = nullptr;
+  QWidget* headerTopSpace_ = nullptr;
+  QWidget* iconAnchor_ = nullptr;
+  QWidget* iconGap_ = nullptr;
   std::vector<PageBanner> banners_;
   QString lastTitle_;
   bool applyingTitle_ = false;
