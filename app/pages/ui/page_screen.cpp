@@ -21,7 +21,12 @@
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_body_layout.h"
 #include "pages/page_title_rules.h"
+#include "kits/tessary/ui/ty_context_menu.h"
+#include "pages/cover_values.h"
 #include "pages/ui/page_banner_view.h"
+#include "pages/ui/page_cover_view.h"
+#include "pages/ui/page_icon_button.h"
+#include "pages/ui/page_icon_picker.h"
 #include "pages/ui/toc_panel.h"
 
 namespace vellumo {
@@ -71,7 +76,19 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   auto* headerColumn = new QVBoxLayout(header_);
   headerColumn->setContentsMargins(0, 0, 0, kHeaderBottom);
   headerColumn->setSpacing(0);
-  headerColumn->addSpacing(kHeaderTop);
+  // 32 px above the icon and title without a cover, 16 below a cover.
+  headerTopSpace_ = new QWidget(header_);
+  headerTopSpace_->setFixedHeight(kHeaderTop);
+  headerColumn->addWidget(headerTopSpace_);
+  icon_ = new PageIconButton(header_);
+  icon_->setToolTip(QStringLiteral("Change icon"));
+  headerColumn->addWidget(icon_, 0, Qt::AlignLeft);
+  iconGap_ = new QWidget(header_);
+  iconGap_->setFixedHeight(kIconGap);
+  headerColumn->addWidget(iconGap_);
+  iconAnchor_ = new QWidget(header_);
+  iconAnchor_->setFixedSize(PageIconButton::kSize, 0);
+  headerColumn->addWidget(iconAnchor_, 0, Qt::AlignLeft);
 
   title_ = new QPlainTextEdit(header_);
   title_->setObjectName(QStringLiteral("page-title"));
@@ -104,6 +121,13 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   // The counter's line is always there, so the header keeps its height.
   counter_->setFixedHeight(QFontMetrics(counter_->font()).height());
   headerColumn->addWidget(counter_);
+
+  cover_ = new PageCoverView(
+      {}, {.reposition = [this] { if (parts_.pickCoverImage) parts_.pickCoverImage(true); },
+           .replace = [this](QWidget* anchor) { showCoverMenu(anchor); },
+           .remove = [this] { if (parts_.setCoverValue) parts_.setCoverValue(std::nullopt); }},
+      editor_);
+  buildHeaderPieces();
 
   connect(title_, &QPlainTextEdit::textChanged, this, &PageScreen::onTitleEdited);
   connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageScreen::layoutHeader);
@@ -145,6 +169,8 @@ void PageScreen::setTheme(const kits::FwTheme& theme, bool dark) {
   buildBanners();
   for (QWidget* widget : std::initializer_list<QWidget*>{title_, counter_, header_, bannerHost_}) widget->setPalette(palette);
   editor_->setPalette(editor_->palette());
+  cover_->setTheme(dark, theme.placeholder.toQColor());
+  icon_->setIconColor(theme.text.toQColor());
 }
 
 void PageScreen::setTableOfContentsShown(bool shown) {
@@ -194,7 +220,64 @@ void PageScreen::setPage(const Page& page) {
     title_->setReadOnly(config_.readOnly);
     editor_->setConfig(config_);
   }
+  buildHeaderPieces();
   buildBanners();
+}
+
+void PageScreen::buildHeaderPieces() {
+  const bool editable = !config_.readOnly;
+  const std::string coverValue = page_.cover.value_or(std::string());
+  const bool hasCover = !coverValue.empty();
+  cover_->setVisible(hasCover);
+  cover_->setEditable(editable);
+  if (hasCover && coverValue != cover_->value()) {
+    cover_->setValue(coverValue);
+    if (const std::optional<std::string> uid = CoverValue::attachmentUid(coverValue); uid && parts_.loadCover) {
+      QPointer<PageCoverView> view(cover_);
+      parts_.loadCover(*uid, [view, coverValue](QImage image) {
+        // A picture for a cover that has since changed is dropped.
+        if (view && view->value() == coverValue) view->setImage(std::move(image));
+      });
+    }
+  }
+  headerTopSpace_->setFixedHeight(hasCover ? kHeaderTopBelowCover : kHeaderTop);
+  const bool hasIcon = page_.icon.has_value() && !page_.icon->empty();
+  icon_->setVisible(hasIcon);
+  iconGap_->setVisible(hasIcon);
+  icon_->setValue(QString::fromStdString(page_.icon.value_or(std::string())));
+  if (editable && parts_.setIcon) {
+    icon_->setOnPressed([this] { chooseIcon(icon_); });
+  } else {
+    icon_->setOnPressed({});
+  }
+  layoutHeader();
+}
+
+void PageScreen::chooseIcon(QWidget* anchor) {
+  if (config_.readOnly || !parts_.setIcon) return;
+  const std::optional<QString> current =
+      page_.icon ? std::optional(QString::fromStdString(*page_.icon)) : std::nullopt;
+  QPointer<PageScreen> self(this);
+  PageIconPicker::open(anchor, current, {}, [self](IconChoice choice) {
+    if (!self || !choice.chosen || !self->parts_.setIcon) return;
+    self->parts_.setIcon(choice.value ? std::optional(choice.value->toStdString()) : std::nullopt);
+  });
+}
+
+void PageScreen::showCoverMenu(QWidget* anchor) {
+  std::vector<kits::TyMenuEntry> entries;
+  entries.push_back(kits::TyMenuItem{.label = QStringLiteral("Choose image"),
+                                     .onSelected = [this] { if (parts_.pickCoverImage) parts_.pickCoverImage(false); },
+                                     .icon = kits::FwIcons::image});
+  entries.push_back(kits::TyMenuItem{.label = QStringLiteral("Choose color"),
+                                     .onSelected = [this] { if (parts_.chooseCoverColor) parts_.chooseCoverColor(); },
+                                     .icon = kits::FwIcons::palette});
+  if (page_.cover) {
+    entries.push_back(kits::TyMenuDivider{});
+    entries.push_back(kits::TyMenuItem{.label = QStringLiteral("Remove cover"),
+                                       .onSelected = [this] { if (parts_.setCoverValue) parts_.setCoverValue(std::nullopt); }});
+  }
+  kits::TyContextMenu::show(anchor, entries, anchor->mapToGlobal(anchor->rect().bottomLeft()));
 }
 
 void PageScreen::buildBanners() {
@@ -252,8 +335,19 @@ void PageScreen::layoutHeader() {
   header_->setFixedWidth(headerWidth);
   title_->setFixedHeight(QFontMetrics(title_->font()).lineSpacing() + 2 * kTitlePadding);
   header_->adjustSize();
-  header_->move(kEditorInsetShare, -editor_->verticalScrollBar()->value());
-  parts_.controller.document().setTopInset(header_->height());
+  // The cover spans the whole editor and scrolls with the page: it sits
+  // over the document's top margin like the header below it.
+  const int scrolled = editor_->verticalScrollBar()->value();
+  const bool coverShown = !cover_->isHidden();
+  const int coverHeight = coverShown ? PageCoverView::kHeight : 0;
+  if (coverShown) {
+    const QScrollBar* bar = editor_->verticalScrollBar();
+    const int coverWidth = editor_->width() - (bar->isHidden() ? 0 : bar->width());
+    cover_->setGeometry(0, -scrolled, coverWidth, PageCoverView::kHeight);
+    cover_->raise();
+  }
+  header_->move(kEditorInsetShare, coverHeight - scrolled);
+  parts_.controller.document().setTopInset(coverHeight + header_->height());
   if (toc_ != nullptr && !toc_->expanded()) {
     toc_->resize(toc_->sizeHint());
     toc_->move(editor_->geometry().right() - TocPanel::kRight - toc_->width() + 1,

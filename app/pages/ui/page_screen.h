@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,7 +37,9 @@ class QVBoxLayout;
 namespace vellumo {
 
 class PageAttachmentImporter;
+class PageCoverView;
 class PageEditorView;
+class PageIconButton;
 class PagePasteHandler;
 class TocPanel;
 
@@ -68,6 +71,15 @@ struct PageScreenParts {
   // pasted (none: drops are the text field's, pastes are text).
   PageAttachmentImporter* attachments = nullptr;
   PagePasteHandler* paste = nullptr;
+  // The header's writes: a new icon value or cover value (none removes
+  // it), and choosing a cover picture (reposition: start from the current
+  // one) or colour. Absent: the control offers nothing.
+  std::function<void(std::optional<std::string>)> setIcon;
+  std::function<void(std::optional<std::string>)> setCoverValue;
+  std::function<void(bool reposition)> pickCoverImage;
+  std::function<void()> chooseCoverColor;
+  // The picture of an "att:" cover once loaded (none: placeholder colour).
+  std::function<void(const std::string& uid, std::function<void(QImage)> loaded)> loadCover;
 };
 
 class PageScreen final : public QWidget {
@@ -79,6 +91,8 @@ class PageScreen final : public QWidget {
   static constexpr int kTitlePadding = 8;
   static constexpr int kBannerTop = 16;
   static constexpr int kHeaderTop = 32;
+  static constexpr int kHeaderTopBelowCover = 16;
+  static constexpr int kIconGap = 12;
   static constexpr int kHeaderBottom = 12;
   static constexpr int kEditorInsetShare = 20;  // the editor's own block padding
 
@@ -97,6 +111,10 @@ class PageScreen final : public QWidget {
   // The kit theme the page is drawn in (the app root passes it on switch).
   void setTheme(const kits::FwTheme& theme, bool dark);
   PageEditorView& editor() { return *editor_; }
+  PageCoverView* cover() const { return cover_; }
+  PageIconButton* iconButton() const { return icon_; }
+  // Opens the icon picker above the title (the page menu's "Add icon").
+  void addIcon() { chooseIcon(iconAnchor_); }
   bool isReadOnly() const;
   // Scrolls the block into view (unless it is fully shown) and flashes it,
   // and the range of its text when one is given; false without the block.
@@ -118,6 +136,9 @@ class PageScreen final : public QWidget {
   bool handleEscape();
   void placeCaretInFirstText();
   bool handleFileDrop(QEvent& event);
+  void buildHeaderPieces();
+  void chooseIcon(QWidget* anchor);
+  void showCoverMenu(QWidget* anchor);
 
   Page page_;
   PageScreenParts parts_;
@@ -130,6 +151,11 @@ class PageScreen final : public QWidget {
   QPlainTextEdit* title_ = nullptr;
   QLabel* counter_ = nullptr;
   TocPanel* toc_ = nullptr;
+  PageCoverView* cover_ = nullptr;
+  PageIconButton* icon_ = nullptr;
+  QWidget* headerTopSpace_ = nullptr;
+  QWidget* iconAnchor_ = nullptr;
+  QWidget* iconGap_ = nullptr;
   std::vector<PageBanner> banners_;
   QString lastTitle_;
   bool applyingTitle_ = false;

@@ -1,0 +1,132 @@
+#include "pages/ui/page_cover_view.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPropertyAnimation>
+
+#include "kits/tessary/ui/ty_button.h"
+#include "pages/cover_values.h"
+
+namespace vellumo {
+
+PageCoverView::PageCoverView(PageCoverTexts texts, PageCoverActions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("page-cover"));
+  setAccessibleName(texts.changeCover);
+  setFixedHeight(kHeight);
+  controls_ = new QWidget(this);
+  auto* row = new QHBoxLayout(controls_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  const auto addButton = [&](const QString& key, const QString& label) {
+    auto* button = new kits::TyButton(label, kits::TyButtonKind::secondary, controls_);
+    button->setObjectName(key);
+    button->installEventFilter(this);
+    row->addWidget(button);
+    return button;
+  };
+  reposition_ = addButton(QStringLiteral("page-cover-reposition"), texts.reposition);
+  reposition_->setOnPressed([this] { if (actions_.reposition) actions_.reposition(); });
+  kits::TyButton* replace = addButton(QStringLiteral("page-cover-replace"), texts.replace);
+  replace->setOnPressed([this, replace] { if (actions_.replace) actions_.replace(replace); });
+  addButton(QStringLiteral("page-cover-remove"), texts.remove)->setOnPressed([this] {
+    if (actions_.remove) actions_.remove();
+  });
+  opacity_ = new QGraphicsOpacityEffect(controls_);
+  opacity_->setOpacity(0);
+  controls_->setGraphicsEffect(opacity_);
+  fade_ = new QPropertyAnimation(opacity_, "opacity", this);
+  fade_->setDuration(kFadeMs);
+  setMouseTracking(true);
+}
+
+void PageCoverView::setValue(const std::string& value) {
+  if (value == value_) return;
+  value_ = value;
+  if (!CoverValue::attachmentUid(value_)) image_ = {};
+  reposition_->setVisible(CoverValue::attachmentUid(value_).has_value());
+  placeControls();
+  update();
+}
+
+void PageCoverView::setImage(QImage image) {
+  image_ = std::move(image);
+  update();
+}
+
+void PageCoverView::setTheme(bool dark, const QColor& placeholder) {
+  dark_ = dark;
+  placeholder_ = placeholder;
+  update();
+}
+
+void PageCoverView::setEditable(bool editable) {
+  editable_ = editable;
+  controls_->setVisible(editable);
+  updateControls();
+}
+
+QColor PageCoverView::fillColor() const {
+  if (ColorRef::isColor(value_)) return ColorRef::resolve(value_, dark_).value_or(placeholder_);
+  return placeholder_;
+}
+
+void PageCoverView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (CoverValue::attachmentUid(value_) && !image_.isNull()) {
+    // Scaled to cover the area, centred, the overflow cut off.
+    const QSizeF shown = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image_);
+    return;
+  }
+  painter.fillRect(rect(), fillColor());
+}
+
+void PageCoverView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeControls();
+}
+
+void PageCoverView::placeControls() {
+  controls_->adjustSize();
+  controls_->move(width() - kControlsInset - controls_->width(), height() - kControlsInset - controls_->height());
+}
+
+void PageCoverView::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  hovered_ = true;
+  updateControls();
+}
+
+void PageCoverView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  hovered_ = false;
+  updateControls();
+}
+
+bool PageCoverView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    focused_ = controls_->isAncestorOf(QApplication::focusWidget());
+    updateControls();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PageCoverView::updateControls() {
+  const double target = editable_ && controlsShown() ? 1.0 : 0.0;
+  fade_->stop();
+  if (reducedMotion_) {
+    opacity_->setOpacity(target);
+    return;
+  }
+  fade_->setStartValue(opacity_->opacity());
+  fade_->setEndValue(target);
+  fade_->start();
+}
+
+}  // namespace vellumo
