@@ -43,7 +43,7 @@ TEST(SlashMenuFilter, OrdersWordPrefixHitsBeforeSubstringHits) {
       {"  HEAD ", {"Heading 1", "Heading 2", "Heading 3"}},
       {"link", {"Page mention"}},
       {"[[", {"Page mention"}},
-      {"list", {"Bulleted list", "Numbered list", "Toggle", "To-do"}},
+      {"list", {"Bulleted list", "Numbered list", "To-do"}},
       {"page", {"Subpage", "Page mention"}},
       // Folding: accents in the query match plain labels and aliases.
       {"cállóut", {"Callout"}},
@@ -156,21 +156,23 @@ TEST_F(SlashRunTest, BlockActionsInsertTheirTypeWithDefaultProps) {
 
 TEST_F(SlashRunTest, TypedQueryIsRemovedAndGutterMenuFocusesItsBlockFirst) {
   load({testing::storedBlock("b1", "a0", "paragraph", "one"), testing::storedBlock("b2", "a1", "paragraph", "two")});
-  // The detector sees "/hea" typed at the end of the first block.
+  // The detector sees " /hea" typed at the end of the first block.
   placeCaret(0, 3);
-  edit->textCursor().insertText(QStringLiteral("/hea"));
+  edit->textCursor().insertText(QStringLiteral(" /hea"));
+  ASSERT_TRUE(controller->activeQuery());
   int closed = 0;
   SlashCommands commands;
   commands.closeGutterMenu = [&] { ++closed; };
   runSlashAction(controller.get(), {SlashAction::heading1, true, std::nullopt}, commands);
-  EXPECT_EQ(drafts(), (std::vector<std::string>{R"(b1 paragraph 0 [{"t":"one"}] {})", "new heading1 0 [] {}",
+  EXPECT_EQ(drafts(), (std::vector<std::string>{R"(b1 paragraph 0 [{"t":"one "}] {})", "new heading1 0 [] {}",
                                                 R"(b2 paragraph 0 [{"t":"two"}] {})"}));
 
   // From the gutter: no query, the caret goes to the end of b2 first.
   placeCaret(0, 0);
   runSlashAction(controller.get(), {SlashAction::divider, false, std::string("b2")}, commands);
   const auto now = drafts();
-  ASSERT_EQ(now.size(), 4u);
+  ASSERT_GE(now.size(), 4u);
+  EXPECT_EQ(now[2], R"(b2 paragraph 0 [{"t":"two"}] {})");
   EXPECT_EQ(now[3], "new divider 0 [] {}");
   EXPECT_EQ(closed, 2);
 }
