@@ -143,6 +143,8 @@ SlashMenuView::SlashMenuView(SlashMenuState state, std::function<void(SlashActio
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Wheel and keys scroll it; a bar would cover the rows of a 280-wide panel.
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(rows_);
   scroll_->viewport()->setAutoFillBackground(false);
   auto* surface = new kits::TyPopoverSurface(scroll_);
