@@ -63,7 +63,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(
-      services_, *timers_,
+      services_,
       StartPhaseScreens::Hooks{[this] { scope_.start(prepare(), "prepare"); },
                                [this] { return composition_->gateState().failure; }});
   std::weak_ptr<StartPhaseScreens> screens = screens_;

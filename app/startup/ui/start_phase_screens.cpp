@@ -8,9 +8,9 @@
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/ui/telemetry_notice.h"
 #include "kits/fenwyk/fw_theme.h"
-#include "kits/tessary/ui/ty_toaster.h"
 #include "platform/service_locator.h"
 #include "startup/database_bound_services.h"
+#include "startup/ui_services/notice.h"
 #include "store/ui/migration_failure_screen.h"
 
 namespace vellumo {
@@ -29,12 +29,19 @@ class WorkspaceArea final : public QWidget {
   }
 };
 
+NoticeKind noticeKindOf(kits::TyToastKind kind) {
+  switch (kind) {
+    case kits::TyToastKind::success: return NoticeKind::success;
+    case kits::TyToastKind::error: return NoticeKind::error;
+    case kits::TyToastKind::info: break;
+  }
+  return NoticeKind::info;
+}
+
 }  // namespace
 
-StartPhaseScreens::StartPhaseScreens(ServiceLocator& services, TimerSource& timers, Hooks hooks)
-    : services_(services), hooks_(std::move(hooks)), toaster_(std::make_unique<kits::TyToaster>(timers)) {}
-
-StartPhaseScreens::~StartPhaseScreens() = default;
+StartPhaseScreens::StartPhaseScreens(ServiceLocator& services, Hooks hooks)
+    : services_(services), hooks_(std::move(hooks)) {}
 
 QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
   std::weak_ptr<StartPhaseScreens> weak = weak_from_this();
@@ -51,7 +58,7 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
   auto context = std::make_shared<QPointer<QWidget>>();
   actions.notify = [weak, context](const QString& text, kits::TyToastKind kind) {
     auto self = weak.lock();
-    if (self && *context) self->toaster_->show(context->data(), text, kind);
+    if (self && *context) self->services_.get<NoticeSink>()->push(context->data(), text, noticeKindOf(kind), {});
   };
   auto* screen = new MigrationFailureScreen(hooks_.failure(), std::move(actions), parent);
   *context = screen;

@@ -17,10 +17,6 @@ class QWidget;
 namespace vellumo {
 
 class ServiceLocator;
-class TimerSource;
-namespace kits {
-class TyToaster;
-}
 
 class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens> {
  public:
@@ -31,9 +27,8 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
     std::function<DatabaseOpenFailure()> failure;
   };
 
-  // `services` and `timers` must outlive the screens.
-  StartPhaseScreens(ServiceLocator& services, TimerSource& timers, Hooks hooks);
-  ~StartPhaseScreens();
+  // `services` must outlive the screens; their notices go to its notice sink.
+  StartPhaseScreens(ServiceLocator& services, Hooks hooks);
 
   QWidget* failureScreen(QWidget* parent);
   QWidget* workspaceScreen(QWidget* parent);
@@ -41,7 +36,6 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
  private:
   ServiceLocator& services_;
   Hooks hooks_;
-  std::unique_ptr<kits::TyToaster> toaster_;
 };
 
 }  // namespace vellumo
