@@ -1,0 +1,55 @@
+// PaneToolbar: what the workspace hands to the screen shown in one pane,
+// and PaneContent, the base of every such screen.
+//
+// A screen places the toolbar's leading controls at the start of its header
+// bar and the trailing ones at its end, after its own header actions; the
+// page and collection screens also let the toolbar decorate their header
+// (the active line of a split pane). The controls are made by the toolbar
+// for the header they go into, so each header owns its own.
+//
+//   void MyScreen::setToolbar(const PaneToolbar& toolbar) {
+//     applyPaneToolbar(*header_, toolbar, {ownMenuButton_});
+//   }
+#pragma once
+
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <vector>
+
+namespace vellumo {
+namespace kits {
+class TyHeaderBar;
+}
+
+struct PaneToolbar {
+  using Controls = std::function<std::vector<QWidget*>(QWidget* header)>;
+  Controls leading;   // none: nothing at the start
+  Controls trailing;  // none: nothing at the end
+  // Split panes only: decorates the pane's header (the active line).
+  std::function<void(QWidget* header)> decorateHeader;
+  bool single = true;   // the only pane of its tab
+  bool active = true;   // the active pane of its tab (always for a single pane)
+  int focusRequest = 0; // rises each time the focus is sent into this pane
+};
+
+class PaneContent : public QWidget {
+ public:
+  using QWidget::QWidget;
+  // The pane's toolbar changed (or is given for the first time): the screen
+  // places the controls again, and when `focusRequest` differs from the one
+  // it was last given it moves the keyboard focus into its main content
+  // after the current frame.
+  virtual void setToolbar(const PaneToolbar& toolbar) = 0;
+};
+
+// Places the toolbar in a kit header bar: leading controls first, then the
+// screen's own trailing views followed by the toolbar's trailing controls;
+// with `decorate`, the toolbar's decoration is applied to the bar.
+void applyPaneToolbar(kits::TyHeaderBar& header, const PaneToolbar& toolbar, std::vector<QWidget*> ownTrailing = {},
+                      bool decorate = false);
+
+// Whether the focus request differs from the previous one, which it then
+// replaces (the first toolbar a screen is given never moves the focus).
+bool takeFocusRequest(int& seen, const PaneToolbar& toolbar, bool& first);
+
+}  // namespace vellumo
