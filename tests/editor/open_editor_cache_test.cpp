@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
+#include "diagnostics/perf_span.h"
 #include "editor/document/document_nodes.h"
 #include "editor/engine/completion.h"
 #include "editor/engine/open_editor_cache.h"
@@ -262,6 +265,113 @@ TEST_F(OpenEditorCacheTest, ARemoteDeleteOfTheLastBlockLeavesAFreshEmptyParagrap
   awaitTask(editor->flush());
   ASSERT_EQ(store.pages["solo"].size(), 1u);
   EXPECT_EQ(store.textOf("solo", draft.uid), R"([{"t":"new"}])");
+}
+
+// What one open reports: the segments that ended and how the trace finished.
+struct TraceRecord {
+  std::vector<PerfSegment> segmentsEnded;
+  int finishes = 0;
+  PerfAttributes attributes;
+};
+
+class RecordingSpan final : public PerfSpan {
+ public:
+  RecordingSpan(std::shared_ptr<TraceRecord> record, std::optional<PerfSegment> segment)
+      : record_(std::move(record)), segment_(segment) {}
+  std::shared_ptr<PerfSpan> child(PerfSegment segment) override {
+    return std::make_shared<RecordingSpan>(record_, segment);
+  }
+  void finish(PerfOutcome, const PerfAttributes& attributes) override {
+    if (segment_) {
+      record_->segmentsEnded.push_back(*segment_);
+      return;
+    }
+    ++record_->finishes;
+    record_->attributes = attributes;
+  }
+
+ private:
+  std::shared_ptr<TraceRecord> record_;
+  std::optional<PerfSegment> segment_;
+};
+
+class PageOpenTraceTest : public ::testing::Test {
+ protected:
+  OpenEditorCache::Services tracedServices() {
+    auto services = store.services();
+    services.startPageOpenTrace = [this] {
+      traces.push_back(std::make_shared<TraceRecord>());
+      return std::make_shared<RecordingSpan>(traces.back(), std::nullopt);
+    };
+    return services;
+  }
+  void givePage(const std::string& page, int blocks) {
+    auto& stored = store.pages[page];
+    for (int i = 0; i < blocks; ++i) {
+      stored.push_back(storedBlock(page + "-" + std::to_string(i), "a" + std::to_string(10000 + i), "paragraph", "x"));
+    }
+  }
+
+  testing::ManualClock clock;
+  testing::ManualTimerSource timers{clock};
+  MemoryPages store;
+  std::vector<std::shared_ptr<TraceRecord>> traces;
+};
+
+// The bucket counts the blocks read; the trace ends only once the first
+// frame could be drawn, after the block read's own segment.
+TEST_F(PageOpenTraceTest, FinishesAfterTheFrameWithTheBucketOfTheBlocksRead) {
+  const std::vector<std::pair<int, BlocksBucket>> cases = {{0, BlocksBucket::upTo50},   {50, BlocksBucket::upTo50},
+                                                           {51, BlocksBucket::upTo500}, {500, BlocksBucket::upTo500},
+                                                           {501, BlocksBucket::over500}};
+  OpenEditorCache cache{tracedServices(), clock, timers};
+  for (const auto& [count, bucket] : cases) {
+    const std::string page = "page" + std::to_string(count);
+    givePage(page, count);
+    awaitTask(cache.open(page));
+    ASSERT_FALSE(traces.empty());
+    const auto trace = traces.back();
+    EXPECT_EQ(trace->segmentsEnded, std::vector<PerfSegment>{PerfSegment::blocksLoad}) << count;
+    EXPECT_EQ(trace->finishes, 0) << count << " blocks: finished before the frame";
+    timers.advance(0ms);
+    EXPECT_EQ(trace->finishes, 1) << count;
+    EXPECT_EQ(trace->attributes, (PerfAttributes{{PerfAttribute::blocksBucket, bucket}})) << count;
+  }
+  // Opening a page already loaded starts no trace.
+  const auto started = traces.size();
+  awaitTask(cache.open("page50"));
+  EXPECT_EQ(traces.size(), started);
+}
+
+// A page closed while its blocks load, or whose read fails, reports nothing.
+TEST_F(PageOpenTraceTest, AnOpenThatNeverCompletesLeavesItsTraceUnfinished) {
+  givePage("closed", 3);
+  store.holdReads = true;
+  OpenEditorCache cache{tracedServices(), clock, timers};
+  std::shared_ptr<OpenEditor> opened;
+  auto opening = openInto(cache, "closed", opened);
+  ASSERT_EQ(store.readGates.size(), 1u);
+  awaitTask(cache.closeExcept({}));
+  store.readGates[0]->complete();
+  awaitTask(std::move(opening));
+  timers.advance(10ms);
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0]->finishes, 0);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->controller, nullptr);
+
+  store.holdReads = false;
+  auto failing = tracedServices();
+  failing.blocksOf = [](std::string) -> QCoro::Task<std::vector<Block>> {
+    throw std::runtime_error("read");
+    co_return {};
+  };
+  OpenEditorCache broken{failing, clock, timers};
+  EXPECT_THROW(awaitTask(broken.open("p1")), std::runtime_error);
+  timers.advance(10ms);
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_TRUE(traces[1]->segmentsEnded.empty());
+  EXPECT_EQ(traces[1]->finishes, 0);
 }
 
 }  // namespace
