@@ -3,9 +3,12 @@
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "attachments/attachment_files.h"
+#include "platform/durable_writes.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/hashing_copy.h"
 #include "diagnostics/app_folders.h"
@@ -31,17 +34,25 @@ QCoro::Task<CopiedFile> AttachmentFileStore::copyIn(fs::path source, std::string
   // Held before the file appears under its name: a sweep running now keeps it.
   std::shared_ptr<void> hold = files_.hold(storedName);
   const fs::path target = folder / storedName;
-  std::error_code error;
-  if (fs::exists(target, error)) {
-    fs::remove(working, error);
-  } else {
+  // Off the UI thread: the rename, and the flush that puts the new name on
+  // the disk before the row that names it is committed.
+  auto placing = QtConcurrent::run([working, target, folder]() -> std::pair<const char*, int> {
+    std::error_code error;
+    if (fs::exists(target, error)) {
+      fs::remove(working, error);
+      return {nullptr, 0};
+    }
     fs::rename(working, target, error);
     if (error) {
       std::error_code ignored;
       fs::remove(working, ignored);
-      throw FileSystemError("moving an imported file into the attachments folder", error.value());
+      return {"moving an imported file into the attachments folder", error.value()};
     }
-  }
+    if (!durable::syncFolder(folder)) return {"flushing the attachments folder to disk", errno};
+    return {nullptr, 0};
+  });
+  const std::pair<const char*, int> placed = co_await placing;
+  if (placed.first != nullptr) throw FileSystemError(placed.first, placed.second);
   co_return CopiedFile{std::move(file), target, std::move(hold)};
 }
 

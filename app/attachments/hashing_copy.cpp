@@ -1,5 +1,7 @@
 #include "attachments/hashing_copy.h"
 
+#include "platform/durable_writes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +93,9 @@ HashingCopy::Result copy(const std::filesystem::path& source, const std::filesys
   unsigned char sum[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(digest.get(), sum, &length) != 1) return failure("finishing SHA-256", 0);
+  // The file is named by its hash only once its bytes are on the disk: a
+  // power cut after the row is committed must not leave a short file there.
+  if (!durable::syncData(out.fd)) return failure("flushing the working file of an import to disk");
   const int closed = ::close(std::exchange(out.fd, -1));
   if (closed != 0) return failure("closing the working file of an import");
   return {HashingCopy::Outcome::copied, hex(sum, length), total, {}, 0};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/coded_error.h"
+#include "platform/durable_writes.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_connection.h"
 
@@ -39,12 +40,16 @@ bool namedLikeCopy(const std::string& name) { return name.starts_with("vellumo-"
 
 // Makes what was written to `path` (a file or a folder) durable.
 void syncPath(const std::filesystem::path& path, bool folder) {
-  const int fd = ::open(path.c_str(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+  if (folder) {
+    if (!durable::syncFolder(path)) throw FileSystemError("cannot sync " + path.string(), errno);
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw FileSystemError("cannot open " + path.string(), errno);
-  const int rc = ::fsync(fd);
+  const bool synced = durable::syncData(fd);
   const int error = errno;
   ::close(fd);
-  if (rc != 0) throw FileSystemError("cannot sync " + path.string(), error);
+  if (!synced) throw FileSystemError("cannot sync " + path.string(), error);
 }
 
 }  // namespace
