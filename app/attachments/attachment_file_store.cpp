@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "attachments/attachment_files.h"
+#include "platform/background_pool.h"
 #include "platform/durable_writes.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/hashing_copy.h"
@@ -24,7 +25,7 @@ QCoro::Task<CopiedFile> AttachmentFileStore::copyIn(fs::path source, std::string
   const fs::path working = folders_.subfolder(kTempFolder) / (newId() + ".part");
   const fs::path folder = folders_.subfolder(AttachmentFiles::kFolder);
 
-  auto copying = QtConcurrent::run([source, working] { return HashingCopy::run(source, working, kMaxBytes); });
+  auto copying = QtConcurrent::run(&backgroundPool(), [source, working] { return HashingCopy::run(source, working, kMaxBytes); });
   const HashingCopy::Result copied = co_await copying;
   if (copied.outcome == HashingCopy::Outcome::tooLarge) throw AttachmentTooLargeException();
   if (copied.outcome == HashingCopy::Outcome::failed) throw FileSystemError(copied.error, copied.errorCode);
@@ -36,7 +37,7 @@ QCoro::Task<CopiedFile> AttachmentFileStore::copyIn(fs::path source, std::string
   const fs::path target = folder / storedName;
   // Off the UI thread: the rename, and the flush that puts the new name on
   // the disk before the row that names it is committed.
-  auto placing = QtConcurrent::run([working, target, folder]() -> std::pair<const char*, int> {
+  auto placing = QtConcurrent::run(&backgroundPool(), [working, target, folder]() -> std::pair<const char*, int> {
     std::error_code error;
     if (fs::exists(target, error)) {
       fs::remove(working, error);

@@ -10,6 +10,7 @@
 #include "attachments/attachment_names_rules.h"
 #include "attachments/image_files.h"
 #include "editor/block_type.h"
+#include "platform/background_pool.h"
 #include "platform/clock.h"
 #include "store/engine/new_id.h"
 #include "store/write/attachment_block_write.h"
@@ -29,7 +30,7 @@ QCoro::Task<StoredAttachment> AttachmentRepository::storeFile(fs::path source, s
   CopiedFile copied = co_await std::move(copying);
   Attachment attachment;
   if (MimeTypes::isImage(mime)) {
-    auto reading = QtConcurrent::run([stored = copied.path] { return ImageFiles::sizeOf(stored); });
+    auto reading = QtConcurrent::run(&backgroundPool(), [stored = copied.path] { return ImageFiles::sizeOf(stored); });
     const std::optional<QSize> size = co_await reading;
     if (size) {
       attachment.width = size->width();

@@ -13,6 +13,7 @@
 #include "attachments/attachment_names_rules.h"
 #include "attachments/image_files.h"
 #include "diagnostics/diagnostic_log.h"
+#include "platform/background_pool.h"
 #include "store/engine/new_id.h"
 #include "store/write/attachment_block_write.h"
 
@@ -60,7 +61,7 @@ QCoro::Task<std::optional<fs::path>> AttachmentThumbnails::thumbnailFor(std::str
     if (!target) co_return std::nullopt;
     if (isFile(*target)) co_return target;
     auto making = QtConcurrent::run(
-        [filePath, target = *target, id = newId()] { return writeThumbnail(filePath, target, id); });
+        &backgroundPool(), [filePath, target = *target, id = newId()] { return writeThumbnail(filePath, target, id); });
     const bool made = co_await making;
     if (made) co_return target;
   } catch (const std::exception&) {

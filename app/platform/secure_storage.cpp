@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/diagnostic_log.h"
+#include "platform/background_pool.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -159,14 +160,14 @@ QCoro::Task<SecureStorage::Read> SecureStorage::read(std::string key, FileFallba
       // A value kept in the file on an earlier run without a keychain still
       // counts, for a caller that accepts the file.
       if (fallback == FileFallback::refused) co_return Read{std::nullopt, SecureBackend::keychain};
-      auto reading = QtConcurrent::run([file, key] { return fileRead(file, key); });
+      auto reading = QtConcurrent::run(&backgroundPool(), [file, key] { return fileRead(file, key); });
       std::optional<std::string> kept = co_await reading;
       const SecureBackend from = kept ? SecureBackend::file : SecureBackend::keychain;
       co_return Read{std::move(kept), from};
     }
   }
   useFallback(fallback);
-  auto reading = QtConcurrent::run([file, key] { return fileRead(file, key); });
+  auto reading = QtConcurrent::run(&backgroundPool(), [file, key] { return fileRead(file, key); });
   std::optional<std::string> value = co_await reading;
   co_return Read{std::move(value), SecureBackend::file};
 }
@@ -180,7 +181,7 @@ QCoro::Task<SecureBackend> SecureStorage::write(std::string key, std::string val
   }
   useFallback(fallback);
   const std::filesystem::path file = fallbackFile();
-  auto writing = QtConcurrent::run([file, key, value] { fileWrite(file, key, value); });
+  auto writing = QtConcurrent::run(&backgroundPool(), [file, key, value] { fileWrite(file, key, value); });
   co_await writing;
   co_return SecureBackend::file;
 }
@@ -193,14 +194,14 @@ QCoro::Task<SecureBackend> SecureStorage::remove(std::string key, FileFallback f
     if (answer.status == Status::failed) throw SecureStorageFailure(answer.error);
     if (answer.status != Status::unavailable) {
       if (fallback == FileFallback::allowed) {
-        auto removing = QtConcurrent::run([file, key] { fileWrite(file, key, std::nullopt); });
+        auto removing = QtConcurrent::run(&backgroundPool(), [file, key] { fileWrite(file, key, std::nullopt); });
         co_await removing;
       }
       co_return SecureBackend::keychain;
     }
   }
   useFallback(fallback);
-  auto removing = QtConcurrent::run([file, key] { fileWrite(file, key, std::nullopt); });
+  auto removing = QtConcurrent::run(&backgroundPool(), [file, key] { fileWrite(file, key, std::nullopt); });
   co_await removing;
   co_return SecureBackend::file;
 }

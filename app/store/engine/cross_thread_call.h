@@ -92,10 +92,10 @@ class CrossThreadCall {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// Hands `runnable` to QThreadPool::globalInstance().
+// Hands `runnable` to the program's background pool.
 void startOnPool(std::function<void()> runnable);
 
-// Runs `fn` on the global thread pool and awaits its result: file work that
+// Runs `fn` on the background pool and awaits its result: file work that
 // must not block the UI thread (a copy through another connection, a probe).
 template <typename F>
 auto runInBackground(F fn) -> QCoro::Task<std::invoke_result_t<F>> {
