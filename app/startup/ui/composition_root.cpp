@@ -1,5 +1,6 @@
 #include "startup/ui/composition_root.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -11,7 +12,11 @@
 #include "startup/ui/app_root_view.h"
 #include "startup/ui_services/notice.h"
 #include "startup/app_composition.h"
+#include "startup/ui/root_text_theme.h"
+#include "startup/ui/root_window_services.h"
 #include "startup/ui/start_phase_screens.h"
+#include "shell/window_close_guard.h"
+#include "shell/window_prefs_store.h"
 
 namespace vellumo {
 
@@ -25,6 +30,8 @@ CompositionRoot::CompositionRoot(QGuiApplication& app, StartupSequence::Environm
 CompositionRoot::~CompositionRoot() {
   scope_.end();
   screens_.reset();
+  windowServices_.reset();
+  fontWatch_.reset();
   appearance_.reset();
   services_.clear();
 }
@@ -54,12 +61,43 @@ void CompositionRoot::followSettings(QMainWindow& window) {
   appearance_->start(sequence_.seeds());
 }
 
+// The application's standard controls take body medium of the text theme
+// in the chosen family, set again only when the family changes (a new
+// application font restyles every widget).
+void CompositionRoot::followTextTheme(QMainWindow& window) {
+  auto* app = qobject_cast<QApplication*>(&app_);
+  if (!app) return;
+  RootToolkitStyle::install(*app);
+  const auto apply = [this, app, context = &window] {
+    const QString family = RootTextTheme::style(RootTextRole::bodyMedium, context).family;
+    if (family == fontFamily_) return;
+    fontFamily_ = family;
+    RootTextTheme::applyDefaultFont(*app, context);
+  };
+  apply();
+  fontWatch_ = appearance_->model().subscribe([apply](const AppSettingsState&) { apply(); });
+}
+
+void CompositionRoot::startWindowServices(QMainWindow& window) {
+  registerWindowCloseGuard(services_, window);
+  windowServices_ = std::make_unique<RootWindowServices>(
+      RootWindowServices::Parts{services_.get<WindowPrefsStore>(), services_.get<WindowCloseGuard>(), timers_,
+                                sequence_.desktopLayout()},
+      window, root_.data());
+}
+
+DesktopLayoutController* CompositionRoot::desktopLayout() const {
+  return windowServices_ ? &windowServices_->layout() : nullptr;
+}
+
 AppRootView* CompositionRoot::appRoot() const { return static_cast<AppRootView*>(root_.data()); }
 
 QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   co_await scope_.await([&] { return sequence_.run(window); });
   showAppRoot(window);
+  startWindowServices(window);
   followSettings(window);
+  followTextTheme(window);
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(

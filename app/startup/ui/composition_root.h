@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include "startup/ui/startup_sequence.h"
+#include "platform/subscription.h"
 #include "platform/task_scope.h"
 
 class QGuiApplication;
@@ -27,6 +28,8 @@ namespace vellumo {
 class AppComposition;
 class AppRootAppearance;
 class AppRootView;
+class DesktopLayoutController;
+class RootWindowServices;
 class StartPhaseScreens;
 
 class CompositionRoot {
@@ -49,12 +52,18 @@ class CompositionRoot {
   // The settings state's side of the app root; null until the start-up
   // sequence has run.
   AppRootAppearance* appearance() const { return appearance_.get(); }
+  // The desktop layout's one owner while the root lives (made from the
+  // layout read at start, fed with the window's placements); null until
+  // the start-up sequence has run.
+  DesktopLayoutController* desktopLayout() const;
 
  private:
   QCoro::Task<void> run(QMainWindow& window);
   QCoro::Task<void> prepare();
   void showAppRoot(QMainWindow& window);
   void followSettings(QMainWindow& window);
+  void followTextTheme(QMainWindow& window);
+  void startWindowServices(QMainWindow& window);
 
   QGuiApplication& app_;
   ServiceLocator& services_;
@@ -63,6 +72,9 @@ class CompositionRoot {
   StartupSequence sequence_;
   std::unique_ptr<AppRootAppearance> appearance_;
   std::unique_ptr<AppComposition> composition_;
+  std::unique_ptr<RootWindowServices> windowServices_;
+  Subscription fontWatch_;
+  QString fontFamily_;
   QPointer<QWidget> root_;  // the AppRootView
   std::shared_ptr<StartPhaseScreens> screens_;
   TaskScope scope_;  // last: ends before the members above go

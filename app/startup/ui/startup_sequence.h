@@ -63,6 +63,8 @@ class StartupSequence {
 
   const std::optional<std::string>& computerName() const { return computerName_; }
   const AppSeeds& seeds() const { return seeds_; }
+  // The desktop layout read at start (the defaults until then).
+  const struct DesktopLayout& desktopLayout() const;
   bool lockOn() const { return lockOn_; }
   Telemetry* telemetry() const { return telemetry_.get(); }
   // The component kit's root over the window; null until the UI has started.
