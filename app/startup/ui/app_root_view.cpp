@@ -26,6 +26,8 @@ AppRootView::~AppRootView() {
   state_.reset();
 }
 
+QWidget* AppRootView::currentScreen() const { return stack_->currentWidget(); }
+
 void AppRootView::showScreen(QWidget* screen) {
   QWidget* previous = stack_->currentWidget();
   stack_->addWidget(screen);

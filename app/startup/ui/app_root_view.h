@@ -44,6 +44,8 @@ class AppRootView final : public QWidget, public AppRootViews {
   // the root's state is made and its first-frame checks run.
   void setPhase(StartPhase phase);
   StartPhase phase() const { return phase_; }
+  // The screen shown now.
+  QWidget* currentScreen() const;
 
   // Null until the workspace is shown.
   AppRootState* state() const { return state_.get(); }

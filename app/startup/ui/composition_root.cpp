@@ -1,6 +1,8 @@
 #include "startup/ui/composition_root.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -19,12 +21,41 @@
 #include "shell/window_prefs_store.h"
 
 namespace vellumo {
+namespace {
+
+// Tells once anything of one screen has been painted: the screen itself may
+// be covered by opaque children and get no paint event of its own.
+class ScreenFrameWatch final : public QObject {
+ public:
+  static void install(QWidget& screen, std::function<void()> drawn) {
+    QCoreApplication::instance()->installEventFilter(new ScreenFrameWatch(screen, std::move(drawn)));
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !drawn_ || !screen_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != screen_ && !screen_->isAncestorOf(widget))) return false;
+    QTimer::singleShot(0, this, [this, drawn = std::exchange(drawn_, nullptr)] {
+      drawn();
+      deleteLater();
+    });
+    return false;
+  }
+
+ private:
+  ScreenFrameWatch(QWidget& screen, std::function<void()> drawn)
+      : QObject(&screen), screen_(&screen), drawn_(std::move(drawn)) {}
+  QPointer<QWidget> screen_;
+  std::function<void()> drawn_;
+};
+
+}  // namespace
 
 CompositionRoot::CompositionRoot(QGuiApplication& app, StartupSequence::Environment environment)
     : app_(app),
       services_(*environment.services),
       clock_(environment.clock),
       timers_(environment.timers),
+      workspaceFrame_(environment.workspaceFrame),
       sequence_(std::move(environment)) {}
 
 CompositionRoot::~CompositionRoot() {
@@ -113,8 +144,13 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
     auto made = screens.lock();
     return made ? made->workspaceScreen(parent) : nullptr;
   });
-  composition_->setPhaseListener([root](StartPhase phase) {
-    if (root) root->setPhase(phase);
+  composition_->setPhaseListener([this, root](StartPhase phase) {
+    if (!root) return;
+    root->setPhase(phase);
+    QWidget* screen = root->currentScreen();
+    if (phase == StartPhase::ready && workspaceFrame_ && screen) {
+      ScreenFrameWatch::install(*screen, std::exchange(workspaceFrame_, nullptr));
+    }
   });
   composition_->listenToLifecycle(app_);
   co_await scope_.await([&] { return prepare(); });

@@ -69,6 +69,7 @@ class CompositionRoot {
   ServiceLocator& services_;
   const Clock* clock_;
   TimerSource* timers_;
+  std::function<void()> workspaceFrame_;
   StartupSequence sequence_;
   std::unique_ptr<AppRootAppearance> appearance_;
   std::unique_ptr<AppComposition> composition_;

@@ -52,6 +52,9 @@ class StartupSequence {
     // Called once the window has been drawn for the first time, after the
     // start trace has finished; may be empty.
     std::function<void()> firstFrame;
+    // Called once the workspace screen has been drawn for the first time;
+    // may be empty.
+    std::function<void()> workspaceFrame;
   };
 
   explicit StartupSequence(Environment environment);
