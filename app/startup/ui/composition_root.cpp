@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
+#include "diagnostics/telemetry.h"
 #include "platform/service_locator.h"
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
@@ -63,6 +64,7 @@ CompositionRoot::~CompositionRoot() {
   screens_.reset();
   windowServices_.reset();
   fontWatch_.reset();
+  telemetryWatch_.reset();
   appearance_.reset();
   services_.clear();
 }
@@ -109,6 +111,15 @@ void CompositionRoot::followTextTheme(QMainWindow& window) {
   fontWatch_ = appearance_->model().subscribe([apply](const AppSettingsState&) { apply(); });
 }
 
+// Every settings state sets the crash reports' context afresh (a failure is
+// handled and logged inside).
+void CompositionRoot::followTelemetryContext() {
+  std::weak_ptr<Telemetry> telemetry = services_.get<Telemetry>();
+  telemetryWatch_ = appearance_->model().subscribe([this, telemetry](const AppSettingsState&) {
+    if (auto alive = telemetry.lock()) scope_.start(alive->refreshContext(), "telemetry");
+  });
+}
+
 void CompositionRoot::startWindowServices(QMainWindow& window) {
   registerWindowCloseGuard(services_, window);
   windowServices_ = std::make_unique<RootWindowServices>(
@@ -129,6 +140,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   startWindowServices(window);
   followSettings(window);
   followTextTheme(window);
+  followTelemetryContext();
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(

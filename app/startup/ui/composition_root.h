@@ -63,6 +63,7 @@ class CompositionRoot {
   void showAppRoot(QMainWindow& window);
   void followSettings(QMainWindow& window);
   void followTextTheme(QMainWindow& window);
+  void followTelemetryContext();
   void startWindowServices(QMainWindow& window);
 
   QGuiApplication& app_;
@@ -75,6 +76,7 @@ class CompositionRoot {
   std::unique_ptr<AppComposition> composition_;
   std::unique_ptr<RootWindowServices> windowServices_;
   Subscription fontWatch_;
+  Subscription telemetryWatch_;
   QString fontFamily_;
   QPointer<QWidget> root_;  // the AppRootView
   std::shared_ptr<StartPhaseScreens> screens_;
