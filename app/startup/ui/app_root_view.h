@@ -16,6 +16,7 @@
 
 #include "startup/app_root_state.h"
 #include "startup/startup_gate.h"
+#include "startup/ui_services/ui/swap_screen.h"
 
 class QStackedLayout;
 
@@ -43,6 +44,11 @@ class AppRootView final : public QWidget, public AppRootViews {
   // Shows what the phase calls for; the first time the workspace is shown
   // the root's state is made and its first-frame checks run.
   void setPhase(StartPhase phase);
+  // While a workspace swap runs: its screen ("Restoring…" or "Erasing…")
+  // in place of any other; phases reached meanwhile are kept for later.
+  void showSwap(SwapScreen::Kind kind);
+  // The screen of the current phase again, built anew (after a swap).
+  void showPhaseAgain();
   StartPhase phase() const { return phase_; }
   // The screen shown now.
   QWidget* currentScreen() const;
@@ -58,6 +64,7 @@ class AppRootView final : public QWidget, public AppRootViews {
 
  private:
   void showScreen(QWidget* screen);
+  void showPhase();
 
   Services services_;
   std::unique_ptr<ActionHost> host_;
@@ -66,6 +73,7 @@ class AppRootView final : public QWidget, public AppRootViews {
   ScreenFactory makeWorkspace_;
   QStackedLayout* stack_;
   StartPhase phase_ = StartPhase::preparing;
+  bool swapShown_ = false;
 };
 
 }  // namespace vellumo

@@ -15,6 +15,7 @@
 #include "startup/ui/app_root_view.h"
 #include "startup/ui_services/notice.h"
 #include "startup/app_composition.h"
+#include "startup/workspace_swap.h"
 #include "startup/ui/root_text_theme.h"
 #include "startup/ui/root_window_services.h"
 #include "startup/ui/start_phase_screens.h"
@@ -61,6 +62,7 @@ CompositionRoot::CompositionRoot(QGuiApplication& app, StartupSequence::Environm
 
 CompositionRoot::~CompositionRoot() {
   scope_.end();
+  swapFollower_.reset();
   screens_.reset();
   windowServices_.reset();
   fontWatch_.reset();
@@ -128,6 +130,38 @@ void CompositionRoot::startWindowServices(QMainWindow& window) {
       window, root_.data());
 }
 
+// A restore or an erase-all shows its screen while it runs; a new database
+// brings the splash back, runs the preparation again and builds every screen
+// below the root anew.
+void CompositionRoot::followWorkspaceSwap() {
+  if (!services_.isRegistered<WorkspaceSwap>()) {
+    services_.registerLazySingleton<WorkspaceSwap>([](ServiceLocator&) { return std::make_shared<WorkspaceSwap>(); });
+  }
+  swap_ = services_.get<WorkspaceSwap>();
+  QPointer<AppRootView> root = appRoot();
+  swapFollower_ = std::make_unique<WorkspaceSwapFollower>(
+      *swap_, WorkspaceSwapFollower::Actions{
+                  .showSwap =
+                      [root](WorkspaceSwapKind kind) {
+                        if (root) {
+                          root->showSwap(kind == WorkspaceSwapKind::restore ? SwapScreen::Kind::restore
+                                                                            : SwapScreen::Kind::erase);
+                        }
+                      },
+                  .prepareAgain =
+                      [this, root] {
+                        if (!root) return;
+                        root->setPhase(StartPhase::preparing);
+                        root->showPhaseAgain();
+                        scope_.start(prepare(), "prepare");
+                      },
+                  .showStatus =
+                      [root] {
+                        if (root) root->showPhaseAgain();
+                      },
+              });
+}
+
 DesktopLayoutController* CompositionRoot::desktopLayout() const {
   return windowServices_ ? &windowServices_->layout() : nullptr;
 }
@@ -165,6 +199,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
     }
   });
   composition_->listenToLifecycle(app_);
+  followWorkspaceSwap();
   co_await scope_.await([&] { return prepare(); });
 }
 

@@ -31,6 +31,8 @@ class AppRootView;
 class DesktopLayoutController;
 class RootWindowServices;
 class StartPhaseScreens;
+class WorkspaceSwap;
+class WorkspaceSwapFollower;
 
 class CompositionRoot {
  public:
@@ -65,6 +67,7 @@ class CompositionRoot {
   void followTextTheme(QMainWindow& window);
   void followTelemetryContext();
   void startWindowServices(QMainWindow& window);
+  void followWorkspaceSwap();
 
   QGuiApplication& app_;
   ServiceLocator& services_;
@@ -80,6 +83,8 @@ class CompositionRoot {
   QString fontFamily_;
   QPointer<QWidget> root_;  // the AppRootView
   std::shared_ptr<StartPhaseScreens> screens_;
+  std::shared_ptr<WorkspaceSwap> swap_;
+  std::unique_ptr<WorkspaceSwapFollower> swapFollower_;
   TaskScope scope_;  // last: ends before the members above go
 };
 
