@@ -40,6 +40,16 @@ std::function<void()> firstFrameReport() {
   };
 }
 
+// With VELLUMO_REPORT_FIRST_FRAME set, the workspace's first drawn frame is
+// announced too, so a benchmark can time start to a usable workspace.
+std::function<void()> workspaceFrameReport() {
+  if (!std::getenv("VELLUMO_REPORT_FIRST_FRAME")) return {};
+  return [] {
+    std::fputs("vellumo: workspace frame\n", stderr);
+    std::fflush(stderr);
+  };
+}
+
 // With VELLUMO_TEST_SHOW_ABOUT set, the app root's About command runs once
 // the workspace is shown, so a test under a display can see the dialog
 // without a menu to choose it from.
@@ -94,7 +104,7 @@ int main(int argc, char** argv) {
       app, {folders, std::make_shared<vellumo::QSettingsPreferences>(), std::make_shared<vellumo::SystemDeviceInfo>(),
             std::make_shared<vellumo::kits::SystemReducedMotionSource>(), &vellumo::ServiceLocator::instance(),
             &vellumo::SystemClock::instance(), &vellumo::QtTimerSource::instance(), vellumo::SystemLanguages::current(),
-            firstFrameReport()});
+            firstFrameReport(), workspaceFrameReport()});
   composition.start(window);
   showAboutWhenReady(composition);
 

@@ -291,5 +291,44 @@ TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState
   delete root;
 }
 
+// A swap's screen replaces whatever shows and stays while the phases move
+// on beneath it; afterwards the phase's screen is built anew.
+TEST_F(AppRootViewTest, SwapScreenCoversThePhasesUntilThePhaseIsShownAgain) {
+  auto notices = std::make_shared<NoticeCenter>(timers);
+  auto* root = new AppRootView({notices, std::make_shared<FakeUrlOpener>(), {}}, &window);
+  root->setGeometry(window.rect());
+  root->show();
+  int built = 0;
+  root->setWorkspaceScreen([&built](QWidget* parent) {
+    auto* screen = new QLabel(QString("workspace %1").arg(++built), parent);
+    screen->setObjectName("workspace");
+    return screen;
+  });
+  root->setPhase(StartPhase::ready);
+  testing::settleEvents(8);
+  ASSERT_EQ(root->currentScreen()->objectName(), "workspace");
+
+  struct Case {
+    SwapScreen::Kind kind;
+    const char* text;
+  };
+  for (const Case c : {Case{SwapScreen::Kind::erase, "Erasing…"}, Case{SwapScreen::Kind::restore, "Restoring…"}}) {
+    SCOPED_TRACE(c.text);
+    root->showSwap(c.kind);
+    testing::settleEvents(8);
+    EXPECT_EQ(root->currentScreen()->objectName(), "workspace-swap");
+    EXPECT_TRUE(labelTexts(root->currentScreen()).contains(QString::fromUtf8(c.text)));
+    root->setPhase(StartPhase::preparing);
+    root->setPhase(StartPhase::ready);
+    EXPECT_EQ(root->currentScreen()->objectName(), "workspace-swap") << "phases wait under the swap";
+    const int before = built;
+    root->showPhaseAgain();
+    testing::settleEvents(8);
+    EXPECT_EQ(root->currentScreen()->objectName(), "workspace");
+    EXPECT_EQ(built, before + 1) << "the workspace is built anew";
+  }
+  delete root;
+}
+
 }  // namespace
 }  // namespace vellumo

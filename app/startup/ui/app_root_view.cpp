@@ -26,6 +26,8 @@ AppRootView::~AppRootView() {
   state_.reset();
 }
 
+QWidget* AppRootView::currentScreen() const { return stack_->currentWidget(); }
+
 void AppRootView::showScreen(QWidget* screen) {
   QWidget* previous = stack_->currentWidget();
   stack_->addWidget(screen);
@@ -36,6 +38,23 @@ void AppRootView::showScreen(QWidget* screen) {
 void AppRootView::setPhase(StartPhase phase) {
   if (phase == phase_ && phase != StartPhase::migrationFailed) return;
   phase_ = phase;
+  if (!swapShown_) showPhase();
+}
+
+void AppRootView::showSwap(SwapScreen::Kind kind) {
+  swapShown_ = true;
+  auto* swap = new SwapScreen(kind, this);
+  swap->setObjectName(QStringLiteral("workspace-swap"));
+  showScreen(swap);
+}
+
+void AppRootView::showPhaseAgain() {
+  swapShown_ = false;
+  showPhase();
+}
+
+void AppRootView::showPhase() {
+  const StartPhase phase = phase_;
   switch (phase) {
     case StartPhase::preparing: {
       auto* splash = new SwapScreen(std::nullopt, this);

@@ -16,6 +16,7 @@
 
 #include "startup/app_root_state.h"
 #include "startup/startup_gate.h"
+#include "startup/ui_services/ui/swap_screen.h"
 
 class QStackedLayout;
 
@@ -43,7 +44,14 @@ class AppRootView final : public QWidget, public AppRootViews {
   // Shows what the phase calls for; the first time the workspace is shown
   // the root's state is made and its first-frame checks run.
   void setPhase(StartPhase phase);
+  // While a workspace swap runs: its screen ("Restoring…" or "Erasing…")
+  // in place of any other; phases reached meanwhile are kept for later.
+  void showSwap(SwapScreen::Kind kind);
+  // The screen of the current phase again, built anew (after a swap).
+  void showPhaseAgain();
   StartPhase phase() const { return phase_; }
+  // The screen shown now.
+  QWidget* currentScreen() const;
 
   // Null until the workspace is shown.
   AppRootState* state() const { return state_.get(); }
@@ -56,6 +64,7 @@ class AppRootView final : public QWidget, public AppRootViews {
 
  private:
   void showScreen(QWidget* screen);
+  void showPhase();
 
   Services services_;
   std::unique_ptr<ActionHost> host_;
@@ -64,6 +73,7 @@ class AppRootView final : public QWidget, public AppRootViews {
   ScreenFactory makeWorkspace_;
   QStackedLayout* stack_;
   StartPhase phase_ = StartPhase::preparing;
+  bool swapShown_ = false;
 };
 
 }  // namespace vellumo

@@ -1,8 +1,12 @@
 #include "startup/ui/composition_root.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
+#include "diagnostics/telemetry.h"
 #include "platform/service_locator.h"
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
@@ -11,20 +15,58 @@
 #include "startup/ui/app_root_view.h"
 #include "startup/ui_services/notice.h"
 #include "startup/app_composition.h"
+#include "startup/workspace_swap.h"
+#include "startup/ui/root_text_theme.h"
+#include "startup/ui/root_window_services.h"
 #include "startup/ui/start_phase_screens.h"
+#include "shell/window_close_guard.h"
+#include "shell/window_prefs_store.h"
 
 namespace vellumo {
+namespace {
+
+// Tells once anything of one screen has been painted: the screen itself may
+// be covered by opaque children and get no paint event of its own.
+class ScreenFrameWatch final : public QObject {
+ public:
+  static void install(QWidget& screen, std::function<void()> drawn) {
+    QCoreApplication::instance()->installEventFilter(new ScreenFrameWatch(screen, std::move(drawn)));
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !drawn_ || !screen_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != screen_ && !screen_->isAncestorOf(widget))) return false;
+    QTimer::singleShot(0, this, [this, drawn = std::exchange(drawn_, nullptr)] {
+      drawn();
+      deleteLater();
+    });
+    return false;
+  }
+
+ private:
+  ScreenFrameWatch(QWidget& screen, std::function<void()> drawn)
+      : QObject(&screen), screen_(&screen), drawn_(std::move(drawn)) {}
+  QPointer<QWidget> screen_;
+  std::function<void()> drawn_;
+};
+
+}  // namespace
 
 CompositionRoot::CompositionRoot(QGuiApplication& app, StartupSequence::Environment environment)
     : app_(app),
       services_(*environment.services),
       clock_(environment.clock),
       timers_(environment.timers),
+      workspaceFrame_(environment.workspaceFrame),
       sequence_(std::move(environment)) {}
 
 CompositionRoot::~CompositionRoot() {
   scope_.end();
+  swapFollower_.reset();
   screens_.reset();
+  windowServices_.reset();
+  fontWatch_.reset();
+  telemetryWatch_.reset();
   appearance_.reset();
   services_.clear();
 }
@@ -54,12 +96,85 @@ void CompositionRoot::followSettings(QMainWindow& window) {
   appearance_->start(sequence_.seeds());
 }
 
+// The application's standard controls take body medium of the text theme
+// in the chosen family, set again only when the family changes (a new
+// application font restyles every widget).
+void CompositionRoot::followTextTheme(QMainWindow& window) {
+  auto* app = qobject_cast<QApplication*>(&app_);
+  if (!app) return;
+  RootToolkitStyle::install(*app);
+  const auto apply = [this, app, context = &window] {
+    const QString family = RootTextTheme::style(RootTextRole::bodyMedium, context).family;
+    if (family == fontFamily_) return;
+    fontFamily_ = family;
+    RootTextTheme::applyDefaultFont(*app, context);
+  };
+  apply();
+  fontWatch_ = appearance_->model().subscribe([apply](const AppSettingsState&) { apply(); });
+}
+
+// Every settings state sets the crash reports' context afresh (a failure is
+// handled and logged inside).
+void CompositionRoot::followTelemetryContext() {
+  std::weak_ptr<Telemetry> telemetry = services_.get<Telemetry>();
+  telemetryWatch_ = appearance_->model().subscribe([this, telemetry](const AppSettingsState&) {
+    if (auto alive = telemetry.lock()) scope_.start(alive->refreshContext(), "telemetry");
+  });
+}
+
+void CompositionRoot::startWindowServices(QMainWindow& window) {
+  registerWindowCloseGuard(services_, window);
+  windowServices_ = std::make_unique<RootWindowServices>(
+      RootWindowServices::Parts{services_.get<WindowPrefsStore>(), services_.get<WindowCloseGuard>(), timers_,
+                                sequence_.desktopLayout()},
+      window, root_.data());
+}
+
+// A restore or an erase-all shows its screen while it runs; a new database
+// brings the splash back, runs the preparation again and builds every screen
+// below the root anew.
+void CompositionRoot::followWorkspaceSwap() {
+  if (!services_.isRegistered<WorkspaceSwap>()) {
+    services_.registerLazySingleton<WorkspaceSwap>([](ServiceLocator&) { return std::make_shared<WorkspaceSwap>(); });
+  }
+  swap_ = services_.get<WorkspaceSwap>();
+  QPointer<AppRootView> root = appRoot();
+  swapFollower_ = std::make_unique<WorkspaceSwapFollower>(
+      *swap_, WorkspaceSwapFollower::Actions{
+                  .showSwap =
+                      [root](WorkspaceSwapKind kind) {
+                        if (root) {
+                          root->showSwap(kind == WorkspaceSwapKind::restore ? SwapScreen::Kind::restore
+                                                                            : SwapScreen::Kind::erase);
+                        }
+                      },
+                  .prepareAgain =
+                      [this, root] {
+                        if (!root) return;
+                        root->setPhase(StartPhase::preparing);
+                        root->showPhaseAgain();
+                        scope_.start(prepare(), "prepare");
+                      },
+                  .showStatus =
+                      [root] {
+                        if (root) root->showPhaseAgain();
+                      },
+              });
+}
+
+DesktopLayoutController* CompositionRoot::desktopLayout() const {
+  return windowServices_ ? &windowServices_->layout() : nullptr;
+}
+
 AppRootView* CompositionRoot::appRoot() const { return static_cast<AppRootView*>(root_.data()); }
 
 QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   co_await scope_.await([&] { return sequence_.run(window); });
   showAppRoot(window);
+  startWindowServices(window);
   followSettings(window);
+  followTextTheme(window);
+  followTelemetryContext();
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(
@@ -75,10 +190,16 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
     auto made = screens.lock();
     return made ? made->workspaceScreen(parent) : nullptr;
   });
-  composition_->setPhaseListener([root](StartPhase phase) {
-    if (root) root->setPhase(phase);
+  composition_->setPhaseListener([this, root](StartPhase phase) {
+    if (!root) return;
+    root->setPhase(phase);
+    QWidget* screen = root->currentScreen();
+    if (phase == StartPhase::ready && workspaceFrame_ && screen) {
+      ScreenFrameWatch::install(*screen, std::exchange(workspaceFrame_, nullptr));
+    }
   });
   composition_->listenToLifecycle(app_);
+  followWorkspaceSwap();
   co_await scope_.await([&] { return prepare(); });
 }
 

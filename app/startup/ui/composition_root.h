@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include "startup/ui/startup_sequence.h"
+#include "platform/subscription.h"
 #include "platform/task_scope.h"
 
 class QGuiApplication;
@@ -27,7 +28,11 @@ namespace vellumo {
 class AppComposition;
 class AppRootAppearance;
 class AppRootView;
+class DesktopLayoutController;
+class RootWindowServices;
 class StartPhaseScreens;
+class WorkspaceSwap;
+class WorkspaceSwapFollower;
 
 class CompositionRoot {
  public:
@@ -49,22 +54,37 @@ class CompositionRoot {
   // The settings state's side of the app root; null until the start-up
   // sequence has run.
   AppRootAppearance* appearance() const { return appearance_.get(); }
+  // The desktop layout's one owner while the root lives (made from the
+  // layout read at start, fed with the window's placements); null until
+  // the start-up sequence has run.
+  DesktopLayoutController* desktopLayout() const;
 
  private:
   QCoro::Task<void> run(QMainWindow& window);
   QCoro::Task<void> prepare();
   void showAppRoot(QMainWindow& window);
   void followSettings(QMainWindow& window);
+  void followTextTheme(QMainWindow& window);
+  void followTelemetryContext();
+  void startWindowServices(QMainWindow& window);
+  void followWorkspaceSwap();
 
   QGuiApplication& app_;
   ServiceLocator& services_;
   const Clock* clock_;
   TimerSource* timers_;
+  std::function<void()> workspaceFrame_;
   StartupSequence sequence_;
   std::unique_ptr<AppRootAppearance> appearance_;
   std::unique_ptr<AppComposition> composition_;
+  std::unique_ptr<RootWindowServices> windowServices_;
+  Subscription fontWatch_;
+  Subscription telemetryWatch_;
+  QString fontFamily_;
   QPointer<QWidget> root_;  // the AppRootView
   std::shared_ptr<StartPhaseScreens> screens_;
+  std::shared_ptr<WorkspaceSwap> swap_;
+  std::unique_ptr<WorkspaceSwapFollower> swapFollower_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

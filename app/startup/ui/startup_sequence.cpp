@@ -40,6 +40,7 @@ struct StartupSequence::Services {
   std::unique_ptr<kits::FwKitRoot> kitRoot;
   std::unique_ptr<kits::TyWindow> kitWindow;
   std::optional<TyWindowBounds> savedBounds;
+  DesktopLayout desktopLayout;
 };
 
 namespace {
@@ -63,6 +64,8 @@ StartupSequence::StartupSequence(Environment environment)
 StartupSequence::~StartupSequence() {
   DiagnosticLog::setTelemetryHook(nullptr);
 }
+
+const DesktopLayout& StartupSequence::desktopLayout() const { return services_->desktopLayout; }
 
 kits::FwKitRoot* StartupSequence::kitRoot() const { return services_->kitRoot.get(); }
 
@@ -175,8 +178,8 @@ QCoro::Task<void> StartupSequence::run(QMainWindow& window) {
   seeds_ = co_await std::move(seeds);
   loadFonts();
   auto layout = services_->windowPrefs->load();
-  const DesktopLayout desktop = co_await std::move(layout);
-  setUpWindow(window, desktop);
+  services_->desktopLayout = co_await std::move(layout);
+  setUpWindow(window, services_->desktopLayout);
   auto lock = readLock();
   co_await std::move(lock);
   startUi(window);

@@ -52,6 +52,9 @@ class StartupSequence {
     // Called once the window has been drawn for the first time, after the
     // start trace has finished; may be empty.
     std::function<void()> firstFrame;
+    // Called once the workspace screen has been drawn for the first time;
+    // may be empty.
+    std::function<void()> workspaceFrame;
   };
 
   explicit StartupSequence(Environment environment);
@@ -63,6 +66,8 @@ class StartupSequence {
 
   const std::optional<std::string>& computerName() const { return computerName_; }
   const AppSeeds& seeds() const { return seeds_; }
+  // The desktop layout read at start (the defaults until then).
+  const struct DesktopLayout& desktopLayout() const;
   bool lockOn() const { return lockOn_; }
   Telemetry* telemetry() const { return telemetry_.get(); }
   // The component kit's root over the window; null until the UI has started.

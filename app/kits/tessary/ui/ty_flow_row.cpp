@@ -32,7 +32,8 @@ std::vector<QWidget*> TyFlowRow::items() const { return items_; }
 
 int TyFlowRow::arrange(int width, bool apply) const {
   const int avail = std::max(1, width - margins_.left() - margins_.right());
-  // Break into lines first, then place each line flush to the end or centred.
+  // Break into lines first, then place each line flush to the end, to the
+  // start or centred.
   std::vector<std::vector<QWidget*>> lines(1);
   int lineW = 0;
   for (auto* w : items_) {
@@ -53,7 +54,9 @@ int TyFlowRow::arrange(int width, bool apply) const {
       total += std::min(w->sizeHint().width(), avail) + (total ? spacing_ : 0);
       lineH = std::max(lineH, w->sizeHint().height());
     }
-    int x = centred_ ? margins_.left() + (avail - total) / 2 : width - margins_.right() - total;
+    int x = start_     ? margins_.left()
+            : centred_ ? margins_.left() + (avail - total) / 2
+                       : width - margins_.right() - total;
     for (auto* w : line) {
       const int iw = std::min(w->sizeHint().width(), avail);
       if (apply) w->setGeometry(x, y, iw, w->sizeHint().height());
@@ -66,12 +69,18 @@ int TyFlowRow::arrange(int width, bool apply) const {
 
 int TyFlowRow::heightForWidth(int width) const { return arrange(width, false); }
 
+// The row's height is fixed by its policy, so the hint's height is the one
+// it needs at the width it has (all on one line before it has any): a
+// layout never gives it less than its lines.
 QSize TyFlowRow::sizeHint() const {
   int w = margins_.left() + margins_.right();
   for (auto* i : items_) w += i->sizeHint().width() + spacing_;
-  return {w, heightForWidth(w)};
+  return {w, heightForWidth(width() > 0 ? width() : w)};
 }
 
-void TyFlowRow::resizeEvent(QResizeEvent*) { arrange(width(), true); }
+void TyFlowRow::resizeEvent(QResizeEvent*) {
+  // A new width that changes the number of lines asks the layout again.
+  if (arrange(width(), true) != height()) updateGeometry();
+}
 
 }  // namespace vellumo::kits

@@ -13,6 +13,8 @@ class TyFlowRow final : public QWidget {
   void add(QWidget* item);
   // Each line flush to the end (the default) or centred.
   void setCentred(bool centred) { centred_ = centred; arrange(width(), true); }
+  // Each line flush to the start instead (a row of buttons under a text).
+  void setFlushStart(bool start) { start_ = start; arrange(width(), true); }
   void clear();
   std::vector<QWidget*> items() const;
   bool hasHeightForWidth() const override { return true; }
@@ -28,6 +30,7 @@ class TyFlowRow final : public QWidget {
   int spacing_;
   QMargins margins_;
   bool centred_ = false;
+  bool start_ = false;
   std::vector<QWidget*> items_;
 };
 
