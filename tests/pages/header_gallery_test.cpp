@@ -152,10 +152,15 @@ TEST_F(HeaderGalleryTest, TheHeaderPiecesInBothThemes) {
     QApplication::sendEvent(cover, &enter);
     QTest::qWait(200);
     EXPECT_EQ(cover->controlsOpacity(), 1.0);
+    save("cover-controls", dark);
 
     TocPanel* toc = screen->tableOfContents();
     ASSERT_NE(toc, nullptr);
     toc->setExpanded(true);
+    // At the body's top right corner, unfolded towards the left.
+    EXPECT_EQ(toc->geometry().right(), screen->editor().geometry().right() -
+                                           screen->editor().verticalScrollBar()->width() - TocPanel::kRight);
+    EXPECT_EQ(toc->geometry().top(), screen->editor().geometry().top() + TocPanel::kTop);
     save("page-header", dark);
     EXPECT_EQ(toc->shownShare(), 1.0);
     toc->setExpanded(false);
@@ -173,9 +178,11 @@ TEST_F(HeaderGalleryTest, TheHeaderPiecesInBothThemes) {
     ASSERT_TRUE(mention);
     EXPECT_EQ(mention->pageUid, "seeds");
     hover->preview().showAt(*mention, QPointF(box.left() + 60, box.center().y()));
+    hover->preview().pointerEntered();  // as if the pointer had gone into it
     QTest::qWait(50);
     ASSERT_TRUE(hover->card() && hover->card()->arrived());
     save("mention-card", dark);
+    EXPECT_GT(hover->panel()->height(), MentionPreviewCard::kPendingHeight);
     hover->preview().hide();
 
     CoverPickerSources sources{

@@ -1,6 +1,5 @@
 #include "pages/ui/color_dialog.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -8,10 +7,10 @@
 
 #include "editor/view/annotation_colors.h"
 #include "kits/tessary/tessary_texts.h"
-#include "kits/tessary/ty_text.h"
 #include "kits/fenwyk/ui/fw_color_picker.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "pages/cover_values.h"
+#include "pages/ui/hint_text.h"
 
 namespace vellumo {
 namespace {
@@ -29,11 +28,7 @@ kits::TyDialog* ColorDialog::show(QWidget* opener, ColorDialogSetup setup,
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  auto* hint = new QLabel(setup.hint, body);
-  hint->setWordWrap(true);
-  hint->setFont(kits::TyText::captionSecondary(body).font());
-  hint->setForegroundRole(QPalette::PlaceholderText);
-  column->addWidget(hint);
+  column->addWidget(new HintText(setup.hint, body));
   std::vector<kits::FwColor> saved;
   for (const std::string& text : setup.savedColors) {
     if (AnnotationColors::isNamed(text)) continue;

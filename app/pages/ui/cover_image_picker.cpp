@@ -21,7 +21,7 @@
 #include "diagnostics/diagnostic_log.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
-#include "kits/tessary/ty_text.h"
+#include "pages/ui/hint_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "platform/clock.h"
 
@@ -94,11 +94,6 @@ void CoverFramingArea::setUnreadable(bool unreadable) {
   update();
 }
 
-void CoverFramingArea::setVeilColor(const QColor& color) {
-  veil_ = color;
-  update();
-}
-
 void CoverFramingArea::setPan(const CoverFraming::Pan& pan) {
   pan_ = pan;
   update();
@@ -121,15 +116,17 @@ void CoverFramingArea::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // The theme's placeholder colour veils what lies outside the frame.
+  QColor veil = theme.placeholder.toQColor();
   if (image_.isNull()) {
-    painter.fillRect(rect(), veil_);
+    veil.setAlphaF(0.25f);
+    painter.fillRect(rect(), veil);
     painter.setFont(kits::FwText::body(this).font());
     painter.setPen(theme.textSecondary.toQColor());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, unreadable_ ? unreadableText_ : noImageYet_);
   } else {
     const double s = pan_.scale * CoverFraming::coverScale(QSizeF(image_.size()), width());
     painter.drawImage(QRectF(pan_.dx, pan_.dy, image_.width() * s, image_.height() * s), image_);
-    QColor veil = veil_;
     veil.setAlphaF(float(kVeilOpacity));
     const QRectF frame = frameRect();
     painter.fillRect(QRectF(0, 0, width(), frame.top()), veil);
@@ -182,17 +179,11 @@ CoverImagePicker::CoverImagePicker(std::optional<std::string> currentCover, Cove
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  auto* hint = new QLabel(texts_.hint, this);
-  hint->setWordWrap(true);
-  hint->setFont(kits::TyText::captionSecondary(this).font());
-  hint->setForegroundRole(QPalette::PlaceholderText);
-  column->addWidget(hint);
+  column->addWidget(new HintText(texts_.hint, this));
   area_ = new CoverFramingArea(texts_, this);
   column->addWidget(area_);
-  status_ = new QLabel(this);
+  status_ = new HintText({}, this);
   status_->setObjectName(QStringLiteral("cover-image-status"));
-  status_->setWordWrap(true);
-  status_->setFont(kits::TyText::captionSecondary(this).font());
   column->addWidget(status_);
   auto* row = new QHBoxLayout;
   row->setSpacing(8);

@@ -65,7 +65,6 @@ class CoverFramingArea final : public QWidget {
   void setImage(QImage image);  // a null image clears it
   const QImage& image() const { return image_; }
   void setUnreadable(bool unreadable);
-  void setVeilColor(const QColor& color);
   // Places the next picture afresh (centred at its cover size).
   void requestFit() { fit_ = true; fitIfNeeded(); }
   const CoverFraming::Pan& pan() const { return pan_; }
@@ -88,7 +87,6 @@ class CoverFramingArea final : public QWidget {
   QImage image_;
   bool unreadable_ = false;
   bool fit_ = false;
-  QColor veil_ = QColor(0xE6, 0xE6, 0xE6);
   CoverFraming::Pan pan_;
   std::optional<QPointF> dragFrom_;
 };

@@ -178,7 +178,9 @@ void MentionHover::place() {
   const QPoint centre = editor_.viewport()->mapTo(&host_, anchor.toPoint());
   const QRect anchorRect(centre.x() - 1, centre.y() - kAnchorHeight / 2, 2, kAnchorHeight);
   panel_->setFixedWidth(kWidth);
-  const int height = std::min(kMaxHeight, panel_->sizeHint().height());
+  // The surface keeps 1 px of outline around the card.
+  const int cardHeight = card_ ? card_->heightForWidth(kWidth - 2) : -1;
+  const int height = std::min(kMaxHeight, (cardHeight > 0 ? cardHeight : card_ ? card_->sizeHint().height() : 0) + 2);
   panel_->setFixedHeight(height);
   int x = std::clamp(anchorRect.left(), 0, std::max(0, host_.width() - kWidth));
   int y = anchorRect.bottom() + 1;

@@ -66,6 +66,57 @@ class ElidedLabel final : public QLabel {
   QString full_;
 };
 
+// A snippet: at most two lines at the widget's own width, the second cut
+// with an ellipsis.
+class SnippetText final : public QWidget {
+ public:
+  SnippetText(QString text, const kits::FwTextStyle& style, QWidget* parent)
+      : QWidget(parent), text_(std::move(text)), font_(style.font()), color_(style.color.toQColor()) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return int(lines(width).size()) * QFontMetrics(font_).lineSpacing(); }
+  QSize sizeHint() const override { return {kSnippetWidth, heightForWidth(kSnippetWidth)}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setFont(font_);
+    painter.setPen(color_);
+    const QFontMetrics metrics(font_);
+    int y = metrics.ascent();
+    for (const QString& line : lines(width())) {
+      painter.drawText(0, y, line);
+      y += metrics.lineSpacing();
+    }
+  }
+
+ private:
+  static constexpr int kSnippetWidth = 294;
+  QStringList lines(int width) const {
+    QStringList out;
+    QTextLayout layout(text_, font_);
+    layout.beginLayout();
+    for (int n = 0; n < 2; ++n) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(std::max(1, width));
+      if (n == 1) {
+        out << QFontMetrics(font_).elidedText(text_.mid(line.textStart()), Qt::ElideRight, std::max(1, width));
+        break;
+      }
+      out << text_.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+  }
+  QString text_;
+  QFont font_;
+  QColor color_;
+};
+
 }  // namespace
 
 MentionPreviewLines MentionPreviewLines::of(const PagePreview& preview, const MentionPreviewTexts& texts) {
@@ -160,27 +211,7 @@ void MentionPreviewCard::rebuild() {
     const kits::FwTextStyle snippetStyle = kits::TyText::style(this, 14, theme.text);
     for (std::size_t i = 0; i < preview_->texts.size(); ++i) {
       if (i > 0) column->addSpacing(2);
-      // Two lines at most, the second cut with an ellipsis.
-      QLabel* snippet = styledLabel({}, snippetStyle, content_);
-      snippet->setWordWrap(true);
-      const QFontMetrics metrics(snippetStyle.font());
-      const QString text = QString::fromStdString(preview_->texts[i]);
-      const int width = 320 - 2 * kInset;
-      QString shown = text;
-      QTextLayout layout(text, snippetStyle.font());
-      layout.beginLayout();
-      QTextLine first = layout.createLine();
-      QTextLine second = layout.createLine();
-      if (first.isValid()) first.setLineWidth(width);
-      if (second.isValid()) {
-        second.setLineWidth(width);
-        const int cut = second.textStart();
-        shown = text.left(cut) + metrics.elidedText(text.mid(cut), Qt::ElideRight, width);
-      }
-      layout.endLayout();
-      snippet->setText(shown);
-      snippet->setMaximumHeight(2 * metrics.lineSpacing());
-      column->addWidget(snippet);
+      column->addWidget(new SnippetText(QString::fromStdString(preview_->texts[i]), snippetStyle, content_));
     }
   }
   column->addSpacing(8);
