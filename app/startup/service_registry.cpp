@@ -9,6 +9,7 @@
 #include "attachments/attachment_importer.h"
 #include "attachments/attachment_locations.h"
 #include "attachments/download_attachment.h"
+#include "attachments/set_page_cover.h"
 #include "collections/collection_view_config.h"
 #include "collections/view_type.h"
 #include "diagnostics/app_folders.h"
@@ -62,6 +63,7 @@
 #include "store/write/link_queries.h"
 #include "store/pages/move_page.h"
 #include "store/pages/page_ancestors.h"
+#include "store/pages/page_cover_write.h"
 #include "store/duplicate/duplicate_page.h"
 #include "store/pages/page_duplicator.h"
 #include "store/pages/page_list_queries.h"
@@ -394,7 +396,11 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 62 ExportService (F): not in this build.
   // 63 SaveBlocks (F)
   factoryOver<SaveBlocks, StoreContext, UnitOfWork, HlcSource>(services);
-  // 64 SearchPages (F), 65 SetPageCover (F): not in this build.
+  // 64 SearchPages (F): not in this build.
+  // 65 SetPageCover (F): the row and the page's new cover go through a
+  // PageCoverWrite of its own, which also writes the colour covers.
+  factoryOver<PageCoverWrite, PageRepository, StoreContext, UnitOfWork>(services);
+  factoryOver<SetPageCover, AttachmentRepository, PageCoverWrite>(services);
   // 66 RemoveAttachments (F): the orphan rows through the StoreContext, the
   // files through AttachmentFiles.
   factoryOver<RemoveAttachments, StoreContext, UnitOfWork, AttachmentFiles>(services);

@@ -281,6 +281,7 @@ TEST_F(PageScreenTest, TheTableOfContentsFollowsEditsAndTheScrollAndRevealsOnCli
   toc->setExpanded(true);
   QTest::mouseClick(toc, Qt::LeftButton, Qt::NoModifier, toc->rowRect(7).center());
   EXPECT_FALSE(toc->expanded());
+  ASSERT_TRUE(eventually([&] { return !toc->scrolling(); }));
   const QTextBlock target = controller->document().blockAt(70);
   const double top = controller->document().document().documentLayout()->blockBoundingRect(target).top() -
                      screen->editor().verticalScrollBar()->value();
@@ -303,6 +304,60 @@ TEST_F(PageScreenTest, TheTableOfContentsFollowsEditsAndTheScrollAndRevealsOnCli
   screen->editor().setTextCursor(cursor);
   QTest::keyClick(&screen->editor(), Qt::Key_Backspace);
   EXPECT_EQ(toc->entries().size(), 11u);
+}
+
+TEST_F(PageScreenTest, TheTableOfContentsUnfoldsFromItsCornerAndEasesToAHeadingUnlessMotionIsReduced) {
+  const Page page = makePage("Outline");
+  open(page, 120, 10);
+  kits::AppTheme::provide(screen.get(), kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
+  // A panel on the test's clock and timers, where the page screen puts its own.
+  TocPanel toc(*controller, screen->editor(), screen.get(), &clock, &timers);
+  toc.move(screen->width() - TocPanel::kRight - toc.sizeHint().width(), TocPanel::kTop);
+  toc.show();
+  QScrollBar* bar = screen->editor().verticalScrollBar();
+
+  toc.setExpanded(true);
+  EXPECT_EQ(toc.size(), QSize(TocPanel::kPanelWidth, std::min(TocPanel::kPanelMaxHeight, toc.sizeHint().height())));
+  EXPECT_EQ(toc.shownShare(), 0);
+  EXPECT_EQ(toc.opacity(), 0);
+  // Past a third of the way it is fully opaque but still clipped: the top
+  // right corner is drawn, the bottom left one not yet.
+  timers.advance(100ms);
+  EXPECT_EQ(toc.opacity(), 1);
+  EXPECT_GT(toc.shownShare(), 0.5);
+  EXPECT_LT(toc.shownShare(), 1);
+  const QImage mid = toc.grab().toImage();
+  const QColor surface = kits::FwTheme::defaultLight().surface.toQColor();
+  EXPECT_EQ(mid.pixelColor(mid.width() - 12, 12).rgb(), surface.rgb());
+  EXPECT_NE(mid.pixelColor(4, mid.height() - 4).rgb(), surface.rgb());
+  timers.advance(170ms);
+  EXPECT_EQ(toc.shownShare(), 1);
+  EXPECT_EQ(toc.unfoldProgress(), 1);
+
+  // A click jumps back to where the reader was and eases down to the heading.
+  const QTextBlock target = controller->document().blockAt(70);
+  const auto headingTop = [&] {
+    return controller->document().document().documentLayout()->blockBoundingRect(target).top() - bar->value();
+  };
+  toc.reveal(toc.entries()[7].blockUid);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_TRUE(toc.scrolling());
+  timers.advance(175ms);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_GT(headingTop(), 0.05 * screen->editor().viewport()->height() + 2);
+  timers.advance(200ms);
+  EXPECT_FALSE(toc.scrolling());
+  EXPECT_NEAR(headingTop(), 0.05 * screen->editor().viewport()->height(), 2);
+
+  // Reduced motion: the panel opens whole and the click jumps.
+  bar->setValue(0);
+  toc.setReducedMotion(true);
+  toc.setExpanded(true);
+  EXPECT_EQ(toc.shownShare(), 1);
+  EXPECT_EQ(toc.opacity(), 1);
+  toc.reveal(toc.entries()[7].blockUid);
+  EXPECT_FALSE(toc.scrolling());
+  EXPECT_NEAR(headingTop(), 0.05 * screen->editor().viewport()->height(), 2);
 }
 
 TEST(TocOutlineTest, BatchesChangeOnlyTheBlocksTheyName) {

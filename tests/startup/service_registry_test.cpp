@@ -21,6 +21,7 @@
 #include "attachments/attachment_importer.h"
 #include "attachments/attachment_locations.h"
 #include "attachments/download_attachment.h"
+#include "attachments/set_page_cover.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/crash_report_options.h"
 #include "diagnostics/crash_report_setup.h"
@@ -57,6 +58,7 @@
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
 #include "store/pages/compute_page_stats.h"
+#include "store/pages/page_cover_write.h"
 #include "store/pages/create_collection_page.h"
 #include "store/pages/create_guide_page.h"
 #include "store/pages/create_page.h"
@@ -181,6 +183,8 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(CollectionRepository), Kind::lazySingleton},  // 60
     {typeid(PageRepository), Kind::lazySingleton},        // 61
     {typeid(SaveBlocks), Kind::factory},                  // 63
+    {typeid(PageCoverWrite), Kind::factory},              // 65 its write
+    {typeid(SetPageCover), Kind::factory},                // 65
     {typeid(RemoveAttachments), Kind::factory},           // 66
     {typeid(EditCollectionSchema), Kind::factory},        // 70 CollectionService
     {typeid(CreateCollectionPage), Kind::factory},        // 73
@@ -274,7 +278,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   EXPECT_TRUE(services.get<SaveBlocks>());
   expectResolves<AttachmentDownloadStep, AttachmentLocations, AttachmentAvailability, AttachmentArrivals,
                  AttachmentRepository, AttachmentThumbnails, DownloadAttachment, AttachmentBlockWrite,
-                 AttachmentImporter>(services);
+                 AttachmentImporter, PageCoverWrite, SetPageCover>(services);
   expectResolves<AttachmentFiles, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
                  EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
                  CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,

@@ -6,9 +6,11 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QLayout>
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 
 #include "editor/document/document_nodes.h"
@@ -134,8 +136,15 @@ bool AttachmentSlots::placeOne(const QTextBlock& block, const QPoint& offset, Sh
   }
   const QTextBlockFormat format = block.blockFormat();
   const int width = std::max(1, int(view_.document()->textWidth() - format.leftMargin() - format.rightMargin()));
+  // Measured at the width it gets: a view whose content wraps (a file
+  // card's name) is as tall as it is drawn, and never below what its own
+  // layout needs, so nothing of it is cut off at the bottom.
+  if (widget.width() != width) {
+    widget.resize(width, std::max(1, widget.height()));
+    if (QLayout* own = widget.layout()) own->activate();
+  }
   int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-  height = std::max(height, 1);
+  height = std::max({height, widget.minimumSizeHint().height(), widget.minimumHeight(), 1});
   const QTextLine line = layout->lineAt(0);
   const QPointF top = layout->position() + QPointF(line.x(), line.y() + inset_);
   widget.setGeometry(QRect((top - QPointF(offset)).toPoint(), QSize(width, height)));

@@ -5,15 +5,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPropertyAnimation>
 
+#include "kits/fenwyk/fw_motion.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_kit_time.h"
 #include "pages/cover_values.h"
 
 namespace vellumo {
 
 PageCoverView::PageCoverView(PageCoverTexts texts, PageCoverActions actions, QWidget* parent)
-    : QWidget(parent), actions_(std::move(actions)) {
+    : QWidget(parent), actions_(std::move(actions)), fade_(kits::TyKitTime::clock(), kits::TyKitTime::timers()) {
   setObjectName(QStringLiteral("page-cover"));
   setAccessibleName(texts.changeCover);
   setFixedHeight(kHeight);
@@ -38,8 +39,7 @@ PageCoverView::PageCoverView(PageCoverTexts texts, PageCoverActions actions, QWi
   opacity_ = new QGraphicsOpacityEffect(controls_);
   opacity_->setOpacity(0);
   controls_->setGraphicsEffect(opacity_);
-  fade_ = new QPropertyAnimation(opacity_, "opacity", this);
-  fade_->setDuration(kFadeMs);
+  fade_.setOnTick([this](double t) { opacity_->setOpacity(fadeFrom_ + (fadeTo_ - fadeFrom_) * t); });
   setMouseTracking(true);
 }
 
@@ -117,16 +117,16 @@ bool PageCoverView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+double PageCoverView::controlsOpacity() const { return controls_->isHidden() ? 0.0 : opacity_->opacity(); }
+
 void PageCoverView::updateControls() {
   const double target = editable_ && controlsShown() ? 1.0 : 0.0;
-  fade_->stop();
-  if (reducedMotion_) {
-    opacity_->setOpacity(target);
-    return;
-  }
-  fade_->setStartValue(opacity_->opacity());
-  fade_->setEndValue(target);
-  fade_->start();
+  if (target == fadeTo_ && (fade_.isRunning() || opacity_->opacity() == target)) return;
+  fade_.stop();
+  fadeFrom_ = opacity_->opacity();
+  fadeTo_ = target;
+  fade_.start(std::chrono::milliseconds(kFadeMs), kits::CubicBezier::linear(),
+              reducedMotion_ || kits::FwMotion::isReduced(this));
 }
 
 }  // namespace vellumo

@@ -15,8 +15,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include "kits/runtime/kit_animation.h"
+
 class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 
 namespace vellumo {
 namespace kits {
@@ -50,8 +51,10 @@ class PageCoverView final : public QWidget {
   void setTheme(bool dark, const QColor& placeholder);
   void setEditable(bool editable);
   void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
-  // Whether the controls are meant to be visible now (hover or focus).
+  // Whether the controls are meant to be visible now (hover or focus), and
+  // their opacity as drawn.
   bool controlsShown() const { return hovered_ || focused_; }
+  double controlsOpacity() const;
   // The colour the area is filled with when no picture is drawn.
   QColor fillColor() const;
 
@@ -78,7 +81,10 @@ class PageCoverView final : public QWidget {
   QWidget* controls_ = nullptr;
   kits::TyButton* reposition_ = nullptr;
   QGraphicsOpacityEffect* opacity_ = nullptr;
-  QPropertyAnimation* fade_ = nullptr;
+  // The fade runs on the kit's clock and frames, from the opacity shown.
+  kits::KitAnimation fade_;
+  double fadeFrom_ = 0;
+  double fadeTo_ = 0;
 };
 
 }  // namespace vellumo

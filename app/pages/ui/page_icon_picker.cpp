@@ -10,6 +10,7 @@
 #include "kits/fenwyk/ui/fw_icon_picker.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/ui/ty_text_field.h"
 
 namespace vellumo {
@@ -26,10 +27,13 @@ PageIconPicker::PageIconPicker(const std::optional<QString>& current, PageIconPi
 
   auto* tabs = new QHBoxLayout;
   tabs->setSpacing(4);
-  iconsTab_ = new kits::TyButton(texts.iconsTab, kits::TyButtonKind::secondary, this);
+  // Made in the kind of the starting tab: a button's fill eases from the
+  // kind it had when it was first enabled, which would show the selected
+  // tab washed out while it runs.
+  iconsTab_ = new kits::TyButton(texts.iconsTab, tabKind(IconPickerTab::icons), this);
   iconsTab_->setObjectName(QStringLiteral("page-icon-tab-icons"));
   iconsTab_->setOnPressed([this] { selectTab(IconPickerTab::icons); });
-  emojiTab_ = new kits::TyButton(texts.emojiTab, kits::TyButtonKind::secondary, this);
+  emojiTab_ = new kits::TyButton(texts.emojiTab, tabKind(IconPickerTab::emoji), this);
   emojiTab_->setObjectName(QStringLiteral("page-icon-tab-emoji"));
   emojiTab_->setOnPressed([this] { selectTab(IconPickerTab::emoji); });
   tabs->addWidget(iconsTab_, 1);
@@ -44,6 +48,8 @@ PageIconPicker::PageIconPicker(const std::optional<QString>& current, PageIconPi
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The kit's thin bar over the grid's edge instead of the platform's.
+  kits::TyScrollbar::decorate(scroll);
   auto* grid = new kits::FwIconPicker(scroll);
   grid->setObjectName(QStringLiteral("page-icon-grid"));
   std::vector<kits::FwIconChoice> choices;
@@ -95,10 +101,14 @@ PageIconPicker::PageIconPicker(const std::optional<QString>& current, PageIconPi
   selectTab(tab_);
 }
 
+kits::TyButtonKind PageIconPicker::tabKind(IconPickerTab tab) const {
+  return tab == tab_ ? kits::TyButtonKind::primary : kits::TyButtonKind::secondary;
+}
+
 void PageIconPicker::selectTab(IconPickerTab tab) {
   tab_ = tab;
-  iconsTab_->setKind(tab == IconPickerTab::icons ? kits::TyButtonKind::primary : kits::TyButtonKind::secondary);
-  emojiTab_->setKind(tab == IconPickerTab::emoji ? kits::TyButtonKind::primary : kits::TyButtonKind::secondary);
+  iconsTab_->setKind(tabKind(IconPickerTab::icons));
+  emojiTab_->setKind(tabKind(IconPickerTab::emoji));
   pages_->setCurrentIndex(int(tab));
   if (tab == IconPickerTab::emoji) emoji_->input()->setFocus();
 }

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include "kits/tessary/ty_control_looks.h"
 #include "pages/page_icon_choice.h"
 
 class QStackedWidget;
@@ -49,6 +50,7 @@ class PageIconPicker final : public QWidget {
   void selectTab(IconPickerTab tab);
 
  private:
+  kits::TyButtonKind tabKind(IconPickerTab tab) const;
   void emojiEdited();
   void applyOnce(std::optional<QString> value);
 

@@ -348,9 +348,12 @@ void PageScreen::layoutHeader() {
   }
   header_->move(kEditorInsetShare, coverHeight - scrolled);
   parts_.controller.document().setTopInset(coverHeight + header_->height());
-  if (toc_ != nullptr && !toc_->expanded()) {
+  if (toc_ != nullptr) {
+    // Collapsed or unfolded, its right edge stays where the bars are.
     toc_->resize(toc_->sizeHint());
-    toc_->move(editor_->geometry().right() - TocPanel::kRight - toc_->width() + 1,
+    const QScrollBar* tocBar = editor_->verticalScrollBar();
+    const int bodyRight = editor_->geometry().right() - (tocBar->isVisible() ? tocBar->width() : 0);
+    toc_->move(bodyRight - TocPanel::kRight - toc_->width() + 1,
                editor_->geometry().top() + TocPanel::kTop);
     toc_->raise();
   }
@@ -450,6 +453,9 @@ bool PageScreen::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == title_ && event->type() == QEvent::FocusOut) parts_.titleSaver.send(TitleFocusLost{});
+  // The table of contents keeps to the editor's top right corner when the
+  // column's layout (banners coming and going, the first layout) moves it.
+  if (watched == editor_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) layoutHeader();
   if (watched == editor_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // An open inline query takes Escape first (the editor's own keys).

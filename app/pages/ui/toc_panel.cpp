@@ -1,6 +1,9 @@
 #include "pages/ui/toc_panel.h"
 
 #include <QEnterEvent>
+
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,8 +14,11 @@
 
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
+#include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "platform/clock.h"
+#include "platform/timer_source.h"
 
 namespace vellumo {
 namespace {
@@ -21,8 +27,18 @@ int barWidth(int level) { return level == 1 ? 16 : level == 2 ? 12 : 8; }
 
 }  // namespace
 
-TocPanel::TocPanel(EditorController& controller, PageEditorView& editor, QWidget* parent)
-    : QWidget(parent), controller_(controller), editor_(editor) {
+TocPanel::TocPanel(EditorController& controller, PageEditorView& editor, QWidget* parent, const Clock* clock,
+                   TimerSource* timers)
+    : QWidget(parent),
+      controller_(controller),
+      editor_(editor),
+      unfold_(clock != nullptr ? *clock : SystemClock::instance(), timers != nullptr ? *timers : QtTimerSource::instance()),
+      scroll_(clock != nullptr ? *clock : SystemClock::instance(), timers != nullptr ? *timers : QtTimerSource::instance()) {
+  unfold_.setOnTick([this](double) { update(); });
+  unfold_.jumpToEnd();
+  scroll_.setOnTick([this](double t) {
+    editor_.verticalScrollBar()->setValue(int(std::lround(scrollFrom_ + (scrollTo_ - scrollFrom_) * t)));
+  });
   setObjectName(QStringLiteral("page-toc-lines"));
   setAccessibleName(QStringLiteral("Table of contents"));
   setMouseTracking(true);
@@ -70,9 +86,27 @@ QSize TocPanel::sizeHint() const {
   return {barWidth(1) + 2 * kInset, int(entries_.size()) * (kBarHeight + 2 * kBarGap) + 2 * kInset};
 }
 
+bool TocPanel::motionReduced() const { return reducedMotion_ || kits::FwMotion::isReduced(this); }
+
+double TocPanel::shownShare() const {
+  const double p = unfold_.value();
+  return p >= 1 ? 1.0 : kUnfoldCurve.transform(p);
+}
+
+double TocPanel::opacity() const {
+  const double p = unfold_.value();
+  return p >= 1 ? 1.0 : kFadeCurve.transform(std::min(3 * p, 1.0));
+}
+
 void TocPanel::setExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
+  // The progress runs on a straight line; the two curves shape it.
+  if (expanded) {
+    unfold_.start(kUnfoldMs, kits::CubicBezier::linear(), motionReduced());
+  } else {
+    unfold_.jumpToEnd();
+  }
   setObjectName(expanded ? QStringLiteral("page-toc-panel") : QStringLiteral("page-toc-lines"));
   // The panel keeps its right edge where the bars were.
   const int right = geometry().right();
@@ -103,6 +137,12 @@ void TocPanel::paintEvent(QPaintEvent*) {
     }
     return;
   }
+  const double share = shownShare();
+  if (share < 1) {
+    // Unfolding from the top right corner.
+    painter.setClipRect(QRectF(width() * (1 - share), 0, width() * share, height() * share));
+  }
+  painter.setOpacity(opacity());
   QPainterPath surface;
   surface.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   painter.fillPath(surface, theme.surface.toQColor());
@@ -128,7 +168,19 @@ void TocPanel::enterEvent(QEnterEvent*) { setExpanded(true); }
 void TocPanel::leaveEvent(QEvent*) { setExpanded(false); }
 
 void TocPanel::reveal(const std::string& blockUid) {
+  QScrollBar* bar = editor_.verticalScrollBar();
+  const bool animate = !motionReduced();
+  const int before = bar->value();
+  scroll_.stop();
   EditorViewport::revealBlock(editor_, controller_, blockUid, false, true, kRevealAlignment);
+  const int after = bar->value();
+  if (animate && after != before) {
+    // Back to where the reader was, then eased to the heading.
+    scrollFrom_ = before;
+    scrollTo_ = after;
+    bar->setValue(before);
+    scroll_.start(kScrollMs, kScrollCurve);
+  }
   setExpanded(false);
   updateActive();
 }

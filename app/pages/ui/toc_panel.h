@@ -6,8 +6,13 @@
 // heading scrolls it near the top of the view without a flash. The headings
 // follow the editor's change batches block by block (TocOutline); the
 // active one follows the scroll position.
+//
+// The list unfolds over 250 ms from the top right corner, fading in over
+// its first third; the scroll to a clicked heading eases over 350 ms. Both
+// happen at once when motion is reduced.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +22,13 @@
 #include "editor/engine/change_stream.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/view/toc_outline.h"
+#include "kits/runtime/kit_animation.h"
 
 namespace vellumo {
 
+class Clock;
 class PageEditorView;
+class TimerSource;
 
 class TocPanel final : public QWidget {
   Q_OBJECT
@@ -36,9 +44,16 @@ class TocPanel final : public QWidget {
   static constexpr int kPanelMaxHeight = 420;
   static constexpr int kLevelIndent = 12;
   static constexpr double kRevealAlignment = 0.05;
+  static constexpr std::chrono::milliseconds kUnfoldMs{250};
+  static constexpr std::chrono::milliseconds kScrollMs{350};
+  static constexpr kits::CubicBezier kUnfoldCurve{0.05, 0.7, 0.1, 1.0};
+  static constexpr kits::CubicBezier kFadeCurve{0.0, 0.0, 0.58, 1.0};
+  static constexpr kits::CubicBezier kScrollCurve{0.645, 0.045, 0.355, 1.0};
 
-  // Borrows both, which must outlive the panel.
-  TocPanel(EditorController& controller, PageEditorView& editor, QWidget* parent = nullptr);
+  // Borrows all four, which must outlive the panel; the animations' time
+  // comes from the clock and frames from the timers (none: the system's).
+  TocPanel(EditorController& controller, PageEditorView& editor, QWidget* parent = nullptr,
+           const Clock* clock = nullptr, TimerSource* timers = nullptr);
   ~TocPanel() override;
 
   const std::vector<TocEntry>& entries() const { return entries_; }
@@ -51,6 +66,16 @@ class TocPanel final : public QWidget {
   // change and on every scroll).
   void updateActive();
   QSize sizeHint() const override;
+  // Scrolls to the entry's heading as a click on its row does.
+  void reveal(const std::string& blockUid);
+  // Besides the platform's setting (tests and the app's own switch).
+  void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
+  // The unfolding at its progress p: the shown share of the list (from the
+  // top right corner) and its opacity; 1 and 1 once unfolded.
+  double unfoldProgress() const { return unfold_.value(); }
+  double shownShare() const;
+  double opacity() const;
+  bool scrolling() const { return scroll_.isRunning(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,7 +86,7 @@ class TocPanel final : public QWidget {
  private:
   void onBatch(const BlockChangeBatch& batch);
   int rowHeight() const;
-  void reveal(const std::string& blockUid);
+  bool motionReduced() const;
 
   EditorController& controller_;
   PageEditorView& editor_;
@@ -69,6 +94,11 @@ class TocPanel final : public QWidget {
   std::vector<TocEntry> entries_;
   std::optional<std::string> activeUid_;
   bool expanded_ = false;
+  bool reducedMotion_ = false;
+  kits::KitAnimation unfold_;
+  kits::KitAnimation scroll_;
+  int scrollFrom_ = 0;
+  int scrollTo_ = 0;
   ChangeStream<BlockChangeBatch>::Subscription subscription_;
 };
 
