@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_empty_state.h"
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
+#include "pages/ui/page_row_icon.h"
 
 namespace vellumo {
 
@@ -19,7 +19,6 @@ using namespace kits;
 namespace {
 
 constexpr int kLoadingRows = 4;
-constexpr double kRowIconSize = 16;
 
 }  // namespace
 
@@ -67,8 +66,9 @@ void GroupListScreen::showLoading() { replaceContent(new TySkeletonList(kLoading
 void GroupListScreen::showRows(std::vector<GroupRow> rows) {
   if (rows.empty()) {
     auto* empty = new TyEmptyState(look_.emptyTitle, column_);
+    empty->setObjectName(look_.emptyKey);
     empty->setIcon(look_.emptyIcon);
-    empty->setMessage(look_.emptyBody + "\n" + look_.emptyHint);
+    empty->setMessage(look_.emptyHint.isEmpty() ? look_.emptyBody : look_.emptyBody + "\n" + look_.emptyHint);
     replaceContent(empty);
     return;
   }
@@ -80,10 +80,12 @@ void GroupListScreen::showRows(std::vector<GroupRow> rows) {
     auto* view = new TyListRow(row.title, list);
     view->setObjectName(QString::fromStdString(row.uid));
     view->setSubtitle(row.subtitle);
-    view->setLeading(new FwIcon(row.collection ? FwIcons::collection : FwIcons::file, kRowIconSize));
-    auto* action = new TyButton(row.actionLabel, TyButtonKind::text);
-    action->setOnPressed(std::move(row.onAction));
-    view->setActions({action});
+    view->setLeading(new PageRowIcon(row.icon, row.collection));
+    if (!row.actionLabel.isEmpty()) {
+      auto* action = new TyButton(row.actionLabel, TyButtonKind::text);
+      action->setOnPressed(std::move(row.onAction));
+      view->setActions({action});
+    }
     view->setOnTap(std::move(row.onOpen));
     view->setMenuItems(std::move(row.menu));
     layout->addWidget(view);

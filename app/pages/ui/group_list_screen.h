@@ -23,13 +23,14 @@ namespace kits {
 class TyHeaderBar;
 }
 
-// One row: a group's root.
+// One row: a group's root, or a recently opened page.
 struct GroupRow {
-  std::string uid;
+  std::string uid;   // the row's key
   QString title;     // the display title
   QString subtitle;  // age and subpages
   bool collection = false;
-  QString actionLabel;  // "Restore" or "Unarchive"
+  QString icon;         // the page's icon value, empty for none
+  QString actionLabel;  // "Restore" or "Unarchive"; empty: no button
   std::function<void()> onAction;
   std::function<void()> onOpen;
   std::vector<kits::TyMenuItem> menu;
@@ -41,6 +42,7 @@ struct GroupListLook {
   QString emptyTitle;
   QString emptyBody;
   QString emptyHint;
+  QString emptyKey;  // the empty state's key
 };
 
 class GroupListScreen final : public QWidget {
@@ -51,6 +53,9 @@ class GroupListScreen final : public QWidget {
   explicit GroupListScreen(GroupListLook look, QWidget* parent = nullptr);
 
   void setHeaderButtons(std::vector<QWidget*> buttons);
+  kits::TyHeaderBar* header() const { return header_; }
+  // The loading placeholder, the empty state or the list shown now.
+  QWidget* content() const { return content_; }
   void showLoading();
   void showRows(std::vector<GroupRow> rows);
 
