@@ -6,7 +6,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "kits/fenwyk/fw_theme.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -20,7 +19,9 @@
 #include "l10n/vellumo_core_localizations.h"
 #include "pages/ui/page_dialogs.h"
 #include "pages/ui/page_row_icon.h"
+#include "kits/tessary/ty_text.h"
 #include "startup/ui_services/ui/dialogs.h"
+#include "startup/ui_services/ui/styled_label.h"
 
 namespace vellumo {
 
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int kMoveGap = 4;
 constexpr int kMoveIconSize = 16;
-constexpr int kMoveListHeight = 300;
+constexpr int kMoveListHeight = 240;
 
 QString moveTitleOf(const Page& page, const QString& untitled) {
   const QString title = QString::fromStdString(page.title).trimmed();
@@ -84,7 +85,6 @@ MoveToDialogView::MoveToDialogView(std::shared_ptr<MovePageController> controlle
   browse->setSpacing(kMoveGap);
   up_ = new TyIconButton(FwIcons::chevronLeft, texts_.upTooltip, nullptr, 28);
   up_->setObjectName("move-to-up");
-  up_->setOnPressed([this] { post(MoveUp{}); });
   breadcrumb_ = new TyBreadcrumbBar;
   browse->addWidget(up_);
   browse->addWidget(breadcrumb_, 1);
@@ -101,13 +101,8 @@ MoveToDialogView::MoveToDialogView(std::shared_ptr<MovePageController> controlle
   contentLayout_->setContentsMargins(0, 0, 0, 0);
   contentLayout_->setSpacing(0);
   scroll->setWidget(list);
-  auto* centred = new QHBoxLayout;
-  centred->setContentsMargins(0, 0, 0, 0);
-  centred->addStretch(1);
-  scroll->setFixedWidth(kColumnWidth);
-  centred->addWidget(scroll);
-  centred->addStretch(1);
-  column->addLayout(centred);
+  body->setMinimumWidth(kColumnWidth);
+  column->addWidget(scroll);
 
   reasonRow_ = new QWidget;
   reasonRow_->setObjectName("move-to-reason-row");
@@ -115,8 +110,7 @@ MoveToDialogView::MoveToDialogView(std::shared_ptr<MovePageController> controlle
   reason->setContentsMargins(0, 8, 0, 0);
   reason->setSpacing(8);
   auto* info = new FwIcon(FwIcons::info, kMoveIconSize);
-  info->setColor(FwTheme::of(parent ? static_cast<QObject*>(parent) : this).accent);
-  reason_ = new QLabel;
+  reason_ = new StyledLabel({}, [](const QObject* c) { return TyText::body(c); });
   reason_->setObjectName("move-to-reason");
   reason_->setWordWrap(true);
   reason->addWidget(info, 0, Qt::AlignTop);
@@ -205,6 +199,7 @@ void MoveToDialogView::render(const MovePageState& state) {
   const bool browsing = state.query.isEmpty();
   browseRow_->setVisible(browsing);
   const bool nested = state.destination.has_value();
+  up_->setOnPressed(nested ? std::function<void()>([this] { post(MoveUp{}); }) : nullptr);
   up_->setEnabled(nested);
   std::vector<TyBreadcrumb> steps;
   steps.push_back({texts_.topLevel, nested ? std::function<void()>([this] { post(MoveToRowChosen{}); }) : nullptr});
@@ -239,7 +234,9 @@ void MoveToDialogView::render(const MovePageState& state) {
                                                            : texts_.alreadyHere);
   }
   if (TyButton* move = moveButton()) {
-    move->setEnabled(state.status == MoveToStatus::ready && !block && browsing);
+    const bool enabled = state.status == MoveToStatus::ready && !block && browsing;
+    move->setOnPressed(enabled ? std::function<void()>([this] { post(MoveConfirmed{}); }) : nullptr);
+    move->setEnabled(enabled);
   }
 }
 
