@@ -359,6 +359,16 @@ TEST_F(PageListPanesTest, TheTextPromptGivesTheTrimmedTextOnlyWhenConfirmedWithS
 // Not a check: the lists and the move dialog as a person sees them.
 TEST_F(PageListPanesTest, GalleryOfTheListsAndTheMoveDialog) {
   if (galleryDir().isEmpty()) GTEST_SKIP() << "VELLUMO_GALLERY_DIR is not set";
+  for (const auto& [name, brightness] :
+       {std::pair{"light", kits::FwBrightness::light}, std::pair{"dark", kits::FwBrightness::dark}}) {
+    theme(brightness);
+    PaneContent* pane = makeTrashPane(deps(), toolbar(), &window);
+    pane->resize(window.size());
+    pane->show();
+    waitUntil([&] { return showsKey(*pane, "trash-empty"); });
+    shoot(window, QString("pages3-trash-empty-%1").arg(name));
+    delete pane;
+  }
   const Page plan = makePage("Quarterly plan");
   makePage("Budget", plan.uid);
   makePage("Hiring", plan.uid);

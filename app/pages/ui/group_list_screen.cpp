@@ -1,16 +1,26 @@
 #include "pages/ui/group_list_screen.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/fenwyk/ui/fw_icon.h"
+#include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_empty_state.h"
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
+#include "pages/empty_hint.h"
 #include "pages/ui/page_row_icon.h"
+#include "startup/ui_services/ui/styled_label.h"
 
 namespace vellumo {
 
@@ -19,6 +29,49 @@ using namespace kits;
 namespace {
 
 constexpr int kLoadingRows = 4;
+constexpr int kHintChipIcon = 14;
+
+// A small rounded chip: an icon, and the action's word when there is one.
+class HintChip final : public QWidget {
+ public:
+  HintChip(FwIcons icon, const QString& word) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(4);
+    row->addWidget(new FwIcon(icon, kHintChipIcon));
+    if (!word.isEmpty()) row->addWidget(new StyledLabel(word, [](const QObject* c) { return TyText::label(c); }));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(FwTheme::of(this).tagBackground.toQColor());
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+  }
+};
+
+// The empty state's hint with its chips, centred.
+QWidget* hintRow(const GroupListLook& look) {
+  auto* hint = new QWidget;
+  hint->setObjectName("empty-hint");
+  auto* row = new QHBoxLayout(hint);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  row->addStretch(1);
+  for (const EmptyHintPiece& piece : EmptyHint::split(look.emptyHint, look.emptyHintWord)) {
+    switch (piece.part) {
+      case EmptyHintPart::text:
+        row->addWidget(new StyledLabel(piece.text.trimmed(), [](const QObject* c) { return TyText::captionSecondary(c); }));
+        break;
+      case EmptyHintPart::menuChip: row->addWidget(new HintChip(FwIcons::verticalEllipses, {})); break;
+      case EmptyHintPart::wordChip: row->addWidget(new HintChip(look.emptyHintIcon, piece.text)); break;
+    }
+  }
+  row->addStretch(1);
+  return hint;
+}
 
 }  // namespace
 
@@ -51,6 +104,22 @@ GroupListScreen::GroupListScreen(GroupListLook look, QWidget* parent) : QWidget(
 
 void GroupListScreen::setHeaderButtons(std::vector<QWidget*> buttons) { header_->setTrailing(std::move(buttons)); }
 
+void GroupListScreen::applyToolbar(const PaneToolbar& toolbar, std::vector<QWidget*> ownButtons) {
+  applyPaneToolbar(*header_, toolbar, std::move(ownButtons));
+  if (!takeFocusRequest(seenFocusRequest_, toolbar, firstToolbar_)) return;
+  QTimer::singleShot(0, this, [screen = QPointer<GroupListScreen>(this)] {
+    if (!screen || !screen->content_) return;
+    QWidget* target = screen->content_;
+    for (QWidget* child : screen->content_->findChildren<QWidget*>()) {
+      if (child->focusPolicy() & Qt::TabFocus) {
+        target = child;
+        break;
+      }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+  });
+}
+
 void GroupListScreen::replaceContent(QWidget* content) {
   if (content_) {
     content_->hide();
@@ -68,7 +137,8 @@ void GroupListScreen::showRows(std::vector<GroupRow> rows) {
     auto* empty = new TyEmptyState(look_.emptyTitle, column_);
     empty->setObjectName(look_.emptyKey);
     empty->setIcon(look_.emptyIcon);
-    empty->setMessage(look_.emptyHint.isEmpty() ? look_.emptyBody : look_.emptyBody + "\n" + look_.emptyHint);
+    empty->setMessage(look_.emptyBody);
+    if (!look_.emptyHint.isEmpty()) empty->setActions({hintRow(look_)});
     replaceContent(empty);
     return;
   }

@@ -14,6 +14,7 @@
 
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/tessary/ty_menu_entry.h"
+#include "startup/ui_services/ui/pane_toolbar.h"
 
 class QVBoxLayout;
 
@@ -41,7 +42,9 @@ struct GroupListLook {
   kits::FwIcons emptyIcon = kits::FwIcons::trashCan;
   QString emptyTitle;
   QString emptyBody;
-  QString emptyHint;
+  QString emptyHint;  // "On the page, ⋮ → Move to Trash."
+  QString emptyHintWord;  // the action's word in the hint, drawn as a chip
+  kits::FwIcons emptyHintIcon = kits::FwIcons::trashCan;
   QString emptyKey;  // the empty state's key
 };
 
@@ -53,6 +56,9 @@ class GroupListScreen final : public QWidget {
   explicit GroupListScreen(GroupListLook look, QWidget* parent = nullptr);
 
   void setHeaderButtons(std::vector<QWidget*> buttons);
+  // The pane's toolbar around the screen's own header buttons; a new focus
+  // request moves the keyboard focus to the list after the current frame.
+  void applyToolbar(const PaneToolbar& toolbar, std::vector<QWidget*> ownButtons = {});
   kits::TyHeaderBar* header() const { return header_; }
   // The loading placeholder, the empty state or the list shown now.
   QWidget* content() const { return content_; }
@@ -70,6 +76,8 @@ class GroupListScreen final : public QWidget {
   QWidget* column_ = nullptr;
   QVBoxLayout* columnLayout_ = nullptr;
   QWidget* content_ = nullptr;
+  int seenFocusRequest_ = 0;
+  bool firstToolbar_ = true;
 };
 
 }  // namespace vellumo

@@ -3,11 +3,8 @@
 #include <QPointer>
 
 #include "kits/fenwyk/fw_icons.h"
-#include "l10n/app_localizations.h"
 #include "l10n/locale.h"
 #include "l10n/relative_time.h"
-#include "l10n/tessary_localizations.h"
-#include "l10n/vellumo_core_localizations.h"
 #include "pages/host_page_notices.h"
 #include "pages/page_actions.h"
 #include "pages/root_lists.h"
@@ -20,18 +17,7 @@
 namespace vellumo {
 namespace {
 
-struct ListCatalogues {
-  AppLocalizations app;
-  VellumoCoreLocalizations core;
-  TessaryLocalizations kit;
-};
-
-ListCatalogues cataloguesOf(const QObject* context) {
-  const Locale english = Locale::parse("en");
-  return {AppLocalizations::maybeOf(context).value_or(AppLocalizations::load(english)),
-          VellumoCoreLocalizations::maybeOf(context).value_or(VellumoCoreLocalizations::load(english)),
-          TessaryLocalizations::maybeOf(context).value_or(TessaryLocalizations::load(english))};
-}
+using ListCatalogues = PageCatalogues;
 
 std::function<std::string(int)> counted(std::function<QString(qint64)> text) {
   return [text = std::move(text)](int n) { return text(n).toStdString(); };
@@ -45,12 +31,16 @@ RootListTexts rootListTextsOf(const ListCatalogues& c) {
              .emptyTitle = app.trashEmptyTitle(),
              .emptyBody = app.trashEmptyBody(),
              .emptyHint = app.trashEmptyHowTo(),
+             .emptyHintWord = app.moveToTrash(),
+             .emptyHintIcon = kits::FwIcons::trashCan,
              .emptyKey = QStringLiteral("trash-empty")};
   t.archive = {.title = app.archivedTitle(),
                .emptyIcon = kits::FwIcons::archive,
                .emptyTitle = app.archiveEmptyTitle(),
                .emptyBody = app.archiveEmptyBody(),
                .emptyHint = app.archiveEmptyHowTo(),
+               .emptyHintWord = app.archiveAction(),
+               .emptyHintIcon = kits::FwIcons::archive,
                .emptyKey = QStringLiteral("archive-empty")};
   t.ages = {.deletedAgo = counted([app](qint64 n) { return app.trashDeletedDaysAgo(n); }),
             .deletedYesterday = app.trashDeletedYesterday().toStdString(),
@@ -141,6 +131,8 @@ RecentListTexts recentListTextsOf(const ListCatalogues& c) {
                    .emptyTitle = app.noPagesOpenedYet(),
                    .emptyBody = app.openedPagesAppearHere(),
                    .emptyHint = {},
+                   .emptyHintWord = {},
+                   .emptyHintIcon = kits::FwIcons::clock,
                    .emptyKey = QStringLiteral("recent-empty")},
           .titles = {.topLevel = app.searchTypePages().toStdString(), .untitled = c.core.untitledPageTitle().toStdString()},
           .openedAgo = [core = c.core](Page::Time now, Page::Time time) {
@@ -171,6 +163,13 @@ PaneContent* shown(PaneContent* pane, const PaneToolbar& toolbar, QObject* parts
 
 }  // namespace
 
+PageCatalogues pageCataloguesOf(const QObject* context) {
+  const Locale english = Locale::parse("en");
+  return {AppLocalizations::maybeOf(context).value_or(AppLocalizations::load(english)),
+          VellumoCoreLocalizations::maybeOf(context).value_or(VellumoCoreLocalizations::load(english)),
+          TessaryLocalizations::maybeOf(context).value_or(TessaryLocalizations::load(english))};
+}
+
 QString recentPagesTitle(const AppLocalizations& app) { return app.recentPages(); }
 
 PageMenuTexts pageMenuTexts(const AppLocalizations& app) {
@@ -199,19 +198,19 @@ PageMenuTexts pageMenuTexts(const AppLocalizations& app) {
 }
 
 PaneContent* makeTrashPane(const PageListPaneDeps& deps, const PaneToolbar& toolbar, QWidget* parent) {
-  auto* parts = new TrashParts(deps, cataloguesOf(parent));
+  auto* parts = new TrashParts(deps, pageCataloguesOf(parent));
   auto* pane = new TrashScreen(parts->holder, parts->actions(), listContext(deps, parts->texts), parent);
   *parts->pane = pane;
   return shown(pane, toolbar, parts);
 }
 
 PaneContent* makeArchivePane(const PageListPaneDeps& deps, const PaneToolbar& toolbar, QWidget* parent) {
-  auto* parts = new ArchiveParts(deps, cataloguesOf(parent));
+  auto* parts = new ArchiveParts(deps, pageCataloguesOf(parent));
   return shown(new ArchiveScreen(parts->holder, listContext(deps, parts->texts), parent), toolbar, parts);
 }
 
 PaneContent* makeRecentPane(const PageListPaneDeps& deps, const PaneToolbar& toolbar, QWidget* parent) {
-  auto* parts = new RecentParts(deps, cataloguesOf(parent));
+  auto* parts = new RecentParts(deps, pageCataloguesOf(parent));
   const RecentListContext context{.actions = deps.actions,
                                   .clock = deps.clock,
                                   .texts = parts->texts,

@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include "l10n/app_localizations.h"
+#include "l10n/tessary_localizations.h"
+#include "l10n/vellumo_core_localizations.h"
 #include "pages/menu/page_menu.h"
 #include "startup/ui_services/ui/pane_toolbar.h"
 #include "store/pages/page.h"
@@ -22,12 +25,9 @@ namespace vellumo {
 
 class ActionHost;
 class AppDatabase;
-class AppLocalizations;
 class Clock;
 class PageActions;
 class PurgeTrash;
-class TessaryLocalizations;
-class VellumoCoreLocalizations;
 
 // Borrowed: all must outlive the panes built with them.
 struct PageListPaneDeps {
@@ -46,6 +46,15 @@ struct PageListPaneDeps {
 PaneContent* makeTrashPane(const PageListPaneDeps& deps, const PaneToolbar& toolbar, QWidget* parent);
 PaneContent* makeArchivePane(const PageListPaneDeps& deps, const PaneToolbar& toolbar, QWidget* parent);
 PaneContent* makeRecentPane(const PageListPaneDeps& deps, const PaneToolbar& toolbar, QWidget* parent);
+
+// The catalogues the page screens take their texts from, those of
+// `context`'s language (English when it has none).
+struct PageCatalogues {
+  AppLocalizations app;
+  VellumoCoreLocalizations core;
+  TessaryLocalizations kit;
+};
+PageCatalogues pageCataloguesOf(const QObject* context);
 
 // The recent pages' title, which also names a tab that shows them.
 QString recentPagesTitle(const AppLocalizations& app);

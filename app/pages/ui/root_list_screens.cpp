@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "kits/tessary/ui/ty_button.h"
-#include "kits/tessary/ui/ty_header_bar.h"
 #include "pages/page_actions.h"
 #include "pages/trash_actions.h"
 #include "pages/ui/group_list_screen.h"
@@ -77,7 +76,7 @@ TrashScreen::TrashScreen(TrashListHolder& holder, std::shared_ptr<TrashActions> 
   subscription_ = holder.subscribe([this](const RootListState<TrashGroup>& state) { show(state); });
 }
 
-void TrashScreen::setToolbar(const PaneToolbar& toolbar) { applyPaneToolbar(*list_->header(), toolbar, {emptyButton_}); }
+void TrashScreen::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar, {emptyButton_}); }
 
 void TrashScreen::show(const RootListState<TrashGroup>& state) {
   emptyButton_->setVisible(state.groups && !state.groups->empty());
@@ -125,7 +124,7 @@ ArchiveScreen::ArchiveScreen(ArchiveListHolder& holder, RootListContext context,
   subscription_ = holder.subscribe([this](const RootListState<ArchiveGroup>& state) { show(state); });
 }
 
-void ArchiveScreen::setToolbar(const PaneToolbar& toolbar) { applyPaneToolbar(*list_->header(), toolbar); }
+void ArchiveScreen::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar); }
 
 void ArchiveScreen::show(const RootListState<ArchiveGroup>& state) {
   if (!state.groups) {
@@ -169,7 +168,7 @@ RecentPagesScreen::RecentPagesScreen(RecentListHolder& holder, RecentListContext
   subscription_ = holder.subscribe([this](const RootListState<RecentPage>& state) { show(state); });
 }
 
-void RecentPagesScreen::setToolbar(const PaneToolbar& toolbar) { applyPaneToolbar(*list_->header(), toolbar); }
+void RecentPagesScreen::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar); }
 
 void RecentPagesScreen::show(const RootListState<RecentPage>& state) {
   if (!state.groups) {

@@ -13,11 +13,8 @@
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "l10n/app_localizations.h"
-#include "l10n/locale.h"
-#include "l10n/tessary_localizations.h"
-#include "l10n/vellumo_core_localizations.h"
 #include "pages/ui/page_dialogs.h"
+#include "pages/ui/page_list_panes.h"
 #include "pages/ui/page_row_icon.h"
 #include "kits/tessary/ty_text.h"
 #include "startup/ui_services/ui/dialogs.h"
@@ -45,11 +42,7 @@ QString moveTitleOf(const std::string& title, const QString& untitled) {
 }  // namespace
 
 MoveDialogTexts MoveDialogTexts::of(const QObject* context) {
-  const Locale english = Locale::parse("en");
-  const AppLocalizations app = AppLocalizations::maybeOf(context).value_or(AppLocalizations::load(english));
-  const VellumoCoreLocalizations core =
-      VellumoCoreLocalizations::maybeOf(context).value_or(VellumoCoreLocalizations::load(english));
-  const TessaryLocalizations kit = TessaryLocalizations::maybeOf(context).value_or(TessaryLocalizations::load(english));
+  const auto [app, core, kit] = pageCataloguesOf(context);
   return {.title = app.moveToLabel(),
           .searchHint = app.searchForPage(),
           .upTooltip = kit.back(),
