@@ -34,12 +34,13 @@ constexpr int kHintChipIcon = 14;
 // A small rounded chip: an icon, and the action's word when there is one.
 class HintChip final : public QWidget {
  public:
-  HintChip(FwIcons icon, const QString& word) {
+  // Made inside its themed parent, so its word takes the theme at once.
+  HintChip(FwIcons icon, const QString& word, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
-    row->addWidget(new FwIcon(icon, kHintChipIcon));
-    if (!word.isEmpty()) row->addWidget(new StyledLabel(word, [](const QObject* c) { return TyText::label(c); }));
+    row->addWidget(new FwIcon(icon, kHintChipIcon, this));
+    if (!word.isEmpty()) row->addWidget(new StyledLabel(word, [](const QObject* c) { return TyText::label(c); }, this));
   }
 
  protected:
@@ -53,8 +54,8 @@ class HintChip final : public QWidget {
 };
 
 // The empty state's hint with its chips, centred.
-QWidget* hintRow(const GroupListLook& look) {
-  auto* hint = new QWidget;
+QWidget* hintRow(const GroupListLook& look, QWidget* parent) {
+  auto* hint = new QWidget(parent);
   hint->setObjectName("empty-hint");
   auto* row = new QHBoxLayout(hint);
   row->setContentsMargins(0, 0, 0, 0);
@@ -63,10 +64,11 @@ QWidget* hintRow(const GroupListLook& look) {
   for (const EmptyHintPiece& piece : EmptyHint::split(look.emptyHint, look.emptyHintWord)) {
     switch (piece.part) {
       case EmptyHintPart::text:
-        row->addWidget(new StyledLabel(piece.text.trimmed(), [](const QObject* c) { return TyText::captionSecondary(c); }));
+        row->addWidget(
+            new StyledLabel(piece.text.trimmed(), [](const QObject* c) { return TyText::captionSecondary(c); }, hint));
         break;
-      case EmptyHintPart::menuChip: row->addWidget(new HintChip(FwIcons::verticalEllipses, {})); break;
-      case EmptyHintPart::wordChip: row->addWidget(new HintChip(look.emptyHintIcon, piece.text)); break;
+      case EmptyHintPart::menuChip: row->addWidget(new HintChip(FwIcons::verticalEllipses, {}, hint)); break;
+      case EmptyHintPart::wordChip: row->addWidget(new HintChip(look.emptyHintIcon, piece.text, hint)); break;
     }
   }
   row->addStretch(1);
@@ -138,7 +140,7 @@ void GroupListScreen::showRows(std::vector<GroupRow> rows) {
     empty->setObjectName(look_.emptyKey);
     empty->setIcon(look_.emptyIcon);
     empty->setMessage(look_.emptyBody);
-    if (!look_.emptyHint.isEmpty()) empty->setActions({hintRow(look_)});
+    if (!look_.emptyHint.isEmpty()) empty->setActions({hintRow(look_, empty)});
     replaceContent(empty);
     return;
   }
