@@ -5,11 +5,13 @@
 
 #include "pages/kept_result.h"
 #include "store/pages/archive_pages.h"
+#include "store/pages/move_page.h"
 #include "store/pages/page_reader.h"
 #include "store/pages/page_trash.h"
 #include "store/pages/pinned_pages.h"
 #include "store/pages/place_pages.h"
 #include "store/pages/set_full_width.h"
+#include "store/write/page_op_exception.h"
 #include "startup/ui_services/ui_action.h"
 
 namespace vellumo {
@@ -145,6 +147,48 @@ QCoro::Task<void> PageActions::movePinned(QPointer<QObject> view, Page page, std
   ReorderPinnedPages* reorder = &s_.reorderPinned;
   auto run = guarded(view, [reorder, uids = std::move(*order)] { return awaiting(reorder->call(uids)); });
   co_await run;
+}
+
+QCoro::Task<bool> PageActions::moveTo(QPointer<QObject> view, Page page) {
+  if (!hooks_.chooseMoveDestination) co_return false;
+  auto ask = hooks_.chooseMoveDestination(view, page);
+  const std::optional<MoveResult> chosen = co_await std::move(ask);
+  if (!chosen || !view) co_return false;
+  auto move = moveToDestination(view, std::move(page), *chosen);
+  co_return co_await std::move(move);
+}
+
+QCoro::Task<bool> PageActions::moveToDestination(QPointer<QObject> view, Page page, MoveResult destination) {
+  if (!s_.move) co_return false;
+  MovePage* mover = s_.move;
+  const MoveTarget target{.newParentUid = destination.destinationUid, .pageUid = page.uid, .atEnd = true};
+  std::optional<std::string> errorText;
+  bool failed = false;
+  try {
+    auto run = mover->call(target);
+    co_await std::move(run);
+  } catch (const PageOpException& failure) {
+    failed = true;
+    if (failure.code() == PageOpException::kIntoItself) errorText = texts_.moveIntoItself;
+    if (failure.code() == PageOpException::kIntoCollection) errorText = texts_.moveIntoCollection;
+  } catch (const AppFailure&) {
+    failed = true;
+  }
+  if (failed) {
+    if (view) s_.host.notifyError(view.data(), errorText);
+    co_return false;
+  }
+  std::optional<Page> place;
+  if (destination.destinationUid) {
+    auto read = s_.reader.page(*destination.destinationUid);
+    place = co_await std::move(read);
+  }
+  // The old key puts the page back exactly where it was, even when
+  // siblings were added since.
+  const MoveTarget back{.newParentUid = page.parentUid, .pageUid = page.uid, .sortKey = page.sortKey};
+  notify(view, {.text = texts_.moved + ". " + withPlace(texts_.nowIn, PageTitle::display(place, texts_.titles)),
+                .undo = guardedUndo(view, [mover, back] { return keepResult(mover->call(back)); })});
+  co_return true;
 }
 
 }  // namespace vellumo

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/move_result.h"
 #include "pages/page_notice.h"
 #include "store/pages/page.h"
 #include "store/pages/page_duplicator.h"
@@ -31,6 +32,7 @@ class CreateCollectionPage;
 class CreatePage;
 class DuplicatePage;
 class EntryFromTemplate;
+class MovePage;
 class PageReader;
 class PageTrash;
 class PlacePages;
@@ -55,6 +57,10 @@ struct PageActionTexts {
   std::string templateSavedHint;     // "Use it from New entry."
   std::string linkCopied;            // "Link copied"
   std::string linkCopiedHint;        // "Paste it on a page to create the mention."
+  std::string moved;                 // "Page moved"
+  std::string nowIn;                 // "Now in {place}."
+  std::string moveIntoItself;        // "A page can't be moved inside itself."
+  std::string moveIntoCollection;    // "Pages can't go inside collections: create an entry."
 };
 
 // The collaborators, borrowed; all must outlive the actions and every undo
@@ -74,6 +80,7 @@ struct PageActionServices {
   ActionHost& host;
   PageNoticeSink& notices;
   TextClipboard& clipboard;
+  MovePage* move = nullptr;  // none: moveTo does nothing
 };
 
 // Set by the app root of the window; each may stay empty, and then the part
@@ -90,6 +97,8 @@ struct PageActionHooks {
       createCollectionDialog;
   // The page the screen shows, or none.
   std::function<std::optional<Page>()> currentPage;
+  // Asks where to move `page` (the move dialog); none when dismissed.
+  std::function<QCoro::Task<std::optional<MoveResult>>(QPointer<QObject> view, Page page)> chooseMoveDestination;
 };
 
 class PageActions {
@@ -100,6 +109,9 @@ class PageActions {
       : s_(services), texts_(std::move(texts)) {}
 
   void setHooks(PageActionHooks hooks) { hooks_ = std::move(hooks); }
+  const PageActionHooks& hooks() const { return hooks_; }
+  // The notices' texts in the language of the window the actions serve.
+  void setTexts(PageActionTexts texts) { texts_ = std::move(texts); }
 
   QCoro::Task<bool> moveToTrash(QPointer<QObject> view, Page page);
   QCoro::Task<void> restoreFromTrash(QPointer<QObject> view, Page page);
@@ -113,6 +125,12 @@ class PageActions {
                                       int offset);
   QCoro::Task<void> movePinned(QPointer<QObject> view, Page page, std::vector<std::string> visiblePinned,
                                int offset);
+  // Asks for a destination, then moves `page` after its last child; the
+  // notice's undo puts the page back under its old parent with its old
+  // sort key. False when dismissed, refused or failed.
+  QCoro::Task<bool> moveTo(QPointer<QObject> view, Page page);
+  // The move itself, once the destination is known.
+  QCoro::Task<bool> moveToDestination(QPointer<QObject> view, Page page, MoveResult destination);
 
   // The copy of `page` with its subtree right after it, titled "{title}
   // (copy)", opened when a navigator is set.

@@ -21,6 +21,11 @@
 #include "diagnostics/telemetry.h"
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
+#include "pages/host_page_notices.h"
+#include "pages/move/move_page_controller.h"
+#include "pages/page_action_texts.h"
+#include "pages/page_actions.h"
+#include "pages/root_lists.h"
 #include "platform/clock.h"
 #include "platform/crash_report/local_crash_report_client.h"
 #include "platform/deep_link_source.h"
@@ -32,6 +37,8 @@
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
 #include "search/search_index_writer.h"
+#include "search/search_pages.h"
+#include "search/search_repository.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock_off_lifecycle.h"
@@ -43,6 +50,7 @@
 #include "startup/database_bound_services.h"
 #include "startup/incoming_links.h"
 #include "startup/sync_wake.h"
+#include "startup/ui_services/action_host.h"
 #include "startup/ui_services/notice.h"
 #include "startup/ui_services/service_locator_handle.h"
 #include "store/engine/app_database.h"
@@ -61,12 +69,14 @@
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/write/link_queries.h"
+#include "store/pages/move_destinations.h"
 #include "store/pages/move_page.h"
 #include "store/pages/page_ancestors.h"
 #include "store/pages/page_cover_write.h"
 #include "store/duplicate/duplicate_page.h"
 #include "store/pages/page_duplicator.h"
 #include "store/pages/page_list_queries.h"
+#include "store/pages/page_reader.h"
 #include "store/pages/page_preview_text.h"
 #include "store/pages/page_repository.h"
 #include "store/pages/page_trash.h"
@@ -175,6 +185,58 @@ void bindDatabaseBound(DatabaseBoundServices& bound) {
       [](L& services, const std::shared_ptr<AppDatabase>& database) { registerStoreContext(services, &database); });
 }
 
+// The page actions over fresh store operations; a container without a
+// notice sink (a test's) has no action host and so no page actions.
+void registerPageActions(L& services) {
+  services.registerLazySingleton<ActionHost>(
+      [](L& l) { return holding(std::make_unique<ActionHost>(*l.get<NoticeSink>()), l.get<NoticeSink>()); });
+  services.registerFactory<PageActions>([](L& l) {
+    struct Parts {
+      std::shared_ptr<CreatePage> createPage;
+      std::shared_ptr<CreateCollectionPage> createCollection;
+      std::shared_ptr<ArchivePages> archive;
+      std::shared_ptr<PageTrash> trash;
+      std::shared_ptr<SetPinned> pin;
+      std::shared_ptr<SetFullWidth> fullWidth;
+      std::shared_ptr<DuplicatePage> duplicator;
+      std::shared_ptr<PlacePages> place;
+      std::shared_ptr<ReorderPinnedPages> reorderPinned;
+      std::shared_ptr<AppDatabase> database;
+      std::shared_ptr<EntryFromTemplate> templates;
+      std::shared_ptr<ActionHost> host;
+      std::shared_ptr<MovePage> move;
+      std::unique_ptr<PageReader> reader;
+      std::unique_ptr<HostPageNotices> notices;
+      std::unique_ptr<SystemTextClipboard> clipboard = std::make_unique<SystemTextClipboard>();
+    };
+    auto parts = std::make_shared<Parts>(Parts{l.get<CreatePage>(), l.get<CreateCollectionPage>(),
+                                               l.get<ArchivePages>(), l.get<PageTrash>(), l.get<SetPinned>(),
+                                               l.get<SetFullWidth>(), l.get<DuplicatePage>(), l.get<PlacePages>(),
+                                               l.get<ReorderPinnedPages>(), l.get<AppDatabase>(),
+                                               l.get<EntryFromTemplate>(), l.get<ActionHost>(), l.get<MovePage>()});
+    parts->reader = std::make_unique<PageReader>(*parts->database);
+    parts->notices = std::make_unique<HostPageNotices>(*parts->host);
+    PageActionServices used{*parts->createPage, *parts->createCollection, *parts->archive, *parts->trash,
+                            *parts->pin,        *parts->fullWidth,        *parts->duplicator, *parts->place,
+                            *parts->reorderPinned, *parts->reader,        *parts->templates, *parts->host,
+                            *parts->notices,    *parts->clipboard,        parts->move.get()};
+    return holding(std::make_unique<PageActions>(used, pageActionTextsFor(nullptr)), parts);
+  });
+}
+
+void registerMovePageController(L& services) {
+  services.registerFactory<MovePageController>([](L& l) {
+    auto database = l.get<AppDatabase>();
+    auto context = l.get<StoreContext>();
+    auto destinations = holding(std::make_unique<MoveDestinations>(*database), database);
+    auto repository = holding(std::make_unique<SearchRepository>(*context), context);
+    auto search = holding(std::make_unique<SearchPages>(*repository), repository);
+    auto prefs = l.get<PreferenceStore>();
+    MoveSearch find = [search](QString text, SearchFilters filters) { return search->call(std::move(text), filters); };
+    return holding(std::make_unique<MovePageController>(*destinations, *prefs, std::move(find)), destinations, prefs);
+  });
+}
+
 }  // namespace
 
 void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
@@ -215,14 +277,23 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 22 SignInProvider "google" (L), 23 NewPropertyController (F collection
   // uid), 24 SidebarController (F), 25 CollectionViewController (F
   // collection uid), 26 NewCollectionController (F), 27 PropertyController
-  // (F property uid), 28 PageActions (F), 29 AppLockIdleTimer (L, dispose),
-  // 30 AppearanceModel (F), 31 EditorPrefsModel (F), 32 ToggleModel (F): not
-  // in this build.
+  // (F property uid): not in this build.
+  // 28 PageActions (F): the notices go through the action host over the
+  // notice sink; the window's root sets the hooks and its language's texts.
+  registerPageActions(services);
+  // 29 AppLockIdleTimer (L, dispose), 30 AppearanceModel (F), 31
+  // EditorPrefsModel (F), 32 ToggleModel (F): not in this build.
   // 33 TelemetryNoticeModel (L)
   lazyOver<TelemetryNoticeModel, Telemetry, PreferenceStore>(services);
-  // 34 TrashController (F), 35 ArchiveController (F), 36 MovePageController
-  // (F), 37 OpenEditorCache (L), 38 SettingsModel (F), 39 LayoutPrefs (F):
-  // not in this build.
+  // 34 TrashController (F), 35 ArchiveController (F): the trash and archive
+  // lists, each watching its query for as long as it lives.
+  factoryOver<TrashListHolder, AppDatabase>(services);
+  factoryOver<ArchiveListHolder, AppDatabase>(services);
+  // 36 MovePageController (F): its title search runs over a search
+  // repository of its own.
+  registerMovePageController(services);
+  // 37 OpenEditorCache (L), 38 SettingsModel (F), 39 LayoutPrefs (F): not
+  // in this build.
   // 40 WindowPrefsStore (F)
   factoryOver<WindowPrefsStore, PreferenceStore>(services);
   // 41 SearchController (F): not in this build.

@@ -229,7 +229,7 @@ TEST_F(SidebarViewTest, DeepTreeInBothThemes) {
   for (int i = 0; i < 42; ++i) makeEntry(reading, testing::numbered("book ", i));
   makePage("");
   sql("UPDATE pages SET favorite_key = 'a1' WHERE title = 'Journal'");
-  sql("UPDATE pages SET icon = '📓' WHERE title = 'Journal'");
+  sql("UPDATE pages SET icon = 'emoji:📓' WHERE title = 'Journal'");
   sql("INSERT INTO page_visits (page_uid, opened_at) SELECT uid, 1 FROM pages WHERE title = 'Storage'");
   prefs.values[SidebarTreeController::kExpandedKey] = SidebarTreeController::encodeExpanded(expanded);
   awaitTask(PageTrash(*pages, *unitOfWork).moveToTrash(makePage("gone").uid));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "pages/empty_hint.h"
 #include "pages/group_age.h"
 #include "pages/root_lists.h"
 #include "pages/trash_actions.h"
@@ -46,6 +47,30 @@ GroupAgeTexts englishAges() {
 GroupTime berlin(int month, int day, int hour, int minute) {
   const QDateTime local(QDate(2026, month, day), QTime(hour, minute), QTimeZone("Europe/Berlin"));
   return GroupTime(std::chrono::milliseconds(local.toMSecsSinceEpoch()));
+}
+
+TEST(EmptyHintTest, TheMenuMarkAndTheActionWordBecomeChips) {
+  using P = EmptyHintPart;
+  struct Case {
+    const char* name;
+    QString hint;
+    QString word;
+    std::vector<EmptyHintPiece> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"both chips", "On the page, ⋮ → Move to Trash.", "Move to Trash",
+       {{P::text, "On the page, "}, {P::menuChip, {}}, {P::text, " → "}, {P::wordChip, "Move to Trash"}, {P::text, "."}}},
+      {"no mark: plain", "Move to Trash from the page.", "Move to Trash", {{P::text, "Move to Trash from the page."}}},
+      {"the word only before the mark stays plain", "Archive: ⋮ then the menu.", "Archive",
+       {{P::text, "Archive: "}, {P::menuChip, {}}, {P::text, " then the menu."}}},
+      {"the first occurrence after the mark", "⋮ Archive, Archive", "Archive",
+       {{P::menuChip, {}}, {P::text, " "}, {P::wordChip, "Archive"}, {P::text, ", Archive"}}},
+      {"nothing around the chips", "⋮Archive", "Archive", {{P::menuChip, {}}, {P::wordChip, "Archive"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EmptyHint::split(c.hint, c.word), c.pieces);
+  }
 }
 
 TEST(GroupAgeTest, SubtitlesCountCalendarDaysInTheLocalZone) {

@@ -48,6 +48,11 @@
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
 #include "startup/sync_wake.h"
+#include "pages/move/move_page_controller.h"
+#include "pages/page_actions.h"
+#include "pages/root_lists.h"
+#include "startup/ui_services/action_host.h"
+#include "startup/ui_services/notice.h"
 #include "startup/ui_services/service_locator_handle.h"
 #include "support/memory_keychain.h"
 #include "sync/sync_engine.h"
@@ -55,6 +60,7 @@
 #include "store/engine/app_database.h"
 #include "store/write/attachment_block_write.h"
 #include "store/pages/archive_pages.h"
+#include "store/pages/page_store.h"
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
 #include "store/pages/compute_page_stats.h"
@@ -140,7 +146,12 @@ const Listed kUiModule = {
     {typeid(UrlOpener), Kind::factory},                   // 15
     {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
+    {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
+    {typeid(PageActions), Kind::factory},                 // 28
     {typeid(TelemetryNoticeModel), Kind::lazySingleton},  // 33
+    {typeid(TrashListHolder), Kind::factory},             // 34
+    {typeid(ArchiveListHolder), Kind::factory},           // 35
+    {typeid(MovePageController), Kind::factory},          // 36
     {typeid(WindowPrefsStore), Kind::factory},            // 40
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
@@ -251,6 +262,38 @@ TEST_F(ServiceRegistryTest, TheDuplicatorCopiesAPageInItsOwnUnitOverTheRegistere
   EXPECT_NE(copy.uid, page.uid);
   EXPECT_GT(copy.sortKey, page.sortKey);
   expectResolves<EntryFromTemplate, AddCollectionEntry>(services);
+}
+
+// Records the notices the page actions push.
+class RecordingNoticeSink final : public NoticeSink {
+ public:
+  int push(QObject*, const QString& text, NoticeKind, NoticeAction action) override {
+    texts.push_back(text.toStdString());
+    actions.push_back(std::move(action));
+    return int(texts.size());
+  }
+  std::vector<std::string> texts;
+  std::vector<NoticeAction> actions;
+};
+
+TEST_F(ServiceRegistryTest, ThePageActionsMoveAPageThroughTheRegisteredStoreAndTellTheNoticeSink) {
+  auto sink = std::make_shared<RecordingNoticeSink>();
+  platform.notices = [sink] { return sink; };
+  registerModules();
+  ASSERT_TRUE(awaitTask(services.get<DatabaseOpener>()->call()).ready);
+  expectResolves<TrashListHolder, ArchiveListHolder, MovePageController>(services);
+  const Page home = awaitTask(services.get<CreatePage>()->call({}));
+  const Page page = awaitTask(services.get<CreatePage>()->call({}));
+  const auto actions = services.get<PageActions>();
+  EXPECT_NE(actions, services.get<PageActions>());
+  QObject view;
+  EXPECT_TRUE(awaitTask(actions->moveToDestination(&view, page, MoveResult{home.uid})));
+  EXPECT_EQ(awaitTask(services.get<AppDatabase>()->run([uid = page.uid](SqlSession& s) {
+              return PageStore::pageByUid(s, uid)->parentUid;
+            })),
+            home.uid);
+  ASSERT_EQ(sink->texts, std::vector<std::string>{"Page moved. Now in Untitled."});
+  ASSERT_TRUE(sink->actions.back());
 }
 
 TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {

@@ -14,6 +14,7 @@
 
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/tessary/ty_menu_entry.h"
+#include "startup/ui_services/ui/pane_toolbar.h"
 
 class QVBoxLayout;
 
@@ -23,13 +24,14 @@ namespace kits {
 class TyHeaderBar;
 }
 
-// One row: a group's root.
+// One row: a group's root, or a recently opened page.
 struct GroupRow {
-  std::string uid;
+  std::string uid;   // the row's key
   QString title;     // the display title
   QString subtitle;  // age and subpages
   bool collection = false;
-  QString actionLabel;  // "Restore" or "Unarchive"
+  QString icon;         // the page's icon value, empty for none
+  QString actionLabel;  // "Restore" or "Unarchive"; empty: no button
   std::function<void()> onAction;
   std::function<void()> onOpen;
   std::vector<kits::TyMenuItem> menu;
@@ -40,7 +42,10 @@ struct GroupListLook {
   kits::FwIcons emptyIcon = kits::FwIcons::trashCan;
   QString emptyTitle;
   QString emptyBody;
-  QString emptyHint;
+  QString emptyHint;  // "On the page, ⋮ → Move to Trash."
+  QString emptyHintWord;  // the action's word in the hint, drawn as a chip
+  kits::FwIcons emptyHintIcon = kits::FwIcons::trashCan;
+  QString emptyKey;  // the empty state's key
 };
 
 class GroupListScreen final : public QWidget {
@@ -51,6 +56,12 @@ class GroupListScreen final : public QWidget {
   explicit GroupListScreen(GroupListLook look, QWidget* parent = nullptr);
 
   void setHeaderButtons(std::vector<QWidget*> buttons);
+  // The pane's toolbar around the screen's own header buttons; a new focus
+  // request moves the keyboard focus to the list after the current frame.
+  void applyToolbar(const PaneToolbar& toolbar, std::vector<QWidget*> ownButtons = {});
+  kits::TyHeaderBar* header() const { return header_; }
+  // The loading placeholder, the empty state or the list shown now.
+  QWidget* content() const { return content_; }
   void showLoading();
   void showRows(std::vector<GroupRow> rows);
 
@@ -65,6 +76,8 @@ class GroupListScreen final : public QWidget {
   QWidget* column_ = nullptr;
   QVBoxLayout* columnLayout_ = nullptr;
   QWidget* content_ = nullptr;
+  int seenFocusRequest_ = 0;
+  bool firstToolbar_ = true;
 };
 
 }  // namespace vellumo

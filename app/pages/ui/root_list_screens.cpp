@@ -26,6 +26,16 @@ template <typename T>
 void runAction(QCoro::Task<T> task) {
   startDetached(finished(std::move(task)), kArea);
 }
+// The same, keeping `owner` alive until the task ends.
+template <typename T>
+QCoro::Task<void> finishedWith(std::shared_ptr<TrashActions> owner, QCoro::Task<T> task) {
+  co_await std::move(task);
+  owner.reset();
+}
+template <typename T>
+void runTrashAction(std::shared_ptr<TrashActions> owner, QCoro::Task<T> task) {
+  startDetached(finishedWith(std::move(owner), std::move(task)), kArea);
+}
 
 GroupListScreen* fill(QWidget* pane, GroupListLook look) {
   auto* layout = new QVBoxLayout(pane);
@@ -39,10 +49,25 @@ QString titleOf(const Page& page, const PageTitleTexts& titles) {
   return QString::fromStdString(PageTitle::display(page, titles));
 }
 
+QString iconOf(const Page& page) { return QString::fromStdString(page.icon.value_or("")); }
+
+// A list row's context menu has no dividers.
+std::vector<TyMenuItem> rowMenuItems(const std::vector<TyMenuEntry>& entries) {
+  std::vector<TyMenuItem> items;
+  for (const TyMenuEntry& entry : entries) {
+    if (const TyMenuItem* item = entry.item()) items.push_back(*item);
+  }
+  return items;
+}
+
 }  // namespace
 
 TrashScreen::TrashScreen(TrashListHolder& holder, TrashActions& trash, RootListContext context, QWidget* parent)
-    : QWidget(parent), trash_(trash), context_(std::move(context)), list_(fill(this, context_.texts.trash)) {
+    : TrashScreen(holder, std::shared_ptr<TrashActions>(std::shared_ptr<void>(), &trash), std::move(context), parent) {}
+
+TrashScreen::TrashScreen(TrashListHolder& holder, std::shared_ptr<TrashActions> trash, RootListContext context,
+                         QWidget* parent)
+    : PaneContent(parent), trash_(std::move(trash)), context_(std::move(context)), list_(fill(this, context_.texts.trash)) {
   auto* empty = new TyButton(context_.texts.emptyTrash, TyButtonKind::secondary);
   empty->setObjectName("trash-empty-trash");
   emptyButton_ = empty;
@@ -51,6 +76,8 @@ TrashScreen::TrashScreen(TrashListHolder& holder, TrashActions& trash, RootListC
   subscription_ = holder.subscribe([this](const RootListState<TrashGroup>& state) { show(state); });
 }
 
+void TrashScreen::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar, {emptyButton_}); }
+
 void TrashScreen::show(const RootListState<TrashGroup>& state) {
   emptyButton_->setVisible(state.groups && !state.groups->empty());
   if (!state.groups) {
@@ -58,10 +85,10 @@ void TrashScreen::show(const RootListState<TrashGroup>& state) {
     return;
   }
   const QPointer<QObject> view = this;
-  TrashActions* trash = &trash_;
+  const std::shared_ptr<TrashActions> trash = trash_;
   PageActions* actions = &context_.actions;
   static_cast<TyButton*>(emptyButton_)->setOnPressed([trash, view, groups = *state.groups] {
-    runAction(trash->confirmEmptyTrash(view, groups));
+    runTrashAction(trash, trash->confirmEmptyTrash(view, groups));
   });
   const RootListTexts& texts = context_.texts;
   const GroupTime now = context_.clock.now();
@@ -77,13 +104,14 @@ void TrashScreen::show(const RootListState<TrashGroup>& state) {
                  .subtitle = QString::fromStdString(
                      page.trashedAt ? GroupAge::trashSubtitle(*page.trashedAt, group.groupCount, now, texts.ages) : ""),
                  .collection = page.isCollection(),
+                 .icon = iconOf(page),
                  .actionLabel = texts.restore,
                  .onAction = restore,
                  .onOpen = open,
                  .menu = {TyMenuItem{.label = texts.open, .onSelected = open},
                           TyMenuItem{.label = texts.restore, .onSelected = restore},
                           TyMenuItem{.label = texts.deleteForever, .onSelected = [trash, view, group] {
-                                       runAction(trash->confirmDeleteGroup(view, group));
+                                       runTrashAction(trash, trash->confirmDeleteGroup(view, group));
                                      }}}};
     rows.push_back(std::move(row));
   }
@@ -91,10 +119,12 @@ void TrashScreen::show(const RootListState<TrashGroup>& state) {
 }
 
 ArchiveScreen::ArchiveScreen(ArchiveListHolder& holder, RootListContext context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), list_(fill(this, context_.texts.archive)) {
+    : PaneContent(parent), context_(std::move(context)), list_(fill(this, context_.texts.archive)) {
   show(holder.state());
   subscription_ = holder.subscribe([this](const RootListState<ArchiveGroup>& state) { show(state); });
 }
+
+void ArchiveScreen::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar); }
 
 void ArchiveScreen::show(const RootListState<ArchiveGroup>& state) {
   if (!state.groups) {
@@ -118,6 +148,7 @@ void ArchiveScreen::show(const RootListState<ArchiveGroup>& state) {
                      page.archivedAt ? GroupAge::archiveSubtitle(*page.archivedAt, group.groupCount, now, texts.ages)
                                      : ""),
                  .collection = page.isCollection(),
+                 .icon = iconOf(page),
                  .actionLabel = texts.unarchive,
                  .onAction = unarchive,
                  .onOpen = open,
@@ -127,6 +158,45 @@ void ArchiveScreen::show(const RootListState<ArchiveGroup>& state) {
                                        runAction(actions->moveToTrash(view, page));
                                      }}}};
     rows.push_back(std::move(row));
+  }
+  list_->showRows(std::move(rows));
+}
+
+RecentPagesScreen::RecentPagesScreen(RecentListHolder& holder, RecentListContext context, QWidget* parent)
+    : PaneContent(parent), context_(std::move(context)), list_(fill(this, context_.texts.look)) {
+  show(holder.state());
+  subscription_ = holder.subscribe([this](const RootListState<RecentPage>& state) { show(state); });
+}
+
+void RecentPagesScreen::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar); }
+
+void RecentPagesScreen::show(const RootListState<RecentPage>& state) {
+  if (!state.groups) {
+    list_->showLoading();
+    return;
+  }
+  const QPointer<QObject> view = this;
+  const RecentListTexts& texts = context_.texts;
+  // "Now" is read once for the whole list.
+  const Page::Time now = context_.clock.now();
+  std::vector<GroupRow> rows;
+  for (const RecentPage& visit : *state.groups) {
+    const Page& page = visit.page;
+    const auto open = [openPage = context_.openPage, page] {
+      if (openPage) openPage(page);
+    };
+    const PageMenuRequest request{.view = view, .page = page, .origin = PageMenuOrigin::list, .siblings = {},
+                                  .extraEntries = {}};
+    rows.push_back(GroupRow{
+        .uid = "recent-row-" + page.uid,
+        .title = titleOf(page, texts.titles),
+        .subtitle = texts.openedAgo ? texts.openedAgo(now, visit.openedAt) : QString(),
+        .collection = page.isCollection(),
+        .icon = iconOf(page),
+        .actionLabel = {},
+        .onAction = {},
+        .onOpen = open,
+        .menu = rowMenuItems(PageMenu::buildItems(context_.actions, context_.menuHooks, texts.menu, request))});
   }
   list_->showRows(std::move(rows));
 }

@@ -16,9 +16,11 @@
 #include "kits/tessary/ui/ty_context_menu.h"
 #include "kits/tessary/ui/ty_paint.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
+#include "editor/ui/page_icon_painter.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
 #include "pages/sidebar_tree_controller.h"
 #include "pages/sidebar_tree_index.h"
+#include "pages/ui/page_row_icon.h"
 
 namespace vellumo {
 namespace {
@@ -32,12 +34,9 @@ kits::FwIcons fallbackIcon(const Page& page) {
   return page.kind == PageKind::collection ? kits::FwIcons::collection : kits::FwIcons::file;
 }
 
-// A page's own icon when it is a character (an emoji), else none: stored
-// pictures are drawn by the page header, the rows show the fallback.
-QString characterIcon(const Page& page) {
-  if (!page.icon || page.icon->empty() || page.icon->rfind("att:", 0) == 0) return {};
-  return QString::fromStdString(*page.icon);
-}
+// A page's icon value as stored ("emoji:" a character, "fw:" a kit icon);
+// anything else, stored pictures included, shows the fallback.
+QString iconValueOf(const Page& page) { return QString::fromStdString(page.icon.value_or("")); }
 
 // A vertical stack whose children are replaced on every build.
 QWidget* newSidebarColumn() {
@@ -55,30 +54,6 @@ void clearSidebarColumn(QWidget* body) {
     delete item;
   }
 }
-
-// The leading icon of a pinned or recent row.
-class SidebarPageIcon final : public QWidget {
- public:
-  explicit SidebarPageIcon(const Page& page) : character_(characterIcon(page)), fallback_(fallbackIcon(page)) {
-    setFixedSize(int(kSidebarIconSize), int(kSidebarIconSize));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  QSize sizeHint() const override { return {int(kSidebarIconSize), int(kSidebarIconSize)}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (!character_.isEmpty()) {
-      kits::TyPaint::text(p, rect(), character_, kits::TyText::body(this), Qt::AlignCenter);
-    } else {
-      kits::TyPaint::icon(p, this, fallback_, rect(), kits::FwTheme::of(this).icon);
-    }
-  }
-
- private:
-  QString character_;
-  kits::FwIcons fallback_;
-};
 
 std::vector<kits::TyMenuItem> menuItemsOf(const std::vector<kits::TyMenuEntry>& entries) {
   std::vector<kits::TyMenuItem> items;
@@ -210,7 +185,7 @@ void SidebarView::openRow(const Page& page) {
 TySidebarItem* SidebarView::pageRow(const Page& page, const QString& key, std::vector<kits::TyMenuEntry> menu) {
   auto* row = new TySidebarItem(page.title.empty() ? texts_.untitled : QString::fromStdString(page.title));
   row->setObjectName(key);
-  row->setLeading(new SidebarPageIcon(page));
+  row->setLeading(new PageRowIcon(page));
   row->setMenuItems(menuItemsOf(menu));
   row->setOnSelect([this, page] { openRow(page); });
   row->setOnOpenInNewTab([this, page] {
@@ -307,12 +282,7 @@ void SidebarView::showTree(const SidebarTreeState& state) {
     if (item == nullptr) return;
     const Page& page = item->page;
     const QRectF iconBox(box.left(), box.center().y() - kSidebarIconSize / 2, kSidebarIconSize, kSidebarIconSize);
-    const QString character = characterIcon(page);
-    if (!character.isEmpty()) {
-      kits::TyPaint::text(p, iconBox, character, kits::TyText::body(tree_), Qt::AlignCenter);
-    } else {
-      kits::TyPaint::icon(p, tree_, fallbackIcon(page), iconBox, kits::FwTheme::of(tree_).icon);
-    }
+    PageIconPainter::paint(p, iconBox, iconValueOf(page), fallbackIcon(page), kits::FwTheme::of(tree_).icon.toQColor());
     QRectF titleBox = box.adjusted(kSidebarIconSize + kSidebarIconGap, 0, 0, 0);
     if (page.kind == PageKind::collection && !row.active) {
       const QString count = QString::number(std::min<std::int64_t>(item->entryCount, kSidebarBadgeCap));

@@ -15,23 +15,30 @@ constexpr const char* kTreeCounts =
     ") AS has_children, CASE WHEN p.kind = 'collection' THEN (SELECT COUNT(*) FROM pages e WHERE e.collection_uid "
     "= p.uid AND e.trashed_at IS NULL AND e.archived_at IS NULL AND e.is_template = 0) ELSE 0 END AS entry_count "
     "FROM pages p WHERE ";
+// The unary plus keeps the planner off the entries index for "no collection":
+// nearly every page matches it, so that index would walk the whole table
+// instead of the children of the listed parents.
 constexpr const char* kTreeLive =
-    "p.trashed_at IS NULL AND p.archived_at IS NULL AND p.collection_uid IS NULL AND p.is_template = 0";
-constexpr const char* kTreeOrder = " ORDER BY p.sort_key, p.uid";
+    "p.trashed_at IS NULL AND p.archived_at IS NULL AND +p.collection_uid IS NULL AND p.is_template = 0";
+constexpr const char* kTreeOrder = " ORDER BY sort_key, uid";
 
-std::string treeParentFilter(std::size_t parents, bool withRoots) {
-  if (parents == 0) return "p.parent_uid IS NULL";
-  std::string in = "p.parent_uid IN (";
-  for (std::size_t i = 0; i < parents; ++i) in += i == 0 ? "?" : ", ?";
-  in += ")";
-  return withRoots ? "(p.parent_uid IS NULL OR " + in + ")" : in;
+std::string treeLevel(const std::string& parentFilter) {
+  return std::string(kTreeHead) + kTreeChildLive + kTreeCounts + parentFilter + " AND " + kTreeLive;
 }
 
 }  // namespace
 
+// The top level and the listed parents are two separate selects joined with
+// UNION ALL (the two sets never overlap): each then walks the children
+// index, where one filter with OR would scan every page.
 std::string PageTreeQuery::sql() const {
-  return std::string(kTreeHead) + kTreeChildLive + kTreeCounts + treeParentFilter(parentUids.size(), withRoots) +
-         " AND " + kTreeLive + kTreeOrder;
+  const std::string roots = treeLevel("p.parent_uid IS NULL");
+  if (parentUids.empty()) return roots + kTreeOrder;
+  std::string in = "p.parent_uid IN (";
+  for (std::size_t i = 0; i < parentUids.size(); ++i) in += i == 0 ? "?" : ", ?";
+  in += ")";
+  const std::string children = treeLevel(in);
+  return (withRoots ? roots + " UNION ALL " + children : children) + kTreeOrder;
 }
 
 SqlArgs PageTreeQuery::args() const {
