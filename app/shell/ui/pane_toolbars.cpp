@@ -5,8 +5,7 @@
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ui/ty_button.h"
-#include "l10n/app_localizations.h"
-#include "l10n/tessary_localizations.h"
+#include "shell/ui/shell_texts_at.h"
 #include "shell/workspace_shortcuts.h"
 
 namespace vellumo {
@@ -28,7 +27,7 @@ kits::TyIconButton* toggleButton(kits::FwIcons icon, const QString& tooltip, con
 }  // namespace
 
 kits::TyIconButton* sidebarToggle(const WorkspaceToggles& toggles, QWidget* parent) {
-  const TessaryLocalizations texts = TessaryLocalizations::of(parent);
+  const TessaryLocalizations texts = shellTextsAt(parent).tessary;
   const bool shown = toggles.sidebarVisible;
   return toggleButton(shown ? kits::FwIcons::panelLeftClose : kits::FwIcons::panelLeft,
                       shown ? texts.hideSidebarAction() : texts.showSidebarAction(), ShortcutKeys::sidebar(), shown,
@@ -36,7 +35,7 @@ kits::TyIconButton* sidebarToggle(const WorkspaceToggles& toggles, QWidget* pare
 }
 
 kits::TyIconButton* inspectorToggle(const WorkspaceToggles& toggles, QWidget* parent) {
-  const TessaryLocalizations texts = TessaryLocalizations::of(parent);
+  const TessaryLocalizations texts = shellTextsAt(parent).tessary;
   const bool shown = toggles.inspectorVisible;
   return toggleButton(shown ? kits::FwIcons::panelRightClose : kits::FwIcons::panelRight,
                       shown ? texts.hidePanel() : texts.showPanel(), ShortcutKeys::inspector(), shown,
@@ -57,7 +56,7 @@ PaneToolbar split(const PaneToolbar& shared, const SplitPane& pane) {
   if (first) toolbar.leading = shared.leading;
   toolbar.trailing = [paneId = pane.paneId, close = pane.close, outer = last ? shared.trailing : PaneToolbar::Controls{}](
                          QWidget* header) {
-    const AppLocalizations texts = AppLocalizations::of(header);
+    const AppLocalizations texts = shellTextsAt(header).app;
     auto* button = new kits::TyIconButton(kits::FwIcons::close, texts.closeThisPage(), header, kToolbarButtonSize);
     button->setObjectName(QString::fromStdString("workspace-pane-close-" + paneId));
     button->setOnPressed(close);
@@ -80,7 +79,17 @@ PaneToolbar split(const PaneToolbar& shared, const SplitPane& pane) {
 
 namespace {
 const char* const kLinePrefix = "workspace-pane-header-";
+
+// The lines below `root`: the class has no meta-object of its own, so
+// findChildren<PaneActiveLine*> would answer every widget.
+std::vector<PaneActiveLine*> linesBelow(QWidget* root, Qt::FindChildOptions options) {
+  std::vector<PaneActiveLine*> lines;
+  for (QWidget* child : root->findChildren<QWidget*>(QString(), options)) {
+    if (auto* line = dynamic_cast<PaneActiveLine*>(child)) lines.push_back(line);
+  }
+  return lines;
 }
+}  // namespace
 
 PaneActiveLine::PaneActiveLine(QWidget* header) : QWidget(header) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -93,7 +102,7 @@ PaneActiveLine* PaneActiveLine::decorate(QWidget* header, const std::string& pan
   if (!header) return nullptr;
   const QString name = QString::fromLatin1(kLinePrefix) + QString::fromStdString(paneId);
   PaneActiveLine* line = nullptr;
-  for (auto* existing : header->findChildren<PaneActiveLine*>(QString(), Qt::FindDirectChildrenOnly)) {
+  for (PaneActiveLine* existing : linesBelow(header, Qt::FindDirectChildrenOnly)) {
     // A header shows one line: that of the pane it is in now.
     if (existing->objectName() == name && !line) line = existing;
     else existing->deleteLater();
@@ -110,10 +119,8 @@ PaneActiveLine* PaneActiveLine::decorate(QWidget* header, const std::string& pan
 
 void PaneActiveLine::removeAll(QWidget* root) {
   if (!root) return;
-  for (auto* line : root->findChildren<PaneActiveLine*>()) {
-    line->hide();
-    line->deleteLater();
-  }
+  // The lines never take input, so none is in the middle of an event.
+  for (PaneActiveLine* line : linesBelow(root, Qt::FindChildrenRecursively)) delete line;
 }
 
 bool PaneActiveLine::eventFilter(QObject* watched, QEvent* event) {

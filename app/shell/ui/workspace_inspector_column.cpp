@@ -6,7 +6,7 @@
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
-#include "l10n/app_localizations.h"
+#include "shell/ui/shell_texts_at.h"
 #include "startup/ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -41,7 +41,7 @@ void WorkspaceInspectorColumn::show(const std::optional<TabRoute>& route, int ta
   }
   const Shown shown = route && route->kind() == TabRouteKind::map ? Shown::map : Shown::info;
   if (shown == shown_ && panel_) return;
-  const AppLocalizations texts = AppLocalizations::of(this);
+  const AppLocalizations texts = shellTextsAt(this).app;
   replace(shown == Shown::map ? infoPanel(texts.mapTitle(), false) : infoPanel(texts.inspectorInfo(), true), shown,
           {}, tab);
 }
@@ -51,7 +51,7 @@ QWidget* WorkspaceInspectorColumn::infoPanel(const QString& title, bool withHint
   if (withHint) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kInfoInset, kInfoInset, kInfoInset, kInfoInset);
-    auto* hint = new StyledLabel(AppLocalizations::of(this).pageInfoEmpty(),
+    auto* hint = new StyledLabel(shellTextsAt(this).app.pageInfoEmpty(),
                                  [](const QObject* c) { return kits::TyText::captionSecondary(c); }, body);
     hint->setObjectName(QStringLiteral("workspace-inspector-hint"));
     hint->setWordWrap(true);

@@ -9,13 +9,13 @@
 #include "kits/tessary/ui/ty_menu_bar.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_tab_strip.h"
-#include "l10n/localization_scope.h"
 #include "shell/desktop_layout_controller.h"
 #include "shell/main_window_bridge.h"
 #include "shell/page_navigator.h"
 #include "shell/tabs_controller.h"
 #include "shell/ui/hidden_editors.h"
 #include "shell/ui/pane_toolbars.h"
+#include "shell/ui/shell_texts_at.h"
 #include "shell/ui/workspace_key_bindings.h"
 #include "shell/ui/workspace_pane_area.h"
 #include "shell/ui/workspace_pane_host.h"
@@ -101,10 +101,7 @@ WorkspaceShellScreen::~WorkspaceShellScreen() {
   scope_.end();
 }
 
-ShellTexts WorkspaceShellScreen::texts() const {
-  const LocalizationScope* scope = LocalizationScope::find(this);
-  return ShellTexts::load(scope ? scope->locale() : Locale{"en", {}});
-}
+ShellTexts WorkspaceShellScreen::texts() const { return shellTextsAt(this); }
 
 void WorkspaceShellScreen::rebuild() {
   if (building_) return;
