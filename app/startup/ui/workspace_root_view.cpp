@@ -15,6 +15,7 @@
 #include "shell/ui/workspace_shell_screen.h"
 #include "shell/window_close_guard.h"
 #include "shell/window_prefs_store.h"
+#include "startup/ui/workspace_screens.h"
 #include "startup/ui/workspace_sidebar.h"
 #include "startup/workspace_root_state.h"
 
@@ -25,8 +26,10 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
       state_(std::make_unique<WorkspaceRootState>(services)),
       window_(std::make_unique<QtMainWindowBridge>(parent ? parent->window() : nullptr)),
       closeGuard_(std::make_unique<WindowCloseGuard>(*window_)),
-      screens_(std::make_unique<PaneScreens>()) {
+      screens_(std::make_unique<PaneScreens>()),
+      inspector_(std::make_unique<InspectorSlot>()) {
   setObjectName(QStringLiteral("workspace-root"));
+  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (state_->pageActions()) {
@@ -67,6 +70,7 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   WorkspaceShellDeps deps{state.tabs(), state.navigator(), desktop, *screens_};
   deps.window = window_.get();
   deps.editors = state.editors();
+  deps.inspector = *inspector_;
   deps.sidebar = sidebar;
   QPointer<SidebarView> marked = sidebar;
   deps.currentRouteChanged = [marked](const std::optional<TabRoute>& route) {

@@ -17,6 +17,7 @@
 namespace vellumo {
 
 class DesktopLayoutController;
+struct InspectorSlot;
 class PaneScreens;
 class QtMainWindowBridge;
 class QtTimerSource;
@@ -48,6 +49,7 @@ class WorkspaceRootView final : public QWidget {
   std::unique_ptr<QtMainWindowBridge> window_;
   std::unique_ptr<WindowCloseGuard> closeGuard_;
   std::unique_ptr<PaneScreens> screens_;
+  std::unique_ptr<InspectorSlot> inspector_;
   std::unique_ptr<QtTimerSource> timers_;
   std::shared_ptr<WindowPrefsStore> prefs_;
   std::unique_ptr<DesktopLayoutController> ownLayout_;
