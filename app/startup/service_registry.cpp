@@ -45,7 +45,11 @@
 #include "settings/preference_diagnostics_settings.h"
 #include "settings/settings_prefs.h"
 #include "settings/settings_store.h"
+#include "pages/sidebar_tree_controller.h"
 #include "shell/opened_files_channel.h"
+#include "shell/store_page_records.h"
+#include "shell/tabs_controller.h"
+#include "shell/tabs_prefs.h"
 #include "shell/window_prefs_store.h"
 #include "startup/database_bound_services.h"
 #include "startup/incoming_links.h"
@@ -275,7 +279,10 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
     return holding(std::make_unique<IncomingLinksService>(*links, *files), files);
   });
   // 22 SignInProvider "google" (L), 23 NewPropertyController (F collection
-  // uid), 24 SidebarController (F), 25 CollectionViewController (F
+  // uid): not in this build.
+  // 24 SidebarController (F)
+  factoryOver<SidebarTreeController, AppDatabase, PreferenceStore>(services);
+  // 25 CollectionViewController (F
   // collection uid), 26 NewCollectionController (F), 27 PropertyController
   // (F property uid): not in this build.
   // 28 PageActions (F): the notices go through the action host over the
@@ -310,8 +317,16 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 46 AppLockLifecycle (L, dispose): the lock cannot be turned on yet, so its
   // handler is the lock-off one, which starts nothing and needs no dispose.
   services.registerLazySingleton<AppLockLifecycle>([](L&) { return std::make_shared<LockOffLifecycle>(); });
-  // 47 TabsController (F), 48 InspectorController (F page uid): not in this
-  // build.
+  // 47 TabsController (F): over its own preference keys and the store's page
+  // records.
+  services.registerFactory<TabsController>([](L& l) {
+    auto prefs = l.get<PreferenceStore>();
+    auto database = l.get<AppDatabase>();
+    auto tabsPrefs = holding(std::make_unique<TabsPrefs>(*prefs), prefs);
+    auto records = holding(std::make_unique<StorePageRecords>(*database), database);
+    return holding(std::make_unique<TabsController>(*tabsPrefs, *records), tabsPrefs, records);
+  });
+  // 48 InspectorController (F page uid): not in this build.
   // 49 CrashReportSetup (L)
   services.registerLazySingleton<CrashReportSetup>([](L& l) {
     auto heldClock = l.get<Clock>();

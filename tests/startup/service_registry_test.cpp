@@ -40,7 +40,9 @@
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
+#include "pages/sidebar_tree_controller.h"
 #include "shell/opened_files_channel.h"
+#include "shell/tabs_controller.h"
 #include "shell/window_prefs_store.h"
 #include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
@@ -146,6 +148,7 @@ const Listed kUiModule = {
     {typeid(UrlOpener), Kind::factory},                   // 15
     {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
+    {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
     {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
     {typeid(PageActions), Kind::factory},                 // 28
     {typeid(TelemetryNoticeModel), Kind::lazySingleton},  // 33
@@ -156,6 +159,7 @@ const Listed kUiModule = {
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
     {typeid(AppLockLifecycle), Kind::lazySingleton},      // 46
+    {typeid(TabsController), Kind::factory},              // 47
     {typeid(CrashReportSetup), Kind::lazySingleton},      // 49
 };
 const Listed kDataModuleToTelemetry = {

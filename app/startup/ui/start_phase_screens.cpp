@@ -1,33 +1,15 @@
 #include "startup/ui/start_phase_screens.h"
 
-#include <QPainter>
 #include <QPointer>
-#include <QVBoxLayout>
-#include <QWidget>
 
-#include "diagnostics/telemetry_notice_model.h"
-#include "diagnostics/ui/telemetry_notice.h"
-#include "kits/fenwyk/fw_theme.h"
 #include "platform/service_locator.h"
 #include "startup/database_bound_services.h"
+#include "startup/ui/workspace_root_view.h"
 #include "startup/ui_services/notice.h"
 #include "store/ui/migration_failure_screen.h"
 
 namespace vellumo {
 namespace {
-
-// The workspace area until the workspace screens exist: the kit's background
-// with the notice banner at the top.
-class WorkspaceArea final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), kits::FwTheme::of(this).background.toQColor());
-  }
-};
 
 NoticeKind noticeKindOf(kits::TyToastKind kind) {
   switch (kind) {
@@ -66,16 +48,7 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
 }
 
 QWidget* StartPhaseScreens::workspaceScreen(QWidget* parent) {
-  auto* area = new WorkspaceArea(parent);
-  area->setObjectName(QStringLiteral("workspace-placeholder"));
-  auto* column = new QVBoxLayout(area);
-  column->setContentsMargins(16, 16, 16, 16);
-  auto model = services_.get<TelemetryNoticeModel>();
-  // The settings dialog comes with the workspace; until then the privacy
-  // button only dismisses.
-  column->addWidget(new TelemetryNotice(*model, {}, area));
-  column->addStretch(1);
-  return area;
+  return new WorkspaceRootView(services_, hooks_.layout ? hooks_.layout() : nullptr, parent);
 }
 
 }  // namespace vellumo

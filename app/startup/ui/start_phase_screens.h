@@ -1,7 +1,7 @@
 // StartPhaseScreens: the screens the app root shows for the start-up gate's
 // phases that need more than the splash: the failure screen when the
 // database could not be opened (its retry runs the gate again), and the
-// workspace area with the notice about crash reports once it is ready.
+// workspace once it is ready.
 //
 // UI thread only. The screens it makes call back through a weak handle, so a
 // screen that outlives it does nothing.
@@ -16,6 +16,7 @@ class QWidget;
 
 namespace vellumo {
 
+class DesktopLayoutController;
 class ServiceLocator;
 
 class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens> {
@@ -25,6 +26,9 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
     std::function<void()> retry;
     // Why the last run of the gate could not open the database.
     std::function<DatabaseOpenFailure()> failure;
+    // The root's desktop layout, which outlives the workspace; empty or
+    // none: the workspace reads the stored layout and keeps its own.
+    std::function<DesktopLayoutController*()> layout;
   };
 
   // `services` must outlive the screens; their notices go to its notice sink.

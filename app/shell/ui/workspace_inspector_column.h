@@ -1,0 +1,60 @@
+// WorkspaceInspectorColumn: the right-hand column, following the active
+// pane. A page or collection shows the inspector built for its uid; a map
+// shows the "Map" panel; anything else, no active tab or no inspector to
+// build shows the "Info" panel with its hint. Each panel's close button
+// hides the column.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/tab_route.h"
+
+namespace vellumo {
+
+// What an inspector is handed besides its page.
+struct InspectorCallbacks {
+  std::function<void()> close;               // hides the column
+  std::function<void(int tab)> setTab;       // the chosen inspector tab
+  std::function<void(const std::string& uid, bool newTab)> openPage;
+};
+
+struct InspectorSlot {
+  // The inspector of a page or collection; none: the "Info" panel.
+  std::function<QWidget*(const std::string& uid, int tab, const InspectorCallbacks& callbacks, QWidget* parent)>
+      build;
+  // Tells a shown inspector the chosen tab; none: it is built anew.
+  std::function<void(QWidget& inspector, int tab)> setTab;
+};
+
+class WorkspaceInspectorColumn final : public QWidget {
+ public:
+  WorkspaceInspectorColumn(InspectorSlot slot, InspectorCallbacks callbacks, QWidget* parent = nullptr);
+
+  // The current route of the active tab's active pane (none: no active tab)
+  // and the inspector tab of the layout.
+  void show(const std::optional<TabRoute>& route, int tab);
+
+  QWidget* panel() const { return panel_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  enum class Shown { none, info, map, inspector };
+  void replace(QWidget* panel, Shown shown, std::string uid, int tab);
+  QWidget* infoPanel(const QString& title, bool withHint);
+
+  InspectorSlot slot_;
+  InspectorCallbacks callbacks_;
+  QPointer<QWidget> panel_;
+  Shown shown_ = Shown::none;
+  std::string uid_;
+  int tab_ = -1;
+};
+
+}  // namespace vellumo

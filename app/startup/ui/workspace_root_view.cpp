@@ -1,0 +1,96 @@
+#include "startup/ui/workspace_root_view.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "kits/fenwyk/fw_theme.h"
+#include "pages/page_actions.h"
+#include "pages/ui/sidebar_view.h"
+#include "platform/service_locator.h"
+#include "platform/timer_source.h"
+#include "shell/desktop_layout_controller.h"
+#include "shell/tabs_controller.h"
+#include "shell/ui/pane_screens.h"
+#include "shell/ui/qt_main_window_bridge.h"
+#include "shell/ui/workspace_shell_screen.h"
+#include "shell/window_close_guard.h"
+#include "shell/window_prefs_store.h"
+#include "startup/ui/workspace_screens.h"
+#include "startup/ui/workspace_sidebar.h"
+#include "startup/workspace_root_state.h"
+
+namespace vellumo {
+
+WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutController* given, QWidget* parent)
+    : QWidget(parent),
+      state_(std::make_unique<WorkspaceRootState>(services)),
+      window_(std::make_unique<QtMainWindowBridge>(parent ? parent->window() : nullptr)),
+      closeGuard_(std::make_unique<WindowCloseGuard>(*window_)),
+      screens_(std::make_unique<PaneScreens>()),
+      inspector_(std::make_unique<InspectorSlot>()) {
+  setObjectName(QStringLiteral("workspace-root"));
+  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_});
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (state_->pageActions()) {
+    commands_.newPage = [this] { scope_.start(newPage(), "workspace_new_page"); };
+  }
+  if (given) {
+    build(*given);
+  } else {
+    timers_ = std::make_unique<QtTimerSource>();
+    prefs_ = services.get<WindowPrefsStore>();
+    scope_.start(loadLayout(), "workspace_layout");
+  }
+}
+
+WorkspaceRootView::~WorkspaceRootView() {
+  scope_.end();
+  // The screen goes before what it borrows.
+  delete shell_.data();
+}
+
+QCoro::Task<void> WorkspaceRootView::loadLayout() {
+  DesktopLayout stored = co_await scope_.await([&] { return prefs_->load(); });
+  ownLayout_ = std::make_unique<DesktopLayoutController>(stored, *prefs_, *timers_);
+  build(*ownLayout_);
+}
+
+QCoro::Task<void> WorkspaceRootView::newPage() {
+  QPointer<QObject> view = this;
+  co_await scope_.await([&] { return state_->pageActions()->newPage(view); });
+}
+
+void WorkspaceRootView::build(DesktopLayoutController& desktop) {
+  WorkspaceSidebar::Commands sidebarCommands;
+  sidebarCommands.newPage = commands_.newPage;
+  SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, this);
+
+  WorkspaceRootState& state = *state_;
+  WorkspaceShellDeps deps{state.tabs(), state.navigator(), desktop, *screens_};
+  deps.window = window_.get();
+  deps.editors = state.editors();
+  deps.inspector = *inspector_;
+  deps.sidebar = sidebar;
+  QPointer<SidebarView> marked = sidebar;
+  deps.currentRouteChanged = [marked](const std::optional<TabRoute>& route) {
+    if (marked) WorkspaceSidebar::showCurrent(*marked, route);
+  };
+  deps.locked = [] { return false; };
+  deps.actions = [this, &state, &desktop] {
+    WorkspaceContext context{state.tabs().state(), state.tabs(), desktop, *closeGuard_, *window_, state.navigator(),
+                             commands_};
+    return WorkspaceActions::build(context);
+  };
+  shell_ = new WorkspaceShellScreen(std::move(deps), this);
+  layout()->addWidget(shell_);
+  shell_->show();
+  state.setShown(true);
+}
+
+void WorkspaceRootView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), kits::FwTheme::of(this).background.toQColor());
+}
+
+}  // namespace vellumo

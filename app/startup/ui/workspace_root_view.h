@@ -1,0 +1,61 @@
+// WorkspaceRootView: what the app root shows once the database is ready —
+// the workspace screen over this screen's collaborators, with the sidebar
+// in its left column. The desktop layout is the root's when it hands one
+// over; otherwise the stored layout is read first and the screen follows.
+//
+// UI thread only.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+#include "platform/task_scope.h"
+#include "shell/workspace_actions.h"
+
+namespace vellumo {
+
+class DesktopLayoutController;
+struct InspectorSlot;
+class PaneScreens;
+class QtMainWindowBridge;
+class QtTimerSource;
+class ServiceLocator;
+class WindowCloseGuard;
+class WindowPrefsStore;
+class WorkspaceRootState;
+class WorkspaceShellScreen;
+
+class WorkspaceRootView final : public QWidget {
+ public:
+  // `services` and a `given` layout must outlive the view.
+  WorkspaceRootView(ServiceLocator& services, DesktopLayoutController* given, QWidget* parent = nullptr);
+  ~WorkspaceRootView() override;
+
+  // None until the screen is built.
+  WorkspaceShellScreen* shell() const { return shell_; }
+  WorkspaceRootState& state() const { return *state_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QCoro::Task<void> loadLayout();
+  QCoro::Task<void> newPage();
+  void build(DesktopLayoutController& desktop);
+
+  std::unique_ptr<WorkspaceRootState> state_;
+  std::unique_ptr<QtMainWindowBridge> window_;
+  std::unique_ptr<WindowCloseGuard> closeGuard_;
+  std::unique_ptr<PaneScreens> screens_;
+  std::unique_ptr<InspectorSlot> inspector_;
+  std::unique_ptr<QtTimerSource> timers_;
+  std::shared_ptr<WindowPrefsStore> prefs_;
+  std::unique_ptr<DesktopLayoutController> ownLayout_;
+  AppCommands commands_;
+  QPointer<WorkspaceShellScreen> shell_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo

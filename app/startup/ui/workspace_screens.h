@@ -1,0 +1,25 @@
+// Which screen a pane of the workspace shows for each kind of route, and
+// which inspector the right-hand column shows for a page: the builders are
+// registered here, over the container and the screen's collaborators. A
+// kind left out shows the placeholder; no inspector builder shows "Info".
+#pragma once
+
+#include "shell/ui/pane_screens.h"
+#include "shell/ui/workspace_inspector_column.h"
+
+namespace vellumo {
+
+class ServiceLocator;
+class WorkspaceRootState;
+
+struct WorkspaceScreenParts {
+  // Both outlive every screen built.
+  ServiceLocator& services;
+  WorkspaceRootState& root;
+};
+
+namespace WorkspaceScreens {
+void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScreenParts& parts);
+}
+
+}  // namespace vellumo

@@ -1,0 +1,82 @@
+#include "startup/ui/workspace_sidebar.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "l10n/vellumo_core_localizations.h"
+#include "pages/ui/sidebar_view.h"
+#include "shell/tabs_controller.h"
+#include "startup/workspace_root_state.h"
+
+namespace vellumo::WorkspaceSidebar {
+namespace {
+
+SidebarTexts textsAt(const QObject* context) {
+  const LocalizationScope* scope = LocalizationScope::find(context);
+  const Locale locale = scope ? scope->locale() : Locale{"en", {}};
+  const AppLocalizations app = AppLocalizations::load(locale);
+  const VellumoCoreLocalizations core = VellumoCoreLocalizations::load(locale);
+  SidebarTexts t;
+  t.search = app.searchLabel();
+  t.create = app.createAction();
+  t.newPage = app.newPage();
+  t.newCollection = app.newCollectionTitle();
+  t.pinned = app.pinnedSection();
+  t.pages = app.searchTypePages();
+  t.recent = app.recentSection();
+  t.seeAll = app.seeAll();
+  t.empty = app.noPagesYet();
+  t.map = app.mapTitle();
+  t.trash = app.trashTitle();
+  t.archived = app.archivedTitle();
+  t.label = app.sidebarSection();
+  t.untitled = core.untitledPageTitle();
+  t.newSubpage = app.newSubpage();
+  t.rowActions = app.pageActions();
+  t.entryCount = [app](std::int64_t count) { return app.entryCount(count); };
+  return t;
+}
+
+TabRoute placeRoute(SidebarPlace place) {
+  switch (place) {
+    case SidebarPlace::map: return TabRoute::map();
+    case SidebarPlace::trash: return TabRoute::trash();
+    case SidebarPlace::archive: break;
+  }
+  return TabRoute::archive();
+}
+
+}  // namespace
+
+SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent) {
+  PageNavigator& navigator = root.navigator();
+  SidebarHandlers handlers;
+  handlers.openPage = [&navigator](const Page& page) { navigator.openPage(page); };
+  handlers.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
+  handlers.openInNewTab = [&navigator](const Page& page) { navigator.openPage(page, true, true); };
+  handlers.search = commands.search;
+  handlers.newPage = commands.newPage;
+  handlers.newCollection = commands.newCollection;
+  handlers.seeAllRecent = [&navigator] { navigator.dispatchOpen(TabRoute::recent()); };
+  handlers.openPlace = [&navigator](SidebarPlace place, bool newTab) {
+    navigator.dispatchOpen(placeRoute(place), newTab, newTab);
+  };
+  auto* view = new SidebarView(root.sidebar(), textsAt(parent), std::move(handlers), nullptr, parent);
+  view->setObjectName(QStringLiteral("workspace-sidebar"));
+  return view;
+}
+
+void showCurrent(SidebarView& view, const std::optional<TabRoute>& route) {
+  SidebarCurrent current;
+  if (route) {
+    current.pageUid = route->uid();
+    switch (route->kind()) {
+      case TabRouteKind::map: current.place = SidebarPlace::map; break;
+      case TabRouteKind::trash: current.place = SidebarPlace::trash; break;
+      case TabRouteKind::archive: current.place = SidebarPlace::archive; break;
+      default: break;
+    }
+  }
+  view.setCurrent(std::move(current));
+}
+
+}  // namespace vellumo::WorkspaceSidebar

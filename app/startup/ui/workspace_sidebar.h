@@ -1,0 +1,30 @@
+// The workspace's sidebar: the sidebar view over the screen's tree
+// controller, its texts from the app catalogues, and its rows opening
+// pages and places through the screen's navigator.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "shell/tab_route.h"
+
+class QWidget;
+
+namespace vellumo {
+
+class SidebarView;
+class WorkspaceRootState;
+
+namespace WorkspaceSidebar {
+
+struct Commands {
+  std::function<void()> search, newPage, newCollection;
+};
+
+// `root` must outlive the view.
+SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent);
+// Marks what the active pane shows.
+void showCurrent(SidebarView& view, const std::optional<TabRoute>& route);
+
+}  // namespace WorkspaceSidebar
+}  // namespace vellumo

@@ -1,0 +1,71 @@
+#include "startup/workspace_root_state.h"
+
+#include "editor/engine/open_editor_cache.h"
+#include "pages/page_actions.h"
+#include "pages/sidebar_tree_controller.h"
+#include "platform/clock.h"
+#include "platform/service_locator.h"
+#include "shell/incoming_links_opener.h"
+#include "shell/store_page_records.h"
+#include "shell/tabs_controller.h"
+#include "startup/incoming_links.h"
+#include "store/engine/app_database.h"
+
+namespace vellumo {
+namespace {
+
+template <typename T>
+std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
+  return services.isRegistered<T>() ? services.get<T>() : nullptr;
+}
+
+}  // namespace
+
+WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent)
+    : QObject(parent),
+      database_(services.get<AppDatabase>()),
+      clock_(services.get<Clock>()),
+      tabs_(services.get<TabsController>()),
+      records_(std::make_unique<StorePageRecords>(*database_)),
+      navigator_(std::make_unique<PageNavigator>(*tabs_, *records_, *clock_)),
+      sidebar_(services.get<SidebarTreeController>()),
+      pageActions_(ifRegistered<PageActions>(services)),
+      editors_(ifRegistered<OpenEditorCache>(services)) {
+  tabs_->send(TabsEvents::LoadTabs{});
+  scope_.start(sidebar_->send(SidebarLoadRequested{}), "workspace_sidebar");
+  if (pageActions_) {
+    PageActionHooks hooks;
+    hooks.openPage = [this](const Page& page, bool) { navigator_->openPage(page, true); };
+    hooks.currentPage = [this]() -> std::optional<Page> {
+      const TabsState& state = tabs_->state();
+      const WorkspaceTab* tab = state.activeTab();
+      const auto uid = tab ? tab->currentRoute().uid() : std::nullopt;
+      const auto found = uid ? state.pages.find(*uid) : state.pages.end();
+      return found == state.pages.end() ? std::nullopt : found->second;
+    };
+    pageActions_->setHooks(std::move(hooks));
+  }
+  if (auto incoming = ifRegistered<IncomingLinksService>(services)) {
+    // The opener borrows the service, which the container keeps.
+    // No restore screen in this build: an archive that arrives stays unopened.
+    links_ = new IncomingLinksOpener(*incoming, *tabs_, *navigator_, [](const QString&) {}, this);
+  }
+}
+
+WorkspaceRootState::~WorkspaceRootState() {
+  scope_.end();
+  delete links_;
+  links_ = nullptr;
+  if (pageActions_) pageActions_->setHooks({});
+  sidebar_->close();
+}
+
+void WorkspaceRootState::setShown(bool shown) {
+  if (links_) links_->setShown(shown);
+}
+
+void WorkspaceRootState::setLocked(bool locked) {
+  if (links_) links_->setLocked(locked);
+}
+
+}  // namespace vellumo

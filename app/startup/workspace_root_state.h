@@ -1,0 +1,64 @@
+// WorkspaceRootState: the collaborators of one workspace screen, made when
+// the screen is built and gone with it — the tabs controller (sent
+// LoadTabs at once), the screen's page navigator, the sidebar's tree
+// controller (sent its load at once), the page actions and the open page
+// editors where the program has them, and the opener of links that came
+// from outside.
+//
+// The tabs and sidebar controllers come from the service container; the
+// page actions and the editor cache are taken only when registered. The
+// page actions open what they create through this screen's navigator.
+//
+// UI thread only.
+#pragma once
+
+#include <QtCore/QObject>
+
+#include <memory>
+
+#include "platform/task_scope.h"
+#include "shell/page_navigator.h"
+
+namespace vellumo {
+
+class AppDatabase;
+class Clock;
+class IncomingLinksOpener;
+class OpenEditorCache;
+class PageActions;
+class ServiceLocator;
+class SidebarTreeController;
+class StorePageRecords;
+class TabsController;
+
+class WorkspaceRootState final : public QObject {
+ public:
+  // `services` must outlive the state.
+  explicit WorkspaceRootState(ServiceLocator& services, QObject* parent = nullptr);
+  ~WorkspaceRootState() override;
+
+  TabsController& tabs() { return *tabs_; }
+  PageNavigator& navigator() { return *navigator_; }
+  SidebarTreeController& sidebar() { return *sidebar_; }
+  // None where the program does not register them.
+  PageActions* pageActions() const { return pageActions_.get(); }
+  OpenEditorCache* editors() const { return editors_.get(); }
+
+  // The links from outside open once the screen shows, unlocked.
+  void setShown(bool shown);
+  void setLocked(bool locked);
+
+ private:
+  std::shared_ptr<AppDatabase> database_;
+  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<TabsController> tabs_;
+  std::unique_ptr<StorePageRecords> records_;
+  std::unique_ptr<PageNavigator> navigator_;
+  std::shared_ptr<SidebarTreeController> sidebar_;
+  std::shared_ptr<PageActions> pageActions_;
+  std::shared_ptr<OpenEditorCache> editors_;
+  IncomingLinksOpener* links_ = nullptr;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo

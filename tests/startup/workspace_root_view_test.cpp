@@ -1,0 +1,129 @@
+// The workspace as the app root shows it: the real container and
+// registration modules over a temporary data folder, the start-up gate,
+// the stored tabs and layout, the sidebar over the real tree.
+#include "startup/ui/workspace_root_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include "diagnostics/app_folders.h"
+#include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
+#include "kits/tessary/workspace/ui/ty_tab_strip.h"
+#include "pages/sidebar_tree_controller.h"
+#include "pages/ui/sidebar_view.h"
+#include "platform/clock.h"
+#include "platform/deep_link_source.h"
+#include "platform/method_channel.h"
+#include "platform/platform_preferences.h"
+#include "platform/preference_store.h"
+#include "platform/service_locator.h"
+#include "platform/timer_source.h"
+#include "shell/tabs_controller.h"
+#include "shell/tabs_prefs.h"
+#include "shell/ui/workspace_shell_screen.h"
+#include "startup/service_registry.h"
+#include "startup/startup_gate.h"
+#include "startup/startup_gate_steps.h"
+#include "startup/ui/start_phase_screens.h"
+#include "startup/workspace_root_state.h"
+#include "store/pages/create_page.h"
+#include "support/await_task.h"
+#include "support/temp_folder.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+
+class WorkspaceRootViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vellumo-test-bus"); }
+
+  void SetUp() override {
+    ServiceRegistry::registerModuleUi(services, platform);
+    auto state = std::make_shared<StartupGateState>();
+    StartupGate gate(startupGateSteps(services));
+    awaitTask(gate.prepare(state));
+    ASSERT_EQ(state->phase, StartPhase::ready);
+  }
+  void TearDown() override {
+    delete window;
+    screens.reset();
+    services.clear();
+  }
+
+  WorkspaceRootView* showWorkspace() {
+    window = new QMainWindow;
+    window->resize(1300, 800);
+    screens = std::make_shared<StartPhaseScreens>(services, StartPhaseScreens::Hooks{});
+    auto* root = dynamic_cast<WorkspaceRootView*>(screens->workspaceScreen(window));
+    window->setCentralWidget(root);
+    window->show();
+    waitUntil([&] { return root->shell() && root->state().tabs().state().loaded; });
+    return root;
+  }
+  void waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents();
+    ASSERT_TRUE(done());
+  }
+  Page create(const std::string& title) { return awaitTask(services.get<CreatePage>()->call(std::nullopt, title)); }
+
+  testing::TempFolder temp;
+  ChannelMessenger messenger;
+  ServiceRegistry::Platform platform{std::make_shared<AppFolders>(temp / "data"),
+                                     std::make_shared<QSettingsPreferences>(QString::fromStdString((temp / "prefs.ini").string())),
+                                     &SystemClock::instance(),
+                                     &QtTimerSource::instance(),
+                                     &messenger,
+                                     &DeepLinkSource::instance(),
+                                     SystemLanguages{}};
+  ServiceLocator services;
+  std::shared_ptr<StartPhaseScreens> screens;
+  QMainWindow* window = nullptr;
+};
+
+TEST_F(WorkspaceRootViewTest, TheStoredSplitComesBackWithTheSidebarTreeAndTheWindowTitle) {
+  const Page plans = create("Plans");
+  const Page notes = create("Notes");
+  TabsSnapshot stored;
+  stored.tabs = {{"t1", TabRoute::page(notes.uid)}};
+  stored.activeTabId = "t1";
+  stored.splits["t1"] = SplitLayout{{{"p1", TabRoute::page(plans.uid)}, {"p2", TabRoute::page(notes.uid)}}, 1, {}};
+  awaitTask(TabsPrefs::write(*services.get<PreferenceStore>(), stored));
+
+  WorkspaceRootView* root = showWorkspace();
+  WorkspaceShellScreen* shell = root->shell();
+  const TabsState& tabs = root->state().tabs().state();
+  ASSERT_EQ(tabs.tabs.size(), 1u);
+  EXPECT_EQ(tabs.tabs.front().panes().size(), 2u);
+  waitUntil([&] { return window->windowTitle() == "Notes — Vellumo"; });
+  EXPECT_EQ(shell->tabStrip()->tabs().front().title, "Notes +1");
+
+  // The left column is the sidebar, whose tree lists both pages.
+  auto* sidebar = shell->findChild<QWidget*>("workspace-sidebar");
+  ASSERT_NE(dynamic_cast<SidebarView*>(sidebar), nullptr);
+  EXPECT_TRUE(shell->columns()->isAncestorOf(sidebar));
+  waitUntil([&] { return root->state().sidebar().state().rows.size() >= 2; });
+
+  // A page opened from outside the tab strip names the window.
+  const Page third = create("Third");
+  awaitTask(root->state().navigator().open(third.uid, true));
+  waitUntil([&] { return window->windowTitle() == "Third — Vellumo"; });
+}
+
+TEST_F(WorkspaceRootViewTest, AFirstStartShowsOneNewTabAndTheStoredLayout) {
+  awaitTask(services.get<PreferenceStore>()->write("desktop_sidebar_width", "300"));
+  WorkspaceRootView* root = showWorkspace();
+  const TabsState& tabs = root->state().tabs().state();
+  ASSERT_EQ(tabs.tabs.size(), 1u);
+  EXPECT_EQ(tabs.tabs.front().currentRoute(), TabRoute::newTab());
+  EXPECT_EQ(window->windowTitle(), "Vellumo");
+  EXPECT_EQ(root->shell()->columns()->params().sidebarWidth, 300);
+}
+
+}  // namespace
+}  // namespace vellumo
