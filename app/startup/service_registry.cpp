@@ -37,6 +37,7 @@
 #include "settings/preference_diagnostics_settings.h"
 #include "settings/settings_prefs.h"
 #include "settings/settings_store.h"
+#include "shell/inspector/inspector_factory.h"
 #include "shell/opened_files_channel.h"
 #include "shell/window_prefs_store.h"
 #include "startup/database_bound_services.h"
@@ -60,6 +61,7 @@
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/write/link_queries.h"
+#include "store/pages/load_backlinks.h"
 #include "store/pages/move_page.h"
 #include "store/pages/page_ancestors.h"
 #include "store/duplicate/duplicate_page.h"
@@ -237,8 +239,11 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 46 AppLockLifecycle (L, dispose): the lock cannot be turned on yet, so its
   // handler is the lock-off one, which starts nothing and needs no dispose.
   services.registerLazySingleton<AppLockLifecycle>([](L&) { return std::make_shared<LockOffLifecycle>(); });
-  // 47 TabsController (F), 48 InspectorController (F page uid): not in this
-  // build.
+  // 47 TabsController (F): not in this build.
+  // 48 InspectorController (F page uid): the page editors are optional; the
+  // controller counts an open page's unsaved blocks only when they are there.
+  services.registerFactoryParam<InspectorController, std::string, std::monostate>(
+      [](L& l, std::string uid, std::monostate) { return makeInspectorController(l, std::move(uid)); });
   // 49 CrashReportSetup (L)
   services.registerLazySingleton<CrashReportSetup>([](L& l) {
     auto heldClock = l.get<Clock>();
@@ -383,7 +388,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // wakes its engine through SyncWake, a factory over the engine registered
   // now, so a lookup after a workspace swap reaches the new one.
   services.registerFactory<SyncWake>([](L& l) { return std::make_shared<EngineWake>(l.get<SyncEngine>()); });
-  // 58 LoadBacklinks (F): not in this build.
+  // 58 LoadBacklinks (F)
+  factoryOver<LoadBacklinks, AppDatabase>(services);
   // 59 ComputePageStats (F): it counts the linking pages itself.
   factoryOver<ComputePageStats, AppDatabase>(services);
   // 60 CollectionRepository (L): its times come from the StoreContext's clock.

@@ -39,6 +39,7 @@
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
+#include "shell/inspector/inspector_controller.h"
 #include "shell/opened_files_channel.h"
 #include "shell/window_prefs_store.h"
 #include "startup/app_composition.h"
@@ -64,6 +65,7 @@
 #include "store/engine/database_opener.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
+#include "store/pages/load_backlinks.h"
 #include "store/write/link_queries.h"
 #include "store/engine/meta_store.h"
 #include "store/pages/move_page.h"
@@ -143,6 +145,7 @@ const Listed kUiModule = {
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
     {typeid(AppLockLifecycle), Kind::lazySingleton},      // 46
+    {typeid(InspectorController), Kind::factoryParam},    // 48
     {typeid(CrashReportSetup), Kind::lazySingleton},      // 49
 };
 const Listed kDataModuleToTelemetry = {
@@ -177,6 +180,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(AttachmentThumbnails), Kind::factory},        // 54 its thumbnails
     {typeid(DownloadAttachment), Kind::factory},          // 54
     {typeid(SyncWake), Kind::factory},                    // 57 AccountSyncController's wake
+    {typeid(LoadBacklinks), Kind::factory},               // 58
     {typeid(ComputePageStats), Kind::factory},            // 59
     {typeid(CollectionRepository), Kind::lazySingleton},  // 60
     {typeid(PageRepository), Kind::lazySingleton},        // 61
@@ -275,7 +279,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   expectResolves<AttachmentDownloadStep, AttachmentLocations, AttachmentAvailability, AttachmentArrivals,
                  AttachmentRepository, AttachmentThumbnails, DownloadAttachment, AttachmentBlockWrite,
                  AttachmentImporter>(services);
-  expectResolves<AttachmentFiles, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
+  expectResolves<AttachmentFiles, LoadBacklinks, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
                  EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
                  CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,
                  PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, DuplicatePage, PageDuplicator, DatabaseMaintenance,
@@ -296,6 +300,10 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   const DatabaseOpenResult opened = awaitTask(services.get<DatabaseOpener>()->call());
   EXPECT_TRUE(opened.ready);
   EXPECT_TRUE(databaseFileExists());
+  // One inspector per page: a new controller for each lookup, for its uid.
+  const auto inspector = services.getWith<InspectorController, std::string>("page-a");
+  EXPECT_EQ(inspector->pageUid(), "page-a");
+  EXPECT_NE(inspector, (services.getWith<InspectorController, std::string>("page-a")));
 }
 
 TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsTheIncomingLinks) {
