@@ -58,6 +58,8 @@ class InspectorGallery : public testing::InspectorTest {
     return panel;
   }
   void shoot(QWidget& window, const QString& name) {
+    // The tab bar eases its colours; the picture shows where they end.
+    QTest::qWait(400);
     settleGallery();
     EXPECT_TRUE(window.grab().toImage().save(galleryDir() + "/inspector-" + name + ".png"));
   }

@@ -1,12 +1,12 @@
 #include "shell/inspector/ui/inspector_mentions_list.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_list_row.h"
 #include "shell/inspector/mention_subtitle.h"
+#include "shell/inspector/ui/inspector_hint.h"
 
 namespace vellumo {
 
@@ -16,18 +16,7 @@ InspectorMentionsList::InspectorMentionsList(const std::vector<Backlink>& backli
   auto* column = new QVBoxLayout(this);
   column->setSpacing(0);
   if (backlinks.empty()) {
-    column->setContentsMargins(kTextInset, kTextInset, kTextInset, kTextInset);
-    auto* empty = new QLabel(texts.noMentions, this);
-    empty->setObjectName(QStringLiteral("inspector-mentions-empty"));
-    empty->setTextFormat(Qt::PlainText);
-    empty->setWordWrap(true);
-    const kits::FwTextStyle style = kits::TyText::captionSecondary(parent ? parent : this);
-    empty->setFont(style.font());
-    QPalette palette = empty->palette();
-    palette.setColor(QPalette::WindowText, style.color.toQColor());
-    empty->setPalette(palette);
-    column->addWidget(empty);
-    column->addStretch(1);
+    addInspectorHint(column, this, texts.noMentions, QStringLiteral("inspector-mentions-empty"), kTextInset);
     return;
   }
   column->setContentsMargins(kListInset, kListInset, kListInset, kListInset);

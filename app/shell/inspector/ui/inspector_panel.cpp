@@ -124,14 +124,13 @@ void InspectorPanel::rebuild() {
     old->hide();
     old->deleteLater();
   }
-  QWidget* next = buildContent(state);
+  QWidget* next = buildContent(state, texts);
   next->setAutoFillBackground(false);
   area_->setWidget(next);
 }
 
-QWidget* InspectorPanel::buildContent(const InspectorState& state) {
+QWidget* InspectorPanel::buildContent(const InspectorState& state, const InspectorTexts& texts) {
   if (state.status != InspectorStatus::ready || !state.page || !state.stats) return new QWidget;
-  const InspectorTexts texts = InspectorTexts::of(this);
   const QString uid = QString::fromStdString(pageUid_);
   const int tab = shownTab();
   if (state.isCollection() && tab == kTabSubpages) {

@@ -31,6 +31,7 @@ namespace vellumo {
 class AppDatabase;
 class ChildPagesList;
 class InspectorController;
+struct InspectorTexts;
 
 namespace kits {
 class TyTabbedPanel;
@@ -79,7 +80,7 @@ class InspectorPanel final : public QWidget {
 
  private:
   void rebuild();
-  QWidget* buildContent(const InspectorState& state);
+  QWidget* buildContent(const InspectorState& state, const InspectorTexts& texts);
   QCoro::Task<void> removeLink(Backlink link);
 
   std::string pageUid_;

@@ -1,6 +1,5 @@
 #include "shell/inspector/ui/inspector_subpages_list.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -10,6 +9,7 @@
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_paint.h"
 #include "shell/inspector/mention_subtitle.h"
+#include "shell/inspector/ui/inspector_hint.h"
 
 namespace vellumo {
 namespace {
@@ -51,18 +51,7 @@ InspectorSubpagesList::InspectorSubpagesList(const std::vector<Page>& children, 
   auto* column = new QVBoxLayout(this);
   column->setSpacing(0);
   if (children.empty()) {
-    column->setContentsMargins(kTextInset, kTextInset, kTextInset, kTextInset);
-    auto* empty = new QLabel(texts.noSubpages, this);
-    empty->setObjectName(QStringLiteral("inspector-subpages-empty"));
-    empty->setTextFormat(Qt::PlainText);
-    empty->setWordWrap(true);
-    const kits::FwTextStyle style = kits::TyText::captionSecondary(parent ? parent : this);
-    empty->setFont(style.font());
-    QPalette palette = empty->palette();
-    palette.setColor(QPalette::WindowText, style.color.toQColor());
-    empty->setPalette(palette);
-    column->addWidget(empty);
-    column->addStretch(1);
+    addInspectorHint(column, this, texts.noSubpages, QStringLiteral("inspector-subpages-empty"), kTextInset);
     return;
   }
   column->setContentsMargins(kListInset, kListInset, kListInset, kListInset);
