@@ -46,6 +46,7 @@
 #include "settings/settings_prefs.h"
 #include "settings/settings_store.h"
 #include "pages/sidebar_tree_controller.h"
+#include "shell/inspector/inspector_factory.h"
 #include "shell/opened_files_channel.h"
 #include "shell/store_page_records.h"
 #include "shell/tabs_controller.h"
@@ -74,6 +75,7 @@
 #include "store/pages/entry_from_template.h"
 #include "store/write/link_queries.h"
 #include "store/pages/move_destinations.h"
+#include "store/pages/load_backlinks.h"
 #include "store/pages/move_page.h"
 #include "store/pages/page_ancestors.h"
 #include "store/pages/page_cover_write.h"
@@ -326,7 +328,10 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
     auto records = holding(std::make_unique<StorePageRecords>(*database), database);
     return holding(std::make_unique<TabsController>(*tabsPrefs, *records), tabsPrefs, records);
   });
-  // 48 InspectorController (F page uid): not in this build.
+  // 48 InspectorController (F page uid): the page editors are optional; the
+  // controller counts an open page's unsaved blocks only when they are there.
+  services.registerFactoryParam<InspectorController, std::string, std::monostate>(
+      [](L& l, std::string uid, std::monostate) { return makeInspectorController(l, std::move(uid)); });
   // 49 CrashReportSetup (L)
   services.registerLazySingleton<CrashReportSetup>([](L& l) {
     auto heldClock = l.get<Clock>();
@@ -471,7 +476,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // wakes its engine through SyncWake, a factory over the engine registered
   // now, so a lookup after a workspace swap reaches the new one.
   services.registerFactory<SyncWake>([](L& l) { return std::make_shared<EngineWake>(l.get<SyncEngine>()); });
-  // 58 LoadBacklinks (F): not in this build.
+  // 58 LoadBacklinks (F)
+  factoryOver<LoadBacklinks, AppDatabase>(services);
   // 59 ComputePageStats (F): it counts the linking pages itself.
   factoryOver<ComputePageStats, AppDatabase>(services);
   // 60 CollectionRepository (L): its times come from the StoreContext's clock.

@@ -41,6 +41,7 @@
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
 #include "pages/sidebar_tree_controller.h"
+#include "shell/inspector/inspector_controller.h"
 #include "shell/opened_files_channel.h"
 #include "shell/tabs_controller.h"
 #include "shell/window_prefs_store.h"
@@ -74,6 +75,7 @@
 #include "store/engine/database_opener.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
+#include "store/pages/load_backlinks.h"
 #include "store/write/link_queries.h"
 #include "store/engine/meta_store.h"
 #include "store/pages/move_page.h"
@@ -160,6 +162,7 @@ const Listed kUiModule = {
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
     {typeid(AppLockLifecycle), Kind::lazySingleton},      // 46
     {typeid(TabsController), Kind::factory},              // 47
+    {typeid(InspectorController), Kind::factoryParam},    // 48
     {typeid(CrashReportSetup), Kind::lazySingleton},      // 49
 };
 const Listed kDataModuleToTelemetry = {
@@ -194,6 +197,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(AttachmentThumbnails), Kind::factory},        // 54 its thumbnails
     {typeid(DownloadAttachment), Kind::factory},          // 54
     {typeid(SyncWake), Kind::factory},                    // 57 AccountSyncController's wake
+    {typeid(LoadBacklinks), Kind::factory},               // 58
     {typeid(ComputePageStats), Kind::factory},            // 59
     {typeid(CollectionRepository), Kind::lazySingleton},  // 60
     {typeid(PageRepository), Kind::lazySingleton},        // 61
@@ -326,7 +330,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   expectResolves<AttachmentDownloadStep, AttachmentLocations, AttachmentAvailability, AttachmentArrivals,
                  AttachmentRepository, AttachmentThumbnails, DownloadAttachment, AttachmentBlockWrite,
                  AttachmentImporter, PageCoverWrite, SetPageCover>(services);
-  expectResolves<AttachmentFiles, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
+  expectResolves<AttachmentFiles, LoadBacklinks, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
                  EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
                  CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,
                  PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, DuplicatePage, PageDuplicator, DatabaseMaintenance,
@@ -347,6 +351,10 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   const DatabaseOpenResult opened = awaitTask(services.get<DatabaseOpener>()->call());
   EXPECT_TRUE(opened.ready);
   EXPECT_TRUE(databaseFileExists());
+  // One inspector per page: a new controller for each lookup, for its uid.
+  const auto inspector = services.getWith<InspectorController, std::string>("page-a");
+  EXPECT_EQ(inspector->pageUid(), "page-a");
+  EXPECT_NE(inspector, (services.getWith<InspectorController, std::string>("page-a")));
 }
 
 TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsTheIncomingLinks) {

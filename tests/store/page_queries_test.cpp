@@ -270,7 +270,7 @@ TEST_F(PageQueriesTest, StatisticsAndPreview) {
   EXPECT_EQ(stats.words, 3);
   EXPECT_EQ(stats.characters, 3);
   EXPECT_EQ(stats.blocks, 1);
-  EXPECT_EQ(stats.linkingPages, 2);
+  EXPECT_EQ(stats.mentionedIn, 2);
   EXPECT_EQ(stats.createdAt, page.createdAt);
 
   struct Case {

@@ -104,8 +104,18 @@ class OpenEditorCache {
   int revision() const { return revision_; }
   // A link between pages changed outside the editors: lists of backlinks
   // follow the revision and reload.
-  void noteBacklinksChanged() { bumpRevision(); }
+  void noteBacklinksChanged() {
+    bumpRevision();
+    noteExternalEdit();
+  }
   ChangeStream<int>& revisions() { return revisions_; }
+
+  // Blocks were changed outside the page editors (a mention removed from
+  // another page, ...): views that count or list blocks read them again.
+  // The counter rises by one each time and is published to externalEdits().
+  void noteExternalEdit() { externalEdits_.publish(++externalEditCount_); }
+  int externalEditCount() const { return externalEditCount_; }
+  ChangeStream<int>& externalEdits() { return externalEdits_; }
 
  private:
   struct PendingLoad {
@@ -127,6 +137,8 @@ class OpenEditorCache {
   std::int64_t lruCounter_ = 0;
   int revision_ = 0;
   ChangeStream<int> revisions_;
+  int externalEditCount_ = 0;
+  ChangeStream<int> externalEdits_;
 };
 
 }  // namespace vellumo

@@ -54,7 +54,7 @@ QCoro::Task<PageStatistics> ComputePageStats::call(Page page, std::vector<Block>
                            .words = counts.words,
                            .characters = counts.characters,
                            .blocks = static_cast<std::int64_t>(blocks.size()),
-                           .linkingPages = linking};
+                           .mentionedIn = linking};
 }
 
 }  // namespace vellumo

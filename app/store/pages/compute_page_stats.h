@@ -20,7 +20,7 @@ struct PageStatistics {
   std::int64_t words = 0;
   std::int64_t characters = 0;
   std::int64_t blocks = 0;
-  std::int64_t linkingPages = 0;
+  std::int64_t mentionedIn = 0;  // distinct other pages linking here
   friend bool operator==(const PageStatistics&, const PageStatistics&) = default;
 };
 

@@ -1,0 +1,106 @@
+#include "shell/inspector/ui/inspector_info_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "kits/fenwyk/fw_fonts.h"
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ty_text.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "shell/inspector/mention_subtitle.h"
+
+namespace vellumo {
+namespace {
+
+QLabel* infoLabel(const QString& text, const kits::FwTextStyle& style, kits::FwColor color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(style.font());
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color.toQColor());
+  label->setPalette(palette);
+  return label;
+}
+
+QString pathText(const InspectorState& state, const QString& untitled) {
+  QStringList titles;
+  for (const Page& ancestor : state.ancestors) titles << shownTitle(ancestor.title, untitled);
+  titles << shownTitle(state.page->title, untitled);
+  return titles.join(QStringLiteral(" \u203A "));
+}
+
+}  // namespace
+
+InspectorInfoList::InspectorInfoList(const InspectorState& state, const InspectorTexts& texts,
+                                     InspectorInfoActions actions, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("inspector-info"));
+  const kits::FwTheme& theme = kits::FwTheme::of(parent ? parent : this);
+  const kits::FwTextStyle body = kits::TyText::body(this);
+  const kits::FwTextStyle heading = kits::TyText::label(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kInset, kInset, kInset, kInset);
+  column->setSpacing(0);
+
+  const PageStatistics& stats = *state.stats;
+  std::vector<std::pair<QString, QString>> rows = {
+      {texts.created, texts.date(stats.createdAt)},       {texts.edited, texts.date(stats.editedAt)},
+      {texts.words, texts.number(stats.words)},           {texts.characters, texts.number(stats.characters)},
+      {texts.blocks, texts.number(stats.blocks)},         {texts.mentionedIn, texts.number(stats.mentionedIn)}};
+  if (state.attachmentBytes >= 1) rows.emplace_back(texts.attachments, texts.fileSize(state.attachmentBytes));
+  for (const auto& [name, value] : rows) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, kRowPad, 0, kRowPad);
+    row->setSpacing(kLabelGap);
+    row->addWidget(infoLabel(name, body, theme.textSecondary, this));
+    row->addStretch(1);
+    QLabel* shown = infoLabel(value, body, theme.text, this);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(shown);
+    column->addLayout(row);
+  }
+
+  const auto section = [&](const QString& title) {
+    column->addSpacing(kSectionGap);
+    column->addWidget(infoLabel(title, heading, theme.text, this));
+    column->addSpacing(kRowPad);
+  };
+  section(texts.path);
+  QLabel* path = infoLabel(pathText(state, texts.untitled), body, theme.text, this);
+  path->setObjectName(QStringLiteral("inspector-path"));
+  path->setWordWrap(true);
+  column->addWidget(path);
+
+  if (state.collection) {
+    section(texts.collection);
+    auto* open = new kits::TyButton(shownTitle(state.collection->title, texts.untitled), kits::TyButtonKind::text, this);
+    open->setObjectName(QStringLiteral("inspector-collection"));
+    open->setIcon(kits::FwIcons::collection);
+    const Page collection = *state.collection;
+    open->setOnPressed([openPage = actions.openPage, collection] {
+      if (openPage) openPage(collection);
+    });
+    column->addWidget(open, 0, Qt::AlignLeft);
+  }
+
+  section(texts.identifier);
+  QFont mono = kits::TyText::caption(this).font();
+  mono.setFamily(kits::FwFonts::monoFamilyName());
+  QLabel* uid = infoLabel(QString::fromStdString(state.page->uid), kits::TyText::caption(this), theme.text, this);
+  uid->setObjectName(QStringLiteral("inspector-identifier"));
+  uid->setFont(mono);
+  uid->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  uid->setWordWrap(true);
+  column->addWidget(uid);
+  auto* copy = new kits::TyButton(texts.copyLink, kits::TyButtonKind::text, this);
+  copy->setObjectName(QStringLiteral("inspector-copy-link"));
+  copy->setIcon(kits::FwIcons::link);
+  copy->setOnPressed([copyLink = actions.copyLink, uid = state.page->uid] {
+    if (copyLink) copyLink(uid);
+  });
+  column->addWidget(copy, 0, Qt::AlignLeft);
+  column->addStretch(1);
+}
+
+}  // namespace vellumo

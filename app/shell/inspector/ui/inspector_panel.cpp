@@ -1,0 +1,163 @@
+#include "shell/inspector/ui/inspector_panel.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "kits/fenwyk/app_theme.h"
+#include "kits/runtime/kit_scope.h"
+#include "kits/tessary/ui/ty_empty_state.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
+#include "kits/tessary/ui/ty_tabbed_panel.h"
+#include "pages/child_pages_list.h"
+#include "shell/inspector/inspector_controller.h"
+#include "shell/inspector/ui/inspector_info_list.h"
+#include "shell/inspector/ui/inspector_mentions_list.h"
+#include "shell/inspector/ui/inspector_subpages_list.h"
+#include "shell/inspector/ui/inspector_texts.h"
+#include "store/engine/app_database.h"
+
+namespace vellumo {
+namespace {
+
+// A tab whose own view is not part of this build yet: its title and icon,
+// so the tab never shows an empty area.
+QWidget* placeholderFor(const QString& title, kits::FwIcons icon, const QString& key) {
+  auto* holder = new QWidget;
+  holder->setObjectName(key);
+  auto* column = new QVBoxLayout(holder);
+  const int inset = InspectorPanel::kPlaceholderInset;
+  column->setContentsMargins(inset, inset, inset, inset);
+  auto* empty = new kits::TyEmptyState(title, holder);
+  empty->setIcon(icon);
+  column->addWidget(empty);
+  return holder;
+}
+
+}  // namespace
+
+InspectorPanel::InspectorPanel(std::string pageUid, int tab, InspectorPanelCallbacks callbacks,
+                               InspectorPanelParts parts, QWidget* parent)
+    : QWidget(parent),
+      pageUid_(std::move(pageUid)),
+      tab_(std::clamp(tab, kTabInfo, kTabLocalMap)),
+      callbacks_(std::move(callbacks)),
+      parts_(std::move(parts)) {
+  const QString uid = QString::fromStdString(pageUid_);
+  setObjectName(QStringLiteral("inspector-") + uid);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The children's view holds the tabbed panel, as the lists follow it.
+  auto* subpagesView = new QWidget(this);
+  subpagesView->setObjectName(QStringLiteral("inspector-subpages-") + uid);
+  outer->addWidget(subpagesView);
+  auto* inner = new QVBoxLayout(subpagesView);
+  inner->setContentsMargins(0, 0, 0, 0);
+
+  area_ = new QScrollArea;
+  area_->setFrameShape(QFrame::NoFrame);
+  area_->setWidgetResizable(true);
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area_->viewport()->setAutoFillBackground(false);
+  area_->setAutoFillBackground(false);
+  kits::TyScrollbar::decorate(area_);
+  panel_ = new kits::TyTabbedPanel(area_, [this] {
+    if (callbacks_.onClose) callbacks_.onClose();
+  });
+  panel_->setObjectName(QStringLiteral("inspector-panel"));
+  panel_->setOnSelect([this](int index) {
+    tab_ = index;
+    if (callbacks_.onTabChanged) callbacks_.onTabChanged(index);
+    rebuild();
+  });
+  inner->addWidget(panel_);
+
+  stateSubscription_ = parts_.controller->subscribe([this](const InspectorState&) { rebuild(); });
+  if (parts_.database) {
+    childrenList_ = std::make_unique<ChildPagesList>(*parts_.database, pageUid_, [this](const std::vector<Page>& pages) {
+      children_ = pages;
+      if (panel_) rebuild();
+    });
+  }
+  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme&) { rebuild(); });
+  rebuild();
+  parts_.controller->start();
+}
+
+InspectorPanel::~InspectorPanel() {
+  stateSubscription_ = {};
+  childrenList_.reset();
+  parts_.controller->close();
+}
+
+int InspectorPanel::shownTab() const {
+  if (parts_.controller->state().isCollection() && tab_ > kTabSubpages) return kTabInfo;
+  return tab_;
+}
+
+QWidget* InspectorPanel::content() const { return area_->widget(); }
+
+void InspectorPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
+void InspectorPanel::rebuild() {
+  const InspectorState& state = parts_.controller->state();
+  const InspectorTexts texts = InspectorTexts::of(this);
+  std::vector<kits::TyPanelTab> tabs;
+  if (state.isCollection()) {
+    tabs = {{texts.info, kits::FwIcons::info, {}}, {texts.properties, kits::FwIcons::propertyText, {}}};
+  } else {
+    tabs = {{texts.info, kits::FwIcons::info, {}},
+            {texts.subpages, kits::FwIcons::subpage, kits::TyPanelTab::badgeOf(std::ssize(children_))},
+            {texts.mentions, kits::FwIcons::backlinks, kits::TyPanelTab::badgeOf(state.mentioningPages())},
+            {texts.localMap, kits::FwIcons::graph, {}}};
+  }
+  panel_->setTabs(std::move(tabs));
+  panel_->setSelectedIndex(shownTab());
+  // The old content may be running the callback that led here: it goes
+  // once that has returned.
+  if (QWidget* old = area_->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  QWidget* next = buildContent(state, texts);
+  next->setAutoFillBackground(false);
+  area_->setWidget(next);
+}
+
+QWidget* InspectorPanel::buildContent(const InspectorState& state, const InspectorTexts& texts) {
+  if (state.status != InspectorStatus::ready || !state.page || !state.stats) return new QWidget;
+  const QString uid = QString::fromStdString(pageUid_);
+  const int tab = shownTab();
+  if (state.isCollection() && tab == kTabSubpages) {
+    return placeholderFor(texts.properties, kits::FwIcons::propertyText, QStringLiteral("inspector-properties"));
+  }
+  switch (tab) {
+    case kTabSubpages:
+      return new InspectorSubpagesList(children_, texts, {.openPage = callbacks_.onOpenPage, .pageMenu = parts_.pageMenu},
+                                       this);
+    case kTabMentions:
+      return new InspectorMentionsList(
+          state.backlinks, texts,
+          {.open = callbacks_.onOpenMention,
+           .removeLink = [this](const Backlink& link) { scope_.start(removeLink(link), "inspector"); }},
+          this);
+    case kTabLocalMap:
+      return placeholderFor(texts.localMap, kits::FwIcons::graph,
+                            QStringLiteral("inspector-local-map-%1-%2").arg(uid).arg(state.mentioningPages()));
+    default:
+      return new InspectorInfoList(state, texts, {.openPage = callbacks_.onOpenPage, .copyLink = callbacks_.onCopyLink},
+                                   this);
+  }
+}
+
+QCoro::Task<void> InspectorPanel::removeLink(Backlink link) {
+  if (callbacks_.onRemoveLink) co_await scope_.await([&] { return callbacks_.onRemoveLink(link); });
+  co_await scope_.await([&] { return parts_.controller->reload(); });
+}
+
+}  // namespace vellumo

@@ -1,0 +1,98 @@
+// InspectorPanel: the inspector of one page or collection, the widget the
+// workspace puts in its right-hand column (key "inspector-" + uid).
+//
+// It starts its InspectorController, follows the page's children, and
+// rebuilds the tabbed panel with every state: Info, Subpages, Mentions and
+// Local Map for a page, Info and Properties for a collection. The tab shown
+// is the stored one (for a collection a stored tab above 1 shows Info, and
+// the stored tab is left as it is); choosing a tab reports it through
+// onTabChanged. A panel shows one uid for its whole life: showing another
+// page means building another panel.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kits/tessary/ty_menu_entry.h"
+#include "platform/subscription.h"
+#include "platform/task_scope.h"
+#include "shell/inspector/inspector_state.h"
+
+class QScrollArea;
+
+namespace vellumo {
+
+class AppDatabase;
+class ChildPagesList;
+class InspectorController;
+struct InspectorTexts;
+
+namespace kits {
+class TyTabbedPanel;
+}
+
+// What the workspace hands the inspector; any of them may be empty.
+struct InspectorPanelCallbacks {
+  std::function<void(int tab)> onTabChanged;  // the stored inspector tab
+  std::function<void()> onClose;              // hides the inspector
+  std::function<void(const Backlink&)> onOpenMention;  // the source page, revealing the block
+  std::function<void(const Page&)> onOpenPage;
+  std::function<void(const std::string& uid)> onCopyLink;
+  // Removes the mention of the inspected page from the backlink's block.
+  std::function<QCoro::Task<void>(const Backlink&)> onRemoveLink;
+  std::function<void(const std::string& uid)> onOpenFullMap;  // the map centred on the uid
+  std::function<void(const std::string& uid)> onOpenUid;
+};
+
+// What the panel is built over.
+struct InspectorPanelParts {
+  std::shared_ptr<InspectorController> controller;  // for the panel's uid, not started
+  std::shared_ptr<AppDatabase> database;            // the children list's watch
+  // A child's page menu, built each time it opens; empty: no menu.
+  std::function<std::vector<kits::TyMenuEntry>(const Page&)> pageMenu;
+};
+
+class InspectorPanel final : public QWidget {
+ public:
+  static constexpr int kTabInfo = 0, kTabSubpages = 1, kTabMentions = 2, kTabLocalMap = 3;
+  static constexpr int kPlaceholderInset = 16;
+
+  InspectorPanel(std::string pageUid, int tab, InspectorPanelCallbacks callbacks, InspectorPanelParts parts,
+                 QWidget* parent = nullptr);
+  ~InspectorPanel() override;
+
+  const std::string& pageUid() const { return pageUid_; }
+  // The tab shown now (after the collection rule).
+  int shownTab() const;
+  InspectorController& controller() const { return *parts_.controller; }
+  kits::TyTabbedPanel* tabbedPanel() const { return panel_; }
+  // The current content of the selected tab.
+  QWidget* content() const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void rebuild();
+  QWidget* buildContent(const InspectorState& state, const InspectorTexts& texts);
+  QCoro::Task<void> removeLink(Backlink link);
+
+  std::string pageUid_;
+  int tab_;
+  InspectorPanelCallbacks callbacks_;
+  InspectorPanelParts parts_;
+  std::vector<Page> children_;
+  kits::TyTabbedPanel* panel_ = nullptr;
+  QScrollArea* area_ = nullptr;
+  std::unique_ptr<ChildPagesList> childrenList_;
+  Subscription stateSubscription_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo
