@@ -29,7 +29,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
       screens_(std::make_unique<PaneScreens>()),
       inspector_(std::make_unique<InspectorSlot>()) {
   setObjectName(QStringLiteral("workspace-root"));
-  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_});
+  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, {}});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (state_->pageActions()) {

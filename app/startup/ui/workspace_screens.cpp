@@ -1,10 +1,203 @@
 #include "startup/ui/workspace_screens.h"
 
-namespace vellumo::WorkspaceScreens {
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
 
-void install(PaneScreens& /*screens*/, InspectorSlot& /*inspector*/, const WorkspaceScreenParts& /*parts*/) {
-  // No pane screen or inspector of this build is registered yet: every
-  // route shows the placeholder, and the inspector column the "Info" panel.
+#include <memory>
+
+#include "diagnostics/telemetry_notice_model.h"
+#include "l10n/app_localizations.h"
+#include "pages/menu/page_menu.h"
+#include "pages/move/move_page_controller.h"
+#include "pages/move/ui/move_to_dialog.h"
+#include "pages/page_action_texts.h"
+#include "pages/page_actions.h"
+#include "pages/sidebar_tree_controller.h"
+#include "pages/ui/page_list_panes.h"
+#include "shell/inspector/ui/inspector_panel.h"
+#include "shell/inspector/ui/inspector_panel_builder.h"
+#include "shell/workspace_operations.h"
+#include "platform/clock.h"
+#include "platform/service_locator.h"
+#include "platform/task_scope.h"
+#include "settings/app_settings_model.h"
+#include "shell/page_navigator.h"
+#include "shell/tab_route.h"
+#include "shell/ui/new_tab_page.h"
+#include "startup/ui_services/action_host.h"
+#include "startup/workspace_root_state.h"
+#include "store/engine/app_database.h"
+#include "store/pages/create_guide_page.h"
+#include "store/pages/purge_trash.h"
+
+namespace vellumo::WorkspaceScreens {
+namespace {
+
+// What the builders share for as long as the workspace screen lives: the
+// services they borrow, and the scope of the page menus' moves.
+struct Shared {
+  ServiceLocator& services;
+  WorkspaceRootState& root;
+  std::shared_ptr<AppDatabase> database;
+  std::shared_ptr<Clock> clock;
+  std::shared_ptr<ActionHost> host;
+  std::shared_ptr<AppSettingsModel> settings;
+  std::shared_ptr<CreateGuidePage> guide;
+  std::shared_ptr<TelemetryNoticeModel> telemetry;
+  TaskScope scope;
+
+  Shared(ServiceLocator& s, WorkspaceRootState& r) : services(s), root(r) {}
+  ~Shared() { scope.end(); }
+};
+
+// The page menu of a row in one of the workspace's lists.
+PageMenuHooks menuHooks(const std::shared_ptr<Shared>& shared) {
+  PageNavigator& navigator = shared->root.navigator();
+  PageMenuHooks hooks;
+  PageMenuHooks::Navigation navigation;
+  navigation.open = [&navigator](const Page& page) { navigator.openPage(page); };
+  navigation.openInNewTab = [&navigator](const Page& page) { navigator.openPage(page, true, true); };
+  navigation.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
+  hooks.navigation = std::move(navigation);
+  std::weak_ptr<Shared> weak = shared;
+  hooks.moveTo = [weak](const Page& page) {
+    auto held = weak.lock();
+    PageActions* actions = held ? held->root.pageActions() : nullptr;
+    if (actions) held->scope.start(actions->moveTo(nullptr, page).then([](bool) {}), "move");
+  };
+  return hooks;
+}
+
+// The page actions ask where to move through the move dialog of the window
+// they serve, and speak its language.
+void dressPageActions(const std::shared_ptr<Shared>& shared, QWidget* window) {
+  PageActions* actions = shared->root.pageActions();
+  if (!actions) return;
+  actions->setTexts(pageActionTextsFor(window));
+  PageActionHooks hooks = actions->hooks();
+  ServiceLocator& services = shared->services;
+  QPointer<QWidget> context = window;
+  hooks.chooseMoveDestination = [context, &services](QPointer<QObject>,
+                                                     Page page) -> QCoro::Task<std::optional<MoveResult>> {
+    if (!context) co_return std::nullopt;
+    co_return co_await MoveToDialog::show(context, std::move(page),
+                                          [&services] { return services.get<MovePageController>(); });
+  };
+  actions->setHooks(std::move(hooks));
+}
+
+void installLists(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
+  PageActions* actions = shared->root.pageActions();
+  if (!actions) return;
+  auto deps = [shared, actions] {
+    PageNavigator& navigator = shared->root.navigator();
+    ServiceLocator& services = shared->services;
+    return PageListPaneDeps{*shared->database,
+                            *actions,
+                            *shared->clock,
+                            *shared->host,
+                            [&navigator](const Page& page) { navigator.openPage(page); },
+                            menuHooks(shared),
+                            [&services] { return services.get<PurgeTrash>(); }};
+  };
+  screens.add(TabRouteKind::trash, [deps](const TabRoute&, const PaneToolbar& toolbar, QWidget* parent) {
+    return makeTrashPane(deps(), toolbar, parent);
+  });
+  screens.add(TabRouteKind::archive, [deps](const TabRoute&, const PaneToolbar& toolbar, QWidget* parent) {
+    return makeArchivePane(deps(), toolbar, parent);
+  });
+  screens.add(TabRouteKind::recent, [deps](const TabRoute&, const PaneToolbar& toolbar, QWidget* parent) {
+    return makeRecentPane(deps(), toolbar, parent);
+  });
+}
+
+void installNewTab(PaneScreens& screens, const std::shared_ptr<Shared>& shared, std::function<void()> openSearch) {
+  PageActions* actions = shared->root.pageActions();
+  if (!actions || !shared->settings) return;
+  screens.add(TabRouteKind::newTab, [shared, actions, openSearch](const TabRoute&, const PaneToolbar& toolbar,
+                                                                   QWidget* parent) -> PaneContent* {
+    PageNavigator& navigator = shared->root.navigator();
+    NewTabInputs inputs{shared->root.sidebar(), *shared->settings, *actions};
+    inputs.openPage = [&navigator](const Page& page) { navigator.openPage(page); };
+    inputs.openRecent = [&navigator] { navigator.dispatchOpen(TabRoute::recent()); };
+    inputs.openSearch = openSearch;
+    const PageMenuHooks hooks = menuHooks(shared);
+    const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(parent).app);
+    inputs.pageMenu = [actions, hooks, texts](const Page& page) {
+      return PageMenu::buildItems(*actions, hooks, texts, PageMenuRequest{nullptr, page});
+    };
+    inputs.guide = shared->guide.get();
+    inputs.telemetry = shared->telemetry.get();
+    auto* page = new NewTabPage(std::move(inputs), parent);
+    page->setToolbar(toolbar);
+    return page;
+  });
+}
+
+void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared) {
+  inspector.build = [shared](const std::string& uid, int tab, const InspectorCallbacks& column,
+                             QWidget* parent) -> QWidget* {
+    PageNavigator& navigator = shared->root.navigator();
+    InspectorPanelCallbacks callbacks;
+    callbacks.onTabChanged = column.setTab;
+    callbacks.onClose = column.close;
+    callbacks.onOpenMention = [&navigator](const Backlink& link) {
+      navigator.dispatchOpen(TabRoute::page(link.sourcePageUid, link.sourceBlockUid));
+    };
+    callbacks.onOpenPage = [&navigator](const Page& page) { navigator.openPage(page); };
+    std::weak_ptr<Shared> weak = shared;
+    callbacks.onOpenUid = [weak, &navigator](const std::string& target) {
+      if (auto held = weak.lock()) held->scope.start(navigator.open(target), "navigator");
+    };
+    callbacks.onOpenFullMap = [&navigator](const std::string& center) {
+      navigator.dispatchOpen(TabRoute::map(center, 2));
+    };
+    QPointer<QWidget> context = parent;
+    callbacks.onCopyLink = [weak, context](const std::string& target) {
+      auto held = weak.lock();
+      const QString copied = WorkspaceOperations::linkCopiedNotice(pageCataloguesOf(context).app);
+      WorkspaceOperations::copyPageLink(
+          target, [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+          [held, context](const QString& text) {
+            if (held && held->host && context) held->host->notify(context, text, NoticeKind::success);
+          },
+          copied);
+    };
+    PageActions* actions = shared->root.pageActions();
+    std::function<std::vector<kits::TyMenuEntry>(const Page&)> pageMenu;
+    if (actions) {
+      const PageMenuHooks hooks = menuHooks(shared);
+      const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(parent).app);
+      pageMenu = [actions, hooks, texts](const Page& page) {
+        return PageMenu::buildItems(*actions, hooks, texts, PageMenuRequest{nullptr, page});
+      };
+    }
+    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent);
+  };
+}
+
+template <typename T>
+std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
+  return services.isRegistered<T>() ? services.get<T>() : nullptr;
+}
+
+}  // namespace
+
+void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScreenParts& parts) {
+  auto shared = std::make_shared<Shared>(parts.services, parts.root);
+  ServiceLocator& services = parts.services;
+  shared->database = services.get<AppDatabase>();
+  shared->clock = services.get<Clock>();
+  shared->host = ifRegistered<ActionHost>(services);
+  shared->settings = ifRegistered<AppSettingsModel>(services);
+  shared->guide = ifRegistered<CreateGuidePage>(services);
+  shared->telemetry = ifRegistered<TelemetryNoticeModel>(services);
+  if (shared->settings) shared->scope.start(shared->settings->send(AppSettingsReload{}), "settings");
+  if (parts.window) dressPageActions(shared, parts.window);
+  if (shared->host) installLists(screens, shared);
+  installNewTab(screens, shared, parts.openSearch);
+  installInspector(inspector, shared);
 }
 
 }  // namespace vellumo::WorkspaceScreens

@@ -4,6 +4,8 @@
 // kind left out shows the placeholder; no inspector builder shows "Info".
 #pragma once
 
+#include <functional>
+
 #include "shell/ui/pane_screens.h"
 #include "shell/ui/workspace_inspector_column.h"
 
@@ -16,6 +18,10 @@ struct WorkspaceScreenParts {
   // Both outlive every screen built.
   ServiceLocator& services;
   WorkspaceRootState& root;
+  // A widget of the window the screens are shown in (dialogs, language).
+  QWidget* window = nullptr;
+  // Opens the quick-search palette; none while the program has none.
+  std::function<void()> openSearch;
 };
 
 namespace WorkspaceScreens {
