@@ -3,6 +3,7 @@
 #include "diagnostics/diagnostic_log.h"
 #include "store/pages/page_list_queries.h"
 #include "store/pages/page_reader.h"
+#include "store/pages/page_updater.h"
 #include "store/pages/rename_page.h"
 #include "store/write/app_failure.h"
 
@@ -71,6 +72,31 @@ QCoro::Task<void> PageViewController::send(PageTitleEdited event) {
     Page renamed = co_await scope().await([&] { return rename_.call(event.text, uid); });
     next = state();
     next.page = std::move(renamed);
+  } catch (const AppFailure&) {
+    next = state();
+    ++next.errors;
+  }
+  setState(std::move(next));
+}
+
+QCoro::Task<void> PageViewController::send(SetPageIcon event) {
+  auto task = update(Page::Changes{.icon = std::move(event.icon)});
+  co_await std::move(task);
+}
+
+QCoro::Task<void> PageViewController::send(SetPageCoverValue event) {
+  auto task = update(Page::Changes{.cover = std::move(event.cover)});
+  co_await std::move(task);
+}
+
+QCoro::Task<void> PageViewController::update(Page::Changes changes) {
+  if (updater_ == nullptr) co_return;
+  const std::string uid = state().page.uid;
+  PageViewState next;
+  try {
+    Page updated = co_await scope().await([&] { return updater_->call(uid, changes); });
+    next = state();
+    next.page = std::move(updated);
   } catch (const AppFailure&) {
     next = state();
     ++next.errors;

@@ -22,6 +22,7 @@ namespace vellumo {
 
 class AppDatabase;
 class PageReader;
+class PageUpdater;
 class RenamePage;
 
 enum class PageViewStatus { loading, ready, notFound };
@@ -45,6 +46,14 @@ struct PageTitleEdited {
 struct LinkingPagesRecount {};
 // Starts following the page's row (once; without a database nothing).
 struct PageViewStarted {};
+// A new icon value or cover value for the page (none removes it); a failed
+// write only raises the error counter.
+struct SetPageIcon {
+  std::optional<std::string> icon;
+};
+struct SetPageCoverValue {
+  std::optional<std::string> cover;
+};
 
 class PageViewController : public StateHolder<PageViewState> {
  public:
@@ -59,14 +68,21 @@ class PageViewController : public StateHolder<PageViewState> {
   QCoro::Task<void> send(PageTitleEdited event);
   QCoro::Task<void> send(LinkingPagesRecount event);
   void send(PageViewStarted event);
+  // Without an updater these write nothing.
+  QCoro::Task<void> send(SetPageIcon event);
+  QCoro::Task<void> send(SetPageCoverValue event);
+  // Borrowed; must outlive this object.
+  void setUpdater(PageUpdater& updater) { updater_ = &updater; }
 
  private:
   void onRow(std::optional<Page> row);
   QCoro::Task<void> readAncestors(Page page, int generation);
+  QCoro::Task<void> update(Page::Changes changes);
 
   RenamePage& rename_;
   PageReader& reader_;
   AppDatabase* database_ = nullptr;
+  PageUpdater* updater_ = nullptr;
   WatchSubscription watch_;
   std::optional<std::string> lastParentUid_;
   int ancestorReads_ = 0;

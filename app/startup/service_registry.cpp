@@ -69,6 +69,7 @@
 #include "store/pages/page_list_queries.h"
 #include "store/pages/page_preview_text.h"
 #include "store/pages/page_reader.h"
+#include "store/pages/page_updater.h"
 #include "store/pages/page_repository.h"
 #include "store/pages/page_trash.h"
 #include "store/pages/pinned_pages.h"
@@ -198,14 +199,16 @@ std::shared_ptr<OpenEditorCache> openEditorCacheOver(L& services, const Clock& c
   return std::make_shared<OpenEditorCache>(std::move(parts), clock, timers);
 }
 
-// One page's view state holder: it renames through a RenamePage of its own
-// and reads and watches the registered database.
+// One page's view state holder: it renames and updates through operations
+// of its own and reads and watches the registered database.
 std::shared_ptr<PageViewController> pageViewControllerOver(L& services, std::string pageUid) {
   auto database = services.get<AppDatabase>();
   auto rename = services.get<RenamePage>();
+  auto updater = services.get<PageUpdater>();
   auto reader = std::make_shared<PageReader>(*database);
-  return holding(std::make_unique<PageViewController>(std::move(pageUid), *rename, *reader, *database), rename, reader,
-                 database);
+  auto controller = std::make_unique<PageViewController>(std::move(pageUid), *rename, *reader, *database);
+  controller->setUpdater(*updater);
+  return holding(std::move(controller), rename, updater, reader, database);
 }
 
 // The database-bound services of this build, by their names in the reset list.
@@ -493,7 +496,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   factoryOver<PurgeDeletedSchema, StoreContext, UnitOfWork>(services);
   // 86 CreateCollectionEntry (F), 87 CreatePage (F), 88 RenamePage (F)
   pageOperations<CreateCollectionEntry, CreatePage, RenamePage>(services);
-  // 89 PageUpdater (F): not in this build.
+  // 89 PageUpdater (F)
+  pageOperations<PageUpdater>(services);
   // 90 SetFullWidth (F), 91 MovePage (F), 92 SetPinned (F), 93
   // ReorderPinnedPages (F), 94 PlacePages (F)
   pageOperations<SetFullWidth, MovePage, SetPinned, ReorderPinnedPages, PlacePages>(services);

@@ -13,6 +13,7 @@
 #include "store/page_fakes.h"
 #include "store/pages_fixture.h"
 #include "store/pages/page_reader.h"
+#include "store/pages/page_updater.h"
 #include "store/pages/purge_trash.h"
 #include "store/pages/rename_page.h"
 #include "startup/ui_services/ui_action.h"
@@ -234,6 +235,30 @@ TEST_F(PageFlowsTest, AFollowedPageKeepsItsPathAndNoticesItGoing) {
   EXPECT_TRUE(holder.state().ancestors.empty());
   EXPECT_EQ(holder.state().page.uid, page.uid);
   EXPECT_EQ(statuses, (std::vector<PageViewStatus>{PageViewStatus::ready, PageViewStatus::notFound}));
+}
+
+// The header's writes: an icon and a cover are stored and shown, none
+// removes them, and a page that is gone only raises the error counter.
+TEST_F(PageFlowsTest, HeaderValuesAreStoredAndAFailedWriteOnlyCounts) {
+  const Page page = makePage("Header");
+  PageUpdater updater(*pages, *unitOfWork);
+  PageViewController holder(page, *rename, *reader);
+  holder.setUpdater(updater);
+
+  awaitTask(holder.send(SetPageIcon{"🌱"}));
+  awaitTask(holder.send(SetPageCoverValue{"color:green"}));
+  EXPECT_EQ(reload(page).icon, std::optional<std::string>("🌱"));
+  EXPECT_EQ(reload(page).cover, std::optional<std::string>("color:green"));
+  EXPECT_EQ(holder.state().page.cover, std::optional<std::string>("color:green"));
+
+  awaitTask(holder.send(SetPageIcon{std::nullopt}));
+  EXPECT_EQ(reload(page).icon, std::nullopt);
+  EXPECT_EQ(reload(page).cover, std::optional<std::string>("color:green"));
+  EXPECT_EQ(holder.state().errors, 0);
+
+  sql("DELETE FROM pages WHERE uid = ?", {page.uid});
+  awaitTask(holder.send(SetPageCoverValue{std::nullopt}));
+  EXPECT_EQ(holder.state().errors, 1);
 }
 
 }  // namespace

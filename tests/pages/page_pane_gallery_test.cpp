@@ -11,12 +11,7 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ui/ty_button.h"
-#include "page_editor_fixture.h"
-#include "pages/toc_open_pages.h"
-#include "pages/ui/page_pane.h"
-#include "store/pages/page_reader.h"
-#include "store/pages/rename_page.h"
-#include "support/fake_preference_store.h"
+#include "page_pane_fixture.h"
 
 namespace vellumo {
 namespace {
@@ -39,6 +34,7 @@ class TopLine final : public QWidget {
     setGeometry(0, 0, header->width(), 2);
     header->installEventFilter(this);
     raise();
+    show();
   }
 
  protected:
@@ -52,14 +48,8 @@ class TopLine final : public QWidget {
   QColor color_;
 };
 
-class PagePaneGallery : public testing::PageEditorTest {
+class PagePaneGallery : public testing::PagePaneFixture {
  protected:
-  void SetUp() override {
-    PageEditorTest::SetUp();
-    rename = std::make_shared<RenamePage>(*pages, *unitOfWork);
-    reader = std::make_unique<PageReader>(*db);
-  }
-
   void blocks(const Page& page) {
     struct Row {
       const char* type;
@@ -119,32 +109,17 @@ class PagePaneGallery : public testing::PageEditorTest {
     palette.setColor(QPalette::Window, theme.background.toQColor());
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    PagePaneDeps deps;
-    deps.cache = std::shared_ptr<OpenEditorCache>(std::shared_ptr<void>(), cache.get());
-    deps.view = std::make_shared<PageViewController>(pageUid, *rename, *reader, *db);
-    deps.rename = rename;
-    deps.prefs = prefs;
-    deps.tocPages = &tocPages;
-    deps.timers = &timers;
-    deps.clock = &clock;
     PagePaneHooks hooks{.openPageMenu = [](QWidget*, const Page&) {}};
-    PagePane pane(std::move(deps), std::move(hooks), {.pageUid = pageUid}, bar, &window);
+    PagePane pane(deps(pageUid), std::move(hooks), {.pageUid = pageUid}, bar, &window);
     pane.setTheme(theme, dark);
     window.resize(960, 640);
     pane.resize(960, 640);
     window.show();
-    waitUntil([&] {
-      return pane.screen() != nullptr || pane.findChild<QWidget*>(QStringLiteral("page-not-found"))->isVisible();
-    });
+    waitForBody(pane);
     for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
     const QImage shot = window.grab().toImage();
     EXPECT_TRUE(shot.save(galleryFolder() + QStringLiteral("/pagepane-%1-%2.png").arg(name, dark ? "dark" : "light")));
   }
-
-  std::shared_ptr<RenamePage> rename;
-  std::unique_ptr<PageReader> reader;
-  std::shared_ptr<testing::FakePreferenceStore> prefs = std::make_shared<testing::FakePreferenceStore>();
-  TocOpenPages tocPages;
 };
 
 TEST_F(PagePaneGallery, SingleSplitAndMissingInBothThemes) {

@@ -15,13 +15,7 @@
 #include "editor/inline_content.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_header_bar.h"
-#include "page_editor_fixture.h"
-#include "pages/page_title_saver.h"
-#include "pages/toc_open_pages.h"
-#include "pages/ui/page_pane.h"
-#include "store/pages/page_reader.h"
-#include "store/pages/rename_page.h"
-#include "support/fake_preference_store.h"
+#include "page_pane_fixture.h"
 
 namespace vellumo {
 namespace {
@@ -29,31 +23,14 @@ namespace {
 using namespace std::chrono_literals;
 using testing::awaitTask;
 
-class PagePaneTest : public testing::PageEditorTest {
+class PagePaneTest : public testing::PagePaneFixture {
  protected:
-  void SetUp() override {
-    PageEditorTest::SetUp();
-    rename = std::make_shared<RenamePage>(*pages, *unitOfWork);
-    reader = std::make_unique<PageReader>(*db);
-    prefs = std::make_shared<testing::FakePreferenceStore>();
-  }
   void TearDown() override {
     panes.clear();
     QCoreApplication::processEvents();
-    PageEditorTest::TearDown();
+    PagePaneFixture::TearDown();
   }
 
-  PagePaneDeps deps(const std::string& pageUid) {
-    PagePaneDeps d;
-    d.cache = std::shared_ptr<OpenEditorCache>(std::shared_ptr<void>(), cache.get());
-    d.view = std::make_shared<PageViewController>(pageUid, *rename, *reader, *db);
-    d.rename = rename;
-    d.prefs = prefs;
-    d.tocPages = &tocPages;
-    d.timers = &timers;
-    d.clock = &clock;
-    return d;
-  }
   // A pane for the page, shown in a window of its own, once its screen is
   // there (or, for a page that is gone, its not-found view).
   PagePane& open(const std::string& pageUid, PaneToolbar toolbar = {}, PagePaneRequest request = {},
@@ -63,9 +40,7 @@ class PagePaneTest : public testing::PageEditorTest {
     PagePane& pane = *panes.back();
     pane.resize(900, 600);
     pane.show();
-    waitUntil([&] {
-      return pane.screen() != nullptr || pane.findChild<QWidget*>(QStringLiteral("page-not-found"))->isVisible();
-    });
+    waitForBody(pane);
     settle();
     return pane;
   }
@@ -80,10 +55,6 @@ class PagePaneTest : public testing::PageEditorTest {
     return texts;
   }
 
-  std::shared_ptr<RenamePage> rename;
-  std::unique_ptr<PageReader> reader;
-  std::shared_ptr<testing::FakePreferenceStore> prefs;
-  TocOpenPages tocPages;
   std::vector<std::unique_ptr<PagePane>> panes;
 };
 

@@ -51,6 +51,9 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
   path_ = new kits::TyBreadcrumbBar(header_);
   path_->setObjectName(QStringLiteral("page-path"));
   path_->setAccessibleName(deps_.texts.pathLabel);
+  // The path takes the room between the controls; its steps stay at its
+  // start.
+  path_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   header_->setTitleView(path_);
   column->addWidget(header_);
 
@@ -223,6 +226,8 @@ void PagePane::updatePath(const PageViewState& state) {
     steps.push_back({pagePaneTitle(state.page, deps_.texts), {}});
   }
   path_->setSteps(std::move(steps));
+  // The header places the path at its size hint, which the new steps change.
+  path_->updateGeometry();
 }
 
 void PagePane::onEditorStatus(const PageEditorStatus&) { showBody(); }
@@ -254,6 +259,12 @@ void PagePane::buildScreen() {
                         .saveQueue = editor_->openEditor()->saveQueue.get(),
                         .titleSaver = *titleSaver_};
   parts.texts = deps_.texts;
+  parts.setIcon = [this](std::optional<std::string> icon) {
+    scope_.start(deps_.view->send(SetPageIcon{std::move(icon)}), kPagePaneArea);
+  };
+  parts.setCoverValue = [this](std::optional<std::string> cover) {
+    scope_.start(deps_.view->send(SetPageCoverValue{std::move(cover)}), kPagePaneArea);
+  };
   parts.restoreFromTrash = [this] {
     if (hooks_.restoreFromTrash) hooks_.restoreFromTrash(deps_.view->state().page);
   };
