@@ -13,7 +13,8 @@ constexpr const char* kArea = "page_view";
 
 // After the screen is gone nobody can show a failure; the title simply
 // stays as it was. Owns its values: it outlives the saver.
-QCoro::Task<void> renameQuietly(RenamePage& rename, std::string text, std::string pageUid) {
+QCoro::Task<void> renameQuietly(RenamePage& rename, std::string text, std::string pageUid,
+                                [[maybe_unused]] std::shared_ptr<void> held) {
   try {
     auto task = rename.call(std::move(text), std::move(pageUid));
     co_await std::move(task);
@@ -50,7 +51,7 @@ void PageTitleSaver::flush() {
     // The holder guards its own await; the saver only starts it.
     scope().start(holder_.send(PageTitleEdited{std::move(text)}), kArea);
   } else {
-    startDetached(renameQuietly(rename_, std::move(text), pageUid_), kArea);
+    startDetached(renameQuietly(rename_, std::move(text), pageUid_, held_), kArea);
   }
   // After disposal nobody listens for the screen any more.
   if (mounted_) setState({.shownTitle = state().shownTitle, .pending = false});

@@ -55,6 +55,9 @@ class PageTitleSaver : public StateHolder<PageTitleSaverState> {
   void send(TitleFocusLost) { flush(); }
   void send(TitleDisposed);
   bool pending() const { return pending_.has_value(); }
+  // What the saves after disposal hold until they end (the owner of
+  // `rename` when nothing else outlives them).
+  void holdWhileSaving(std::shared_ptr<void> owner) { held_ = std::move(owner); }
 
  private:
   void flush();
@@ -66,6 +69,7 @@ class PageTitleSaver : public StateHolder<PageTitleSaverState> {
   std::optional<std::string> pending_;
   std::unique_ptr<PendingTimer> timer_;
   bool mounted_ = true;
+  std::shared_ptr<void> held_;
 };
 
 }  // namespace vellumo

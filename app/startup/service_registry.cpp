@@ -21,6 +21,8 @@
 #include "diagnostics/telemetry.h"
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
+#include "editor/engine/open_editor_cache.h"
+#include "pages/page_view_controller.h"
 #include "pages/host_page_notices.h"
 #include "pages/move/move_page_controller.h"
 #include "pages/page_action_texts.h"
@@ -84,6 +86,8 @@
 #include "store/pages/page_list_queries.h"
 #include "store/pages/page_reader.h"
 #include "store/pages/page_preview_text.h"
+#include "store/pages/page_reader.h"
+#include "store/pages/page_updater.h"
 #include "store/pages/page_repository.h"
 #include "store/pages/page_trash.h"
 #include "store/pages/pinned_pages.h"
@@ -172,6 +176,58 @@ class EngineWake final : public SyncWake {
  private:
   std::shared_ptr<SyncEngine> engine_;
 };
+
+// The open editors read and save through the services registered when the
+// read or save starts, so after a workspace swap they reach the new
+// database; each call holds what it uses until it ends.
+QCoro::Task<std::vector<Block>> registryBlocksOf(std::shared_ptr<AppDatabase> database, std::string pageUid) {
+  PageReader reader(*database);
+  auto read = reader.blocksOf(std::move(pageUid));
+  std::vector<Block> blocks = co_await std::move(read);
+  co_return blocks;
+}
+
+QCoro::Task<std::vector<LinkedPageTitle>> registryLinkedPages(std::shared_ptr<AppDatabase> database,
+                                                         std::vector<std::string> uids) {
+  PageReader reader(*database);
+  auto read = reader.pages(std::move(uids));
+  const std::vector<Page> pages = co_await std::move(read);
+  std::vector<LinkedPageTitle> linked;
+  linked.reserve(pages.size());
+  for (const Page& page : pages) linked.push_back({page.uid, page.title, page.trashedAt.has_value()});
+  co_return linked;
+}
+
+QCoro::Task<void> registrySaveBlocks(std::shared_ptr<SaveBlocks> save, BlockChanges changes) {
+  auto saving = save->call(std::move(changes));
+  co_await std::move(saving);
+}
+
+std::shared_ptr<OpenEditorCache> openEditorCacheOver(L& services, const Clock& clock, TimerSource& timers) {
+  OpenEditorCache::Services parts;
+  parts.blocksOf = [&services](std::string pageUid) {
+    return registryBlocksOf(services.get<AppDatabase>(), std::move(pageUid));
+  };
+  parts.pagesByUids = [&services](std::vector<std::string> uids) {
+    return registryLinkedPages(services.get<AppDatabase>(), std::move(uids));
+  };
+  parts.save = [&services](BlockChanges changes) {
+    return registrySaveBlocks(services.get<SaveBlocks>(), std::move(changes));
+  };
+  return std::make_shared<OpenEditorCache>(std::move(parts), clock, timers);
+}
+
+// One page's view state holder: it renames and updates through operations
+// of its own and reads and watches the registered database.
+std::shared_ptr<PageViewController> pageViewControllerOver(L& services, std::string pageUid) {
+  auto database = services.get<AppDatabase>();
+  auto rename = services.get<RenamePage>();
+  auto updater = services.get<PageUpdater>();
+  auto reader = std::make_shared<PageReader>(*database);
+  auto controller = std::make_unique<PageViewController>(std::move(pageUid), *rename, *reader, *database);
+  controller->setUpdater(*updater);
+  return holding(std::move(controller), rename, updater, reader, database);
+}
 
 // The database-bound services of this build, by their names in the reset list.
 void bindDatabaseBound(DatabaseBoundServices& bound) {
@@ -266,9 +322,11 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   }
   // 8 TelemetryOption (L)
   services.registerLazySingleton<TelemetryOption>([](L&) { return std::make_shared<TelemetryOption>(); });
-  // 9 PageViewController (F page uid), 10 Pasteboard (L), 11 SignInProvider
-  // "apple" (L), 12 SavePanel (F), 13 ImportPicker (F), 14 WindowCloseGuard
-  // (L): not in this build.
+  // 9 PageViewController (F page uid)
+  services.registerFactoryParam<PageViewController, std::string, std::monostate>(
+      [](L& l, std::string pageUid, std::monostate) { return pageViewControllerOver(l, std::move(pageUid)); });
+  // 10 Pasteboard (L), 11 SignInProvider "apple" (L), 12 SavePanel (F), 13
+  // ImportPicker (F), 14 WindowCloseGuard (L): not in this build.
   // 15 AppInfo (F): opens addresses in other applications.
   services.registerFactory<UrlOpener>([](L&) { return std::make_shared<DesktopUrlOpener>(); });
   // 16 ServiceLocatorHandle (L)
@@ -301,8 +359,12 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 36 MovePageController (F): its title search runs over a search
   // repository of its own.
   registerMovePageController(services);
-  // 37 OpenEditorCache (L), 38 SettingsModel (F), 39 LayoutPrefs (F): not
-  // in this build.
+  // 37 OpenEditorCache (L): the workspace hands it the reader of the
+  // current editor settings (setEditorSettings); until then the defaults.
+  // Reading positions are not kept yet.
+  services.registerLazySingleton<OpenEditorCache>(
+      [clock, timers](L& l) { return openEditorCacheOver(l, *clock, *timers); });
+  // 38 SettingsModel (F), 39 LayoutPrefs (F): not in this build.
   // 40 WindowPrefsStore (F)
   factoryOver<WindowPrefsStore, PreferenceStore>(services);
   // 41 SearchController (F): not in this build.
@@ -531,7 +593,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   factoryOver<PurgeDeletedSchema, StoreContext, UnitOfWork>(services);
   // 86 CreateCollectionEntry (F), 87 CreatePage (F), 88 RenamePage (F)
   pageOperations<CreateCollectionEntry, CreatePage, RenamePage>(services);
-  // 89 PageUpdater (F): not in this build.
+  // 89 PageUpdater (F)
+  pageOperations<PageUpdater>(services);
   // 90 SetFullWidth (F), 91 MovePage (F), 92 SetPinned (F), 93
   // ReorderPinnedPages (F), 94 PlacePages (F)
   pageOperations<SetFullWidth, MovePage, SetPinned, ReorderPinnedPages, PlacePages>(services);

@@ -13,6 +13,7 @@
 #include "store/page_fakes.h"
 #include "store/pages_fixture.h"
 #include "store/pages/page_reader.h"
+#include "store/pages/page_updater.h"
 #include "store/pages/purge_trash.h"
 #include "store/pages/rename_page.h"
 #include "startup/ui_services/ui_action.h"
@@ -199,6 +200,65 @@ TEST_F(PageFlowsTest, RestoreNamesWhereThePageIsBackAndEmptyTrashPurgesAll) {
   awaitTask(flows.send(TrashEmptyRequested{}));
   EXPECT_EQ(flows.state().emptiedRoots, 2);
   EXPECT_EQ(count("SELECT count(*) AS n FROM pages"), 0);
+}
+
+// The holder made for a page uid follows the row: the path is read again
+// when the parent changes, not for a new title; a row that goes is the
+// not-found state.
+TEST_F(PageFlowsTest, AFollowedPageKeepsItsPathAndNoticesItGoing) {
+  const Page home = makePage("Home");
+  const Page work = makePage("Work");
+  const Page page = makePage("Plan", home.uid);
+  std::vector<PageViewStatus> statuses;
+  PageViewController holder(page.uid, *rename, *reader, *db);
+  const Subscription listening = holder.subscribe([&](const PageViewState& s) {
+    if (statuses.empty() || statuses.back() != s.status) statuses.push_back(s.status);
+  });
+  EXPECT_EQ(holder.state().status, PageViewStatus::loading);
+  holder.send(PageViewStarted{});
+  const auto pathIs = [&](std::vector<std::string> titles) {
+    std::vector<std::string> shown;
+    for (const Page& ancestor : holder.state().ancestors) shown.push_back(ancestor.title);
+    return shown == titles;
+  };
+  waitUntil([&] { return holder.state().status == PageViewStatus::ready && pathIs({"Home"}); });
+
+  awaitTask(rename->call("Plan B", page.uid));
+  waitUntil([&] { return holder.state().page.title == "Plan B"; });
+  EXPECT_TRUE(pathIs({"Home"}));
+
+  awaitTask(mover->call({.newParentUid = work.uid, .pageUid = page.uid}));
+  waitUntil([&] { return pathIs({"Work"}); });
+
+  sql("DELETE FROM pages WHERE uid = ?", {page.uid});
+  waitUntil([&] { return holder.state().status == PageViewStatus::notFound; });
+  EXPECT_TRUE(holder.state().ancestors.empty());
+  EXPECT_EQ(holder.state().page.uid, page.uid);
+  EXPECT_EQ(statuses, (std::vector<PageViewStatus>{PageViewStatus::ready, PageViewStatus::notFound}));
+}
+
+// The header's writes: an icon and a cover are stored and shown, none
+// removes them, and a page that is gone only raises the error counter.
+TEST_F(PageFlowsTest, HeaderValuesAreStoredAndAFailedWriteOnlyCounts) {
+  const Page page = makePage("Header");
+  PageUpdater updater(*pages, *unitOfWork);
+  PageViewController holder(page, *rename, *reader);
+  holder.setUpdater(updater);
+
+  awaitTask(holder.send(SetPageIcon{"🌱"}));
+  awaitTask(holder.send(SetPageCoverValue{"color:green"}));
+  EXPECT_EQ(reload(page).icon, std::optional<std::string>("🌱"));
+  EXPECT_EQ(reload(page).cover, std::optional<std::string>("color:green"));
+  EXPECT_EQ(holder.state().page.cover, std::optional<std::string>("color:green"));
+
+  awaitTask(holder.send(SetPageIcon{std::nullopt}));
+  EXPECT_EQ(reload(page).icon, std::nullopt);
+  EXPECT_EQ(reload(page).cover, std::optional<std::string>("color:green"));
+  EXPECT_EQ(holder.state().errors, 0);
+
+  sql("DELETE FROM pages WHERE uid = ?", {page.uid});
+  awaitTask(holder.send(SetPageCoverValue{std::nullopt}));
+  EXPECT_EQ(holder.state().errors, 1);
 }
 
 }  // namespace

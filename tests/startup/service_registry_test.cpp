@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <algorithm>
@@ -30,6 +32,8 @@
 #include "diagnostics/telemetry.h"
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
+#include "editor/engine/open_editor_cache.h"
+#include "pages/page_view_controller.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
 #include "platform/platform_preferences.h"
@@ -76,6 +80,7 @@
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/pages/load_backlinks.h"
+#include "store/pages/page_updater.h"
 #include "store/write/link_queries.h"
 #include "store/engine/meta_store.h"
 #include "store/pages/move_page.h"
@@ -147,6 +152,7 @@ class ServiceRegistryTest : public ::testing::Test {
 const Listed kUiModule = {
     {typeid(OpenedFilesChannel), Kind::lazySingleton},    // 3
     {typeid(TelemetryOption), Kind::lazySingleton},       // 8
+    {typeid(PageViewController), Kind::factoryParam},     // 9
     {typeid(UrlOpener), Kind::factory},                   // 15
     {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
@@ -157,6 +163,7 @@ const Listed kUiModule = {
     {typeid(TrashListHolder), Kind::factory},             // 34
     {typeid(ArchiveListHolder), Kind::factory},           // 35
     {typeid(MovePageController), Kind::factory},          // 36
+    {typeid(OpenEditorCache), Kind::lazySingleton},       // 37
     {typeid(WindowPrefsStore), Kind::factory},            // 40
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
@@ -215,6 +222,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(CreateCollectionEntry), Kind::factory},       // 86
     {typeid(CreatePage), Kind::factory},                  // 87
     {typeid(RenamePage), Kind::factory},                  // 88
+    {typeid(PageUpdater), Kind::factory},                 // 89
     {typeid(SetFullWidth), Kind::factory},                // 90
     {typeid(MovePage), Kind::factory},                    // 91
     {typeid(SetPinned), Kind::factory},                   // 92
@@ -302,6 +310,28 @@ TEST_F(ServiceRegistryTest, ThePageActionsMoveAPageThroughTheRegisteredStoreAndT
             home.uid);
   ASSERT_EQ(sink->texts, std::vector<std::string>{"Page moved. Now in Untitled."});
   ASSERT_TRUE(sink->actions.back());
+}
+
+// A page screen's services from the container: one cache for every pane,
+// and a view holder made for the uid that follows that page's row and
+// writes its header values.
+TEST_F(ServiceRegistryTest, ThePageScreenServicesOpenAndFollowARegisteredPage) {
+  registerModules();
+  ASSERT_TRUE(awaitTask(services.get<DatabaseOpener>()->call()).ready);
+  const Page page = awaitTask(services.get<CreatePage>()->call({}));
+  EXPECT_EQ(services.get<OpenEditorCache>(), services.get<OpenEditorCache>());
+
+  auto view = services.getWith<PageViewController, std::string>(page.uid);
+  EXPECT_EQ(view->state().status, PageViewStatus::loading);
+  view->send(PageViewStarted{});
+  QElapsedTimer waited;
+  waited.start();
+  while (view->state().status == PageViewStatus::loading && waited.elapsed() < 10000) QCoreApplication::processEvents();
+  EXPECT_EQ(view->state().status, PageViewStatus::ready);
+  EXPECT_EQ(view->state().page.uid, page.uid);
+  awaitTask(view->send(SetPageIcon{"📒"}));
+  EXPECT_EQ(view->state().page.icon, std::optional<std::string>("📒"));
+  EXPECT_EQ(view->state().errors, 0);
 }
 
 TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {

@@ -113,7 +113,7 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageU
   std::vector<Block> blocks = co_await services_.blocksOf(pageUid);
   segment->finish();
   std::optional<std::string> reveal;
-  if (current.restorePosition && services_.readingPositions != nullptr) {
+  if (current.restoreReadingPosition && services_.readingPositions != nullptr) {
     reveal = co_await services_.readingPositions->load(pageUid);
   }
   std::map<std::string, std::optional<std::string>> linked;
@@ -253,7 +253,7 @@ bool OpenEditorCache::applyRemoteBlocks(const std::string& pageUid, const std::v
 
 QCoro::Task<void> OpenEditorCache::saveReadingPosition(std::string pageUid,
                                                        std::optional<std::string> firstVisibleBlockUid) {
-  if (!settings().restorePosition || services_.readingPositions == nullptr) co_return;
+  if (!settings().restoreReadingPosition || services_.readingPositions == nullptr) co_return;
   if (!hasLoadedEditor(pageUid) || !firstVisibleBlockUid) co_return;
   co_await services_.readingPositions->save(pageUid, *firstVisibleBlockUid);
 }

@@ -29,19 +29,14 @@
 #include "editor/engine/editor_controller.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
+#include "settings/editor_settings.h"
 
 namespace vellumo {
 
 class ReadingPositions;
 
-struct EditorSettings {
-  bool markdownShortcuts = true;
-  bool restorePosition = true;
-  friend bool operator==(const EditorSettings&, const EditorSettings&) = default;
-};
-
 // A page an open document links to or mentions, as the editor shows it.
-struct LinkedPage {
+struct LinkedPageTitle {
   std::string uid;
   std::string title;
   bool trashed = false;
@@ -72,7 +67,7 @@ class OpenEditorCache {
 
   struct Services {
     std::function<QCoro::Task<std::vector<Block>>(std::string pageUid)> blocksOf;
-    std::function<QCoro::Task<std::vector<LinkedPage>>(std::vector<std::string> uids)> pagesByUids;
+    std::function<QCoro::Task<std::vector<LinkedPageTitle>>(std::vector<std::string> uids)> pagesByUids;
     BlockSaveQueue::SaveOperation save;
     ReadingPositions* readingPositions = nullptr;
     std::function<std::shared_ptr<PerfSpan>()> startPageOpenTrace;
@@ -82,6 +77,10 @@ class OpenEditorCache {
   // Borrows `clock` and `timers`, which must outlive the cache.
   OpenEditorCache(Services services, const Clock& clock, TimerSource& timers);
   ~OpenEditorCache();
+
+  // The reader of the current editor settings, asked at each load (none:
+  // the defaults).
+  void setEditorSettings(std::function<EditorSettings()> read) { services_.editorSettings = std::move(read); }
 
   QCoro::Task<std::shared_ptr<OpenEditor>> open(std::string pageUid);
   std::shared_ptr<OpenEditor> entryFor(const std::string& pageUid) const;

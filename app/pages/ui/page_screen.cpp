@@ -405,6 +405,11 @@ void PageScreen::placeCaretInFirstText() {
   editor_->setFocus();
 }
 
+void PageScreen::focusTitle() {
+  title_->setFocus();
+  title_->moveCursor(QTextCursor::End);
+}
+
 bool PageScreen::handleEscape() {
   const EscapeStep step = EscapeChain::next({
       .previewShown = parts_.previewShown && parts_.previewShown(),

@@ -119,6 +119,12 @@ class PageScreen final : public QWidget {
   // Scrolls the block into view (unless it is fully shown) and flashes it,
   // and the range of its text when one is given; false without the block.
   bool revealBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range = std::nullopt);
+  // The caret at the start of the first text block, the focus in the editor.
+  void placeCaretInFirstText();
+  void focusTitle();
+  // The path above the page (a screen hosted in a header of its own hides
+  // it and shows its own).
+  kits::TyBreadcrumbBar* pathBar() const { return path_; }
   // How often the dismiss signal of the selection toolbar was raised.
   int toolbarDismissals() const { return toolbarDismissals_; }
 
@@ -134,7 +140,6 @@ class PageScreen final : public QWidget {
   void layoutHeader();
   void onTitleEdited();
   bool handleEscape();
-  void placeCaretInFirstText();
   bool handleFileDrop(QEvent& event);
   void buildHeaderPieces();
   void chooseIcon(QWidget* anchor);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/block.h"
 #include "store/pages/page.h"
 #include "store/pages/page_list_queries.h"
 
@@ -31,6 +32,12 @@ class PageReader {
   QCoro::Task<std::int64_t> linkingPageCount(std::string uid);
   // The trash groups, newest trashed first.
   QCoro::Task<std::vector<TrashGroup>> trashGroups();
+  // The page's ancestors, root first (PageAncestors).
+  QCoro::Task<std::vector<Page>> ancestors(Page page);
+  // The blocks of a page, by sort key.
+  QCoro::Task<std::vector<Block>> blocksOf(std::string pageUid);
+  // The pages of these uids that exist.
+  QCoro::Task<std::vector<Page>> pages(std::vector<std::string> uids);
 
  private:
   AppDatabase& database_;

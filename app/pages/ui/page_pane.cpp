@@ -1,0 +1,312 @@
+#include "pages/ui/page_pane.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "attachments/download_attachment.h"
+#include "attachments/sources/import_sources.h"
+#include "attachments/sources/page_attachment_importer.h"
+#include "attachments/ui/attachment_block_view.h"
+#include "editor/engine/open_editor_cache.h"
+#include "editor/ui/editor_viewport.h"
+#include "editor/ui/page_editor_view.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_header_bar.h"
+#include "l10n/locale.h"
+#include "pages/page_title_saver.h"
+#include "pages/toc_open_pages.h"
+#include "platform/clock.h"
+#include "startup/ui_services/notice.h"
+
+namespace vellumo {
+namespace {
+
+constexpr const char* kPagePaneArea = "page_view";
+
+QString pagePaneTitle(const Page& page, const PageScreenTexts& texts) {
+  return page.title.empty() ? texts.untitled : QString::fromStdString(page.title);
+}
+
+}  // namespace
+
+PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest request, const PaneToolbar& toolbar,
+                   QWidget* parent)
+    : PaneContent(parent),
+      deps_(std::move(deps)),
+      hooks_(std::move(hooks)),
+      request_(std::move(request)),
+      toolbar_(toolbar),
+      tocPages_(deps_.tocPages ? *deps_.tocPages : TocOpenPages::shared()) {
+  setObjectName(QStringLiteral("page-pane"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  header_ = new kits::TyHeaderBar({}, this);
+  header_->setObjectName(QStringLiteral("page-header-bar"));
+  path_ = new kits::TyBreadcrumbBar(header_);
+  path_->setObjectName(QStringLiteral("page-path"));
+  path_->setAccessibleName(deps_.texts.pathLabel);
+  // The path takes the room between the controls; its steps stay at its
+  // start.
+  path_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  header_->setTitleView(path_);
+  column->addWidget(header_);
+
+  auto* body = new QWidget(this);
+  body_ = new QStackedLayout(body);
+  blank_ = new QWidget(body);
+  body_->addWidget(blank_);
+  notFound_ = makePageNotFoundView(
+      deps_.stateTexts, hooks_.canGoBack && hooks_.canGoBack(), [this] { if (hooks_.goBack) hooks_.goBack(); }, body);
+  body_->addWidget(notFound_);
+  openFailed_ = makePageOpenFailedView(
+      deps_.stateTexts, [this] { scope_.start(editor_->retryOpen(), kPagePaneArea); }, body);
+  body_->addWidget(openFailed_);
+  column->addWidget(body, 1);
+
+  if (deps_.importer) clipboard_ = std::make_unique<QtClipboardReader>();
+  if (deps_.download && deps_.arrivals) {
+    blockServices_ = std::make_unique<AttachmentBlockServices>(AttachmentBlockServices{
+        *deps_.download, *deps_.arrivals, VellumoCoreLocalizations::load(Locale::parse(deps_.localeName)),
+        deps_.localeName});
+  }
+
+  // The first toolbar never moves the focus: its request is the start.
+  PageScreenRoute route{.targetBlockUid = request_.blockUid,
+                        .targetRange = request_.textRange,
+                        .active = toolbar_.active,
+                        .focusRequest = toolbar_.focusRequest};
+  editor_ = std::make_unique<PageEditorState>(request_.pageUid, *deps_.cache, editorHooks(), route);
+  editorSubscription_ = editor_->subscribe([this](const PageEditorStatus& status) { onEditorStatus(status); });
+  viewSubscription_ = deps_.view->subscribe([this](const PageViewState& state) { onViewState(state); });
+  tocSubscription_ = tocPages_.subscribe([this](const std::vector<std::string>&) {
+    if (screen_) screen_->setTableOfContentsShown(tocPages_.contains(request_.pageUid));
+  });
+  placeToolbar();
+  deps_.view->send(PageViewStarted{});
+  if (deps_.prefs) scope_.start(tocPages_.load(deps_.prefs), "sidebar");
+  scope_.start(editor_->openSession(), kPagePaneArea);
+  onViewState(deps_.view->state());
+}
+
+PagePane::~PagePane() {
+  closed_ = true;
+  // Closing order: the contents set, the pending title, then the editor
+  // (reading position, pane commands, scroll offset, final flush) while the
+  // screen it reads is still there.
+  tocSubscription_ = {};
+  viewSubscription_ = {};
+  if (titleSaver_) titleSaver_->send(TitleDisposed{});
+  editorSubscription_ = {};
+  editor_->close();
+  delete screen_;
+  screen_ = nullptr;
+  paste_.reset();
+  pageImporter_.reset();
+  titleSaver_.reset();
+}
+
+PageEditorHooks PagePane::editorHooks() {
+  PageEditorHooks hooks;
+  hooks.afterFrame = [this](std::function<void()> then) { afterFrame(std::move(then)); };
+  hooks.reveal = [this](EditorController&, const std::string& blockUid, std::optional<std::pair<int, int>> range) {
+    if (screen_) screen_->revealBlock(blockUid, range);
+  };
+  hooks.restoreCaret = [this](EditorController&) {
+    if (!screen_ || !caretPlaced_) return false;
+    screen_->editor().setFocus();
+    return true;
+  };
+  hooks.placeCaretInFirstText = [this](EditorController&) {
+    if (screen_) screen_->placeCaretInFirstText();
+  };
+  hooks.focusTitle = [this] {
+    if (screen_) screen_->focusTitle();
+  };
+  hooks.publishCommands = [this](bool active) { publish(active); };
+  hooks.firstVisibleBlockUid = [this]() -> std::optional<std::string> {
+    if (!screen_) return std::nullopt;
+    return EditorViewport::firstVisibleBlockUid(screen_->editor());
+  };
+  hooks.scrollOffset = [this]() -> std::optional<double> {
+    if (!screen_) return std::nullopt;
+    return double(screen_->editor().verticalScrollBar()->value());
+  };
+  return hooks;
+}
+
+void PagePane::publish(bool active) {
+  EditorController* shown = editor_ ? editor_->controller() : nullptr;
+  if (shown && hooks_.publishActive) hooks_.publishActive(*shown, active);
+}
+
+// After the current frame: the layout and paint of this turn of the event
+// loop come first.
+void PagePane::afterFrame(std::function<void()> then) {
+  QTimer::singleShot(0, this, [self = QPointer<PagePane>(this), then = std::move(then)] {
+    if (self && !self->closed_) then();
+  });
+}
+
+void PagePane::setToolbar(const PaneToolbar& toolbar) {
+  toolbar_ = toolbar;
+  placeToolbar();
+  PageScreenRoute route = editor_->route();
+  route.active = toolbar.active;
+  route.focusRequest = toolbar.focusRequest;
+  editor_->setRoute(route);
+}
+
+void PagePane::updateRoute(std::optional<std::string> blockUid, std::optional<std::pair<int, int>> textRange,
+                           bool focusTitle) {
+  request_.blockUid = blockUid;
+  request_.textRange = textRange;
+  request_.focusTitle = focusTitle;
+  PageScreenRoute route = editor_->route();
+  route.targetBlockUid = std::move(blockUid);
+  route.targetRange = textRange;
+  editor_->setRoute(route);
+  if (focusTitle && screen_) afterFrame([this] { if (screen_) screen_->focusTitle(); });
+}
+
+void PagePane::setTheme(const kits::FwTheme& theme, bool dark) {
+  theme_ = theme;
+  dark_ = dark;
+  if (screen_) screen_->setTheme(theme, dark);
+  QPalette shade = palette();
+  shade.setColor(QPalette::Window, theme.background.toQColor());
+  setPalette(shade);
+  setAutoFillBackground(true);
+}
+
+void PagePane::placeToolbar() {
+  std::vector<QWidget*> own;
+  const PageViewState& state = deps_.view->state();
+  const bool actions = hooks_.openPageMenu && state.status == PageViewStatus::ready && !state.page.trashedAt;
+  if (actions) {
+    // Made again with each placing: the bar owns the views it is given.
+    auto* button = new kits::TyIconButton(kits::FwIcons::verticalEllipses, deps_.pageActionsTooltip, header_);
+    button->setObjectName(QStringLiteral("page-actions"));
+    button->setOnPressed([this, button] { hooks_.openPageMenu(button, deps_.view->state().page); });
+    own.push_back(button);
+  }
+  pageActions_ = actions ? own.front() : nullptr;
+  applyPaneToolbar(*header_, toolbar_, std::move(own), !toolbar_.single);
+}
+
+void PagePane::onViewState(const PageViewState& state) {
+  if (state.errors != seenErrors_) {
+    seenErrors_ = state.errors;
+    if (deps_.notices) deps_.notices->push(this, deps_.actionFailed, NoticeKind::error, {});
+  }
+  const bool hadActions = pageActions_ != nullptr;
+  const bool wantsActions = hooks_.openPageMenu && state.status == PageViewStatus::ready && !state.page.trashedAt;
+  if (hadActions != wantsActions) placeToolbar();
+  updatePath(state);
+  if (state.status == PageViewStatus::ready) {
+    editor_->setReadOnly(state.page.trashedAt.has_value());
+    if (screen_) screen_->setPage(state.page);
+  }
+  showBody();
+}
+
+void PagePane::updatePath(const PageViewState& state) {
+  std::vector<kits::TyBreadcrumb> steps;
+  if (state.status == PageViewStatus::ready) {
+    for (const Page& ancestor : state.ancestors) {
+      steps.push_back({pagePaneTitle(ancestor, deps_.texts), [this, uid = ancestor.uid] {
+                         if (hooks_.openPage) hooks_.openPage(uid);
+                       }});
+    }
+    steps.push_back({pagePaneTitle(state.page, deps_.texts), {}});
+  }
+  path_->setSteps(std::move(steps));
+  // The header places the path at its size hint, which the new steps change.
+  path_->updateGeometry();
+}
+
+void PagePane::onEditorStatus(const PageEditorStatus&) { showBody(); }
+
+void PagePane::showBody() {
+  const PageViewState& view = deps_.view->state();
+  if (view.status == PageViewStatus::notFound) {
+    body_->setCurrentWidget(notFound_);
+    return;
+  }
+  if (editor_->state().phase == EditorOpenPhase::failed) {
+    body_->setCurrentWidget(openFailed_);
+    return;
+  }
+  if (view.status != PageViewStatus::ready || !editor_->controller()) {
+    body_->setCurrentWidget(blank_);
+    return;
+  }
+  if (!screen_) buildScreen();
+  body_->setCurrentWidget(screen_);
+}
+
+void PagePane::buildScreen() {
+  EditorController& controller = *editor_->controller();
+  const Page& page = deps_.view->state().page;
+  titleSaver_ = std::make_unique<PageTitleSaver>(*deps_.timers, *deps_.view, *deps_.rename, page.uid);
+  titleSaver_->holdWhileSaving(deps_.rename);
+  PageScreenParts parts{.controller = controller,
+                        .saveQueue = editor_->openEditor()->saveQueue.get(),
+                        .titleSaver = *titleSaver_};
+  parts.texts = deps_.texts;
+  parts.setIcon = [this](std::optional<std::string> icon) {
+    scope_.start(deps_.view->send(SetPageIcon{std::move(icon)}), kPagePaneArea);
+  };
+  parts.setCoverValue = [this](std::optional<std::string> cover) {
+    scope_.start(deps_.view->send(SetPageCoverValue{std::move(cover)}), kPagePaneArea);
+  };
+  parts.restoreFromTrash = [this] {
+    if (hooks_.restoreFromTrash) hooks_.restoreFromTrash(deps_.view->state().page);
+  };
+  if (deps_.importer) {
+    ImportScreen imports{
+        .showError = [this](const QString& text) {
+          if (deps_.notices) deps_.notices->push(this, text, NoticeKind::error, {});
+        },
+        .alive = [self = QPointer<PagePane>(this)] { return bool(self) && !self->closed_; },
+        .readOnly = [this] { return editor_->state().readOnly; },
+        .tooLargeText = QStringLiteral("File too large (100 MB maximum)."),
+        .failedText = QStringLiteral("Something went wrong")};
+    pageImporter_ = std::make_unique<PageAttachmentImporter>(page.uid, controller, *deps_.importer, std::move(imports));
+    parts.attachments = pageImporter_.get();
+    if (deps_.clock && !deps_.pasteFolder.empty()) {
+      paste_ = std::make_unique<PagePasteHandler>(*clipboard_, *pageImporter_, deps_.pasteFolder, *deps_.clock,
+                                                  [](const QDateTime& time) {
+                                                    return QStringLiteral("Pasted image %1.png")
+                                                        .arg(time.toString(QStringLiteral("MM-dd-yyyy HH.mm")));
+                                                  });
+      parts.paste = paste_.get();
+    }
+  }
+  if (blockServices_) {
+    parts.editorCallbacks.attachmentBlock = [services = blockServices_.get()](AttachmentBlockInput input,
+                                                                              QWidget* parent) -> QWidget* {
+      return new AttachmentBlockView(*services, std::move(input), parent);
+    };
+  }
+  screen_ = new PageScreen(page, std::move(parts), body_->parentWidget());
+  screen_->pathBar()->hide();
+  screen_->setTableOfContentsShown(tocPages_.contains(page.uid));
+  if (theme_) screen_->setTheme(*theme_, dark_);
+  screen_->editor().installEventFilter(this);
+  body_->addWidget(screen_);
+  if (request_.focusTitle) afterFrame([this] { if (screen_) screen_->focusTitle(); });
+}
+
+bool PagePane::eventFilter(QObject* watched, QEvent* event) {
+  // A caret the reader placed is the one a focus request puts back.
+  if (screen_ && watched == &screen_->editor() && event->type() == QEvent::FocusIn) caretPlaced_ = true;
+  return PaneContent::eventFilter(watched, event);
+}
+
+}  // namespace vellumo

@@ -1,0 +1,173 @@
+// PagePane: the page screen as a workspace pane shows it.
+//
+// Over the pane's header bar (the page's path, the page actions button and
+// the workspace's toolbar) it hosts the PageScreen of one page once both
+// the page row and the page's editor are there: the page row comes from the
+// page's PageViewController, which follows it and its ancestors; the
+// editor from the open-editor cache through PageEditorState (open, retry,
+// the block to reveal, the pane's activity and focus requests, the
+// read-only switch with the trash state, the closing order). A page that
+// is gone shows the not-found view, an editor that could not be opened the
+// open-failed view with its retry. The pane also follows the set of pages
+// whose table of contents is open, and imports dropped and pasted files.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "kits/fenwyk/fw_theme.h"
+#include "pages/page_editor_state.h"
+#include "pages/page_view_controller.h"
+#include "pages/ui/page_screen.h"
+#include "pages/ui/page_state_views.h"
+#include "platform/subscription.h"
+#include "platform/task_scope.h"
+#include "startup/ui_services/ui/pane_toolbar.h"
+
+class QStackedLayout;
+
+namespace vellumo {
+
+class AttachmentArrivals;
+class AttachmentImporter;
+class Clock;
+class DownloadAttachment;
+class NoticeSink;
+class OpenEditorCache;
+class PageAttachmentImporter;
+class PagePasteHandler;
+class PageTitleSaver;
+class PreferenceStore;
+class QtClipboardReader;
+class RenamePage;
+class ServiceLocator;
+class TimerSource;
+class TocOpenPages;
+struct AttachmentBlockServices;
+
+// What a pane asks of the page screen: the page, and once it opens, the
+// block (and range of its text) to reveal, or the title to focus (a page
+// just created).
+struct PagePaneRequest {
+  std::string pageUid;
+  std::optional<std::string> blockUid;
+  std::optional<std::pair<int, int>> textRange;
+  bool focusTitle = false;
+};
+
+// How the pane reaches the workspace around it (all optional).
+struct PagePaneHooks {
+  std::function<void(const std::string& pageUid)> openPage;  // a step of the path
+  std::function<void()> goBack;                               // the not-found view's button
+  std::function<bool()> canGoBack;
+  std::function<void(const Page&)> restoreFromTrash;
+  // The page actions button (shown only while a page outside the trash is
+  // loaded); none: no button.
+  std::function<void(QWidget* anchor, const Page&)> openPageMenu;
+  // The pane's editor becomes the active one (true) or stops being it
+  // (false; the workspace clears its slot only when it still holds this
+  // controller).
+  std::function<void(EditorController& controller, bool active)> publishActive;
+};
+
+// The services a page pane is built over; PagePaneDeps::fromContainer
+// takes them from the service container.
+struct PagePaneDeps {
+  std::shared_ptr<OpenEditorCache> cache;
+  std::shared_ptr<PageViewController> view;  // for the requested page
+  std::shared_ptr<RenamePage> rename;
+  std::shared_ptr<PreferenceStore> prefs;
+  TocOpenPages* tocPages = nullptr;  // none: the process-wide set
+  TimerSource* timers = nullptr;
+  const Clock* clock = nullptr;
+  std::shared_ptr<const Clock> heldClock;
+  NoticeSink* notices = nullptr;  // none: failures are not told
+  std::shared_ptr<NoticeSink> heldNotices;
+  // Imports (none: drops and pastes are plain text, attachment blocks show
+  // no view).
+  std::shared_ptr<AttachmentImporter> importer;
+  std::shared_ptr<DownloadAttachment> download;
+  std::shared_ptr<AttachmentArrivals> arrivals;
+  std::filesystem::path pasteFolder;
+  std::string localeName = "en";
+  PageScreenTexts texts;
+  PageStateTexts stateTexts;
+  QString actionFailed = QStringLiteral("That didn't work. Please try again in a moment.");
+  QString pageActionsTooltip = QStringLiteral("Page actions");
+
+  // The registered services for the page uid; the timers are the
+  // platform's (the container does not hold them).
+  static PagePaneDeps fromContainer(ServiceLocator& services, TimerSource& timers, const std::string& pageUid);
+};
+
+class PagePane final : public PaneContent {
+  Q_OBJECT
+
+ public:
+  PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest request, const PaneToolbar& toolbar,
+           QWidget* parent = nullptr);
+  ~PagePane() override;
+
+  void setToolbar(const PaneToolbar& toolbar) override;
+  // A new block to reveal (or the title to focus) in the same page,
+  // without building the screen again.
+  void updateRoute(std::optional<std::string> blockUid, std::optional<std::pair<int, int>> textRange,
+                   bool focusTitle);
+  void setTheme(const kits::FwTheme& theme, bool dark);
+
+  const std::string& pageUid() const { return request_.pageUid; }
+  // The screen once page and editor are there, else none.
+  PageScreen* screen() const { return screen_; }
+  PageEditorState& editorState() { return *editor_; }
+  kits::TyHeaderBar& header() { return *header_; }
+  EditorController* controller() const { return editor_->controller(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  PageEditorHooks editorHooks();
+  void onViewState(const PageViewState& state);
+  void onEditorStatus(const PageEditorStatus& status);
+  void showBody();
+  void buildScreen();
+  void updatePath(const PageViewState& state);
+  void placeToolbar();
+  void afterFrame(std::function<void()> then);
+  void publish(bool active);
+
+  PagePaneDeps deps_;
+  PagePaneHooks hooks_;
+  PagePaneRequest request_;
+  PaneToolbar toolbar_;
+  TocOpenPages& tocPages_;
+  kits::TyHeaderBar* header_ = nullptr;
+  kits::TyBreadcrumbBar* path_ = nullptr;
+  QWidget* pageActions_ = nullptr;
+  QStackedLayout* body_ = nullptr;
+  QWidget* blank_ = nullptr;
+  QWidget* notFound_ = nullptr;
+  QWidget* openFailed_ = nullptr;
+  PageScreen* screen_ = nullptr;
+  std::optional<kits::FwTheme> theme_;
+  bool dark_ = false;
+  std::unique_ptr<QtClipboardReader> clipboard_;
+  std::unique_ptr<AttachmentBlockServices> blockServices_;
+  std::unique_ptr<PageTitleSaver> titleSaver_;
+  std::unique_ptr<PageAttachmentImporter> pageImporter_;
+  std::unique_ptr<PagePasteHandler> paste_;
+  std::unique_ptr<PageEditorState> editor_;
+  int seenErrors_ = 0;
+  bool caretPlaced_ = false;
+  bool closed_ = false;
+  Subscription viewSubscription_;
+  Subscription editorSubscription_;
+  Subscription tocSubscription_;
+  TaskScope scope_;  // last: ends before the members above go
+};
+
+}  // namespace vellumo

@@ -1,0 +1,243 @@
+// The page screen as a workspace pane shows it, over a real database: the
+// page and its blocks, typing that reaches the stored rows, a reveal
+// without a new editor, the view of a page that is gone, the toolbar in
+// its header, focus requests, and the set of open tables of contents.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "editor/document/document_nodes.h"
+#include "editor/inline_content.h"
+#include "editor/ui/page_editor_view.h"
+#include "kits/tessary/ui/ty_header_bar.h"
+#include "page_pane_fixture.h"
+
+namespace vellumo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::awaitTask;
+
+class PagePaneTest : public testing::PagePaneFixture {
+ protected:
+  void TearDown() override {
+    panes.clear();
+    QCoreApplication::processEvents();
+    PagePaneFixture::TearDown();
+  }
+
+  // A pane for the page, shown in a window of its own, once its screen is
+  // there (or, for a page that is gone, its not-found view).
+  PagePane& open(const std::string& pageUid, PaneToolbar toolbar = {}, PagePaneRequest request = {},
+                 PagePaneHooks hooks = {}) {
+    request.pageUid = pageUid;
+    panes.push_back(std::make_unique<PagePane>(deps(pageUid), std::move(hooks), request, toolbar));
+    PagePane& pane = *panes.back();
+    pane.resize(900, 600);
+    pane.show();
+    waitForBody(pane);
+    settle();
+    return pane;
+  }
+  // Lets the deferred work of a few frames run.
+  void settle() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  }
+  QPlainTextEdit* titleOf(PagePane& pane) { return pane.findChild<QPlainTextEdit*>(QStringLiteral("page-title")); }
+  std::vector<std::string> storedTexts(const std::string& pageUid) {
+    std::vector<std::string> texts;
+    for (const Block& block : storedBlocks(pageUid)) texts.push_back(InlineContent::toPlainText(block.text));
+    return texts;
+  }
+
+  std::vector<std::unique_ptr<PagePane>> panes;
+};
+
+TEST_F(PagePaneTest, ShowsThePageAndWhatIsTypedReachesTheDatabase) {
+  const Page home = makePage("Home");
+  const Page page = makePage("Garden", home.uid);
+  body(page, {"Plant the tulips", "Water the roses"});
+  PagePane& pane = open(page.uid);
+
+  ASSERT_NE(pane.screen(), nullptr);
+  EXPECT_EQ(titleOf(pane)->toPlainText(), QStringLiteral("Garden"));
+  const QTextDocument& document = pane.controller()->document().document();
+  QStringList shown;
+  for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) shown << block.text();
+  EXPECT_EQ(shown, (QStringList{"Plant the tulips", "Water the roses"}));
+  // The path: the parent, then the page itself; the screen's own is hidden.
+  auto* path = pane.header().findChild<kits::TyBreadcrumbBar*>(QStringLiteral("page-path"));
+  ASSERT_NE(path, nullptr);
+  waitUntil([&] { return path->stepButton(0) != nullptr; });
+  EXPECT_FALSE(pane.screen()->pathBar()->isVisible());
+
+  // The body: the caret at the start of the first block, then typing.
+  pane.screen()->placeCaretInFirstText();
+  QTest::keyClicks(&pane.screen()->editor(), "Soon: ");
+  timers.advance(2s);
+  waitUntil([&] { return storedTexts(page.uid).front() == "Soon: Plant the tulips"; });
+
+  // The title: saved 500 ms after the last change.
+  titleOf(pane)->setFocus();
+  titleOf(pane)->moveCursor(QTextCursor::End);
+  QTest::keyClicks(titleOf(pane), " beds");
+  timers.advance(500ms);
+  waitUntil([&] { return reload(page).title == "Garden beds"; });
+}
+
+TEST_F(PagePaneTest, ARouteWithABlockRevealsItInTheSameEditor) {
+  const Page page = makePage("Long");
+  std::vector<std::string> lines;
+  for (int i = 0; i < 80; ++i) lines.push_back("line " + std::to_string(i));
+  body(page, lines);
+  PagePane& pane = open(page.uid);
+  PageScreen* screen = pane.screen();
+  EditorController* controller = pane.controller();
+  const int attachments = pane.editorState().state().attachments;
+  EXPECT_EQ(screen->editor().verticalScrollBar()->value(), 0);
+
+  const std::string target = storedBlocks(page.uid).at(70).uid;
+  pane.updateRoute(target, std::pair{5, 7}, false);
+  waitUntil([&] { return pane.editorState().state().targetRevealed; });
+
+  EXPECT_EQ(pane.screen(), screen);
+  EXPECT_EQ(pane.controller(), controller);
+  EXPECT_EQ(pane.editorState().state().attachments, attachments);
+  ASSERT_TRUE(controller->flash().has_value());
+  EXPECT_EQ(controller->flash()->nodeId, controller->nodeForBlockId(target));
+  EXPECT_GT(screen->editor().verticalScrollBar()->value(), 0);
+}
+
+TEST_F(PagePaneTest, APageThatIsGoneShowsTheNotFoundView) {
+  const Page page = makePage("Doomed");
+  body(page, {"text"});
+  int backs = 0;
+  PagePaneHooks hooks{.goBack = [&] { ++backs; }, .canGoBack = [] { return true; }};
+  PagePane& pane = open(page.uid, {}, {}, hooks);
+  ASSERT_NE(pane.screen(), nullptr);
+
+  sql("DELETE FROM blocks WHERE page_uid = ?", {page.uid});
+  sql("DELETE FROM pages WHERE uid = ?", {page.uid});
+  auto* notFound = pane.findChild<QWidget*>(QStringLiteral("page-not-found"));
+  waitUntil([&] { return notFound->isVisible(); });
+  EXPECT_FALSE(pane.screen()->isVisible());
+  auto* back = pane.findChild<QWidget*>(QStringLiteral("page-not-found-back"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->isEnabled());
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_EQ(backs, 1);
+
+  // A uid that never named a page opens on the same view.
+  PagePane& missing = open("nothing-here");
+  EXPECT_TRUE(missing.findChild<QWidget*>(QStringLiteral("page-not-found"))->isVisible());
+  EXPECT_EQ(missing.screen(), nullptr);
+}
+
+TEST_F(PagePaneTest, TheToolbarSitsAtTheHeadersEndsAndDecoratesOnlySplitPanes) {
+  const Page page = makePage("Tools");
+  body(page, {"text"});
+  struct Case {
+    const char* name;
+    bool single;
+    bool decorated;
+  };
+  for (const Case& c : {Case{"single", true, false}, Case{"split", false, true}}) {
+    SCOPED_TRACE(c.name);
+    int decorations = 0;
+    PaneToolbar toolbar;
+    toolbar.single = c.single;
+    toolbar.leading = [](QWidget* header) {
+      auto* lead = new QWidget(header);
+      lead->setObjectName(QStringLiteral("lead"));
+      lead->setFixedSize(28, 28);
+      return std::vector<QWidget*>{lead};
+    };
+    toolbar.trailing = [](QWidget* header) {
+      auto* trail = new QWidget(header);
+      trail->setObjectName(QStringLiteral("trail"));
+      trail->setFixedSize(28, 28);
+      return std::vector<QWidget*>{trail};
+    };
+    toolbar.decorateHeader = [&](QWidget*) { ++decorations; };
+    PagePaneHooks hooks{.openPageMenu = [](QWidget*, const Page&) {}};
+    PagePane& pane = open(page.uid, toolbar, {}, hooks);
+    settle();
+
+    kits::TyHeaderBar& header = pane.header();
+    auto* lead = header.findChild<QWidget*>(QStringLiteral("lead"));
+    auto* trail = header.findChild<QWidget*>(QStringLiteral("trail"));
+    auto* actions = header.findChild<QWidget*>(QStringLiteral("page-actions"));
+    auto* path = header.findChild<QWidget*>(QStringLiteral("page-path"));
+    ASSERT_TRUE(lead && trail && actions && path);
+    EXPECT_LT(lead->geometry().right(), path->geometry().left());
+    EXPECT_LT(path->geometry().right(), actions->geometry().left());
+    EXPECT_LT(actions->geometry().right(), trail->geometry().left());
+    EXPECT_GT(trail->geometry().right(), header.width() - 40);
+    EXPECT_EQ(decorations > 0, c.decorated);
+    panes.clear();
+  }
+}
+
+TEST_F(PagePaneTest, AFocusRequestMovesTheFocusIntoTheEditorTheFirstToolbarNever) {
+  const Page page = makePage("Focus");
+  body(page, {"first words"});
+  // The pane beside a field that holds the focus while the pane opens.
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* elsewhere = new QLineEdit(&window);
+  column->addWidget(elsewhere);
+  PaneToolbar toolbar;
+  toolbar.focusRequest = 3;
+  auto* pane = new PagePane(deps(page.uid), {}, {.pageUid = page.uid}, toolbar, &window);
+  column->addWidget(pane, 1);
+  window.resize(900, 600);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  elsewhere->setFocus();
+  waitUntil([&] { return pane->screen() != nullptr; });
+  settle();
+  EXPECT_TRUE(elsewhere->hasFocus());
+
+  toolbar.focusRequest = 4;
+  pane->setToolbar(toolbar);
+  waitUntil([&] { return pane->screen()->editor().hasFocus(); });
+  const QTextCursor caret = pane->screen()->editor().textCursor();
+  EXPECT_EQ(caret.block().text(), QStringLiteral("first words"));
+  EXPECT_EQ(caret.positionInBlock(), 0);
+
+  // The same request again moves nothing.
+  elsewhere->setFocus();
+  pane->setToolbar(toolbar);
+  settle();
+  EXPECT_TRUE(elsewhere->hasFocus());
+}
+
+TEST_F(PagePaneTest, PanesFollowTheOpenContentsSetReadOncePerRun) {
+  const Page page = makePage("Outline");
+  const Page other = makePage("Other outline");
+  body(page, {"text"});
+  body(other, {"more text"});
+  prefs->values[TocOpenPages::kKey] = nlohmann::json::array({page.uid}).dump();
+  PagePane& first = open(page.uid);
+  waitUntil([&] { return first.screen()->tableOfContents() != nullptr; });
+
+  // A second screen does not read the store again.
+  prefs->values[TocOpenPages::kKey] = nlohmann::json::array({page.uid, other.uid}).dump();
+  PagePane& second = open(other.uid);
+  EXPECT_EQ(second.screen()->tableOfContents(), nullptr);
+
+  // The page menu's toggle: both screens follow the one set.
+  awaitTask(tocPages.toggle(prefs, other.uid));
+  EXPECT_NE(second.screen()->tableOfContents(), nullptr);
+  awaitTask(tocPages.toggle(prefs, page.uid));
+  EXPECT_EQ(first.screen()->tableOfContents(), nullptr);
+  EXPECT_EQ(prefs->values[TocOpenPages::kKey], nlohmann::json::array({other.uid}).dump());
+}
+
+}  // namespace
+}  // namespace vellumo
