@@ -141,7 +141,8 @@ TEST_F(PageEditorViewTest, ReadModeEditsNothingAndSwitchesBack) {
 TEST_F(PageEditorViewTest, InlineQueryKeysGoToTheMenuFirst) {
   open({storedBlock("b1", "a0", "paragraph", "Hello")});
   placeCaret(0, 5);
-  controller->setActiveQuery(InlineQuery{});
+  // A query no menu of the view answers (an empty page-link query offers no rows).
+  controller->setActiveQuery(InlineQuery{.kind = InlineQuery::Kind::mention});
   QTest::keyClick(view.get(), Qt::Key_Down);
   QTest::keyClick(view.get(), Qt::Key_Return);
   EXPECT_EQ(menuKeys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return}));

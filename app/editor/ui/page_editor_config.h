@@ -6,10 +6,14 @@
 #include <optional>
 #include <string>
 
+#include <QCoroTask>
 #include <QKeyEvent>
 #include <QString>
 
 #include "attachments/ui/attachment_block_view.h"
+#include "editor/input/inline_menu_texts.h"
+#include "editor/input/mention_menu_state.h"
+#include "editor/input/slash_action_runner.h"
 #include "editor/view/block_spoken_text.h"
 
 namespace vellumo {
@@ -32,6 +36,7 @@ struct PageEditorTexts {
   QString unsupportedBlock = QStringLiteral("Block not supported in this version");
   QString expand = QStringLiteral("Expand");
   QString collapse = QStringLiteral("Collapse");
+  InlineMenuTexts menus = InlineMenuTexts::english();
 };
 
 struct PageEditorCallbacks {
@@ -48,6 +53,18 @@ struct PageEditorCallbacks {
   std::function<bool(int key)> inlineMenuKey;
   // The view of an image or file block, shown over the block's slot.
   AttachmentBlockFactory attachmentBlock;
+  // The slash menu's actions that are more than a block (a subpage, a
+  // collection, files, pictures, today's date).
+  SlashCommands slashCommands;
+  // The pages the "[[" menu suggests for the typed query; none: the menu
+  // only offers to create a page.
+  MentionMenuState::Loader pageSuggestions;
+  // Makes the titles of these pages known to the chips; true when one of
+  // them was not known before.
+  std::function<QCoro::Task<bool>(std::vector<std::string> pageUids)> loadLinkedPages;
+  // Creates a page with this title, under the page being edited when
+  // `subpage`; its uid, or none when it failed (the callback tells the user).
+  std::function<QCoro::Task<std::optional<std::string>>(QString title, bool subpage)> createPage;
 };
 
 }  // namespace vellumo

@@ -9,7 +9,10 @@
 #include "editor/document/block_geometry.h"
 #include "editor/ui/attachment_slots.h"
 #include "editor/document/document_nodes.h"
+#include "editor/input/typing_reactions.h"
+#include "editor/input/ui/editor_input_filter.h"
 #include "editor/ui/block_decorations.h"
+#include "editor/ui/inline_menus.h"
 #include "editor/ui/page_object_handler.h"
 #include "editor/ui/text_edit_binding.h"
 #include "editor/view/annotation_colors.h"
@@ -46,11 +49,20 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   connect(this, &QTextEdit::cursorPositionChanged, this,
           [this] { setAccessibleDescription(spokenTextOfCurrentBlock()); });
   connect(&document, &QTextDocument::contentsChanged, this, &PageEditorView::keepCaretVisible);
+  reactions_ = std::make_unique<TypingReactions>(controller_, controller_.host().markdownShortcuts);
+  inputFilter_ = std::make_unique<EditorInputFilter>(*this, controller_, *reactions_);
+  menus_ = std::make_unique<InlineMenus>(*this, controller_, callbacks_, texts_.menus, [this] {
+    ++mentionRevision_;
+    const PageStylesheetKey& old = styler_->stylesheet().key();
+    rebuildStylesheet(keyFor(old.theme, old.dark, old.fontFamily));
+  });
   applyPalette();
   applyMode();
 }
 
 PageEditorView::~PageEditorView() {
+  menus_.reset();
+  inputFilter_.reset();
   flashSubscription_ = {};
   objects_->setSlotHeights({});
   delete attachments_;
@@ -63,7 +75,7 @@ PageStylesheetKey PageEditorView::keyFor(const kits::FwTheme& theme, bool dark, 
   return PageStylesheetKey{.theme = theme,
                            .dark = dark,
                            .textScale = config_.textScale,
-                           .revision = config_.revision,
+                           .revision = config_.revision + mentionRevision_,
                            .fontFamily = family,
                            .boxSize = config_.boxSize};
 }
@@ -100,6 +112,7 @@ void PageEditorView::applyMode() {
   // a caret, and a read page has none.
   setTextInteractionFlags(config_.readOnly ? Qt::TextSelectableByMouse : Qt::TextEditorInteraction);
   setAccessibleName(QStringLiteral("vellumo-page-") + QString::fromStdString(controller_.pageUid()));
+  if (menus_) menus_->setEnabled(!config_.readOnly);
 }
 
 void PageEditorView::applyPalette() {
@@ -166,6 +179,7 @@ bool PageEditorView::handleKey(QKeyEvent& event) {
       return true;
     }
     const bool menuKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (menuKey && menus_->handleKey(event)) return true;
     if (menuKey && callbacks_.inlineMenuKey && callbacks_.inlineMenuKey(key)) return true;
   }
   if (callbacks_.handleKey && callbacks_.handleKey(event)) return true;
@@ -304,6 +318,16 @@ void PageEditorView::focusInEvent(QFocusEvent* event) {
 void PageEditorView::focusOutEvent(QFocusEvent* event) {
   controller_.setFocused(false);
   QTextEdit::focusOutEvent(event);
+}
+
+void PageEditorView::resizeEvent(QResizeEvent* event) {
+  QTextEdit::resizeEvent(event);
+  menus_->place();
+}
+
+void PageEditorView::scrollContentsBy(int dx, int dy) {
+  QTextEdit::scrollContentsBy(dx, dy);
+  menus_->place();
 }
 
 QString PageEditorView::spokenTextOfCurrentBlock() const {

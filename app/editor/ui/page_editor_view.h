@@ -22,9 +22,12 @@
 namespace vellumo {
 
 class AttachmentSlots;
+class EditorInputFilter;
+class InlineMenus;
 class PageObjectHandler;
 class PageStyler;
 class TextEditBinding;
+class TypingReactions;
 
 class PageEditorView final : public QTextEdit {
   Q_OBJECT
@@ -54,6 +57,8 @@ class PageEditorView final : public QTextEdit {
   void setViewportInsets(int side) { setViewportMargins(side, 0, side, 0); }
   // How often the stylesheet was built (the view's first build counts).
   int stylesheetBuilds() const { return stylesheetBuilds_; }
+  // The "/" and "[[" menus that follow the typed query.
+  InlineMenus& inlineMenus() { return *menus_; }
 
   // The key table, the inline menu keys and the host's keys; true when one
   // of them took the key (the text field's own handling is skipped).
@@ -71,6 +76,8 @@ class PageEditorView final : public QTextEdit {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   PageStylesheetKey keyFor(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family) const;
@@ -93,6 +100,11 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<TextEditBinding> binding_;
   std::unique_ptr<PageStyler> styler_;
   std::unique_ptr<PageObjectHandler> objects_;
+  std::unique_ptr<TypingReactions> reactions_;
+  std::unique_ptr<EditorInputFilter> inputFilter_;
+  std::unique_ptr<InlineMenus> menus_;
+  // Raised when a picked page's title became known (added to the config's).
+  int mentionRevision_ = 0;
   AttachmentSlots* attachments_ = nullptr;  // a child
   ChangeStream<std::optional<FlashTarget>>::Subscription flashSubscription_;
   QVariantAnimation flashFade_;
