@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QKeyEvent>
 #include <QString>
+#include <QUrl>
 
 #include "attachments/ui/attachment_block_view.h"
 #include "editor/input/inline_menu_texts.h"
@@ -46,6 +47,9 @@ struct PageEditorCallbacks {
   std::function<std::optional<QString>(const std::string& pageUid)> iconOf;
   std::function<void(const std::string& pageUid, bool newTab)> openPage;
   std::function<void(const std::string& pageUid)> showMentionPreview;
+  // Opens a web or mail address of a link in another application (the
+  // app's UrlOpener); a page's own link opens through openPage instead.
+  std::function<void(const QUrl& url)> openUrl;
   // Offered every key before the editor's table; true takes it (edit mode only).
   std::function<bool(QKeyEvent&)> handleKey;
   // Arrow up and down and Enter while an inline query is open: true when an

@@ -9,6 +9,7 @@
 #include "editor/document/block_geometry.h"
 #include "editor/ui/attachment_slots.h"
 #include "editor/document/document_nodes.h"
+#include "editor/input/link_target.h"
 #include "editor/input/typing_reactions.h"
 #include "editor/input/ui/editor_input_filter.h"
 #include "editor/ui/block_decorations.h"
@@ -264,10 +265,30 @@ bool PageEditorView::clickedMention(const QPoint& viewportPoint, Qt::KeyboardMod
   return false;
 }
 
+bool PageEditorView::clickedLink(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers) {
+  if (!config_.readOnly && !EditorKeyTable::isPrimary(modifiers)) return false;
+  const QString href = anchorAt(viewportPoint);
+  if (href.isEmpty()) return false;
+  if (const auto uid = PageLink::uidOf(href)) {
+    if (callbacks_.openPage) callbacks_.openPage(*uid, config_.readOnly && EditorKeyTable::isPrimary(modifiers));
+    return true;
+  }
+  const QUrl url(href);
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
+    return false;
+  }
+  if (callbacks_.openUrl) callbacks_.openUrl(url);
+  return true;
+}
+
 bool PageEditorView::pressedDecoration(QMouseEvent& event) {
   if (event.button() != Qt::LeftButton) return false;
   const QPoint point = event.position().toPoint();
-  if (!handleClick(toDocument(point), event.modifiers()) && !clickedMention(point, event.modifiers())) return false;
+  if (!handleClick(toDocument(point), event.modifiers()) && !clickedMention(point, event.modifiers()) &&
+      !clickedLink(point, event.modifiers())) {
+    return false;
+  }
   event.accept();
   return true;
 }

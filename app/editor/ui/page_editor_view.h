@@ -92,6 +92,9 @@ class PageEditorView final : public QTextEdit {
   QPointF toDocument(const QPoint& viewportPoint) const;
   bool handleClick(const QPointF& point, Qt::KeyboardModifiers modifiers);
   bool clickedMention(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers);
+  // A link opens on a click in read mode and on a click with the primary
+  // modifier while editing (a plain click places the caret).
+  bool clickedLink(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers);
 
   EditorController& controller_;
   PageEditorConfig config_;
