@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "editor/engine/editor_controller.h"
@@ -101,7 +103,16 @@ void InlineMenus::place() {
   QWidget* menu = slash_ ? static_cast<QWidget*>(slash_.data()) : static_cast<QWidget*>(mention_.data());
   if (menu == nullptr) return;
   QWidget* parent = menu->parentWidget();
-  const QRect caret = view_.cursorRect();
+  // Under the trigger, so the menu stays put while the query is typed.
+  QRect caret = view_.cursorRect();
+  if (const auto& query = controller_.activeQuery()) {
+    const QTextBlock block = controller_.document().blockOf(query->nodeId);
+    if (block.isValid() && query->start < block.length()) {
+      QTextCursor start(block);
+      start.setPosition(block.position() + query->start);
+      caret = view_.cursorRect(start);
+    }
+  }
   const QRect rect(view_.viewport()->mapTo(parent, caret.topLeft()), caret.size());
   anchor_ = rect;
   const double width = slash_ ? SlashMenuView::kWidth : MentionMenuView::kWidth;
