@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "editor/inline_run.h"
+
 namespace vellumo {
 
 namespace {
@@ -102,6 +104,14 @@ std::optional<QString> normalizeLinkTarget(const QString& text) {
     if (host.contains(QLatin1Char('.')) || host == QLatin1String("localhost")) return target;
   }
   return std::nullopt;
+}
+
+std::optional<QString> normalizeLinkAddress(const QString& text) {
+  QString address = text.trimmed();
+  if (address.isEmpty()) return std::nullopt;
+  if (!linkSchemePattern().match(address).hasMatch()) address.prepend(QStringLiteral("https://"));
+  if (!TextRun::isValidLink(address.toStdString())) return std::nullopt;
+  return address;
 }
 
 }  // namespace vellumo

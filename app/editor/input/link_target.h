@@ -38,4 +38,9 @@ struct SplitAddress {
 
 std::optional<QString> normalizeLinkTarget(const QString& text);
 
+// The link popover's address: trimmed, "https://" in front when it has no
+// scheme, and kept only when a text run may carry it as its link (an
+// absolute http, https, mailto or page address).
+std::optional<QString> normalizeLinkAddress(const QString& text);
+
 }  // namespace vellumo

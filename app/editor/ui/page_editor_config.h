@@ -14,8 +14,11 @@
 #include "attachments/ui/attachment_block_view.h"
 #include "editor/input/inline_menu_texts.h"
 #include "editor/input/mention_menu_state.h"
+#include "editor/input/selection_toolbar_texts.h"
 #include "editor/input/slash_action_runner.h"
 #include "editor/view/block_spoken_text.h"
+
+class QWidget;
 
 namespace vellumo {
 
@@ -38,6 +41,7 @@ struct PageEditorTexts {
   QString expand = QStringLiteral("Expand");
   QString collapse = QStringLiteral("Collapse");
   InlineMenuTexts menus = InlineMenuTexts::english();
+  SelectionToolbarTexts toolbar = SelectionToolbarTexts::english();
 };
 
 struct PageEditorCallbacks {
@@ -57,6 +61,8 @@ struct PageEditorCallbacks {
   std::function<bool(int key)> inlineMenuKey;
   // The view of an image or file block, shown over the block's slot.
   AttachmentBlockFactory attachmentBlock;
+  // The highlight colours, anchored at the selection toolbar's button.
+  std::function<void(QWidget* anchor)> pickHighlight;
   // The slash menu's actions that are more than a block (a subpage, a
   // collection, files, pictures, today's date).
   SlashCommands slashCommands;

@@ -15,6 +15,7 @@
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/page_object_handler.h"
+#include "editor/ui/selection_toolbar.h"
 #include "editor/ui/text_edit_binding.h"
 #include "editor/view/annotation_colors.h"
 #include "editor/view/editor_key_table.h"
@@ -57,11 +58,14 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
     const PageStylesheetKey& old = styler_->stylesheet().key();
     rebuildStylesheet(keyFor(old.theme, old.dark, old.fontFamily));
   });
+  toolbar_ = std::make_unique<SelectionToolbar>(*this, controller_, callbacks_, texts_.toolbar, texts_.menus);
+  connect(this, &QTextEdit::selectionChanged, this, [this] { toolbar_->selectionChanged(); });
   applyPalette();
   applyMode();
 }
 
 PageEditorView::~PageEditorView() {
+  toolbar_.reset();
   menus_.reset();
   inputFilter_.reset();
   flashSubscription_ = {};
@@ -114,6 +118,7 @@ void PageEditorView::applyMode() {
   setTextInteractionFlags(config_.readOnly ? Qt::TextSelectableByMouse : Qt::TextEditorInteraction);
   setAccessibleName(QStringLiteral("vellumo-page-") + QString::fromStdString(controller_.pageUid()));
   if (menus_) menus_->setEnabled(!config_.readOnly);
+  if (toolbar_) toolbar_->setEnabled(!config_.readOnly);
 }
 
 void PageEditorView::applyPalette() {
@@ -334,21 +339,27 @@ void PageEditorView::paintEvent(QPaintEvent* event) {
 void PageEditorView::focusInEvent(QFocusEvent* event) {
   controller_.setFocused(true);
   QTextEdit::focusInEvent(event);
+  toolbar_->focusChanged();
 }
+
+void PageEditorView::dismissSelectionToolbar() { toolbar_->dismiss(); }
 
 void PageEditorView::focusOutEvent(QFocusEvent* event) {
   controller_.setFocused(false);
   QTextEdit::focusOutEvent(event);
+  toolbar_->focusChanged();
 }
 
 void PageEditorView::resizeEvent(QResizeEvent* event) {
   QTextEdit::resizeEvent(event);
   menus_->place();
+  toolbar_->place();
 }
 
 void PageEditorView::scrollContentsBy(int dx, int dy) {
   QTextEdit::scrollContentsBy(dx, dy);
   menus_->place();
+  toolbar_->place();
 }
 
 QString PageEditorView::spokenTextOfCurrentBlock() const {

@@ -26,6 +26,7 @@ class EditorInputFilter;
 class InlineMenus;
 class PageObjectHandler;
 class PageStyler;
+class SelectionToolbar;
 class TextEditBinding;
 class TypingReactions;
 
@@ -59,6 +60,10 @@ class PageEditorView final : public QTextEdit {
   int stylesheetBuilds() const { return stylesheetBuilds_; }
   // The "/" and "[[" menus that follow the typed query.
   InlineMenus& inlineMenus() { return *menus_; }
+  // The formatting bar over a text selection.
+  SelectionToolbar& selectionToolbar() { return *toolbar_; }
+  // Escape over a selection: the toolbar goes until the selection changes.
+  void dismissSelectionToolbar();
 
   // The key table, the inline menu keys and the host's keys; true when one
   // of them took the key (the text field's own handling is skipped).
@@ -106,6 +111,7 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<TypingReactions> reactions_;
   std::unique_ptr<EditorInputFilter> inputFilter_;
   std::unique_ptr<InlineMenus> menus_;
+  std::unique_ptr<SelectionToolbar> toolbar_;
   // Raised when a picked page's title became known (added to the config's).
   int mentionRevision_ = 0;
   AttachmentSlots* attachments_ = nullptr;  // a child
