@@ -1,6 +1,7 @@
 // Pictures of the page editor's inline menus for looking at (not a test):
 // the slash menu under "/" and filtered by "head", and the page-link menu
-// for an empty query and for "Pla", in the light and dark default themes,
+// for an empty query and for "Pla", the selection toolbar and its link
+// popover, in the light and dark default themes,
 // saved into the folder given as the first argument.
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -9,6 +10,7 @@
 #include <QtWidgets/QApplication>
 
 #include "editor/ui/page_editor_view.h"
+#include "editor/ui/selection_toolbar.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
 #include "platform/clock.h"
@@ -50,7 +52,12 @@ QCoro::Task<std::vector<PageSuggestion>> inlineShotPages(QString query) {
   co_return out;
 }
 
-bool inlineShot(FwBrightness brightness, const QString& typed, const QString& path) {
+// What a picture shows after the page opened: typed text, or a selected
+// word with the toolbar (and its link popover).
+enum class InlineShotScene { typed, toolbar, linkPopover };
+
+bool inlineShot(FwBrightness brightness, const QString& typed, const QString& path,
+                InlineShotScene scene = InlineShotScene::typed) {
   const FwTheme& theme = brightness == FwBrightness::dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
   const SystemClock clock;
   EditorController controller("page", EditorHost{}, clock);
@@ -70,10 +77,22 @@ bool inlineShot(FwBrightness brightness, const QString& typed, const QString& pa
   view->setGeometry(0, 0, 720, 520);
   window.show();
   view->setFocus();
-  QTextCursor cursor(controller.document().blockAt(2));
-  view->setTextCursor(cursor);
-  QTest::keyClicks(view, typed);
+  if (scene == InlineShotScene::typed) {
+    QTextCursor cursor(controller.document().blockAt(2));
+    view->setTextCursor(cursor);
+    QTest::keyClicks(view, typed);
+  } else {
+    const QTextBlock block = controller.document().blockAt(1);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + 10);
+    cursor.setPosition(block.position() + 14, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+  }
   inlineShotWait(400);
+  if (scene == InlineShotScene::linkPopover) {
+    view->selectionToolbar().press(SelectionToolbarButton::link);
+    inlineShotWait(400);
+  }
   return window.grab().save(path);
 }
 
@@ -91,6 +110,8 @@ int main(int argc, char** argv) {
     ok = inlineShot(brightness, "See [[", folder + "/editor-mention-empty" + suffix) && ok;
     ok = inlineShot(brightness, "See [[Pla", folder + "/editor-mention-pla" + suffix) && ok;
     ok = inlineShot(brightness, "[[Zebra", folder + "/editor-mention-create" + suffix) && ok;
+    ok = inlineShot(brightness, {}, folder + "/editor-toolbar" + suffix, InlineShotScene::toolbar) && ok;
+    ok = inlineShot(brightness, {}, folder + "/editor-link-popover" + suffix, InlineShotScene::linkPopover) && ok;
   }
   return ok ? 0 : 1;
 }

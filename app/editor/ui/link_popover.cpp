@@ -14,14 +14,11 @@ namespace vellumo {
 
 namespace {
 
-QLabel* linkPopoverLabel(const QString& text, const kits::FwTextStyle& style, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(style.font());
-  QPalette palette = label->palette();
+void styleLinkPopoverLabel(QLabel& label, const kits::FwTextStyle& style) {
+  label.setFont(style.font());
+  QPalette palette = label.palette();
   palette.setColor(QPalette::WindowText, style.color.toQColor());
-  label->setPalette(palette);
-  label->setWordWrap(true);
-  return label;
+  label.setPalette(palette);
 }
 
 }  // namespace
@@ -33,8 +30,12 @@ LinkPopoverForm::LinkPopoverForm(const SelectionToolbarTexts& texts, bool showTe
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
-  column->addWidget(linkPopoverLabel(texts.linkTitle, kits::TyText::titleStrong(this), this));
-  column->addWidget(linkPopoverLabel(texts.linkHint, kits::TyText::captionSecondary(this), this));
+  title_ = new QLabel(texts.linkTitle, this);
+  hint_ = new QLabel(texts.linkHint, this);
+  hint_->setWordWrap(true);
+  styleLabels();
+  column->addWidget(title_);
+  column->addWidget(hint_);
   address_ = new kits::TyTextField(this);
   address_->setObjectName(QStringLiteral("link-url"));
   address_->setSemanticLabel(texts.address);
@@ -66,6 +67,16 @@ LinkPopoverForm::LinkPopoverForm(const SelectionToolbarTexts& texts, bool showTe
   buttons->addWidget(applier);
   column->addLayout(buttons);
   setFixedWidth(kWidth);
+}
+
+void LinkPopoverForm::styleLabels() {
+  styleLinkPopoverLabel(*title_, kits::TyText::titleStrong(this));
+  styleLinkPopoverLabel(*hint_, kits::TyText::captionSecondary(this));
+}
+
+void LinkPopoverForm::showEvent(QShowEvent* event) {
+  styleLabels();
+  QWidget::showEvent(event);
 }
 
 void LinkPopoverForm::apply() {

@@ -16,6 +16,8 @@
 
 #include "editor/input/selection_toolbar_texts.h"
 
+class QLabel;
+
 namespace vellumo {
 
 namespace kits {
@@ -42,8 +44,16 @@ class LinkPopoverForm final : public QWidget {
   void apply();
   void remove();
 
+ protected:
+  // The labels take the colours of the window they are shown in.
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void styleLabels();
+
   const SelectionToolbarTexts& texts_;
+  QLabel* title_ = nullptr;
+  QLabel* hint_ = nullptr;
   kits::TyTextField* address_ = nullptr;
   kits::TyTextField* text_ = nullptr;
 };

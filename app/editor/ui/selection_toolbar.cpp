@@ -94,6 +94,8 @@ void SelectionToolbar::setEnabled(bool enabled) {
   if (!enabled) settle_.dismiss();
 }
 
+LinkPopoverForm* SelectionToolbar::linkPopover() const { return linkPopover_.data(); }
+
 bool SelectionToolbar::isShown() const { return panel_ && panel_->isVisible(); }
 
 void SelectionToolbar::selectionChanged() {

@@ -76,7 +76,7 @@ class SelectionToolbar {
   // Runs a button's action as its press does.
   void press(SelectionToolbarButton id);
   // The link popover while it is open.
-  LinkPopoverForm* linkPopover() const { return linkPopover_; }
+  LinkPopoverForm* linkPopover() const;
 
  private:
   void build();
