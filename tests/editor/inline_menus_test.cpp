@@ -9,6 +9,8 @@
 #include "editor/input/ui/mention_menu_view.h"
 #include "editor/input/ui/slash_menu_view.h"
 #include "editor/ui/inline_menus.h"
+#include "editor/ui/page_editor_commands.h"
+#include "support/await_task.h"
 #include "editor/ui/page_editor_view.h"
 #include "editor_fixture.h"
 
@@ -44,6 +46,8 @@ QCoro::Task<std::optional<std::string>> inlineCreated(std::vector<std::string>* 
   co_return kCreatedUid;
 }
 
+void awaitCommand(QCoro::Task<void> task) { testing::awaitTask(std::move(task)); }
+
 class InlineMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +56,7 @@ class InlineMenusTest : public ::testing::Test {
     loaded.clear();
     created.clear();
     commands.clear();
+    events.clear();
     EditorHost host;
     host.timers = &timers;
     controller = std::make_unique<EditorController>("page", host, clock);
@@ -62,7 +67,18 @@ class InlineMenusTest : public ::testing::Test {
     callbacks.createPage = [this](QString title, bool subpage) {
       return inlineCreated(&created, &failCreate, std::move(title), subpage);
     };
-    callbacks.slashCommands.insertSubpage = [this] { commands.push_back("subpage"); };
+    if (screenSubpage) callbacks.slashCommands.insertSubpage = [this] { commands.push_back("subpage"); };
+    callbacks.createCollection = [this] {
+      events.push_back("create collection");
+      return inlineCreated(&created, &failCreate, QStringLiteral("collection"), true);
+    };
+    callbacks.flush = [this] {
+      events.push_back("flush");
+      return inlineLoaded(&loaded, {"flush"});
+    };
+    callbacks.openPage = [this](const std::string& uid, bool newTab) {
+      events.push_back("open " + uid.substr(0, 4) + (newTab ? " in a new tab" : ""));
+    };
     window = std::make_unique<QWidget>();
     window->resize(800, 600);
     view = new PageEditorView(*controller, {}, std::move(callbacks), {}, window.get());
@@ -98,7 +114,9 @@ class InlineMenusTest : public ::testing::Test {
   std::vector<std::string> loaded;
   std::vector<std::string> created;
   std::vector<std::string> commands;
+  std::vector<std::string> events;
   bool failCreate = false;
+  bool screenSubpage = true;
 };
 
 TEST_F(InlineMenusTest, SlashAtTheLineStartFiltersAndEnterRunsTheHighlightedAction) {
@@ -241,6 +259,76 @@ TEST_F(InlineMenusTest, EscapeClosesThePageLinkMenuAndAClickPicksARow) {
   QCoreApplication::processEvents();
   EXPECT_EQ(runsOf(1), R"([{"t":"Second "},{"p":")" + kPlantsUid + R"("}])");
   expectFocusInEditor();
+}
+
+TEST_F(InlineMenusTest, SubpageAndCollectionActionsInsertPageLinkBlocks) {
+  const struct {
+    const char* typed;
+    bool fail;
+    bool readOnly;
+    std::vector<std::string> created;
+    std::vector<std::string> events;
+    std::string firstType;
+  } cases[] = {
+      // The empty paragraph becomes the page-link block.
+      {"/subp", false, false, {"subpage "}, {}, "pageLink"},
+      // The collection's block is stored before the collection opens.
+      {"/collec", false, false, {"subpage collection"}, {"create collection", "flush", "open 9999 in a new tab"},
+       "pageLink"},
+      {"/subp", true, false, {"subpage "}, {}, "paragraph"},
+      {"/collec", true, false, {"subpage collection"}, {"create collection"}, "paragraph"},
+  };
+  for (const auto& c : cases) {
+    screenSubpage = false;
+    SetUp();
+    failCreate = c.fail;
+    QTest::keyClicks(view, c.typed);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(created, c.created) << c.typed;
+    EXPECT_EQ(events, c.events) << c.typed;
+    EXPECT_EQ(typeOf(0), c.firstType) << c.typed;
+    if (!c.fail) {
+      const auto draft = controller->draftForNodeId(DocumentNodes::idOf(controller->document().blockAt(0)));
+      EXPECT_EQ(draft->props.value("page", ""), kCreatedUid) << c.typed;
+      ASSERT_FALSE(loaded.empty());
+      EXPECT_EQ(loaded.front(), kCreatedUid) << c.typed;  // its title is known to the block
+      EXPECT_EQ(controller->document().nodeCount(), 2) << c.typed;
+    }
+    TearDown();
+  }
+  // A page being read offers no commands.
+  SetUp();
+  view->setConfig(PageEditorConfig{.readOnly = true});
+  awaitCommand(view->commands().insertSubpage());
+  awaitCommand(view->commands().insertCollection());
+  EXPECT_TRUE(created.empty());
+  EXPECT_EQ(typeOf(0), "paragraph");
+}
+
+TEST(TurnIntoItemsTest, ElevenTextTypesWithTheCurrentCheckedAndDigitShortcuts) {
+  const InlineMenuTexts texts = InlineMenuTexts::english();
+  std::vector<BlockType> chosen;
+  const auto items =
+      PageEditorCommands::turnIntoItems(texts, BlockType::heading2, [&](BlockType type) { chosen.push_back(type); });
+  std::vector<std::string> rows;
+  for (const auto& entry : items) {
+    const auto& item = std::get<kits::TyMenuItem>(entry.kind);
+    std::string row = item.label.toStdString();
+    if (item.checked.value_or(false)) row += " *";
+    if (item.shortcut) row += " Ctrl+Shift+" + std::to_string(item.shortcut->other.key - Qt::Key_0);
+    EXPECT_TRUE(!item.shortcut || (item.shortcut->other.control && item.shortcut->other.shift &&
+                                   item.shortcut->apple.meta && item.shortcut->apple.alt));
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"Text Ctrl+Shift+0", "Heading 1 Ctrl+Shift+1", "Heading 2 * Ctrl+Shift+2",
+                                            "Heading 3 Ctrl+Shift+3", "Bulleted list Ctrl+Shift+4",
+                                            "Numbered list Ctrl+Shift+5", "To-do Ctrl+Shift+6", "Toggle Ctrl+Shift+7",
+                                            "Quote Ctrl+Shift+8", "Callout Ctrl+Shift+9", "Code"}));
+  std::get<kits::TyMenuItem>(items[10].kind).onSelected();
+  EXPECT_EQ(chosen, std::vector<BlockType>{BlockType::code});
+  for (const auto& entry : PageEditorCommands::turnIntoItems(texts, std::nullopt, [](BlockType) {})) {
+    EXPECT_FALSE(std::get<kits::TyMenuItem>(entry.kind).checked.has_value());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "editor/input/link_target.h"
 #include "editor/input/selection_settle.h"
 #include "editor/ui/link_popover.h"
+#include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_editor_view.h"
 #include "editor/ui/selection_toolbar.h"
 #include "editor_fixture.h"
@@ -158,12 +159,12 @@ TEST_F(SelectionToolbarTest, LinkPopoverRefusesUnusableAddressesAndSetsTheLink) 
   select(6, 11);
   timers.advance(150ms);
   toolbar().press(SelectionToolbarButton::link);
-  LinkPopoverForm* form = toolbar().linkPopover();
+  LinkPopoverForm* form = view->commands().linkPopover();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->textField(), nullptr);  // a selection keeps its text
   form->addressField()->setText("ftp://example.com");
   form->apply();
-  ASSERT_EQ(toolbar().linkPopover(), form);  // still open, with the error
+  ASSERT_EQ(view->commands().linkPopover(), form);  // still open, with the error
   form->addressField()->setText("example.com/brave");
   form->apply();
   QCoreApplication::processEvents();
@@ -173,7 +174,7 @@ TEST_F(SelectionToolbarTest, LinkPopoverRefusesUnusableAddressesAndSetsTheLink) 
   // On the link again: Remove clears it.
   timers.advance(150ms);
   toolbar().press(SelectionToolbarButton::link);
-  form = toolbar().linkPopover();
+  form = view->commands().linkPopover();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->addressField()->text(), "https://example.com/brave");
   form->remove();

@@ -33,12 +33,14 @@ void dropInlineMenu(QWidget* menu) {
 }  // namespace
 
 InlineMenus::InlineMenus(QTextEdit& view, EditorController& controller, const PageEditorCallbacks& callbacks,
-                         const InlineMenuTexts& texts, std::function<void()> mentionsLoaded)
+                         const InlineMenuTexts& texts, std::function<void()> mentionsLoaded,
+                         std::function<SlashCommands()> slashCommands)
     : view_(view),
       controller_(controller),
       callbacks_(callbacks),
       texts_(texts),
       mentionsLoaded_(std::move(mentionsLoaded)),
+      slashCommands_(std::move(slashCommands)),
       timers_(inlineMenuTimers(controller)) {
   subscription_ = controller_.watchActiveQuery([this](const std::optional<InlineQuery>& query) { follow(query); });
   follow(controller_.activeQuery());
@@ -139,7 +141,8 @@ bool InlineMenus::handleKey(const QKeyEvent& event) {
 
 void InlineMenus::pickSlash(SlashAction action) {
   closeSlash();
-  runSlashAction(&controller_, SlashRun{.action = action, .dismissQuery = true}, callbacks_.slashCommands);
+  runSlashAction(&controller_, SlashRun{.action = action, .dismissQuery = true},
+                 slashCommands_ ? slashCommands_() : callbacks_.slashCommands);
 }
 
 void InlineMenus::pickMention(const MentionPick& pick) { scope_.start(insertMention(pick), "mention"); }

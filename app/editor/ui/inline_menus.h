@@ -18,6 +18,7 @@
 #include "editor/engine/change_stream.h"
 #include "editor/engine/editor_format_state.h"
 #include "editor/input/inline_menu_texts.h"
+#include "editor/input/slash_action_runner.h"
 #include "editor/ui/page_editor_config.h"
 #include "platform/task_scope.h"
 
@@ -37,8 +38,10 @@ class InlineMenus {
   // Borrows all of them; `callbacks` and `texts` are the view's own.
   // `mentionsLoaded` runs when a picked page's title became known (the
   // chips are drawn again).
+  // `slashCommands` gives the commands a picked slash action may need.
   InlineMenus(QTextEdit& view, EditorController& controller, const PageEditorCallbacks& callbacks,
-              const InlineMenuTexts& texts, std::function<void()> mentionsLoaded);
+              const InlineMenuTexts& texts, std::function<void()> mentionsLoaded,
+              std::function<SlashCommands()> slashCommands);
   ~InlineMenus();
   InlineMenus(const InlineMenus&) = delete;
   InlineMenus& operator=(const InlineMenus&) = delete;
@@ -68,6 +71,7 @@ class InlineMenus {
   const PageEditorCallbacks& callbacks_;
   const InlineMenuTexts& texts_;
   std::function<void()> mentionsLoaded_;
+  std::function<SlashCommands()> slashCommands_;
   TimerSource& timers_;
   bool enabled_ = true;
   QPointer<SlashMenuView> slash_;

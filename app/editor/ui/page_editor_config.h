@@ -75,6 +75,11 @@ struct PageEditorCallbacks {
   // Creates a page with this title, under the page being edited when
   // `subpage`; its uid, or none when it failed (the callback tells the user).
   std::function<QCoro::Task<std::optional<std::string>>(QString title, bool subpage)> createPage;
+  // Creates an empty collection under the page being edited; its uid, or
+  // none when it failed (the callback tells the user).
+  std::function<QCoro::Task<std::optional<std::string>>()> createCollection;
+  // Stores the page's pending changes; false when that failed.
+  std::function<QCoro::Task<bool>()> flush;
 };
 
 }  // namespace vellumo

@@ -14,6 +14,7 @@
 #include "editor/input/ui/editor_input_filter.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/inline_menus.h"
+#include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_object_handler.h"
 #include "editor/ui/selection_toolbar.h"
 #include "editor/ui/text_edit_binding.h"
@@ -53,12 +54,15 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   connect(&document, &QTextDocument::contentsChanged, this, &PageEditorView::keepCaretVisible);
   reactions_ = std::make_unique<TypingReactions>(controller_, controller_.host().markdownShortcuts);
   inputFilter_ = std::make_unique<EditorInputFilter>(*this, controller_, *reactions_);
-  menus_ = std::make_unique<InlineMenus>(*this, controller_, callbacks_, texts_.menus, [this] {
+  const auto mentionsLoaded = [this] {
     ++mentionRevision_;
     const PageStylesheetKey& old = styler_->stylesheet().key();
     rebuildStylesheet(keyFor(old.theme, old.dark, old.fontFamily));
-  });
-  toolbar_ = std::make_unique<SelectionToolbar>(*this, controller_, callbacks_, texts_.toolbar, texts_.menus);
+  };
+  commands_ = std::make_unique<PageEditorCommands>(*this, controller_, callbacks_, texts_, mentionsLoaded);
+  menus_ = std::make_unique<InlineMenus>(*this, controller_, callbacks_, texts_.menus, mentionsLoaded,
+                                         [this] { return commands_->slashCommands(); });
+  toolbar_ = std::make_unique<SelectionToolbar>(*this, controller_, *commands_, texts_.toolbar);
   connect(this, &QTextEdit::selectionChanged, this, [this] { toolbar_->selectionChanged(); });
   applyPalette();
   applyMode();
@@ -67,6 +71,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
 PageEditorView::~PageEditorView() {
   toolbar_.reset();
   menus_.reset();
+  commands_.reset();
   inputFilter_.reset();
   flashSubscription_ = {};
   objects_->setSlotHeights({});

@@ -24,6 +24,7 @@ namespace vellumo {
 class AttachmentSlots;
 class EditorInputFilter;
 class InlineMenus;
+class PageEditorCommands;
 class PageObjectHandler;
 class PageStyler;
 class SelectionToolbar;
@@ -60,6 +61,8 @@ class PageEditorView final : public QTextEdit {
   int stylesheetBuilds() const { return stylesheetBuilds_; }
   // The "/" and "[[" menus that follow the typed query.
   InlineMenus& inlineMenus() { return *menus_; }
+  // Subpage and collection blocks, the block-type menu, the link popover.
+  PageEditorCommands& commands() { return *commands_; }
   // The formatting bar over a text selection.
   SelectionToolbar& selectionToolbar() { return *toolbar_; }
   // Escape over a selection: the toolbar goes until the selection changes.
@@ -110,6 +113,7 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<PageObjectHandler> objects_;
   std::unique_ptr<TypingReactions> reactions_;
   std::unique_ptr<EditorInputFilter> inputFilter_;
+  std::unique_ptr<PageEditorCommands> commands_;
   std::unique_ptr<InlineMenus> menus_;
   std::unique_ptr<SelectionToolbar> toolbar_;
   // Raised when a picked page's title became known (added to the config's).

@@ -4,12 +4,10 @@
 #include <QVBoxLayout>
 
 #include "editor/engine/editor_controller.h"
-#include "editor/input/ui/slash_menu_view.h"
-#include "editor/ui/link_popover.h"
+#include "editor/ui/page_editor_commands.h"
 #include "kits/tessary/ty_popover_layout.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_button.h"
-#include "kits/tessary/ui/ty_context_menu.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -31,13 +29,6 @@ std::optional<TextMark> toolbarMarkOf(SelectionToolbarButton id) {
     case SelectionToolbarButton::code: return TextMark::code;
     default: return std::nullopt;
   }
-}
-
-// Control+Shift+digit, Command+Option+digit on Apple platforms.
-kits::TyShortcut turnIntoShortcut(int position) {
-  const auto key = Qt::Key(Qt::Key_0 + position);
-  return kits::TyShortcut{.apple = {.key = key, .alt = true, .meta = true},
-                          .other = {.key = key, .control = true, .shift = true}};
 }
 
 }  // namespace
@@ -63,21 +54,12 @@ bool SelectionToolbar::selected(SelectionToolbarButton id, const EditorFormatSta
   return false;
 }
 
-const std::vector<BlockType>& SelectionToolbar::turnIntoTypes() {
-  static const std::vector<BlockType> types{BlockType::paragraph, BlockType::heading1, BlockType::heading2,
-                                            BlockType::heading3,  BlockType::bulleted, BlockType::numbered,
-                                            BlockType::todo,      BlockType::toggle,   BlockType::quote,
-                                            BlockType::callout,   BlockType::code};
-  return types;
-}
-
-SelectionToolbar::SelectionToolbar(QTextEdit& view, EditorController& controller, const PageEditorCallbacks& callbacks,
-                                   const SelectionToolbarTexts& texts, const InlineMenuTexts& menuTexts)
+SelectionToolbar::SelectionToolbar(QTextEdit& view, EditorController& controller, PageEditorCommands& commands,
+                                   const SelectionToolbarTexts& texts)
     : view_(view),
       controller_(controller),
-      callbacks_(callbacks),
+      commands_(commands),
       texts_(texts),
-      menuTexts_(menuTexts),
       settle_(toolbarTimers(controller), [this] { refresh(); }) {
   formatSubscription_ = controller_.watchFormatState([this](const EditorFormatState&) {
     if (isShown()) refresh();
@@ -93,8 +75,6 @@ void SelectionToolbar::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled) settle_.dismiss();
 }
-
-LinkPopoverForm* SelectionToolbar::linkPopover() const { return linkPopover_.data(); }
 
 bool SelectionToolbar::isShown() const { return panel_ && panel_->isVisible(); }
 
@@ -202,56 +182,11 @@ void SelectionToolbar::press(SelectionToolbarButton id) {
   QWidget* anchor = button(id);
   if (anchor == nullptr) anchor = &view_;
   switch (id) {
-    case SelectionToolbarButton::highlight:
-      if (callbacks_.pickHighlight) callbacks_.pickHighlight(anchor);
-      return;
-    case SelectionToolbarButton::link: editLink(anchor); return;
-    case SelectionToolbarButton::turnInto: showTurnInto(anchor); return;
+    case SelectionToolbarButton::highlight: commands_.pickHighlight(anchor); return;
+    case SelectionToolbarButton::link: commands_.editLink(anchor); return;
+    case SelectionToolbarButton::turnInto: commands_.showBlockMenu(anchor); return;
     default: return;
   }
-}
-
-void SelectionToolbar::editLink(QWidget* anchor) {
-  // The caret goes back where it was once the popover closed.
-  const QTextCursor captured = view_.textCursor();
-  const EditorFormatState& state = controller_.formatState();
-  const std::optional<QString> current =
-      state.link ? std::optional<QString>(QString::fromStdString(*state.link)) : std::nullopt;
-  QPointer<QTextEdit> view(&view_);
-  EditorController* controller = &controller_;
-  linkPopover_ = LinkPopover::show(anchor, texts_, !state.hasRange, current,
-                    [view, controller, captured](std::optional<LinkPopoverResult> result) {
-                      if (!view) return;
-                      view->setTextCursor(captured);
-                      view->setFocus();
-                      if (!result) return;
-                      controller->handleIntent(SetLinkIntent{
-                          result->address ? std::optional<std::string>(result->address->toStdString()) : std::nullopt,
-                          result->text.isEmpty() ? std::nullopt : std::optional<std::string>(result->text.toStdString())});
-                    });
-}
-
-void SelectionToolbar::showTurnInto(QWidget* anchor) {
-  const std::optional<std::string> current = controller_.formatState().blockType;
-  std::vector<kits::TyMenuEntry> items;
-  int position = 0;
-  for (const BlockType type : turnIntoTypes()) {
-    const SlashAction action = [&] {
-      for (const auto& info : slashActions()) {
-        if (info.blockType == type) return info.action;
-      }
-      return SlashAction::paragraph;
-    }();
-    kits::TyMenuItem item{.label = menuTexts_.slashItem ? menuTexts_.slashItem(action).label
-                                                        : QString::fromUtf8(type.name().data(), type.name().size()),
-                          .onSelected = [this, type] { controller_.handleIntent(ConvertBlockIntent{type}); },
-                          .icon = SlashMenuView::iconFor(action)};
-    if (position < 10) item.shortcut = turnIntoShortcut(position);
-    if (current) item.checked = *current == type.name();
-    items.emplace_back(std::move(item));
-    ++position;
-  }
-  kits::TyContextMenu::showBelow(anchor, items);
 }
 
 }  // namespace vellumo

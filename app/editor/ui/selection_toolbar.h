@@ -5,7 +5,7 @@
 // groups). A mark button is selected when every selected run has the mark
 // and toggles it; highlight and link open their picker or popover anchored
 // at the button; turn-into opens the list of the eleven text block types
-// with the current one checked. The bar shows 150 ms after the selection
+// with the current one checked (the editor's commands). The bar shows 150 ms after the selection
 // settled while the editor has the focus, follows the selection, and goes
 // when it collapses or the editor loses the focus. Its buttons never take
 // the focus from the editor.
@@ -23,7 +23,6 @@
 #include "editor/engine/editor_format_state.h"
 #include "editor/input/selection_settle.h"
 #include "editor/input/selection_toolbar_texts.h"
-#include "editor/ui/page_editor_config.h"
 #include "kits/fenwyk/fw_icons.h"
 
 class QTextEdit;
@@ -32,7 +31,7 @@ class QWidget;
 namespace vellumo {
 
 class EditorController;
-class LinkPopoverForm;
+class PageEditorCommands;
 
 namespace kits {
 class TyToolbarButton;
@@ -53,12 +52,9 @@ class SelectionToolbar {
   static const std::vector<ButtonInfo>& buttons();
   // Whether the button is drawn selected for this format state.
   static bool selected(SelectionToolbarButton id, const EditorFormatState& state);
-  // The eleven types a block can be turned into, in menu order.
-  static const std::vector<BlockType>& turnIntoTypes();
-
-  // Borrows all of them; `callbacks` and the texts are the view's own.
-  SelectionToolbar(QTextEdit& view, EditorController& controller, const PageEditorCallbacks& callbacks,
-                   const SelectionToolbarTexts& texts, const InlineMenuTexts& menuTexts);
+  // Borrows all of them; the texts are the view's own.
+  SelectionToolbar(QTextEdit& view, EditorController& controller, PageEditorCommands& commands,
+                   const SelectionToolbarTexts& texts);
   ~SelectionToolbar();
   SelectionToolbar(const SelectionToolbar&) = delete;
   SelectionToolbar& operator=(const SelectionToolbar&) = delete;
@@ -75,24 +71,18 @@ class SelectionToolbar {
   kits::TyToolbarButton* button(SelectionToolbarButton id) const;
   // Runs a button's action as its press does.
   void press(SelectionToolbarButton id);
-  // The link popover while it is open.
-  LinkPopoverForm* linkPopover() const;
 
  private:
   void build();
   void refresh();
-  void editLink(QWidget* anchor);
-  void showTurnInto(QWidget* anchor);
 
   QTextEdit& view_;
   EditorController& controller_;
-  const PageEditorCallbacks& callbacks_;
+  PageEditorCommands& commands_;
   const SelectionToolbarTexts& texts_;
-  const InlineMenuTexts& menuTexts_;
   bool enabled_ = true;
   SelectionSettle settle_;
   QPointer<QWidget> panel_;
-  QPointer<LinkPopoverForm> linkPopover_;
   std::vector<std::pair<SelectionToolbarButton, kits::TyToolbarButton*>> buttons_;
   ChangeStream<EditorFormatState>::Subscription formatSubscription_;
 };
