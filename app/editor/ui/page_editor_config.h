@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "attachments/ui/attachment_block_view.h"
+#include "editor/input/block_menu_texts.h"
 #include "editor/input/inline_menu_texts.h"
 #include "editor/input/mention_menu_state.h"
 #include "editor/input/selection_toolbar_texts.h"
@@ -42,6 +43,7 @@ struct PageEditorTexts {
   QString collapse = QStringLiteral("Collapse");
   InlineMenuTexts menus = InlineMenuTexts::english();
   SelectionToolbarTexts toolbar = SelectionToolbarTexts::english();
+  BlockMenuTexts blockMenu = BlockMenuTexts::english();
 };
 
 struct PageEditorCallbacks {

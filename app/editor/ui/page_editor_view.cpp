@@ -13,6 +13,7 @@
 #include "editor/input/typing_reactions.h"
 #include "editor/input/ui/editor_input_filter.h"
 #include "editor/ui/block_decorations.h"
+#include "editor/ui/block_gutter.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_object_handler.h"
@@ -64,11 +65,14 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
                                          [this] { return commands_->slashCommands(); });
   toolbar_ = std::make_unique<SelectionToolbar>(*this, controller_, *commands_, texts_.toolbar);
   connect(this, &QTextEdit::selectionChanged, this, [this] { toolbar_->selectionChanged(); });
+  gutter_ = std::make_unique<BlockGutter>(*this, controller_, *commands_, texts_);
+  connect(&document, &QTextDocument::contentsChanged, this, [this] { gutter_->place(); });
   applyPalette();
   applyMode();
 }
 
 PageEditorView::~PageEditorView() {
+  gutter_.reset();
   toolbar_.reset();
   menus_.reset();
   commands_.reset();
@@ -124,6 +128,7 @@ void PageEditorView::applyMode() {
   setAccessibleName(QStringLiteral("vellumo-page-") + QString::fromStdString(controller_.pageUid()));
   if (menus_) menus_->setEnabled(!config_.readOnly);
   if (toolbar_) toolbar_->setEnabled(!config_.readOnly);
+  if (gutter_) gutter_->setEnabled(!config_.readOnly);
 }
 
 void PageEditorView::applyPalette() {
@@ -345,6 +350,7 @@ void PageEditorView::focusInEvent(QFocusEvent* event) {
   controller_.setFocused(true);
   QTextEdit::focusInEvent(event);
   toolbar_->focusChanged();
+  gutter_->place();
 }
 
 void PageEditorView::dismissSelectionToolbar() { toolbar_->dismiss(); }
@@ -353,18 +359,21 @@ void PageEditorView::focusOutEvent(QFocusEvent* event) {
   controller_.setFocused(false);
   QTextEdit::focusOutEvent(event);
   toolbar_->focusChanged();
+  gutter_->place();
 }
 
 void PageEditorView::resizeEvent(QResizeEvent* event) {
   QTextEdit::resizeEvent(event);
   menus_->place();
   toolbar_->place();
+  gutter_->place();
 }
 
 void PageEditorView::scrollContentsBy(int dx, int dy) {
   QTextEdit::scrollContentsBy(dx, dy);
   menus_->place();
   toolbar_->place();
+  gutter_->place();
 }
 
 QString PageEditorView::spokenTextOfCurrentBlock() const {

@@ -22,6 +22,7 @@
 namespace vellumo {
 
 class AttachmentSlots;
+class BlockGutter;
 class EditorInputFilter;
 class InlineMenus;
 class PageEditorCommands;
@@ -63,6 +64,8 @@ class PageEditorView final : public QTextEdit {
   InlineMenus& inlineMenus() { return *menus_; }
   // Subpage and collection blocks, the block-type menu, the link popover.
   PageEditorCommands& commands() { return *commands_; }
+  // The "+" and handle beside the block under the pointer.
+  BlockGutter& gutter() { return *gutter_; }
   // The formatting bar over a text selection.
   SelectionToolbar& selectionToolbar() { return *toolbar_; }
   // Escape over a selection: the toolbar goes until the selection changes.
@@ -116,6 +119,7 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<PageEditorCommands> commands_;
   std::unique_ptr<InlineMenus> menus_;
   std::unique_ptr<SelectionToolbar> toolbar_;
+  std::unique_ptr<BlockGutter> gutter_;
   // Raised when a picked page's title became known (added to the config's).
   int mentionRevision_ = 0;
   AttachmentSlots* attachments_ = nullptr;  // a child
