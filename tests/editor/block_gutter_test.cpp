@@ -102,7 +102,7 @@ TEST_F(BlockGutterTest, DraggingTheHandleMovesTheBlockAndAClickDoesNot) {
     ASSERT_TRUE(handle->isVisible());
     const QPoint start = handle->rect().center();
     const QPoint target = c.dropAt < 0 ? middleOf(2) + QPoint(0, 8) : middleOf(c.dropAt) - QPoint(0, 6);
-    const QPoint inHandle = handle->mapFrom(view->viewport(), target);
+    const QPoint inHandle = handle->mapFromGlobal(view->viewport()->mapToGlobal(target));
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
     QMouseEvent move(QEvent::MouseMove, QPointF(inHandle), handle->mapToGlobal(QPointF(inHandle)), Qt::NoButton,
                      Qt::LeftButton, {});

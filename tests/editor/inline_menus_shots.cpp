@@ -54,7 +54,7 @@ QCoro::Task<std::vector<PageSuggestion>> inlineShotPages(QString query) {
 
 // What a picture shows after the page opened: typed text, or a selected
 // word with the toolbar (and its link popover).
-enum class InlineShotScene { typed, toolbar, linkPopover };
+enum class InlineShotScene { typed, toolbar, linkPopover, gutter };
 
 bool inlineShot(FwBrightness brightness, const QString& typed, const QString& path,
                 InlineShotScene scene = InlineShotScene::typed) {
@@ -75,9 +75,12 @@ bool inlineShot(FwBrightness brightness, const QString& typed, const QString& pa
   auto* view = new PageEditorView(controller, {}, std::move(callbacks), {}, &window);
   view->setTheme(theme, brightness == FwBrightness::dark, FwFontFamily::notoSans);
   view->setGeometry(0, 0, 720, 520);
+  view->setViewportInsets(48);  // the page screen's side space
   window.show();
   view->setFocus();
-  if (scene == InlineShotScene::typed) {
+  if (scene == InlineShotScene::gutter) {
+    QTest::mouseMove(view->viewport(), QPoint(120, 60));
+  } else if (scene == InlineShotScene::typed) {
     QTextCursor cursor(controller.document().blockAt(2));
     view->setTextCursor(cursor);
     QTest::keyClicks(view, typed);
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
     ok = inlineShot(brightness, "[[Zebra", folder + "/editor-mention-create" + suffix) && ok;
     ok = inlineShot(brightness, {}, folder + "/editor-toolbar" + suffix, InlineShotScene::toolbar) && ok;
     ok = inlineShot(brightness, {}, folder + "/editor-link-popover" + suffix, InlineShotScene::linkPopover) && ok;
+    ok = inlineShot(brightness, {}, folder + "/editor-gutter" + suffix, InlineShotScene::gutter) && ok;
   }
   return ok ? 0 : 1;
 }

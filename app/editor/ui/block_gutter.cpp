@@ -46,7 +46,9 @@ BlockGutter::BlockGutter(QTextEdit& view, EditorController& controller, PageEdit
       commands_(commands),
       texts_(texts),
       hover_(gutterTimers(controller), [this] { place(); }) {
-  row_ = new QWidget(view_.viewport());
+  // On the view itself, so the buttons can stand in the margin left of
+  // the viewport (the page's side space).
+  row_ = new QWidget(&view_);
   row_->setObjectName(QStringLiteral("block-gutter"));
   auto* layout = new QHBoxLayout(row_);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +73,8 @@ BlockGutter::BlockGutter(QTextEdit& view, EditorController& controller, PageEdit
   dropLine_->hide();
   view_.viewport()->setMouseTracking(true);
   view_.viewport()->installEventFilter(this);
+  view_.setMouseTracking(true);
+  view_.installEventFilter(this);
   scrollTimer_.setInterval(kAutoScrollTick);
   QObject::connect(&scrollTimer_, &QTimer::timeout, this, [this] { autoScroll(); });
   formatSubscription_ = controller_.watchFormatState([this](const EditorFormatState&) { place(); });
@@ -133,8 +137,9 @@ void BlockGutter::place() {
     const QTextLine line = text->lineAt(0);
     middle = rect.top() + line.y() + line.height() / 2 - scroll.y();
   }
-  const int left = static_cast<int>(std::max(textLeft - kLeftReach, 0.0));
-  row_->move(left, static_cast<int>(std::lround(middle - kButtonSize / 2.0)));
+  const QPoint origin = view_.viewport()->mapTo(&view_, QPoint(0, 0));
+  const int left = static_cast<int>(std::max(origin.x() + textLeft - kLeftReach, 0.0));
+  row_->move(left, origin.y() + static_cast<int>(std::lround(middle - kButtonSize / 2.0)));
   row_->show();
   row_->raise();
 }
@@ -318,7 +323,8 @@ bool BlockGutter::handleHandleEvent(QEvent* event) {
 bool BlockGutter::handleViewportEvent(QEvent* event) {
   if (event->type() == QEvent::MouseMove && !pressAt_) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    const std::optional<std::string> under = BlockGutterRules::blockAt(visibleBlocks(), mouse->position().y());
+    const double y = view_.viewport()->mapFromGlobal(mouse->globalPosition()).y();
+    const std::optional<std::string> under = BlockGutterRules::blockAt(visibleBlocks(), y);
     if (under != pointerBlock_) {
       if (pointerBlock_) hover_.scheduleHide(*pointerBlock_);
       if (under) hover_.show(*under);
@@ -355,7 +361,8 @@ bool BlockGutter::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == view_.viewport()) return handleViewportEvent(event);
+  // The view's own area is its side margins around the viewport.
+  if (watched == view_.viewport() || watched == &view_) return handleViewportEvent(event);
   return false;
 }
 
