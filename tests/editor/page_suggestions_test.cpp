@@ -3,11 +3,8 @@
 // visited pages for an empty query, and a failure as an empty list.
 #include <gtest/gtest.h>
 
-#include "editor/input/suggestions/page_suggestions.h"
-#include "search/search_pages.h"
-#include "search/search_repository.h"
-#include "search/search_source.h"
 #include "store/pages_fixture.h"
+#include "store_suggestions.h"
 #include "store/write/save_blocks.h"
 
 namespace vellumo {
@@ -21,10 +18,7 @@ class PageSuggestionsTest : public testing::PagesTest {
   void SetUp() override {
     PagesTest::SetUp();
     saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, *stamps);
-    repository = std::make_unique<SearchRepository>(*context);
-    searchPages = std::make_unique<SearchPages>(*repository);
-    source = std::make_unique<StoreSearchSource>(*searchPages, *context);
-    suggestions = std::make_unique<PageSuggestions>(*source);
+    search = std::make_unique<testing::StoreSuggestions>(*context);
   }
   void body(const Page& page, const std::string& text) {
     Block block;
@@ -40,7 +34,7 @@ class PageSuggestionsTest : public testing::PagesTest {
   }
   std::vector<std::string> titlesFor(const std::string& query, const Page& current) {
     std::vector<std::string> out;
-    for (const auto& s : awaitTask(suggestions->call(QString::fromStdString(query), current.uid))) {
+    for (const auto& s : awaitTask(search->suggestions.call(QString::fromStdString(query), current.uid))) {
       std::string line = s.title;
       for (const auto& ancestor : s.ancestorTitles) line += " < " + ancestor;
       out.push_back(line);
@@ -49,10 +43,7 @@ class PageSuggestionsTest : public testing::PagesTest {
   }
 
   std::unique_ptr<SaveBlocks> saver;
-  std::unique_ptr<SearchRepository> repository;
-  std::unique_ptr<SearchPages> searchPages;
-  std::unique_ptr<StoreSearchSource> source;
-  std::unique_ptr<PageSuggestions> suggestions;
+  std::unique_ptr<testing::StoreSuggestions> search;
 };
 
 TEST_F(PageSuggestionsTest, TitleHitsComeFirstAndTheEditedPageIsLeftOut) {
@@ -86,7 +77,7 @@ TEST_F(PageSuggestionsTest, AtMostEightAndRecentPagesForAnEmptyQuery) {
 TEST_F(PageSuggestionsTest, AFailingSearchGivesNoSuggestions) {
   const Page page = makePage("Quarry");
   sql("DROP TABLE search_words");
-  EXPECT_TRUE(awaitTask(suggestions->call("quarry", page.uid)).empty());
+  EXPECT_TRUE(awaitTask(search->suggestions.call("quarry", page.uid)).empty());
   EXPECT_FALSE(log->codes("mention").empty());
 }
 

@@ -17,27 +17,14 @@
 #include "editor/engine/editor_controller.h"
 #include "editor/input/slash_action_runner.h"
 #include "editor/input/ui/slash_menu_view.h"
+#include "editor/ui/editor_overlay.h"
 #include "editor/ui/page_editor_commands.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_popover_layout.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
-#include "platform/timer_source.h"
 
 namespace vellumo {
-
-namespace {
-
-TimerSource& gutterTimers(EditorController& controller) {
-  return controller.host().timers != nullptr ? *controller.host().timers : QtTimerSource::instance();
-}
-
-QWidget* gutterOverlay(QTextEdit& view) {
-  QWidget* window = view.window();
-  return window == &view ? view.viewport() : window;
-}
-
-}  // namespace
 
 BlockGutter::BlockGutter(QTextEdit& view, EditorController& controller, PageEditorCommands& commands,
                          const PageEditorTexts& texts)
@@ -45,7 +32,7 @@ BlockGutter::BlockGutter(QTextEdit& view, EditorController& controller, PageEdit
       controller_(controller),
       commands_(commands),
       texts_(texts),
-      hover_(gutterTimers(controller), [this] { place(); }) {
+      hover_(editorTimers(controller), [this] { place(); }) {
   // On the view itself, so the buttons can stand in the margin left of
   // the viewport (the page's side space).
   row_ = new QWidget(&view_);
@@ -158,7 +145,7 @@ void BlockGutter::openSlashMenu() {
         commands.closeGutterMenu = [this] { closeSlashMenu(); };
         runSlashAction(&controller_, SlashRun{.action = action, .focusBlockUid = uid}, commands);
       },
-      texts_.menus.slashLabel, gutterOverlay(view_));
+      texts_.menus.slashLabel, editorOverlay(view_));
   slash_->setObjectName(QStringLiteral("slash-popover-true"));
   // This menu has no typed query: it takes the keys itself.
   slash_->setFocusPolicy(Qt::StrongFocus);

@@ -10,17 +10,13 @@
 #include "editor/input/slash_action_runner.h"
 #include "editor/input/ui/mention_menu_view.h"
 #include "editor/input/ui/slash_menu_view.h"
+#include "editor/ui/editor_overlay.h"
 #include "editor/ui/page_icon_painter.h"
 #include "kits/tessary/ty_popover_layout.h"
-#include "platform/timer_source.h"
 
 namespace vellumo {
 
 namespace {
-
-TimerSource& inlineMenuTimers(EditorController& controller) {
-  return controller.host().timers != nullptr ? *controller.host().timers : QtTimerSource::instance();
-}
 
 // Hides a menu and lets it go once the event that closed it is over (a
 // menu may be closed from inside its own key or click handling).
@@ -41,7 +37,7 @@ InlineMenus::InlineMenus(QTextEdit& view, EditorController& controller, const Pa
       texts_(texts),
       mentionsLoaded_(std::move(mentionsLoaded)),
       slashCommands_(std::move(slashCommands)),
-      timers_(inlineMenuTimers(controller)) {
+      timers_(editorTimers(controller)) {
   subscription_ = controller_.watchActiveQuery([this](const std::optional<InlineQuery>& query) { follow(query); });
   follow(controller_.activeQuery());
 }
@@ -57,10 +53,7 @@ void InlineMenus::setEnabled(bool enabled) {
   follow(controller_.activeQuery());
 }
 
-QWidget* InlineMenus::overlay() const {
-  QWidget* window = view_.window();
-  return window == &view_ ? view_.viewport() : window;
-}
+QWidget* InlineMenus::overlay() const { return editorOverlay(view_); }
 
 void InlineMenus::follow(const std::optional<InlineQuery>& query) {
   const bool slash = enabled_ && query && query->kind == InlineQuery::Kind::slash;

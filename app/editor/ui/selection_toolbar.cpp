@@ -4,21 +4,17 @@
 #include <QVBoxLayout>
 
 #include "editor/engine/editor_controller.h"
+#include "editor/ui/editor_overlay.h"
 #include "editor/ui/page_editor_commands.h"
 #include "kits/tessary/ty_popover_layout.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_button.h"
-#include "platform/timer_source.h"
 
 namespace vellumo {
 
 using kits::FwIcons;
 
 namespace {
-
-TimerSource& toolbarTimers(EditorController& controller) {
-  return controller.host().timers != nullptr ? *controller.host().timers : QtTimerSource::instance();
-}
 
 std::optional<TextMark> toolbarMarkOf(SelectionToolbarButton id) {
   switch (id) {
@@ -60,7 +56,7 @@ SelectionToolbar::SelectionToolbar(QTextEdit& view, EditorController& controller
       controller_(controller),
       commands_(commands),
       texts_(texts),
-      settle_(toolbarTimers(controller), [this] { refresh(); }) {
+      settle_(editorTimers(controller), [this] { refresh(); }) {
   formatSubscription_ = controller_.watchFormatState([this](const EditorFormatState&) {
     if (isShown()) refresh();
   });
@@ -83,8 +79,7 @@ void SelectionToolbar::selectionChanged() {
 }
 
 void SelectionToolbar::build() {
-  QWidget* window = view_.window();
-  QWidget* overlay = window == &view_ ? view_.viewport() : window;
+  QWidget* overlay = editorOverlay(view_);
   auto* toolbar = new kits::TyToolbar;
   for (const ButtonInfo& info : buttons()) {
     if (info.id == SelectionToolbarButton::highlight || info.id == SelectionToolbarButton::turnInto) {

@@ -9,18 +9,15 @@
 
 #include "editor/engine/block_save_queue.h"
 #include "editor/engine/editor_controller.h"
-#include "editor/input/suggestions/page_suggestions.h"
 #include "editor/input/ui/mention_menu_view.h"
 #include "editor/input/ui/slash_menu_view.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/page_editor_view.h"
-#include "search/search_pages.h"
-#include "search/search_repository.h"
-#include "search/search_source.h"
 #include "store/pages/create_page.h"
 #include "store/pages_fixture.h"
 #include "store/write/block_store.h"
 #include "store/write/save_blocks.h"
+#include "../store_suggestions.h"
 #include "x11_tools.h"
 
 namespace vellumo {
@@ -47,10 +44,7 @@ class X11MenusTest : public testing::PagesTest {
     }
     PagesTest::SetUp();
     saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, *stamps);
-    repository = std::make_unique<SearchRepository>(*context);
-    searchPages = std::make_unique<SearchPages>(*repository);
-    source = std::make_unique<StoreSearchSource>(*searchPages, *context);
-    suggestions = std::make_unique<PageSuggestions>(*source);
+    search = std::make_unique<testing::StoreSuggestions>(*context);
     creator = std::make_unique<CreatePage>(*pages, *unitOfWork);
     journal = makePage("Journal");
     harbour = makePage("Harbour plan");
@@ -77,7 +71,9 @@ class X11MenusTest : public testing::PagesTest {
         QtTimerSource::instance());
     queue->attach(controller->changes());
     PageEditorCallbacks callbacks;
-    callbacks.pageSuggestions = [this](QString query) { return suggestions->call(std::move(query), journal.uid); };
+    callbacks.pageSuggestions = [this](QString query) {
+      return search->suggestions.call(std::move(query), journal.uid);
+    };
     callbacks.loadLinkedPages = [](std::vector<std::string>) { return x11TitlesKnown(); };
     callbacks.createPage = [this](QString title, bool subpage) {
       return x11CreatePage(creator.get(), journal.uid, std::move(title), subpage);
@@ -101,10 +97,7 @@ class X11MenusTest : public testing::PagesTest {
   }
 
   std::unique_ptr<SaveBlocks> saver;
-  std::unique_ptr<SearchRepository> repository;
-  std::unique_ptr<SearchPages> searchPages;
-  std::unique_ptr<StoreSearchSource> source;
-  std::unique_ptr<PageSuggestions> suggestions;
+  std::unique_ptr<testing::StoreSuggestions> search;
   std::unique_ptr<CreatePage> creator;
   Page journal;
   Page harbour;
