@@ -74,6 +74,8 @@ BlockGutter::~BlockGutter() {
   delete slash_.data();
 }
 
+SlashMenuView* BlockGutter::slashMenu() const { return slash_.data(); }
+
 void BlockGutter::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled) closeSlashMenu();

@@ -56,7 +56,7 @@ class BlockGutter final : public QObject {
   kits::TyIconButton* addButton() const { return add_; }
   kits::TyIconButton* handle() const { return handle_; }
   QWidget* dropLine() const { return dropLine_; }
-  SlashMenuView* slashMenu() const { return slash_; }
+  SlashMenuView* slashMenu() const;
   BlockGutterHover& hover() { return hover_; }
   // Places the buttons again (after a scroll, a resize or an edit).
   void place();
