@@ -48,6 +48,7 @@ void BM_GutterDropTargetPerMove(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kGutterBenchSteps);
+  state.counters["blocks_on_screen"] = double(view.gutter().visibleBlocks().size());
 }
 BENCHMARK(BM_GutterDropTargetPerMove)->Unit(benchmark::kMicrosecond);
 

@@ -101,8 +101,20 @@ std::vector<GutterBlock> BlockGutter::visibleBlocks() const {
   QAbstractTextDocumentLayout* layout = document.documentLayout();
   const double offset = view_.verticalScrollBar()->value();
   const int height = view_.viewport()->height();
-  const int first = layout->hitTest(QPointF(0, offset), Qt::FuzzyHit);
-  for (QTextBlock block = document.findBlock(std::max(first, 0)); block.isValid(); block = block.next()) {
+  // The first block reaching below the top of the screen, by a binary
+  // search over the blocks' rectangles, so a long page costs only the
+  // blocks shown.
+  int low = 0;
+  int high = document.blockCount() - 1;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (layout->blockBoundingRect(document.findBlockByNumber(middle)).bottom() <= offset) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  for (QTextBlock block = document.findBlockByNumber(low); block.isValid(); block = block.next()) {
     if (!block.isVisible()) continue;
     const QRectF rect = layout->blockBoundingRect(block);
     if (rect.top() - offset > height) break;
