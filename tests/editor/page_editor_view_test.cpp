@@ -41,6 +41,7 @@ class PageEditorViewTest : public ::testing::Test {
       return std::nullopt;
     };
     callbacks.openPage = [this](const std::string& uid, bool newTab) { opened.emplace_back(uid, newTab); };
+    callbacks.openUrl = [this](const QUrl& url) { urls.push_back(url.toString().toStdString()); };
     callbacks.inlineMenuKey = [this](int key) {
       menuKeys.push_back(key);
       return menuTakesKeys;
@@ -80,6 +81,7 @@ class PageEditorViewTest : public ::testing::Test {
   ChangeStream<BlockChangeBatch>::Subscription subscription;
   std::vector<BlockChangeBatch> batches;
   std::vector<std::pair<std::string, bool>> opened;
+  std::vector<std::string> urls;
   std::vector<int> menuKeys;
   bool menuTakesKeys = true;
 };
@@ -141,7 +143,8 @@ TEST_F(PageEditorViewTest, ReadModeEditsNothingAndSwitchesBack) {
 TEST_F(PageEditorViewTest, InlineQueryKeysGoToTheMenuFirst) {
   open({storedBlock("b1", "a0", "paragraph", "Hello")});
   placeCaret(0, 5);
-  controller->setActiveQuery(InlineQuery{});
+  // A query no menu of the view answers (an empty page-link query offers no rows).
+  controller->setActiveQuery(InlineQuery{.kind = InlineQuery::Kind::mention});
   QTest::keyClick(view.get(), Qt::Key_Down);
   QTest::keyClick(view.get(), Qt::Key_Return);
   EXPECT_EQ(menuKeys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return}));
@@ -219,6 +222,42 @@ TEST_F(PageEditorViewTest, MentionsOpenOnTheChipButNotAtItsEdge) {
   click(QPointF((left + right) / 2, middle));
   click(QPointF((left + right) / 2, middle), Qt::ControlModifier);
   EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>>{{kAlpha, false}, {kAlpha, true}}));
+}
+
+TEST_F(PageEditorViewTest, LinksOpenOnAPrimaryClickWhileEditingAndOnAClickWhenReading) {
+  const std::string pageLink = "vellumo://page/" + kAlpha;
+  const struct {
+    bool readOnly;
+    Qt::KeyboardModifiers modifiers;
+    std::string link;
+    std::vector<std::string> urls;
+    std::vector<std::pair<std::string, bool>> pages;
+    bool caretMoved;
+  } cases[] = {
+      {false, Qt::NoModifier, "https://example.com/a", {}, {}, true},
+      {false, Qt::ControlModifier, "https://example.com/a", {"https://example.com/a"}, {}, false},
+      {true, Qt::NoModifier, "mailto:ann@example.com", {"mailto:ann@example.com"}, {}, false},
+      {false, Qt::ControlModifier, pageLink, {}, {{kAlpha, false}}, false},
+      {true, Qt::ControlModifier, pageLink, {}, {{kAlpha, true}}, false},
+  };
+  for (const auto& c : cases) {
+    urls.clear();
+    opened.clear();
+    open({withRuns(storedBlock("l1", "a0", "paragraph", ""),
+                   (R"([{"t":"Go "},{"t":"there","l":")" + c.link + R"("},{"t":" now"}])").c_str())},
+         PageEditorConfig{.readOnly = c.readOnly});
+    placeCaret(0, 0);
+    const QTextBlock block = blockAt(0);
+    const QTextLine line = block.layout()->lineAt(0);
+    const QPointF origin = block.layout()->position();
+    click(QPointF(origin.x() + (line.cursorToX(4) + line.cursorToX(6)) / 2, origin.y() + line.y() + line.height() / 2),
+          c.modifiers);
+    EXPECT_EQ(urls, c.urls) << c.link;
+    EXPECT_EQ(opened, c.pages) << c.link;
+    if (!c.readOnly) {
+      EXPECT_EQ(view->textCursor().position() != block.position(), c.caretMoved) << c.link;
+    }
+  }
 }
 
 TEST_F(PageEditorViewTest, StylesheetIsBuiltOnlyForANewKey) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 
 #include "search/search_text.h"
 
@@ -33,6 +34,16 @@ bool slashWordPrefixHit(const std::vector<QString>& terms, const QString& q) {
 }
 
 }  // namespace
+
+InlineMenuKey inlineMenuKeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Down: return InlineMenuKey::down;
+    case Qt::Key_Up: return InlineMenuKey::up;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return InlineMenuKey::enter;
+    default: return InlineMenuKey::other;
+  }
+}
 
 std::vector<SlashAction> SlashMenuState::filter(const QString& query, const TextLookup& texts) {
   const QString q = SearchText::normalize(query.trimmed());

@@ -28,10 +28,17 @@ struct InlineMenuRow {
   QString text;
   int index = -1;
   bool highlighted = false;
+  // A second line under the text (the page-link menu's page path).
+  QString subtitle;
+  // The icon value drawn before the text (a page's icon); none: the menu's own icon.
+  std::optional<QString> iconValue;
 };
 
 // The keys an inline menu reacts to.
 enum class InlineMenuKey { down, up, enter, other };
+
+// The menu key of a Qt key code (arrows, Return and the keypad's Enter).
+InlineMenuKey inlineMenuKeyOf(int qtKey);
 
 class SlashMenuState {
  public:

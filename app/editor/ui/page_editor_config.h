@@ -6,11 +6,20 @@
 #include <optional>
 #include <string>
 
+#include <QCoroTask>
 #include <QKeyEvent>
 #include <QString>
+#include <QUrl>
 
 #include "attachments/ui/attachment_block_view.h"
+#include "editor/input/block_menu_texts.h"
+#include "editor/input/inline_menu_texts.h"
+#include "editor/input/mention_menu_state.h"
+#include "editor/input/selection_toolbar_texts.h"
+#include "editor/input/slash_action_runner.h"
 #include "editor/view/block_spoken_text.h"
+
+class QWidget;
 
 namespace vellumo {
 
@@ -32,6 +41,9 @@ struct PageEditorTexts {
   QString unsupportedBlock = QStringLiteral("Block not supported in this version");
   QString expand = QStringLiteral("Expand");
   QString collapse = QStringLiteral("Collapse");
+  InlineMenuTexts menus = InlineMenuTexts::english();
+  SelectionToolbarTexts toolbar = SelectionToolbarTexts::english();
+  BlockMenuTexts blockMenu = BlockMenuTexts::english();
 };
 
 struct PageEditorCallbacks {
@@ -41,6 +53,9 @@ struct PageEditorCallbacks {
   std::function<std::optional<QString>(const std::string& pageUid)> iconOf;
   std::function<void(const std::string& pageUid, bool newTab)> openPage;
   std::function<void(const std::string& pageUid)> showMentionPreview;
+  // Opens a web or mail address of a link in another application (the
+  // app's UrlOpener); a page's own link opens through openPage instead.
+  std::function<void(const QUrl& url)> openUrl;
   // Offered every key before the editor's table; true takes it (edit mode only).
   std::function<bool(QKeyEvent&)> handleKey;
   // Arrow up and down and Enter while an inline query is open: true when an
@@ -48,6 +63,25 @@ struct PageEditorCallbacks {
   std::function<bool(int key)> inlineMenuKey;
   // The view of an image or file block, shown over the block's slot.
   AttachmentBlockFactory attachmentBlock;
+  // The highlight colours, anchored at the selection toolbar's button.
+  std::function<void(QWidget* anchor)> pickHighlight;
+  // The slash menu's actions that are more than a block (a subpage, a
+  // collection, files, pictures, today's date).
+  SlashCommands slashCommands;
+  // The pages the "[[" menu suggests for the typed query; none: the menu
+  // only offers to create a page.
+  MentionMenuState::Loader pageSuggestions;
+  // Makes the titles of these pages known to the chips; true when one of
+  // them was not known before.
+  std::function<QCoro::Task<bool>(std::vector<std::string> pageUids)> loadLinkedPages;
+  // Creates a page with this title, under the page being edited when
+  // `subpage`; its uid, or none when it failed (the callback tells the user).
+  std::function<QCoro::Task<std::optional<std::string>>(QString title, bool subpage)> createPage;
+  // Creates an empty collection under the page being edited; its uid, or
+  // none when it failed (the callback tells the user).
+  std::function<QCoro::Task<std::optional<std::string>>()> createCollection;
+  // Stores the page's pending changes; false when that failed.
+  std::function<QCoro::Task<bool>()> flush;
 };
 
 }  // namespace vellumo

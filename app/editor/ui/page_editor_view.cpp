@@ -9,8 +9,15 @@
 #include "editor/document/block_geometry.h"
 #include "editor/ui/attachment_slots.h"
 #include "editor/document/document_nodes.h"
+#include "editor/input/link_target.h"
+#include "editor/input/typing_reactions.h"
+#include "editor/input/ui/editor_input_filter.h"
 #include "editor/ui/block_decorations.h"
+#include "editor/ui/block_gutter.h"
+#include "editor/ui/inline_menus.h"
+#include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_object_handler.h"
+#include "editor/ui/selection_toolbar.h"
 #include "editor/ui/text_edit_binding.h"
 #include "editor/view/annotation_colors.h"
 #include "editor/view/editor_key_table.h"
@@ -46,11 +53,30 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   connect(this, &QTextEdit::cursorPositionChanged, this,
           [this] { setAccessibleDescription(spokenTextOfCurrentBlock()); });
   connect(&document, &QTextDocument::contentsChanged, this, &PageEditorView::keepCaretVisible);
+  reactions_ = std::make_unique<TypingReactions>(controller_, controller_.host().markdownShortcuts);
+  inputFilter_ = std::make_unique<EditorInputFilter>(*this, controller_, *reactions_);
+  const auto mentionsLoaded = [this] {
+    ++mentionRevision_;
+    const PageStylesheetKey& old = styler_->stylesheet().key();
+    rebuildStylesheet(keyFor(old.theme, old.dark, old.fontFamily));
+  };
+  commands_ = std::make_unique<PageEditorCommands>(*this, controller_, callbacks_, texts_, mentionsLoaded);
+  menus_ = std::make_unique<InlineMenus>(*this, controller_, callbacks_, texts_.menus, mentionsLoaded,
+                                         [this] { return commands_->slashCommands(); });
+  toolbar_ = std::make_unique<SelectionToolbar>(*this, controller_, *commands_, texts_.toolbar);
+  connect(this, &QTextEdit::selectionChanged, this, [this] { toolbar_->selectionChanged(); });
+  gutter_ = std::make_unique<BlockGutter>(*this, controller_, *commands_, texts_);
+  connect(&document, &QTextDocument::contentsChanged, this, [this] { gutter_->place(); });
   applyPalette();
   applyMode();
 }
 
 PageEditorView::~PageEditorView() {
+  gutter_.reset();
+  toolbar_.reset();
+  menus_.reset();
+  commands_.reset();
+  inputFilter_.reset();
   flashSubscription_ = {};
   objects_->setSlotHeights({});
   delete attachments_;
@@ -63,7 +89,7 @@ PageStylesheetKey PageEditorView::keyFor(const kits::FwTheme& theme, bool dark, 
   return PageStylesheetKey{.theme = theme,
                            .dark = dark,
                            .textScale = config_.textScale,
-                           .revision = config_.revision,
+                           .revision = config_.revision + mentionRevision_,
                            .fontFamily = family,
                            .boxSize = config_.boxSize};
 }
@@ -100,6 +126,9 @@ void PageEditorView::applyMode() {
   // a caret, and a read page has none.
   setTextInteractionFlags(config_.readOnly ? Qt::TextSelectableByMouse : Qt::TextEditorInteraction);
   setAccessibleName(QStringLiteral("vellumo-page-") + QString::fromStdString(controller_.pageUid()));
+  if (menus_) menus_->setEnabled(!config_.readOnly);
+  if (toolbar_) toolbar_->setEnabled(!config_.readOnly);
+  if (gutter_) gutter_->setEnabled(!config_.readOnly);
 }
 
 void PageEditorView::applyPalette() {
@@ -166,6 +195,7 @@ bool PageEditorView::handleKey(QKeyEvent& event) {
       return true;
     }
     const bool menuKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (menuKey && menus_->handleKey(event)) return true;
     if (menuKey && callbacks_.inlineMenuKey && callbacks_.inlineMenuKey(key)) return true;
   }
   if (callbacks_.handleKey && callbacks_.handleKey(event)) return true;
@@ -250,10 +280,30 @@ bool PageEditorView::clickedMention(const QPoint& viewportPoint, Qt::KeyboardMod
   return false;
 }
 
+bool PageEditorView::clickedLink(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers) {
+  if (!config_.readOnly && !EditorKeyTable::isPrimary(modifiers)) return false;
+  const QString href = anchorAt(viewportPoint);
+  if (href.isEmpty()) return false;
+  if (const auto uid = PageLink::uidOf(href)) {
+    if (callbacks_.openPage) callbacks_.openPage(*uid, config_.readOnly && EditorKeyTable::isPrimary(modifiers));
+    return true;
+  }
+  const QUrl url(href);
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
+    return false;
+  }
+  if (callbacks_.openUrl) callbacks_.openUrl(url);
+  return true;
+}
+
 bool PageEditorView::pressedDecoration(QMouseEvent& event) {
   if (event.button() != Qt::LeftButton) return false;
   const QPoint point = event.position().toPoint();
-  if (!handleClick(toDocument(point), event.modifiers()) && !clickedMention(point, event.modifiers())) return false;
+  if (!handleClick(toDocument(point), event.modifiers()) && !clickedMention(point, event.modifiers()) &&
+      !clickedLink(point, event.modifiers())) {
+    return false;
+  }
   event.accept();
   return true;
 }
@@ -299,11 +349,31 @@ void PageEditorView::paintEvent(QPaintEvent* event) {
 void PageEditorView::focusInEvent(QFocusEvent* event) {
   controller_.setFocused(true);
   QTextEdit::focusInEvent(event);
+  toolbar_->focusChanged();
+  gutter_->place();
 }
+
+void PageEditorView::dismissSelectionToolbar() { toolbar_->dismiss(); }
 
 void PageEditorView::focusOutEvent(QFocusEvent* event) {
   controller_.setFocused(false);
   QTextEdit::focusOutEvent(event);
+  toolbar_->focusChanged();
+  gutter_->place();
+}
+
+void PageEditorView::resizeEvent(QResizeEvent* event) {
+  QTextEdit::resizeEvent(event);
+  menus_->place();
+  toolbar_->place();
+  gutter_->place();
+}
+
+void PageEditorView::scrollContentsBy(int dx, int dy) {
+  QTextEdit::scrollContentsBy(dx, dy);
+  menus_->place();
+  toolbar_->place();
+  gutter_->place();
 }
 
 QString PageEditorView::spokenTextOfCurrentBlock() const {

@@ -22,9 +22,15 @@
 namespace vellumo {
 
 class AttachmentSlots;
+class BlockGutter;
+class EditorInputFilter;
+class InlineMenus;
+class PageEditorCommands;
 class PageObjectHandler;
 class PageStyler;
+class SelectionToolbar;
 class TextEditBinding;
+class TypingReactions;
 
 class PageEditorView final : public QTextEdit {
   Q_OBJECT
@@ -54,6 +60,16 @@ class PageEditorView final : public QTextEdit {
   void setViewportInsets(int side) { setViewportMargins(side, 0, side, 0); }
   // How often the stylesheet was built (the view's first build counts).
   int stylesheetBuilds() const { return stylesheetBuilds_; }
+  // The "/" and "[[" menus that follow the typed query.
+  InlineMenus& inlineMenus() { return *menus_; }
+  // Subpage and collection blocks, the block-type menu, the link popover.
+  PageEditorCommands& commands() { return *commands_; }
+  // The "+" and handle beside the block under the pointer.
+  BlockGutter& gutter() { return *gutter_; }
+  // The formatting bar over a text selection.
+  SelectionToolbar& selectionToolbar() { return *toolbar_; }
+  // Escape over a selection: the toolbar goes until the selection changes.
+  void dismissSelectionToolbar();
 
   // The key table, the inline menu keys and the host's keys; true when one
   // of them took the key (the text field's own handling is skipped).
@@ -71,6 +87,8 @@ class PageEditorView final : public QTextEdit {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   PageStylesheetKey keyFor(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family) const;
@@ -85,6 +103,9 @@ class PageEditorView final : public QTextEdit {
   QPointF toDocument(const QPoint& viewportPoint) const;
   bool handleClick(const QPointF& point, Qt::KeyboardModifiers modifiers);
   bool clickedMention(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers);
+  // A link opens on a click in read mode and on a click with the primary
+  // modifier while editing (a plain click places the caret).
+  bool clickedLink(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers);
 
   EditorController& controller_;
   PageEditorConfig config_;
@@ -93,6 +114,14 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<TextEditBinding> binding_;
   std::unique_ptr<PageStyler> styler_;
   std::unique_ptr<PageObjectHandler> objects_;
+  std::unique_ptr<TypingReactions> reactions_;
+  std::unique_ptr<EditorInputFilter> inputFilter_;
+  std::unique_ptr<PageEditorCommands> commands_;
+  std::unique_ptr<InlineMenus> menus_;
+  std::unique_ptr<SelectionToolbar> toolbar_;
+  std::unique_ptr<BlockGutter> gutter_;
+  // Raised when a picked page's title became known (added to the config's).
+  int mentionRevision_ = 0;
   AttachmentSlots* attachments_ = nullptr;  // a child
   ChangeStream<std::optional<FlashTarget>>::Subscription flashSubscription_;
   QVariantAnimation flashFade_;

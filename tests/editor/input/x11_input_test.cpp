@@ -22,25 +22,15 @@
 #include "store/write/save_blocks.h"
 #include "store/write_path_fixture.h"
 #include "support/temp_folder.h"
+#include "x11_tools.h"
 
 namespace vellumo {
 namespace {
 
 using testing::awaitTask;
+using testing::runTool;
 
 const std::string kPlans = "0123456789abcdef0123456789abcdef";
-
-// Runs a program to its end while the event loop goes on (the window gets
-// the keys, the clipboard answers); its standard output.
-QString runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForStarted()) return {};
-  if (!input.isEmpty()) process.write(input);
-  process.closeWriteChannel();
-  for (int waited = 0; process.state() != QProcess::NotRunning && waited < 20000; waited += 10) QTest::qWait(10);
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 class X11InputTest : public testing::WritePathTest {
  protected:

@@ -13,11 +13,10 @@
 #include "kits/fenwyk/fw_icons.h"
 
 class QKeyEvent;
-class QScrollArea;
 
 namespace vellumo {
 
-class SlashMenuRowsView;
+class InlineMenuList;
 
 class SlashMenuView final : public QWidget {
  public:
@@ -36,13 +35,11 @@ class SlashMenuView final : public QWidget {
   bool handleKey(const QKeyEvent& event);
 
  private:
-  friend class SlashMenuRowsView;
   void refresh();
 
   SlashMenuState state_;
   std::function<void(SlashAction)> pick_;
-  QScrollArea* scroll_ = nullptr;
-  SlashMenuRowsView* rows_ = nullptr;
+  InlineMenuList* list_ = nullptr;
 };
 
 }  // namespace vellumo

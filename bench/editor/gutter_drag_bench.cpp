@@ -1,0 +1,80 @@
+// A gutter drag over a 5,000-block page against a bare QTextEdit in the same
+// run. Each iteration moves the pointer down the shown screen in 30 steps;
+// the gutter's side takes the laid-out blocks on screen and the drop target
+// at each step (what a drag does per pointer move), the bare side asks the
+// same QTextEdit layout which block is under the pointer.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <memory>
+
+#include "editor/engine/editor_controller.h"
+#include "editor/input/block_gutter_rules.h"
+#include "editor/ui/block_gutter.h"
+#include "editor/ui/page_editor_view.h"
+#include "mixed_page.h"
+
+namespace {
+
+using namespace vellumo;
+
+constexpr int kGutterBenchBlocks = 5000;
+constexpr int kGutterBenchSteps = 30;
+constexpr int kGutterBenchWidth = 760;
+constexpr int kGutterBenchHeight = 900;
+
+void showScrolledToTheMiddle(QTextEdit& edit) {
+  edit.resize(kGutterBenchWidth, kGutterBenchHeight);
+  edit.show();
+  QCoreApplication::processEvents();
+  edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
+  QCoreApplication::processEvents();
+}
+
+void BM_GutterDropTargetPerMove(benchmark::State& state) {
+  EditorController controller("page", EditorHost{}, SystemClock::instance());
+  controller.load(bench::mixedPage(kGutterBenchBlocks));
+  PageEditorView view(controller, {}, {});
+  showScrolledToTheMiddle(view);
+  for (auto _ : state) {
+    for (int step = 0; step < kGutterBenchSteps; ++step) {
+      const double y = kGutterBenchHeight * (step + 0.5) / kGutterBenchSteps;
+      benchmark::DoNotOptimize(BlockGutterRules::dropTarget(view.gutter().visibleBlocks(), y));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kGutterBenchSteps);
+  state.counters["blocks_on_screen"] = double(view.gutter().visibleBlocks().size());
+}
+BENCHMARK(BM_GutterDropTargetPerMove)->Unit(benchmark::kMicrosecond);
+
+void BM_BareBlockUnderPointerPerMove(benchmark::State& state) {
+  QTextEdit edit;
+  edit.setPlainText(bench::plainTextOf(bench::mixedPage(kGutterBenchBlocks)));
+  showScrolledToTheMiddle(edit);
+  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+  for (auto _ : state) {
+    for (int step = 0; step < kGutterBenchSteps; ++step) {
+      const double y = kGutterBenchHeight * (step + 0.5) / kGutterBenchSteps + edit.verticalScrollBar()->value();
+      const int position = layout->hitTest(QPointF(40, y), Qt::FuzzyHit);
+      benchmark::DoNotOptimize(edit.document()->findBlock(position).blockNumber());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kGutterBenchSteps);
+}
+BENCHMARK(BM_BareBlockUnderPointerPerMove)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
