@@ -308,12 +308,12 @@ TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsT
   EXPECT_TRUE(services.get<IncomingLinksService>()->started());
 }
 
-struct RecordingLock final : AppLockLifecycle {
+struct RegistryRecordingLock final : AppLockLifecycle {
   std::vector<AppLifecycleState> seen;
   void onLifecycleChanged(AppLifecycleState state) override { seen.push_back(state); }
 };
 
-struct CountingWake final : SyncWake {
+struct RegistryCountingWake final : SyncWake {
   int wakes = 0;
   void wake() override { ++wakes; }
 };
@@ -332,8 +332,8 @@ TEST_F(ServiceRegistryTest, TheCompositionHandsTheLifecycleToTheRegisteredLockAn
   }
   EXPECT_TRUE(log.entries().empty());
 
-  auto lock = std::make_shared<RecordingLock>();
-  auto wake = std::make_shared<CountingWake>();
+  auto lock = std::make_shared<RegistryRecordingLock>();
+  auto wake = std::make_shared<RegistryCountingWake>();
   {
     ServiceLocator::ReplacementWindow replacing(services);
     services.registerSingleton<AppLockLifecycle>(lock);
