@@ -41,7 +41,7 @@ struct EditorSettings {
 };
 
 // A page an open document links to or mentions, as the editor shows it.
-struct LinkedPage {
+struct DocumentLinkedPage {
   std::string uid;
   std::string title;
   bool trashed = false;
@@ -72,7 +72,7 @@ class OpenEditorCache {
 
   struct Services {
     std::function<QCoro::Task<std::vector<Block>>(std::string pageUid)> blocksOf;
-    std::function<QCoro::Task<std::vector<LinkedPage>>(std::vector<std::string> uids)> pagesByUids;
+    std::function<QCoro::Task<std::vector<DocumentLinkedPage>>(std::vector<std::string> uids)> pagesByUids;
     BlockSaveQueue::SaveOperation save;
     ReadingPositions* readingPositions = nullptr;
     std::function<std::shared_ptr<PerfSpan>()> startPageOpenTrace;
