@@ -67,12 +67,11 @@ TEST(HandOverTargetTest, WorkStillQueuedWhenTheTargetGoesIsDroppedAndReleased) {
 }
 
 TEST(HandOverTargetTest, ItsOwnOtherEventsKeepTheirUsualHandling) {
-  auto* target = new HandOverTarget();
-  bool deleted = false;
-  QObject::connect(target, &QObject::destroyed, [&] { deleted = true; });
-  target->deleteLater();
-  runEventsUntil([&] { return deleted; });
-  EXPECT_TRUE(deleted);
+  HandOverTarget target;
+  bool called = false;
+  QMetaObject::invokeMethod(&target, [&] { called = true; }, Qt::QueuedConnection);
+  runEventsUntil([&] { return called; });
+  EXPECT_TRUE(called);
 }
 
 }  // namespace

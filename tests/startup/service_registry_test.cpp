@@ -319,16 +319,16 @@ struct RegistryCountingWake final : SyncWake {
 };
 
 TEST_F(ServiceRegistryTest, TheCompositionHandsTheLifecycleToTheRegisteredLockAndWakesTheRegisteredSync) {
-  using State = AppLifecycleState;
+  using Lifecycle = AppLifecycleState;
   registerModules();
   testing::LogCapture log;
   {
     // With the registrations as they are, a resume reaches the lock-off
     // handler and the engine's wake, which has no session to wake.
     AppComposition composition(services);
-    composition.lifecycle().onLifecycleChanged(State::paused);
-    composition.lifecycle().onLifecycleChanged(State::resumed);
-    EXPECT_EQ(composition.lifecycle().lastState(), State::resumed);
+    composition.lifecycle().onLifecycleChanged(Lifecycle::paused);
+    composition.lifecycle().onLifecycleChanged(Lifecycle::resumed);
+    EXPECT_EQ(composition.lifecycle().lastState(), Lifecycle::resumed);
   }
   EXPECT_TRUE(log.entries().empty());
 
@@ -340,11 +340,11 @@ TEST_F(ServiceRegistryTest, TheCompositionHandsTheLifecycleToTheRegisteredLockAn
     services.registerFactory<SyncWake>([wake](ServiceLocator&) { return wake; });
   }
   AppComposition composition(services);
-  for (State state : {State::resumed, State::inactive, State::hidden, State::resumed, State::resumed, State::detached}) {
+  for (Lifecycle state : {Lifecycle::resumed, Lifecycle::inactive, Lifecycle::hidden, Lifecycle::resumed, Lifecycle::resumed, Lifecycle::detached}) {
     composition.lifecycle().onLifecycleChanged(state);
   }
-  EXPECT_EQ(lock->seen, (std::vector<State>{State::resumed, State::inactive, State::hidden, State::resumed,
-                                            State::detached}));
+  EXPECT_EQ(lock->seen, (std::vector<Lifecycle>{Lifecycle::resumed, Lifecycle::inactive, Lifecycle::hidden, Lifecycle::resumed,
+                                            Lifecycle::detached}));
   EXPECT_EQ(wake->wakes, 2);
   EXPECT_TRUE(log.entries().empty());
 }
