@@ -11,10 +11,13 @@
 #   test, tools/check_layering, checks it).
 #
 # vellumo_test(<name> SOURCES ... [DEPS ...] [GUI | OWN_MAIN])
-#   A GoogleTest program run by CTest, one CTest case per test. GUI tests get
-#   a QApplication on the offscreen platform, others a QCoreApplication;
-#   OWN_MAIN programs bring their own main (a test of the application object).
-#   A test sees the headers of every subsystem below the ones it links.
+#   GoogleTest tests run by CTest, one CTest case per test. GUI tests get a
+#   QApplication on the offscreen platform, others a QCoreApplication; the
+#   sources join their folder's program of that kind (see
+#   _vellumo_folder_program below), and `test_<name>` builds that program.
+#   OWN_MAIN tests bring their own main (a test of the application object)
+#   and are a program `test_<name>` of their own. A test sees the headers of
+#   every subsystem below the ones it links.
 #
 # vellumo_bench(<name> SOURCES ... [DEPS ...])
 #   A Google Benchmark program; not part of CTest.
@@ -104,8 +107,8 @@ function(_vellumo_unity target)
   if(NOT VELLUMO_UNITY)
     return()
   endif()
-  # A target of one source (most test programs) gains nothing from a batch,
-  # and compiled as itself it shares ccache entries with non-unity builds.
+  # A target of one source gains nothing from a batch, and compiled as itself
+  # it shares ccache entries with non-unity builds.
   get_target_property(listed ${target} SOURCES)
   list(FILTER listed INCLUDE REGEX "\\.cpp$")
   list(LENGTH listed count)
@@ -160,26 +163,136 @@ endfunction()
 
 function(vellumo_test name)
   cmake_parse_arguments(ARG "GUI;OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
-  set(target test_${name})
-  add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS} ${VELLUMO_TEST_OPTIMIZATION})
-  _vellumo_unity(${target})
   if(ARG_OWN_MAIN)
-    set(main "")
-  elseif(ARG_GUI)
-    set(main vellumo_test_main_gui)
-  else()
-    set(main vellumo_test_main)
+    set(target test_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    _vellumo_test_program(${target} "")
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    _vellumo_unity(${target})
+    _vellumo_discover_tests(${target})
+    return()
   endif()
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} ${main} vellumo_test_support GTest::gmock)
+  _vellumo_folder_program("${ARG_GUI}" program)
+  target_sources(${program} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+  # test_<name> stays a target of its own: what a folder's list sets on it
+  # (definitions, options, include folders, libraries, dependencies, exports)
+  # is handed to its sources and its folder's program once the folder is read.
+  # Building it builds that program.
+  set(holder test_${name})
+  add_library(${holder} OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_holder.cpp)
+  set(sources)
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    list(APPEND sources ${path})
+  endforeach()
+  set_target_properties(${holder} PROPERTIES EXCLUDE_FROM_ALL ON AUTOMOC OFF
+    VELLUMO_TEST_PROGRAM ${program} VELLUMO_TEST_SOURCES "${sources}")
+  foreach(property IN LISTS _VELLUMO_HANDED_ON)
+    get_target_property(initial ${holder} ${property})
+    if(NOT initial)
+      set(initial "")
+    endif()
+    set_property(TARGET ${holder} PROPERTY VELLUMO_INITIAL_${property} "${initial}")
+  endforeach()
+  add_dependencies(${holder} ${program})
+  set_property(DIRECTORY APPEND PROPERTY VELLUMO_TEST_HOLDERS ${holder})
+endfunction()
+
+# What a test's own target may carry that its sources or program take over.
+set(_VELLUMO_HANDED_ON COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+
+# Test programs: each folder's tests are compiled into one program per kind
+# (tests_<folder> for QCoreApplication tests, tests_<folder>_gui for widget
+# tests), so that a unity build compiles them in batches and the folder links
+# once. CTest still lists every test under its own name
+# (`ctest -R Suite.Name`); a single test runs with
+# `tests_<folder> --gtest_filter=Suite.Name`. Each test runs in a process of
+# its own, so tests of one program share no state. The file-local names of a
+# folder's test files share a batch like those of a library's sources.
+function(_vellumo_test_program target main)
+  target_compile_options(${target} PRIVATE ${VELLUMO_WARNINGS} ${VELLUMO_TEST_OPTIMIZATION})
+  target_link_libraries(${target} PRIVATE ${main} vellumo_test_support GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY VELLUMO_PROGRAMS ${target})
   if(VELLUMO_PCH)
     target_precompile_headers(${target} REUSE_FROM vellumo_pch_test)
   endif()
+endfunction()
+
+function(_vellumo_discover_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(_vellumo_folder_program gui out)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" folder "${folder}")
+  if(folder STREQUAL "")
+    set(folder main)
+  endif()
+  if(gui)
+    set(target tests_${folder}_gui)
+    set(main vellumo_test_main_gui)
+  else()
+    set(target tests_${folder})
+    set(main vellumo_test_main)
+  endif()
+  if(NOT TARGET ${target})
+    add_executable(${target})
+    _vellumo_test_program(${target} ${main})
+    get_property(programs DIRECTORY PROPERTY VELLUMO_TEST_FOLDER_PROGRAMS)
+    if(NOT programs)
+      cmake_language(DEFER CALL _vellumo_finish_test_folder)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY VELLUMO_TEST_FOLDER_PROGRAMS ${target})
+  endif()
+  set(${out} ${target} PARENT_SCOPE)
+endfunction()
+
+# Run at the end of a test folder's list: hands what each test's own target
+# was given on to its sources (a source with definitions of its own is
+# compiled outside the batches) and to its program.
+function(_vellumo_finish_test_folder)
+  get_property(holders DIRECTORY PROPERTY VELLUMO_TEST_HOLDERS)
+  foreach(holder IN LISTS holders)
+    get_target_property(program ${holder} VELLUMO_TEST_PROGRAM)
+    get_target_property(sources ${holder} VELLUMO_TEST_SOURCES)
+    foreach(property IN LISTS _VELLUMO_HANDED_ON)
+      get_target_property(values ${holder} ${property})
+      get_target_property(initial ${holder} VELLUMO_INITIAL_${property})
+      if(NOT values)
+        continue()
+      endif()
+      foreach(value IN LISTS initial)
+        list(REMOVE_ITEM values "${value}")
+      endforeach()
+      if(values)
+        set_property(SOURCE ${sources} APPEND PROPERTY ${property} ${values})
+      endif()
+    endforeach()
+    get_target_property(libraries ${holder} LINK_LIBRARIES)
+    if(libraries)
+      target_link_libraries(${program} PRIVATE ${libraries})
+    endif()
+    get_target_property(dependencies ${holder} MANUALLY_ADDED_DEPENDENCIES)
+    if(dependencies)
+      list(REMOVE_ITEM dependencies ${program})
+      if(dependencies)
+        add_dependencies(${program} ${dependencies})
+      endif()
+    endif()
+    get_target_property(exports ${holder} ENABLE_EXPORTS)
+    if(exports)
+      set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
+    endif()
+  endforeach()
+  get_property(programs DIRECTORY PROPERTY VELLUMO_TEST_FOLDER_PROGRAMS)
+  foreach(program IN LISTS programs)
+    _vellumo_unity(${program})
+    _vellumo_discover_tests(${program})
+  endforeach()
 endfunction()
 
 function(vellumo_bench name)

@@ -1,6 +1,5 @@
 #include "diagnostics/telemetry.h"
 
-#include <QMetaObject>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -126,15 +125,12 @@ void Telemetry::onLogEntry(const LogEntry& entry) {
       breadcrumbFromLog(entry);
     } else {
       // Queued to this object's thread: dropped if it is gone by then.
-      QMetaObject::invokeMethod(
-          this,
-          [this, entry] {
-            try {
-              breadcrumbFromLog(entry);
-            } catch (...) {
-            }
-          },
-          Qt::QueuedConnection);
+      handOver_.post([this, entry] {
+        try {
+          breadcrumbFromLog(entry);
+        } catch (...) {
+        }
+      });
     }
   } catch (...) {
   }

@@ -32,6 +32,7 @@
 #include "diagnostics/telemetry_option.h"
 #include "diagnostics/telemetry_settings.h"
 #include "platform/clock.h"
+#include "platform/hand_over_target.h"
 #include "platform/preference_store.h"
 
 namespace vellumo {
@@ -117,6 +118,8 @@ class Telemetry : public QObject {
   ReportGate gate_;
   std::optional<std::string> lastSavedDaily_;
   bool inFailure_ = false;
+  // Log entries written on other threads reach the breadcrumbs through it.
+  HandOverTarget handOver_{this};
 };
 
 }  // namespace vellumo

@@ -139,7 +139,7 @@ void SyncEngine::markClockChanged() {
   if (applyDepth_.load() > 0 || saveScheduled_.exchange(true)) return;
   // Queued to the engine's thread: the save runs once the current work is
   // done, whichever thread ticked.
-  QMetaObject::invokeMethod(this, [this] { runScheduledSave(); }, Qt::QueuedConnection);
+  handOver_.post([this] { runScheduledSave(); });
 }
 
 void SyncEngine::runScheduledSave() {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/hand_over_target.h"
 #include "store/engine/hlc_clock.h"
 #include "sync/outbox_change_sink.h"
 #include "sync/outbox_reader.h"
@@ -100,6 +101,8 @@ class SyncEngine final : public QObject {
   std::atomic<bool> clockDirty_ = false;
   std::atomic<bool> saveScheduled_ = false;
   std::atomic<int> applyDepth_ = 0;
+  // The clock may tick on the database worker; the save runs here.
+  HandOverTarget handOver_{this};
 };
 
 template <typename Action>

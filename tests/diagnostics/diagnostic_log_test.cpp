@@ -27,7 +27,7 @@ std::vector<std::string> fileLines(const std::filesystem::path& path) {
   return lines;
 }
 
-std::string fileText(const std::filesystem::path& path) {
+std::string logFileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -172,7 +172,7 @@ TEST_F(DiagnosticLogTest, RotatesBySizeWhenTheLineCountIsLow) {
 TEST_F(DiagnosticLogTest, OneHugeLineRotatesToAnEmptyLine) {
   DiagnosticLog::info("size", std::string(FileLogSink::kMaxBytes + 10, 'y'));
   sink->flush();
-  EXPECT_EQ(fileText(sink->file()), "\n");
+  EXPECT_EQ(logFileText(sink->file()), "\n");
   DiagnosticLog::info("next", "after");
   sink->flush();
   EXPECT_EQ(fileLines(sink->file()).size(), 2u);  // the blank line, then the new one

@@ -285,7 +285,7 @@ TEST_F(PageEditorViewTest, StylesheetIsBuiltOnlyForANewKey) {
 }
 
 // Whether `image` holds a pixel of `color` exactly.
-bool hasPixel(const QImage& image, QRgb color) {
+bool anyPixelIs(const QImage& image, QRgb color) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       if ((image.pixel(x, y) | 0xFF000000u) == color) return true;
@@ -301,12 +301,12 @@ TEST_F(PageEditorViewTest, ARevealedBlockOrRangeFlashesInTheThemesFlashColour) {
     QCoreApplication::processEvents();
     return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   };
-  EXPECT_FALSE(hasPixel(grabbed(), 0xFFFFF3A6u));
+  EXPECT_FALSE(anyPixelIs(grabbed(), 0xFFFFF3A6u));
   ASSERT_TRUE(controller->flashBlock("p2"));
-  EXPECT_TRUE(hasPixel(grabbed(), 0xFFFFF3A6u));
+  EXPECT_TRUE(anyPixelIs(grabbed(), 0xFFFFF3A6u));
   view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
   ASSERT_TRUE(controller->flashBlock("p2", std::make_pair(0, 6)));
-  EXPECT_TRUE(hasPixel(grabbed(), 0xFF5A5120u));
+  EXPECT_TRUE(anyPixelIs(grabbed(), 0xFF5A5120u));
   EXPECT_EQ(view->extraSelections().size(), 1);
   EXPECT_EQ(view->extraSelections().front().cursor.selectedText(), "Second");
 }

@@ -24,7 +24,7 @@ namespace {
 using testing::awaitTask;
 using namespace std::chrono_literals;
 
-class RecordingHost final : public ActionHost {
+class FlowsRecordingHost final : public ActionHost {
  public:
   void notifyError(QObject*, std::optional<std::string> text) override { errors.push_back(text); }
   std::vector<std::optional<std::string>> errors;
@@ -49,7 +49,7 @@ class PageFlowsTest : public testing::PagesTest {
     return n;
   }
 
-  RecordingHost host;
+  FlowsRecordingHost host;
   std::unique_ptr<RenamePage> rename;
   std::unique_ptr<MovePage> mover;
   std::unique_ptr<PageReader> reader;

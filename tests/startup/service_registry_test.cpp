@@ -397,43 +397,43 @@ TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsT
   EXPECT_TRUE(services.get<IncomingLinksService>()->started());
 }
 
-struct RecordingLock final : AppLockLifecycle {
+struct RegistryRecordingLock final : AppLockLifecycle {
   std::vector<AppLifecycleState> seen;
   void onLifecycleChanged(AppLifecycleState state) override { seen.push_back(state); }
 };
 
-struct CountingWake final : SyncWake {
+struct RegistryCountingWake final : SyncWake {
   int wakes = 0;
   void wake() override { ++wakes; }
 };
 
 TEST_F(ServiceRegistryTest, TheCompositionHandsTheLifecycleToTheRegisteredLockAndWakesTheRegisteredSync) {
-  using State = AppLifecycleState;
+  using Lifecycle = AppLifecycleState;
   registerModules();
   testing::LogCapture log;
   {
     // With the registrations as they are, a resume reaches the lock-off
     // handler and the engine's wake, which has no session to wake.
     AppComposition composition(services);
-    composition.lifecycle().onLifecycleChanged(State::paused);
-    composition.lifecycle().onLifecycleChanged(State::resumed);
-    EXPECT_EQ(composition.lifecycle().lastState(), State::resumed);
+    composition.lifecycle().onLifecycleChanged(Lifecycle::paused);
+    composition.lifecycle().onLifecycleChanged(Lifecycle::resumed);
+    EXPECT_EQ(composition.lifecycle().lastState(), Lifecycle::resumed);
   }
   EXPECT_TRUE(log.entries().empty());
 
-  auto lock = std::make_shared<RecordingLock>();
-  auto wake = std::make_shared<CountingWake>();
+  auto lock = std::make_shared<RegistryRecordingLock>();
+  auto wake = std::make_shared<RegistryCountingWake>();
   {
     ServiceLocator::ReplacementWindow replacing(services);
     services.registerSingleton<AppLockLifecycle>(lock);
     services.registerFactory<SyncWake>([wake](ServiceLocator&) { return wake; });
   }
   AppComposition composition(services);
-  for (State state : {State::resumed, State::inactive, State::hidden, State::resumed, State::resumed, State::detached}) {
+  for (Lifecycle state : {Lifecycle::resumed, Lifecycle::inactive, Lifecycle::hidden, Lifecycle::resumed, Lifecycle::resumed, Lifecycle::detached}) {
     composition.lifecycle().onLifecycleChanged(state);
   }
-  EXPECT_EQ(lock->seen, (std::vector<State>{State::resumed, State::inactive, State::hidden, State::resumed,
-                                            State::detached}));
+  EXPECT_EQ(lock->seen, (std::vector<Lifecycle>{Lifecycle::resumed, Lifecycle::inactive, Lifecycle::hidden, Lifecycle::resumed,
+                                            Lifecycle::detached}));
   EXPECT_EQ(wake->wakes, 2);
   EXPECT_TRUE(log.entries().empty());
 }

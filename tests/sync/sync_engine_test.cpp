@@ -23,8 +23,8 @@ namespace {
 
 using testing::awaitTask;
 
-constexpr std::int64_t W = 1768478400000;
-constexpr const char* kDevice = "00112233445566778899aabbccddeeff";
+constexpr std::int64_t kEngineWall = 1768478400000;
+constexpr const char* kEngineDevice = "00112233445566778899aabbccddeeff";
 
 class SyncEngineTest : public ::testing::Test {
  protected:
@@ -63,16 +63,16 @@ class SyncEngineTest : public ::testing::Test {
 };
 
 TEST_F(SyncEngineTest, StartReadsTheDeviceIdRestoresTheClockAndWritesTheDevice) {
-  keychain->values[DeviceId::kStorageKey] = kDevice;
+  keychain->values[DeviceId::kStorageKey] = kEngineDevice;
   setMeta("hlc_last", "1768478400500-1f");
   setMeta("hlc_offset_ms", "-250");
   awaitTask(engine->start());
-  EXPECT_EQ(engine->deviceId(), kDevice);
-  EXPECT_EQ(engine->clock().device(), kDevice);
-  EXPECT_EQ(engine->clock().state(), (HlcClock::State{W + 500, 0x1f, -250}));
-  EXPECT_EQ(meta("hlc_device"), kDevice);
+  EXPECT_EQ(engine->deviceId(), kEngineDevice);
+  EXPECT_EQ(engine->clock().device(), kEngineDevice);
+  EXPECT_EQ(engine->clock().state(), (HlcClock::State{kEngineWall + 500, 0x1f, -250}));
+  EXPECT_EQ(meta("hlc_device"), kEngineDevice);
   // The clock goes on above the restored stamp.
-  EXPECT_EQ(engine->sink().nextStamp(), HlcTimestamp({W + 500, 0x20, kDevice}).toString());
+  EXPECT_EQ(engine->sink().nextStamp(), HlcTimestamp({kEngineWall + 500, 0x20, kEngineDevice}).toString());
   // A second start is the same start.
   awaitTask(engine->start());
   EXPECT_EQ(keychain->reads, 1);
@@ -109,12 +109,12 @@ TEST_F(SyncEngineTest, ClockChangesAreSavedOncePerBurstAndHeldBackInsideABatch) 
   for (int i = 0; i < 3; ++i) engine->sink().nextStamp();
   EXPECT_EQ(meta("hlc_last"), std::nullopt);
   settle();
-  EXPECT_EQ(meta("hlc_last"), std::to_string(W) + "-2");
+  EXPECT_EQ(meta("hlc_last"), std::to_string(kEngineWall) + "-2");
   EXPECT_EQ(meta("hlc_offset_ms"), "0");
 
   // Inside a batch nothing is saved until it ends, whatever its outcome.
   const auto failing = [this]() -> QCoro::Task<void> {
-    engine->clock().adjustToServer(W - 1000);
+    engine->clock().adjustToServer(kEngineWall - 1000);
     settle();
     EXPECT_EQ(meta("hlc_offset_ms"), "0");
     throw std::runtime_error("apply failed");
@@ -122,14 +122,14 @@ TEST_F(SyncEngineTest, ClockChangesAreSavedOncePerBurstAndHeldBackInsideABatch) 
   };
   EXPECT_THROW(awaitTask(engine->withClockBatch(failing)), std::runtime_error);
   EXPECT_EQ(meta("hlc_offset_ms"), "-1000");
-  EXPECT_EQ(meta("hlc_last"), std::to_string(W - 1000) + "-0");
+  EXPECT_EQ(meta("hlc_last"), std::to_string(kEngineWall - 1000) + "-0");
 
   const auto counting = [this]() -> QCoro::Task<int> {
-    engine->clock().observe(HlcTimestamp{W + 10, 0x1ab, kDevice}.toString());
+    engine->clock().observe(HlcTimestamp{kEngineWall + 10, 0x1ab, kEngineDevice}.toString());
     co_return 7;
   };
   EXPECT_EQ(awaitTask(engine->withClockBatch(counting)), 7);
-  EXPECT_EQ(meta("hlc_last"), std::to_string(W + 10) + "-1ab");
+  EXPECT_EQ(meta("hlc_last"), std::to_string(kEngineWall + 10) + "-1ab");
 }
 
 TEST_F(SyncEngineTest, TheSinkQueuesEveryReportedRecordAndSignalsTheOutbox) {
@@ -165,18 +165,18 @@ TEST_F(SyncEngineTest, AMissingOrMalformedDeviceIdIsReplacedByANewOne) {
   const struct {
     std::optional<std::string> stored;
     bool kept;
-  } cases[] = {{std::nullopt, false}, {"0123456789ABCDEF0123456789ABCDEF", false}, {"abc", false}, {kDevice, true}};
+  } cases[] = {{std::nullopt, false}, {"0123456789ABCDEF0123456789ABCDEF", false}, {"abc", false}, {kEngineDevice, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(none)"));
     keychain->values.clear();
     if (c.stored) keychain->values[DeviceId::kStorageKey] = *c.stored;
     const std::string id = awaitTask(DeviceId::load(storage));
     EXPECT_TRUE(DeviceId::isValid(id));
-    EXPECT_EQ(id == kDevice, c.kept);
+    EXPECT_EQ(id == kEngineDevice, c.kept);
     EXPECT_EQ(keychain->values[DeviceId::kStorageKey], id);
   }
-  EXPECT_FALSE(DeviceId::isValid(std::string(kDevice) + "0"));
-  EXPECT_FALSE(DeviceId::isValid(std::string(kDevice).substr(1) + "g"));
+  EXPECT_FALSE(DeviceId::isValid(std::string(kEngineDevice) + "0"));
+  EXPECT_FALSE(DeviceId::isValid(std::string(kEngineDevice).substr(1) + "g"));
 }
 
 }  // namespace

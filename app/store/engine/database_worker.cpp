@@ -1,10 +1,9 @@
 #include "store/engine/database_worker.h"
 
-#include <QMetaObject>
-
 #include <sqlite3.h>
 
 #include "diagnostics/diagnostic_log.h"
+#include "platform/hand_over_target.h"
 #include "store/engine/schema.h"
 
 namespace vellumo {
@@ -15,7 +14,7 @@ std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener) {
   return worker;
 }
 
-DatabaseWorker::DatabaseWorker(Opener opener) : opener_(std::move(opener)), home_(std::make_unique<QObject>()) {}
+DatabaseWorker::DatabaseWorker(Opener opener) : opener_(std::move(opener)), home_(std::make_unique<HandOverTarget>()) {}
 
 DatabaseWorker::~DatabaseWorker() {
   {
@@ -164,20 +163,18 @@ void DatabaseWorker::runWatch(std::uint64_t id) {
   }
   failedWatches_.erase(id);
   if (!delivery) return;
-  QMetaObject::invokeMethod(
-      home_.get(),
-      [active = watch.active, delivery = std::move(delivery)]() mutable {
-        if (!*active) return;
-        // Nothing may escape into the event loop; the watcher misses one result.
-        try {
-          delivery();
-        } catch (const std::exception& error) {
-          DiagnosticLog::record("store", error);
-        } catch (...) {
-          DiagnosticLog::record("store", std::current_exception());
-        }
-      },
-      Qt::QueuedConnection);
+  // The home object is the HandOverTarget made at construction.
+  static_cast<HandOverTarget*>(home_.get())->post([active = watch.active, delivery = std::move(delivery)]() mutable {
+    if (!*active) return;
+    // Nothing may escape into the event loop; the watcher misses one result.
+    try {
+      delivery();
+    } catch (const std::exception& error) {
+      DiagnosticLog::record("store", error);
+    } catch (...) {
+      DiagnosticLog::record("store", std::current_exception());
+    }
+  });
 }
 
 WatchTables::WatchTables(std::initializer_list<std::reference_wrapper<const TableSpec>> tables) {

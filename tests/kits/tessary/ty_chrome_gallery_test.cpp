@@ -35,7 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using gallery::outDir;
-using gallery::settle;
 
 QLabel* caption(const QString& text, const FwTheme& theme, QWidget* parent, QPoint at) {
   auto* label = new QLabel(text, parent);
@@ -133,7 +132,7 @@ TEST(TyChromeGallery, PanelChromeAndFieldsInBothThemes) {
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    settle();
+    gallery::settle();
     for (auto* f : {note, withText, disabledNote, focusedNote}) f->resize(f->width(), f->sizeHint().height());
     list->verticalScrollBar()->setValue(60);
     QEnterEvent enter(QPointF(20, 10), QPointF(20, 10), QPointF(20, 10));
@@ -144,7 +143,7 @@ TEST(TyChromeGallery, PanelChromeAndFieldsInBothThemes) {
     timers.advance(500ms);  // fills settled; the shimmer a third of the way
     QImage shot = window.grab().toImage();
     focusedNote->multiLineEditor()->setFocus(Qt::TabFocusReason);
-    settle();
+    gallery::settle();
     {
       QPainter p(&shot);
       focusedNote->render(&p, focusedNote->pos());

@@ -38,12 +38,12 @@ QString outDir() {
   return env;
 }
 
-void settle() {
+void settleGallery() {
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 }
 
 QImage capture(QWidget& window) {
-  settle();
+  settleGallery();
   QTest::qWait(250);  // fills ease over 120 ms
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     return window.screen()->grabWindow(window.winId()).toImage();
@@ -152,7 +152,7 @@ TEST(TyPaletteTreeGallery, PaletteWithThirtyResults) {
           return palette;
         },
         QStringLiteral("Quick search"));
-    settle();
+    settleGallery();
     palette->field()->setText(QStringLiteral("meet"));
     for (int i = 0; i < 4; ++i) palette->moveHighlight(+1);
     const QImage shot = capture(window);
@@ -235,12 +235,12 @@ TEST(TyPaletteTreeGallery, TreeOfFiveHundredItemsWithSomeExpanded) {
     tree->build(props);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    settle();
+    settleGallery();
     EXPECT_EQ(made, 500);
     // Keyboard focus on one row, the pointer over another.
     QApplication::setActiveWindow(&window);
     window.activateWindow();
-    settle();
+    settleGallery();
     tree->setFocus();
     KeyboardMode::set(true);
     tree->moveFocusTo(14);
