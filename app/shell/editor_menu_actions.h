@@ -48,10 +48,10 @@ enum class EditorCommand {
   insertCollection,
 };
 
-struct EditorIntent {
+struct EditorMenuIntent {
   EditorCommand command;
   std::optional<std::string> argument;
-  bool operator==(const EditorIntent&) const = default;
+  bool operator==(const EditorMenuIntent&) const = default;
 };
 
 // What the page screen publishes about its focused editor.
@@ -64,7 +64,7 @@ struct FocusedEditor {
   std::optional<std::string> blockUid;  // the block at the caret
   std::optional<BlockType> blockType;
   std::optional<AnnotationColor> highlight;  // at the selection
-  std::function<void(const EditorIntent&)> send;
+  std::function<void(const EditorMenuIntent&)> send;
 };
 
 struct EditorMenuActions {
@@ -76,7 +76,7 @@ struct EditorMenuActions {
   std::optional<std::string> blockUid;
   std::optional<BlockType> blockType;
   std::optional<AnnotationColor> highlight;
-  std::function<void(const EditorIntent&)> sendIntent;
+  std::function<void(const EditorMenuIntent&)> sendIntent;
   // Shows the inspector on its first tab.
   std::function<void()> showInfo;
 

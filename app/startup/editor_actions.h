@@ -29,7 +29,7 @@ class PageEditorCommandTable : public QObject {
   virtual bool acceptsCommands() const = 0;
   // The block that holds the caret; none without a caret.
   virtual std::optional<std::string> caretBlockUid() const = 0;
-  virtual void send(const EditorIntent& intent) = 0;
+  virtual void send(const EditorMenuIntent& intent) = 0;
   virtual void showHighlightPicker() = 0;
   virtual void showTextColours() = 0;
   virtual void showBlockMenu() = 0;

@@ -157,7 +157,7 @@ TEST_F(ActionsTest, EditorActionsFollowTheFocusedEditor) {
   editorActions = *actions().editor;
   EXPECT_TRUE(editorActions.canEdit);
   editorActions.run(EditorCommand::toggleBold);
-  EXPECT_EQ(editorIntents, (std::vector<EditorIntent>{{EditorCommand::toggleBold, std::nullopt}}));
+  EXPECT_EQ(editorIntents, (std::vector<EditorMenuIntent>{{EditorCommand::toggleBold, std::nullopt}}));
   layout.setInspectorVisible(false);
   layout.setInspectorTab(2);
   editorActions.showInfo();

@@ -25,7 +25,7 @@ struct WorkspaceFixture : ::testing::Test, TabsWorld {
   bool locked = false;
   bool signedIn = true;
   std::optional<FocusedEditor> editor;
-  std::vector<EditorIntent> editorIntents;
+  std::vector<EditorMenuIntent> editorIntents;
 
   WorkspaceFixture() {
     const auto named = [this](const char* name) { return [this, name] { ran.push_back(name); }; };
@@ -62,7 +62,7 @@ struct WorkspaceFixture : ::testing::Test, TabsWorld {
   }
 
   void focusEditor(FocusedEditor focused) {
-    focused.send = [this](const EditorIntent& intent) { editorIntents.push_back(intent); };
+    focused.send = [this](const EditorMenuIntent& intent) { editorIntents.push_back(intent); };
     editor = std::move(focused);
   }
 

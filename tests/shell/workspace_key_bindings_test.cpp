@@ -89,7 +89,7 @@ TEST_F(KeyBindingsTest, HistoryZoomFullScreenAndEditorKeys) {
   refresh();
   press(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
   press(Qt::Key_0, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(editorIntents, (std::vector<EditorIntent>{{EditorCommand::turnInto, "heading3"},
+  EXPECT_EQ(editorIntents, (std::vector<EditorMenuIntent>{{EditorCommand::turnInto, "heading3"},
                                                       {EditorCommand::turnInto, "paragraph"}}));
 }
 

@@ -92,7 +92,7 @@ TEST_F(X11KeysTest, TypedKeysReachTheirCommands) {
   refresh();
   EXPECT_TRUE(keys("ctrl+shift+3", [&] { return editorIntents.size() == 1; })) << "Ctrl+Shift+3";
   EXPECT_TRUE(keys("ctrl+shift+0", [&] { return editorIntents.size() == 2; })) << "Ctrl+Shift+0";
-  EXPECT_EQ(editorIntents, (std::vector<EditorIntent>{{EditorCommand::turnInto, "heading3"},
+  EXPECT_EQ(editorIntents, (std::vector<EditorMenuIntent>{{EditorCommand::turnInto, "heading3"},
                                                       {EditorCommand::turnInto, "paragraph"}}));
 }
 

@@ -122,7 +122,7 @@ TEST_F(MenuBarTest, EditorItemsFollowTheFocusedEditor) {
             "Numbered list [⌥⌘5] | To-do [⌥⌘6] | Toggle [⌥⌘7] | Quote [⌥⌘8] | Callout [⌥⌘9] | Code");
   itemAt(childrenAt(format, 8), 3).onSelected();
   itemAt(childrenAt(format, 5), 1).onSelected();
-  EXPECT_EQ(editorIntents, (std::vector<EditorIntent>{{EditorCommand::turnInto, "heading3"},
+  EXPECT_EQ(editorIntents, (std::vector<EditorMenuIntent>{{EditorCommand::turnInto, "heading3"},
                                                       {EditorCommand::setHighlight, "yellow"}}));
   EXPECT_EQ(render(menu(b, "Insert").items, true),
             "Image… | File… | Divider | Page Mention… | Today’s Date | Subpage | Collection");

@@ -135,7 +135,7 @@ TEST_F(ActionMapTest, OnlyCommandsThatCanRunAreRegistered) {
   ASSERT_TRUE(registered.count(I::turnInto));
   registered[I::turnInto]({I::turnInto, 0, 3});
   registered[I::deleteBlock]({I::deleteBlock});
-  EXPECT_EQ(editorIntents, (std::vector<EditorIntent>{{EditorCommand::turnInto, "heading3"},
+  EXPECT_EQ(editorIntents, (std::vector<EditorMenuIntent>{{EditorCommand::turnInto, "heading3"},
                                                       {EditorCommand::deleteBlock, std::nullopt}}));
   focusEditor({.takesCommands = true, .readOnly = true});
   EXPECT_FALSE(map().count(I::turnInto)) << "a read-only page takes no edits";

@@ -50,7 +50,7 @@ class FakeEditor final : public PageEditorCommandTable {
  public:
   bool acceptsCommands() const override { return accepts; }
   std::optional<std::string> caretBlockUid() const override { return caret; }
-  void send(const EditorIntent& intent) override { sent.push_back(intent); }
+  void send(const EditorMenuIntent& intent) override { sent.push_back(intent); }
   void showHighlightPicker() override { popups.push_back("highlight"); }
   void showTextColours() override { popups.push_back("colours"); }
   void showBlockMenu() override { popups.push_back("block menu"); }
@@ -58,7 +58,7 @@ class FakeEditor final : public PageEditorCommandTable {
 
   bool accepts = true;
   std::optional<std::string> caret = "b1";
-  std::vector<EditorIntent> sent;
+  std::vector<EditorMenuIntent> sent;
   std::vector<std::string> popups;
 };
 
@@ -284,7 +284,7 @@ TEST_F(AppRootStateTest, TurnIntoByIndexAndTheCaretCommands) {
   for (int index = -1; index <= 11; ++index) actions->turnInto(index);
   ASSERT_EQ(editor.sent.size(), 11u);  // -1 and 11 do nothing
   for (int i = 0; i < 11; ++i) {
-    EXPECT_EQ(editor.sent[std::size_t(i)], (EditorIntent{EditorCommand::turnInto, std::string(names[i])}));
+    EXPECT_EQ(editor.sent[std::size_t(i)], (EditorMenuIntent{EditorCommand::turnInto, std::string(names[i])}));
   }
   editor.sent.clear();
   actions->toggleStrike();
@@ -292,7 +292,7 @@ TEST_F(AppRootStateTest, TurnIntoByIndexAndTheCaretCommands) {
   actions->pickHighlight();
   actions->pickTextColours();
   actions->blockMenu();
-  EXPECT_EQ(editor.sent, (std::vector<EditorIntent>{{EditorCommand::toggleStrike, std::nullopt},
+  EXPECT_EQ(editor.sent, (std::vector<EditorMenuIntent>{{EditorCommand::toggleStrike, std::nullopt},
                                                     {EditorCommand::toggleCode, std::nullopt}}));
   EXPECT_EQ(editor.popups, (std::vector<std::string>{"highlight", "colours", "block menu"}));
 

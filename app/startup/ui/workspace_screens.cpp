@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "diagnostics/telemetry_notice_model.h"
+#include "editor/engine/open_editor_cache.h"
+#include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ui/ty_context_menu.h"
 #include "l10n/app_localizations.h"
 #include "pages/menu/page_menu.h"
 #include "pages/move/move_page_controller.h"
@@ -15,16 +18,18 @@
 #include "pages/page_actions.h"
 #include "pages/sidebar_tree_controller.h"
 #include "pages/ui/page_list_panes.h"
-#include "shell/inspector/ui/inspector_panel.h"
-#include "shell/inspector/ui/inspector_panel_builder.h"
-#include "shell/workspace_operations.h"
+#include "pages/ui/page_pane.h"
 #include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "platform/task_scope.h"
+#include "platform/timer_source.h"
 #include "settings/app_settings_model.h"
+#include "shell/inspector/ui/inspector_panel.h"
+#include "shell/inspector/ui/inspector_panel_builder.h"
 #include "shell/page_navigator.h"
 #include "shell/tab_route.h"
 #include "shell/ui/new_tab_page.h"
+#include "shell/workspace_operations.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/workspace_root_state.h"
 #include "store/engine/app_database.h"
@@ -177,6 +182,48 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
   };
 }
 
+// A page in a pane: the page screen over the open editors, its path and
+// menu reaching the workspace's navigator and page actions.
+void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
+  if (!shared->services.isRegistered<OpenEditorCache>()) return;
+  auto build = [shared](const TabRoute& route, const PaneToolbar& toolbar, QWidget* parent) -> PaneContent* {
+    const std::string uid = route.uid().value_or(std::string());
+    PageNavigator& navigator = shared->root.navigator();
+    PageActions* actions = shared->root.pageActions();
+    std::weak_ptr<Shared> weak = shared;
+    PagePaneHooks hooks;
+    hooks.openPage = [weak, &navigator](const std::string& target) {
+      if (auto held = weak.lock()) held->scope.start(navigator.open(target), "navigator");
+    };
+    if (actions) {
+      hooks.restoreFromTrash = [weak, actions](const Page& page) {
+        if (auto held = weak.lock()) held->scope.start(actions->restoreFromTrash(nullptr, page), "trash");
+      };
+      const PageMenuHooks menu = menuHooks(shared);
+      hooks.openPageMenu = [actions, menu](QWidget* anchor, const Page& page) {
+        const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(anchor).app);
+        kits::TyContextMenu::showBelow(
+            anchor, PageMenu::buildItems(*actions, menu, texts, PageMenuRequest{anchor, page, PageMenuOrigin::header}));
+      };
+    }
+    PagePaneRequest request{uid, route.blockUid(), std::nullopt, route.focusTitle()};
+    if (route.range()) request.textRange = std::make_pair(route.range()->start, route.range()->end);
+    auto* pane = new PagePane(PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid),
+                              std::move(hooks), std::move(request), toolbar, parent);
+    const kits::FwTheme theme = kits::FwTheme::of(parent);
+    pane->setTheme(theme, kits::FwTheme::relativeLuminance(theme.background) < 0.5);
+    return pane;
+  };
+  auto update = [](PaneContent& screen, const TabRoute& route) {
+    auto* pane = dynamic_cast<PagePane*>(&screen);
+    if (!pane) return;
+    std::optional<std::pair<int, int>> range;
+    if (route.range()) range = std::make_pair(route.range()->start, route.range()->end);
+    pane->updateRoute(route.blockUid(), range, route.focusTitle());
+  };
+  screens.add(TabRouteKind::page, std::move(build), std::move(update));
+}
+
 template <typename T>
 std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
   return services.isRegistered<T>() ? services.get<T>() : nullptr;
@@ -193,10 +240,17 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   shared->settings = ifRegistered<AppSettingsModel>(services);
   shared->guide = ifRegistered<CreateGuidePage>(services);
   shared->telemetry = ifRegistered<TelemetryNoticeModel>(services);
-  if (shared->settings) shared->scope.start(shared->settings->send(AppSettingsReload{}), "settings");
+  if (shared->settings) {
+    shared->scope.start(shared->settings->send(AppSettingsReload{}), "settings");
+    // The page editors take the editor settings of the latest state.
+    if (auto editors = ifRegistered<OpenEditorCache>(services)) {
+      editors->setEditorSettings([settings = shared->settings] { return settings->state().editor; });
+    }
+  }
   if (parts.window) dressPageActions(shared, parts.window);
   if (shared->host) installLists(screens, shared);
   installNewTab(screens, shared, parts.openSearch);
+  installPage(screens, shared);
   installInspector(inspector, shared);
 }
 
