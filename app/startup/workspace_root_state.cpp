@@ -35,7 +35,14 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent
   scope_.start(sidebar_->send(SidebarLoadRequested{}), "workspace_sidebar");
   if (pageActions_) {
     PageActionHooks hooks;
-    hooks.openPage = [this](const Page& page, bool) { navigator_->openPage(page, true); };
+    // A page made a moment ago opens with its title ready for typing.
+    hooks.openPage = [this](const Page& page, bool justCreated) {
+      if (justCreated) {
+        navigator_->dispatchOpen(TabRoute::page(page.uid, std::nullopt, std::nullopt, true), true);
+      } else {
+        navigator_->openPage(page, true);
+      }
+    };
     hooks.currentPage = [this]() -> std::optional<Page> {
       const TabsState& state = tabs_->state();
       const WorkspaceTab* tab = state.activeTab();

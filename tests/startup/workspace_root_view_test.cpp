@@ -27,6 +27,7 @@
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
 #include "startup/ui/start_phase_screens.h"
+#include "startup/ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/pages/create_page.h"
 #include "support/await_task.h"
@@ -37,11 +38,19 @@ namespace {
 
 using testing::awaitTask;
 
+// The program's toasts stand in for nothing here: the notices are counted.
+class CountingNotices final : public NoticeSink {
+ public:
+  int push(QObject*, const QString&, NoticeKind, NoticeAction) override { return ++pushed; }
+  int pushed = 0;
+};
+
 class WorkspaceRootViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vellumo-test-bus"); }
 
   void SetUp() override {
+    platform.notices = [notices = notices] { return notices; };
     ServiceRegistry::registerModuleUi(services, platform);
     auto state = std::make_shared<StartupGateState>();
     StartupGate gate(startupGateSteps(services));
@@ -81,6 +90,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
                                      &messenger,
                                      &DeepLinkSource::instance(),
                                      SystemLanguages{}};
+  std::shared_ptr<CountingNotices> notices = std::make_shared<CountingNotices>();
   ServiceLocator services;
   std::shared_ptr<StartPhaseScreens> screens;
   QMainWindow* window = nullptr;

@@ -13,6 +13,7 @@
 #include "attachments/sources/page_attachment_importer.h"
 #include "attachments/ui/attachment_block_view.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/input/suggestions/page_suggestions.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -22,8 +23,32 @@
 #include "pages/toc_open_pages.h"
 #include "platform/clock.h"
 #include "startup/ui_services/notice.h"
+#include "store/pages/create_page.h"
 
 namespace vellumo {
+
+namespace {
+
+// Free coroutines, so that what they use lives in their own frames.
+QCoro::Task<std::vector<PageSuggestion>> suggestPages(std::shared_ptr<PageSuggestions> suggestions, QString query,
+                                                      std::string currentPageUid) {
+  co_return co_await suggestions->call(std::move(query), std::move(currentPageUid));
+}
+
+QCoro::Task<std::optional<std::string>> createLinkedPage(std::shared_ptr<CreatePage> create, QString title,
+                                                         std::optional<std::string> parentUid,
+                                                         std::function<void()> failed) {
+  try {
+    const Page page = co_await create->call(std::move(parentUid), title.trimmed().toStdString());
+    co_return page.uid;
+  } catch (const std::exception&) {
+    if (failed) failed();
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace
+
 namespace {
 
 constexpr const char* kPagePaneArea = "page_view";
@@ -288,6 +313,25 @@ void PagePane::buildScreen() {
       parts.paste = paste_.get();
     }
   }
+  if (deps_.suggestions) {
+    parts.editorCallbacks.pageSuggestions = [suggestions = deps_.suggestions, uid = request_.pageUid](QString query) {
+      return suggestPages(suggestions, std::move(query), uid);
+    };
+  }
+  if (deps_.createPage) {
+    QPointer<PagePane> self = this;
+    parts.editorCallbacks.createPage = [create = deps_.createPage, uid = request_.pageUid, self](QString title,
+                                                                                               bool subpage) {
+      auto failed = [self] {
+        if (self && self->deps_.notices) {
+          self->deps_.notices->push(self, self->deps_.actionFailed, NoticeKind::error, {});
+        }
+      };
+      return createLinkedPage(create, std::move(title), subpage ? std::optional<std::string>(uid) : std::nullopt,
+                              std::move(failed));
+    };
+  }
+  if (deps_.openUrl) parts.editorCallbacks.openUrl = deps_.openUrl;
   if (blockServices_) {
     parts.editorCallbacks.attachmentBlock = [services = blockServices_.get()](AttachmentBlockInput input,
                                                                               QWidget* parent) -> QWidget* {

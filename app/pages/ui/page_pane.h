@@ -29,10 +29,13 @@
 #include "startup/ui_services/ui/pane_toolbar.h"
 
 class QStackedLayout;
+class QUrl;
 
 namespace vellumo {
 
 class AttachmentArrivals;
+class CreatePage;
+class PageSuggestions;
 class AttachmentImporter;
 class Clock;
 class DownloadAttachment;
@@ -91,6 +94,12 @@ struct PagePaneDeps {
   // no view).
   std::shared_ptr<AttachmentImporter> importer;
   std::shared_ptr<DownloadAttachment> download;
+  // The "[[" menu's page suggestions and the pages it creates (none: the
+  // menu suggests nothing, and creating a page from it does nothing).
+  std::shared_ptr<PageSuggestions> suggestions;
+  std::shared_ptr<CreatePage> createPage;
+  // Opens a link's web or mail address in another application.
+  std::function<void(const QUrl&)> openUrl;
   std::shared_ptr<AttachmentArrivals> arrivals;
   std::filesystem::path pasteFolder;
   std::string localeName = "en";

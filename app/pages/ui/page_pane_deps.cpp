@@ -1,6 +1,7 @@
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_importer.h"
 #include "attachments/download_attachment.h"
+#include "editor/input/suggestions/page_suggestions.h"
 #include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "pages/ui/page_pane.h"
@@ -8,9 +9,30 @@
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
 #include "startup/ui_services/notice.h"
+#include "platform/url_opener.h"
+#include "search/search_pages.h"
+#include "search/search_repository.h"
+#include "search/search_source.h"
+#include "store/pages/create_page.h"
 #include "store/pages/rename_page.h"
+#include "store/write/store_context.h"
 
 namespace vellumo {
+namespace {
+
+// The suggestions of the "[[" menu over the store's title search.
+struct StoreSuggestionsChain {
+  explicit StoreSuggestionsChain(std::shared_ptr<StoreContext> held)
+      : context(std::move(held)), repository(*context), pages(repository), source(pages, *context),
+        suggestions(source) {}
+  std::shared_ptr<StoreContext> context;
+  SearchRepository repository;
+  SearchPages pages;
+  StoreSearchSource source;
+  PageSuggestions suggestions;
+};
+
+}  // namespace
 
 PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& timers, const std::string& pageUid) {
   PagePaneDeps deps;
@@ -29,6 +51,12 @@ PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& 
   deps.download = services.get<DownloadAttachment>();
   deps.arrivals = services.get<AttachmentArrivals>();
   deps.pasteFolder = services.get<AppFolders>()->subfolder("tmp");
+  auto chain = std::make_shared<StoreSuggestionsChain>(services.get<StoreContext>());
+  deps.suggestions = std::shared_ptr<PageSuggestions>(chain, &chain->suggestions);
+  deps.createPage = services.get<CreatePage>();
+  if (services.isRegistered<UrlOpener>()) {
+    deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
+  }
   return deps;
 }
 

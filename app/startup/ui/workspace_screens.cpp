@@ -31,6 +31,7 @@
 #include "shell/ui/new_tab_page.h"
 #include "shell/workspace_operations.h"
 #include "startup/ui_services/action_host.h"
+#include "startup/ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/engine/app_database.h"
 #include "store/pages/create_guide_page.h"
@@ -236,7 +237,8 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   ServiceLocator& services = parts.services;
   shared->database = services.get<AppDatabase>();
   shared->clock = services.get<Clock>();
-  shared->host = ifRegistered<ActionHost>(services);
+  // The notices need a sink to show in (a test's container may have none).
+  if (services.isRegistered<NoticeSink>()) shared->host = ifRegistered<ActionHost>(services);
   shared->settings = ifRegistered<AppSettingsModel>(services);
   shared->guide = ifRegistered<CreateGuidePage>(services);
   shared->telemetry = ifRegistered<TelemetryNoticeModel>(services);
