@@ -40,7 +40,7 @@ struct MovedNotice {
 };
 
 // Every finished move makes a new state, also when it equals the last.
-struct MovePageState {
+struct MovePageFlowState {
   std::optional<MovedNotice> notice;  // none after a failure
 };
 
@@ -54,7 +54,7 @@ struct MovePageRequested {
   std::optional<Page> destination;
 };
 
-class MovePageFlow : public StateHolder<MovePageState> {
+class MovePageFlow : public StateHolder<MovePageFlowState> {
  public:
   // Borrows both, which must outlive this object and every undo it hands out.
   MovePageFlow(MovePage& move, ActionHost& host, MovePageTexts texts)

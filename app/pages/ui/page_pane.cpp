@@ -12,6 +12,7 @@
 #include "attachments/sources/import_sources.h"
 #include "attachments/sources/page_attachment_importer.h"
 #include "attachments/ui/attachment_block_view.h"
+#include "attachments/ui/qt_file_panels.h"
 #include "editor/engine/open_editor_cache.h"
 #include "editor/input/suggestions/page_suggestions.h"
 #include "editor/ui/editor_viewport.h"
@@ -21,6 +22,7 @@
 #include "l10n/locale.h"
 #include "pages/page_title_saver.h"
 #include "pages/toc_open_pages.h"
+#include "pages/ui/page_header_actions.h"
 #include "platform/clock.h"
 #include "startup/ui_services/notice.h"
 #include "store/pages/create_page.h"
@@ -338,7 +340,26 @@ void PagePane::buildScreen() {
       return new AttachmentBlockView(*services, std::move(input), parent);
     };
   }
+  PageHeaderActions* header = nullptr;
+  if (deps_.setCover && deps_.coverWrite) {
+    filePanels_ = std::make_unique<QtFilePanels>(this);
+    PageHeaderServices headerServices;
+    headerServices.setCover = deps_.setCover.get();
+    headerServices.coverWrite = deps_.coverWrite.get();
+    headerServices.download = deps_.download.get();
+    headerServices.filePanels = filePanels_.get();
+    headerServices.clock = deps_.clock;
+    headerServices.tempFolder = deps_.pasteFolder;
+    headerServices.coverValue = [view = deps_.view] { return view->state().page.cover; };
+    headerServices.dark = [this] { return dark_; };
+    headerServices.failed = [self = QPointer<PagePane>(this)](const AppFailure&) {
+      if (self && self->deps_.notices) self->deps_.notices->push(self, self->deps_.actionFailed, NoticeKind::error, {});
+    };
+    header = new PageHeaderActions(page.uid, std::move(headerServices));
+    header->fill(parts);
+  }
   screen_ = new PageScreen(page, std::move(parts), body_->parentWidget());
+  if (header) header->setAnchor(screen_);
   screen_->pathBar()->hide();
   screen_->setTableOfContentsShown(tocPages_.contains(page.uid));
   if (theme_) screen_->setTheme(*theme_, dark_);

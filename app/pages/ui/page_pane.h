@@ -35,6 +35,10 @@ namespace vellumo {
 
 class AttachmentArrivals;
 class CreatePage;
+class FilePanels;
+class PageCoverWrite;
+class PageHeaderActions;
+class SetPageCover;
 class PageSuggestions;
 class AttachmentImporter;
 class Clock;
@@ -100,6 +104,10 @@ struct PagePaneDeps {
   std::shared_ptr<CreatePage> createPage;
   // Opens a link's web or mail address in another application.
   std::function<void(const QUrl&)> openUrl;
+  // The header's cover picture and colour (none: the cover offers only
+  // what the page's own writes give).
+  std::shared_ptr<SetPageCover> setCover;
+  std::shared_ptr<PageCoverWrite> coverWrite;
   std::shared_ptr<AttachmentArrivals> arrivals;
   std::filesystem::path pasteFolder;
   std::string localeName = "en";
@@ -167,6 +175,7 @@ class PagePane final : public PaneContent {
   std::unique_ptr<QtClipboardReader> clipboard_;
   std::unique_ptr<AttachmentBlockServices> blockServices_;
   std::unique_ptr<PageTitleSaver> titleSaver_;
+  std::unique_ptr<FilePanels> filePanels_;
   std::unique_ptr<PageAttachmentImporter> pageImporter_;
   std::unique_ptr<PagePasteHandler> paste_;
   std::unique_ptr<PageEditorState> editor_;

@@ -1,19 +1,21 @@
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_importer.h"
 #include "attachments/download_attachment.h"
-#include "editor/input/suggestions/page_suggestions.h"
+#include "attachments/set_page_cover.h"
 #include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/input/suggestions/page_suggestions.h"
 #include "pages/ui/page_pane.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
-#include "startup/ui_services/notice.h"
 #include "platform/url_opener.h"
 #include "search/search_pages.h"
 #include "search/search_repository.h"
 #include "search/search_source.h"
+#include "startup/ui_services/notice.h"
 #include "store/pages/create_page.h"
+#include "store/pages/page_cover_write.h"
 #include "store/pages/rename_page.h"
 #include "store/write/store_context.h"
 
@@ -54,6 +56,8 @@ PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& 
   auto chain = std::make_shared<StoreSuggestionsChain>(services.get<StoreContext>());
   deps.suggestions = std::shared_ptr<PageSuggestions>(chain, &chain->suggestions);
   deps.createPage = services.get<CreatePage>();
+  deps.setCover = services.get<SetPageCover>();
+  deps.coverWrite = services.get<PageCoverWrite>();
   if (services.isRegistered<UrlOpener>()) {
     deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
   }

@@ -21,7 +21,8 @@ WorkspacePaneHost::WorkspacePaneHost(std::string paneId, const PaneScreens& scre
 void WorkspacePaneHost::show(const TabRoute& route, const PaneToolbar& toolbar) {
   const QString key = WorkspaceShell::contentKey(route);
   if (content_ && key == key_) {
-    screens_.update(*content_, route);
+    if (route != route_) screens_.update(*content_, route);
+    route_ = route;
     if (toolbar.single) PaneActiveLine::removeAll(content_);
     content_->setToolbar(toolbar);
     return;
@@ -31,6 +32,7 @@ void WorkspacePaneHost::show(const TabRoute& route, const PaneToolbar& toolbar) 
     content_->deleteLater();
   }
   key_ = key;
+  route_ = route;
   content_ = screens_.build(route, toolbar, this);
   content_->setProperty("contentKey", key_);
   layout()->addWidget(content_);

@@ -4,6 +4,8 @@
 // when the key changes.
 #pragma once
 
+#include <optional>
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -39,6 +41,9 @@ class WorkspacePaneHost final : public QWidget {
   const PaneScreens& screens_;
   QPointer<PaneContent> content_;
   QString key_;
+  // The route the screen was last told: it hears of a route only when it
+  // changes, not on every change of the tabs.
+  std::optional<TabRoute> route_;
   bool split_ = false;
 };
 
