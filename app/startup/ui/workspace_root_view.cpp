@@ -15,7 +15,10 @@
 #include "shell/ui/workspace_shell_screen.h"
 #include "shell/window_close_guard.h"
 #include "shell/window_prefs_store.h"
+#include "search/ui/search_palette_opener.h"
+#include "shell/ui/workspace_command_bindings.h"
 #include "startup/ui/workspace_screens.h"
+#include "startup/ui/workspace_search.h"
 #include "startup/ui/workspace_sidebar.h"
 #include "startup/workspace_root_state.h"
 
@@ -29,7 +32,9 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
       screens_(std::make_unique<PaneScreens>()),
       inspector_(std::make_unique<InspectorSlot>()) {
   setObjectName(QStringLiteral("workspace-root"));
-  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, {}});
+  search_ = std::make_unique<WorkspaceSearch>(services, *state_, this);
+  WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, {}, {}});
+  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (state_->pageActions()) {
@@ -64,6 +69,7 @@ QCoro::Task<void> WorkspaceRootView::newPage() {
 void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   WorkspaceSidebar::Commands sidebarCommands;
   sidebarCommands.newPage = commands_.newPage;
+  sidebarCommands.search = commands_.openSearch;
   SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, this);
 
   WorkspaceRootState& state = *state_;

@@ -25,6 +25,7 @@ class ServiceLocator;
 class WindowCloseGuard;
 class WindowPrefsStore;
 class WorkspaceRootState;
+class WorkspaceSearch;
 class WorkspaceShellScreen;
 
 class WorkspaceRootView final : public QWidget {
@@ -50,6 +51,7 @@ class WorkspaceRootView final : public QWidget {
   std::unique_ptr<WindowCloseGuard> closeGuard_;
   std::unique_ptr<PaneScreens> screens_;
   std::unique_ptr<InspectorSlot> inspector_;
+  std::unique_ptr<WorkspaceSearch> search_;
   std::unique_ptr<QtTimerSource> timers_;
   std::shared_ptr<WindowPrefsStore> prefs_;
   std::unique_ptr<DesktopLayoutController> ownLayout_;

@@ -1,0 +1,69 @@
+#include "startup/ui/workspace_search.h"
+
+#include "l10n/localization_scope.h"
+#include "pages/page_actions.h"
+#include "platform/clock.h"
+#include "platform/preference_store.h"
+#include "platform/service_locator.h"
+#include "platform/timer_source.h"
+#include "search/recent_searches.h"
+#include "search/search_pages.h"
+#include "search/search_repository.h"
+#include "search/search_source.h"
+#include "search/ui/search_palette.h"
+#include "search/ui/search_palette_opener.h"
+#include "shell/page_navigator.h"
+#include "startup/workspace_root_state.h"
+#include "store/write/store_context.h"
+
+namespace vellumo {
+
+struct WorkspaceSearch::Chain {
+  Chain(ServiceLocator& services, WorkspaceRootState& state)
+      : root(state),
+        context(services.get<StoreContext>()),
+        preferences(services.get<PreferenceStore>()),
+        clock(services.get<Clock>()),
+        repository(*context),
+        pages(repository),
+        source(pages, *context),
+        recent(*preferences) {}
+
+  WorkspaceRootState& root;
+  std::shared_ptr<StoreContext> context;
+  std::shared_ptr<PreferenceStore> preferences;
+  std::shared_ptr<Clock> clock;
+  SearchRepository repository;
+  SearchPages pages;
+  StoreSearchSource source;
+  RecentSearches recent;
+  std::unique_ptr<SearchPaletteOpener> opener;
+};
+
+WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& root, QWidget* window)
+    : chain_(std::make_unique<Chain>(services, root)), window_(window) {
+  Chain& chain = *chain_;
+  QPointer<QWidget> context = window;
+  chain.opener = std::make_unique<SearchPaletteOpener>(SearchPaletteOpener{
+      chain.source, chain.recent, *chain.clock, QtTimerSource::instance(),
+      [&chain, context](SearchController& controller) {
+        const LocalizationScope* scope = LocalizationScope::find(context.data());
+        const Locale locale = scope ? scope->locale() : Locale{"en", {}};
+        PageNavigator& navigator = chain.root.navigator();
+        SearchPaletteDeps deps{controller, chain.recent, SearchPaletteTexts::load(locale), {}, {}, {}, {}, {}};
+        deps.open = [&navigator](SearchOpenRequest request) {
+          navigator.dispatchOpen(std::move(request.route), request.newTab, request.background);
+        };
+        return deps;
+      }});
+}
+
+WorkspaceSearch::~WorkspaceSearch() = default;
+
+const SearchPaletteOpener& WorkspaceSearch::opener() const { return *chain_->opener; }
+
+void WorkspaceSearch::open() const {
+  if (window_) chain_->opener->open(window_, false);
+}
+
+}  // namespace vellumo

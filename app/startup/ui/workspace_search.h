@@ -1,0 +1,34 @@
+// WorkspaceSearch: the quick search of one workspace screen — the palette
+// over the store's search, the recent searches kept in the preferences,
+// and a chosen result opened through the screen's navigator.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace vellumo {
+
+class ServiceLocator;
+class WorkspaceRootState;
+struct SearchPaletteOpener;
+
+class WorkspaceSearch {
+ public:
+  // `services` and `root` must outlive this object; the palette opens over
+  // the window of `window`.
+  WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& root, QWidget* window);
+  ~WorkspaceSearch();
+
+  const SearchPaletteOpener& opener() const;
+  // Opens the palette (nothing while one is open).
+  void open() const;
+
+ private:
+  struct Chain;
+  std::unique_ptr<Chain> chain_;
+  QPointer<QWidget> window_;
+};
+
+}  // namespace vellumo
