@@ -51,6 +51,9 @@ struct Shared {
   std::shared_ptr<AppSettingsModel> settings;
   std::shared_ptr<CreateGuidePage> guide;
   std::shared_ptr<TelemetryNoticeModel> telemetry;
+  // A widget of the themed window: a screen built before it joins the
+  // window takes the window's theme from here.
+  QPointer<QWidget> window;
   TaskScope scope;
 
   Shared(ServiceLocator& s, WorkspaceRootState& r) : services(s), root(r) {}
@@ -211,7 +214,7 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
     if (route.range()) request.textRange = std::make_pair(route.range()->start, route.range()->end);
     auto* pane = new PagePane(PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid),
                               std::move(hooks), std::move(request), toolbar, parent);
-    const kits::FwTheme theme = kits::FwTheme::of(parent);
+    const kits::FwTheme theme = kits::FwTheme::of(shared->window ? shared->window.data() : parent);
     pane->setTheme(theme, kits::FwTheme::relativeLuminance(theme.background) < 0.5);
     return pane;
   };
@@ -234,6 +237,7 @@ std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
 
 void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScreenParts& parts) {
   auto shared = std::make_shared<Shared>(parts.services, parts.root);
+  shared->window = parts.window;
   ServiceLocator& services = parts.services;
   shared->database = services.get<AppDatabase>();
   shared->clock = services.get<Clock>();
