@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "editor/engine/open_editor_cache.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_actions.h"
 #include "pages/ui/sidebar_view.h"
@@ -23,15 +24,26 @@
 #include "startup/workspace_root_state.h"
 
 namespace vellumo {
+namespace {
+
+QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) { co_return co_await editors->flushAll(); }
+
+}  // namespace
 
 WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutController* given, QWidget* parent)
     : QWidget(parent),
       state_(std::make_unique<WorkspaceRootState>(services)),
       window_(std::make_unique<QtMainWindowBridge>(parent ? parent->window() : nullptr)),
-      closeGuard_(std::make_unique<WindowCloseGuard>(*window_)),
+      closeGuard_(services.isRegistered<WindowCloseGuard>() ? services.get<WindowCloseGuard>()
+                                                            : std::make_shared<WindowCloseGuard>(*window_)),
       screens_(std::make_unique<PaneScreens>()),
       inspector_(std::make_unique<InspectorSlot>()) {
   setObjectName(QStringLiteral("workspace-root"));
+  if (services.isRegistered<OpenEditorCache>()) {
+    // Closing waits for every open page's last changes; a page that cannot
+    // save keeps the window open until the person decides.
+    editorsGuard_ = closeGuard_->addGuard([editors = services.get<OpenEditorCache>()] { return flushEditors(editors); });
+  }
   search_ = std::make_unique<WorkspaceSearch>(services, *state_, this);
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, {}, {}});
   WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
@@ -50,6 +62,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
 }
 
 WorkspaceRootView::~WorkspaceRootView() {
+  if (editorsGuard_) closeGuard_->removeGuard(*editorsGuard_);
   scope_.end();
   // The screen goes before what it borrows.
   delete shell_.data();

@@ -9,7 +9,9 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/task_scope.h"
 #include "shell/workspace_actions.h"
@@ -48,7 +50,10 @@ class WorkspaceRootView final : public QWidget {
 
   std::unique_ptr<WorkspaceRootState> state_;
   std::unique_ptr<QtMainWindowBridge> window_;
-  std::unique_ptr<WindowCloseGuard> closeGuard_;
+  // The window's close guard when the program has one (its own otherwise),
+  // holding this screen's guard: the open pages are saved before closing.
+  std::shared_ptr<WindowCloseGuard> closeGuard_;
+  std::optional<std::uint64_t> editorsGuard_;
   std::unique_ptr<PaneScreens> screens_;
   std::unique_ptr<InspectorSlot> inspector_;
   std::unique_ptr<WorkspaceSearch> search_;
