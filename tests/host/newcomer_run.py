@@ -130,7 +130,7 @@ class Program:
             time.sleep(0.15)
 
     def type(self, text):
-        self.xdotool("type", "--delay", "40", text)
+        self.xdotool("type", "--delay", "40", "--", text)
 
     def close(self):
         """Closes the window as its close button would, and waits for the end."""
@@ -228,7 +228,8 @@ def step_window_frame(run):
 
 
 PAGES = [
-    ("Groceries", ["# Weekly list\n", "- milk\n", "[] call the baker"]),
+    # Return on the empty item after "milk" ends the list, as a person would.
+    ("Groceries", ["# Weekly list\n", "- milk\n", "\n", "[] call the baker"]),
     ("Reading", ["Books to borrow"]),
     ("Ideas", ["A garden on the roof"]),
 ]
@@ -241,7 +242,8 @@ def new_page(program, title, lines):
     program.keys("Return")
     for line in lines:
         text, newline = (line[:-1], True) if line.endswith("\n") else (line, False)
-        program.type(text)
+        if text:
+            program.type(text)
         if newline:
             program.keys("Return")
 
