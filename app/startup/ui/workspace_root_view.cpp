@@ -83,6 +83,11 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   WorkspaceSidebar::Commands sidebarCommands;
   sidebarCommands.newPage = commands_.newPage;
   sidebarCommands.search = commands_.openSearch;
+  if (PageActions* actions = state_->pageActions()) {
+    sidebarCommands.moveTo = [this, actions](const Page& page) {
+      scope_.start(actions->moveTo(this, page).then([](bool) {}), "move");
+    };
+  }
   SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, this);
 
   WorkspaceRootState& state = *state_;

@@ -3,6 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "l10n/vellumo_core_localizations.h"
+#include "pages/menu/page_menu.h"
+#include "pages/page_actions.h"
+#include "pages/ui/page_list_panes.h"
 #include "pages/ui/sidebar_view.h"
 #include "shell/tabs_controller.h"
 #include "startup/workspace_root_state.h"
@@ -60,6 +63,22 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
   handlers.openPlace = [&navigator](SidebarPlace place, bool newTab) {
     navigator.dispatchOpen(placeRoute(place), newTab, newTab);
   };
+  if (PageActions* actions = root.pageActions()) {
+    PageMenuHooks hooks;
+    PageMenuHooks::Navigation navigation;
+    navigation.open = handlers.openPage;
+    navigation.openInNewTab = handlers.openInNewTab;
+    navigation.openBeside = handlers.openBeside;
+    hooks.navigation = std::move(navigation);
+    hooks.moveTo = commands.moveTo;
+    const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(parent).app);
+    handlers.pageMenu = [actions, hooks, texts](const Page& page, PageMenuOrigin origin,
+                                                const std::vector<Page>& neighbours) {
+      PageMenuRequest request{nullptr, page, origin};
+      for (const Page& neighbour : neighbours) request.siblings.push_back(neighbour.uid);
+      return PageMenu::buildItems(*actions, hooks, texts, request);
+    };
+  }
   auto* view = new SidebarView(root.sidebar(), textsAt(parent), std::move(handlers), nullptr, parent);
   view->setObjectName(QStringLiteral("workspace-sidebar"));
   return view;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+
+#include "store/pages/page.h"
 #include <optional>
 
 #include "shell/tab_route.h"
@@ -19,6 +21,8 @@ namespace WorkspaceSidebar {
 
 struct Commands {
   std::function<void()> search, newPage, newCollection;
+  // Asks where to move a page, then moves it (the rows' page menu).
+  std::function<void(const Page&)> moveTo;
 };
 
 // `root` must outlive the view.
