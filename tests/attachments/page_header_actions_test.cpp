@@ -38,6 +38,18 @@ class ChosenFiles final : public FilePanels {
 
 class PageHeaderActionsTest : public AttachmentsTest {
  protected:
+  // Presses the colour dialog's confirming button (Enter may be taken by
+  // the picker's code field, whichever control has the focus).
+  void confirmColor() {
+    auto* dialog = shown<kits::TyDialog>("color-dialog");
+    for (kits::TyButton* button : dialog->actionButtons()) {
+      if (button->label() == QStringLiteral("Use this color")) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    }
+    ADD_FAILURE() << "the colour dialog has no confirming button";
+  }
   void SetUp() override {
     AttachmentsTest::SetUp();
     coverWrite = std::make_unique<PageCoverWrite>(*pages, *context, *unitOfWork);
@@ -165,7 +177,7 @@ TEST_F(PageHeaderActionsTest, TheColourDialogKeepsANamedColourNamedAndPutsACusto
   actions->chooseCoverColor();
   auto* picker = shown<kits::FwColorPicker>("color-dialog-picker");
   EXPECT_EQ(picker->model().current().toHex(), "#CDE3FF");
-  QTest::keyClick(shown<kits::TyDialog>("color-dialog"), Qt::Key_Return);
+  confirmColor();
   waitForSaves(1);
   EXPECT_EQ(storedCover(), "color:blue");
   EXPECT_EQ(recent, before);
@@ -175,7 +187,7 @@ TEST_F(PageHeaderActionsTest, TheColourDialogKeepsANamedColourNamedAndPutsACusto
   actions->chooseCoverColor();
   picker = shown<kits::FwColorPicker>("color-dialog-picker");
   picker->model().setColor(kits::FwColor::rgb(0x1e88e5));
-  QTest::keyClick(shown<kits::TyDialog>("color-dialog"), Qt::Key_Return);
+  confirmColor();
   waitForSaves(2);
   EXPECT_EQ(storedCover(), "color:#1E88E5");
   const std::vector<std::string> expected = {"#1E88E5", "#111111", "#222222", "#333333",
