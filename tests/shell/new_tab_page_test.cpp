@@ -238,6 +238,8 @@ TEST_F(NewTabPageTest, BodyFollowsWhatTheWorkspaceHolds) {
     freshStart();
     c.setUp();
     open();
+    // The visited pages arrive on a stream of their own, after the tree.
+    if (c.recentSection) waitForSidebar([](const SidebarTreeState& state) { return !state.recent.empty(); });
     EXPECT_EQ(newTab->body(), c.body);
     EXPECT_EQ(shown("new-tab-welcome") != nullptr, c.body == NewTabBody::welcome);
     EXPECT_EQ(shown("new-tab-main") != nullptr, c.body == NewTabBody::main);
