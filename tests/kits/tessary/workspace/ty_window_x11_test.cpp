@@ -35,7 +35,11 @@ class KitWindowOnX11 : public ::testing::Test {
   }
   void startAndWait(std::optional<TyWindowBounds> saved) {
     window->start({.saved = saved});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    // A loaded machine's window manager can take seconds to map and frame.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get(), 20000));
+    // Each test checks the frame it needs; this only gives the manager time.
+    static_cast<void>(
+        QTest::qWaitFor([this] { return widget->frameGeometry().height() > widget->height(); }, 5000));
     QTest::qWait(150);  // the manager's own configure events
   }
   static QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
