@@ -248,5 +248,21 @@ TEST_F(DocumentBlockSyncTest, ANodeTheEditorMadeIsStoredUnderItsIdWithoutDashes)
   EXPECT_EQ(std::get<BlockUpsert>(split.changes[1]).draft.sortKey, between("a0", std::nullopt));
 }
 
+TEST_F(DocumentBlockSyncTest, ABlockMadeWithoutNodeDataBecomesAPlainParagraph) {
+  // The text field itself may give a new block a bare format (no id, kind,
+  // type or margins); it is then a paragraph laid out like a loaded one.
+  load({storedBlock("b1", "a1", "bulleted", "item", 1)});
+  QTextCursor cursor(controller->document().blockAt(0));
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  cursor.insertBlock(QTextBlockFormat());
+  const QTextBlock made = controller->document().blockAt(1);
+  EditorNode paragraph;
+  paragraph.id = DocumentNodes::idOf(made);
+  paragraph.blockType = "paragraph";
+  EXPECT_FALSE(paragraph.id.isEmpty());
+  EXPECT_EQ(made.blockFormat(), DocumentNodes::formatOf(paragraph));
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U new paragraph 0 " + between("a1", std::nullopt) + " []"});
+}
+
 }  // namespace
 }  // namespace vellumo

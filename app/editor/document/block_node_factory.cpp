@@ -119,6 +119,10 @@ EditorNode BlockNodeFactory::nodeFor(const QString& nodeId, const BlockContent& 
   return node;
 }
 
+EditorNode BlockNodeFactory::emptyParagraph(const QString& nodeId, int depth) {
+  return nodeFor(nodeId, BlockContent{"paragraph", depth, {}, ordered_json::object()});
+}
+
 BlockContent BlockContent::fromNode(const EditorNode& node) {
   BlockContent content;
   content.depth = node.depth();

@@ -33,6 +33,8 @@ struct BlockNodeFactory {
   static nlohmann::ordered_json allowedProps(BlockType type, const nlohmann::ordered_json& props);
 
   static EditorNode nodeFor(const QString& nodeId, const BlockContent& content);
+  // An empty plain paragraph at `depth`.
+  static EditorNode emptyParagraph(const QString& nodeId, int depth);
 };
 
 }  // namespace vellumo

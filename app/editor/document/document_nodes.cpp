@@ -80,6 +80,15 @@ bool DocumentNodes::isEmptyPlainParagraph(const QTextBlock& block) {
          block.length() <= 1;
 }
 
+bool DocumentNodes::isCollapsedToggle(const QTextBlock& block) {
+  if (kindOf(block) != NodeKind::paragraph) return false;
+  const QTextBlockFormat format = block.blockFormat();
+  if (format.stringProperty(NodeFormat::kBlockType) != "toggle") return false;
+  const auto props = parseObject(format.stringProperty(NodeFormat::kProps), ordered_json::object());
+  const auto collapsed = props.find("collapsed");
+  return collapsed != props.end() && collapsed->is_boolean() && collapsed->get<bool>();
+}
+
 EditorNode DocumentNodes::read(const QTextBlock& block) {
   const QTextBlockFormat format = block.blockFormat();
   EditorNode node;

@@ -26,6 +26,8 @@ struct DocumentNodes {
   static bool isTextBlock(const QTextBlock& block);
   // A paragraph node of "blockType" "paragraph" without text.
   static bool isEmptyPlainParagraph(const QTextBlock& block);
+  // A toggle whose "collapsed" prop is true (it hides the deeper blocks below).
+  static bool isCollapsedToggle(const QTextBlock& block);
 };
 
 }  // namespace vellumo

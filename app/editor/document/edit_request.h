@@ -36,6 +36,9 @@ namespace edit {
 struct ReplaceNode { QString nodeId; EditorNode node; };
 struct InsertNodeAfter { QString afterId; EditorNode node; };
 struct InsertNodeAt { int index = 0; EditorNode node; };
+// Splits a text node at a position: the text after it moves into a new node
+// right below, which takes `tail`'s id and metadata (its text is not used).
+struct SplitNode { DocPosition at; EditorNode tail; };
 struct DeleteNode { QString nodeId; };
 // Moves the node so that it ends at `index`; its id stays.
 struct MoveNode { QString nodeId; int index = 0; };
@@ -58,7 +61,7 @@ struct EditFormats { DocPosition from; DocPosition to; std::function<void(QTextC
 
 }  // namespace edit
 
-using EditRequest = std::variant<edit::ReplaceNode, edit::InsertNodeAfter, edit::InsertNodeAt, edit::DeleteNode,
+using EditRequest = std::variant<edit::ReplaceNode, edit::InsertNodeAfter, edit::InsertNodeAt, edit::SplitNode, edit::DeleteNode,
                                  edit::MoveNode, edit::SetBlockProp, edit::SetBlockDepth, edit::SetTaskComplete,
                                  edit::ChangeSelection, edit::DeleteContent, edit::InsertText, edit::InsertAtCaret,
                                  edit::EditFormats>;

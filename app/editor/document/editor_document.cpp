@@ -130,6 +130,21 @@ void EditorDocument::execute(const std::vector<EditRequest>& requests) {
   cursor.endEditBlock();
 }
 
+void EditorDocument::executeJoined(const std::vector<EditRequest>& requests) {
+  QTextCursor cursor(document_.get());
+  cursor.joinPreviousEditBlock();
+  for (const auto& request : requests) apply(cursor, request);
+  cursor.endEditBlock();
+}
+
+void EditorDocument::executeSteps(const std::function<void()>& steps) {
+  // Nested edit blocks join the outer one: one undoable step, one change.
+  QTextCursor group(document_.get());
+  group.beginEditBlock();
+  steps();
+  group.endEditBlock();
+}
+
 void EditorDocument::undo() {
   tracker_->reportNextAsFullChange();
   document_->undo();
@@ -201,6 +216,12 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
             if (block.isValid()) insertNodeAt(cursor, block.blockNumber() + 1, r.node);
           },
           [&](const edit::InsertNodeAt& r) { insertNodeAt(cursor, r.index, r.node); },
+          [&](const edit::SplitNode& r) {
+            const auto at = absolute(r.at);
+            if (!at) return;
+            cursor.setPosition(*at);
+            cursor.insertBlock(DocumentNodes::formatOf(r.tail), QTextCharFormat());
+          },
           [&](const edit::DeleteNode& r) { deleteBlock(cursor, blockOf(r.nodeId)); },
           [&](const edit::MoveNode& r) {
             const QTextBlock block = blockOf(r.nodeId);

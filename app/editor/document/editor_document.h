@@ -64,6 +64,12 @@ class EditorDocument {
 
   // Runs the requests in order as one undoable step.
   void execute(const std::vector<EditRequest>& requests);
+  // Runs the requests as part of the last undoable step (a repair that
+  // belongs to the edit just made).
+  void executeJoined(const std::vector<EditRequest>& requests);
+  // Runs `steps`, which may call execute several times and read the
+  // document in between, as one undoable step with one notification.
+  void executeSteps(const std::function<void()>& steps);
   bool canUndo() const { return document_->isUndoAvailable(); }
   bool canRedo() const { return document_->isRedoAvailable(); }
   // Undo and redo report one change without edits, whatever they touched.

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QUuid>
 
+#include "editor/document/block_node_factory.h"
 #include "editor/document/document_nodes.h"
 
 namespace vellumo {
@@ -94,11 +95,17 @@ void NodeChangeTracker::onContentsChange(int position, int /*removed*/, int adde
     }
     if (id.isEmpty() || live_.contains(id)) {
       // A copy of a live node (a split or a paste): the later one gets a
-      // fresh id within the same undo step.
+      // fresh id within the same undo step. A block without any node data
+      // (the text field made it on its own) becomes a plain paragraph, with
+      // the format a loaded one has.
       id = freshId();
       QTextCursor cursor(block);
       QTextBlockFormat format = block.blockFormat();
-      format.setProperty(NodeFormat::kId, id);
+      if (format.hasProperty(NodeFormat::kKind) || format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        format.setProperty(NodeFormat::kId, id);
+      } else {
+        format = DocumentNodes::formatOf(BlockNodeFactory::emptyParagraph(id, 0));
+      }
       cursor.joinPreviousEditBlock();
       cursor.setBlockFormat(format);
       cursor.endEditBlock();

@@ -7,23 +7,9 @@
 #include "editor/document/document_nodes.h"
 #include "editor/document/node_change_tracker.h"
 #include "editor/document/node_format.h"
+#include "editor/engine/todo_depth_repair.h"
 
 namespace vellumo {
-namespace {
-
-using nlohmann::ordered_json;
-
-bool isCollapsedToggle(const QTextBlock& block) {
-  if (DocumentNodes::kindOf(block) != NodeKind::paragraph) return false;
-  const QTextBlockFormat format = block.blockFormat();
-  if (format.stringProperty(NodeFormat::kBlockType) != "toggle") return false;
-  const auto props = ordered_json::parse(format.stringProperty(NodeFormat::kProps).toStdString(), nullptr, false);
-  if (!props.is_object()) return false;
-  const auto collapsed = props.find("collapsed");
-  return collapsed != props.end() && collapsed->is_boolean() && collapsed->get<bool>();
-}
-
-}  // namespace
 
 EditorController::EditorController(std::string pageUid, EditorHost host, const Clock& clock)
     : pageUid_(std::move(pageUid)), host_(std::move(host)), clock_(clock), sync_(document_, clock, pageUid_) {}
@@ -53,7 +39,10 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
     sync_.remember(id, block);
   }
   document_.load(nodes);
-  document_.onChange([this](const DocumentChange& change) { sync_.onDocumentChanged(change); });
+  document_.onChange([this](const DocumentChange& change) {
+    noteRemovals(change);
+    sync_.onDocumentChanged(change);
+  });
   sync_.onAfterChange([this](const DocumentChange& change) {
     updateHiddenBlocks(change);
     refreshFormatState();
@@ -197,7 +186,7 @@ void EditorController::recomputeHidden(const QTextBlock& from, const QTextBlock&
   for (QTextBlock block = from; block.isValid() && block != to; block = block.next()) {
     const QString id = DocumentNodes::idOf(block);
     const int depth = DocumentNodes::depthOf(block);
-    const bool collapsedToggle = isCollapsedToggle(block);
+    const bool collapsedToggle = DocumentNodes::isCollapsedToggle(block);
     hidingShape_[id] = {collapsedToggle, depth};
     const bool hidden = collapsedDepth && depth > *collapsedDepth;
     if (!hidden) collapsedDepth = collapsedToggle ? std::optional<int>(depth) : std::nullopt;
@@ -228,7 +217,7 @@ void EditorController::updateHiddenBlocks(const DocumentChange& change) {
   }
   for (const auto& edit : change.edits) {
     if (!edit.block.isValid()) continue;
-    const std::pair<bool, int> shape{isCollapsedToggle(edit.block), DocumentNodes::depthOf(edit.block)};
+    const std::pair<bool, int> shape{DocumentNodes::isCollapsedToggle(edit.block), DocumentNodes::depthOf(edit.block)};
     const auto known = hidingShape_.constFind(edit.nodeId);
     if (known != hidingShape_.constEnd() && known.value() == shape) continue;
     // Only the subtree of the top-level block around the change can differ.
@@ -335,6 +324,26 @@ bool EditorController::flashBlock(const std::string& blockUid, std::optional<std
   });
   flashChanges_.publish(flash_);
   return true;
+}
+
+void EditorController::noteRemovals(const DocumentChange& change) {
+  // Any removed block counts, not only a to-do: a paragraph that was a to-do
+  // a moment ago, merged away, leaves the same gap in the run.
+  const bool removed = std::any_of(change.edits.begin(), change.edits.end(),
+                                   [](const NodeEdit& edit) { return edit.kind == NodeEdit::Kind::removed; });
+  if (!removed) return;
+  for (const auto& edit : change.edits) {
+    if (edit.kind != NodeEdit::Kind::removed) todoRepairPlaces_.append(edit.nodeId);
+  }
+}
+
+void EditorController::repairTodoDepths() {
+  const QList<QString> places = std::exchange(todoRepairPlaces_, {});
+  std::vector<EditRequest> requests;
+  for (const auto& id : places) {
+    for (auto& request : TodoDepthRepair::requestsFrom(document_.blockOf(id))) requests.push_back(std::move(request));
+  }
+  if (!requests.empty()) document_.executeJoined(requests);
 }
 
 }  // namespace vellumo

@@ -135,14 +135,21 @@ class EditorController {
 
   void refreshFormatState();
   void updateHiddenBlocks(const DocumentChange& change);
+  // After a step that removed blocks: brings the to-dos that follow the
+  // removal up to valid depths (TodoDepthRepair), within the same undoable
+  // step. Called by the view after each key and at the end of every intent.
+  void repairTodoDepths();
 
  private:
   void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
+  void handleIntentBody(const EditorIntent& intent);
   // The caret at a BlockText offset of a node (converted to document units).
   void placeCaretAtTextOffset(const QString& nodeId, int blockTextOffset);
   void placeCaret(const QString& nodeId, int documentOffset);
   void repairSelection(const std::optional<QString>& baseId, const std::optional<QString>& extentId);
   void recomputeHidden(const QTextBlock& from, const QTextBlock& to);
+  // Notes where a change removed blocks, for repairTodoDepths.
+  void noteRemovals(const DocumentChange& change);
   void undoOrRedo(bool redo);
   void moveSelectedBy(int delta);
   void indentSelected(int delta);
@@ -169,6 +176,8 @@ class EditorController {
   // Per node: whether it is a collapsed toggle, and its depth (what hiding depends on).
   QHash<QString, std::pair<bool, int>> hidingShape_;
   InlineQueryDetector queries_;
+  // Nodes a removal touched, until repairTodoDepths runs.
+  QList<QString> todoRepairPlaces_;
   std::optional<PendingReveal> pendingReveal_;
   std::optional<FlashTarget> flash_;
   ChangeStream<std::optional<FlashTarget>> flashChanges_;

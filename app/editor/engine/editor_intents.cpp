@@ -15,13 +15,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-EditorNode emptyParagraph(int depth) {
-  EditorNode node;
-  node.id = NodeChangeTracker::freshId();
-  node.blockType = "paragraph";
-  node.indent = depth;
-  return node;
-}
+EditorNode emptyParagraph(int depth) { return BlockNodeFactory::emptyParagraph(NodeChangeTracker::freshId(), depth); }
 
 int textLength(const BlockText& text) { return int(text.length()); }
 
@@ -33,6 +27,11 @@ DocPosition endOf(const QTextBlock& block) {
 
 void EditorController::handleIntent(const EditorIntent& intent) {
   if (!loaded_) return;
+  handleIntentBody(intent);
+  repairTodoDepths();
+}
+
+void EditorController::handleIntentBody(const EditorIntent& intent) {
   std::visit(
       Overloaded{
           [&](const SelectAllIntent&) {

@@ -9,6 +9,7 @@
 #include "editor/document/block_geometry.h"
 #include "editor/ui/attachment_slots.h"
 #include "editor/document/document_nodes.h"
+#include "editor/engine/block_keys.h"
 #include "editor/input/link_target.h"
 #include "editor/input/typing_reactions.h"
 #include "editor/input/ui/editor_input_filter.h"
@@ -207,11 +208,31 @@ bool PageEditorView::handleKey(QKeyEvent& event) {
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent* event) {
-  if (handleKey(*event)) {
+  if (handleKey(*event) || handleBlockKey(*event)) {
     event->accept();
-    return;
+  } else {
+    QTextEdit::keyPressEvent(event);
   }
-  QTextEdit::keyPressEvent(event);
+  controller_.repairTodoDepths();
+}
+
+bool PageEditorView::handleBlockKey(QKeyEvent& event) {
+  if (config_.readOnly) return false;
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  // Shift+Enter stays a line break inside the block; words are deleted by
+  // the text field itself.
+  if (modifiers != Qt::NoModifier) return false;
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return BlockKeys::handle(controller_, BlockKey::enter);
+    case Qt::Key_Backspace:
+      return BlockKeys::handle(controller_, BlockKey::backspace);
+    case Qt::Key_Delete:
+      return BlockKeys::handle(controller_, BlockKey::forwardDelete);
+    default:
+      return false;
+  }
 }
 
 QPointF PageEditorView::toDocument(const QPoint& viewportPoint) const {

@@ -74,6 +74,9 @@ class PageEditorView final : public QTextEdit {
   // The key table, the inline menu keys and the host's keys; true when one
   // of them took the key (the text field's own handling is skipped).
   bool handleKey(QKeyEvent& event);
+  // Enter, Backspace and Delete where they change blocks (BlockKeys); true
+  // when the key was taken.
+  bool handleBlockKey(QKeyEvent& event);
   // What a screen reader says for the block at the caret.
   QString spokenTextOfCurrentBlock() const;
 

@@ -152,5 +152,21 @@ TEST_F(X11MenusTest, SlashHeadAndEnterMakesAHeading) {
             R"(heading2 [{"t":"Harbour"}])");
 }
 
+TEST_F(X11MenusTest, EnterAfterAHeadingAndTwiceInAListMakesTheNextBlocks) {
+  open();
+  type("# Title");
+  key("Return");
+  type("text");
+  key("Return");
+  type("- a");
+  key("Return");
+  key("Return");  // the empty item ends the list
+  type("[] task");
+  EXPECT_EQ(sqlite("SELECT type || ' ' || depth || ' ' || text FROM blocks WHERE page_uid = '" +
+                   QString::fromStdString(journal.uid) + "' ORDER BY sort_key"),
+            QStringLiteral(R"(heading1 0 [{"t":"Title"}])" "\n" R"(paragraph 0 [{"t":"text"}])" "\n"
+                           R"(bulleted 0 [{"t":"a"}])" "\n" R"(todo 0 [{"t":"task"}])"));
+}
+
 }  // namespace
 }  // namespace vellumo
