@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "editor/input/ui/slash_menu_view.h"
+#include "editor/document/block_geometry.h"
+#include "editor/ui/block_decorations.h"
 #include "editor/ui/block_gutter.h"
 #include "editor/ui/page_editor_view.h"
 #include "editor_fixture.h"
@@ -82,6 +84,34 @@ TEST_F(BlockGutterTest, HoveringABlockOrItsMarginShowsTheButtonsBesideIt) {
   QCoreApplication::sendEvent(gutter.buttons(), &leave);
   timers.advance(150ms);
   EXPECT_FALSE(gutter.buttons()->isVisible());
+}
+
+TEST_F(BlockGutterTest, TheButtonsStandLeftOfABlocksBulletOrBox) {
+  window.reset();
+  controller = std::make_unique<EditorController>("page", EditorHost{.timers = &timers}, clock);
+  controller->load({storedBlock("b1", "a0", "paragraph", "First"), storedBlock("b2", "a1", "bulleted", "Item", 1),
+                    storedBlock("b3", "a2", "todo", "Task", 1), storedBlock("b4", "a3", "quote", "Said")});
+  window = std::make_unique<QWidget>();
+  window->resize(800, 600);
+  view = new PageEditorView(*controller, {}, {}, {}, window.get());
+  view->setGeometry(0, 0, 800, 600);
+  view->setViewportInsets(100);  // room for the buttons
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    QTest::mouseMove(view->viewport(), middleOf(index));
+    ASSERT_TRUE(view->gutter().buttons()->isVisible());
+    const QTextBlock block = controller->document().blockAt(index);
+    // Where the block starts in the view: its bullet, box, bar or text.
+    const double blockLeft = 100 + BlockGeometry::markerLeft(block);
+    const QRect row = view->gutter().buttons()->geometry();
+    EXPECT_EQ(row.left(), int(blockLeft) - 60);
+    EXPECT_LE(row.right(), blockLeft);
+  }
+  const QRectF box = BlockDecorations::checkArea(controller->document().blockAt(2), 20);
+  QTest::mouseMove(view->viewport(), middleOf(2));
+  EXPECT_LT(view->gutter().buttons()->geometry().right(), 100 + box.left());
 }
 
 TEST_F(BlockGutterTest, DraggingTheHandleMovesTheBlockAndAClickDoesNot) {

@@ -9,6 +9,7 @@
 #include "editor/document/block_node_factory.h"
 #include "editor/ui/page_editor_view.h"
 #include "editor_fixture.h"
+#include "view_fixture.h"
 
 namespace vellumo {
 namespace {
@@ -60,18 +61,10 @@ class BlockKeysTest : public ::testing::Test {
     for (const auto& block : blocks) stored.push_back(block.uid);
     controller = std::make_unique<EditorController>("page", EditorHost{}, clock);
     controller->load(std::move(blocks));
-    view = std::make_unique<PageEditorView>(*controller, PageEditorConfig{}, PageEditorCallbacks{});
-    view->resize(700, 500);
-    view->show();
-    view->setFocus();
-    QCoreApplication::processEvents();
+    view = testing::shownView(*controller);
   }
   QTextBlock blockAt(int index) const { return controller->document().blockAt(index); }
-  void placeCaret(int block, int offset) {
-    QTextCursor cursor(blockAt(block));
-    cursor.setPosition(cursor.block().position() + offset);
-    view->setTextCursor(cursor);
-  }
+  void placeCaret(int block, int offset) { testing::placeCaretIn(*view, blockAt(block), offset); }
   std::vector<std::string> drafts() {
     std::vector<std::string> out;
     for (const auto& d : controller->sync().draftsFor()) {
@@ -250,6 +243,11 @@ std::vector<Row> deleteRows() {
                   {"b1 paragraph 0 first", "b3 paragraph 0 abcd"}, {0, 5}});
   rows.push_back({"delete on an image keeps it", afterEmbed("image", image, "abcd"), 1, 0, Qt::Key_Delete,
                   {"b1 paragraph 0 first", "b2 image 0  " + image, "b3 paragraph 0 abcd"}, {1, 0}});
+  // A removal that leaves a to-do two levels deeper than the block above.
+  rows.push_back({"delete joins an empty block between to-dos",
+                  {storedBlock("b1", "a1", "todo", "a"), storedBlock("b2", "a2", "paragraph", "", 1),
+                   storedBlock("b3", "a3", "todo", "b", 2)},
+                  0, 1, Qt::Key_Delete, {R"(b1 todo 0 a {"checked":false})", R"(b3 todo 1 b {"checked":false})"}, {0, 1}});
   rows.push_back({"delete at the end joins the next text block", around("heading1", "abcd"), 1, 4, Qt::Key_Delete,
                   {"b1 paragraph 0 first", "b2 heading1 0 abcdlast"}, {1, 4}});
   return rows;

@@ -11,6 +11,7 @@
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/page_editor_view.h"
 #include "editor_fixture.h"
+#include "view_fixture.h"
 
 namespace vellumo {
 namespace {
@@ -46,18 +47,10 @@ class PageEditorViewTest : public ::testing::Test {
       menuKeys.push_back(key);
       return menuTakesKeys;
     };
-    view = std::make_unique<PageEditorView>(*controller, config, std::move(callbacks));
-    view->resize(700, 500);
-    view->show();
-    view->setFocus();
-    QCoreApplication::processEvents();
+    view = testing::shownView(*controller, config, std::move(callbacks));
   }
   QTextBlock blockAt(int index) const { return controller->document().blockAt(index); }
-  void placeCaret(int block, int offset) {
-    QTextCursor cursor(blockAt(block));
-    cursor.setPosition(cursor.block().position() + offset);
-    view->setTextCursor(cursor);
-  }
+  void placeCaret(int block, int offset) { testing::placeCaretIn(*view, blockAt(block), offset); }
   QPoint toViewport(const QPointF& documentPoint) const {
     return (documentPoint - QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()))
         .toPoint();

@@ -166,8 +166,7 @@ std::optional<Requests> meetEmbed(const At& at, const QTextBlock& embed, bool em
   return Requests{edit::DeleteNode{other.id}, caretAt(at.id(), at.offset)};
 }
 
-// Requests for Backspace at the start of a text block; none leaves the key
-// to plain editing (joining the block above).
+// Requests for Backspace at the start of a text block.
 std::optional<Requests> backspaceAtStart(EditorController& controller, const At& at) {
   if (!isPlainParagraph(at.node) || at.node.indent > 0) {
     const int depth = isPlainParagraph(at.node) ? at.node.indent - 1 : at.node.indent;
@@ -177,18 +176,22 @@ std::optional<Requests> backspaceAtStart(EditorController& controller, const At&
   while (above.isValid() && controller.hiddenBlocks().contains(DocumentNodes::idOf(above))) above = above.previous();
   if (!above.isValid()) return Requests{};
   if (!DocumentNodes::isTextBlock(above)) return meetEmbed(at, above, true);
-  if (above == at.block.previous()) return std::nullopt;
-  // The block above is hidden: the text joins the visible toggle that hides it.
   const QString target = DocumentNodes::idOf(above);
   const int join = AttributedText::documentLength(above);
+  if (above == at.block.previous()) {
+    return Requests{edit::DeleteContent{{target, join}, {at.id(), 0}}, caretAt(target, join)};
+  }
+  // The block above is hidden: the text joins the visible toggle that hides it.
   return Requests{caretAt(target, join), edit::InsertAtCaret{at.node.text}, edit::DeleteNode{at.id()},
                   caretAt(target, join)};
 }
 
 std::optional<Requests> deleteAtEnd(const At& at) {
   const QTextBlock below = at.block.next();
-  if (!below.isValid() || DocumentNodes::isTextBlock(below)) return std::nullopt;
-  return meetEmbed(at, below, false);
+  if (!below.isValid()) return Requests{};
+  if (!DocumentNodes::isTextBlock(below)) return meetEmbed(at, below, false);
+  return Requests{edit::DeleteContent{{at.id(), at.length}, {DocumentNodes::idOf(below), 0}},
+                  caretAt(at.id(), at.length)};
 }
 
 }  // namespace

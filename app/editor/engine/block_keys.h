@@ -23,13 +23,14 @@
 //   - a list item, to-do, heading, quote, callout, toggle or code block
 //     becomes a paragraph with the same text and depth;
 //   - an indented paragraph goes one level out;
-//   - a paragraph at depth 0 joins the block above (the visible one, when
-//     that one is hidden under a collapsed toggle); after an embed, an empty
+//   - a paragraph at depth 0 joins the block above, which keeps its type
+//     (the visible one, when that one is hidden under a collapsed toggle);
+//     after an embed, an empty
 //     paragraph goes and the caret moves onto the embed, and a non-empty one
 //     removes the embed unless it holds an attachment.
-// Backspace or Delete on an embed removes it, unless it holds an
-// attachment; Delete at the end of a block before an embed acts as
-// Backspace after it does.
+// Delete at the end of a block joins the next block to it; before an embed
+// it acts as Backspace after the embed does. Backspace or Delete on an
+// embed removes it, unless it holds an attachment.
 // Every change of type or depth rewrites the block with the format a freshly
 // loaded block of that type and depth has.
 #pragma once
@@ -43,7 +44,7 @@ enum class BlockKey { enter, backspace, forwardDelete };
 struct BlockKeys {
   // Applies the key's rule at the controller's selection as one undoable
   // step. False when the key is left to plain text editing (a caret inside
-  // text, a merge of two text blocks, Backspace over a selection).
+  // text, Backspace or Delete over a selection).
   static bool handle(EditorController& controller, BlockKey key);
 };
 

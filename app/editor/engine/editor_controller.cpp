@@ -333,15 +333,20 @@ void EditorController::noteRemovals(const DocumentChange& change) {
                                    [](const NodeEdit& edit) { return edit.kind == NodeEdit::Kind::removed; });
   if (!removed) return;
   for (const auto& edit : change.edits) {
-    if (edit.kind != NodeEdit::Kind::removed) todoRepairPlaces_.append(edit.nodeId);
+    if (edit.kind != NodeEdit::Kind::removed && edit.block.isValid()) {
+      todoRepairPlaces_.append({edit.nodeId, edit.block.position()});
+    }
   }
 }
 
 void EditorController::repairTodoDepths() {
-  const QList<QString> places = std::exchange(todoRepairPlaces_, {});
+  const auto places = std::exchange(todoRepairPlaces_, {});
   std::vector<EditRequest> requests;
-  for (const auto& id : places) {
-    for (auto& request : TodoDepthRepair::requestsFrom(document_.blockOf(id))) requests.push_back(std::move(request));
+  for (const auto& [id, position] : places) {
+    // Found by position (no walk over the page); a block that moved since is skipped.
+    const QTextBlock block = document_.document().findBlock(position);
+    if (!block.isValid() || DocumentNodes::idOf(block) != id) continue;
+    for (auto& request : TodoDepthRepair::requestsFrom(block)) requests.push_back(std::move(request));
   }
   if (!requests.empty()) document_.executeJoined(requests);
 }

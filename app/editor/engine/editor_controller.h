@@ -176,8 +176,8 @@ class EditorController {
   // Per node: whether it is a collapsed toggle, and its depth (what hiding depends on).
   QHash<QString, std::pair<bool, int>> hidingShape_;
   InlineQueryDetector queries_;
-  // Nodes a removal touched, until repairTodoDepths runs.
-  QList<QString> todoRepairPlaces_;
+  // Nodes a removal touched (id and block position), until repairTodoDepths runs.
+  QList<std::pair<QString, int>> todoRepairPlaces_;
   std::optional<PendingReveal> pendingReveal_;
   std::optional<FlashTarget> flash_;
   ChangeStream<std::optional<FlashTarget>> flashChanges_;

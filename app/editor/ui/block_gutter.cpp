@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "editor/document/block_geometry.h"
 #include "editor/document/document_nodes.h"
 #include "editor/document/editor_node.h"
 #include "editor/engine/editor_controller.h"
@@ -132,14 +133,15 @@ void BlockGutter::place() {
   }
   const QRectF rect = controller_.document().document().documentLayout()->blockBoundingRect(block);
   const QPointF scroll(view_.horizontalScrollBar()->value(), view_.verticalScrollBar()->value());
-  const double textLeft = rect.left() + block.blockFormat().leftMargin() - scroll.x();
+  // The block's own left edge: where its bullet, box or frame starts, not its text.
+  const double blockLeft = rect.left() + BlockGeometry::markerLeft(block) - scroll.x();
   double middle = rect.top() - scroll.y() + kButtonSize / 2.0;
   if (const QTextLayout* text = block.layout(); text != nullptr && text->lineCount() > 0) {
     const QTextLine line = text->lineAt(0);
     middle = rect.top() + line.y() + line.height() / 2 - scroll.y();
   }
   const QPoint origin = view_.viewport()->mapTo(&view_, QPoint(0, 0));
-  const int left = static_cast<int>(std::max(origin.x() + textLeft - kLeftReach, 0.0));
+  const int left = static_cast<int>(std::max(origin.x() + blockLeft - kLeftReach, 0.0));
   row_->move(left, origin.y() + static_cast<int>(std::lround(middle - kButtonSize / 2.0)));
   row_->show();
   row_->raise();

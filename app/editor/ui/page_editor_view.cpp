@@ -208,8 +208,12 @@ bool PageEditorView::handleKey(QKeyEvent& event) {
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent* event) {
+  const bool erasing = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
   if (handleKey(*event) || handleBlockKey(*event)) {
     event->accept();
+  } else if (erasing && textCursor().hasSelection()) {
+    // One step, so that a repair after it joins the removal's undo step.
+    controller_.document().executeSteps([&] { QTextEdit::keyPressEvent(event); });
   } else {
     QTextEdit::keyPressEvent(event);
   }
