@@ -18,6 +18,11 @@
 #include "pages/ui/highlight_popover.h"
 
 namespace vellumo {
+
+void PrintTo(const ColorChoice& choice, std::ostream* out) {
+  *out << (choice.chosen ? "chosen " : "dismissed ") << choice.value.value_or("(none)");
+}
+
 namespace {
 
 using Texts = std::vector<std::string>;
