@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "editor/document/block_geometry.h"
 #include "editor/document/document_nodes.h"
 #include "editor/document/editor_node.h"
 #include "editor/engine/editor_controller.h"
@@ -133,7 +134,9 @@ void BlockGutter::place() {
   }
   const QRectF rect = controller_.document().document().documentLayout()->blockBoundingRect(block);
   const QPointF scroll(view_.horizontalScrollBar()->value(), view_.verticalScrollBar()->value());
-  const double textLeft = rect.left() + block.blockFormat().leftMargin() - scroll.x();
+  // The block's own left edge: its marker column or frame, not its text, so
+  // the buttons never stand over a bullet, a box or a callout's icon.
+  const double textLeft = rect.left() + BlockGeometry::markerLeft(block) - scroll.x();
   double middle = rect.top() - scroll.y() + kButtonSize / 2.0;
   if (const QTextLayout* text = block.layout(); text != nullptr && text->lineCount() > 0) {
     const QTextLine line = text->lineAt(0);

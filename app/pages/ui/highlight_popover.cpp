@@ -43,17 +43,26 @@ HighlightPopoverForm::HighlightPopoverForm(HighlightPopoverSetup setup, QWidget*
   column->addSpacing(12);
   chooser_ = new kits::FwColorChooser(this);
   chooser_->setObjectName(QStringLiteral("highlight-chooser"));
+  buildChooser();
+  column->addWidget(chooser_);
+  setFixedWidth(kWidth);
+}
+
+void HighlightPopoverForm::buildChooser() {
   const std::optional<kits::FwColor> current =
       swatches_.current ? std::optional(kitColor(*swatches_.current)) : std::nullopt;
   chooser_->build(
       current, kitColors(swatches_.recent), kitColors(swatches_.saved),
       [this](const kits::FwColor& color) { pickSwatch(color.toQColor()); }, [this] { chooseMore(); },
       [this] { pickNone(); });
-  column->addWidget(chooser_);
-  setFixedWidth(kWidth);
 }
 
 void HighlightPopoverForm::showEvent(QShowEvent* event) {
+  // The chooser's texts take the colours of the window it is shown in.
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    buildChooser();
+  }
   const kits::FwTextStyle style = kits::TyText::titleStrong(this);
   title_->setFont(style.font());
   QPalette palette = title_->palette();

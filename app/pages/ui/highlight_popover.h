@@ -66,11 +66,13 @@ class HighlightPopoverForm final : public QWidget {
 
  private:
   void finish(const HighlightOutcome& outcome);
+  void buildChooser();
 
   HighlightPopoverSetup setup_;
   HighlightSwatches swatches_;
   QLabel* title_ = nullptr;
   kits::FwColorChooser* chooser_ = nullptr;
+  bool shownOnce_ = false;
 };
 
 struct HighlightPopover {
