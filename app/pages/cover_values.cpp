@@ -56,6 +56,15 @@ std::vector<std::string> RecentColors::push(const std::vector<std::string>& stor
   return next;
 }
 
+std::vector<QColor> RecentColors::parse(const std::vector<std::string>& stored) {
+  std::vector<QColor> colors;
+  for (const std::string& text : stored) {
+    if (AnnotationColors::isNamed(text)) continue;
+    if (const std::optional<QColor> color = AnnotationColors::resolve(text, false)) colors.push_back(*color);
+  }
+  return colors;
+}
+
 double CoverFraming::coverScale(QSizeF image, double frameWidth) {
   if (image.width() <= 0 || image.height() <= 0) return 1;
   return std::max(frameWidth / image.width(), kFrameHeight / image.height());

@@ -46,6 +46,9 @@ struct RecentColors {
   // The stored list with `chosen` first (opaque), equal colours removed,
   // unreadable entries dropped, at most eight, each "#RRGGBB" upper case.
   static std::vector<std::string> push(const std::vector<std::string>& stored, const QColor& chosen);
+  // The "#RRGGBB" entries of a stored list as colours; names and
+  // unreadable texts are left out.
+  static std::vector<QColor> parse(const std::vector<std::string>& stored);
   static QString hex(const QColor& color);
 };
 

@@ -23,6 +23,9 @@ namespace vellumo {
 class PendingTimer;
 class TimerSource;
 
+// What the preview's buttons and a mention's menu offer.
+enum class MentionPreviewAction { open, copyLink, removeLink };
+
 struct ShownMention {
   std::string pageUid;
   MentionReference mention;

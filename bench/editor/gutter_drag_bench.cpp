@@ -2,13 +2,18 @@
 // run. Each iteration moves the pointer down the shown screen in 30 steps;
 // the gutter's side takes the laid-out blocks on screen and the drop target
 // at each step (what a drag does per pointer move), the bare side asks the
-// same QTextEdit layout which block is under the pointer.
+// same QTextEdit layout which block is under the pointer. The drop itself:
+// a block moved from near the top to near the end and back (one undoable
+// step each, with its new sort key), against cutting a block's text out of
+// a bare document and inserting it elsewhere.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <memory>
@@ -67,6 +72,42 @@ void BM_BareBlockUnderPointerPerMove(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kGutterBenchSteps);
 }
 BENCHMARK(BM_BareBlockUnderPointerPerMove)->Unit(benchmark::kMicrosecond);
+
+void BM_GutterDropMovesTheBlock(benchmark::State& state) {
+  EditorController controller("page", EditorHost{}, SystemClock::instance());
+  const std::vector<Block> blocks = bench::mixedPage(kGutterBenchBlocks);
+  controller.load(blocks);
+  PageEditorView view(controller, {}, {});
+  showScrolledToTheMiddle(view);
+  const std::string dragged = blocks.at(100).uid;
+  bool down = true;
+  for (auto _ : state) {
+    controller.handleIntent(MoveBlockToIntent{dragged, down ? kGutterBenchBlocks - 100 : 100});
+    down = !down;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GutterDropMovesTheBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_BareBlockTextMoved(benchmark::State& state) {
+  QTextEdit edit;
+  edit.setPlainText(bench::plainTextOf(bench::mixedPage(kGutterBenchBlocks)));
+  showScrolledToTheMiddle(edit);
+  QTextDocument& document = *edit.document();
+  bool down = true;
+  for (auto _ : state) {
+    const QTextBlock from = document.findBlockByNumber(down ? 100 : kGutterBenchBlocks - 101);
+    QTextCursor cut(from);
+    cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    const QString text = cut.selectedText();
+    cut.removeSelectedText();
+    QTextCursor paste(document.findBlockByNumber(down ? kGutterBenchBlocks - 100 : 100));
+    paste.insertText(text);
+    down = !down;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareBlockTextMoved)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 // open documents without touching local edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +55,14 @@ class MemoryPages {
       for (const auto& uid : changes.removed) std::erase_if(blocks, [&](const Block& b) { return b.uid == uid; });
       ++saves;
     };
+    s.pagesByUids = [this](std::vector<std::string> uids) -> QCoro::Task<std::vector<LinkedPageTitle>> {
+      titleReads.push_back(uids);
+      std::vector<LinkedPageTitle> found;
+      for (const auto& page : titles) {
+        if (std::find(uids.begin(), uids.end(), page.uid) != uids.end()) found.push_back(page);
+      }
+      co_return found;
+    };
     return s;
   }
   std::string textOf(const std::string& page, const std::string& uid) {
@@ -70,6 +80,9 @@ class MemoryPages {
   std::vector<std::shared_ptr<Completion>> readGates;
   std::vector<std::shared_ptr<Completion>> saveGates;
   int saves = 0;
+  // The pages by uid that titles are read from, and each read's uids.
+  std::vector<LinkedPageTitle> titles;
+  std::vector<std::vector<std::string>> titleReads;
 };
 
 // Started now, awaited later; the arguments live in the coroutine frame.
@@ -294,6 +307,31 @@ class RecordingSpan final : public PerfSpan {
   std::shared_ptr<TraceRecord> record_;
   std::optional<PerfSegment> segment_;
 };
+
+TEST_F(OpenEditorCacheTest, PagesMentionedLaterBecomeKnownOnceEach) {
+  store.titles = {{"harbour", "Harbour plans", false}, {"old", "Old notes", true}};
+  auto editor = open("p1");
+  store.titleReads.clear();
+  const struct {
+    std::vector<std::string> asked;
+    bool learned;
+    std::vector<std::string> read;  // the uids read from the store; empty: no read
+  } steps[] = {
+      {{"harbour", "harbour"}, true, {"harbour"}},
+      {{"harbour"}, false, {}},
+      {{"harbour", "old", "gone"}, true, {"old", "gone"}},
+  };
+  for (const auto& step : steps) {
+    store.titleReads.clear();
+    EXPECT_EQ(awaitTask(cache.loadLinkedPages(editor, step.asked)), step.learned);
+    EXPECT_EQ(store.titleReads, step.read.empty() ? std::vector<std::vector<std::string>>{}
+                                                   : std::vector<std::vector<std::string>>{step.read});
+  }
+  // Known, in the trash (missing) and not there at all (missing).
+  const std::map<std::string, std::optional<std::string>> expected{
+      {"harbour", "Harbour plans"}, {"old", std::nullopt}, {"gone", std::nullopt}};
+  EXPECT_EQ(editor->linkedPages, expected);
+}
 
 class PageOpenTraceTest : public ::testing::Test {
  protected:

@@ -89,7 +89,9 @@ class SelectionToolbarTest : public ::testing::Test {
     controller = std::make_unique<EditorController>("page", host, clock);
     controller->load({storedBlock("b1", "a0", "paragraph", "Hello brave world"), storedBlock("b2", "a1", "paragraph", "")});
     PageEditorCallbacks callbacks;
-    callbacks.pickHighlight = [this](QWidget* anchor) { highlightAnchors.push_back(anchor); };
+    callbacks.pickHighlight = [this](QWidget* anchor, std::optional<std::string>, std::function<void(ColorChoice)>) {
+      highlightAnchors.push_back(anchor);
+    };
     window = std::make_unique<QWidget>();
     window->resize(800, 600);
     view = new PageEditorView(*controller, {}, std::move(callbacks), {}, window.get());

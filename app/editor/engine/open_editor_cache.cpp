@@ -99,6 +99,27 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::open(std::string pageU
   co_return loaded;
 }
 
+QCoro::Task<bool> OpenEditorCache::loadLinkedPages(std::shared_ptr<OpenEditor> editor,
+                                                   std::vector<std::string> pageUids) {
+  std::vector<std::string> unknown;
+  for (const std::string& uid : pageUids) {
+    if (!editor->linkedPages.contains(uid) && std::find(unknown.begin(), unknown.end(), uid) == unknown.end()) {
+      unknown.push_back(uid);
+    }
+  }
+  if (unknown.empty()) co_return false;
+  std::map<std::string, std::optional<std::string>> found;
+  for (const std::string& uid : unknown) found[uid] = std::nullopt;
+  if (services_.pagesByUids) {
+    for (const auto& page : co_await services_.pagesByUids(unknown)) {
+      if (!page.trashed) found[page.uid] = page.title;
+    }
+  }
+  // Entries that arrived meanwhile stay as they are.
+  editor->linkedPages.merge(found);
+  co_return true;
+}
+
 QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageUid) {
   auto editor = entryFor(pageUid);
   if (!editor) {

@@ -97,6 +97,11 @@ class OpenEditorCache {
   // changes keep their local version. False when the page is not loaded.
   bool applyRemoteBlocks(const std::string& pageUid, const std::vector<Block>& changed,
                          const std::vector<std::string>& deletedUids);
+  // Makes the titles of `pageUids` known to `editor` (a page mentioned or
+  // linked since it opened): uids it knows already are not loaded again,
+  // one whose page is gone or in the trash becomes missing. True when it
+  // knew one of them not before.
+  QCoro::Task<bool> loadLinkedPages(std::shared_ptr<OpenEditor> editor, std::vector<std::string> pageUids);
   // Remembers `firstVisibleBlockUid` as the page's reading position.
   QCoro::Task<void> saveReadingPosition(std::string pageUid, std::optional<std::string> firstVisibleBlockUid);
 

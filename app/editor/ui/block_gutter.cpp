@@ -18,6 +18,7 @@
 #include "editor/engine/editor_controller.h"
 #include "editor/input/slash_action_runner.h"
 #include "editor/input/ui/slash_menu_view.h"
+#include "editor/ui/block_options_menu.h"
 #include "editor/ui/editor_overlay.h"
 #include "editor/ui/page_editor_commands.h"
 #include "kits/fenwyk/fw_theme.h"
@@ -187,45 +188,10 @@ void BlockGutter::closeSlashMenu() {
 void BlockGutter::openOptionsMenu() {
   const auto served = servedBlock();
   if (!served) return;
-  const QTextBlock block = blockOf(*served);
-  const auto draft = controller_.draftForNodeId(DocumentNodes::idOf(block));
+  const auto draft = controller_.draftForNodeId(DocumentNodes::idOf(blockOf(*served)));
   if (!draft) return;
-  const std::string uid = draft->uid;
-  EditorController* controller = &controller_;
-  const auto focusThen = [controller, uid](EditorIntent intent) {
-    return [controller, uid, intent] {
-      controller->handleIntent(FocusBlockEndIntent{uid});
-      controller->handleIntent(intent);
-    };
-  };
-  std::vector<kits::TyMenuEntry> entries;
-  const BlockType type = BlockType::parse(draft->type);
-  const BlockMenuTexts& texts = texts_.blockMenu;
-  if (type.isTextType()) {
-    entries.emplace_back(kits::TySubmenu{
-        .label = texts.turnInto,
-        .items = PageEditorCommands::turnIntoItems(texts_.menus, type,
-                                                   [focusThen](BlockType chosen) {
-                                                     focusThen(ConvertBlockIntent{chosen})();
-                                                   }),
-        .icon = kits::FwIcons::swap});
-    entries.emplace_back(kits::TyMenuDivider{});
-  }
-  entries.emplace_back(kits::TyMenuItem{
-      .label = texts.moveUp, .onSelected = focusThen(MoveBlockUpIntent{}), .icon = kits::FwIcons::arrowUp});
-  entries.emplace_back(kits::TyMenuItem{
-      .label = texts.moveDown, .onSelected = focusThen(MoveBlockDownIntent{}), .icon = kits::FwIcons::arrowDown});
-  // A block holding a stored file is not copied from here.
-  const bool holdsFile = draft->props.is_object() && draft->props.contains("att");
-  entries.emplace_back(kits::TyMenuItem{
-      .label = texts.duplicate,
-      .onSelected = holdsFile ? std::function<void()>() : [controller, uid] { controller->handleIntent(DuplicateBlockIntent{uid}); },
-      .icon = kits::FwIcons::copy});
-  entries.emplace_back(kits::TyMenuDivider{});
-  entries.emplace_back(kits::TyMenuItem{.label = texts.remove,
-                                        .onSelected = [controller, uid] { controller->handleIntent(DeleteBlockIntent{uid}); },
-                                        .icon = kits::FwIcons::trashCan});
-  kits::TyContextMenu::show(handle_, entries, handle_->mapToGlobal(handle_->rect().bottomLeft()));
+  kits::TyContextMenu::show(handle_, BlockOptionsMenu::items(texts_, *draft, controller_),
+                            handle_->mapToGlobal(handle_->rect().bottomLeft()));
 }
 
 void BlockGutter::dragTo(const QPointF& viewportPoint) {

@@ -102,6 +102,19 @@ QCoro::Task<void> PageEditorCommands::insertPageLink(std::optional<std::string> 
   if (callbacks_.openPage) callbacks_.openPage(*uid, true);
 }
 
+QWidget* PageEditorCommands::anchorOrCaret(QWidget* anchor) {
+  if (anchor != nullptr) return anchor;
+  if (!pointAnchor_) pointAnchor_ = new QWidget(view_.viewport());
+  pointAnchor_->setGeometry(caretAnchor());
+  return pointAnchor_;
+}
+
+void PageEditorCommands::placeCaret(const QPointer<QTextEdit>& view, const QTextCursor& captured) {
+  if (!view) return;
+  view->setTextCursor(captured);
+  view->setFocus();
+}
+
 void PageEditorCommands::showBlockMenu(QWidget* anchor) {
   if (!editable()) return;
   const QTextCursor captured = view_.textCursor();
@@ -111,11 +124,7 @@ void PageEditorCommands::showBlockMenu(QWidget* anchor) {
   if (const auto& type = controller_.formatState().blockType) current = BlockType::parse(*type);
   QPointer<QTextEdit> view(&view_);
   EditorController* controller = &controller_;
-  const auto putBack = [view, captured] {
-    if (!view) return;
-    view->setTextCursor(captured);
-    view->setFocus();
-  };
+  const auto putBack = [view, captured] { placeCaret(view, captured); };
   kits::TyContextMenu::show(&view_,
                             turnIntoItems(texts_.menus, current,
                                           [putBack, controller, view](BlockType type) {
@@ -127,11 +136,7 @@ void PageEditorCommands::showBlockMenu(QWidget* anchor) {
 
 void PageEditorCommands::editLink(QWidget* anchor) {
   if (!editable()) return;
-  if (anchor == nullptr) {
-    if (!pointAnchor_) pointAnchor_ = new QWidget(view_.viewport());
-    pointAnchor_->setGeometry(caretAnchor());
-    anchor = pointAnchor_;
-  }
+  anchor = anchorOrCaret(anchor);
   // The caret goes back where it was once the popover closed.
   const QTextCursor captured = view_.textCursor();
   const EditorFormatState& state = controller_.formatState();
@@ -143,8 +148,7 @@ void PageEditorCommands::editLink(QWidget* anchor) {
       anchor, texts_.toolbar, !state.hasRange, current,
       [view, controller, captured](std::optional<LinkPopoverResult> result) {
         if (!view) return;
-        view->setTextCursor(captured);
-        view->setFocus();
+        placeCaret(view, captured);
         if (!result) return;
         controller->handleIntent(SetLinkIntent{
             result->address ? std::optional<std::string>(result->address->toStdString()) : std::nullopt,
@@ -153,7 +157,17 @@ void PageEditorCommands::editLink(QWidget* anchor) {
 }
 
 void PageEditorCommands::pickHighlight(QWidget* anchor) {
-  if (editable() && callbacks_.pickHighlight) callbacks_.pickHighlight(anchor);
+  if (!editable() || !callbacks_.pickHighlight) return;
+  anchor = anchorOrCaret(anchor);
+  const QTextCursor captured = view_.textCursor();
+  QPointer<QTextEdit> view(&view_);
+  EditorController* controller = &controller_;
+  callbacks_.pickHighlight(anchor, controller_.formatState().highlight,
+                           [view, controller, captured](const ColorChoice& choice) {
+                             if (!view) return;
+                             placeCaret(view, captured);
+                             if (choice.chosen) controller->handleIntent(HighlightIntent{choice.value});
+                           });
 }
 
 LinkPopoverForm* PageEditorCommands::linkPopover() const { return linkPopover_.data(); }

@@ -1,6 +1,6 @@
 // PageEditorCommands: the page editor's operations that take more than one
 // intent: a new subpage or collection inserted as a page-link block, the
-// block-type menu and the link popover.
+// block-type menu, the link popover and the highlight colours.
 //
 // Nothing happens on a read-only page. The menu and the popover take the
 // focus, so the caret is captured before they open and put back after they
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QTextCursor>
 
 #include "editor/block_type.h"
 #include "editor/input/slash_action_runner.h"
@@ -65,6 +66,10 @@ class PageEditorCommands {
   // A point-sized anchor for popovers without a button: the selection's or
   // caret's lower left corner, in the view's viewport.
   QRect caretAnchor() const;
+  // `anchor`, else a widget standing at the caret anchor.
+  QWidget* anchorOrCaret(QWidget* anchor);
+  // Puts `captured` back and the focus in the view, while the view exists.
+  static void placeCaret(const QPointer<QTextEdit>& view, const QTextCursor& captured);
 
   QTextEdit& view_;
   EditorController& controller_;

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "attachments/ui/attachment_block_view.h"
+#include "editor/color_choice.h"
 #include "editor/input/block_menu_texts.h"
 #include "editor/input/inline_menu_texts.h"
 #include "editor/input/mention_menu_state.h"
@@ -63,8 +64,10 @@ struct PageEditorCallbacks {
   std::function<bool(int key)> inlineMenuKey;
   // The view of an image or file block, shown over the block's slot.
   AttachmentBlockFactory attachmentBlock;
-  // The highlight colours, anchored at the selection toolbar's button.
-  std::function<void(QWidget* anchor)> pickHighlight;
+  // The highlight colours under `anchor`, starting from the selection's
+  // `current` highlight value; `done` gets the choice once.
+  std::function<void(QWidget* anchor, std::optional<std::string> current, std::function<void(ColorChoice)> done)>
+      pickHighlight;
   // The slash menu's actions that are more than a block (a subpage, a
   // collection, files, pictures, today's date).
   SlashCommands slashCommands;

@@ -13,6 +13,8 @@
 #include "editor/input/link_target.h"
 #include "editor/input/typing_reactions.h"
 #include "editor/input/ui/editor_input_filter.h"
+#include "editor/input/ui/mention_menu_view.h"
+#include "editor/input/ui/slash_menu_view.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/block_gutter.h"
 #include "editor/ui/inline_menus.h"

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "editor/view/annotation_colors.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/fenwyk/ui/fw_color_picker.h"
 #include "kits/tessary/ui/ty_dialog.h"
@@ -30,10 +29,7 @@ kits::TyDialog* ColorDialog::show(QWidget* opener, ColorDialogSetup setup,
   column->setSpacing(12);
   column->addWidget(new HintText(setup.hint, body));
   std::vector<kits::FwColor> saved;
-  for (const std::string& text : setup.savedColors) {
-    if (AnnotationColors::isNamed(text)) continue;
-    if (const std::optional<QColor> color = AnnotationColors::resolve(text, false)) saved.push_back(kitColorOf(*color));
-  }
+  for (const QColor& color : RecentColors::parse(setup.savedColors)) saved.push_back(kitColorOf(color));
   const QVariant source =
       picked->name ? QVariant(QString::fromStdString(*picked->name)) : QVariant();
   auto* picker = new kits::FwColorPicker(

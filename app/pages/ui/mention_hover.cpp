@@ -117,14 +117,16 @@ bool MentionHover::eventFilter(QObject* watched, QEvent* event) {
 std::vector<kits::TyMenuEntry> MentionHover::menuEntries(const MentionReference& mention) {
   const MentionPreviewTexts& t = parts_.texts;
   std::vector<kits::TyMenuEntry> entries;
-  const auto add = [&](const QString& label, MentionPreviewAction action) {
-    entries.push_back(kits::TyMenuItem{.label = label, .onSelected = scope_.bind([this, action, mention] {
-                                         run(action, mention);
-                                       })});
+  const auto add = [&](const QString& label, MentionPreviewAction action, kits::FwIcons icon) {
+    entries.push_back(kits::TyMenuItem{.label = label,
+                                       .onSelected = scope_.bind([this, action, mention] { run(action, mention); }),
+                                       .icon = icon});
   };
-  add(t.open, MentionPreviewAction::open);
-  add(t.copyLink, MentionPreviewAction::copyLink);
-  if (parts_.canRemoveLink && parts_.canRemoveLink()) add(t.removeLink, MentionPreviewAction::removeLink);
+  add(t.open, MentionPreviewAction::open, kits::FwIcons::openExternal);
+  add(t.copyLink, MentionPreviewAction::copyLink, kits::FwIcons::link);
+  if (parts_.canRemoveLink && parts_.canRemoveLink()) {
+    add(t.removeLink, MentionPreviewAction::removeLink, kits::FwIcons::linkOff);
+  }
   return entries;
 }
 

@@ -12,13 +12,12 @@
 
 #include <QWidget>
 
+#include "pages/mention_preview.h"
 #include "store/pages/page_preview_text.h"
 
 class QVBoxLayout;
 
 namespace vellumo {
-
-enum class MentionPreviewAction { open, copyLink, removeLink };
 
 struct MentionPreviewTexts {
   QString untitled = QStringLiteral("Untitled");

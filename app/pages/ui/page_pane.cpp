@@ -20,12 +20,15 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "l10n/locale.h"
+#include "pages/mention_actions.h"
 #include "pages/page_title_saver.h"
 #include "pages/toc_open_pages.h"
+#include "pages/ui/mention_hover.h"
 #include "pages/ui/page_header_actions.h"
 #include "platform/clock.h"
 #include "startup/ui_services/notice.h"
 #include "store/pages/create_page.h"
+#include "store/pages/page_preview_text.h"
 
 namespace vellumo {
 
@@ -35,6 +38,24 @@ namespace {
 QCoro::Task<std::vector<PageSuggestion>> suggestPages(std::shared_ptr<PageSuggestions> suggestions, QString query,
                                                       std::string currentPageUid) {
   co_return co_await suggestions->call(std::move(query), std::move(currentPageUid));
+}
+
+QCoro::Task<bool> loadPageTitles(std::shared_ptr<OpenEditorCache> cache, std::weak_ptr<OpenEditor> editor,
+                                 std::vector<std::string> uids) {
+  auto held = editor.lock();
+  if (!held) co_return false;
+  co_return co_await cache->loadLinkedPages(std::move(held), std::move(uids));
+}
+
+QCoro::Task<bool> flushEditor(std::weak_ptr<OpenEditor> editor) {
+  auto held = editor.lock();
+  if (!held) co_return true;
+  co_return co_await held->flush();
+}
+
+QCoro::Task<PagePreview> loadPagePreview(std::shared_ptr<PagePreviewText> previews, std::string uid) {
+  if (!previews) co_return PagePreview{.uid = uid};
+  co_return co_await previews->call(std::move(uid));
 }
 
 QCoro::Task<std::optional<std::string>> createLinkedPage(std::shared_ptr<CreatePage> create, QString title,
@@ -131,6 +152,8 @@ PagePane::~PagePane() {
   if (titleSaver_) titleSaver_->send(TitleDisposed{});
   editorSubscription_ = {};
   editor_->close();
+  mentionHover_.reset();
+  mentionActions_.reset();
   delete screen_;
   screen_ = nullptr;
   paste_.reset();
@@ -334,6 +357,11 @@ void PagePane::buildScreen() {
     };
   }
   if (deps_.openUrl) parts.editorCallbacks.openUrl = deps_.openUrl;
+  fillMentionCallbacks(parts.editorCallbacks);
+  parts.previewShown = [this] { return mentionHover_ && mentionHover_->preview().current().has_value(); };
+  parts.hidePreview = [this] {
+    if (mentionHover_) mentionHover_->preview().hide();
+  };
   if (blockServices_) {
     parts.editorCallbacks.attachmentBlock = [services = blockServices_.get()](AttachmentBlockInput input,
                                                                               QWidget* parent) -> QWidget* {
@@ -364,8 +392,73 @@ void PagePane::buildScreen() {
   screen_->setTableOfContentsShown(tocPages_.contains(page.uid));
   if (theme_) screen_->setTheme(*theme_, dark_);
   screen_->editor().installEventFilter(this);
+  attachMentionHover();
   body_->addWidget(screen_);
   if (request_.focusTitle) afterFrame([this] { if (screen_) screen_->focusTitle(); });
+}
+
+void PagePane::fillMentionCallbacks(PageEditorCallbacks& callbacks) {
+  std::weak_ptr<OpenEditor> open = editor_->openEditor();
+  // Unknown pages are untitled; known but gone or trashed ones are missing.
+  callbacks.titleOf = [open](const std::string& uid) -> std::optional<std::string> {
+    const auto held = open.lock();
+    if (!held) return std::string();
+    const auto it = held->linkedPages.find(uid);
+    return it == held->linkedPages.end() ? std::optional<std::string>(std::string()) : it->second;
+  };
+  callbacks.loadLinkedPages = [cache = deps_.cache, open](std::vector<std::string> uids) {
+    return loadPageTitles(cache, open, std::move(uids));
+  };
+  callbacks.flush = [open] { return flushEditor(open); };
+  callbacks.openPage = [this](const std::string& uid, bool) {
+    if (hooks_.openPage) hooks_.openPage(uid);
+  };
+  callbacks.pickHighlight = [this](QWidget* anchor, std::optional<std::string> current,
+                                   std::function<void(ColorChoice)> done) {
+    pickHighlight(anchor, std::move(current), std::move(done));
+  };
+}
+
+void PagePane::attachMentionHover() {
+  std::weak_ptr<OpenEditor> open = editor_->openEditor();
+  MentionActionHooks actions{
+      .titleOf = [open](const std::string& uid) -> std::optional<std::string> {
+        const auto held = open.lock();
+        if (!held) return std::nullopt;
+        const auto it = held->linkedPages.find(uid);
+        return it == held->linkedPages.end() ? std::nullopt : it->second;
+      },
+      .flush = [open] { return flushEditor(open); },
+      .openPage = [this](const std::string& uid) {
+        if (hooks_.openPage) hooks_.openPage(uid);
+      },
+      .copyLink = hooks_.copyLink,
+      .deletedPage = deps_.mentionTexts.deletedPage,
+      .untitled = deps_.mentionTexts.untitled};
+  mentionActions_ = std::make_unique<MentionActions>(*editor_->controller(), std::move(actions));
+  MentionHoverParts hover{
+      .timers = deps_.timers,
+      .loadPreview = [previews = deps_.previews](std::string uid) { return loadPagePreview(previews, std::move(uid)); },
+      .canRemoveLink = [this] { return !editor_->state().readOnly; },
+      .onAction = [this](MentionPreviewAction action, const MentionReference& mention) {
+        if (mentionActions_) mentionActions_->run(action, mention);
+      },
+      .texts = deps_.mentionTexts};
+  mentionHover_ = std::make_unique<MentionHover>(screen_->editor(), *screen_, std::move(hover));
+}
+
+void PagePane::pickHighlight(QWidget* anchor, std::optional<std::string> current,
+                             std::function<void(ColorChoice)> done) {
+  HighlightPopover::show(
+      anchor,
+      HighlightPopoverSetup{.texts = deps_.highlightTexts,
+                            .current = std::move(current),
+                            .dark = dark_,
+                            .recentColors = deps_.recentColors ? deps_.recentColors() : std::vector<std::string>{},
+                            .savedColors = deps_.savedColors ? deps_.savedColors() : std::vector<std::string>{},
+                            .recentColorsChanged = deps_.recentColorsChanged,
+                            .savedColorsChanged = deps_.savedColorsChanged},
+      std::move(done));
 }
 
 bool PagePane::eventFilter(QObject* watched, QEvent* event) {

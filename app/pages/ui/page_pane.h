@@ -22,6 +22,8 @@
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_editor_state.h"
 #include "pages/page_view_controller.h"
+#include "pages/ui/highlight_popover.h"
+#include "pages/ui/mention_preview_card.h"
 #include "pages/ui/page_screen.h"
 #include "pages/ui/page_state_views.h"
 #include "platform/subscription.h"
@@ -45,7 +47,10 @@ class Clock;
 class DownloadAttachment;
 class NoticeSink;
 class OpenEditorCache;
+class MentionActions;
+class MentionHover;
 class PageAttachmentImporter;
+class PagePreviewText;
 class PagePasteHandler;
 class PageTitleSaver;
 class PreferenceStore;
@@ -79,6 +84,9 @@ struct PagePaneHooks {
   // (false; the workspace clears its slot only when it still holds this
   // controller).
   std::function<void(EditorController& controller, bool active)> publishActive;
+  // Puts a page's link on the clipboard and tells the user (a mention's
+  // Copy link).
+  std::function<void(const std::string& pageUid)> copyLink;
 };
 
 // The services a page pane is built over; PagePaneDeps::fromContainer
@@ -109,6 +117,16 @@ struct PagePaneDeps {
   std::shared_ptr<SetPageCover> setCover;
   std::shared_ptr<PageCoverWrite> coverWrite;
   std::shared_ptr<AttachmentArrivals> arrivals;
+  // A mentioned page's preview card (none: the card stays empty).
+  std::shared_ptr<PagePreviewText> previews;
+  // The colour lists of the app settings, "#RRGGBB" each, and their
+  // writers (none: the highlight offers only the current colour).
+  std::function<std::vector<std::string>()> recentColors;
+  std::function<std::vector<std::string>()> savedColors;
+  std::function<void(std::vector<std::string>)> recentColorsChanged;
+  std::function<void(std::vector<std::string>)> savedColorsChanged;
+  HighlightPopoverTexts highlightTexts;
+  MentionPreviewTexts mentionTexts;
   std::filesystem::path pasteFolder;
   std::string localeName = "en";
   PageScreenTexts texts;
@@ -156,6 +174,11 @@ class PagePane final : public PaneContent {
   void placeToolbar();
   void afterFrame(std::function<void()> then);
   void publish(bool active);
+  // The chips' titles, the pages they open, the mention preview and menu,
+  // and the highlight colours.
+  void fillMentionCallbacks(PageEditorCallbacks& callbacks);
+  void attachMentionHover();
+  void pickHighlight(QWidget* anchor, std::optional<std::string> current, std::function<void(ColorChoice)> done);
 
   PagePaneDeps deps_;
   PagePaneHooks hooks_;
@@ -178,6 +201,8 @@ class PagePane final : public PaneContent {
   std::unique_ptr<FilePanels> filePanels_;
   std::unique_ptr<PageAttachmentImporter> pageImporter_;
   std::unique_ptr<PagePasteHandler> paste_;
+  std::unique_ptr<MentionActions> mentionActions_;
+  std::unique_ptr<MentionHover> mentionHover_;
   std::unique_ptr<PageEditorState> editor_;
   int seenErrors_ = 0;
   bool caretPlaced_ = false;

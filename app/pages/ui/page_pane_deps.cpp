@@ -16,6 +16,7 @@
 #include "startup/ui_services/notice.h"
 #include "store/pages/create_page.h"
 #include "store/pages/page_cover_write.h"
+#include "store/pages/page_preview_text.h"
 #include "store/pages/rename_page.h"
 #include "store/write/store_context.h"
 
@@ -58,6 +59,7 @@ PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& 
   deps.createPage = services.get<CreatePage>();
   deps.setCover = services.get<SetPageCover>();
   deps.coverWrite = services.get<PageCoverWrite>();
+  if (services.isRegistered<PagePreviewText>()) deps.previews = services.get<PagePreviewText>();
   if (services.isRegistered<UrlOpener>()) {
     deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
   }

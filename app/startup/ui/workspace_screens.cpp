@@ -144,6 +144,22 @@ void installNewTab(PaneScreens& screens, const std::shared_ptr<Shared>& shared, 
   });
 }
 
+// Puts a page's link on the clipboard and tells it in `context`'s window.
+std::function<void(const std::string&)> copyLinkHook(const std::shared_ptr<Shared>& shared, QWidget* context) {
+  std::weak_ptr<Shared> weak = shared;
+  QPointer<QWidget> guard = context;
+  return [weak, guard](const std::string& target) {
+    auto held = weak.lock();
+    const QString copied = WorkspaceOperations::linkCopiedNotice(pageCataloguesOf(guard).app);
+    WorkspaceOperations::copyPageLink(
+        target, [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+        [held, guard](const QString& text) {
+          if (held && held->host && guard) held->host->notify(guard, text, NoticeKind::success);
+        },
+        copied);
+  };
+}
+
 void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared) {
   inspector.build = [shared](const std::string& uid, int tab, const InspectorCallbacks& column,
                              QWidget* parent) -> QWidget* {
@@ -162,17 +178,7 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
     callbacks.onOpenFullMap = [&navigator](const std::string& center) {
       navigator.dispatchOpen(TabRoute::map(center, 2));
     };
-    QPointer<QWidget> context = parent;
-    callbacks.onCopyLink = [weak, context](const std::string& target) {
-      auto held = weak.lock();
-      const QString copied = WorkspaceOperations::linkCopiedNotice(pageCataloguesOf(context).app);
-      WorkspaceOperations::copyPageLink(
-          target, [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
-          [held, context](const QString& text) {
-            if (held && held->host && context) held->host->notify(context, text, NoticeKind::success);
-          },
-          copied);
-    };
+    callbacks.onCopyLink = copyLinkHook(shared, parent);
     PageActions* actions = shared->root.pageActions();
     std::function<std::vector<kits::TyMenuEntry>(const Page&)> pageMenu;
     if (actions) {
@@ -183,6 +189,21 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
       };
     }
     return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent);
+  };
+}
+
+// The highlight's colour lists, read from and written to the app settings.
+void fillColorLists(PagePaneDeps& deps, const std::shared_ptr<Shared>& shared) {
+  const std::shared_ptr<AppSettingsModel> settings = shared->settings;
+  if (!settings) return;
+  std::weak_ptr<Shared> weak = shared;
+  deps.recentColors = [settings] { return settings->state().recentColors; };
+  deps.savedColors = [settings] { return settings->state().savedColors; };
+  deps.recentColorsChanged = [weak, settings](std::vector<std::string> colors) {
+    if (auto held = weak.lock()) held->scope.start(settings->send(RecentColorsChanged{std::move(colors)}), "settings");
+  };
+  deps.savedColorsChanged = [weak, settings](std::vector<std::string> colors) {
+    if (auto held = weak.lock()) held->scope.start(settings->send(SavedColorsChanged{std::move(colors)}), "settings");
   };
 }
 
@@ -212,8 +233,15 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
     }
     PagePaneRequest request{uid, route.blockUid(), std::nullopt, route.focusTitle()};
     if (route.range()) request.textRange = std::make_pair(route.range()->start, route.range()->end);
-    auto* pane = new PagePane(PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid),
-                              std::move(hooks), std::move(request), toolbar, parent);
+    hooks.copyLink = copyLinkHook(shared, parent);
+    PagePaneDeps deps = PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid);
+    fillColorLists(deps, shared);
+    const AppLocalizations app = pageCataloguesOf(parent).app;
+    deps.highlightTexts = {.title = app.highlightTitle(),
+                           .hint = app.highlightHint(),
+                           .dialogHint = app.colorPickerHelp(),
+                           .useThisColor = app.useThisColor()};
+    auto* pane = new PagePane(std::move(deps), std::move(hooks), std::move(request), toolbar, parent);
     const kits::FwTheme theme = kits::FwTheme::of(shared->window ? shared->window.data() : parent);
     pane->setTheme(theme, kits::FwTheme::relativeLuminance(theme.background) < 0.5);
     return pane;

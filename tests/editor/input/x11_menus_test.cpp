@@ -59,7 +59,7 @@ class X11MenusTest : public testing::PagesTest {
 
   void open() {
     Block block;
-    block.uid = std::string(31, '0') + "1";
+    block.uid = std::string(16, '0') + journal.uid.substr(16);  // one first block per page
     block.pageUid = journal.uid;
     block.sortKey = "a1";
     block.type = "paragraph";
@@ -166,6 +166,38 @@ TEST_F(X11MenusTest, EnterAfterAHeadingAndTwiceInAListMakesTheNextBlocks) {
                    QString::fromStdString(journal.uid) + "' ORDER BY sort_key"),
             QStringLiteral(R"(heading1 0 [{"t":"Title"}])" "\n" R"(paragraph 0 [{"t":"text"}])" "\n"
                            R"(bulleted 0 [{"t":"a"}])" "\n" R"(todo 0 [{"t":"task"}])"));
+}
+
+TEST_F(X11MenusTest, TypedSlashCommandsAndEnterMakeTheirBlocks) {
+  const struct {
+    const char* typed;
+    std::vector<const char*> keys;
+    QString stored;  // "type runs" per block, in order
+  } cases[] = {
+      {"/h2", {"Return"}, R"(heading2 [{"t":"Harbour"}])"},
+      {"/heading", {"Down", "Return"}, R"(heading2 [{"t":"Harbour"}])"},
+      {"/dered", {"Return"}, R"(numbered [{"t":"Harbour"}])"},
+      {"/todo", {"Return"}, R"(todo [{"t":"Harbour"}])"},
+      // A space ends the command: the words stay as typed, Enter splits.
+      {"/heading 2", {"Return"}, "paragraph [{\"t\":\"/heading 2\"}]\nparagraph [{\"t\":\"Harbour\"}]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    journal = makePage(QStringLiteral("Journal %1").arg(c.typed).toStdString());
+    open();
+    type(QString::fromUtf8(c.typed));
+    QTest::qWait(100);
+    for (const char* k : c.keys) key(QString::fromLatin1(k));
+    QTest::qWait(100);
+    type("Harbour");
+    EXPECT_EQ(sqlite("SELECT type || ' ' || text FROM blocks WHERE page_uid = '" + QString::fromStdString(journal.uid) +
+                     "' ORDER BY sort_key"),
+              c.stored);
+    window.reset();
+    awaitTask(queue->flush());
+    queue.reset();
+    controller.reset();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // text, drop target, context menu region and the in-window menu bar.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
@@ -277,6 +279,18 @@ TEST_F(Small, AnchoredPopoverUnrollsBelowItsAnchorAndFlipsNearTheBottom) {
   auto* flipped = TyAnchoredPopover::open(low, tall, 320, 360, "Filter");
   settle();
   EXPECT_LT(flipped->surface()->geometry().bottom(), 560);
+
+  // A press on the panel's own content stays there; one outside closes it.
+  bool closed = false;
+  QPointer<TyAnchoredPopover> open =
+      TyAnchoredPopover::open(button, new QWidget, 320, 100, "Filter", [&](const QVariant&) { closed = true; });
+  settle();
+  QTest::mouseClick(open->surface()->content(), Qt::LeftButton, {}, QPoint(10, 10));
+  settle();
+  EXPECT_FALSE(closed);
+  QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().bottomRight() - QPoint(4, 4));
+  settle();
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(Small, AboutDialogClosesOnEnterAndShowsItsLines) {

@@ -20,6 +20,9 @@ constexpr double kRadius = 8;
 TyPopoverSurface::TyPopoverSurface(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
   content->setParent(this);
   setAccessibleRole(this, QAccessible::Pane);
+  // A press on the panel that no control inside takes (a label, a tile that
+  // acts on release) stays on the panel: only a press outside it closes.
+  setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void TyPopoverSurface::setReveal(double heightFactor, double opacity) {
