@@ -52,12 +52,14 @@ def wait_for(what, check, timeout=WAIT_S, every=0.1):
 
 
 class Display:
-    """Xvfb on a free display number, with openbox when it is installed."""
+    """Xvfb on a free display number (or on `number` when given), with
+    openbox when it is installed."""
 
-    def __init__(self):
+    def __init__(self, number=None):
         read_end, write_end = os.pipe()
+        where = [f":{number}"] if number else []
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
+            ["Xvfb", *where, "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -84,7 +86,7 @@ class Display:
 class Program:
     """One run of the program on the display and the data folder."""
 
-    def __init__(self, path, display, home):
+    def __init__(self, path, display, home, extra_env=None):
         self.display = display
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -97,6 +99,7 @@ class Program:
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "en_US.UTF-8",
             "LC_ALL": "en_US.UTF-8",
+            **(extra_env or {}),
         }
         (home / "runtime").mkdir(mode=0o700, exist_ok=True)
         self.log = open(home / "program.log", "ab")
