@@ -161,6 +161,15 @@ def step_menus(session, run):
     session.row_menu("Gamma", "Move Up")
     wait_for("Gamma before Beta", lambda: top_level(run) == ["Alpha", "Gamma", "Beta", "Delta"], timeout=10)
 
+    # Into itself: the dialog says why and keeps the page where it is.
+    session.row_menu("Alpha", "Move to…")
+    session.press_last("push button", "Alpha")
+    session.reader.find("label", "A page can't be moved inside itself.")
+    session.press("push button", "Cancel")
+    session.reader.gone("push button", "Move here")
+    if session.page("Alpha")["parent_uid"] is not None:
+        raise RunFailed("Alpha moved")
+
     beta = session.page("Beta")
     before = session.page("Delta")
     session.row_menu("Delta", "Move to…")
