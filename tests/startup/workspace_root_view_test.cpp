@@ -147,25 +147,36 @@ TEST_F(WorkspaceRootViewTest, TheTreeRowsAddSubpagesAndTheirMenusShowNotices) {
   WorkspaceRootView* root = showWorkspace();
   SidebarTreeController& sidebar = root->state().sidebar();
   waitUntil([&] { return sidebar.state().rows.size() == 1; });
-  auto* tree = root->findChild<kits::TyTreeView*>("sidebar-tree");
+  auto* tree = dynamic_cast<kits::TyTreeView*>(root->findChild<QWidget*>("sidebar-tree"));
   ASSERT_NE(tree, nullptr);
   waitUntil([&] { return tree->rows().rows.size() == 1; });
+  ASSERT_EQ(tree->rows().rows.size(), 1u);
 
   tree->setFocus();
   tree->moveFocusTo(0);
   const QString addKey = "sidebar-add-" + QString::fromStdString(plans.uid);
   waitUntil([&] { return root->findChild<QWidget*>(addKey) != nullptr; });
+  ASSERT_NE(root->findChild<QWidget*>(addKey), nullptr);
   QTest::mouseClick(root->findChild<QWidget*>(addKey), Qt::LeftButton);
   waitUntil([&] { return sidebar.state().expanded.contains(plans.uid); });
   waitUntil([&] { return tree->rows().rows.size() == 2; });
-  EXPECT_EQ(sidebar.state().rows.back().page.parentUid, plans.uid);
+  const auto& rows = sidebar.state().rows;
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const PageTreeItem& row) { return row.page.parentUid == plans.uid; }),
+            1);
 
   const int before = notices->pushed;
   tree->setFocus();
   tree->moveFocusTo(0);
   QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
   kits::TyMenuPopup* menu = nullptr;
-  waitUntil([&] { return (menu = window->findChild<kits::TyMenuPopup*>()) != nullptr; });
+  const auto openMenu = [&] {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (auto* popup = dynamic_cast<kits::TyMenuPopup*>(w)) return popup;
+    }
+    return static_cast<kits::TyMenuPopup*>(nullptr);
+  };
+  waitUntil([&] { return (menu = openMenu()) != nullptr; });
+  ASSERT_NE(menu, nullptr);
   int trashRow = -1;
   for (int i = 0; i < menu->rowCount(); ++i) {
     if (menu->row(i)->label() == "Move to Trash") trashRow = i;
