@@ -47,6 +47,11 @@ struct PaintWorld : TreeWorld {
 
 std::unique_ptr<PaintWorld> thePaintWorld;
 bench::EngineBareTotals paintTotals;
+// Where the sidebar's time goes: until its tree rows are there (the stored
+// expansion, the query on the database worker and the view's rebuild on
+// the state), and the window's show and paint after that.
+double rowsMs = 0, paintMs = 0;
+int splits = 0;
 
 SidebarTexts benchTexts() {
   SidebarTexts t;
@@ -84,6 +89,7 @@ void paintOnce(QWidget& window, QImage& image) {
 }
 
 void openSidebar(PaintWorld& w, QImage& image) {
+  const auto start = std::chrono::steady_clock::now();
   SidebarTreeController controller(*w.db, w.prefs);
   std::unique_ptr<QWidget> window = sidebarWindow();
   auto* view = new SidebarView(controller, benchTexts(), {}, nullptr, window.get());
@@ -92,7 +98,11 @@ void openSidebar(PaintWorld& w, QImage& image) {
   while (controller.state().status != SidebarStatus::ready) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+  const auto rows = std::chrono::steady_clock::now();
   paintOnce(*window, image);
+  rowsMs += bench::Elapsed(rows - start).count();
+  paintMs += bench::Elapsed(std::chrono::steady_clock::now() - rows).count();
+  ++splits;
   w.visibleRows = int(controller.state().rows.size());
   window.reset();
   controller.close();
@@ -153,6 +163,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("tree rows loaded: %d\nours / bare of the same run:\n", thePaintWorld->visibleRows);
   paintTotals.print();
+  std::printf("  of the sidebar's time: %.3f ms until the rows are there, %.3f ms to show and paint\n",
+              rowsMs / splits, paintMs / splits);
   thePaintWorld.reset();
   return 0;
 }
