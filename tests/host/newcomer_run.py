@@ -17,7 +17,8 @@ sqlite3 command-line tool and from its preference file:
 Steps 2 and 3 need the workspace screen; they run when the program carries
 it (its screen is named "workspace-shell") and are reported as skipped
 otherwise. The whole script is skipped (exit code 77) when Xvfb, xdotool or
-sqlite3 is missing.
+sqlite3 is missing. VELLUMO_X_DISPLAY picks the display number (a free one
+otherwise).
 
 Usage: newcomer_run.py <path to the vellumo program>
 """
@@ -305,7 +306,7 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIPPED
     program = sys.argv[1]
-    display = Display()
+    display = Display(os.environ.get("VELLUMO_X_DISPLAY"))
     failures = []
     skipped = []
     try:
