@@ -43,6 +43,10 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent
         navigator_->openPage(page, true);
       }
     };
+    // A new subpage shows at once: its parent opens in the tree.
+    hooks.subpageCreated = [this](const std::string& parentUid) {
+      scope_.start(sidebar_->send(SidebarNodeExpanded{parentUid, true}), "workspace_sidebar");
+    };
     hooks.currentPage = [this]() -> std::optional<Page> {
       const TabsState& state = tabs_->state();
       const WorkspaceTab* tab = state.activeTab();

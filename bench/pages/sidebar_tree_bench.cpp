@@ -10,72 +10,20 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "store/engine/app_database.h"
-#include "store/pages/page_tree_query.h"
-
-#include "../store/bench_support.h"
+#include "tree_world.h"
 
 namespace {
 
 using namespace vellumo;
 using bench::finish;
-using bench::numbered;
+using bench::TreeWorld;
 
-constexpr int kTreePages = 10000;
-constexpr int kTreeRoots = 20;
-constexpr int kTreeFanOut = 8;
-constexpr int kTreeExpanded = 300;
-
-std::string treeUid(long n) {
-  // Built by appending, which GCC 12 does not misreport as an overflow.
-  const std::string digits = std::to_string(n);
-  std::string text(1, '1');
-  text.append(31 - digits.size(), '0');
-  text += digits;
-  return text;
-}
-
-struct TreeWorld {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-sidebar-tree";
-  std::unique_ptr<AppDatabase> db;
-  std::unique_ptr<bench::BareConnection> bare;
-  PageTreeQuery query;
-  std::string sql;
-  std::vector<bench::BareConnection::Arg> args;
-
-  TreeWorld() {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    db = AppDatabase::openInBackground(folder / "db.sqlite");
-    finish(db->transaction([](SqlSession& s) { fill(s); }));
-    bare = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
-    query.withRoots = true;
-    for (long i = 0; i < kTreeExpanded; ++i) {
-      query.parentUids.push_back(treeUid(i));
-      args.emplace_back(treeUid(i));
-    }
-    sql = query.sql();
-  }
-  ~TreeWorld() {
-    bare.reset();
-    finish(db->closeQuietly());
-    std::filesystem::remove_all(folder);
-  }
-
-  static void fill(SqlSession& s) {
-    std::vector<SqlArgs> rows;
-    for (long p = 0; p < kTreePages; ++p) {
-      const SqlValue parent = p < kTreeRoots ? SqlValue(SqlNull{}) : SqlValue(treeUid((p - kTreeRoots) / kTreeFanOut));
-      rows.push_back({treeUid(p), parent, std::string(p % 100 == 0 ? "collection" : "page"), numbered("Seite ", p),
-                      numbered("a", p)});
-    }
-    s.executeBatch("INSERT INTO pages (uid, parent_uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
-                   "VALUES (?, ?, ?, ?, ?, 1, 1, 1, 'h')",
-                   rows);
-  }
+// The world under its own folder.
+struct SidebarTreeWorld : TreeWorld {
+  SidebarTreeWorld() : TreeWorld("vellumo-bench-sidebar-tree") {}
 };
 
-std::unique_ptr<TreeWorld> theTreeWorld;
+std::unique_ptr<SidebarTreeWorld> theTreeWorld;
 bench::EngineBareTotals treeTotals;
 
 void BM_SidebarTree(benchmark::State& state) {
@@ -99,7 +47,7 @@ BENCHMARK(BM_SidebarTree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::runWithWorld(argc, argv, theTreeWorld, [](const TreeWorld&) {
+  return bench::runWithWorld(argc, argv, theTreeWorld, [](const SidebarTreeWorld&) {
     std::printf("engine / bare of the same run:\n");
     treeTotals.print();
   });

@@ -17,7 +17,8 @@ sqlite3 command-line tool and from its preference file:
 Steps 2 and 3 need the workspace screen; they run when the program carries
 it (its screen is named "workspace-shell") and are reported as skipped
 otherwise. The whole script is skipped (exit code 77) when Xvfb, xdotool or
-sqlite3 is missing.
+sqlite3 is missing. VELLUMO_X_DISPLAY picks the display number (a free one
+otherwise).
 
 Usage: newcomer_run.py <path to the vellumo program>
 """
@@ -52,12 +53,14 @@ def wait_for(what, check, timeout=WAIT_S, every=0.1):
 
 
 class Display:
-    """Xvfb on a free display number, with openbox when it is installed."""
+    """Xvfb on a free display number (or on `number` when given), with
+    openbox when it is installed."""
 
-    def __init__(self):
+    def __init__(self, number=None):
         read_end, write_end = os.pipe()
+        where = [f":{number}"] if number else []
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
+            ["Xvfb", *where, "-displayfd", str(write_end), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -84,7 +87,7 @@ class Display:
 class Program:
     """One run of the program on the display and the data folder."""
 
-    def __init__(self, path, display, home):
+    def __init__(self, path, display, home, extra_env=None):
         self.display = display
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -97,6 +100,7 @@ class Program:
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "en_US.UTF-8",
             "LC_ALL": "en_US.UTF-8",
+            **(extra_env or {}),
         }
         (home / "runtime").mkdir(mode=0o700, exist_ok=True)
         self.log = open(home / "program.log", "ab")
@@ -302,7 +306,7 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIPPED
     program = sys.argv[1]
-    display = Display()
+    display = Display(os.environ.get("VELLUMO_X_DISPLAY"))
     failures = []
     skipped = []
     try:

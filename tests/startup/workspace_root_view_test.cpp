@@ -7,8 +7,11 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QtTest/QTest>
 
 #include "diagnostics/app_folders.h"
+#include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_tab_strip.h"
 #include "pages/sidebar_tree_controller.h"
@@ -133,6 +136,55 @@ TEST_F(WorkspaceRootViewTest, AFirstStartShowsOneNewTabAndTheStoredLayout) {
   EXPECT_EQ(tabs.tabs.front().currentRoute(), TabRoute::newTab());
   EXPECT_EQ(window->windowTitle(), "Vellumo");
   EXPECT_EQ(root->shell()->columns()->params().sidebarWidth, 300);
+}
+
+
+// The tree's own controls reach the page actions of the window: the add
+// button makes a subpage and opens its parent in the tree, and a row menu's
+// action tells the user what it did (its notice carries the undo).
+TEST_F(WorkspaceRootViewTest, TheTreeRowsAddSubpagesAndTheirMenusShowNotices) {
+  const Page plans = create("Plans");
+  WorkspaceRootView* root = showWorkspace();
+  SidebarTreeController& sidebar = root->state().sidebar();
+  waitUntil([&] { return sidebar.state().rows.size() == 1; });
+  auto* tree = dynamic_cast<kits::TyTreeView*>(root->findChild<QWidget*>("sidebar-tree"));
+  ASSERT_NE(tree, nullptr);
+  waitUntil([&] { return tree->rows().rows.size() == 1; });
+  ASSERT_EQ(tree->rows().rows.size(), 1u);
+
+  tree->setFocus();
+  tree->moveFocusTo(0);
+  const QString addKey = "sidebar-add-" + QString::fromStdString(plans.uid);
+  waitUntil([&] { return root->findChild<QWidget*>(addKey) != nullptr; });
+  ASSERT_NE(root->findChild<QWidget*>(addKey), nullptr);
+  QTest::mouseClick(root->findChild<QWidget*>(addKey), Qt::LeftButton);
+  waitUntil([&] { return sidebar.state().expanded.contains(plans.uid); });
+  waitUntil([&] { return tree->rows().rows.size() == 2; });
+  const auto& rows = sidebar.state().rows;
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const PageTreeItem& row) { return row.page.parentUid == plans.uid; }),
+            1);
+
+  const int before = notices->pushed;
+  tree->setFocus();
+  tree->moveFocusTo(0);
+  QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+  kits::TyMenuPopup* menu = nullptr;
+  const auto openMenu = [&] {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (auto* popup = dynamic_cast<kits::TyMenuPopup*>(w)) return popup;
+    }
+    return static_cast<kits::TyMenuPopup*>(nullptr);
+  };
+  waitUntil([&] { return (menu = openMenu()) != nullptr; });
+  ASSERT_NE(menu, nullptr);
+  int trashRow = -1;
+  for (int i = 0; i < menu->rowCount(); ++i) {
+    if (menu->row(i)->label() == "Move to Trash") trashRow = i;
+  }
+  ASSERT_GE(trashRow, 0);
+  menu->activate(trashRow);
+  waitUntil([&] { return notices->pushed > before; });
+  waitUntil([&] { return sidebar.state().trashCount == 1; });
 }
 
 }  // namespace

@@ -171,10 +171,19 @@ void SidebarView::setShowRecent(bool show) {
 }
 
 void SidebarView::show(const SidebarTreeState& state) {
-  showPinned(state);
-  showTree(state);
-  showRecent(state);
+  // A section is rebuilt only when what it shows changed: the pinned and
+  // recent lists and the counts arrive on their own, and rebuilding a long
+  // tree for each of them would repeat the costliest part for nothing.
+  const bool fresh = !shown_;
+  const bool marksChanged = fresh || shown_->current != current_;
+  if (marksChanged || state.pinned != shown_->pinned) showPinned(state);
+  if (marksChanged || state.status != shown_->status || state.expanded != shown_->expanded || !treeRows_ ||
+      state.rows != treeRows_->first) {
+    showTree(state);
+  }
+  if (fresh || state.recent != shown_->recent) showRecent(state);
   showFooter(state);
+  shown_ = Shown{state.status, state.expanded, state.pinned, state.recent, current_};
 }
 
 void SidebarView::openRow(const Page& page) {
@@ -236,6 +245,7 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   auto held = std::make_shared<std::pair<std::vector<PageTreeItem>, SidebarTreeIndex>>();
   held->first = state.rows;
   held->second = SidebarTreeIndex::build(held->first);
+  treeRows_ = held;
   const SidebarTreeIndex& index = held->second;
   placeholder_->setVisible(loading);
   empty_->setVisible(!loading && index.roots.empty());

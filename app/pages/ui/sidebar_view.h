@@ -13,12 +13,15 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kits/tessary/ty_menu_entry.h"
 #include "pages/menu/page_menu.h"
+#include "pages/sidebar_tree_index.h"
 #include "pages/sidebar_tree_state.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
@@ -103,6 +106,16 @@ class SidebarView final : public QWidget {
   SidebarHandlers handlers_;
   SidebarCurrent current_;
   bool showRecent_ = true;
+  // What the sections show now; the tree's rows with their index.
+  struct Shown {
+    SidebarStatus status;
+    std::set<std::string> expanded;
+    std::vector<Page> pinned;
+    std::vector<RecentPage> recent;
+    SidebarCurrent current;
+  };
+  std::optional<Shown> shown_;
+  std::shared_ptr<const std::pair<std::vector<PageTreeItem>, SidebarTreeIndex>> treeRows_;
 
   kits::TySidebarSection* pinnedSection_ = nullptr;
   QWidget* pinnedBody_ = nullptr;

@@ -87,6 +87,9 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
     sidebarCommands.moveTo = [this, actions](const Page& page) {
       scope_.start(actions->moveTo(this, page).then([](bool) {}), "move");
     };
+    sidebarCommands.newSubpage = [this, actions](const Page& page) {
+      scope_.start(actions->newSubpage(this, page).then([](const std::optional<Page>&) {}), "pages");
+    };
   }
   SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, this);
 

@@ -56,6 +56,7 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
   handlers.openPage = [&navigator](const Page& page) { navigator.openPage(page); };
   handlers.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
   handlers.openInNewTab = [&navigator](const Page& page) { navigator.openPage(page, true, true); };
+  handlers.newSubpage = commands.newSubpage;
   handlers.search = commands.search;
   handlers.newPage = commands.newPage;
   handlers.newCollection = commands.newCollection;
@@ -72,9 +73,10 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
     hooks.navigation = std::move(navigation);
     hooks.moveTo = commands.moveTo;
     const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(parent).app);
-    handlers.pageMenu = [actions, hooks, texts](const Page& page, PageMenuOrigin origin,
-                                                const std::vector<Page>& neighbours) {
-      PageMenuRequest request{nullptr, page, origin};
+    const QPointer<QObject> context = parent;
+    handlers.pageMenu = [actions, hooks, texts, context](const Page& page, PageMenuOrigin origin,
+                                                         const std::vector<Page>& neighbours) {
+      PageMenuRequest request{context, page, origin};
       for (const Page& neighbour : neighbours) request.siblings.push_back(neighbour.uid);
       return PageMenu::buildItems(*actions, hooks, texts, request);
     };

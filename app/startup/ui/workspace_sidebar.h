@@ -23,9 +23,12 @@ struct Commands {
   std::function<void()> search, newPage, newCollection;
   // Asks where to move a page, then moves it (the rows' page menu).
   std::function<void(const Page&)> moveTo;
+  // A new subpage of the page (the add button of a tree row).
+  std::function<void(const Page&)> newSubpage;
 };
 
-// `root` must outlive the view.
+// `root` must outlive the view; the notices of the rows' menus show over
+// `parent`.
 SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent);
 // Marks what the active pane shows.
 void showCurrent(SidebarView& view, const std::optional<TabRoute>& route);
