@@ -190,9 +190,12 @@ class Run:
 def carries_workspace(program):
     """Whether the program (or the application library beside it) holds the workspace screen."""
     folder = Path(program).resolve().parent
+    # Qt keeps a literal name as UTF-16, so both forms are looked for.
+    names = (WORKSPACE_SCREEN, WORKSPACE_SCREEN.decode().encode("utf-16-le"))
     for path in [Path(program), *folder.parent.rglob("libvellumo-app.so*")]:
         try:
-            if WORKSPACE_SCREEN in path.read_bytes():
+            data = path.read_bytes()
+            if any(name in data for name in names):
                 return True
         except OSError:
             continue
