@@ -17,7 +17,8 @@ sqlite3 command-line tool and from its preference file:
 Steps 2 and 3 need the workspace screen; they run when the program carries
 it (its screen is named "workspace-shell") and are reported as skipped
 otherwise. The whole script is skipped (exit code 77) when Xvfb, xdotool or
-sqlite3 is missing.
+sqlite3 is missing. VELLUMO_TEST_DISPLAY names a running X display (with a
+window manager) to use instead of a fresh Xvfb.
 
 Usage: newcomer_run.py <path to the vellumo program>
 """
@@ -79,6 +80,23 @@ class Display:
                     process.wait(5)
                 except subprocess.TimeoutExpired:
                     process.kill()
+
+
+class SharedDisplay:
+    """A display somebody else runs (with its window manager); nothing to close."""
+
+    def __init__(self, name):
+        self.name = name
+        self.manager = True
+
+    def close(self):
+        pass
+
+
+def test_display():
+    """The display named by VELLUMO_TEST_DISPLAY, else a fresh Xvfb."""
+    shared = os.environ.get("VELLUMO_TEST_DISPLAY")
+    return SharedDisplay(shared) if shared else Display()
 
 
 class Program:
@@ -305,7 +323,7 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIPPED
     program = sys.argv[1]
-    display = Display()
+    display = test_display()
     failures = []
     skipped = []
     try:

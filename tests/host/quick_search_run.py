@@ -24,7 +24,6 @@ Usage: quick_search_run.py <path to the vellumo program>
 """
 
 import json
-import os
 import shutil
 import sys
 import tempfile
@@ -32,8 +31,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from newcomer_run import (SKIPPED, Display, Run, RunFailed, carries_workspace,  # noqa: E402
-                          new_page, wait_for)
+from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace, new_page,  # noqa: E402
+                          test_display, wait_for)
 
 # The word sits in the middle of the third line of one page only; the other
 # pages share the rest of its words, so only the word itself finds it.
@@ -44,17 +43,6 @@ PAGES = [
     ("Shed", ["Turn the heap, plant the bulbs"]),
 ]
 TARGET = "Allotment"
-
-
-class SharedDisplay:
-    """A display somebody else runs; nothing to close."""
-
-    def __init__(self, name):
-        self.name = name
-        self.manager = True
-
-    def close(self):
-        pass
 
 
 def window_title(program):
@@ -143,8 +131,7 @@ def main():
     if not carries_workspace(program):
         print("skipped: the program has no workspace screen")
         return SKIPPED
-    shared = os.environ.get("VELLUMO_TEST_DISPLAY")
-    display = SharedDisplay(shared) if shared else Display()
+    display = test_display()
     failed = False
     try:
         with tempfile.TemporaryDirectory(prefix="vellumo-search-") as folder:
