@@ -15,6 +15,9 @@ a few lines of text), and the program is closed. On the next start:
      once more (typing over it is saved again). Had the recent search been
      lost, the first row would be the recently visited page, which opens
      with nothing selected.
+  4. A query nothing matches offers to create a page named after it: Enter
+     creates and opens it, the sqlite3 tool shows the page, and the query
+     leads the recent searches.
 
 Skipped (exit code 77) when Xvfb, xdotool or sqlite3 is missing or the
 program has no workspace screen. VELLUMO_TEST_DISPLAY names a running X
@@ -43,6 +46,7 @@ PAGES = [
     ("Shed", ["Turn the heap, plant the bulbs"]),
 ]
 TARGET = "Allotment"
+NEW_TITLE = "Pumpkins"
 
 
 def window_title(program):
@@ -119,6 +123,22 @@ def step_recent_after_restart(run):
     open_and_type_over(program, run, WORD.upper())
 
 
+def step_create_from_query(run):
+    program = started(run)
+    search_for(program, f"  {NEW_TITLE} ")
+    program.keys("Return")  # the only row: create the page
+    wait_for(f"the window to show {NEW_TITLE!r}", lambda: NEW_TITLE in window_title(program), timeout=10)
+    time.sleep(0.5)
+    if program.close() != 0:
+        raise RunFailed("closing after creating the page did not end cleanly")
+    titles = [row["title"] for row in run.sql("SELECT title FROM pages WHERE trashed_at IS NULL")]
+    if titles.count(NEW_TITLE) != 1:
+        raise RunFailed(f"no one page {NEW_TITLE!r} was created: {titles}")
+    recent = json.loads(run.stored_preference("recent_searches").strip('"').replace('\\"', '"'))
+    if recent[:2] != [NEW_TITLE, WORD]:
+        raise RunFailed(f"the recent searches are {recent}, not led by {NEW_TITLE!r}")
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -138,7 +158,8 @@ def main():
             run = Run(program, display, Path(folder))
             steps = [("pages written", step_write_pages),
                      ("a body word found and opened with the word selected", step_open_hit),
-                     ("the query offered as a recent search after a restart", step_recent_after_restart)]
+                     ("the query offered as a recent search after a restart", step_recent_after_restart),
+                     ("a page created from a query nothing matches", step_create_from_query)]
             for name, step in steps:
                 try:
                     step(run)

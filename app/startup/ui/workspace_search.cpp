@@ -15,9 +15,7 @@
 #include "search/ui/search_palette_opener.h"
 #include "shell/page_navigator.h"
 #include "startup/workspace_root_state.h"
-#include "store/engine/app_database.h"
 #include "store/pages/create_page.h"
-#include "store/pages/page_list_queries.h"
 #include "store/write/store_context.h"
 
 namespace vellumo {
@@ -73,9 +71,7 @@ WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& r
             chain.scope.start(actions->runAndOpen(view, make).then([](const std::optional<Page>&) {}), "search");
           };
         }
-        deps.loadCollections = [store = chain.context] {
-          return store->database().run([](SqlSession& s) { return LivePages::liveCollections(s); });
-        };
+        deps.loadCollections = [&chain] { return chain.source.liveCollections(); };
         deps.actions = [&chain] { return chain.actions ? chain.actions() : std::vector<kits::TyCommandItem>{}; };
         return deps;
       }});
