@@ -55,8 +55,11 @@ void joinBatch(SqlSession& session, const std::vector<Ranked>& batch, const Filt
                std::vector<SearchHit>& hits) {
   nlohmann::json ids = nlohmann::json::array();
   for (const Ranked& row : batch) ids.push_back(row.id);
+  // CROSS JOIN keeps search_rows outermost: left to itself the planner may
+  // start from the pages a collection filter names and probe every row of
+  // each of them.
   const std::string sql =
-      "SELECT r.id, r.ref, r.kind, r.page_uid FROM search_rows r JOIN pages p ON p.uid = r.page_uid "
+      "SELECT r.id, r.ref, r.kind, r.page_uid FROM search_rows r CROSS JOIN pages p ON p.uid = r.page_uid "
       "WHERE r.id IN (SELECT value FROM json_each(?)) AND " +
       filter.first;
   std::unordered_map<std::int64_t, SearchHit> passed;

@@ -87,7 +87,7 @@ class PageSearchRevealTest : public testing::PageEditorTest {
   std::unique_ptr<PageScreen> screen;
 };
 
-TEST_F(PageSearchRevealTest, APaletteHitFarDownThePageIsScrolledToAndItsWordFlashed) {
+TEST_F(PageSearchRevealTest, APaletteHitFarDownThePageIsScrolledToAndItsWordFlashedAndSelected) {
   const Page page = makePage("Garden");
   std::vector<std::string> lines;
   for (int i = 0; i < 80; ++i) lines.push_back("row " + std::to_string(i) + " of the beds");
