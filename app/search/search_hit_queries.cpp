@@ -6,6 +6,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "search/search_filters.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/sqlite_exception.h"
 
@@ -15,6 +16,9 @@ namespace {
 // Rows joined per statement while the ranked rows are taken: the first batch
 // usually fills the limit; a narrow filter needs a few more.
 constexpr std::size_t kJoinBatch = 500;
+// How much wider the next cut of ranked rows is when the filter dropped
+// some of the last one.
+constexpr std::size_t kWiderCut = 4;
 
 SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -29,7 +33,7 @@ struct Ranked {
 // Steps a reading statement of two columns (an integer and a real) on the
 // session's connection, handing over its rows until `take` answers false.
 // Its own prepared statement: `take` runs the session's statements meanwhile.
-void eachRanked(SqlSession& session, const std::string& sql, const std::string& match,
+void eachRanked(SqlSession& session, const std::string& sql, const std::string& match, std::size_t cut,
                 const std::function<bool(const Ranked&)>& take) {
   sqlite3* db = session.connection().handle();
   sqlite3_stmt* raw = nullptr;
@@ -39,6 +43,9 @@ void eachRanked(SqlSession& session, const std::string& sql, const std::string& 
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
   if (const int rc = sqlite3_bind_text64(raw, 1, match.data(), match.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
       rc != SQLITE_OK) {
+    throw SqliteException::fromConnection(db, rc, "bind");
+  }
+  if (const int rc = sqlite3_bind_int64(raw, 2, static_cast<sqlite3_int64>(cut)); rc != SQLITE_OK) {
     throw SqliteException::fromConnection(db, rc, "bind");
   }
   for (;;) {
@@ -75,38 +82,70 @@ void joinBatch(SqlSession& session, const std::vector<Ranked>& batch, const Filt
   }
 }
 
-// The rows of `table` matching `match`, best rank first (ties by rowid), as
-// many as pass the filter up to `limit`.
-std::vector<SearchHit> ranked(SqlSession& session, const std::string& table, const std::string& rankExpression,
-                              const std::string& match, const Filter& filter, int limit) {
+// The joined statement as one: every matching row joined to its page,
+// filtered, ranked and cut. Only rows that pass are ranked, which is what a
+// narrow filter wants.
+std::vector<SearchHit> joinedFirst(SqlSession& session, const std::string& table, const std::string& rankExpression,
+                                   const std::string& match, const Filter& filter, int limit) {
+  const std::string sql = "SELECT r.ref, r.kind, r.page_uid, " + rankExpression + " AS rank FROM " + table +
+                          " JOIN search_rows r ON r.id = " + table + ".rowid JOIN pages p ON p.uid = r.page_uid WHERE " +
+                          table + " MATCH ? AND " + filter.first + " ORDER BY rank LIMIT ?";
+  SqlArgs args = concat({match}, filter.second);
+  args.emplace_back(static_cast<std::int64_t>(limit));
   std::vector<SearchHit> hits;
-  if (limit <= 0) return hits;
+  for (const SqlRow& row : session.select(sql, args)) hits.push_back(fromRow(row));
+  return hits;
+}
+
+// A filter beyond the live-page conditions (kinds, a collection, an edit
+// time) can leave few of the matching rows.
+bool narrows(const SearchFilters& filters) {
+  return !filters.kinds.empty() || filters.collectionUid.has_value() || filters.editedSince.has_value();
+}
+
+// The rows of `table` matching `match`, best rank first (ties by rowid), as
+// many as pass the filter up to `limit`. Under the live-page conditions
+// alone nearly every row passes: the index ranks its best `limit` rows on
+// its own (a top-N sort), and only those are joined; when the filter drops
+// some of them, a wider cut is ranked again.
+std::vector<SearchHit> ranked(SqlSession& session, const std::string& table, const std::string& rankExpression,
+                              const std::string& match, const SearchFilters& filters, int limit) {
+  if (limit <= 0) return {};
+  const Filter filter = filters.toSql();
+  if (narrows(filters)) return joinedFirst(session, table, rankExpression, match, filter, limit);
   const auto wanted = static_cast<std::size_t>(limit);
   const std::string sql = "SELECT rowid AS id, " + rankExpression + " AS rank FROM " + table + " WHERE " + table +
-                          " MATCH ? ORDER BY rank, rowid";
-  std::vector<Ranked> batch;
-  eachRanked(session, sql, match, [&](const Ranked& row) {
-    batch.push_back(row);
-    if (batch.size() < kJoinBatch) return true;
-    joinBatch(session, batch, filter, wanted, hits);
-    batch.clear();
-    return hits.size() < wanted;
-  });
-  if (!batch.empty() && hits.size() < wanted) joinBatch(session, batch, filter, wanted, hits);
-  return hits;
+                          " MATCH ? ORDER BY rank, rowid LIMIT ?";
+  for (std::size_t cut = wanted;; cut *= kWiderCut) {
+    std::vector<SearchHit> hits;
+    std::vector<Ranked> batch;
+    std::size_t ranked = 0;
+    eachRanked(session, sql, match, cut, [&](const Ranked& row) {
+      ++ranked;
+      batch.push_back(row);
+      if (batch.size() < kJoinBatch) return true;
+      joinBatch(session, batch, filter, wanted, hits);
+      batch.clear();
+      return hits.size() < wanted;
+    });
+    if (!batch.empty() && hits.size() < wanted) joinBatch(session, batch, filter, wanted, hits);
+    if (hits.size() >= wanted || ranked < cut) return hits;
+  }
 }
 
 }  // namespace
 
-std::vector<SearchHit> words(SqlSession& session, const std::string& match, const Filter& filter, int limit) {
-  return ranked(session, "search_words", "bm25(search_words, 10.0, 1.0)", match, filter, limit);
+std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit) {
+  return ranked(session, "search_words", "bm25(search_words, 10.0, 1.0)", match, filters, limit);
 }
 
-std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const Filter& filter, int limit) {
-  return ranked(session, "search_grams", "bm25(search_grams)", match, filter, limit);
+std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit) {
+  return ranked(session, "search_grams", "bm25(search_grams)", match, filters, limit);
 }
 
-std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const Filter& filter, int limit) {
+std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters,
+                            int limit) {
+  const Filter filter = filters.toSql();
   const std::string sql =
       "SELECT 't:' || p.uid AS ref, 't' AS kind, p.uid AS page_uid, 0.0 AS rank FROM pages p "
       "WHERE p.title LIKE ? ESCAPE '\\' AND " +

@@ -3,13 +3,15 @@
 // filter condition.
 //
 // The full-text statements give the rows with the lowest (best) bm25 first:
-// title matches weigh 10 and body matches 1 in the word table. They rank on
-// the full-text table alone and join each row to search_rows and its page
-// only as it is taken, in rank order, until the limit is reached: a common
-// word matching tens of thousands of rows costs one join per kept row rather
-// than one per matching row. The rows, their order (apart from rows of equal
-// rank) and their ranks are those of the single statement that joins first,
-// filters and keeps the best `limit`.
+// title matches weigh 10 and body matches 1 in the word table. Under the
+// live-page conditions alone they rank on the full-text table by itself,
+// keeping its best rows with a top-N sort, and join only those to
+// search_rows and their pages: a common word matching tens of thousands of
+// rows then costs one join per kept row rather than one per matching row. A
+// narrower filter (kinds, a collection, an edit time) joins first, so that
+// only the rows that pass are ranked. Either way the rows, their order
+// (apart from rows of equal rank) and their ranks are those of the single
+// statement that joins, filters and keeps the best `limit`.
 //
 // The LIKE statement reads stored titles and block plain texts (not folded,
 // no property values) in the database's order.
@@ -24,6 +26,7 @@
 
 namespace vellumo {
 
+struct SearchFilters;
 class SqlRow;
 class SqlSession;
 
@@ -33,13 +36,13 @@ namespace SearchHitQueries {
 using Filter = std::pair<std::string, SqlArgs>;
 
 // Word hits: `match` against search_words, ranked bm25(search_words, 10.0, 1.0).
-std::vector<SearchHit> words(SqlSession& session, const std::string& match, const Filter& filter, int limit);
+std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit);
 // Trigram hits: `match` against search_grams, ranked bm25(search_grams), the
 // rank as the statement gives it.
-std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const Filter& filter, int limit);
+std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit);
 // Titles and block texts containing `pattern` (a LIKE pattern with '\'
 // escapes), rank 0.
-std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const Filter& filter, int limit);
+std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit);
 
 // A hit from a row with the columns ref, kind, page_uid and rank (0 when
 // the row has no rank).

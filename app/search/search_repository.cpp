@@ -135,18 +135,17 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
                                       int offset, std::optional<int> limit) {
   const SearchQuery query(raw);
   if (query.isEmpty()) return {};
-  const auto filter = filters.toSql();
   const std::vector<QString> shortCjk = query.shortCjkTokens();
 
   HitList list;
   if (const auto match = query.wordMatch()) {
-    for (SearchHit& hit : SearchHitQueries::words(session, *match, filter, kFullTextLimit)) list.add(std::move(hit));
+    for (SearchHit& hit : SearchHitQueries::words(session, *match, filters, kFullTextLimit)) list.add(std::move(hit));
   } else if (!shortCjk.empty()) {
     const std::string pattern = SearchQuery::likePattern(shortCjk.front());
-    for (SearchHit& hit : SearchHitQueries::like(session, pattern, filter, kLikeLimit)) list.add(std::move(hit));
+    for (SearchHit& hit : SearchHitQueries::like(session, pattern, filters, kLikeLimit)) list.add(std::move(hit));
   }
   if (const auto match = query.trigramMatch(); match && list.distinctPages() < kTrigramPageThreshold) {
-    for (SearchHit& hit : SearchHitQueries::grams(session, *match, filter, kFullTextLimit)) {
+    for (SearchHit& hit : SearchHitQueries::grams(session, *match, filters, kFullTextLimit)) {
       hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
       list.add(std::move(hit));
     }

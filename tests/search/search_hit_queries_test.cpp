@@ -123,6 +123,7 @@ TEST_F(SearchHitQueriesTest, RankedRowsEqualThoseOfTheJoinedStatement) {
   const std::vector<Case> cases = {
       {"word prefix, every live page", true, "\"garden\"*", all, 500},
       {"word prefix cut early", true, "\"garden\"*", all, 7},
+      {"cut at one, trashed rows ranked first", true, "\"rose\"*", all, 1},
       {"a whole word, archived included", true, "\"garden\"", archived, 500},
       {"two words", true, "\"garden\"* AND \"pond\"*", plainPages, 120},
       {"only the collection's entries", true, "\"garden\"*", entries, 500},
@@ -134,9 +135,8 @@ TEST_F(SearchHitQueriesTest, RankedRowsEqualThoseOfTheJoinedStatement) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<SearchHit> ours = awaitTask(db->run([c](SqlSession& s) {
-      const auto filter = c.filters.toSql();
-      return c.words ? SearchHitQueries::words(s, c.match, filter, c.limit)
-                     : SearchHitQueries::grams(s, c.match, filter, c.limit);
+      return c.words ? SearchHitQueries::words(s, c.match, c.filters, c.limit)
+                     : SearchHitQueries::grams(s, c.match, c.filters, c.limit);
     }));
     const std::vector<SearchHit> reference =
         c.words ? joinedFirst("search_words", "bm25(search_words, 10.0, 1.0)", c.match, c.filters, c.limit)
