@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "search/search_hit_queries.h"
 #include "search/search_query.h"
 #include "store/collections/search_texts.h"
 #include "store/engine/app_database.h"
@@ -59,57 +60,6 @@ struct PageHits {
     return count;
   }
 };
-
-SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
-
-std::vector<SearchHit> runHits(SqlSession& session, const std::string& sql, const SqlArgs& args) {
-  std::vector<SearchHit> hits;
-  for (const SqlRow& row : session.select(sql, args)) hits.push_back(SearchRepository::hitFromRow(row));
-  return hits;
-}
-
-std::vector<SearchHit> wordHits(SqlSession& session, const std::string& match,
-                                const std::pair<std::string, SqlArgs>& filter) {
-  const std::string sql =
-      "SELECT r.ref, r.kind, r.page_uid, bm25(search_words, 10.0, 1.0) AS rank FROM search_words "
-      "JOIN search_rows r ON r.id = search_words.rowid JOIN pages p ON p.uid = r.page_uid "
-      "WHERE search_words MATCH ? AND " +
-      filter.first + " ORDER BY rank LIMIT ?";
-  SqlArgs args = concat({match}, filter.second);
-  args.emplace_back(static_cast<std::int64_t>(SearchRepository::kFullTextLimit));
-  return runHits(session, sql, args);
-}
-
-std::vector<SearchHit> gramHits(SqlSession& session, const std::string& match,
-                                const std::pair<std::string, SqlArgs>& filter) {
-  const std::string sql =
-      "SELECT r.ref, r.kind, r.page_uid, bm25(search_grams) AS rank FROM search_grams "
-      "JOIN search_rows r ON r.id = search_grams.rowid JOIN pages p ON p.uid = r.page_uid "
-      "WHERE search_grams MATCH ? AND " +
-      filter.first + " ORDER BY rank LIMIT ?";
-  SqlArgs args = concat({match}, filter.second);
-  args.emplace_back(static_cast<std::int64_t>(SearchRepository::kFullTextLimit));
-  return runHits(session, sql, args);
-}
-
-// Titles and block texts as stored (not folded); property values are not
-// searched this way.
-std::vector<SearchHit> likeHits(SqlSession& session, const std::string& pattern,
-                                const std::pair<std::string, SqlArgs>& filter) {
-  const std::string sql =
-      "SELECT 't:' || p.uid AS ref, 't' AS kind, p.uid AS page_uid, 0.0 AS rank FROM pages p "
-      "WHERE p.title LIKE ? ESCAPE '\\' AND " +
-      filter.first +
-      " UNION ALL SELECT 'b:' || b.uid AS ref, 'b' AS kind, p.uid AS page_uid, 0.0 AS rank FROM blocks b "
-      "JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? ESCAPE '\\' AND " +
-      filter.first + " LIMIT ?";
-  SqlArgs args = concat(concat({pattern}, filter.second), concat({pattern}, filter.second));
-  args.emplace_back(static_cast<std::int64_t>(SearchRepository::kLikeLimit));
-  return runHits(session, sql, args);
-}
 
 std::vector<PageHits> groupByPage(const std::vector<SearchHit>& hits) {
   std::vector<PageHits> groups;
@@ -173,11 +123,6 @@ std::vector<SearchResult> mentionResults(SqlSession& session, const SearchFilter
 
 }  // namespace
 
-SearchHit SearchRepository::hitFromRow(const SqlRow& row) {
-  const SqlValue* rank = row.find("rank");
-  return {row.text("ref"), row.text("kind"), row.text("page_uid"), rank == nullptr ? 0.0 : sqlToReal(*rank)};
-}
-
 QCoro::Task<SearchPage> SearchRepository::search(QString raw, SearchFilters filters, int offset,
                                                  std::optional<int> limit) {
   // The closure owns copies of everything it reads: it runs on the worker.
@@ -190,17 +135,17 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
                                       int offset, std::optional<int> limit) {
   const SearchQuery query(raw);
   if (query.isEmpty()) return {};
-  const auto filter = filters.toSql();
   const std::vector<QString> shortCjk = query.shortCjkTokens();
 
   HitList list;
   if (const auto match = query.wordMatch()) {
-    for (SearchHit& hit : wordHits(session, *match, filter)) list.add(std::move(hit));
+    for (SearchHit& hit : SearchHitQueries::words(session, *match, filters, kFullTextLimit)) list.add(std::move(hit));
   } else if (!shortCjk.empty()) {
-    for (SearchHit& hit : likeHits(session, SearchQuery::likePattern(shortCjk.front()), filter)) list.add(std::move(hit));
+    const std::string pattern = SearchQuery::likePattern(shortCjk.front());
+    for (SearchHit& hit : SearchHitQueries::like(session, pattern, filters, kLikeLimit)) list.add(std::move(hit));
   }
   if (const auto match = query.trigramMatch(); match && list.distinctPages() < kTrigramPageThreshold) {
-    for (SearchHit& hit : gramHits(session, *match, filter)) {
+    for (SearchHit& hit : SearchHitQueries::grams(session, *match, filters, kFullTextLimit)) {
       hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
       list.add(std::move(hit));
     }

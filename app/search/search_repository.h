@@ -26,7 +26,6 @@
 
 namespace vellumo {
 
-class SqlRow;
 class SqlSession;
 class StoreContext;
 
@@ -70,9 +69,6 @@ class SearchRepository {
   // The same on the worker's session, for callers already there.
   static SearchPage searchIn(SqlSession& session, const QString& raw, const SearchFilters& filters, int offset,
                              std::optional<int> limit);
-
-  // A hit from a row with the columns ref, kind, page_uid and rank.
-  static SearchHit hitFromRow(const SqlRow& row);
 
  private:
   StoreContext& context_;

@@ -52,4 +52,8 @@ QCoro::Task<std::vector<PageWithPath>> StoreSearchSource::recentlyVisited(int li
       [limit](SqlSession& s) { return withPaths(s, RecentPages::recentlyVisited(s, limit)); });
 }
 
+QCoro::Task<std::vector<Page>> StoreSearchSource::liveCollections() {
+  return context_.database().run([](SqlSession& s) { return LivePages::liveCollections(s); });
+}
+
 }  // namespace vellumo

@@ -42,6 +42,9 @@ class StoreSearchSource final : public SearchSource {
   QCoro::Task<SearchPage> page(QString query, SearchFilters filters, int offset) override;
   QCoro::Task<std::vector<PageWithPath>> pagesWithPaths(std::vector<std::string> uids) override;
   QCoro::Task<std::vector<PageWithPath>> recentlyVisited(int limit) override;
+  // The collections neither trashed nor archived, by title: the choices of
+  // the palette's collection filter.
+  QCoro::Task<std::vector<Page>> liveCollections();
 
  private:
   SearchPages& pages_;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "editor/block.h"
@@ -222,6 +223,23 @@ void BM_Search(benchmark::State& state) {
   state.SetLabel(c.name);
 }
 
+// The full-text statement of a case as the index sees it: which table, the
+// folded MATCH text and the bm25 weights; none for the LIKE path.
+struct FullText {
+  std::string table;
+  std::string match;
+  std::string weights;
+};
+
+std::optional<FullText> fullTextOf(const QueryCase& c) {
+  const SearchQuery query(QString::fromUtf8(c.query));
+  if (auto word = query.wordMatch(); word && std::string(c.name) != "trigram") {
+    return FullText{"search_words", *word, ", 10.0, 1.0"};
+  }
+  if (auto gram = query.trigramMatch()) return FullText{"search_grams", *gram, ""};
+  return std::nullopt;
+}
+
 // The same folded query straight at the index: the word MATCH (or the
 // trigram MATCH, or LIKE for a short CJK token) with the same filter and
 // limit, rows read and dropped.
@@ -231,14 +249,11 @@ void BM_Bare(benchmark::State& state) {
   const auto [filter, filterArgs] = filtersOf(c).toSql();
   std::string sql;
   SqlArgs args;
-  if (auto word = query.wordMatch(); word && std::string(c.name) != "trigram") {
-    sql = "SELECT r.ref FROM search_words JOIN search_rows r ON r.id = search_words.rowid JOIN pages p ON "
-          "p.uid = r.page_uid WHERE search_words MATCH ? AND " + filter + " ORDER BY bm25(search_words, 10.0, 1.0) LIMIT 500";
-    args.push_back(*word);
-  } else if (auto gram = query.trigramMatch()) {
-    sql = "SELECT r.ref FROM search_grams JOIN search_rows r ON r.id = search_grams.rowid JOIN pages p ON "
-          "p.uid = r.page_uid WHERE search_grams MATCH ? AND " + filter + " ORDER BY bm25(search_grams) LIMIT 500";
-    args.push_back(*gram);
+  if (const auto fts = fullTextOf(c)) {
+    sql = "SELECT r.ref FROM " + fts->table + " JOIN search_rows r ON r.id = " + fts->table +
+          ".rowid JOIN pages p ON p.uid = r.page_uid WHERE " + fts->table + " MATCH ? AND " + filter +
+          " ORDER BY bm25(" + fts->table + fts->weights + ") LIMIT 500";
+    args.push_back(fts->match);
   } else {
     sql = "SELECT p.uid FROM pages p WHERE p.title LIKE ? ESCAPE '\\' AND " + filter +
           " UNION ALL SELECT b.uid FROM blocks b JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? ESCAPE '\\' AND " +
@@ -258,6 +273,54 @@ void BM_Bare(benchmark::State& state) {
   state.SetLabel(c.name);
 }
 
+// Where the bare statement's time goes, for the cases that match many rows:
+// the MATCH alone (rows counted), the bm25 ranking over the full-text table
+// alone (the best 500 kept, no join), and the join with the filter alone
+// (rows counted, nothing ranked).
+enum class Piece { match, rank, join };
+const char* pieceName(Piece piece) {
+  switch (piece) {
+    case Piece::match: return "match";
+    case Piece::rank: return "rank";
+    case Piece::join: return "join";
+  }
+  return "";
+}
+const std::vector<std::size_t>& piecedCases() {
+  static const std::vector<std::size_t> all = {0, 2, 3, 5};
+  return all;
+}
+
+void BM_Piece(benchmark::State& state) {
+  const QueryCase& c = cases()[piecedCases()[static_cast<std::size_t>(state.range(0))]];
+  const auto piece = static_cast<Piece>(state.range(1));
+  const FullText fts = *fullTextOf(c);
+  const auto [filter, filterArgs] = filtersOf(c).toSql();
+  std::string sql;
+  SqlArgs args{fts.match};
+  switch (piece) {
+    case Piece::match:
+      sql = "SELECT count(*) FROM " + fts.table + " WHERE " + fts.table + " MATCH ?";
+      break;
+    case Piece::rank:
+      sql = "SELECT rowid FROM " + fts.table + " WHERE " + fts.table + " MATCH ? ORDER BY bm25(" + fts.table +
+            fts.weights + ") LIMIT 500";
+      break;
+    case Piece::join:
+      sql = "SELECT count(*) FROM " + fts.table + " JOIN search_rows r ON r.id = " + fts.table +
+            ".rowid JOIN pages p ON p.uid = r.page_uid WHERE " + fts.table + " MATCH ? AND " + filter;
+      args.insert(args.end(), filterArgs.begin(), filterArgs.end());
+      break;
+  }
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t rows = finish(world->database->run([sql, args](SqlSession& s) { return s.select(sql, args).size(); }));
+    benchmark::DoNotOptimize(rows);
+    record(std::string(pieceName(piece)) + "/" + c.name, state, Elapsed(std::chrono::steady_clock::now() - start));
+  }
+  state.SetLabel(std::string(c.name) + " " + pieceName(piece));
+}
+
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(std::ceil(p * values.size())) - 1);
@@ -268,6 +331,11 @@ double percentile(std::vector<double> values, double p) {
 
 BENCHMARK(BM_Search)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_Bare)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Piece)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 int main(int argc, char** argv) {
   return bench::runWithWorld(argc, argv, world, [](Workspace&) {
@@ -280,6 +348,17 @@ int main(int argc, char** argv) {
       const double bareP95 = percentile(bare, 0.95);
       std::printf("%-14s %10.2f %10.2f %10.2f %10.2f %8.2f\n", c.name, percentile(ours, 0.5), p95,
                   percentile(bare, 0.5), bareP95, p95 / std::max(bareP95, 1e-6));
+    }
+    std::printf("\n%-14s %12s %12s %12s   (p50 ms of the bare statement's pieces)\n", "query", "match", "rank",
+                "join");
+    for (std::size_t index : piecedCases()) {
+      const QueryCase& c = cases()[index];
+      std::printf("%-14s", c.name);
+      for (Piece piece : {Piece::match, Piece::rank, Piece::join}) {
+        const auto& times = samples[std::string(pieceName(piece)) + "/" + c.name];
+        std::printf(" %12.2f", times.empty() ? 0.0 : percentile(times, 0.5));
+      }
+      std::printf("\n");
     }
   });
 }

@@ -17,8 +17,9 @@ sqlite3 command-line tool and from its preference file:
 Steps 2 and 3 need the workspace screen; they run when the program carries
 it (its screen is named "workspace-shell") and are reported as skipped
 otherwise. The whole script is skipped (exit code 77) when Xvfb, xdotool or
-sqlite3 is missing. VELLUMO_X_DISPLAY picks the display number (a free one
-otherwise).
+sqlite3 is missing. VELLUMO_TEST_DISPLAY names a running X display (with a
+window manager) to use instead of a fresh Xvfb; VELLUMO_X_DISPLAY picks the
+fresh Xvfb's display number (a free one otherwise).
 
 Usage: newcomer_run.py <path to the vellumo program>
 """
@@ -82,6 +83,23 @@ class Display:
                     process.wait(5)
                 except subprocess.TimeoutExpired:
                     process.kill()
+
+
+class SharedDisplay:
+    """A display somebody else runs (with its window manager); nothing to close."""
+
+    def __init__(self, name):
+        self.name = name
+        self.manager = True
+
+    def close(self):
+        pass
+
+
+def test_display():
+    """The display named by VELLUMO_TEST_DISPLAY, else a fresh Xvfb."""
+    shared = os.environ.get("VELLUMO_TEST_DISPLAY")
+    return SharedDisplay(shared) if shared else Display(os.environ.get("VELLUMO_X_DISPLAY"))
 
 
 class Program:
@@ -194,9 +212,12 @@ class Run:
 def carries_workspace(program):
     """Whether the program (or the application library beside it) holds the workspace screen."""
     folder = Path(program).resolve().parent
+    # Qt keeps a literal name as UTF-16, so both forms are looked for.
+    names = (WORKSPACE_SCREEN, WORKSPACE_SCREEN.decode().encode("utf-16-le"))
     for path in [Path(program), *folder.parent.rglob("libvellumo-app.so*")]:
         try:
-            if WORKSPACE_SCREEN in path.read_bytes():
+            data = path.read_bytes()
+            if any(name in data for name in names):
                 return True
         except OSError:
             continue
@@ -306,7 +327,7 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIPPED
     program = sys.argv[1]
-    display = Display(os.environ.get("VELLUMO_X_DISPLAY"))
+    display = test_display()
     failures = []
     skipped = []
     try:

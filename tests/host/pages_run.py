@@ -51,7 +51,7 @@ def relaunch_on_own_bus():
     return None
 
 
-from newcomer_run import Display, Program, Run, RunFailed, wait_for  # noqa: E402
+from newcomer_run import Program, Run, RunFailed, test_display, wait_for  # noqa: E402
 
 ScreenReader = None
 ACCESSIBLE = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
@@ -282,7 +282,7 @@ def main():
     except ImportError:
         print("skipped: the AT-SPI bindings (pyatspi) are not installed for this python")
         return SKIPPED
-    display = Display(os.environ.get("VELLUMO_X_DISPLAY"))
+    display = test_display()
     shots = os.environ.get("VELLUMO_SHOT_DIR")
     failure = None
     try:

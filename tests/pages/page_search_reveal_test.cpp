@@ -1,7 +1,7 @@
 // A search hit opened from the quick-search palette: the route the palette
 // sends carries the hit's block and match range, and the page screen
-// opened over the real database scrolls to that block and flashes exactly
-// the matched word.
+// opened over the real database scrolls to that block, flashes exactly the
+// matched word and selects it.
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
@@ -87,7 +87,7 @@ class PageSearchRevealTest : public testing::PageEditorTest {
   std::unique_ptr<PageScreen> screen;
 };
 
-TEST_F(PageSearchRevealTest, APaletteHitFarDownThePageIsScrolledToAndItsWordFlashed) {
+TEST_F(PageSearchRevealTest, APaletteHitFarDownThePageIsScrolledToAndItsWordFlashedAndSelected) {
   const Page page = makePage("Garden");
   std::vector<std::string> lines;
   for (int i = 0; i < 80; ++i) lines.push_back("row " + std::to_string(i) + " of the beds");
@@ -105,6 +105,32 @@ TEST_F(PageSearchRevealTest, APaletteHitFarDownThePageIsScrolledToAndItsWordFlas
   ASSERT_TRUE(node.has_value());
   EXPECT_EQ(state->controller()->flash()->nodeId, *node);
   EXPECT_GT(screen->editor().verticalScrollBar()->value(), 0);
+  const QTextCursor selection = screen->editor().textCursor();
+  EXPECT_EQ(selection.selectedText(), QStringLiteral("lily"));
+  EXPECT_EQ(DocumentNodes::idOf(selection.block()), *node);
+}
+
+// A route to a block without a range (a mention result opens at its
+// linking block) and ranges that are not valid in the block (past its
+// text, empty) leave the caret unselected; only the whole block flashes.
+TEST_F(PageSearchRevealTest, NoSelectionWithoutAValidRange) {
+  const Page page = makePage("Pond");
+  body(page, {"frogs at dusk", "lily pads"});
+  const TabRoute hit = paletteRoute(page, "lily");
+  ASSERT_TRUE(hit.blockUid().has_value());
+  openScreen(page, TabRoute::page(page.uid, *hit.blockUid()));
+  struct Case {
+    const char* name;
+    std::optional<std::pair<int, int>> range;
+  };
+  for (const Case& c : {Case{"none", std::nullopt}, Case{"past the end", std::pair{5, 40}},
+                        Case{"empty", std::pair{2, 2}}, Case{"negative", std::pair{-1, 3}}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(screen->revealBlock(*hit.blockUid(), c.range));
+    EXPECT_FALSE(screen->editor().textCursor().hasSelection());
+    ASSERT_TRUE(state->controller()->flash().has_value());
+    EXPECT_FALSE(state->controller()->flash()->range.has_value());
+  }
 }
 
 }  // namespace

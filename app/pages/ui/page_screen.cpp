@@ -190,7 +190,22 @@ void PageScreen::setTableOfContentsShown(bool shown) {
 bool PageScreen::isReadOnly() const { return config_.readOnly; }
 
 bool PageScreen::revealBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range) {
-  return EditorViewport::revealBlock(*editor_, parts_.controller, blockUid, true, false, kOpenedBlockAlignment, range);
+  if (!EditorViewport::revealBlock(*editor_, parts_.controller, blockUid, true, false, kOpenedBlockAlignment, range)) {
+    return false;
+  }
+  // The matched text is selected as well as flashed, and the editor takes
+  // the keyboard, so that typing or copying acts on it at once.
+  const auto node = parts_.controller.nodeForBlockId(blockUid);
+  const auto valid = node ? parts_.controller.validFlashRange(*node, range) : std::nullopt;
+  if (valid) {
+    const QTextBlock block = parts_.controller.document().blockOf(*node);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + valid->first);
+    cursor.setPosition(block.position() + valid->second, QTextCursor::KeepAnchor);
+    editor_->setTextCursor(cursor);
+    if (isVisible()) editor_->setFocus(Qt::OtherFocusReason);
+  }
+  return true;
 }
 
 void PageScreen::setPath(std::vector<kits::TyBreadcrumb> ancestors) {

@@ -116,8 +116,9 @@ class PageScreen final : public QWidget {
   // Opens the icon picker above the title (the page menu's "Add icon").
   void addIcon() { chooseIcon(iconAnchor_); }
   bool isReadOnly() const;
-  // Scrolls the block into view (unless it is fully shown) and flashes it,
-  // and the range of its text when one is given; false without the block.
+  // Scrolls the block into view (unless it is fully shown) and flashes it;
+  // a valid range of its text is flashed and selected. False without the
+  // block.
   bool revealBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range = std::nullopt);
   // The caret at the start of the first text block, the focus in the editor.
   void placeCaretInFirstText();

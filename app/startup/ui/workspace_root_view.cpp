@@ -13,6 +13,8 @@
 #include "shell/tabs_controller.h"
 #include "shell/ui/pane_screens.h"
 #include "shell/ui/qt_main_window_bridge.h"
+#include "shell/ui/shell_texts_at.h"
+#include "shell/workspace_menu_bar.h"
 #include "shell/ui/workspace_shell_screen.h"
 #include "shell/window_close_guard.h"
 #include "shell/window_prefs_store.h"
@@ -109,6 +111,9 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
                              commands_};
     return WorkspaceActions::build(context);
   };
+  search_->setActions([this, &desktop, build = deps.actions] {
+    return WorkspaceShell::actions(shellTextsAt(this), build(), desktop.layout().sidebarVisible, false);
+  });
   shell_ = new WorkspaceShellScreen(std::move(deps), this);
   layout()->addWidget(shell_);
   shell_->show();

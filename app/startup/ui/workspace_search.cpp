@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
+#include "platform/task_scope.h"
 #include "platform/timer_source.h"
 #include "search/recent_searches.h"
 #include "search/search_pages.h"
@@ -14,6 +15,7 @@
 #include "search/ui/search_palette_opener.h"
 #include "shell/page_navigator.h"
 #include "startup/workspace_root_state.h"
+#include "store/pages/create_page.h"
 #include "store/write/store_context.h"
 
 namespace vellumo {
@@ -24,20 +26,26 @@ struct WorkspaceSearch::Chain {
         context(services.get<StoreContext>()),
         preferences(services.get<PreferenceStore>()),
         clock(services.get<Clock>()),
+        createPage(services.isRegistered<CreatePage>() ? services.get<CreatePage>() : nullptr),
         repository(*context),
         pages(repository),
         source(pages, *context),
         recent(*preferences) {}
+  ~Chain() { scope.end(); }
 
   WorkspaceRootState& root;
   std::shared_ptr<StoreContext> context;
   std::shared_ptr<PreferenceStore> preferences;
   std::shared_ptr<Clock> clock;
+  std::shared_ptr<CreatePage> createPage;
   SearchRepository repository;
   SearchPages pages;
   StoreSearchSource source;
   RecentSearches recent;
   std::unique_ptr<SearchPaletteOpener> opener;
+  std::function<std::vector<kits::TyCommandItem>()> actions;
+  // The pages made from a query: the palette is gone by the time they are.
+  TaskScope scope;
 };
 
 WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& root, QWidget* window)
@@ -54,6 +62,17 @@ WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& r
         deps.open = [&navigator](SearchOpenRequest request) {
           navigator.dispatchOpen(std::move(request.route), request.newTab, request.background);
         };
+        PageActions* actions = chain.root.pageActions();
+        if (actions && chain.createPage) {
+          deps.createPage = [&chain, actions, context](const QString& title) {
+            std::shared_ptr<CreatePage> create = chain.createPage;
+            auto make = [create, title = title.toStdString()] { return create->call(std::nullopt, title); };
+            QPointer<QObject> view = context.data();
+            chain.scope.start(actions->runAndOpen(view, make).then([](const std::optional<Page>&) {}), "search");
+          };
+        }
+        deps.loadCollections = [&chain] { return chain.source.liveCollections(); };
+        deps.actions = [&chain] { return chain.actions ? chain.actions() : std::vector<kits::TyCommandItem>{}; };
         return deps;
       }});
 }
@@ -61,6 +80,10 @@ WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& r
 WorkspaceSearch::~WorkspaceSearch() = default;
 
 const SearchPaletteOpener& WorkspaceSearch::opener() const { return *chain_->opener; }
+
+void WorkspaceSearch::setActions(std::function<std::vector<kits::TyCommandItem>()> actions) {
+  chain_->actions = std::move(actions);
+}
 
 void WorkspaceSearch::open() const {
   if (window_) chain_->opener->open(window_, false);

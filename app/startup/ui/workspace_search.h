@@ -6,7 +6,11 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include "kits/tessary/palette/ty_command_item.h"
 
 namespace vellumo {
 
@@ -22,6 +26,9 @@ class WorkspaceSearch {
   ~WorkspaceSearch();
 
   const SearchPaletteOpener& opener() const;
+  // The workspace's actions the palette lists under an empty field, built
+  // afresh each time it shows them.
+  void setActions(std::function<std::vector<kits::TyCommandItem>()> actions);
   // Opens the palette (nothing while one is open).
   void open() const;
 

@@ -1,0 +1,52 @@
+// SearchHitQueries: the three statements that find the index rows of a
+// query, each answering at most its limit of hits whose page passes the
+// filter condition.
+//
+// The full-text statements give the rows with the lowest (best) bm25 first:
+// title matches weigh 10 and body matches 1 in the word table. Under the
+// live-page conditions alone they rank on the full-text table by itself,
+// keeping its best rows with a top-N sort, and join only those to
+// search_rows and their pages: a common word matching tens of thousands of
+// rows then costs one join per kept row rather than one per matching row. A
+// narrower filter (kinds, a collection, an edit time) joins first, so that
+// only the rows that pass are ranked. Either way the rows, their order
+// (apart from rows of equal rank) and their ranks are those of the single
+// statement that joins, filters and keeps the best `limit`.
+//
+// The LIKE statement reads stored titles and block plain texts (not folded,
+// no property values) in the database's order.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "search/search_hit.h"
+#include "store/engine/sql_value.h"
+
+namespace vellumo {
+
+struct SearchFilters;
+class SqlRow;
+class SqlSession;
+
+namespace SearchHitQueries {
+
+// The condition over the pages table under the alias p, and its arguments.
+using Filter = std::pair<std::string, SqlArgs>;
+
+// Word hits: `match` against search_words, ranked bm25(search_words, 10.0, 1.0).
+std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit);
+// Trigram hits: `match` against search_grams, ranked bm25(search_grams), the
+// rank as the statement gives it.
+std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit);
+// Titles and block texts containing `pattern` (a LIKE pattern with '\'
+// escapes), rank 0.
+std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit);
+
+// A hit from a row with the columns ref, kind, page_uid and rank (0 when
+// the row has no rank).
+SearchHit fromRow(const SqlRow& row);
+
+}  // namespace SearchHitQueries
+}  // namespace vellumo

@@ -1,0 +1,150 @@
+// The full-text hit statements against the single statement that joins every
+// matching row to its page, filters and keeps the best ones: over a real
+// database with trashed, archived and template pages and a collection, the
+// same rows come back with the same ranks in the same order, however narrow
+// the filter and wherever the limit cuts.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "search/search_filters.h"
+#include "search/search_hit_queries.h"
+#include "store/engine/app_database.h"
+#include "store/engine/sql_session.h"
+#include "store/pages_fixture.h"
+#include "store/write/save_blocks.h"
+
+namespace vellumo {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::awaitTask;
+
+class SearchHitQueriesTest : public testing::PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, *stamps);
+  }
+
+  // Blocks of 2 to 12 words drawn from a few words, so that "garden" is in
+  // many rows with different counts and lengths.
+  void body(const Page& page, int blocks, std::mt19937& random) {
+    static const std::vector<std::string> words = {"garden", "gardener", "bed", "pond", "path", "rose", "the", "a"};
+    std::uniform_int_distribution<std::size_t> word(0, words.size() - 1);
+    std::uniform_int_distribution<int> length(2, 12);
+    BlockChanges changes{page.uid, {}, {}};
+    for (int i = 0; i < blocks; ++i) {
+      std::string text;
+      for (int n = length(random); n > 0; --n) text += (text.empty() ? "" : " ") + words[word(random)];
+      Block block;
+      block.uid = testing::numbered(("b" + page.uid.substr(0, 8) + "_").c_str(), i);
+      block.pageUid = page.uid;
+      block.sortKey = testing::numbered("a", 10 + i);
+      block.type = "paragraph";
+      block.text = BlockText::fromJson(ordered_json::array({{{"t", text}}}));
+      changes.upserted.push_back(std::move(block));
+    }
+    awaitTask(saver->call(std::move(changes)));
+  }
+
+  void mark(const Page& page, const std::string& assignment) {
+    awaitTask(db->run([uid = page.uid, assignment](SqlSession& s) {
+      s.execute("UPDATE pages SET " + assignment + " WHERE uid = ?", {uid});
+    }));
+  }
+
+  // The statement as one: join, filter, order by rank, limit.
+  std::vector<SearchHit> joinedFirst(const std::string& table, const std::string& rank, const std::string& match,
+                                     const SearchFilters& filters, int limit) {
+    const auto [condition, args] = filters.toSql();
+    const std::string sql = "SELECT r.ref, r.kind, r.page_uid, " + rank + " AS rank FROM " + table +
+                            " JOIN search_rows r ON r.id = " + table + ".rowid JOIN pages p ON p.uid = r.page_uid WHERE " +
+                            table + " MATCH ? AND " + condition + " ORDER BY rank LIMIT ?";
+    SqlArgs all{match};
+    all.insert(all.end(), args.begin(), args.end());
+    all.emplace_back(static_cast<std::int64_t>(limit));
+    return awaitTask(db->run([sql, all](SqlSession& s) {
+      std::vector<SearchHit> hits;
+      for (const SqlRow& row : s.select(sql, all)) hits.push_back(SearchHitQueries::fromRow(row));
+      return hits;
+    }));
+  }
+
+  std::unique_ptr<SaveBlocks> saver;
+};
+
+// Rows of equal rank may come in either order, and at the cut either of
+// them may be kept: compare ranks in order, and the rows of every rank but
+// the last as sets.
+void expectSameHits(std::vector<SearchHit> ours, std::vector<SearchHit> reference) {
+  ASSERT_EQ(ours.size(), reference.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) ASSERT_DOUBLE_EQ(ours[i].rank, reference[i].rank) << "row " << i;
+  if (ours.empty()) return;
+  const double last = ours.back().rank;
+  auto settled = [last](std::vector<SearchHit> hits) {
+    std::erase_if(hits, [last](const SearchHit& hit) { return hit.rank == last; });
+    std::sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) { return a.ref < b.ref; });
+    return hits;
+  };
+  EXPECT_EQ(settled(std::move(ours)), settled(std::move(reference)));
+}
+
+TEST_F(SearchHitQueriesTest, RankedRowsEqualThoseOfTheJoinedStatement) {
+  std::mt19937 random(11);
+  const Page collection = makeCollection("Plants");
+  for (int i = 0; i < 48; ++i) {
+    const bool entry = i % 4 == 1;
+    const std::string title = (i % 3 == 0 ? "garden " : "notes ") + std::to_string(i);
+    const Page page = entry ? makeEntry(collection, title) : makePage(title);
+    // Most blocks sit on a few pages, so the collection's entries hold few
+    // of the matching rows and a narrow filter needs several batches.
+    body(page, entry ? 4 : 40, random);
+    if (i % 5 == 0) mark(page, "trashed_at = 1");
+    if (i % 7 == 0) mark(page, "archived_at = 1");
+    if (i % 9 == 0) mark(page, "is_template = 1");
+  }
+  SearchFilters all;
+  SearchFilters archived;
+  archived.includeArchived = true;
+  SearchFilters entries;
+  entries.addKind(SearchKind::entry);
+  entries.collectionUid = collection.uid;
+  SearchFilters plainPages;
+  plainPages.addKind(SearchKind::page);
+
+  struct Case {
+    const char* name;
+    bool words;
+    std::string match;
+    SearchFilters filters;
+    int limit;
+  };
+  const std::vector<Case> cases = {
+      {"word prefix, every live page", true, "\"garden\"*", all, 500},
+      {"word prefix cut early", true, "\"garden\"*", all, 7},
+      {"cut at one, trashed rows ranked first", true, "\"rose\"*", all, 1},
+      {"a whole word, archived included", true, "\"garden\"", archived, 500},
+      {"two words", true, "\"garden\"* AND \"pond\"*", plainPages, 120},
+      {"only the collection's entries", true, "\"garden\"*", entries, 500},
+      {"entries past the first batch", true, "\"bed\"*", entries, 60},
+      {"no row", true, "\"orchard\"*", all, 500},
+      {"trigrams", false, "\"arde\"", all, 500},
+      {"trigrams, entries", false, "\"ond\"", entries, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<SearchHit> ours = awaitTask(db->run([c](SqlSession& s) {
+      return c.words ? SearchHitQueries::words(s, c.match, c.filters, c.limit)
+                     : SearchHitQueries::grams(s, c.match, c.filters, c.limit);
+    }));
+    const std::vector<SearchHit> reference =
+        c.words ? joinedFirst("search_words", "bm25(search_words, 10.0, 1.0)", c.match, c.filters, c.limit)
+                : joinedFirst("search_grams", "bm25(search_grams)", c.match, c.filters, c.limit);
+    expectSameHits(ours, reference);
+    EXPECT_LE(ours.size(), static_cast<std::size_t>(c.limit));
+  }
+}
+
+}  // namespace
+}  // namespace vellumo
