@@ -17,6 +17,7 @@
 #include "editor/input/suggestions/page_suggestions.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
+#include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "l10n/locale.h"
@@ -115,6 +116,10 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
     if (screen_) screen_->setTableOfContentsShown(tocPages_.contains(request_.pageUid));
   });
   placeToolbar();
+  // Later theme switches (the screen follows them on its own).
+  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme& app) {
+    followTheme(app.kitTheme.value_or(kits::FwTheme::of(this)), app.brightness == kits::FwBrightness::dark);
+  });
   deps_.view->send(PageViewStarted{});
   if (deps_.prefs) scope_.start(tocPages_.load(deps_.prefs), "sidebar");
   scope_.start(editor_->openSession(), kPagePaneArea);
@@ -202,9 +207,13 @@ void PagePane::updateRoute(std::optional<std::string> blockUid, std::optional<st
 }
 
 void PagePane::setTheme(const kits::FwTheme& theme, bool dark) {
+  followTheme(theme, dark);
+  if (screen_) screen_->setTheme(theme, dark);
+}
+
+void PagePane::followTheme(const kits::FwTheme& theme, bool dark) {
   theme_ = theme;
   dark_ = dark;
-  if (screen_) screen_->setTheme(theme, dark);
   QPalette shade = palette();
   shade.setColor(QPalette::Window, theme.background.toQColor());
   setPalette(shade);
@@ -347,6 +356,7 @@ void PagePane::buildScreen() {
     headerServices.setCover = deps_.setCover.get();
     headerServices.coverWrite = deps_.coverWrite.get();
     headerServices.download = deps_.download.get();
+    headerServices.arrivals = deps_.arrivals.get();
     headerServices.filePanels = filePanels_.get();
     headerServices.clock = deps_.clock;
     headerServices.tempFolder = deps_.pasteFolder;

@@ -156,6 +156,8 @@ class PagePane final : public PaneContent {
   void placeToolbar();
   void afterFrame(std::function<void()> then);
   void publish(bool active);
+  // The pane's own shade and the dark flag its dialogs read.
+  void followTheme(const kits::FwTheme& theme, bool dark);
 
   PagePaneDeps deps_;
   PagePaneHooks hooks_;

@@ -138,6 +138,7 @@ class PageScreen final : public QWidget {
  private:
   void buildBanners();
   void layoutHeader();
+  int titleHeightFor(int width) const;
   void onTitleEdited();
   bool handleEscape();
   bool handleFileDrop(QEvent& event);
