@@ -332,6 +332,8 @@ TEST_F(PageScreenTest, TheHeaderScrollsWithTheBlocksAsOneSurface) {
   EXPECT_EQ(header->parentWidget(), screen->editor().viewport());
   QTextDocument& document = controller->document().document();
   EXPECT_EQ(document.rootFrame()->frameFormat().topMargin(), header->height());
+  // 96 px of blank room below the last block.
+  EXPECT_EQ(document.rootFrame()->frameFormat().bottomMargin(), PageScreen::kBottomSpace);
   // The first block starts below the header.
   EXPECT_GE(document.documentLayout()->blockBoundingRect(document.firstBlock()).top(), header->height());
   screen->editor().verticalScrollBar()->setValue(120);

@@ -56,6 +56,26 @@ namespace {
 
 constexpr const char* kPagePaneArea = "page_view";
 
+// The editor's text size and to-do box size settings as the page editor
+// draws them: a factor on every font size, and the box's side.
+double textScaleOf(EditorTextSize size) {
+  switch (size) {
+    case EditorTextSize::small: return 0.875;
+    case EditorTextSize::normal: return 1.0;
+    case EditorTextSize::large: return 1.125;
+  }
+  return 1.0;
+}
+
+double boxSizeOf(TodoBoxSize size) {
+  switch (size) {
+    case TodoBoxSize::small: return 16;
+    case TodoBoxSize::medium: return 18;
+    case TodoBoxSize::large: return 20;
+  }
+  return 20;
+}
+
 QString pagePaneTitle(const Page& page, const PageScreenTexts& texts) {
   return page.title.empty() ? texts.untitled : QString::fromStdString(page.title);
 }
@@ -343,6 +363,19 @@ void PagePane::buildScreen() {
     };
   }
   if (deps_.openUrl) parts.editorCallbacks.openUrl = deps_.openUrl;
+  // Mention chips and page-link rows: the titles the open editor loaded
+  // with the page (none for a page that is gone or in the trash), and the
+  // linked page opened in the pane.
+  parts.editorCallbacks.titleOf = [open = std::weak_ptr<OpenEditor>(editor_->openEditor())](
+                                      const std::string& uid) -> std::optional<std::string> {
+    const std::shared_ptr<OpenEditor> held = open.lock();
+    if (!held) return std::nullopt;
+    const auto found = held->linkedPages.find(uid);
+    return found == held->linkedPages.end() ? std::nullopt : found->second;
+  };
+  parts.editorCallbacks.openPage = [this](const std::string& uid, bool) {
+    if (hooks_.openPage) hooks_.openPage(uid);
+  };
   if (blockServices_) {
     parts.editorCallbacks.attachmentBlock = [services = blockServices_.get()](AttachmentBlockInput input,
                                                                               QWidget* parent) -> QWidget* {
@@ -371,6 +404,11 @@ void PagePane::buildScreen() {
   screen_ = new PageScreen(page, std::move(parts), body_->parentWidget());
   if (header) header->setAnchor(screen_);
   screen_->pathBar()->hide();
+  const EditorSettings settings = deps_.cache->settings();
+  PageEditorConfig config;
+  config.textScale = textScaleOf(settings.textSize);
+  config.boxSize = boxSizeOf(settings.todoBoxSize);
+  screen_->setEditorConfig(config);
   screen_->setTableOfContentsShown(tocPages_.contains(page.uid));
   if (theme_) screen_->setTheme(*theme_, dark_);
   screen_->editor().installEventFilter(this);

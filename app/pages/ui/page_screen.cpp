@@ -353,9 +353,8 @@ void PageScreen::layoutHeader() {
   const bool coverShown = !cover_->isHidden();
   const int coverHeight = coverShown ? PageCoverView::kHeight : 0;
   if (coverShown) {
-    const QScrollBar* bar = editor_->verticalScrollBar();
-    const int coverWidth = editor_->width() - (bar->isHidden() ? 0 : bar->width());
-    cover_->setGeometry(0, -scrolled, coverWidth, PageCoverView::kHeight);
+    // Edge to edge: the kit's scrollbar lies over it.
+    cover_->setGeometry(0, -scrolled, editor_->width(), PageCoverView::kHeight);
     cover_->raise();
     // The scrollbar's thumb stays above the cover.
     for (QWidget* thumb : editor_->findChildren<QWidget*>(QStringLiteral("ty-scrollbar-vertical"),
@@ -364,7 +363,7 @@ void PageScreen::layoutHeader() {
     }
   }
   header_->move(kEditorInsetShare, coverHeight - scrolled);
-  parts_.controller.document().setTopInset(coverHeight + header_->height());
+  parts_.controller.document().setInsets(coverHeight + header_->height(), kBottomSpace);
   if (toc_ != nullptr) {
     // Collapsed or unfolded, its right edge stays where the bars are.
     toc_->resize(toc_->sizeHint());

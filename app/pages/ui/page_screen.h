@@ -95,6 +95,7 @@ class PageScreen final : public QWidget {
   static constexpr int kIconGap = 12;
   static constexpr int kHeaderBottom = 12;
   static constexpr int kEditorInsetShare = 20;  // the editor's own block padding
+  static constexpr int kBottomSpace = 96;        // blank room below the last block
 
   // Borrows everything in `parts`, which must outlive the screen.
   PageScreen(Page page, PageScreenParts parts, QWidget* parent = nullptr);
