@@ -377,8 +377,10 @@ void PageScreen::layoutHeader() {
 
 // The field's height for its text wrapped at `width`: every line the text
 // takes, and the padding above and below.
-int PageScreen::titleHeightFor(int width) const {
+int PageScreen::titleHeightFor(int width) {
   const QString text = title_->toPlainText();
+  // Laid out again only for a new text or width (this runs on every scroll).
+  if (titleHeight_ && titleHeight_->text == text && titleHeight_->width == width) return titleHeight_->height;
   QTextLayout layout(text.isEmpty() ? title_->placeholderText() : text, title_->font());
   layout.setTextOption(title_->document()->defaultTextOption());
   int lines = 0;
@@ -388,7 +390,9 @@ int PageScreen::titleHeightFor(int width) const {
     ++lines;
   }
   layout.endLayout();
-  return std::max(1, lines) * QFontMetrics(title_->font()).lineSpacing() + 2 * kTitlePadding;
+  const int height = std::max(1, lines) * QFontMetrics(title_->font()).lineSpacing() + 2 * kTitlePadding;
+  titleHeight_ = MeasuredTitle{text, width, height};
+  return height;
 }
 
 void PageScreen::resizeEvent(QResizeEvent* event) {

@@ -139,7 +139,7 @@ class PageScreen final : public QWidget {
  private:
   void buildBanners();
   void layoutHeader();
-  int titleHeightFor(int width) const;
+  int titleHeightFor(int width);
   void onTitleEdited();
   bool handleEscape();
   bool handleFileDrop(QEvent& event);
@@ -165,6 +165,12 @@ class PageScreen final : public QWidget {
   QWidget* iconGap_ = nullptr;
   std::vector<PageBanner> banners_;
   QString lastTitle_;
+  struct MeasuredTitle {
+    QString text;
+    int width = 0;
+    int height = 0;
+  };
+  std::optional<MeasuredTitle> titleHeight_;
   bool applyingTitle_ = false;
   int toolbarDismissals_ = 0;
   ChangeStream<SaveStatus>::Subscription statusSubscription_;
