@@ -15,6 +15,7 @@
 #include "kits/tessary/ui/ty_dialog.h"
 #include "pages/ui/color_dialog.h"
 #include "pages/ui/cover_image_picker.h"
+#include "pages/ui/page_cover_view.h"
 #include "pages/ui/page_header_actions.h"
 #include "pages/ui/page_screen.h"
 #include "store/pages/page_cover_write.h"
@@ -61,6 +62,7 @@ class PageHeaderActionsTest : public AttachmentsTest {
         .setCover = setCover.get(),
         .coverWrite = coverWrite.get(),
         .download = download.get(),
+        .arrivals = &arrivals,
         .filePanels = &panel,
         .clock = &clock,
         .tempFolder = temp / "tmp",
@@ -105,6 +107,7 @@ class PageHeaderActionsTest : public AttachmentsTest {
   void waitForSaves(int n) { waitUntil([&] { return saves >= n; }); }
 
   ChosenFiles panel;
+  AttachmentArrivals arrivals;
   std::unique_ptr<PageCoverWrite> coverWrite;
   std::unique_ptr<SetPageCover> setCover;
   QWidget window;
@@ -147,6 +150,42 @@ TEST_F(PageHeaderActionsTest, AChosenPictureIsFramedStoredAsTheCoverAndItsTempor
   waitUntil([&] { return !loaded.isNull(); });
   EXPECT_LE(loaded.width(), window.width());
   EXPECT_NEAR(loaded.height(), double(loaded.width()) * double(*row.height) / double(*row.width), 1);
+}
+
+TEST_F(PageHeaderActionsTest, AnImageCoverWhoseFileArrivesLaterShowsWithoutReopening) {
+  // The cover's row came with sync; its file has not.
+  const fs::path png = picture("late-cover.png", 600, 240);
+  const std::string sha = shell("sha256sum " + quoted(png)).substr(0, 64);
+  const std::string uid = newId();
+  sql("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, width, height, created_at, hlc) "
+      "VALUES (?, ?, ?, 'png', 'cover.png', 'image/png', 10, 600, 240, 1, 'h')",
+      {uid, page, sha});
+  PageCoverView view({}, {}, &window);
+  view.setTheme(false, QColor(0xE6, 0xE6, 0xE6));
+  view.setValue("att:" + uid);
+  view.setGeometry(0, 0, 600, PageCoverView::kHeight);
+  view.show();
+  int loads = 0;
+  actions->loadCover(uid, [&](QImage image) {
+    ++loads;
+    view.setImage(std::move(image));
+  });
+  const auto centre = [&] { return view.grab().toImage().pixelColor(300, 100); };
+  waitUntil([&] { return availability->checksInFlight() == 0; });
+  QTest::qWait(50);
+  EXPECT_EQ(centre(), QColor(0xE6, 0xE6, 0xE6));  // the placeholder
+  arrivals.raise();  // nothing came yet
+  QTest::qWait(50);
+  waitUntil([&] { return availability->checksInFlight() == 0; });
+  EXPECT_EQ(loads, 0);
+  fs::copy_file(png, attachmentsFolder() / (sha + ".png"));
+  arrivals.raise();
+  waitUntil([&] { return loads == 1; });
+  EXPECT_EQ(centre(), QColor(40, 120, 200));
+  // Shown once: later arrivals leave it alone.
+  arrivals.raise();
+  QTest::qWait(100);
+  EXPECT_EQ(loads, 1);
 }
 
 TEST_F(PageHeaderActionsTest, RepositioningStartsFromTheCurrentPictureAndAnUnreadableFileIsSaidSo) {

@@ -157,9 +157,9 @@ TEST_F(HeaderGalleryTest, TheHeaderPiecesInBothThemes) {
     TocPanel* toc = screen->tableOfContents();
     ASSERT_NE(toc, nullptr);
     toc->setExpanded(true);
-    // At the body's top right corner, unfolded towards the left.
-    EXPECT_EQ(toc->geometry().right(), screen->editor().geometry().right() -
-                                           screen->editor().verticalScrollBar()->width() - TocPanel::kRight);
+    // At the body's top right corner, unfolded towards the left; the kit's
+    // thin scrollbar lies over the body's edge, inside that margin.
+    EXPECT_EQ(toc->geometry().right(), screen->editor().geometry().right() - TocPanel::kRight);
     EXPECT_EQ(toc->geometry().top(), screen->editor().geometry().top() + TocPanel::kTop);
     save("page-header", dark);
     EXPECT_EQ(toc->shownShare(), 1.0);

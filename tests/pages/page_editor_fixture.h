@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/engine/open_editor_cache.h"
+#include "store/pages/page_store.h"
 #include "store/pages_fixture.h"
 #include "store/write/block_store.h"
 #include "store/write/save_blocks.h"
@@ -32,7 +33,15 @@ class PageEditorTest : public PagesTest {
       std::vector<Block> blocks = co_await read;
       co_return blocks;
     };
+    services.pagesByUids = [this](std::vector<std::string> uids) -> QCoro::Task<std::vector<LinkedPageTitle>> {
+      auto read = db->run([uids](SqlSession& s) { return PageStore::pagesByUids(s, uids); });
+      const std::vector<Page> found = co_await read;
+      std::vector<LinkedPageTitle> titles;
+      for (const Page& page : found) titles.push_back({page.uid, page.title, page.trashedAt.has_value()});
+      co_return titles;
+    };
     services.save = [this](BlockChanges changes) -> QCoro::Task<void> { co_await saver->call(std::move(changes)); };
+    services.editorSettings = [this] { return editorSettings; };
     cache = std::make_unique<OpenEditorCache>(std::move(services), clock, timers);
   }
   void TearDown() override {
@@ -70,6 +79,7 @@ class PageEditorTest : public PagesTest {
   }
 
   ManualTimerSource timers{clock};
+  EditorSettings editorSettings;
   std::unique_ptr<SaveBlocks> saver;
   std::unique_ptr<OpenEditorCache> cache;
   std::deque<std::function<void()>> pendingFrames;

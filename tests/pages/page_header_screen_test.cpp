@@ -125,6 +125,8 @@ TEST_F(PageHeaderScreenTest, IconAndCoverFollowThePageAndItsReadOnlyState) {
     EXPECT_GE(titleTop, (c.coverShown ? PageCoverView::kHeight : 0) + (c.iconShown ? PageIconButton::kSize : 0));
     if (!c.coverShown) continue;
     EXPECT_EQ(cover->height(), PageCoverView::kHeight);
+    // Full width, under the kit's scrollbar too.
+    EXPECT_EQ(cover->width(), screen->editor().width());
     auto* reposition = cover->findChild<QWidget*>("page-cover-reposition");
     EXPECT_EQ(reposition->isVisibleTo(reposition->parentWidget()), c.repositionOffered);
     // A read-only page offers no controls and its icon does not react.

@@ -90,6 +90,49 @@ TEST_F(PagePaneTest, ShowsThePageAndWhatIsTypedReachesTheDatabase) {
   waitUntil([&] { return reload(page).title == "Garden beds"; });
 }
 
+TEST_F(PagePaneTest, MentionsShowTheLinkedTitlesAndTheTextFollowsTheSizeSettings) {
+  const Page seeds = makePage("Seeds to order");
+  const Page page = makePage("Garden");
+  BlockChanges changes{page.uid, {}, {}};
+  Block block;
+  block.uid = testing::numbered("mention_", 1);
+  block.pageUid = page.uid;
+  block.sortKey = "a1";
+  block.type = "paragraph";
+  block.text = BlockText::fromJson(nlohmann::ordered_json::array({{{"t", "See "}}, {{"p", seeds.uid}}}));
+  changes.upserted.push_back(block);
+  awaitTask(saver->call(std::move(changes)));
+  struct Case {
+    EditorTextSize size;
+    TodoBoxSize box;
+    double scale;
+    double boxSide;
+  };
+  const std::vector<Case> cases{{EditorTextSize::small, TodoBoxSize::small, 0.875, 16},
+                                {EditorTextSize::normal, TodoBoxSize::medium, 1.0, 18},
+                                {EditorTextSize::large, TodoBoxSize::large, 1.125, 20}};
+  std::optional<int> normalPixels;
+  for (const Case& c : cases) {
+    editorSettings.textSize = c.size;
+    editorSettings.todoBoxSize = c.box;
+    PagePane& pane = open(page.uid);
+    ASSERT_NE(pane.screen(), nullptr);
+    PageEditorView& editor = pane.screen()->editor();
+    EXPECT_DOUBLE_EQ(editor.config().textScale, c.scale);
+    EXPECT_DOUBLE_EQ(editor.config().boxSize, c.boxSide);
+    const int pixels = editor.stylesheet().baseFont().pixelSize();
+    EXPECT_EQ(pixels, int(std::lround(16 * c.scale)));
+    if (c.size == EditorTextSize::normal) normalPixels = pixels;
+    // The chip reads the mentioned page's title, not "Deleted page".
+    pane.screen()->placeCaretInFirstText();
+    EXPECT_EQ(editor.spokenTextOfCurrentBlock(), "See Seeds to order");
+    panes.clear();
+    QCoreApplication::processEvents();
+    awaitTask(cache->closeAll());
+  }
+  EXPECT_EQ(normalPixels, 16);
+}
+
 TEST_F(PagePaneTest, ARouteWithABlockRevealsItInTheSameEditor) {
   const Page page = makePage("Long");
   std::vector<std::string> lines;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include "editor/document/document_nodes.h"
 #include "editor/ui/page_editor_view.h"
@@ -225,6 +226,104 @@ TEST_F(PageScreenTest, TheLongPageBannerShowsAboveAThousandBlocks) {
   EXPECT_TRUE(eventually([&] { return find("page-too-long-banner") == nullptr; }));
 }
 
+TEST_F(PageScreenTest, ALongTitleWrapsOverItsLinesAndTheHeaderGrowsWithIt) {
+  Page page = makePage("Short");
+  open(page, 4);
+  auto* title = find<QPlainTextEdit>("page-title");
+  QWidget* header = find("page-header");
+  const QTextDocument& document = controller->document().document();
+  const int lineHeight = QFontMetrics(title->font()).lineSpacing();
+  const std::string sentence =
+      "Notes from the quarterly planning meeting of the research group, with the open questions we kept";
+  struct Case {
+    const char* name;
+    std::string title;
+    int screenWidth;
+  };
+  const std::vector<Case> cases{
+      {"one word", "Short", 1000},
+      {"a sentence", sentence, 1000},
+      {"the sentence on a narrower screen", sentence, 640},
+      {"300 letters without a space", std::string(300, 'w'), 1000},
+  };
+  std::vector<int> lines;
+  std::optional<int> headerBesidesTitle;
+  for (const Case& c : cases) {
+    screen->resize(c.screenWidth, 700);
+    page.title = c.title;
+    screen->setPage(page);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(title->toPlainText().toStdString(), c.title) << c.name;
+    // The field's own layout decides the lines; every one of them shows.
+    const int shown = title->document()->firstBlock().layout()->lineCount();
+    lines.push_back(shown);
+    EXPECT_EQ(title->height(), shown * lineHeight + 2 * PageScreen::kTitlePadding) << c.name;
+    EXPECT_EQ(title->verticalScrollBar()->maximum(), 0) << c.name;
+    // The blocks start below the grown header.
+    EXPECT_EQ(document.rootFrame()->frameFormat().topMargin(), header->height()) << c.name;
+    if (!headerBesidesTitle) headerBesidesTitle = header->height() - title->height();
+    EXPECT_EQ(header->height() - title->height(), *headerBesidesTitle) << c.name;
+  }
+  EXPECT_EQ(lines[0], 1);
+  EXPECT_GT(lines[1], 1);
+  EXPECT_GT(lines[2], lines[1]);
+  EXPECT_GT(lines[3], 3);
+}
+
+TEST_F(PageScreenTest, AThemeSwitchWhileOpenRestylesTheEditorTheHeaderAndTheBanners) {
+  Page page = makePage("Colours");
+  page.trashedAt = Page::Time(5000ms);
+  open(page, 6);
+  auto* title = find<QPlainTextEdit>("page-title");
+  QWidget* banner = find("page-trash-banner");
+  ASSERT_NE(banner, nullptr);
+  // Over the editor's blank lower part, beside the title's text, and
+  // inside the banner's box (left of its text, below its icon).
+  const auto editorPoint = [&] { return QPoint(screen->width() / 2, screen->height() - 10); };
+  const auto headerPoint = [&] { return title->mapTo(screen.get(), QPoint(title->width() - 4, title->height() / 2)); };
+  const auto bannerPoint = [&] {
+    QWidget* shownBanner = find("page-trash-banner");
+    return shownBanner->mapTo(screen.get(), QPoint(6, shownBanner->height() - 4));
+  };
+  struct Look {
+    QColor editor, header, banner;
+    QColor titleText;
+    bool sheetDark;
+  };
+  const auto look = [&] {
+    const QImage image = screen->grab().toImage();
+    return Look{image.pixelColor(editorPoint()), image.pixelColor(headerPoint()), image.pixelColor(bannerPoint()),
+                title->palette().color(QPalette::Text), screen->editor().stylesheet().key().dark};
+  };
+  const auto provide = [&](bool dark) {
+    const kits::FwTheme& theme = dark ? kits::FwTheme::defaultDark() : kits::FwTheme::defaultLight();
+    // Only the scope changes, as the app root's switch does: nobody calls
+    // the screen.
+    kits::AppTheme::provide(screen.get(),
+                            kits::AppTheme::data(dark ? kits::FwBrightness::dark : kits::FwBrightness::light, theme));
+    QCoreApplication::processEvents();
+  };
+  provide(false);
+  const Look light = look();
+  provide(true);
+  const Look dark = look();
+  const kits::FwTheme& darkTheme = kits::FwTheme::defaultDark();
+  EXPECT_EQ(light.editor, kits::FwTheme::defaultLight().background.toQColor());
+  EXPECT_EQ(dark.editor, darkTheme.background.toQColor());
+  EXPECT_EQ(dark.header, darkTheme.background.toQColor());
+  EXPECT_NE(dark.header, light.header);
+  EXPECT_NE(dark.banner, light.banner);
+  EXPECT_EQ(dark.titleText, darkTheme.text.toQColor());
+  EXPECT_FALSE(light.sheetDark);
+  EXPECT_TRUE(dark.sheetDark);
+  // And back.
+  provide(false);
+  const Look again = look();
+  EXPECT_EQ(again.editor, light.editor);
+  EXPECT_EQ(again.banner, light.banner);
+  EXPECT_EQ(again.titleText, light.titleText);
+}
+
 TEST_F(PageScreenTest, TheHeaderScrollsWithTheBlocksAsOneSurface) {
   const Page page = makePage("Surface");
   open(page, 60);
@@ -233,11 +332,20 @@ TEST_F(PageScreenTest, TheHeaderScrollsWithTheBlocksAsOneSurface) {
   EXPECT_EQ(header->parentWidget(), screen->editor().viewport());
   QTextDocument& document = controller->document().document();
   EXPECT_EQ(document.rootFrame()->frameFormat().topMargin(), header->height());
+  // 96 px of blank room below the last block.
+  EXPECT_EQ(document.rootFrame()->frameFormat().bottomMargin(), PageScreen::kBottomSpace);
   // The first block starts below the header.
   EXPECT_GE(document.documentLayout()->blockBoundingRect(document.firstBlock()).top(), header->height());
   screen->editor().verticalScrollBar()->setValue(120);
   QCoreApplication::processEvents();
   EXPECT_EQ(header->y(), -120);
+  // The kit's thin bar stands in for Qt's, at the page's right edge rather
+  // than beside the centred text column.
+  EXPECT_FALSE(screen->editor().verticalScrollBar()->isVisible());
+  auto* thumb = screen->editor().findChild<QWidget*>(QStringLiteral("ty-scrollbar-vertical"));
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_TRUE(thumb->isVisible());
+  EXPECT_EQ(thumb->geometry().right(), screen->editor().width() - 1);
   // Laying the header out is not an edit.
   EXPECT_FALSE(controller->document().canUndo());
   EXPECT_TRUE(saved.empty());

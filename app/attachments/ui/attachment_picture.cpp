@@ -60,14 +60,29 @@ QString AttachmentPicture::cacheKey(int width) const {
 
 bool AttachmentPicture::isDecoded() const { return pictureCache().contains(cacheKey(decodeWidth())); }
 
-int AttachmentPicture::heightForWidth(int width) const {
-  QSize size = pixelSize_.value_or(QSize(4, 3));
+// In logical pixels: the decoded picture's size once known, else the
+// stored one.
+QSizeF AttachmentPicture::naturalSize() const {
+  QSizeF size = pixelSize_.value_or(QSize(4, 3));
   if (const QImage* image = decodedWidth_ > 0 ? pictureCache().object(cacheKey(decodedWidth_)) : nullptr) {
     size = image->size();
   }
+  return size / devicePixelRatioF();
+}
+
+int AttachmentPicture::heightForWidth(int width) const {
+  const QSizeF size = naturalSize();
   if (size.isEmpty()) return 120;
-  const int fitted = std::min(width, size.width());
-  return std::max(1, int(std::lround(double(fitted) * size.height() / size.width())));
+  const double fitted = std::min(double(width), size.width());
+  return std::max(1, int(std::lround(fitted * size.height() / size.width())));
+}
+
+QRectF AttachmentPicture::pictureRect() const {
+  const QSizeF natural = naturalSize();
+  if (natural.isEmpty()) return {};
+  QSizeF fitted = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+  if (natural.width() <= width() && natural.height() <= height()) fitted = natural;
+  return {QPointF(0, 0), fitted};
 }
 
 QSize AttachmentPicture::sizeHint() const {
@@ -87,10 +102,7 @@ void AttachmentPicture::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QSizeF natural = QSizeF(image->size()) / devicePixelRatioF();
-  QSizeF fitted = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-  if (natural.width() <= this->width() && natural.height() <= height()) fitted = natural;
-  const QRectF target(QPointF(0, 0), fitted);
+  const QRectF target = pictureRect();
   QPainterPath clip;
   clip.addRoundedRect(target, kCornerRadius, kCornerRadius);
   painter.setClipPath(clip);
@@ -120,7 +132,8 @@ void AttachmentPicture::openViewer() {
 }
 
 void AttachmentPicture::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) openViewer();
+  // Beside a narrow picture the slot is the page's: only the picture opens.
+  if (event->button() == Qt::LeftButton && pictureRect().contains(event->position())) openViewer();
 }
 
 }  // namespace vellumo

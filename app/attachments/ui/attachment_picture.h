@@ -38,6 +38,9 @@ class AttachmentPicture final : public QWidget {
   int heightForWidth(int width) const override;
   bool hasHeightForWidth() const override { return true; }
   QSize sizeHint() const override;
+  // Where the picture is drawn: its natural size, or fitted to the width
+  // when it is wider (empty until its size is known).
+  QRectF pictureRect() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -46,6 +49,7 @@ class AttachmentPicture final : public QWidget {
  private:
   QCoro::Task<void> decode(int width);
   int decodeWidth() const;
+  QSizeF naturalSize() const;
   QString cacheKey(int width) const;
 
   std::filesystem::path source_;

@@ -43,11 +43,12 @@ void EditorDocument::notify(const DocumentChange& change) {
   if (listener_) listener_(change);
 }
 
-void EditorDocument::setTopInset(qreal inset) {
+void EditorDocument::setInsets(qreal top, qreal bottom) {
   QTextFrame* root = document_->rootFrame();
   QTextFrameFormat format = root->frameFormat();
-  if (format.topMargin() == inset) return;
-  format.setTopMargin(inset);
+  if (format.topMargin() == top && format.bottomMargin() == bottom) return;
+  format.setTopMargin(top);
+  format.setBottomMargin(bottom);
   const bool clean = !canUndo() && !canRedo();
   if (clean) document_->setUndoRedoEnabled(false);
   root->setFrameFormat(format);

@@ -42,12 +42,13 @@ class EditorDocument {
   // one empty paragraph with a fresh id). Not undoable, no notification. The
   // QTextDocument is a new one afterwards: load before a view shows it.
   void load(const std::vector<EditorNode>& nodes);
-  // Room above the first block for the page header, a top margin of the
-  // root frame. Qt records a frame format change as an undo step: with no
-  // history yet (the screen sets it right after load) it is made outside
-  // the history; with history it becomes one more step, so callers change
-  // it only when the header itself changes shape (a cover or icon added).
-  void setTopInset(qreal inset);
+  // Room above the first block for the page header and below the last
+  // one, margins of the root frame. Qt records a frame format change as an
+  // undo step: with no history yet (the screen sets it right after load) it
+  // is made outside the history; with history it becomes one more step, so
+  // callers change it only when the header itself changes shape (a cover
+  // or icon added, the title taking another line).
+  void setInsets(qreal top, qreal bottom);
   qreal topInset() const;
   // Gives the document's own object handlers back their object types (after
   // a view that drew them its own way goes).

@@ -81,6 +81,9 @@ class OpenEditorCache {
   // The reader of the current editor settings, asked at each load (none:
   // the defaults).
   void setEditorSettings(std::function<EditorSettings()> read) { services_.editorSettings = std::move(read); }
+  // The current editor settings (the page screen draws its text size and
+  // to-do boxes from them).
+  EditorSettings settings() const;
 
   QCoro::Task<std::shared_ptr<OpenEditor>> open(std::string pageUid);
   std::shared_ptr<OpenEditor> entryFor(const std::string& pageUid) const;
@@ -131,7 +134,6 @@ class OpenEditorCache {
   QCoro::Task<std::shared_ptr<OpenEditor>> load(std::string pageUid);
   void evict(const std::string& keep);
   void bumpRevision();
-  EditorSettings settings() const;
 
   Services services_;
   const Clock& clock_;

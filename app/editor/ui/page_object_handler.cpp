@@ -127,7 +127,9 @@ void PageObjectHandler::drawEmbed(QPainter& painter, const QRectF& rect, const Q
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(font).elidedText(text, Qt::ElideRight, textBox.width()));
   } else if (type == QLatin1String("image") || type == QLatin1String("file")) {
-    // The attachment view draws over this slot; until then a quiet frame.
+    // The attachment view draws over this slot, a picture at its own size
+    // with nothing around it; only a slot without one shows a quiet frame.
+    if (slotHeights_ && slotHeights_(block)) return;
     painter.setPen(QPen(sheet.dividerColor(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius, kBoxRadius);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <system_error>
 
+#include "attachments/attachment_availability.h"
 #include "attachments/download_attachment.h"
 #include "attachments/image_files.h"
 #include "attachments/set_page_cover.h"
@@ -34,7 +35,15 @@ QCoro::Task<std::optional<std::filesystem::path>> noFile() { co_return std::null
 
 PageHeaderActions::PageHeaderActions(std::string pageUid, PageHeaderServices services, PageHeaderTexts texts,
                                      QObject* parent)
-    : QObject(parent), pageUid_(std::move(pageUid)), services_(std::move(services)), texts_(std::move(texts)) {}
+    : QObject(parent), pageUid_(std::move(pageUid)), services_(std::move(services)), texts_(std::move(texts)) {
+  if (services_.arrivals != nullptr) {
+    arrivals_ = services_.arrivals->subscribe([this](const ArrivalsState&) {
+      // Kept waiting until a load finds the file: an arrival while a load
+      // is under way starts another, whose answer is the one kept.
+      if (waiting_) startLoad(waiting_->uid, waiting_->loaded);
+    });
+  }
+}
 
 PageHeaderActions::~PageHeaderActions() = default;
 
@@ -161,17 +170,31 @@ void PageHeaderActions::applyColor(std::optional<ColorPick> pick) {
 }
 
 void PageHeaderActions::loadCover(const std::string& uid, std::function<void(QImage)> loaded) {
+  // A newer cover supersedes the one waiting for its file.
+  waiting_.reset();
+  startLoad(uid, std::move(loaded));
+}
+
+void PageHeaderActions::startLoad(const std::string& uid, std::function<void(QImage)> loaded) {
   if (services_.download == nullptr) return;
   // Decoded at the window's width in device pixels.
   int width = 1600;
   if (anchor_ && anchor_->window() != nullptr) {
     width = std::max(1, int(std::lround(anchor_->window()->width() * anchor_->devicePixelRatioF())));
   }
-  scope_.start(loadPicture(uid, width, std::move(loaded)), kPageViewArea);
+  scope_.start(loadPicture(uid, width, std::move(loaded), ++coverRequest_), kPageViewArea);
 }
 
-QCoro::Task<void> PageHeaderActions::loadPicture(std::string uid, int width, std::function<void(QImage)> loaded) {
+QCoro::Task<void> PageHeaderActions::loadPicture(std::string uid, int width, std::function<void(QImage)> loaded,
+                                                 int request) {
   const std::optional<AttachmentFileView> view = co_await scope_.await([&] { return services_.download->call(uid); });
+  // Only the latest load answers.
+  if (request != coverRequest_) co_return;
+  if (view && view->notArrived) {
+    waiting_ = WaitingCover{uid, loaded};
+  } else {
+    waiting_.reset();
+  }
   std::optional<std::filesystem::path> source;
   if (view) source = view->thumbnailPath ? view->thumbnailPath : view->filePath;
   // Not here (yet), or no row: the placeholder colour stays.

@@ -28,6 +28,7 @@
 #include <QPointer>
 
 #include "pages/cover_color_choice.h"
+#include "platform/subscription.h"
 #include "platform/task_scope.h"
 #include "store/pages/page.h"
 
@@ -36,6 +37,7 @@ class QWidget;
 namespace vellumo {
 
 class AppFailure;
+class AttachmentArrivals;
 class Clock;
 class DownloadAttachment;
 class FilePanels;
@@ -55,6 +57,9 @@ struct PageHeaderServices {
   SetPageCover* setCover = nullptr;
   PageCoverWrite* coverWrite = nullptr;
   DownloadAttachment* download = nullptr;
+  // Raised when attachment files may have arrived: an image cover whose
+  // file was not here yet loads again (none: it waits for a reopen).
+  AttachmentArrivals* arrivals = nullptr;
   FilePanels* filePanels = nullptr;
   const Clock* clock = nullptr;
   std::filesystem::path tempFolder;
@@ -94,7 +99,8 @@ class PageHeaderActions final : public QObject {
  private:
   QCoro::Task<void> guard(QCoro::Task<Page> write);
   QCoro::Task<void> storeFramed(std::filesystem::path framed);
-  QCoro::Task<void> loadPicture(std::string uid, int width, std::function<void(QImage)> loaded);
+  void startLoad(const std::string& uid, std::function<void(QImage)> loaded);
+  QCoro::Task<void> loadPicture(std::string uid, int width, std::function<void(QImage)> loaded, int request);
   QCoro::Task<std::optional<std::filesystem::path>> pickImageFile();
   QCoro::Task<std::optional<std::filesystem::path>> fileOf(std::string uid);
 
@@ -102,6 +108,14 @@ class PageHeaderActions final : public QObject {
   PageHeaderServices services_;
   PageHeaderTexts texts_;
   QPointer<QWidget> anchor_;
+  // The latest cover asked for, kept while its file has not arrived.
+  struct WaitingCover {
+    std::string uid;
+    std::function<void(QImage)> loaded;
+  };
+  std::optional<WaitingCover> waiting_;
+  int coverRequest_ = 0;
+  Subscription arrivals_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

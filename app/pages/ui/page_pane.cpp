@@ -17,6 +17,7 @@
 #include "editor/input/suggestions/page_suggestions.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
+#include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "l10n/locale.h"
@@ -75,6 +76,26 @@ QCoro::Task<std::optional<std::string>> createLinkedPage(std::shared_ptr<CreateP
 namespace {
 
 constexpr const char* kPagePaneArea = "page_view";
+
+// The editor's text size and to-do box size settings as the page editor
+// draws them: a factor on every font size, and the box's side.
+double textScaleOf(EditorTextSize size) {
+  switch (size) {
+    case EditorTextSize::small: return 0.875;
+    case EditorTextSize::normal: return 1.0;
+    case EditorTextSize::large: return 1.125;
+  }
+  return 1.0;
+}
+
+double boxSizeOf(TodoBoxSize size) {
+  switch (size) {
+    case TodoBoxSize::small: return 16;
+    case TodoBoxSize::medium: return 18;
+    case TodoBoxSize::large: return 20;
+  }
+  return 20;
+}
 
 QString pagePaneTitle(const Page& page, const PageScreenTexts& texts) {
   return page.title.empty() ? texts.untitled : QString::fromStdString(page.title);
@@ -136,6 +157,10 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
     if (screen_) screen_->setTableOfContentsShown(tocPages_.contains(request_.pageUid));
   });
   placeToolbar();
+  // Later theme switches (the screen follows them on its own).
+  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme& app) {
+    followTheme(app.kitTheme.value_or(kits::FwTheme::of(this)), app.brightness == kits::FwBrightness::dark);
+  });
   deps_.view->send(PageViewStarted{});
   if (deps_.prefs) scope_.start(tocPages_.load(deps_.prefs), "sidebar");
   scope_.start(editor_->openSession(), kPagePaneArea);
@@ -225,9 +250,13 @@ void PagePane::updateRoute(std::optional<std::string> blockUid, std::optional<st
 }
 
 void PagePane::setTheme(const kits::FwTheme& theme, bool dark) {
+  followTheme(theme, dark);
+  if (screen_) screen_->setTheme(theme, dark);
+}
+
+void PagePane::followTheme(const kits::FwTheme& theme, bool dark) {
   theme_ = theme;
   dark_ = dark;
-  if (screen_) screen_->setTheme(theme, dark);
   QPalette shade = palette();
   shade.setColor(QPalette::Window, theme.background.toQColor());
   setPalette(shade);
@@ -375,6 +404,7 @@ void PagePane::buildScreen() {
     headerServices.setCover = deps_.setCover.get();
     headerServices.coverWrite = deps_.coverWrite.get();
     headerServices.download = deps_.download.get();
+    headerServices.arrivals = deps_.arrivals.get();
     headerServices.filePanels = filePanels_.get();
     headerServices.clock = deps_.clock;
     headerServices.tempFolder = deps_.pasteFolder;
@@ -389,6 +419,11 @@ void PagePane::buildScreen() {
   screen_ = new PageScreen(page, std::move(parts), body_->parentWidget());
   if (header) header->setAnchor(screen_);
   screen_->pathBar()->hide();
+  const EditorSettings settings = deps_.cache->settings();
+  PageEditorConfig config;
+  config.textScale = textScaleOf(settings.textSize);
+  config.boxSize = boxSizeOf(settings.todoBoxSize);
+  screen_->setEditorConfig(config);
   screen_->setTableOfContentsShown(tocPages_.contains(page.uid));
   if (theme_) screen_->setTheme(*theme_, dark_);
   screen_->editor().installEventFilter(this);

@@ -179,6 +179,8 @@ class PagePane final : public PaneContent {
   void fillMentionCallbacks(PageEditorCallbacks& callbacks);
   void attachMentionHover();
   void pickHighlight(QWidget* anchor, std::optional<std::string> current, std::function<void(ColorChoice)> done);
+  // The pane's own shade and the dark flag its dialogs read.
+  void followTheme(const kits::FwTheme& theme, bool dark);
 
   PagePaneDeps deps_;
   PagePaneHooks hooks_;

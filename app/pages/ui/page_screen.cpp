@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,12 +17,14 @@
 #include "editor/document/document_nodes.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
+#include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_body_layout.h"
 #include "pages/page_title_rules.h"
 #include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "pages/cover_values.h"
 #include "pages/ui/page_banner_view.h"
 #include "pages/ui/page_cover_view.h"
@@ -65,6 +68,8 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   editor_ = new PageEditorView(parts_.controller, config_, parts_.editorCallbacks, parts_.editorTexts, this);
   editor_->setObjectName(config_.readOnly ? QStringLiteral("editor-read") : QStringLiteral("editor-edit"));
   column->addWidget(editor_, 1);
+  // The kit's thin bar over the page's right edge, in either theme.
+  kits::TyScrollbar::decorate(editor_);
   editor_->installEventFilter(this);
   if (parts_.attachments != nullptr) editor_->viewport()->installEventFilter(this);
   if (parts_.paste != nullptr) {
@@ -95,9 +100,10 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   title_->setFrameShape(QFrame::NoFrame);
   title_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   title_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // One line: a long title scrolls inside the field instead of growing the
-  // header (see layoutHeader).
-  title_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A long title wraps over as many lines as it needs; the header grows
+  // with it (see layoutHeader).
+  title_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  title_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   title_->setTabChangesFocus(true);
   title_->setPlaceholderText(parts_.texts.untitled);
   title_->setAccessibleName(parts_.texts.untitled);
@@ -143,6 +149,12 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
     if (shown != was) buildBanners();
   });
   buildBanners();
+  // The window's theme, and every later switch (each frame of its fade):
+  // the editor, the header and the banners restyle with the rest.
+  const auto follow = [this](const kits::AppTheme& app) {
+    setTheme(app.kitTheme.value_or(kits::FwTheme::of(this)), app.brightness == kits::FwBrightness::dark);
+  };
+  if (kits::KitScope<kits::AppTheme>::watch(this, this, follow)) follow(*kits::AppTheme::maybeOf(this));
 }
 
 PageScreen::~PageScreen() {
@@ -348,7 +360,7 @@ void PageScreen::layoutHeader() {
   QWidget* viewport = editor_->viewport();
   const int headerWidth = std::max(1, viewport->width() - 2 * kEditorInsetShare);
   header_->setFixedWidth(headerWidth);
-  title_->setFixedHeight(QFontMetrics(title_->font()).lineSpacing() + 2 * kTitlePadding);
+  title_->setFixedHeight(titleHeightFor(headerWidth));
   header_->adjustSize();
   // The cover spans the whole editor and scrolls with the page: it sits
   // over the document's top margin like the header below it.
@@ -356,13 +368,17 @@ void PageScreen::layoutHeader() {
   const bool coverShown = !cover_->isHidden();
   const int coverHeight = coverShown ? PageCoverView::kHeight : 0;
   if (coverShown) {
-    const QScrollBar* bar = editor_->verticalScrollBar();
-    const int coverWidth = editor_->width() - (bar->isHidden() ? 0 : bar->width());
-    cover_->setGeometry(0, -scrolled, coverWidth, PageCoverView::kHeight);
+    // Edge to edge: the kit's scrollbar lies over it.
+    cover_->setGeometry(0, -scrolled, editor_->width(), PageCoverView::kHeight);
     cover_->raise();
+    // The scrollbar's thumb stays above the cover.
+    for (QWidget* thumb : editor_->findChildren<QWidget*>(QStringLiteral("ty-scrollbar-vertical"),
+                                                        Qt::FindDirectChildrenOnly)) {
+      thumb->raise();
+    }
   }
   header_->move(kEditorInsetShare, coverHeight - scrolled);
-  parts_.controller.document().setTopInset(coverHeight + header_->height());
+  parts_.controller.document().setInsets(coverHeight + header_->height(), kBottomSpace);
   if (toc_ != nullptr) {
     // Collapsed or unfolded, its right edge stays where the bars are.
     toc_->resize(toc_->sizeHint());
@@ -372,6 +388,26 @@ void PageScreen::layoutHeader() {
                editor_->geometry().top() + TocPanel::kTop);
     toc_->raise();
   }
+}
+
+// The field's height for its text wrapped at `width`: every line the text
+// takes, and the padding above and below.
+int PageScreen::titleHeightFor(int width) {
+  const QString text = title_->toPlainText();
+  // Laid out again only for a new text or width (this runs on every scroll).
+  if (titleHeight_ && titleHeight_->text == text && titleHeight_->width == width) return titleHeight_->height;
+  QTextLayout layout(text.isEmpty() ? title_->placeholderText() : text, title_->font());
+  layout.setTextOption(title_->document()->defaultTextOption());
+  int lines = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    ++lines;
+  }
+  layout.endLayout();
+  const int height = std::max(1, lines) * QFontMetrics(title_->font()).lineSpacing() + 2 * kTitlePadding;
+  titleHeight_ = MeasuredTitle{text, width, height};
+  return height;
 }
 
 void PageScreen::resizeEvent(QResizeEvent* event) {

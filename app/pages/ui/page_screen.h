@@ -95,6 +95,7 @@ class PageScreen final : public QWidget {
   static constexpr int kIconGap = 12;
   static constexpr int kHeaderBottom = 12;
   static constexpr int kEditorInsetShare = 20;  // the editor's own block padding
+  static constexpr int kBottomSpace = 96;        // blank room below the last block
 
   // Borrows everything in `parts`, which must outlive the screen.
   PageScreen(Page page, PageScreenParts parts, QWidget* parent = nullptr);
@@ -139,6 +140,7 @@ class PageScreen final : public QWidget {
  private:
   void buildBanners();
   void layoutHeader();
+  int titleHeightFor(int width);
   void onTitleEdited();
   bool handleEscape();
   bool handleFileDrop(QEvent& event);
@@ -164,6 +166,12 @@ class PageScreen final : public QWidget {
   QWidget* iconGap_ = nullptr;
   std::vector<PageBanner> banners_;
   QString lastTitle_;
+  struct MeasuredTitle {
+    QString text;
+    int width = 0;
+    int height = 0;
+  };
+  std::optional<MeasuredTitle> titleHeight_;
   bool applyingTitle_ = false;
   int toolbarDismissals_ = 0;
   ChangeStream<SaveStatus>::Subscription statusSubscription_;

@@ -319,6 +319,74 @@ TEST(TyBreadcrumbLayout, CollapsesFromFiveStepsToFirstOverflowAndTheLastTwo) {
   EXPECT_EQ(TyBreadcrumbLayout::of(1).shown, (std::vector<int>{0}));
 }
 
+TEST(TyBreadcrumbLayout, WidthsKeepNaturalSizesUntilTheRowIsTooNarrowThenCapTheLongest) {
+  // Two labels of 40 and 200 around a 16-wide separator, each shrinking to 24.
+  const std::vector<TyBreadcrumbItemWidth> items{{40, 24, true}, {16, 16, false}, {200, 24, true}};
+  struct Case {
+    const char* name;
+    double available;
+    std::vector<double> widths;
+  };
+  const std::vector<Case> cases{
+      {"room to spare", 600, {40, 16, 200}},
+      {"exactly enough", 256, {40, 16, 200}},
+      {"only the long label gives way", 200, {40, 16, 144}},
+      {"both share the room under one cap", 66, {25, 16, 25}},
+      {"never below the least width", 10, {24, 16, 24}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TyBreadcrumbLayout::widths(items, c.available), c.widths) << c.name;
+  // Fixed items alone never shrink.
+  EXPECT_EQ(TyBreadcrumbLayout::widths({{30, 30, false}, {16, 16, false}}, 20), (std::vector<double>{30, 16}));
+}
+
+TEST_F(Small, BreadcrumbStepsTakeTheirNaturalWidthAndOnlyTheLongestElideWhenNarrow) {
+  auto* bar = place(new TyBreadcrumbBar, {10, 10, 900, 28});
+  bar->setSteps({TyBreadcrumb{"Home", [] {}}, TyBreadcrumb{"Quarterly planning for the research group", [] {}},
+                 TyBreadcrumb{"Plan", {}}});
+  settle();
+  const std::vector<QWidget*> items = bar->items();
+  ASSERT_EQ(items.size(), 5u);
+  std::vector<int> natural;
+  for (QWidget* item : items) natural.push_back(item->maximumWidth());
+  int whole = 0;
+  for (const int w : natural) whole += w;
+  EXPECT_EQ(bar->sizeHint().width(), whole);
+  struct Case {
+    const char* name;
+    int barWidth;
+    bool longCut;   // the long middle label is narrower than its text
+    bool shortCut;  // "Home" or "Plan" is
+  };
+  const std::vector<Case> cases{
+      {"wide bar", 900, false, false},
+      {"exactly the path", whole, false, false},
+      {"a little short", whole - 60, true, false},
+      {"very narrow", 120, true, true},
+  };
+  for (const Case& c : cases) {
+    bar->resize(c.barWidth, 28);
+    settle();
+    EXPECT_EQ(items[2]->width() < natural[2], c.longCut) << c.name;
+    EXPECT_EQ(items[0]->width() < natural[0] || items[4]->width() < natural[4], c.shortCut) << c.name;
+    // Separators keep their size; the row never runs past the bar.
+    EXPECT_EQ(items[1]->width(), 16) << c.name;
+    EXPECT_EQ(items[3]->width(), 16) << c.name;
+    if (c.barWidth >= bar->minimumSizeHint().width()) {
+      EXPECT_LE(items[4]->geometry().right(), c.barWidth - 1) << c.name;
+    }
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      EXPECT_EQ(items[i]->x(), items[i - 1]->geometry().right() + 1) << c.name << " item " << i;
+    }
+  }
+  // The overflow button keeps its size as well.
+  bar->setSteps({TyBreadcrumb{"A much longer first step", [] {}}, TyBreadcrumb{"B", [] {}}, TyBreadcrumb{"C", [] {}},
+                 TyBreadcrumb{"Another long step", [] {}}, TyBreadcrumb{"The current page with a long title", {}}});
+  bar->resize(160, 28);
+  settle();
+  ASSERT_NE(bar->overflowButton(), nullptr);
+  EXPECT_EQ(bar->overflowButton()->width(), bar->overflowButton()->maximumWidth());
+}
+
 TEST_F(Small, BreadcrumbOverflowOpensTheHiddenStepsAndASecondClickCloses) {
   auto* bar = place(new TyBreadcrumbBar, {10, 10, 600, 28});
   std::vector<QString> went;

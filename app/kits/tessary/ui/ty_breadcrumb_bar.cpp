@@ -1,7 +1,9 @@
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 
 #include <QtGui/QPainter>
-#include <QtWidgets/QBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
@@ -17,6 +19,8 @@ namespace vellumo::kits {
 namespace {
 
 constexpr int kStepHeight = 28, kPad = 4;
+// The least a label shrinks to: its padding and room for the ellipsis.
+constexpr int kLeastStep = 2 * kPad + 16;
 
 class StepLabel final : public QWidget {
  public:
@@ -24,11 +28,12 @@ class StepLabel final : public QWidget {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleRole(this, QAccessible::StaticText);
     setAccessibleLabel(this, text_);
+    const int natural = int(std::ceil(TyPaint::textWidth(text_, style()))) + 2 * kPad;
+    setMinimumSize(std::min(natural, kLeastStep), kStepHeight);
+    setMaximumSize(natural, kStepHeight);
   }
-  QSize sizeHint() const override {
-    return {int(std::ceil(TyPaint::textWidth(text_, style()))) + 2 * kPad, kStepHeight};
-  }
-  QSize minimumSizeHint() const override { return {2 * kPad + 16, kStepHeight}; }
+  QSize sizeHint() const override { return maximumSize(); }
+  QSize minimumSizeHint() const override { return minimumSize(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -66,7 +71,7 @@ TyInteractive* stepButton(const QString& text, QWidget* parent, std::function<vo
     if (s.focused) TyBorders::focus(b, TyCornerRadii::all(4)).paint(p, box);
   });
   const int w = int(std::ceil(TyPaint::textWidth(text, TyText::body(parent)))) + 2 * kPad;
-  b->setMinimumSize(std::min(w, 2 * kPad + 16), kStepHeight);
+  b->setMinimumSize(std::min(w, kLeastStep), kStepHeight);
   b->setMaximumSize(w, kStepHeight);
   b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   b->resize(w, kStepHeight);
@@ -86,12 +91,82 @@ TyBreadcrumbLayout TyBreadcrumbLayout::of(int n, int maxVisible) {
   return l;
 }
 
+std::vector<double> TyBreadcrumbLayout::widths(const std::vector<TyBreadcrumbItemWidth>& items, double available) {
+  std::vector<double> out;
+  double total = 0, fixed = 0;
+  std::vector<double> shrinking;
+  for (const TyBreadcrumbItemWidth& item : items) {
+    out.push_back(item.natural);
+    total += item.natural;
+    if (item.shrinks) {
+      shrinking.push_back(item.natural);
+    } else {
+      fixed += item.natural;
+    }
+  }
+  if (total <= available || shrinking.empty()) return out;
+  // The common cap: the narrowest labels keep their width while the room
+  // left, shared equally, is more than they need.
+  std::sort(shrinking.begin(), shrinking.end());
+  double room = std::max(0.0, available - fixed);
+  double cap = 0;
+  for (std::size_t i = 0; i < shrinking.size(); ++i) {
+    const double share = room / double(shrinking.size() - i);
+    if (shrinking[i] > share) {
+      cap = share;
+      break;
+    }
+    room -= shrinking[i];
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].shrinks) out[i] = std::max(items[i].minimum, std::min(items[i].natural, cap));
+  }
+  return out;
+}
+
 TyBreadcrumbBar::TyBreadcrumbBar(QWidget* parent) : QWidget(parent) {
   setAccessibleRole(this, QAccessible::Grouping);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+std::vector<TyBreadcrumbItemWidth> TyBreadcrumbBar::itemWidths() const {
+  std::vector<TyBreadcrumbItemWidth> out;
+  for (const QWidget* item : items_) {
+    out.push_back({.natural = double(item->maximumWidth()),
+                   .minimum = double(item->minimumWidth()),
+                   .shrinks = item->minimumWidth() < item->maximumWidth()});
+  }
+  return out;
+}
+
+QSize TyBreadcrumbBar::sizeHint() const {
+  int width = 0;
+  for (const QWidget* item : items_) width += item->maximumWidth();
+  return {width, kStepHeight};
+}
+
+QSize TyBreadcrumbBar::minimumSizeHint() const {
+  int width = 0;
+  for (const QWidget* item : items_) width += item->minimumWidth();
+  return {width, kStepHeight};
+}
+
+void TyBreadcrumbBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+// Left to right at the widths of the rule, centred vertically; whole
+// pixels, rounded down, so the row never runs past the bar.
+void TyBreadcrumbBar::place() {
+  const std::vector<double> widths = TyBreadcrumbLayout::widths(itemWidths(), width());
+  const int top = (height() - kStepHeight) / 2;
+  int x = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const int w = int(std::floor(widths[i]));
+    items_[i]->setGeometry(x, top, w, kStepHeight);
+    x += w;
+  }
 }
 
 TyInteractive* TyBreadcrumbBar::stepButton(int index) const {
@@ -109,7 +184,6 @@ void TyBreadcrumbBar::setSteps(std::vector<TyBreadcrumb> steps) {
   buttons_.clear();
   overflow_ = nullptr;
   steps_ = std::move(steps);
-  auto* row = static_cast<QHBoxLayout*>(layout());
   const int n = int(steps_.size());
   const TyBreadcrumbLayout plan = TyBreadcrumbLayout::of(n);
   bool first = true;
@@ -118,6 +192,7 @@ void TyBreadcrumbBar::setSteps(std::vector<TyBreadcrumb> steps) {
     first = false;
     if (index < 0) {
       auto* more = ::vellumo::kits::stepButton(QStringLiteral("\u2026"), this, {});
+      more->setFixedWidth(more->maximumWidth());
       more->setSemanticLabel(TessaryTexts::of(this).showFullPath());
       std::vector<TyMenuEntry> hidden;
       for (int h : plan.hidden) hidden.push_back(TyMenuItem{.label = steps_[std::size_t(h)].label, .onSelected = steps_[std::size_t(h)].onTap});
@@ -136,10 +211,9 @@ void TyBreadcrumbBar::setSteps(std::vector<TyBreadcrumb> steps) {
       items_.push_back(new StepLabel(step.label, last, this));
     }
   }
-  for (auto* w : items_) {
-    row->addWidget(w, dynamic_cast<Separator*>(w) ? 0 : 1);
-    w->show();
-  }
+  for (auto* w : items_) w->show();
+  updateGeometry();
+  place();
 }
 
 }  // namespace vellumo::kits

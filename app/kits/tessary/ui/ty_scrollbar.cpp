@@ -63,7 +63,10 @@ std::optional<QRectF> TyScrollbar::thumbRect() const {
 void TyScrollbar::place() {
   if (!area_) return;
   const QRect v = area_->viewport()->geometry();
-  if (orientation_ == Qt::Vertical) setGeometry(v.right() + 1 - int(kCross), v.top(), int(kCross), v.height());
+  // At the area's edge, also when margins keep the viewport off it (a page
+  // whose text column is centred).
+  const int right = area_->contentsRect().right();
+  if (orientation_ == Qt::Vertical) setGeometry(right + 1 - int(kCross), v.top(), int(kCross), v.height());
   else setGeometry(v.left(), v.bottom() + 1 - int(kCross), v.width(), int(kCross));
 }
 
