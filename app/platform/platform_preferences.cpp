@@ -1,6 +1,10 @@
 #include "platform/platform_preferences.h"
 
+#include <QCoroFuture>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
 
 #include "diagnostics/coded_error.h"
 
@@ -14,36 +18,83 @@ std::unique_ptr<QSettings> open(const QString& path) {
   return settings;
 }
 
-void check(const QSettings& settings) {
-  if (settings.status() == QSettings::AccessError) throw PlatformError("access", "preferences not accessible");
-  if (settings.status() == QSettings::FormatError) throw PlatformError("format", "preferences unreadable");
+// What the worker saw of the store; turned into an error on the caller's side,
+// since an exception does not cross the worker's future as itself.
+enum class StoreStatus { ok, access, format };
+
+StoreStatus statusOf(const QSettings& settings) {
+  switch (settings.status()) {
+    case QSettings::AccessError: return StoreStatus::access;
+    case QSettings::FormatError: return StoreStatus::format;
+    case QSettings::NoError: break;
+  }
+  return StoreStatus::ok;
+}
+
+void check(StoreStatus status) {
+  if (status == StoreStatus::access) throw PlatformError("access", "preferences not accessible");
+  if (status == StoreStatus::format) throw PlatformError("format", "preferences unreadable");
+}
+
+struct Loaded {
+  StoreStatus status = StoreStatus::ok;
+  std::map<std::string, QVariant> entries;
+};
+
+Loaded loadFrom(const QString& path) {
+  auto settings = open(path);
+  Loaded loaded{statusOf(*settings), {}};
+  if (loaded.status != StoreStatus::ok) return loaded;
+  for (const QString& key : settings->allKeys()) loaded.entries.emplace(key.toStdString(), settings->value(key));
+  return loaded;
+}
+
+StoreStatus writeTo(const QString& path, const QString& key, const std::optional<QString>& value) {
+  auto settings = open(path);
+  if (value) {
+    settings->setValue(key, *value);
+  } else {
+    settings->remove(key);
+  }
+  settings->sync();
+  return statusOf(*settings);
 }
 
 }  // namespace
 
-QSettingsPreferences::QSettingsPreferences(QString path) : path_(std::move(path)) {}
+QSettingsPreferences::QSettingsPreferences(QString path)
+    : path_(std::move(path)), queue_(std::make_unique<QThreadPool>()) {
+  // One thread: writes reach the file in the order they were asked for.
+  queue_->setMaxThreadCount(1);
+  queue_->setExpiryTimeout(-1);
+  queue_->setObjectName(QStringLiteral("vellumo-preferences"));
+}
+
+QSettingsPreferences::~QSettingsPreferences() { queue_->waitForDone(); }
 
 QCoro::Task<std::map<std::string, QVariant>> QSettingsPreferences::loadAll() {
-  auto settings = open(path_);
-  check(*settings);
-  std::map<std::string, QVariant> entries;
-  for (const QString& key : settings->allKeys()) entries.emplace(key.toStdString(), settings->value(key));
-  co_return entries;
+  auto loading = QtConcurrent::run(queue_.get(), [path = path_] { return loadFrom(path); });
+  Loaded loaded = co_await loading;
+  check(loaded.status);
+  co_return std::move(loaded.entries);
 }
 
 QCoro::Task<bool> QSettingsPreferences::setString(std::string key, std::string value) {
-  auto settings = open(path_);
-  settings->setValue(QString::fromStdString(key), QString::fromStdString(value));
-  settings->sync();
-  check(*settings);
+  auto writing = QtConcurrent::run(queue_.get(), [path = path_, name = QString::fromStdString(key),
+                                                  text = QString::fromStdString(value)] {
+    return writeTo(path, name, text);
+  });
+  const StoreStatus status = co_await writing;
+  check(status);
   co_return true;
 }
 
 QCoro::Task<bool> QSettingsPreferences::remove(std::string key) {
-  auto settings = open(path_);
-  settings->remove(QString::fromStdString(key));
-  settings->sync();
-  check(*settings);
+  auto removing = QtConcurrent::run(queue_.get(), [path = path_, name = QString::fromStdString(key)] {
+    return writeTo(path, name, std::nullopt);
+  });
+  const StoreStatus status = co_await removing;
+  check(status);
   co_return true;
 }
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include <QCoroTask>
+#include <QThreadPool>
 #include <QString>
 #include <QVariant>
 
@@ -30,16 +32,23 @@ class PlatformPreferences {
 
 // The platform store on Qt's settings: an INI file in the user's
 // configuration folder on Linux, the user defaults on macOS.
+//
+// Every read and write runs on one worker thread of its own, in call order:
+// a write rewrites and syncs the whole file, which the UI thread must not
+// wait for. Destroying the store waits for the writes already queued, so
+// none is lost at exit.
 class QSettingsPreferences final : public PlatformPreferences {
  public:
   // Without a path, the platform's usual place for the application's settings.
   explicit QSettingsPreferences(QString path = {});
+  ~QSettingsPreferences() override;
   QCoro::Task<std::map<std::string, QVariant>> loadAll() override;
   QCoro::Task<bool> setString(std::string key, std::string value) override;
   QCoro::Task<bool> remove(std::string key) override;
 
  private:
   QString path_;
+  std::unique_ptr<QThreadPool> queue_;
 };
 
 }  // namespace vellumo

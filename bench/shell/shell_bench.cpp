@@ -50,6 +50,8 @@ struct World {
 
   World() {
     tabs->send(LoadTabs{});
+    // The preference store reads its file on a worker: wait for the load.
+    while (!tabs->state().loaded) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     settle();
     for (int i = 0; i < kTabs + 10; ++i) {
       const std::string uid = std::string(30, 'a') + std::to_string(10 + i);
@@ -66,7 +68,7 @@ struct World {
     closedTabs = TabsPrefs::closedTabsText(snapshot);
   }
   void settle() {
-    while (tabsPrefs.saving()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (tabsPrefs.saving()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 };
 
@@ -118,7 +120,7 @@ void BM_LoadAtStart(benchmark::State& state) {
   for (auto _ : state) {
     TabsController fresh(world->tabsPrefs, world->records);
     fresh.send(LoadTabs{});
-    while (!fresh.state().loaded) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (!fresh.state().loaded) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     world->settle();
     if (fresh.state().tabs.size() != std::size_t(kTabs)) state.SkipWithError("the tabs did not come back");
   }

@@ -1,5 +1,6 @@
 #include "settings/settings_prefs.h"
 
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -176,6 +177,25 @@ TEST(QSettingsPreferencesTest, KeepsValuesAcrossInstancesInItsFile) {
   EXPECT_EQ(awaitTask(reopened.read("desktop_sidebar_width")), "280");
   EXPECT_EQ(awaitTask(reopened.readStringList("recent_searches")), (std::vector<std::string>{"tea", "ünïcode"}));
   EXPECT_EQ(awaitTask(reopened.read("gone")), std::nullopt);
+}
+
+TEST(QSettingsPreferencesTest, WritesLeftRunningLandInCallOrderBeforeTheStoreIsGone) {
+  testing::TempFolder temp;
+  const QString path = QString::fromStdString((temp / "prefs.ini").string());
+  {
+    QSettingsPreferences store(path);
+    // Started and never awaited, as a write made just before quitting.
+    for (int i = 0; i < 20; ++i) {
+      auto writing = store.setString("vellumo.counter", std::to_string(i));
+      auto other = store.setString("vellumo.other" + std::to_string(i % 3), std::to_string(i));
+    }
+    auto removing = store.remove("vellumo.other0");
+  }
+  QSettings reopened(path, QSettings::IniFormat);
+  EXPECT_EQ(reopened.value("vellumo.counter").toString(), "19");
+  EXPECT_FALSE(reopened.contains("vellumo.other0"));
+  EXPECT_EQ(reopened.value("vellumo.other1").toString(), "19");
+  EXPECT_EQ(reopened.value("vellumo.other2").toString(), "17");
 }
 
 }  // namespace
