@@ -6,8 +6,8 @@
 #include "startup/incoming_links.h"
 #include "store/engine/app_database.h"
 #include "store/engine/database_opener.h"
-#include "store/engine/sql_value.h"
 #include "store/maintenance/database_maintenance.h"
+#include "store/pages/usage_counts.h"
 #include "sync/sync_engine.h"
 
 namespace vellumo {
@@ -36,19 +36,11 @@ QCoro::Task<void> startSyncEngine(ServiceLocator& services) {
   co_await std::move(starting);
 }
 
-// Plain pages and collections outside the trash, templates left out.
-constexpr const char* kUsageCounts =
-    "SELECT coalesce(sum(kind = 'page' AND collection_uid IS NULL), 0), coalesce(sum(kind = 'collection'), 0) "
-    "FROM pages WHERE trashed_at IS NULL AND is_template = 0";
-
-// The page and collection counts of the open database, read on its worker.
+// The page and collection counts of the open database.
 QCoro::Task<PageAndCollectionCounts> pageAndCollectionCounts(std::shared_ptr<AppDatabase> database) {
-  auto counting = database->run([](SqlSession& session) {
-    const SqlRows rows = session.select(kUsageCounts);
-    return PageAndCollectionCounts{int(sqlToInteger(rows.at(0).at(0))), int(sqlToInteger(rows.at(0).at(1)))};
-  });
-  const PageAndCollectionCounts counts = co_await std::move(counting);
-  co_return counts;
+  auto counting = UsageCounts::read(*database);
+  const LivePageCounts counts = co_await std::move(counting);
+  co_return PageAndCollectionCounts{int(counts.pages), int(counts.collections)};
 }
 
 // The usage snapshot of the crash reports' context. Nobody signs in yet: the
