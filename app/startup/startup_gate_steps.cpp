@@ -1,9 +1,13 @@
 #include "startup/startup_gate_steps.h"
 
+#include "diagnostics/telemetry.h"
+#include "diagnostics/telemetry_snapshot.h"
 #include "platform/service_locator.h"
 #include "startup/incoming_links.h"
-#include "store/maintenance/database_maintenance.h"
+#include "store/engine/app_database.h"
 #include "store/engine/database_opener.h"
+#include "store/maintenance/database_maintenance.h"
+#include "store/pages/usage_counts.h"
 #include "sync/sync_engine.h"
 
 namespace vellumo {
@@ -32,6 +36,24 @@ QCoro::Task<void> startSyncEngine(ServiceLocator& services) {
   co_await std::move(starting);
 }
 
+// The page and collection counts of the open database.
+QCoro::Task<PageAndCollectionCounts> pageAndCollectionCounts(std::shared_ptr<AppDatabase> database) {
+  auto counting = UsageCounts::read(*database);
+  const LivePageCounts counts = co_await std::move(counting);
+  co_return PageAndCollectionCounts{int(counts.pages), int(counts.collections)};
+}
+
+// The usage snapshot of the crash reports' context. Nobody signs in yet: the
+// account arrives with sync.
+QCoro::Task<void> recordUsageSnapshot(ServiceLocator& services) {
+  const auto telemetry = services.get<Telemetry>();
+  TelemetrySnapshot snapshot(
+      *telemetry, [database = services.get<AppDatabase>()] { return pageAndCollectionCounts(database); },
+      [] { return false; });
+  auto recording = snapshot.record();
+  co_await std::move(recording);
+}
+
 }  // namespace
 
 StartupGate::Steps startupGateSteps(ServiceLocator& services) {
@@ -40,6 +62,7 @@ StartupGate::Steps startupGateSteps(ServiceLocator& services) {
   steps.runMaintenance = [&services] { return runNewMaintenance(services); };
   steps.startIncomingLinks = [&services] { services.get<IncomingLinksService>()->start(); };
   steps.startSync = [&services] { return startSyncEngine(services); };
+  steps.recordSnapshot = [&services] { return recordUsageSnapshot(services); };
   return steps;
 }
 

@@ -8,18 +8,27 @@ sqlite3 command-line tool and from its preference file:
   1. The first start creates the database; the window, moved and closed at
      once, keeps the frame it was closed with (written by the close check,
      not by the half-second save), and the next start opens it there.
-  2. In the workspace: three pages made with Ctrl+N, each titled, one with a
-     heading, a list item and a to-do; after closing and starting again,
-     every row is in the database.
-  3. An edit, then SIGKILL two seconds after its last keystroke: after a
-     restart the edit is in the database.
+  2. In the workspace: pages made with Ctrl+N and a subpage with
+     Ctrl+Alt+N, titled, with headings, lists and to-dos typed as markdown,
+     and a "[[" link from one page to another (its row in the links table);
+     the subpage's parent opened in the tree; a page found with Ctrl+K and
+     opened, another opened in a new tab from the palette and a third beside
+     it from its sidebar row's menu; a page moved to the trash from the menu
+     bar and restored from its banner.
+  3. Closed and started again: the same tabs, split and tree expansion
+     (shown and stored) and every block as it was; then an edit and SIGKILL
+     two seconds after its last keystroke: after a restart the edit is in
+     the database.
 
-Steps 2 and 3 need the workspace screen; they run when the program carries
-it (its screen is named "workspace-shell") and are reported as skipped
-otherwise. The whole script is skipped (exit code 77) when Xvfb, xdotool or
-sqlite3 is missing. VELLUMO_TEST_DISPLAY names a running X display (with a
-window manager) to use instead of a fresh Xvfb; VELLUMO_X_DISPLAY picks the
-fresh Xvfb's display number (a free one otherwise).
+Steps 2 and 3 need the workspace screen (named "workspace-shell") and find
+its controls as a screen reader does, through AT-SPI: the script runs itself
+again under the system's python3, which holds the bindings, inside a session
+bus of its own, and reports those steps as skipped when either is missing.
+The whole script is skipped (exit code 77) when Xvfb, xdotool or sqlite3 is
+missing. VELLUMO_TEST_DISPLAY names a running X display (with a window
+manager) to use instead of a fresh Xvfb; VELLUMO_X_DISPLAY picks the fresh
+Xvfb's display number (a free one otherwise); VELLUMO_SHOT_DIR, when set,
+gets a screenshot of a failure.
 
 Usage: newcomer_run.py <path to the vellumo program>
 """
@@ -179,8 +188,8 @@ class Run:
         self.home = home
         self.database = home / "data" / "Vellumo" / "vellumo.sqlite"
 
-    def start(self):
-        return Program(self.program_path, self.display, self.home)
+    def start(self, extra_env=None):
+        return Program(self.program_path, self.display, self.home, extra_env)
 
     def sql(self, statement):
         result = subprocess.run(["sqlite3", "-json", str(self.database), statement], capture_output=True, text=True)
@@ -208,19 +217,34 @@ class Run:
                     return value.strip()
         return None
 
+    def preference_text(self, key):
+        """The stored text of `key` with the INI file's quoting undone; none when absent."""
+        stored = self.stored_preference(key)
+        if stored is None:
+            return None
+        if len(stored) >= 2 and stored.startswith('"') and stored.endswith('"'):
+            stored = stored[1:-1]
+        return stored.encode("latin-1", "backslashreplace").decode("unicode_escape")
+
+    def preference_json(self, key, default):
+        text = self.preference_text(key)
+        try:
+            return json.loads(text) if text else default
+        except ValueError:
+            raise RunFailed(f"the stored {key} is not JSON: {text!r}")
+
 
 def carries_workspace(program):
     """Whether the program (or the application library beside it) holds the workspace screen."""
     folder = Path(program).resolve().parent
-    # Qt keeps a literal name as UTF-16, so both forms are looked for.
-    names = (WORKSPACE_SCREEN, WORKSPACE_SCREEN.decode().encode("utf-16-le"))
     for path in [Path(program), *folder.parent.rglob("libvellumo-app.so*")]:
         try:
-            data = path.read_bytes()
-            if any(name in data for name in names):
-                return True
+            held = path.read_bytes()
         except OSError:
             continue
+        # Qt keeps its string literals as UTF-16.
+        if WORKSPACE_SCREEN in held or WORKSPACE_SCREEN.decode().encode("utf-16-le") in held:
+            return True
     return False
 
 
@@ -252,19 +276,129 @@ def step_window_frame(run):
         raise RunFailed("the second start did not end cleanly")
 
 
-PAGES = [
-    # Return on the empty item after "milk" ends the list, as a person would.
-    ("Groceries", ["# Weekly list\n", "- milk\n", "\n", "[] call the baker"]),
-    ("Reading", ["Books to borrow"]),
-    ("Ideas", ["A garden on the roof"]),
-]
+ACCESSIBLE = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
+OWN_BUS_MARK = "VELLUMO_NEWCOMER_OWN_BUS"
+SYSTEM_PYTHON = "/usr/bin/python3"
+ScreenReader = None
+ROW_ROLES = ("tree item", "table cell")  # how the sidebar tree's rows are told
+STARTED = []  # every run the workspace steps started, killed at the end if still running
+
+# What the newcomer types into each page after its title, one entry per
+# keystroke run ("\n" is Return), and the blocks the page then holds, in
+# order: (type, words the text holds).
+GROCERIES = ("Groceries",
+             # Return on the empty item after "eggs" ends the list, as a person would.
+             ["# Weekly list\n", "- milk\n", "eggs\n", "\n", "[] call the baker"],
+             [("heading1", "Weekly list"), ("bulleted", "milk"), ("bulleted", "eggs"),
+              ("todo", "call the baker")])
+READING = ("Reading",
+           ["## Books to borrow\n", "[] Dune\n", "Emma"],
+           [("heading2", "Books to borrow"), ("todo", "Dune"), ("todo", "Emma")])
+IDEAS = ("Ideas",
+         ["A garden on the roof\n", "See "],
+         [("paragraph", "A garden on the roof"), ("paragraph", "See")])
+SUBPAGE = ("Dune notes", ["Spice and sand"], [("paragraph", "Spice and sand")])
+KILLED_EDIT = "typed two seconds before the end"
 
 
-def new_page(program, title, lines):
-    program.keys("ctrl+n")
-    time.sleep(0.6)
-    program.type(title)
-    program.keys("Return")
+class Workspace:
+    """One run of the program whose controls are found as a screen reader
+    finds them and pressed with xdotool's pointer and keys."""
+
+    def __init__(self, run):
+        self.run = run
+        self.program = run.start({**ACCESSIBLE, "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+        STARTED.append(self.program)
+        self.reader = ScreenReader(self.program.process.pid)
+        wait_for("the database", run.database_ready)
+        self.reader.find("panel", "Sidebar", timeout=WAIT_S)  # the workspace is up
+        self.program.focus()
+        # All of the window on the screen, whatever frame the last run kept, and
+        # wide enough for two pages side by side next to the inspector.
+        self.program.xdotool("windowmove", "--sync", self.program.window, "0", "0")
+        self.program.xdotool("windowsize", "--sync", self.program.window, "1400", "860")
+
+    # -- pressing ---------------------------------------------------------------
+
+    def point(self, x, y, button=None):
+        self.program.xdotool("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.2)
+        if button:
+            self.program.xdotool("click", str(button))
+            time.sleep(0.3)
+
+    def press(self, role, name, button=1):
+        x, y = self.reader.centre(self.reader.find(role, name, WAIT_S))
+        self.point(x, y, button)
+
+    def rows(self, title):
+        """The sidebar tree's rows of the page, showing now."""
+        return [node for role in ROW_ROLES for node in self.reader.find_all(role, title)]
+
+    def row(self, title):
+        return wait_for(f"the sidebar row {title!r}", lambda: (self.rows(title) or [None])[0], timeout=15)
+
+    def row_menu(self, title, entry):
+        """The sidebar row's page menu, opened with the secondary button."""
+        self.point(*self.reader.centre(self.row(title)), 3)
+        self.press("menu item", entry)
+
+    def menu_bar(self, menu, entry):
+        self.press("push button", menu)
+        self.press("menu item", entry)
+
+    def palette(self, query, combo="Return"):
+        """Ctrl+K, the query, and the first hit opened with `combo`."""
+        self.program.keys("ctrl+k")
+        time.sleep(0.8)
+        self.program.type(query)
+        time.sleep(1.2)  # the results follow the typing after a short pause
+        self.program.keys(combo)
+
+    # -- what the window shows -----------------------------------------------
+
+    def window_title(self):
+        return self.program.xdotool("getwindowname", self.program.window, check=False)
+
+    def wait_title(self, title):
+        wanted = f"{title} — Vellumo"
+        wait_for(f"the window title {wanted!r}", lambda: self.window_title() == wanted)
+
+    def close(self):
+        if self.program.close() != 0:
+            raise RunFailed("closing did not end the program cleanly")
+
+
+def escaped(text):
+    return text.replace("'", "''")
+
+
+def page_row(run, title):
+    rows = run.sql(f"SELECT * FROM pages WHERE title = '{escaped(title)}'")
+    return rows[0] if len(rows) == 1 else None
+
+
+def blocks_of(run, uid):
+    return run.sql(f"SELECT uid, type, text FROM blocks WHERE page_uid = '{uid}' ORDER BY sort_key")
+
+
+def holds(blocks, wanted):
+    """Whether the blocks are, in order, of the wanted types and hold the wanted words."""
+    return len(blocks) == len(wanted) and all(
+        block["type"] == kind and words in (block["text"] or "") for block, (kind, words) in zip(blocks, wanted))
+
+
+def wait_blocks(run, title, wanted):
+    page = wait_for(f"the page {title!r}", lambda: page_row(run, title))
+    try:
+        return wait_for(f"the blocks of {title!r}", lambda: holds(blocks_of(run, page["uid"]), wanted) and page,
+                        timeout=10)
+    except RunFailed:
+        raise RunFailed(f"{title!r} holds {[(b['type'], b['text']) for b in blocks_of(run, page['uid'])]}, "
+                        f"not {wanted}")
+
+
+def type_lines(program, lines):
     for line in lines:
         text, newline = (line[:-1], True) if line.endswith("\n") else (line, False)
         if text:
@@ -273,49 +407,167 @@ def new_page(program, title, lines):
             program.keys("Return")
 
 
-def step_three_pages(run):
-    program = run.start()
-    wait_for("the database", run.database_ready)
-    time.sleep(1.0)  # the workspace's first frame
-    program.focus()
-    for title, lines in PAGES:
-        new_page(program, title, lines)
-    time.sleep(0.5)
-    if program.close() != 0:
-        raise RunFailed("closing after the edits did not end cleanly")
-
-    program = run.start()
-    wait_for("the database", run.database_ready)
-    titles = [row["title"] for row in run.sql(
-        "SELECT title FROM pages WHERE trashed_at IS NULL AND archived_at IS NULL ORDER BY created_at")]
-    for title, _ in PAGES:
-        if title not in titles:
-            raise RunFailed(f"page {title!r} is not in the database: {titles}")
-    types = [row["type"] for row in run.sql(
-        "SELECT b.type FROM blocks b JOIN pages p ON p.uid = b.page_uid "
-        "WHERE p.title = 'Groceries' ORDER BY b.sort_key")]
-    for wanted in ("heading1", "bulleted", "todo"):
-        if wanted not in types:
-            raise RunFailed(f"no {wanted} block on Groceries: {types}")
-    if program.close() != 0:
-        raise RunFailed("the restart did not end cleanly")
+def live_count(run):
+    return run.sql("SELECT count(*) AS n FROM pages WHERE trashed_at IS NULL")[0]["n"]
 
 
-def step_killed_edit(run):
-    program = run.start()
-    wait_for("the database", run.database_ready)
+def write_page(workspace, combo, page, parent=None):
+    """A page made with `combo`, titled and written; it waits for each to be stored."""
+    title, lines, wanted = page
+    run = workspace.run
+    before = live_count(run)
+    workspace.program.keys(combo)
+    wait_for("the new page", lambda: live_count(run) == before + 1)
+    workspace.wait_title("Untitled")  # open, with its title ready for typing
+    workspace.program.type(title)
+    made = wait_for(f"the title {title!r}", lambda: page_row(run, title))
+    if parent and made["parent_uid"] != parent["uid"]:
+        raise RunFailed(f"{title!r} is not under {parent['title']!r}")
+    workspace.wait_title(title)
+    workspace.program.keys("Return")
+    type_lines(workspace.program, lines)
+    return wait_blocks(run, title, wanted)
+
+
+def open_tabs(run):
+    """The stored tabs, in order: (tab id, page uid shown, page uids of its split panes)."""
+    return [(tab.get("id"), tab.get("location", {}).get("uid"),
+             [pane.get("location", {}).get("uid") for pane in tab.get("split", {}).get("panes", [])])
+            for tab in run.preference_json("desktop_open_tabs", [])]
+
+
+def step_workspace(run):
+    """Writes three pages and a subpage, links two, opens them in tabs and a
+    split, searches, trashes and restores; answers what the restart must show."""
+    workspace = Workspace(run)
+    program = workspace.program
+    groceries = write_page(workspace, "ctrl+n", GROCERIES)
+    reading = write_page(workspace, "ctrl+n", READING)
+    notes = write_page(workspace, "ctrl+alt+n", SUBPAGE, parent=reading)
+    ideas = write_page(workspace, "ctrl+n", IDEAS)
+
+    # "[[" with the start of a title, and the page the menu suggests.
+    program.type("[[Readi")
+    time.sleep(1.2)
+    program.keys("Return")
+    wait_for("the link from Ideas to Reading", lambda: run.sql(
+        f"SELECT count(*) AS n FROM links l JOIN blocks b ON b.uid = l.source_block_uid "
+        f"WHERE b.page_uid = '{ideas['uid']}' AND l.target_page_uid = '{reading['uid']}'")[0]["n"] == 1)
+
+    # The subpage shows under its page in the tree, opened by hand when the
+    # tree did not open it.
+    if not workspace.rows(SUBPAGE[0]):
+        x, y, _, height = workspace.reader.extents(workspace.row(READING[0]))
+        workspace.point(x + 12, y + height // 2, 1)
+    workspace.row(SUBPAGE[0])
+    expanded = wait_for("the stored expansion", lambda: run.preference_json("desktop_tree_expanded", []))
+    if expanded != [reading["uid"]]:
+        raise RunFailed(f"the stored expansion is {expanded}, not Reading")
+
+    # Found by a word of its to-do and opened in place.
+    workspace.palette("baker")
+    workspace.wait_title(GROCERIES[0])
+    # Found by a word of its list and opened in a new tab.
+    before = {tab[0] for tab in open_tabs(run)}
+    workspace.palette("Emma", "ctrl+Return")
+    added = wait_for("the new tab", lambda: [(i, tab) for i, tab in enumerate(open_tabs(run)) if tab[0] not in before])
+    if len(added) != 1 or added[0][1][1] != reading["uid"]:
+        raise RunFailed(f"the new tabs are {added}, not one on Reading")
+    # It opened behind the current one; its tab brings it to the front.
+    workspace.press("push button", f"{READING[0]}, tab {added[0][0] + 1} of {len(open_tabs(run))}")
+    workspace.wait_title(READING[0])
+    # Ideas beside it, from its row's menu.
+    workspace.row_menu(IDEAS[0], "Open to the Side")
+    wait_for("the split", lambda: open_tabs(run)[added[0][0]][2] == [reading["uid"], ideas["uid"]])
+    workspace.wait_title(IDEAS[0])
+
+    # Trashed from the menu bar, restored from the trash banner of the page.
+    workspace.menu_bar("Page", "Move to Trash")
+    wait_for("Ideas in the trash", lambda: page_row(run, IDEAS[0])["trashed_at"] is not None)
+    wait_for("Ideas gone from the tree", lambda: not workspace.rows(IDEAS[0]))
+    workspace.press("push button", "Restore")
+    wait_for("Ideas restored", lambda: page_row(run, IDEAS[0])["trashed_at"] is None)
+    workspace.row(IDEAS[0])
+
+    kept = {"tabs": open_tabs(run), "active": run.preference_text("desktop_active_tab"), "expanded": expanded,
+            "title": workspace.window_title(),
+            "blocks": {page["uid"]: blocks_of(run, page["uid"]) for page in (groceries, reading, notes, ideas)}}
+    workspace.close()
+    return kept
+
+
+def step_restart(run, kept):
+    """After the close, the next start shows what was there."""
+    workspace = Workspace(run)
+    workspace.row(SUBPAGE[0])  # the tree opens as it was
+    # The active tab is the split one: both of its pages show, each with its close button.
+    wait_for("the split's two pages", lambda: len(workspace.reader.find_all("push button", "Close This Page")) == 2)
+    wait_for(f"the window title {kept['title']!r}", lambda: workspace.window_title() == kept["title"])
+    for title in (GROCERIES[0], READING[0], IDEAS[0]):
+        workspace.row(title)
+    # Nothing was lost or written anew while the tabs and the tree came back.
     time.sleep(1.0)
-    program.focus()
-    new_page(program, "Before the kill", ["typed two seconds before the end"])
-    time.sleep(2.0)
-    program.kill()
+    now = {"tabs": open_tabs(run), "active": run.preference_text("desktop_active_tab"),
+           "expanded": run.preference_json("desktop_tree_expanded", [])}
+    for key, value in now.items():
+        if value != kept[key]:
+            raise RunFailed(f"the {key} after the restart are {value}, not {kept[key]}")
+    for uid, blocks in kept["blocks"].items():
+        if blocks_of(run, uid) != blocks:
+            raise RunFailed(f"the blocks of {uid} changed across the restart")
+    return workspace
 
-    program = run.start()
-    wait_for("the database", run.database_ready)
-    found = run.sql("SELECT count(*) AS n FROM blocks WHERE text LIKE '%typed two seconds before the end%'")
+
+def step_killed_edit(run, workspace):
+    """An edit, then SIGKILL two seconds after its last keystroke."""
+    write_page(workspace, "ctrl+n", ("Before the kill", [KILLED_EDIT], [("paragraph", "typed two")]))
+    time.sleep(2.0)
+    workspace.program.kill()
+    workspace = Workspace(run)
+    found = run.sql(f"SELECT count(*) AS n FROM blocks WHERE text LIKE '%{KILLED_EDIT}%'")
     if found[0]["n"] != 1:
         raise RunFailed("the edit typed before the kill is not in the database")
-    program.close()
+    workspace.close()
+
+
+def relaunch_for_screen_reader():
+    """Runs this script again where the screen reader's bindings are (the
+    system's interpreter) and inside a session bus of its own; answers the
+    exit code to end with, or none to go on here."""
+    global ScreenReader
+    if not os.environ.get(OWN_BUS_MARK):
+        python = sys.executable
+        try:
+            import pyatspi  # noqa: F401
+        except ImportError:
+            python = SYSTEM_PYTHON if os.path.exists(SYSTEM_PYTHON) else None
+        if not python or not shutil.which("dbus-run-session"):
+            return None
+        os.environ[OWN_BUS_MARK] = "1"
+        # The accessibility bus's socket lives in the cache folder: one of
+        # our own, so that runs beside this one keep theirs.
+        own = tempfile.mkdtemp(prefix="vellumo-newcomer-bus-")
+        os.environ["XDG_CACHE_HOME"] = own
+        os.environ["XDG_RUNTIME_DIR"] = own
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", python, *sys.argv])
+    try:
+        import screen_reader
+    except ImportError:
+        return None
+
+    class FreshReader(screen_reader.ScreenReader):
+        """Asks the registry anew each time: what this process caches of
+        it misses a program started again and the controls it shows later."""
+
+        def application(self):
+            screen_reader.pyatspi.Registry.getDesktop(0).clear_cache()
+            found = super().application()
+            if found is not None:
+                found.clear_cache()
+            return found
+
+    ScreenReader = FreshReader
+    return None
 
 
 def main():
@@ -326,34 +578,50 @@ def main():
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIPPED
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    relaunch_for_screen_reader()
     program = sys.argv[1]
     display = test_display()
     failures = []
-    skipped = []
     try:
         with tempfile.TemporaryDirectory(prefix="vellumo-newcomer-") as folder:
             run = Run(program, display, Path(folder))
+            workspace_steps = carries_workspace(program) and ScreenReader is not None
+            state = {}
+
+            def restart_and_kill(r):
+                step_killed_edit(r, step_restart(r, state["kept"]))
+
             steps = [("window frame kept across a close", step_window_frame, False),
-                     ("three pages kept across a restart", step_three_pages, True),
-                     ("an edit kept across a kill", step_killed_edit, True)]
-            workspace = carries_workspace(program)
+                     ("pages written, linked, opened in tabs and a split, searched, trashed and restored",
+                      lambda r: state.update(kept=step_workspace(r)), True),
+                     ("tabs, split, tree and words back after a restart; an edit kept across a kill",
+                      restart_and_kill, True)]
             for name, step, needs_workspace in steps:
-                if needs_workspace and not workspace:
-                    skipped.append(name)
-                    print(f"skipped: {name} (the program has no workspace screen yet)")
+                if needs_workspace and not workspace_steps:
+                    why = "no workspace screen" if ScreenReader else "no screen reader bindings or session bus"
+                    print(f"skipped: {name} ({why})")
                     continue
                 try:
                     step(run)
                     print(f"passed: {name}")
-                except RunFailed as failure:
+                except (RunFailed, LookupError) as failure:
                     failures.append(name)
                     print(f"FAILED: {name}: {failure}")
+                    shots = os.environ.get("VELLUMO_SHOT_DIR")
+                    if shots:
+                        os.system(f"import -display {display.name} -window root {shots}/newcomer-failure.png")
                     log = Path(folder) / "program.log"
                     if log.exists():
                         print(log.read_text(errors="replace")[-3000:])
                     break  # later steps build on this one's data
     finally:
+        for started in STARTED:
+            if started.process.poll() is None:
+                started.kill()
         display.close()
+        if os.environ.get(OWN_BUS_MARK) and "vellumo-newcomer-bus-" in os.environ.get("XDG_CACHE_HOME", ""):
+            shutil.rmtree(os.environ["XDG_CACHE_HOME"], ignore_errors=True)
     return 1 if failures else 0
 
 

@@ -34,7 +34,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace, new_page,  # noqa: E402
+from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace,  # noqa: E402
                           test_display, wait_for)
 
 # The word sits in the middle of the third line of one page only; the other
@@ -59,6 +59,21 @@ def started(run):
     time.sleep(1.0)  # the workspace's first frame
     program.focus()
     return program
+
+
+def new_page(program, title, lines):
+    """A page made with Ctrl+N, titled, with lines typed into its body (a
+    trailing newline presses Return)."""
+    program.keys("ctrl+n")
+    time.sleep(0.6)
+    program.type(title)
+    program.keys("Return")
+    for line in lines:
+        text, newline = (line[:-1], True) if line.endswith("\n") else (line, False)
+        if text:
+            program.type(text)
+        if newline:
+            program.keys("Return")
 
 
 def search_for(program, text):

@@ -46,6 +46,7 @@ class RecordingPane final : public PaneContent {
   }
   void setToolbar(const PaneToolbar& toolbar) override {
     ++toolbars;
+    active = toolbar.active;
     applyPaneToolbar(*header, toolbar, {}, true);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -58,6 +59,7 @@ class RecordingPane final : public PaneContent {
   kits::TyHeaderBar* header;
   QWidget* body;
   int toolbars = 0;
+  bool active = false;
   int presses = 0;
 };
 
@@ -276,6 +278,51 @@ TEST_F(WorkspaceShellScreenTest, APaneKeepsItsScreenWhileOnlyTheBlockToRevealCha
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(paneScreen(0)->route, TabRoute::page(b.uid));
+}
+
+// Going back to a tab shown a moment ago brings its screen back as it was;
+// the screens of closed tabs and of tabs left long ago go.
+TEST_F(WorkspaceShellScreenTest, TheScreensOfRecentTabsStayBuiltBehindTheActiveOne) {
+  build();
+  std::vector<Page> opened;
+  for (std::size_t i = 0; i < WorkspacePaneArea::kKeptTabs + 1; ++i) opened.push_back(makePage("Page " + std::to_string(i)));
+  open(opened[0]);
+  settleEvents();
+  const std::string firstTab = activeTab().id();
+  QPointer<RecordingPane> first = paneScreen(0);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->active);
+
+  tabs->send(TabsEvents::OpenRoute{TabRoute::page(opened[1].uid), true});
+  settleEvents();
+  QPointer<RecordingPane> second = paneScreen(0);
+  ASSERT_NE(second.data(), first.data());
+  EXPECT_TRUE(second->active);
+  EXPECT_FALSE(first->active);  // behind, its page no longer takes the menus' commands
+  EXPECT_FALSE(first->isVisible());
+
+  const int built = builds;
+  tabs->send(TabsEvents::ActivateTab{firstTab});
+  settleEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(builds, built);
+  EXPECT_EQ(paneScreen(0), first.data());
+  EXPECT_TRUE(first->active);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(second->active);
+
+  // One more tab than are kept, each shown once: the first one left goes.
+  for (std::size_t i = 2; i < opened.size(); ++i) {
+    tabs->send(TabsEvents::OpenRoute{TabRoute::page(opened[i].uid), true});
+    settleEvents();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(second.isNull());
+  ASSERT_FALSE(first.isNull());
+  tabs->send(TabsEvents::CloseTab{firstTab});
+  settleEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
 }
 
 TEST_F(WorkspaceShellScreenTest, EditorsOfPagesNoPaneShowsAreClosed) {

@@ -397,6 +397,27 @@ TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsT
   EXPECT_TRUE(services.get<IncomingLinksService>()->started());
 }
 
+// The usage snapshot the gate records after opening counts the plain pages
+// and collections outside the trash: entries and trashed pages are left out.
+TEST_F(ServiceRegistryTest, TheGatesSnapshotStepCountsThePagesAndCollectionsOfTheRealDatabase) {
+  registerModules();
+  auto state = std::make_shared<StartupGateState>();
+  StartupGate gate(startupGateSteps(services));
+  awaitTask(gate.prepare(state));
+  ASSERT_EQ(state->phase, StartPhase::ready);
+  const auto create = services.get<CreatePage>();
+  awaitTask(create->call(std::nullopt, "Kept"));
+  const Page parent = awaitTask(create->call(std::nullopt, "Parent"));
+  awaitTask(create->call(parent.uid, "Child"));
+  const Page trashed = awaitTask(create->call(std::nullopt, "Trashed"));
+  awaitTask(services.get<PageTrash>()->moveToTrash(trashed.uid));
+  const Page collection = awaitTask(services.get<CreateCollectionPage>()->create("Books"));
+  awaitTask(services.get<AddCollectionEntry>()->call(collection.uid));
+
+  awaitTask(startupGateSteps(services).recordSnapshot());
+  EXPECT_EQ(services.get<Telemetry>()->usageSnapshot(), (UsageSnapshot{false, 3, 1}));
+}
+
 struct RegistryRecordingLock final : AppLockLifecycle {
   std::vector<AppLifecycleState> seen;
   void onLifecycleChanged(AppLifecycleState state) override { seen.push_back(state); }

@@ -34,6 +34,10 @@ void WorkspaceInspectorColumn::show(const std::optional<TabRoute>& route, int ta
         return;
       }
     }
+    if (QWidget* again = takeKept(uid, tab)) {
+      replace(again, Shown::inspector, uid, tab);
+      return;
+    }
     if (QWidget* inspector = slot_.build(uid, tab, callbacks_, this)) {
       replace(inspector, Shown::inspector, uid, tab);
       return;
@@ -65,10 +69,38 @@ QWidget* WorkspaceInspectorColumn::infoPanel(const QString& title, bool withHint
   return panel;
 }
 
+QWidget* WorkspaceInspectorColumn::takeKept(const std::string& uid, int tab) {
+  for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+    if (kept->uid != uid) continue;
+    QWidget* found = kept->panel.data();
+    const int keptTab = kept->tab;
+    kept_.erase(kept);
+    if (found && keptTab != tab) {
+      if (!slot_.setTab) {
+        found->deleteLater();
+        return nullptr;
+      }
+      slot_.setTab(*found, tab);
+    }
+    return found;
+  }
+  return nullptr;
+}
+
 void WorkspaceInspectorColumn::replace(QWidget* panel, Shown shown, std::string uid, int tab) {
   if (panel_) {
     panel_->hide();
-    panel_->deleteLater();
+    layout()->removeWidget(panel_);
+    if (shown_ == Shown::inspector) {
+      // Kept out of sight; the oldest kept one goes.
+      kept_.push_front({uid_, panel_, tab_});
+      if (kept_.size() > kKeptInspectors) {
+        if (kept_.back().panel) kept_.back().panel->deleteLater();
+        kept_.pop_back();
+      }
+    } else {
+      panel_->deleteLater();
+    }
   }
   panel_ = panel;
   shown_ = shown;

@@ -2,13 +2,15 @@
 // pane. A page or collection shows the inspector built for its uid; a map
 // shows the "Map" panel; anything else, no active tab or no inspector to
 // build shows the "Info" panel with its hint. Each panel's close button
-// hides the column.
+// hides the column. The inspectors of the last few pages shown stay built
+// out of sight, so that going back to one of them shows it at once.
 #pragma once
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 
@@ -39,6 +41,9 @@ class WorkspaceInspectorColumn final : public QWidget {
   // and the inspector tab of the layout.
   void show(const std::optional<TabRoute>& route, int tab);
 
+  // Inspectors kept out of sight besides the one shown.
+  static constexpr std::size_t kKeptInspectors = 5;
+
   QWidget* panel() const { return panel_; }
 
  protected:
@@ -47,6 +52,9 @@ class WorkspaceInspectorColumn final : public QWidget {
  private:
   enum class Shown { none, info, map, inspector };
   void replace(QWidget* panel, Shown shown, std::string uid, int tab);
+  // The kept inspector of `uid` on `tab`, taken out of the kept ones; none
+  // when there is none (one kept on another tab that cannot be told goes).
+  QWidget* takeKept(const std::string& uid, int tab);
   QWidget* infoPanel(const QString& title, bool withHint);
 
   InspectorSlot slot_;
@@ -55,6 +63,13 @@ class WorkspaceInspectorColumn final : public QWidget {
   Shown shown_ = Shown::none;
   std::string uid_;
   int tab_ = -1;
+  // Inspectors out of sight, the one left last first.
+  struct Kept {
+    std::string uid;
+    QPointer<QWidget> panel;
+    int tab = -1;
+  };
+  std::list<Kept> kept_;
 };
 
 }  // namespace vellumo

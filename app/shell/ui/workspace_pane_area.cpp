@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QStackedLayout>
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/workspace/ui/ty_split_pane.h"
@@ -14,69 +14,135 @@
 
 namespace vellumo {
 
+namespace {
+
+// The toolbar and the spoken position of the pane at `index` of `tab`; a
+// tab that is not in front has no active pane.
+std::pair<PaneToolbar, QString> paneToolbar(const WorkspaceTab& tab, std::size_t index, bool inFront,
+                                            const PaneToolbar& shared, const std::map<std::string, int>& focusRequests,
+                                            const TabsState& tabs, const ShellTexts& texts,
+                                            const std::function<void(const TabsEvent&)>& send) {
+  const auto& panes = tab.panes();
+  const TabPane& pane = panes[index];
+  PaneToolbar toolbar = shared;
+  QString label;
+  if (panes.size() >= 2) {
+    const auto request = focusRequests.find(pane.id);
+    toolbar = PaneToolbars::split(
+        shared, {pane.id, index, panes.size(), inFront && pane.id == tab.activePaneId(),
+                 request == focusRequests.end() ? 0 : request->second,
+                 [send, id = pane.id] { send(TabsEvents::ClosePane{id}); }});
+    label = texts.app.splitPanePosition(WorkspaceShell::routeTitle(pane.history.current(), tabs, texts),
+                                        qint64(index + 1), qint64(panes.size()));
+  } else {
+    toolbar.active = inFront;
+  }
+  return {std::move(toolbar), label};
+}
+
+}  // namespace
+
 WorkspacePaneArea::WorkspacePaneArea(Deps deps, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), split_(new kits::TySplitPane(this)) {
+    : QWidget(parent), deps_(std::move(deps)), stack_(new QStackedLayout(this)) {
   setObjectName(QStringLiteral("workspace-panes"));
-  split_->setObjectName(QStringLiteral("workspace-split"));
-  split_->setMinPaneWidth(kMinPaneWidth);
-  split_->setOnWeightsChanged(
-      [this](const std::vector<double>& weights) { deps_.send(TabsEvents::SetPaneWeights{weights}); });
-  split_->setOnReorder([this](int from, int to) { deps_.send(TabsEvents::MovePane{from, to}); });
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(split_);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  empty_ = makeSplit();
+  split_ = empty_;
   split_->hide();
   qApp->installEventFilter(this);
 }
 
 WorkspacePaneArea::~WorkspacePaneArea() { qApp->removeEventFilter(this); }
 
+kits::TySplitPane* WorkspacePaneArea::makeSplit() {
+  auto* split = new kits::TySplitPane(this);
+  split->setMinPaneWidth(kMinPaneWidth);
+  split->setOnWeightsChanged(
+      [this](const std::vector<double>& weights) { deps_.send(TabsEvents::SetPaneWeights{weights}); });
+  split->setOnReorder([this](int from, int to) { deps_.send(TabsEvents::MovePane{from, to}); });
+  stack_->addWidget(split);
+  return split;
+}
+
+WorkspacePaneArea::TabPanes& WorkspacePaneArea::panesOf(const std::string& tabId) {
+  TabPanes& panes = tabs_[tabId];
+  if (!panes.split) panes.split = makeSplit();
+  shownOrder_.remove(tabId);
+  shownOrder_.push_front(tabId);
+  return panes;
+}
+
 void WorkspacePaneArea::show(const TabsState& tabs, const PaneToolbar& shared,
                              const std::map<std::string, int>& focusRequests, const ShellTexts& texts) {
   const WorkspaceTab* tab = tabs.loaded ? tabs.activeTab() : nullptr;
-  tabId_ = tab ? tab->id() : std::string();
+  const std::string previousTab = std::exchange(tabId_, tab ? tab->id() : std::string());
   activePaneId_ = tab ? tab->activePaneId() : std::string();
+  if (!previousTab.empty() && previousTab != tabId_) sendBack(tabs, previousTab, shared, texts);
 
-  // Hosts of panes outside the active tab leave now; the split pane deletes
-  // their boxes after the current event.
-  std::map<std::string, QPointer<WorkspacePaneHost>> kept;
-  std::vector<kits::TySplitPaneItem> items;
+  kits::TySplitPane* front = empty_;
   if (tab) {
+    // Hosts of panes that left the tab go now; the split pane deletes their
+    // boxes after the current event.
+    TabPanes& own = panesOf(tab->id());
+    std::map<std::string, QPointer<WorkspacePaneHost>> kept;
+    std::vector<kits::TySplitPaneItem> items;
     const auto& panes = tab->panes();
-    const bool splitTab = panes.size() >= 2;
     for (std::size_t i = 0; i < panes.size(); ++i) {
       const TabPane& pane = panes[i];
-      const std::string key = tab->id() + "/" + pane.id;
       QPointer<WorkspacePaneHost> host;
-      if (auto found = hosts_.find(key); found != hosts_.end()) host = found->second;
+      if (auto found = own.hosts.find(pane.id); found != own.hosts.end()) host = found->second;
       if (!host) host = new WorkspacePaneHost(pane.id, deps_.screens);
-      host->setSplit(splitTab);
-      PaneToolbar toolbar = shared;
-      QString label;
-      if (splitTab) {
-        const auto request = focusRequests.find(pane.id);
-        toolbar = PaneToolbars::split(
-            shared, {pane.id, i, panes.size(), pane.id == tab->activePaneId(),
-                     request == focusRequests.end() ? 0 : request->second,
-                     [send = deps_.send, id = pane.id] { send(TabsEvents::ClosePane{id}); }});
-        label = texts.app.splitPanePosition(WorkspaceShell::routeTitle(pane.history.current(), tabs, texts),
-                                            qint64(i + 1), qint64(panes.size()));
-      }
+      host->setSplit(panes.size() >= 2);
+      auto [toolbar, label] = paneToolbar(*tab, i, true, shared, focusRequests, tabs, texts, deps_.send);
       host->show(pane.history.current(), toolbar);
-      items.push_back({QString::fromStdString(key), host, label});
-      kept[key] = host;
+      items.push_back({QString::fromStdString(tab->id() + "/" + pane.id), host, label});
+      kept[pane.id] = host;
     }
+    own.hosts = std::move(kept);
+    own.split->setPanes(std::move(items), tab->weights());
+    own.split->setActivePaneId(QString::fromStdString(tab->id() + "/" + activePaneId_));
+    front = own.split;
   }
-  hosts_ = std::move(kept);
-  split_->setPanes(std::move(items), tab ? tab->weights() : std::nullopt);
-  split_->setActivePaneId(tab ? std::optional<QString>(QString::fromStdString(tab->id() + "/" + activePaneId_))
-                              : std::nullopt);
+  forget(tabs);
+  if (split_ != front) split_->setObjectName(QString());
+  split_ = front;
+  split_->setObjectName(QStringLiteral("workspace-split"));
+  stack_->setCurrentWidget(split_);
   split_->setVisible(tab != nullptr);
 }
 
+void WorkspacePaneArea::sendBack(const TabsState& tabs, const std::string& tabId, const PaneToolbar& shared,
+                                 const ShellTexts& texts) {
+  const auto own = tabs_.find(tabId);
+  const WorkspaceTab* tab = tabs.tabWithId(tabId);
+  if (own == tabs_.end() || !tab) return;
+  const auto& panes = tab->panes();
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    const auto host = own->second.hosts.find(panes[i].id);
+    if (host == own->second.hosts.end() || !host->second) continue;
+    host->second->show(panes[i].history.current(),
+                       paneToolbar(*tab, i, false, shared, {}, tabs, texts, deps_.send).first);
+  }
+}
+
+void WorkspacePaneArea::forget(const TabsState& tabs) {
+  std::size_t shown = 0;
+  for (auto id = shownOrder_.begin(); id != shownOrder_.end();) {
+    if (tabs.tabWithId(*id) && ++shown <= kKeptTabs) {
+      ++id;
+      continue;
+    }
+    if (TabPanes& gone = tabs_[*id]; gone.split) gone.split->deleteLater();
+    tabs_.erase(*id);
+    id = shownOrder_.erase(id);
+  }
+}
+
 WorkspacePaneHost* WorkspacePaneArea::host(const std::string& paneId) const {
-  const auto found = hosts_.find(tabId_ + "/" + paneId);
-  return found == hosts_.end() ? nullptr : found->second.data();
+  const auto own = tabs_.find(tabId_);
+  if (own == tabs_.end()) return nullptr;
+  const auto found = own->second.hosts.find(paneId);
+  return found == own->second.hosts.end() ? nullptr : found->second.data();
 }
 
 bool WorkspacePaneArea::eventFilter(QObject* watched, QEvent* event) {

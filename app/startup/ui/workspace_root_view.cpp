@@ -20,6 +20,7 @@
 #include "shell/window_prefs_store.h"
 #include "search/ui/search_palette_opener.h"
 #include "shell/ui/workspace_command_bindings.h"
+#include "startup/ui/workspace_page_commands.h"
 #include "startup/ui/workspace_screens.h"
 #include "startup/ui/workspace_search.h"
 #include "startup/ui/workspace_sidebar.h"
@@ -51,8 +52,9 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  if (state_->pageActions()) {
+  if (PageActions* actions = state_->pageActions()) {
     commands_.newPage = [this] { scope_.start(newPage(), "workspace_new_page"); };
+    WorkspacePageCommands::bind(commands_, *actions, scope_, this);
   }
   if (given) {
     build(*given);

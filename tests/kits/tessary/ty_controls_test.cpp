@@ -396,6 +396,33 @@ TEST_F(Dialogs, ConfirmAndUnsavedChangesCompleteWithTheirResults) {
   EXPECT_EQ(answers, (std::vector<std::optional<bool>>{true, false, std::nullopt}));
 }
 
+// The title gets all the height it needs above the actions, with or without
+// a message below it, one line or wrapped over two.
+TEST_F(Dialogs, TheTitleIsNeverSqueezedByTheBody) {
+  const QString oneLine = QStringLiteral("Some changes haven’t been saved yet.");
+  const QString wrapped = QStringLiteral("A title long enough to wrap over two lines in a small dialog, and more");
+  for (const auto& [title, message] : std::vector<std::pair<QString, QString>>{
+           {oneLine, QString()}, {wrapped, QString()}, {oneLine, QStringLiteral("The last words are kept.")}}) {
+    auto* d = new TyDialog(title, TyDialogSize::small);
+    if (!message.isEmpty()) d->setMessage(message);
+    d->setShowClose(true);
+    d->setActions({{"Wait", [] {}, TyButtonKind::secondary, false}, {"Quit Anyway", [] {}, TyButtonKind::primary, true}});
+    TyDialog::open(other, d, [](const QVariant&) {});
+    settle();
+    QLabel* label = nullptr;
+    for (QLabel* found : d->findChildren<QLabel*>()) {
+      if (found->text() == title) label = found;
+    }
+    ASSERT_NE(label, nullptr) << title.toStdString();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << title.toStdString();
+    const QRect onSurface(label->mapTo(d, QPoint(0, 0)), label->size());
+    EXPECT_TRUE(d->surfaceGeometry().contains(onSurface)) << title.toStdString();
+    EXPECT_LE(onSurface.bottom(), d->actionButtons()[0]->mapTo(d, QPoint(0, 0)).y()) << title.toStdString();
+    d->closeWithoutResult();
+    settle();
+  }
+}
+
 TEST_F(Dialogs, ProgressPanelCancelsOnceAndEscapeCancelsInsteadOfClosing) {
   int cancels = 0;
   auto handle = TyProgressDialog::show(other, "Exporting", [&] { ++cancels; });

@@ -81,6 +81,10 @@ TyDialog::TyDialog(const QString& title, TyDialogSize size, QWidget* parent) : Q
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setFocusPolicy(Qt::NoFocus);
+  // The surface is sized from its parts (placeSurface): the body takes what
+  // is left under the title, never more at the title's expense, however
+  // little that is (a dialog without a message keeps a small gap).
+  scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   body_ = new QWidget;
   body_->setAutoFillBackground(false);
   bodyLayout_ = new QVBoxLayout(body_);
