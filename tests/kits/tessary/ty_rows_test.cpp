@@ -159,12 +159,13 @@ TEST_F(Rows, ListRowContextMenuOnlyWithItems) {
   // goes back to the row.
   row->setFocus(Qt::TabFocusReason);
   QTest::keyClick(row, Qt::Key_F10, Qt::ShiftModifier);
-  menu = openMenu();
-  ASSERT_NE(menu, nullptr);
+  const QPointer<TyMenuPopup> fromKeys(openMenu());
+  ASSERT_NE(fromKeys, nullptr);
   settle();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   settle();
-  EXPECT_TRUE(menu->isClosed());
+  EXPECT_TRUE(fromKeys.isNull() || fromKeys->isClosed());
+  EXPECT_EQ(openMenu(), nullptr);
   EXPECT_TRUE(row->hasFocus());
   EXPECT_EQ(renamed, 1);
 }
