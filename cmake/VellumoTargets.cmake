@@ -95,7 +95,10 @@ endif()
 #   set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The AddressSanitizer build (tools/build asan) compiles every file on its
 # own, so a file that misses an include it only gets from its batch shows there.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VELLUMO_SANITIZE AND NOT VELLUMO_TSAN)
+# The ThreadSanitizer build batches like the Release build: compiled one by
+# one, with its instrumentation and debug information, it takes hours on a
+# shared machine.
+if(NOT VELLUMO_SANITIZE AND (CMAKE_BUILD_TYPE STREQUAL "Release" OR VELLUMO_TSAN))
   set(_vellumo_unity_default ON)
 else()
   set(_vellumo_unity_default OFF)

@@ -1,14 +1,12 @@
 #include "attachments/attachment_file_store.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
 #include "attachments/attachment_files.h"
-#include "platform/background_pool.h"
+#include "platform/cross_thread_call.h"
 #include "platform/durable_writes.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/hashing_copy.h"
@@ -25,8 +23,8 @@ QCoro::Task<CopiedFile> AttachmentFileStore::copyIn(fs::path source, std::string
   const fs::path working = folders_.subfolder(kTempFolder) / (newId() + ".part");
   const fs::path folder = folders_.subfolder(AttachmentFiles::kFolder);
 
-  auto copying = QtConcurrent::run(&backgroundPool(), [source, working] { return HashingCopy::run(source, working, kMaxBytes); });
-  const HashingCopy::Result copied = co_await copying;
+  auto copying = runInBackground([source, working] { return HashingCopy::run(source, working, kMaxBytes); });
+  const HashingCopy::Result copied = co_await std::move(copying);
   if (copied.outcome == HashingCopy::Outcome::tooLarge) throw AttachmentTooLargeException();
   if (copied.outcome == HashingCopy::Outcome::failed) throw FileSystemError(copied.error, copied.errorCode);
 
@@ -37,7 +35,7 @@ QCoro::Task<CopiedFile> AttachmentFileStore::copyIn(fs::path source, std::string
   const fs::path target = folder / storedName;
   // Off the UI thread: the rename, and the flush that puts the new name on
   // the disk before the row that names it is committed.
-  auto placing = QtConcurrent::run(&backgroundPool(), [working, target, folder]() -> std::pair<const char*, int> {
+  auto placing = runInBackground([working, target, folder]() -> std::pair<const char*, int> {
     std::error_code error;
     if (fs::exists(target, error)) {
       fs::remove(working, error);
@@ -52,7 +50,7 @@ QCoro::Task<CopiedFile> AttachmentFileStore::copyIn(fs::path source, std::string
     if (!durable::syncFolder(folder)) return {"flushing the attachments folder to disk", errno};
     return {nullptr, 0};
   });
-  const std::pair<const char*, int> placed = co_await placing;
+  const std::pair<const char*, int> placed = co_await std::move(placing);
   if (placed.first != nullptr) throw FileSystemError(placed.first, placed.second);
   co_return CopiedFile{std::move(file), target, std::move(hold)};
 }

@@ -1,7 +1,5 @@
 #include "attachments/attachment_importer.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -10,7 +8,7 @@
 #include "attachments/attachment_names_rules.h"
 #include "attachments/image_files.h"
 #include "editor/block_type.h"
-#include "platform/background_pool.h"
+#include "platform/cross_thread_call.h"
 #include "platform/clock.h"
 #include "store/engine/new_id.h"
 #include "store/write/attachment_block_write.h"
@@ -30,8 +28,8 @@ QCoro::Task<StoredAttachment> AttachmentRepository::storeFile(fs::path source, s
   CopiedFile copied = co_await std::move(copying);
   Attachment attachment;
   if (MimeTypes::isImage(mime)) {
-    auto reading = QtConcurrent::run(&backgroundPool(), [stored = copied.path] { return ImageFiles::sizeOf(stored); });
-    const std::optional<QSize> size = co_await reading;
+    auto reading = runInBackground([stored = copied.path] { return ImageFiles::sizeOf(stored); });
+    const std::optional<QSize> size = co_await std::move(reading);
     if (size) {
       attachment.width = size->width();
       attachment.height = size->height();

@@ -1,7 +1,5 @@
 #include "attachments/download_attachment.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <exception>
@@ -13,7 +11,7 @@
 #include "attachments/attachment_names_rules.h"
 #include "attachments/image_files.h"
 #include "diagnostics/diagnostic_log.h"
-#include "platform/background_pool.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/new_id.h"
 #include "store/write/attachment_block_write.h"
 
@@ -60,9 +58,9 @@ QCoro::Task<std::optional<fs::path>> AttachmentThumbnails::thumbnailFor(std::str
     const std::optional<fs::path> target = locations_.thumbPathFor(sha256);
     if (!target) co_return std::nullopt;
     if (isFile(*target)) co_return target;
-    auto making = QtConcurrent::run(
-        &backgroundPool(), [filePath, target = *target, id = newId()] { return writeThumbnail(filePath, target, id); });
-    const bool made = co_await making;
+    auto making = runInBackground(
+        [filePath, target = *target, id = newId()] { return writeThumbnail(filePath, target, id); });
+    const bool made = co_await std::move(making);
     if (made) co_return target;
   } catch (const std::exception&) {
     // No thumbnail: the picture is shown from its file.

@@ -1,18 +1,21 @@
 // HandOverTarget: runs work queued from any thread on the thread it lives on.
 //
-// The work goes through the object's event queue, like a queued call, and
-// the hand-over is marked for ThreadSanitizer (which cannot see Qt's queue),
-// so what the sender wrote before posting is ordered before the work. Work
-// still queued when the object is deleted is dropped unrun.
+// The work waits in a queue of our own under a std::mutex, which
+// ThreadSanitizer sees, so what the sender wrote before posting is ordered
+// before the work. Each post wakes the object through its event queue with a
+// copy of a plain event that Qt makes: the application's event filters look
+// at every event before this object does, and they read nothing the sending
+// thread wrote. Work still queued when the object is deleted is dropped
+// unrun.
 #pragma once
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 
+#include <deque>
 #include <functional>
-
-#include "platform/thread_sanitizer.h"
+#include <mutex>
 
 namespace vellumo {
 
@@ -23,38 +26,36 @@ class HandOverTarget : public QObject {
   // Any thread: queues `work` to run on this object's thread. Whatever
   // `work` throws is the caller's to catch inside it.
   void post(std::function<void()> work) {
-    auto* handed = new Work(std::move(work));
-    VELLUMO_HANDED_OVER(handed);
-    QCoreApplication::postEvent(this, handed);
+    {
+      std::lock_guard lock(mutex_);
+      queued_.push_back(std::move(work));
+    }
+    QCoreApplication::postEvent(this, wakeUp_.clone());
   }
 
  protected:
   bool event(QEvent* event) override {
-    // Before anything reads the event: it was written on the posting thread.
-    VELLUMO_TAKEN_OVER(event);
-    if (event->type() != Work::kind()) return QObject::event(event);
-    static_cast<Work*>(event)->run();
+    if (event->type() != kind()) return QObject::event(event);
+    std::function<void()> work;
+    {
+      std::lock_guard lock(mutex_);
+      if (queued_.empty()) return true;
+      work = std::move(queued_.front());
+      queued_.pop_front();
+    }
+    work();
     return true;
   }
 
  private:
-  class Work : public QEvent {
-   public:
-    explicit Work(std::function<void()> work) : QEvent(kind()), work_(std::move(work)) {}
-    // Deleted unrun when the target goes first, on the thread deleting it.
-    ~Work() override { VELLUMO_TAKEN_OVER(this); }
-    Work(const Work&) = delete;
-    Work& operator=(const Work&) = delete;
+  static QEvent::Type kind() {
+    static const QEvent::Type registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return registered;
+  }
 
-    static Type kind() {
-      static const Type registered = static_cast<Type>(QEvent::registerEventType());
-      return registered;
-    }
-    void run() { work_(); }
-
-   private:
-    std::function<void()> work_;
-  };
+  const QEvent wakeUp_{kind()};
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queued_;
 };
 
 }  // namespace vellumo

@@ -1,9 +1,7 @@
 #include "platform/secure_storage.h"
 
-#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fstream>
 #include <map>
@@ -13,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/diagnostic_log.h"
-#include "platform/background_pool.h"
+#include "platform/cross_thread_call.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -160,15 +158,15 @@ QCoro::Task<SecureStorage::Read> SecureStorage::read(std::string key, FileFallba
       // A value kept in the file on an earlier run without a keychain still
       // counts, for a caller that accepts the file.
       if (fallback == FileFallback::refused) co_return Read{std::nullopt, SecureBackend::keychain};
-      auto reading = QtConcurrent::run(&backgroundPool(), [file, key] { return fileRead(file, key); });
-      std::optional<std::string> kept = co_await reading;
+      auto reading = runInBackground([file, key] { return fileRead(file, key); });
+      std::optional<std::string> kept = co_await std::move(reading);
       const SecureBackend from = kept ? SecureBackend::file : SecureBackend::keychain;
       co_return Read{std::move(kept), from};
     }
   }
   useFallback(fallback);
-  auto reading = QtConcurrent::run(&backgroundPool(), [file, key] { return fileRead(file, key); });
-  std::optional<std::string> value = co_await reading;
+  auto reading = runInBackground([file, key] { return fileRead(file, key); });
+  std::optional<std::string> value = co_await std::move(reading);
   co_return Read{std::move(value), SecureBackend::file};
 }
 
@@ -181,8 +179,8 @@ QCoro::Task<SecureBackend> SecureStorage::write(std::string key, std::string val
   }
   useFallback(fallback);
   const std::filesystem::path file = fallbackFile();
-  auto writing = QtConcurrent::run(&backgroundPool(), [file, key, value] { fileWrite(file, key, value); });
-  co_await writing;
+  auto writing = runInBackground([file, key, value] { fileWrite(file, key, value); });
+  co_await std::move(writing);
   co_return SecureBackend::file;
 }
 
@@ -194,15 +192,15 @@ QCoro::Task<SecureBackend> SecureStorage::remove(std::string key, FileFallback f
     if (answer.status == Status::failed) throw SecureStorageFailure(answer.error);
     if (answer.status != Status::unavailable) {
       if (fallback == FileFallback::allowed) {
-        auto removing = QtConcurrent::run(&backgroundPool(), [file, key] { fileWrite(file, key, std::nullopt); });
-        co_await removing;
+        auto removing = runInBackground([file, key] { fileWrite(file, key, std::nullopt); });
+        co_await std::move(removing);
       }
       co_return SecureBackend::keychain;
     }
   }
   useFallback(fallback);
-  auto removing = QtConcurrent::run(&backgroundPool(), [file, key] { fileWrite(file, key, std::nullopt); });
-  co_await removing;
+  auto removing = runInBackground([file, key] { fileWrite(file, key, std::nullopt); });
+  co_await std::move(removing);
   co_return SecureBackend::file;
 }
 

@@ -66,6 +66,39 @@ TEST(HandOverTargetTest, WorkStillQueuedWhenTheTargetGoesIsDroppedAndReleased) {
   EXPECT_EQ(held.use_count(), 1);
 }
 
+// Looks at every event of the application before its receiver does, as the
+// kits' input filters do.
+class EveryEventFilter : public QObject {
+ public:
+  explicit EveryEventFilter(const QObject* watchedTarget) : target(watchedTarget) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == target && event->type() != QEvent::None) ++seen;
+    return false;
+  }
+  const QObject* target;
+  int seen = 0;
+};
+
+TEST(HandOverTargetTest, ApplicationFiltersThatReadEachEventFirstStillGetWholeWork) {
+  HandOverTarget target;
+  EveryEventFilter filter(&target);
+  QCoreApplication::instance()->installEventFilter(&filter);
+  constexpr int kPosts = 200;
+  int ran = 0;
+  std::thread sender([&] {
+    for (int i = 0; i < kPosts; ++i) {
+      auto value = std::make_shared<int>(i);
+      target.post([&ran, value] { ran += *value >= 0 ? 1 : 0; });
+    }
+  });
+  runEventsUntil([&] { return ran == kPosts; });
+  sender.join();
+  QCoreApplication::processEvents();
+  QCoreApplication::instance()->removeEventFilter(&filter);
+  EXPECT_EQ(ran, kPosts);
+  EXPECT_GE(filter.seen, kPosts);
+}
+
 TEST(HandOverTargetTest, ItsOwnOtherEventsKeepTheirUsualHandling) {
   HandOverTarget target;
   bool called = false;

@@ -4,7 +4,7 @@
 
 namespace vellumo::testing {
 
-ManualClock::ManualClock(TimePoint start) : now_(start) {}
+ManualClock::ManualClock(TimePoint start) : nowMs_(start.time_since_epoch().count()) {}
 
 struct ManualTimerSource::Entry {
   Clock::TimePoint deadline;

@@ -7,7 +7,9 @@
 //   timers.advance(1ms);    // fires, clock reads +500 ms
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,17 +19,19 @@
 
 namespace vellumo::testing {
 
+// Moved by the test's thread and read from any thread, like the clock it
+// stands for (the database worker stamps the rows it writes).
 class ManualClock final : public Clock {
  public:
   // 2026-01-15 12:00:00 UTC unless told otherwise.
   explicit ManualClock(TimePoint start = TimePoint(std::chrono::milliseconds(1768478400000)));
-  TimePoint now() const override { return now_; }
-  void set(TimePoint time) { now_ = time; }
-  void setMs(std::int64_t ms) { now_ = TimePoint(std::chrono::milliseconds(ms)); }
-  void advance(std::chrono::milliseconds by) { now_ += by; }
+  TimePoint now() const override { return TimePoint(std::chrono::milliseconds(nowMs_.load())); }
+  void set(TimePoint time) { nowMs_ = time.time_since_epoch().count(); }
+  void setMs(std::int64_t ms) { nowMs_ = ms; }
+  void advance(std::chrono::milliseconds by) { nowMs_ += by.count(); }
 
  private:
-  TimePoint now_;
+  std::atomic<std::int64_t> nowMs_;
 };
 
 class ManualTimerSource final : public TimerSource {

@@ -1,17 +1,16 @@
 #include "attachments/ui/attachment_picture.h"
 
 #include <QCache>
-#include <QCoroFuture>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
 #include "attachments/image_files.h"
 #include "kits/fenwyk/ui/fw_image_gallery.h"
+#include "platform/cross_thread_call.h"
 
 namespace vellumo {
 namespace {
@@ -30,8 +29,6 @@ QThreadPool& decodePool() {
   }();
   return *pool;
 }
-
-QCoro::Task<QImage> decoded(QFuture<QImage> future) { co_return co_await future; }
 
 int costOf(const QImage& image) { return std::max(1, int(image.sizeInBytes() >> 10)); }
 
@@ -111,8 +108,9 @@ void AttachmentPicture::paintEvent(QPaintEvent*) {
 
 QCoro::Task<void> AttachmentPicture::decode(int width) {
   decoding_ = true;
-  auto decoding = QtConcurrent::run(&decodePool(), [source = source_, width] { return ImageFiles::decodeAtMostWide(source, width); });
-  QImage image = co_await scope_.await([&] { return decoded(decoding); });
+  QImage image = co_await scope_.await([&] {
+    return runOn(decodePool(), [source = source_, width] { return ImageFiles::decodeAtMostWide(source, width); });
+  });
   decoding_ = false;
   if (image.isNull()) {
     failed_ = true;

@@ -1,7 +1,6 @@
 #include "pages/ui/cover_image_picker.h"
 
 #include <QBuffer>
-#include <QCoroFuture>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -11,7 +10,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +22,7 @@
 #include "pages/ui/hint_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "platform/clock.h"
+#include "platform/cross_thread_call.h"
 
 namespace vellumo {
 namespace {
@@ -64,9 +63,6 @@ std::string writeFramed(const QImage& image, QRectF source, QSize output, const 
   }
   return {};
 }
-
-QCoro::Task<QImage> awaitDecoded(QFuture<QImage> future) { co_return co_await future; }
-QCoro::Task<std::string> awaitWritten(QFuture<std::string> future) { co_return co_await future; }
 
 }  // namespace
 
@@ -241,9 +237,8 @@ QCoro::Task<void> CoverImagePicker::pickFile() {
 }
 
 QCoro::Task<void> CoverImagePicker::showFile(std::filesystem::path file) {
-  auto decoding = QtConcurrent::run([file] { return decodePicture(file); });
   // A picture decoded after the picker closed goes with the dropped frame.
-  QImage image = co_await scope_.await([&] { return awaitDecoded(decoding); });
+  QImage image = co_await scope_.await([&] { return runInBackground([file] { return decodePicture(file); }); });
   if (image.isNull()) {
     unreadable_ = true;
   } else {
@@ -271,8 +266,9 @@ QCoro::Task<void> CoverImagePicker::useImage() {
   std::optional<std::filesystem::path> written;
   try {
     if (source.isEmpty()) throw std::runtime_error("the frame shows no part of the picture");
-    auto writing = QtConcurrent::run([image, source, output, target] { return writeFramed(image, source, output, target); });
-    const std::string failure = co_await scope_.await([&] { return awaitWritten(writing); });
+    const std::string failure = co_await scope_.await([&] {
+      return runInBackground([image, source, output, target] { return writeFramed(image, source, output, target); });
+    });
     if (!failure.empty()) throw std::runtime_error(failure);
     written = target;
   } catch (const std::exception&) {

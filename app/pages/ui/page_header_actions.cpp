@@ -1,8 +1,6 @@
 #include "pages/ui/page_header_actions.h"
 
-#include <QCoroFuture>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <exception>
@@ -18,6 +16,7 @@
 #include "pages/ui/color_dialog.h"
 #include "pages/ui/cover_dialog.h"
 #include "pages/ui/page_screen.h"
+#include "platform/cross_thread_call.h"
 #include "store/pages/page_cover_write.h"
 #include "store/write/app_failure.h"
 
@@ -25,8 +24,6 @@ namespace vellumo {
 namespace {
 
 constexpr const char* kPageViewArea = "page_view";
-
-QCoro::Task<QImage> awaitPicture(QFuture<QImage> future) { co_return co_await future; }
 
 // The picker's sources call back into the actions only while they exist.
 QCoro::Task<std::optional<std::filesystem::path>> noFile() { co_return std::nullopt; }
@@ -199,8 +196,9 @@ QCoro::Task<void> PageHeaderActions::loadPicture(std::string uid, int width, std
   if (view) source = view->thumbnailPath ? view->thumbnailPath : view->filePath;
   // Not here (yet), or no row: the placeholder colour stays.
   if (!source) co_return;
-  auto decoding = QtConcurrent::run([file = *source, width] { return ImageFiles::decodeAtMostWide(file, width); });
-  QImage image = co_await scope_.await([&] { return awaitPicture(decoding); });
+  QImage image = co_await scope_.await([&] {
+    return runInBackground([file = *source, width] { return ImageFiles::decodeAtMostWide(file, width); });
+  });
   if (!image.isNull() && loaded) loaded(std::move(image));
 }
 

@@ -21,7 +21,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "store/engine/cross_thread_call.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/database_worker.h"
 #include "store/engine/schema.h"
 #include "store/engine/sql_session.h"

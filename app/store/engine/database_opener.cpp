@@ -9,7 +9,7 @@
 #include "diagnostics/coded_error.h"
 #include "diagnostics/diagnostic_log.h"
 #include "store/engine/app_database.h"
-#include "store/engine/cross_thread_call.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/database_copies.h"
 #include "store/engine/meta_store.h"
 #include "store/engine/schema.h"

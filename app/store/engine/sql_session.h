@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "store/engine/cross_thread_call.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/sql_value.h"
 #include "store/engine/sqlite_connection.h"
 

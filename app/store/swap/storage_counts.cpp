@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "store/engine/cross_thread_call.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/sqlite_connection.h"
 
 namespace vellumo {

@@ -12,7 +12,7 @@
 #include "diagnostics/diagnostic_log.h"
 #include "platform/preference_store.h"
 #include "store/engine/app_database.h"
-#include "store/engine/cross_thread_call.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/new_id.h"
 
 namespace vellumo {

@@ -148,19 +148,24 @@ TEST_F(Rows, ListRowContextMenuOnlyWithItems) {
   menu = openMenu();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(actions(menu->row(0)), QStringList{kPress});
+  // A chosen menu closes and is then torn down: only a guarded pointer may
+  // look at it afterwards.
+  const QPointer<TyMenuPopup> chosen(menu);
   perform(menu->row(0), kPress);
   EXPECT_EQ(renamed, 1);
-  EXPECT_TRUE(menu->isClosed());
+  EXPECT_TRUE(chosen.isNull() || chosen->isClosed());
+  EXPECT_EQ(openMenu(), nullptr);
   // From the keyboard: Shift+F10 opens it, Escape closes it and the focus
   // goes back to the row.
   row->setFocus(Qt::TabFocusReason);
   QTest::keyClick(row, Qt::Key_F10, Qt::ShiftModifier);
-  menu = openMenu();
-  ASSERT_NE(menu, nullptr);
+  const QPointer<TyMenuPopup> fromKeys(openMenu());
+  ASSERT_NE(fromKeys, nullptr);
   settle();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   settle();
-  EXPECT_TRUE(menu->isClosed());
+  EXPECT_TRUE(fromKeys.isNull() || fromKeys->isClosed());
+  EXPECT_EQ(openMenu(), nullptr);
   EXPECT_TRUE(row->hasFocus());
   EXPECT_EQ(renamed, 1);
 }

@@ -1,4 +1,4 @@
-#include "store/engine/cross_thread_call.h"
+#include "platform/cross_thread_call.h"
 
 #include <QRunnable>
 #include <QThreadPool>
@@ -30,10 +30,12 @@ class PoolRunnable : public QRunnable {
 
 }  // namespace
 
-void startOnPool(std::function<void()> runnable) {
+void startOn(QThreadPool& pool, std::function<void()> runnable) {
   auto* handed = new PoolRunnable(std::move(runnable));
   VELLUMO_HANDED_OVER(handed);
-  backgroundPool().start(handed);
+  pool.start(handed);
 }
+
+void startOnPool(std::function<void()> runnable) { startOn(backgroundPool(), std::move(runnable)); }
 
 }  // namespace vellumo

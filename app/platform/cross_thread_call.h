@@ -2,12 +2,10 @@
 //
 // The awaiting coroutine is resumed on its own thread (through its event
 // loop) with the job's result or failure. Used for the database worker and
-// for short-lived background work on other connections.
+// for short-lived background work (file work, other connections).
 #pragma once
 
 #include <QCoroTask>
-#include <QMetaObject>
-#include <QObject>
 
 #include <coroutine>
 #include <exception>
@@ -16,6 +14,9 @@
 #include <optional>
 #include <type_traits>
 #include <vector>
+
+#include "platform/background_pool.h"
+#include "platform/hand_over_target.h"
 
 namespace vellumo {
 
@@ -40,8 +41,9 @@ class CrossThreadCall {
   void await_suspend(std::coroutine_handle<> handle) {
     auto state = state_;
     // Lives on the awaiting thread; deleting it after the resume also drops
-    // the resume if that thread's event loop is gone.
-    auto* home = new QObject();
+    // the resume if that thread's event loop is gone. Its queue orders what
+    // the job wrote before what the awaiter reads after it resumes.
+    auto* home = new HandOverTarget();
     submit_([state, home, handle, job = std::move(job_)]() mutable {
       auto work = std::make_shared<HomeWork>();
       try {
@@ -60,20 +62,17 @@ class CrossThreadCall {
       // a failure, which whoever catches it shares) is always the awaiting
       // thread, never this one after the awaiter has moved on.
       job = nullptr;
-      QMetaObject::invokeMethod(
-          home,
-          [state = std::move(state), home, handle, work = std::move(work)]() {
-            if (!state->error) {
-              try {
-                for (auto& step : *work) step();
-              } catch (...) {
-                state->error = std::current_exception();
-              }
-            }
-            home->deleteLater();
-            handle.resume();
-          },
-          Qt::QueuedConnection);
+      home->post([state = std::move(state), home, handle, work = std::move(work)]() {
+        if (!state->error) {
+          try {
+            for (auto& step : *work) step();
+          } catch (...) {
+            state->error = std::current_exception();
+          }
+        }
+        home->deleteLater();
+        handle.resume();
+      });
     });
   }
 
@@ -92,16 +91,26 @@ class CrossThreadCall {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Hands `runnable` to `pool`.
+void startOn(QThreadPool& pool, std::function<void()> runnable);
 // Hands `runnable` to the program's background pool.
 void startOnPool(std::function<void()> runnable);
+
+// Runs `fn` on `pool` and awaits its result (or its failure, rethrown as
+// it was thrown) on the calling thread, which needs an event loop.
+template <typename F>
+auto runOn(QThreadPool& pool, F fn) -> QCoro::Task<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  CrossThreadCall<R> call([pool = &pool](std::function<void()> runnable) { startOn(*pool, std::move(runnable)); },
+                          [fn = std::move(fn)](HomeWork&) mutable -> R { return fn(); });
+  co_return co_await call;
+}
 
 // Runs `fn` on the background pool and awaits its result: file work that
 // must not block the UI thread (a copy through another connection, a probe).
 template <typename F>
 auto runInBackground(F fn) -> QCoro::Task<std::invoke_result_t<F>> {
-  using R = std::invoke_result_t<F>;
-  CrossThreadCall<R> call(&startOnPool, [fn = std::move(fn)](HomeWork&) mutable -> R { return fn(); });
-  co_return co_await call;
+  return runOn(backgroundPool(), std::move(fn));
 }
 
 }  // namespace vellumo
