@@ -1,12 +1,11 @@
 #include "platform/platform_preferences.h"
 
-#include <QCoroFuture>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
 #include "diagnostics/coded_error.h"
+#include "platform/cross_thread_call.h"
 
 namespace vellumo {
 namespace {
@@ -18,8 +17,7 @@ std::unique_ptr<QSettings> open(const QString& path) {
   return settings;
 }
 
-// What the worker saw of the store; turned into an error on the caller's side,
-// since an exception does not cross the worker's future as itself.
+// What the worker saw of the store; turned into an error on the caller's side.
 enum class StoreStatus { ok, access, format };
 
 StoreStatus statusOf(const QSettings& settings) {
@@ -73,27 +71,26 @@ QSettingsPreferences::QSettingsPreferences(QString path)
 QSettingsPreferences::~QSettingsPreferences() { queue_->waitForDone(); }
 
 QCoro::Task<std::map<std::string, QVariant>> QSettingsPreferences::loadAll() {
-  auto loading = QtConcurrent::run(queue_.get(), [path = path_] { return loadFrom(path); });
-  Loaded loaded = co_await loading;
+  auto loading = runOn(*queue_, [path = path_] { return loadFrom(path); });
+  Loaded loaded = co_await std::move(loading);
   check(loaded.status);
   co_return std::move(loaded.entries);
 }
 
 QCoro::Task<bool> QSettingsPreferences::setString(std::string key, std::string value) {
-  auto writing = QtConcurrent::run(queue_.get(), [path = path_, name = QString::fromStdString(key),
-                                                  text = QString::fromStdString(value)] {
+  auto writing = runOn(*queue_, [path = path_, name = QString::fromStdString(key), text = QString::fromStdString(value)] {
     return writeTo(path, name, text);
   });
-  const StoreStatus status = co_await writing;
+  const StoreStatus status = co_await std::move(writing);
   check(status);
   co_return true;
 }
 
 QCoro::Task<bool> QSettingsPreferences::remove(std::string key) {
-  auto removing = QtConcurrent::run(queue_.get(), [path = path_, name = QString::fromStdString(key)] {
+  auto removing = runOn(*queue_, [path = path_, name = QString::fromStdString(key)] {
     return writeTo(path, name, std::nullopt);
   });
-  const StoreStatus status = co_await removing;
+  const StoreStatus status = co_await std::move(removing);
   check(status);
   co_return true;
 }

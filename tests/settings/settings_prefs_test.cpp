@@ -182,20 +182,22 @@ TEST(QSettingsPreferencesTest, KeepsValuesAcrossInstancesInItsFile) {
 TEST(QSettingsPreferencesTest, WritesLeftRunningLandInCallOrderBeforeTheStoreIsGone) {
   testing::TempFolder temp;
   const QString path = QString::fromStdString((temp / "prefs.ini").string());
-  {
-    QSettingsPreferences store(path);
-    // Started and never awaited, as a write made just before quitting.
-    for (int i = 0; i < 20; ++i) {
-      auto writing = store.setString("vellumo.counter", std::to_string(i));
-      auto other = store.setString("vellumo.other" + std::to_string(i % 3), std::to_string(i));
-    }
-    auto removing = store.remove("vellumo.other0");
+  auto store = std::make_unique<QSettingsPreferences>(path);
+  // Started and not awaited before the store goes, as a write made just
+  // before quitting.
+  std::vector<QCoro::Task<bool>> running;
+  for (int i = 0; i < 20; ++i) {
+    running.push_back(store->setString("vellumo.counter", std::to_string(i)));
+    running.push_back(store->setString("vellumo.other" + std::to_string(i % 3), std::to_string(i)));
   }
+  running.push_back(store->remove("vellumo.other0"));
+  store.reset();
   QSettings reopened(path, QSettings::IniFormat);
   EXPECT_EQ(reopened.value("vellumo.counter").toString(), "19");
   EXPECT_FALSE(reopened.contains("vellumo.other0"));
   EXPECT_EQ(reopened.value("vellumo.other1").toString(), "19");
   EXPECT_EQ(reopened.value("vellumo.other2").toString(), "17");
+  for (auto& task : running) EXPECT_TRUE(awaitTask(std::move(task)));
 }
 
 }  // namespace
