@@ -47,7 +47,9 @@ class EditorDocument {
   // history yet (the screen sets it right after load) it is made outside
   // the history; with history it becomes one more step, so callers change
   // it only when the header itself changes shape (a cover or icon added).
-  void setTopInset(qreal inset);
+  // No edit is reported, and the layout starts again incrementally, down to
+  // `laidOutTo` at once (see LazyRelayout).
+  void setTopInset(qreal inset, qreal laidOutTo = 0);
   qreal topInset() const;
   // Gives the document's own object handlers back their object types (after
   // a view that drew them its own way goes).

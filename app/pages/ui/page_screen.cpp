@@ -347,7 +347,11 @@ void PageScreen::layoutHeader() {
     cover_->raise();
   }
   header_->move(kEditorInsetShare, coverHeight - scrolled);
-  parts_.controller.document().setTopInset(coverHeight + header_->height());
+  const qreal inset = coverHeight + header_->height();
+  if (parts_.controller.document().topInset() != inset) {
+    parts_.controller.document().setTopInset(inset, scrolled + viewport->height());
+    viewport->update();
+  }
   if (toc_ != nullptr) {
     // Collapsed or unfolded, its right edge stays where the bars are.
     toc_->resize(toc_->sizeHint());
