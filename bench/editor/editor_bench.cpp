@@ -57,6 +57,25 @@ void showFirstFrame(QTextEdit& edit) {
   edit.viewport()->repaint();
 }
 
+// The timed work of the benchmarks below stays out of line, so that a
+// profiler (valgrind --toggle-collect) can count it alone.
+[[gnu::noinline]] void openEngine(const std::vector<Block>& blocks, benchmark::State& state, Clocked::time_point start) {
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(blocks);
+  QTextEdit edit;
+  edit.setDocument(&controller.document().document());
+  showFirstFrame(edit);
+  world->totals.record(state, "open " + std::to_string(state.range(0)), true, Clocked::now() - start);
+  edit.setDocument(nullptr);
+}
+
+[[gnu::noinline]] void openBare(const QString& plain, benchmark::State& state, Clocked::time_point start) {
+  QTextEdit edit;
+  edit.setPlainText(plain);
+  showFirstFrame(edit);
+  world->totals.record(state, "open " + std::to_string(state.range(0)), false, Clocked::now() - start);
+}
+
 void BM_OpenPage(benchmark::State& state) {
   const auto blocks = mixedPage(int(state.range(0)));
   const bool engine = state.range(1) != 0;
@@ -64,18 +83,9 @@ void BM_OpenPage(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clocked::now();
     if (engine) {
-      EditorController controller("page", EditorHost{}, world->clock);
-      controller.load(blocks);
-      QTextEdit edit;
-      edit.setDocument(&controller.document().document());
-      showFirstFrame(edit);
-      world->totals.record(state, "open " + std::to_string(state.range(0)), true, Clocked::now() - start);
-      edit.setDocument(nullptr);
+      openEngine(blocks, state, start);
     } else {
-      QTextEdit edit;
-      edit.setPlainText(plain);
-      showFirstFrame(edit);
-      world->totals.record(state, "open " + std::to_string(state.range(0)), false, Clocked::now() - start);
+      openBare(plain, state, start);
     }
   }
 }
@@ -92,6 +102,8 @@ void BM_BuildDocument(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildDocument)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+[[gnu::noinline]] void typeOne(QTextCursor& cursor) { cursor.insertText(QStringLiteral("x")); }
 
 void BM_Keystroke(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -116,7 +128,7 @@ void BM_Keystroke(benchmark::State& state) {
   cursor.setPosition(middle.position() + 3);
   for (auto _ : state) {
     const auto start = Clocked::now();
-    cursor.insertText(QStringLiteral("x"));
+    typeOne(cursor);
     const auto end = engine ? queued : Clocked::now();
     world->totals.record(state, "keystroke " + std::to_string(n), engine, end - start);
     cursor.deletePreviousChar();  // the block keeps its size

@@ -118,6 +118,18 @@ void typeKey(QWidget& target, int key, const QString& text) {
   QCoreApplication::sendEvent(&target, &release);
 }
 
+// Out of line, so that a profiler (valgrind --toggle-collect) can count the
+// keystroke alone.
+[[gnu::noinline]] void typeAndPaint(QTextEdit& edit) {
+  typeKey(edit, Qt::Key_X, QStringLiteral("x"));
+  edit.viewport()->repaint();
+}
+
+[[gnu::noinline]] void scrollFrame(QTextEdit& edit, int value) {
+  edit.verticalScrollBar()->setValue(value);
+  edit.viewport()->repaint();
+}
+
 // range(1): 0 bare, 1 the view, 2 the view with the table of contents.
 void BM_ViewKeystroke(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -136,8 +148,7 @@ void BM_ViewKeystroke(benchmark::State& state) {
   QCoreApplication::processEvents();
   for (auto _ : state) {
     const auto start = Clocked::now();
-    typeKey(*edit, Qt::Key_X, QStringLiteral("x"));
-    edit->viewport()->repaint();
+    typeAndPaint(*edit);
     const auto end = Clocked::now();
     // The bare keystroke is the baseline of both engine rows.
     if (!engine || withToc) world->totals.record(state, "keystroke with toc " + std::to_string(n), engine, end - start);
@@ -166,8 +177,7 @@ void BM_ScrollPaint(benchmark::State& state) {
     int frames = 0;
     for (int value = 0; value <= bar->maximum(); value += kHeight) {
       const auto frameStart = Clocked::now();
-      bar->setValue(value);
-      edit->viewport()->repaint();
+      scrollFrame(*edit, value);
       const double frame = std::chrono::duration<double, std::milli>(Clocked::now() - frameStart).count();
       slowest = std::max(slowest, frame);
       if (pass > 0) slowestLaidOut = std::max(slowestLaidOut, frame);

@@ -277,6 +277,82 @@ TEST_F(PageEditorViewTest, StylesheetIsBuiltOnlyForANewKey) {
   EXPECT_FALSE(controller->document().canUndo());
 }
 
+// The styler makes each format once per stored format and block look: every
+// run of every kind of block is still laid out exactly in the stylesheet's
+// format for it, before and after a theme switch, also where two blocks
+// share a stored format but not a look (a done and an open to-do).
+TEST_F(PageEditorViewTest, EveryRunIsLaidOutInTheStylesheetsFormatForItsBlock) {
+  const char* runs = R"([{"t":"plain "},{"t":"bold","m":["bold"]},{"t":" code","m":["italics","code"]},)"
+                     R"({"t":" marked","m":["hl:yellow"]},{"t":" link","l":"https://example.com"},{"t":" end"}])";
+  const struct {
+    const char* type;
+    const char* props;
+  } rows[] = {
+      {"paragraph", "{}"}, {"heading1", "{}"}, {"heading2", "{}"}, {"heading3", "{}"},
+      {"quote", "{}"},     {"code", "{}"},     {"callout", "{}"},  {"bulleted", "{}"},
+      {"numbered", "{}"},  {"todo", R"({"checked":true})"},       {"todo", R"({"checked":false})"},
+      {"toggle", "{}"},
+  };
+  std::vector<Block> blocks;
+  for (const auto& row : rows) {
+    const std::string uid = "b" + std::to_string(blocks.size());
+    blocks.push_back(withRuns(storedBlock(uid, "a" + std::to_string(10 + blocks.size()), row.type, "", 0, row.props), runs));
+  }
+  open(blocks);
+  const auto expectSheetFormats = [&](const char* when) {
+    const PageStylesheet& sheet = view->stylesheet();
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+      const QTextBlock block = blockAt(i);
+      SCOPED_TRACE(std::string(when) + ": " + rows[i].type + " " + rows[i].props);
+      const BlockStyle style = sheet.blockStyle(block);
+      const auto formats = block.layout()->formats();
+      int at = 0;
+      for (auto it = block.begin(); !it.atEnd(); ++it, ++at) {
+        const QTextFragment fragment = it.fragment();
+        ASSERT_LT(at, formats.size());
+        EXPECT_EQ(formats[at].start, fragment.position() - block.position());
+        EXPECT_EQ(formats[at].length, fragment.length());
+        EXPECT_EQ(formats[at].format, sheet.runFormat(fragment.charFormat(), style));
+      }
+      EXPECT_EQ(at, formats.size());
+    }
+  };
+  expectSheetFormats("light");
+  // The done to-do is struck through, the open one is not.
+  EXPECT_TRUE(blockAt(9).layout()->formats().first().format.fontStrikeOut());
+  EXPECT_FALSE(blockAt(10).layout()->formats().first().format.fontStrikeOut());
+  view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
+  expectSheetFormats("dark");
+  EXPECT_TRUE(batches.empty());
+}
+
+// A theme switch far down a long page keeps the scroll position: the page is
+// laid out again at once only down to what is shown, the rest later.
+TEST_F(PageEditorViewTest, AThemeSwitchFarDownALongPageKeepsItsPlace) {
+  std::vector<Block> blocks;
+  for (int i = 0; i < 3000; ++i) {
+    blocks.push_back(storedBlock("p" + std::to_string(i), "a" + std::to_string(100000 + i), "paragraph",
+                                 "Line " + std::to_string(i) + " of a long page"));
+  }
+  open(blocks);
+  QTextDocument& document = controller->document().document();
+  QScrollBar* bar = view->verticalScrollBar();
+  // A third of the way down: Qt's background passes double in size, and
+  // those that reach the view must not reach the end yet.
+  const int target = int(document.documentLayout()->blockBoundingRect(blockAt(1000)).top());
+  bar->setValue(target);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(bar->value(), target);
+  const int shownBefore = view->cursorForPosition(QPoint(10, 10)).block().blockNumber();
+
+  view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
+  EXPECT_EQ(document.lastBlock().layout()->lineCount(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), target);
+  EXPECT_EQ(view->cursorForPosition(QPoint(10, 10)).block().blockNumber(), shownBefore);
+  EXPECT_TRUE(batches.empty());
+}
+
 // Whether `image` holds a pixel of `color` exactly.
 bool anyPixelIs(const QImage& image, QRgb color) {
   for (int y = 0; y < image.height(); ++y) {

@@ -18,6 +18,7 @@
 #include "pages/page_body_layout.h"
 #include "pages/page_title_rules.h"
 #include "pages/page_view_controller.h"
+#include "pages/ui/page_cover_view.h"
 #include "pages/ui/page_screen.h"
 #include "pages/ui/toc_panel.h"
 #include "store/pages/page_reader.h"
@@ -353,6 +354,48 @@ TEST_F(PageScreenTest, TheHeaderScrollsWithTheBlocksAsOneSurface) {
   EXPECT_DOUBLE_EQ(PageBodyLayout::inset(800, false, false), 88);
   EXPECT_DOUBLE_EQ(PageBodyLayout::inset(1400, true, false), 96);
   EXPECT_DOUBLE_EQ(PageBodyLayout::inset(1400, true, true), 340);
+}
+
+// A cover added while far down a long page: the header grows above the
+// blocks, yet it is no edit (no batch, no undo step, no change reported to
+// the block sync), the view keeps its scroll position, and the page is laid
+// out again down to what is shown, not to its end.
+TEST_F(PageScreenTest, ACoverAddedFarDownALongPageKeepsTheViewAndIsNoEdit) {
+  Page page = makePage("Long");
+  open(page, 3000);
+  QTextDocument& document = controller->document().document();
+  auto* layout = document.documentLayout();
+  QScrollBar* bar = screen->editor().verticalScrollBar();
+  // Laid out down to block 1,500, the view is scrolled there.
+  const int target = int(layout->blockBoundingRect(document.findBlockByNumber(1500)).top());
+  bar->setValue(target);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(bar->value(), target);
+  int batches = 0;
+  auto counting = controller->changes().subscribe([&](const BlockChangeBatch&) { ++batches; });
+  const qreal insetBefore = controller->document().topInset();
+
+  page.cover = "color:#3366CC";
+  screen->setPage(page);
+
+  const qreal inset = controller->document().topInset();
+  // The cover on top, and less room above the title below it.
+  EXPECT_EQ(inset, insetBefore + PageCoverView::kHeight - (PageScreen::kHeaderTop - PageScreen::kHeaderTopBelowCover));
+  EXPECT_EQ(batches, 0);
+  EXPECT_FALSE(controller->document().canUndo());
+  // Not laid out to the end at once: the last block waits for the
+  // background passes, the blocks in view do not.
+  EXPECT_EQ(document.lastBlock().layout()->lineCount(), 0);
+  const QTextBlock shown = screen->editor().cursorForPosition(QPoint(10, 10)).block();
+  EXPECT_GT(shown.blockNumber(), 1400);
+  EXPECT_GT(shown.layout()->lineCount(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), target);
+  // Once laid out, the blocks start below the new header, in order.
+  EXPECT_EQ(layout->blockBoundingRect(document.firstBlock()).top(), inset);
+  EXPECT_GT(layout->blockBoundingRect(document.lastBlock()).top(),
+            layout->blockBoundingRect(document.findBlockByNumber(2998)).top());
+  EXPECT_EQ(batches, 0);
 }
 
 TEST_F(PageScreenTest, EscapeClosesThePreviewThenTheGutterMenuThenDismissesTheToolbar) {

@@ -105,13 +105,36 @@ QTextCharFormat AttributedText::unknownRunFormat(const ordered_json& object) {
   return format;
 }
 
-void AttributedText::insert(QTextCursor& cursor, const BlockText& text) {
+const QTextCharFormat& RunFormats::text(const TextRun& run) {
+  if (run.highlight() || run.link() || !run.extraMarks().empty()) {
+    made_ = AttributedText::formatOf(run);
+    return made_;
+  }
+  const int bits = AttributedText::markBits(run.marks());
+  auto it = byMarks_.find(bits);
+  if (it == byMarks_.end()) it = byMarks_.emplace(bits, AttributedText::formatOf(run)).first;
+  return it->second;
+}
+
+const QTextCharFormat& RunFormats::mention(const std::string& pageUid) {
+  auto it = mentions_.find(pageUid);
+  if (it == mentions_.end()) it = mentions_.emplace(pageUid, AttributedText::mentionFormat(pageUid)).first;
+  return it->second;
+}
+
+void AttributedText::insert(QTextCursor& cursor, const BlockText& text, RunFormats* formats) {
   static const QString object(QChar::ObjectReplacementCharacter);
   for (const auto& run : text.runs()) {
     if (const auto* textRun = std::get_if<TextRun>(&run)) {
-      if (!textRun->text().empty()) insertEscaped(cursor, QString::fromStdString(textRun->text()), formatOf(*textRun));
+      if (textRun->text().empty()) continue;
+      const QString characters = QString::fromStdString(textRun->text());
+      if (formats != nullptr) {
+        insertEscaped(cursor, characters, formats->text(*textRun));
+      } else {
+        insertEscaped(cursor, characters, formatOf(*textRun));
+      }
     } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
-      cursor.insertText(object, mentionFormat(mention->pageUid));
+      cursor.insertText(object, formats != nullptr ? formats->mention(mention->pageUid) : mentionFormat(mention->pageUid));
     } else {
       cursor.insertText(object, unknownRunFormat(std::get<UnknownRun>(run).object));
     }

@@ -13,6 +13,7 @@
 // toDocumentOffset convert between the two within one block.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +28,28 @@
 
 namespace vellumo {
 
+// The formats made while one document is filled: runs with the same marks
+// (and nothing else) and mentions of the same page share one format, built
+// once instead of once per run.
+class RunFormats {
+ public:
+  const QTextCharFormat& text(const TextRun& run);
+  const QTextCharFormat& mention(const std::string& pageUid);
+
+ private:
+  std::map<int, QTextCharFormat> byMarks_;
+  std::map<std::string, QTextCharFormat, std::less<>> mentions_;
+  QTextCharFormat made_;  // a run with a highlight, a link or unknown marks
+};
+
 struct AttributedText {
   static constexpr std::string_view kHighlightId = "vellumo.hl";
   static constexpr std::string_view kUnknownMarkPrefix = "vellumo.unknown.";
   static constexpr std::string_view kLinkId = "link";
 
-  // Inserts `text` at the cursor's position (toAttributedText).
-  static void insert(QTextCursor& cursor, const BlockText& text);
+  // Inserts `text` at the cursor's position (toAttributedText); `formats`,
+  // when given, keeps the formats for the next insertions.
+  static void insert(QTextCursor& cursor, const BlockText& text, RunFormats* formats = nullptr);
   // The runs of `block` from document offset `start` to `end` (default: the
   // block's end), normalised (fromAttributedText).
   static BlockText read(const QTextBlock& block, int start = 0, int end = -1);

@@ -75,16 +75,16 @@ ordered_json BlockNodeFactory::allowedProps(BlockType type, const ordered_json& 
   }
 }
 
-EditorNode BlockNodeFactory::nodeFor(const QString& nodeId, const BlockContent& content) {
+EditorNode BlockNodeFactory::nodeFor(const QString& nodeId, BlockContent content) {
   EditorNode node;
   node.id = nodeId;
   node.indent = content.depth;
   const BlockType type = BlockType::parse(content.type);
   if (auto attribution = attributionOf(type)) {
     node.kind = NodeKind::paragraph;
-    node.text = content.text;
+    node.text = std::move(content.text);
     node.blockType = std::string(*attribution);
-    node.props = objectOrEmpty(content.props);
+    node.props = content.props.is_object() ? std::move(content.props) : ordered_json::object();
     return node;
   }
   switch (type.value()) {
@@ -92,13 +92,13 @@ EditorNode BlockNodeFactory::nodeFor(const QString& nodeId, const BlockContent& 
     case BlockType::numbered:
       node.kind = NodeKind::listItem;
       node.ordered = type == BlockType::numbered;
-      node.text = content.text;
+      node.text = std::move(content.text);
       return node;
     case BlockType::todo: {
       node.kind = NodeKind::task;
       const auto checked = content.props.is_object() ? content.props.find("checked") : content.props.end();
       node.complete = checked != content.props.end() && checked->is_boolean() && checked->get<bool>();
-      node.text = content.text;
+      node.text = std::move(content.text);
       return node;
     }
     case BlockType::divider:

@@ -32,7 +32,7 @@ struct BlockNodeFactory {
   // toggle "collapsed", code "language" and "wrap"; none for other types.
   static nlohmann::ordered_json allowedProps(BlockType type, const nlohmann::ordered_json& props);
 
-  static EditorNode nodeFor(const QString& nodeId, const BlockContent& content);
+  static EditorNode nodeFor(const QString& nodeId, BlockContent content);
   // An empty plain paragraph at `depth`.
   static EditorNode emptyParagraph(const QString& nodeId, int depth);
 };

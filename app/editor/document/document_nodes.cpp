@@ -48,13 +48,16 @@ QTextBlockFormat DocumentNodes::formatOf(const EditorNode& node) {
   return format;
 }
 
-void DocumentNodes::insertContent(QTextCursor& cursor, const EditorNode& node) {
+void DocumentNodes::insertContent(QTextCursor& cursor, const EditorNode& node, RunFormats* formats) {
   if (node.kind == NodeKind::embed) {
-    QTextCharFormat object;
-    object.setObjectType(NodeFormat::kEmbedObject);
+    static const QTextCharFormat object = [] {
+      QTextCharFormat format;
+      format.setObjectType(NodeFormat::kEmbedObject);
+      return format;
+    }();
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
   } else if (node.isTextNode()) {
-    AttributedText::insert(cursor, node.text);
+    AttributedText::insert(cursor, node.text, formats);
   }
 }
 

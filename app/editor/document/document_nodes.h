@@ -6,6 +6,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
+#include "editor/document/attributed_text.h"
 #include "editor/document/editor_node.h"
 
 namespace vellumo {
@@ -15,7 +16,7 @@ struct DocumentNodes {
   static QTextBlockFormat formatOf(const EditorNode& node);
   // Inserts the node's content (its text, or the object character of an
   // embed) at the cursor; the block itself must already carry formatOf.
-  static void insertContent(QTextCursor& cursor, const EditorNode& node);
+  static void insertContent(QTextCursor& cursor, const EditorNode& node, RunFormats* formats = nullptr);
   // The node a block holds. A block without node metadata reads as a
   // paragraph node without "blockType" (or a horizontal rule when it has
   // Qt's rule property).

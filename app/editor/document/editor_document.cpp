@@ -11,6 +11,7 @@
 #include "editor/document/block_geometry.h"
 #include "editor/document/document_nodes.h"
 #include "editor/document/inline_object_handler.h"
+#include "editor/document/lazy_relayout.h"
 #include "editor/document/node_change_tracker.h"
 #include "editor/document/overloaded.h"
 
@@ -43,16 +44,21 @@ void EditorDocument::notify(const DocumentChange& change) {
   if (listener_) listener_(change);
 }
 
-void EditorDocument::setInsets(qreal top, qreal bottom) {
+void EditorDocument::setInsets(qreal top, qreal bottom, qreal laidOutTo) {
   QTextFrame* root = document_->rootFrame();
   QTextFrameFormat format = root->frameFormat();
   if (format.topMargin() == top && format.bottomMargin() == bottom) return;
   format.setTopMargin(top);
   format.setBottomMargin(bottom);
   const bool clean = !canUndo() && !canRedo();
-  if (clean) document_->setUndoRedoEnabled(false);
-  root->setFrameFormat(format);
-  if (clean) document_->setUndoRedoEnabled(true);
+  LazyRelayout::run(
+      *document_,
+      [&] {
+        if (clean) document_->setUndoRedoEnabled(false);
+        root->setFrameFormat(format);
+        if (clean) document_->setUndoRedoEnabled(true);
+      },
+      laidOutTo);
 }
 
 qreal EditorDocument::topInset() const { return document_->rootFrame()->frameFormat().topMargin(); }
@@ -81,14 +87,16 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   // filled.
   cursor.beginEditBlock();
   bool first = true;
+  RunFormats formats;
+  const QTextCharFormat noFormat;
   for (const auto& node : all) {
     if (first) {
       cursor.setBlockFormat(DocumentNodes::formatOf(node));
       first = false;
     } else {
-      cursor.insertBlock(DocumentNodes::formatOf(node), QTextCharFormat());
+      cursor.insertBlock(DocumentNodes::formatOf(node), noFormat);
     }
-    DocumentNodes::insertContent(cursor, node);
+    DocumentNodes::insertContent(cursor, node, &formats);
   }
   cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);

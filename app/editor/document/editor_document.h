@@ -47,8 +47,10 @@ class EditorDocument {
   // undo step: with no history yet (the screen sets it right after load) it
   // is made outside the history; with history it becomes one more step, so
   // callers change it only when the header itself changes shape (a cover
-  // or icon added, the title taking another line).
-  void setInsets(qreal top, qreal bottom);
+  // or icon added, the title taking another line). No edit is reported, and
+  // the layout starts again incrementally, down to `laidOutTo` at once (see
+  // LazyRelayout).
+  void setInsets(qreal top, qreal bottom, qreal laidOutTo = 0);
   qreal topInset() const;
   // Gives the document's own object handlers back their object types (after
   // a view that drew them its own way goes).

@@ -13,9 +13,9 @@ namespace vellumo {
 DocumentBlockSync::DocumentBlockSync(EditorDocument& document, const Clock& clock, std::string pageUid)
     : document_(document), clock_(clock), pageUid_(std::move(pageUid)) {}
 
-void DocumentBlockSync::remember(const QString& nodeId, const BlockDraft& stored) {
+void DocumentBlockSync::remember(const QString& nodeId, BlockDraft stored) {
   sortKeys_[nodeId] = stored.sortKey;
-  known_[nodeId] = Known{stored, std::nullopt};
+  known_[nodeId] = Known{std::move(stored), std::nullopt};
 }
 
 void DocumentBlockSync::rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node) {
@@ -27,7 +27,7 @@ void DocumentBlockSync::rememberApplied(const QString& nodeId, const BlockDraft&
   draft.type = std::move(content.type);
   draft.text = std::move(content.text);
   draft.props = std::move(content.props);
-  remember(nodeId, draft);
+  remember(nodeId, std::move(draft));
 }
 
 std::optional<std::string> DocumentBlockSync::sortKeyOf(const QString& nodeId) const {

@@ -41,7 +41,7 @@ class DocumentBlockSync {
 
   // Records a stored block for node `nodeId` (at load, and for blocks the
   // store already holds): its sort key and its draft.
-  void remember(const QString& nodeId, const BlockDraft& stored);
+  void remember(const QString& nodeId, BlockDraft stored);
   // Records a block that is about to replace or join the document as
   // `node`: what the document will report for it then counts as stored.
   void rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node);

@@ -30,13 +30,15 @@ void EditorController::dispose() {
 void EditorController::load(std::vector<Block> blocks, std::optional<std::string> revealBlockUid) {
   if (loaded_) throw std::logic_error("EditorController::load called twice");
   loaded_ = true;
-  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.sortKey < b.sortKey; });
+  const auto bySortKey = [](const Block& a, const Block& b) { return a.sortKey < b.sortKey; };
+  // The store reads a page's blocks in order already.
+  if (!std::is_sorted(blocks.begin(), blocks.end(), bySortKey)) std::stable_sort(blocks.begin(), blocks.end(), bySortKey);
   std::vector<EditorNode> nodes;
   nodes.reserve(blocks.size());
-  for (const auto& block : blocks) {
+  for (auto& block : blocks) {
     const QString id = QString::fromStdString(block.uid);
     nodes.push_back(BlockNodeFactory::nodeFor(id, BlockContent::fromDraft(block)));
-    sync_.remember(id, block);
+    sync_.remember(id, std::move(block));
   }
   document_.load(nodes);
   document_.onChange([this](const DocumentChange& change) {

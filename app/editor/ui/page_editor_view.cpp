@@ -103,7 +103,7 @@ void PageEditorView::rebuildStylesheet(PageStylesheetKey key) {
   if (key == styler_->stylesheet().key()) return;
   // Every block is styled again, which also sizes mention chips and
   // page-link rows anew (a new revision means new titles).
-  styler_->setStylesheet(PageStylesheet(std::move(key)));
+  styler_->setStylesheet(PageStylesheet(std::move(key)), verticalScrollBar()->value() + viewport()->height());
   ++stylesheetBuilds_;
   applyPalette();
   viewport()->update();

@@ -2,6 +2,8 @@
 
 #include <QTextLayout>
 
+#include "editor/document/lazy_relayout.h"
+
 namespace vellumo {
 
 PageStyler::PageStyler(QTextDocument& document, PageStylesheet stylesheet)
@@ -17,34 +19,49 @@ PageStyler::~PageStyler() {
   }
 }
 
-bool PageStyler::setStylesheet(PageStylesheet stylesheet) {
+bool PageStyler::setStylesheet(PageStylesheet stylesheet, qreal laidOutTo) {
   if (stylesheet.key() == stylesheet_.key()) return false;
   stylesheet_ = std::move(stylesheet);
-  styleAll();
+  runFormats_.clear();
+  styleAll(laidOutTo);
   return true;
+}
+
+const QTextCharFormat& PageStyler::runFormat(const QTextFragment& fragment, const BlockStyle& style,
+                                             const QString& styleKey) const {
+  const std::pair<int, QString> key{fragment.charFormatIndex(), styleKey};
+  auto it = runFormats_.find(key);
+  if (it == runFormats_.end()) it = runFormats_.insert(key, stylesheet_.runFormat(fragment.charFormat(), style));
+  return it.value();
 }
 
 void PageStyler::styleBlock(const QTextBlock& block) const {
   QTextLayout* layout = block.layout();
   if (layout == nullptr) return;
+  const QString styleKey = PageStylesheet::styleKeyOf(block);
   const BlockStyle style = stylesheet_.blockStyle(block);
   const int start = block.position();
   QList<QTextLayout::FormatRange> ranges;
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (!fragment.isValid()) continue;
-    ranges.push_back({fragment.position() - start, fragment.length(), stylesheet_.runFormat(fragment.charFormat(), style)});
+    ranges.push_back({fragment.position() - start, fragment.length(), runFormat(fragment, style, styleKey)});
   }
   layout->setFormats(ranges);
 }
 
-void PageStyler::styleAll() {
+void PageStyler::styleAll(qreal laidOutTo) {
   if (!document_) return;
-  document_->setDefaultFont(stylesheet_.baseFont());
-  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) styleBlock(block);
-  styling_ = true;
-  document_->markContentsDirty(0, document_->characterCount());
-  styling_ = false;
+  QTextDocument& document = *document_;
+  LazyRelayout::run(
+      document,
+      [&] {
+        document.setDefaultFont(stylesheet_.baseFont());
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) styleBlock(block);
+        // Takes up the blocks' new formats while the layout waits.
+        document.markContentsDirty(0, document.characterCount());
+      },
+      laidOutTo);
 }
 
 void PageStyler::onContentsChange(int position, int /*removed*/, int added) {

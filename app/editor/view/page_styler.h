@@ -3,14 +3,18 @@
 // The formats it gives a block are layout formats only (QTextLayout's
 // additional formats, as a highlighter sets them), never part of the
 // document, its undo history or the saved blocks. An edit restyles the
-// blocks it touched; a new stylesheet restyles every block and dirties the
-// layout once, so opening or re-theming a 5,000-block page costs one
-// incremental layout rather than one per block.
+// blocks it touched; a new stylesheet restyles every block and starts Qt's
+// incremental layout again, so opening or re-theming a 5,000-block page lays
+// out its first screen at once and the rest in the background. The formats
+// of one stylesheet are made once per stored format and block look.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTextDocument>
+
+#include <utility>
 
 #include "editor/view/page_stylesheet.h"
 
@@ -27,17 +31,25 @@ class PageStyler final : public QObject {
 
   const PageStylesheet& stylesheet() const { return stylesheet_; }
   // Restyles every block when the key differs; false when it was the same.
-  bool setStylesheet(PageStylesheet stylesheet);
+  // `laidOutTo` as for styleAll.
+  bool setStylesheet(PageStylesheet stylesheet, qreal laidOutTo = 0);
   // Gives the layout's formats of one block again from the stylesheet.
   void styleBlock(const QTextBlock& block) const;
-  // Every block, then one dirtying of the whole layout.
-  void styleAll();
+  // Every block, then the layout starts again incrementally, laying out at
+  // once only the blocks down to `laidOutTo` (the bottom of what is shown).
+  void styleAll(qreal laidOutTo = 0);
 
  private:
   void onContentsChange(int position, int removed, int added);
 
+  // The stylesheet's format for a stored format of the document (by its
+  // index there, which Qt never reuses) in a block look; made on first use.
+  const QTextCharFormat& runFormat(const QTextFragment& fragment, const BlockStyle& style,
+                                   const QString& styleKey) const;
+
   QPointer<QTextDocument> document_;
   PageStylesheet stylesheet_;
+  mutable QHash<std::pair<int, QString>, QTextCharFormat> runFormats_;
   bool styling_ = false;
 };
 

@@ -12,7 +12,14 @@ PageStylesheet::PageStylesheet(PageStylesheetKey key)
     : key_(std::move(key)),
       family_(kits::FwFonts::styleFor(key_.fontFamily).family),
       mono_(kits::FwFonts::monoFamilyName()),
-      base_(fontOf(family_, kBaseSize, QFont::Normal)) {}
+      base_(fontOf(family_, kBaseSize, QFont::Normal)),
+      heading1_(fontOf(family_, kHeading1Size, kHeadingWeight)),
+      heading2_(fontOf(family_, kHeading2Size, kHeadingWeight)),
+      heading3_(fontOf(family_, kHeading3Size, kHeadingWeight)),
+      quote_(base_),
+      code_(fontOf(mono_, kCodeSize, QFont::Normal)) {
+  quote_.setItalic(true);
+}
 
 QFont PageStylesheet::fontOf(const QString& family, double size, int weight) const {
   QFont font(family);
@@ -27,27 +34,43 @@ QColor PageStylesheet::selectionColor() const {
   return color;
 }
 
+namespace {
+
+NodeKind styledKindOf(const QTextBlockFormat& format) {
+  return format.hasProperty(NodeFormat::kKind) ? NodeKind(format.intProperty(NodeFormat::kKind)) : NodeKind::paragraph;
+}
+
+}  // namespace
+
 BlockStyle PageStylesheet::blockStyle(const QTextBlock& block) const {
   const QTextBlockFormat format = block.blockFormat();
-  const auto kind = format.hasProperty(NodeFormat::kKind) ? NodeKind(format.intProperty(NodeFormat::kKind))
-                                                          : NodeKind::paragraph;
+  const NodeKind kind = styledKindOf(format);
   return blockStyleFor(kind, format.stringProperty(NodeFormat::kBlockType),
                        kind == NodeKind::task && format.boolProperty(NodeFormat::kComplete));
+}
+
+QString PageStylesheet::styleKeyOf(const QTextBlock& block) {
+  const QTextBlockFormat format = block.blockFormat();
+  const NodeKind kind = styledKindOf(format);
+  QString key = QString::number(int(kind));
+  if (kind == NodeKind::task) key += format.boolProperty(NodeFormat::kComplete) ? u'x' : u'o';
+  if (kind == NodeKind::paragraph) key += u'|' + format.stringProperty(NodeFormat::kBlockType);
+  return key;
 }
 
 BlockStyle PageStylesheet::blockStyleFor(NodeKind kind, const QString& blockType, bool complete) const {
   BlockStyle style{.font = base_, .color = textColor(), .struck = complete};
   if (kind != NodeKind::paragraph) return style;
   if (blockType == QLatin1String("header1")) {
-    style.font = fontOf(family_, kHeading1Size, kHeadingWeight);
+    style.font = heading1_;
   } else if (blockType == QLatin1String("header2")) {
-    style.font = fontOf(family_, kHeading2Size, kHeadingWeight);
+    style.font = heading2_;
   } else if (blockType == QLatin1String("header3")) {
-    style.font = fontOf(family_, kHeading3Size, kHeadingWeight);
+    style.font = heading3_;
   } else if (blockType == QLatin1String("blockquote")) {
-    style.font.setItalic(true);
+    style.font = quote_;
   } else if (blockType == QLatin1String("code")) {
-    style.font = fontOf(mono_, kCodeSize, QFont::Normal);
+    style.font = code_;
     style.background = mutedSurface();
     style.monospace = true;
   }

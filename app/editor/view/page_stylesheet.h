@@ -55,6 +55,8 @@ class PageStylesheet {
 
   const PageStylesheetKey& key() const { return key_; }
   BlockStyle blockStyle(const QTextBlock& block) const;
+  // Equal for two blocks exactly when blockStyle gives them the same look.
+  static QString styleKeyOf(const QTextBlock& block);
   BlockStyle blockStyleFor(NodeKind kind, const QString& blockType, bool complete = false) const;
   // The format laid over a stored run: its marks, highlight and link drawn
   // on top of the block's style.
@@ -77,6 +79,12 @@ class PageStylesheet {
   QString family_;
   QString mono_;
   QFont base_;
+  // The block fonts other than the base one, made once.
+  QFont heading1_;
+  QFont heading2_;
+  QFont heading3_;
+  QFont quote_;
+  QFont code_;
 };
 
 }  // namespace vellumo

@@ -378,7 +378,11 @@ void PageScreen::layoutHeader() {
     }
   }
   header_->move(kEditorInsetShare, coverHeight - scrolled);
-  parts_.controller.document().setInsets(coverHeight + header_->height(), kBottomSpace);
+  const qreal inset = coverHeight + header_->height();
+  if (parts_.controller.document().topInset() != inset) {
+    parts_.controller.document().setInsets(inset, kBottomSpace, scrolled + viewport->height());
+    viewport->update();
+  }
   if (toc_ != nullptr) {
     // Collapsed or unfolded, its right edge stays where the bars are.
     toc_->resize(toc_->sizeHint());

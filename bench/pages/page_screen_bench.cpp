@@ -1,0 +1,227 @@
+// The page screen over a real database against a bare QTextEdit in the same
+// run: a 5,000-block page with a cover picture and an icon, from asking the
+// open-editor cache for it to its first screen painted. The open is split
+// into load (the blocks read on the database worker, decoded, and the
+// document built), build (the screen with its header and editor), layout
+// (the event loop's first pass once the screen is shown) and paint (the
+// first frame). Bare: the same rows read on a plain connection, the same
+// text given to a QTextEdit by setPlainText, shown, the same pass and frame.
+//
+// VELLUMO_BENCH_BLOCKS (default 5000) sets the size of the page.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextEdit>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "editor/engine/open_editor_cache.h"
+#include "pages/page_view_controller.h"
+#include "pages/page_title_saver.h"
+#include "pages/ui/page_screen.h"
+#include "platform/clock.h"
+#include "platform/timer_source.h"
+#include "store/engine/app_database.h"
+#include "store/engine/sql_session.h"
+#include "store/pages/page_reader.h"
+#include "store/pages/page_repository.h"
+#include "store/pages/rename_page.h"
+#include "store/write/block_store.h"
+#include "store/write/save_blocks.h"
+#include "store/write/store_context.h"
+#include "store/write/sync_change_sink.h"
+#include "store/write/unit_of_work.h"
+
+#include "../editor/mixed_page.h"
+#include "../store/bench_support.h"
+
+namespace {
+
+using namespace vellumo;
+using bench::finish;
+using Clocked = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 900;
+constexpr const char* kCoverUid = "coverpicture";
+
+int pageBlocks() { return bench::sizeFromEnv("VELLUMO_BENCH_BLOCKS", 5000, 50); }
+
+QImage coverPicture() {
+  QImage image(1600, 400, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, 1600, 400);
+  gradient.setColorAt(0, QColor(40, 90, 160));
+  gradient.setColorAt(1, QColor(220, 170, 80));
+  painter.fillRect(image.rect(), gradient);
+  return image;
+}
+
+struct World {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-page-screen";
+  SystemClock& clock = SystemClock::instance();
+  std::unique_ptr<AppDatabase> db;
+  bench::NullSink sink;
+  HlcSource stamps{sink};
+  std::unique_ptr<StoreContext> context;
+  std::unique_ptr<UnitOfWork> unitOfWork;
+  std::unique_ptr<PageRepository> pages;
+  std::unique_ptr<RenamePage> rename;
+  std::unique_ptr<PageReader> reader;
+  std::unique_ptr<SaveBlocks> saver;
+  std::unique_ptr<OpenEditorCache> cache;
+  std::unique_ptr<PageViewController> holder;
+  std::unique_ptr<PageTitleSaver> titleSaver;
+  std::unique_ptr<bench::BareConnection> bare;
+  QImage cover = coverPicture();
+  Page page;
+  QString plain;
+  bench::EngineBareTotals totals;
+
+  World() {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    db = AppDatabase::openInBackground(folder / "db.sqlite");
+    context = std::make_unique<StoreContext>(*db, sink, clock);
+    unitOfWork = std::make_unique<UnitOfWork>(*db);
+    pages = std::make_unique<PageRepository>(*context, stamps, clock);
+    rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
+    reader = std::make_unique<PageReader>(*db);
+    saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
+    page = finish(unitOfWork->runLabelled("pages", [this](SqlSession& s) {
+      return pages->create(s, NewPage{.title = "A long page", .icon = std::string("emoji:\U0001F4D6")});
+    }));
+    page.cover = "att:" + std::string(kCoverUid);
+    finish(db->run([uid = page.uid, cover = *page.cover](SqlSession& s) {
+      s.execute("UPDATE pages SET cover = ? WHERE uid = ?", {cover, uid});
+    }));
+    std::vector<Block> blocks = bench::mixedPage(pageBlocks());
+    for (auto& block : blocks) block.pageUid = page.uid;
+    plain = bench::plainTextOf(blocks);
+    finish(saver->call(BlockChanges{page.uid, std::move(blocks), {}}));
+
+    OpenEditorCache::Services services;
+    services.blocksOf = [this](std::string pageUid) { return reader->blocksOf(std::move(pageUid)); };
+    services.save = [this](BlockChanges changes) -> QCoro::Task<void> {
+      auto saving = saver->call(std::move(changes));
+      co_await std::move(saving);
+    };
+    cache = std::make_unique<OpenEditorCache>(std::move(services), clock, QtTimerSource::instance());
+    holder = std::make_unique<PageViewController>(page, *rename, *reader);
+    titleSaver = std::make_unique<PageTitleSaver>(QtTimerSource::instance(), *holder, *rename, page.uid);
+    bare = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
+  }
+  ~World() {
+    finish(cache->closeAll());
+    titleSaver.reset();
+    holder.reset();
+    cache.reset();
+    bare.reset();
+    finish(db->closeQuietly());
+    std::filesystem::remove_all(folder);
+  }
+
+  // Every column of the page's rows read on the plain connection.
+  [[gnu::noinline]] std::size_t bareRead() {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(bare->handle(), "SELECT * FROM blocks WHERE page_uid = ? ORDER BY sort_key, uid", -1, &st,
+                       nullptr);
+    sqlite3_bind_text(st, 1, page.uid.c_str(), -1, SQLITE_TRANSIENT);
+    std::size_t bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        if (sqlite3_column_text(st, c) != nullptr) bytes += std::size_t(sqlite3_column_bytes(st, c));
+      }
+    }
+    sqlite3_finalize(st);
+    return bytes;
+  }
+};
+std::unique_ptr<World> world;
+
+struct Split {
+  Clocked::time_point start, loaded, built, laidOut, painted;
+};
+
+void record(benchmark::State& state, bool engine, const Split& s) {
+  const std::string size = std::to_string(pageBlocks());
+  auto& totals = world->totals;
+  totals.record(state, "screen " + size + " load", engine, s.loaded - s.start);
+  totals.record(state, "screen " + size + " build", engine, s.built - s.loaded);
+  totals.record(state, "screen " + size + " layout", engine, s.laidOut - s.built);
+  totals.record(state, "screen " + size + " paint", engine, s.painted - s.laidOut);
+  totals.record(state, "screen " + size + " first screen", engine, s.painted - s.start);
+  state.counters["load_ms"] = Ms(s.loaded - s.start).count();
+  state.counters["build_ms"] = Ms(s.built - s.loaded).count();
+  state.counters["layout_ms"] = Ms(s.laidOut - s.built).count();
+  state.counters["paint_ms"] = Ms(s.painted - s.laidOut).count();
+  state.SetIterationTime(std::chrono::duration<double>(s.painted - s.start).count());
+}
+
+
+// The engine's steps stay out of line, so that a profiler (valgrind
+// --toggle-collect) can count each alone.
+[[gnu::noinline]] std::shared_ptr<OpenEditor> loadPage() { return finish(world->cache->open(world->page.uid)); }
+
+[[gnu::noinline]] std::unique_ptr<PageScreen> buildScreen(OpenEditor& editor) {
+  PageScreenParts parts{
+      .controller = *editor.controller, .saveQueue = editor.saveQueue.get(), .titleSaver = *world->titleSaver};
+  parts.loadCover = [](const std::string&, std::function<void(QImage)> loaded) { loaded(world->cover); };
+  return std::make_unique<PageScreen>(world->page, std::move(parts));
+}
+
+[[gnu::noinline]] void layOut(QWidget& widget) {
+  widget.resize(kWidth, kHeight);
+  widget.show();
+  QCoreApplication::processEvents();
+}
+
+[[gnu::noinline]] void paint(QWidget& widget) { widget.repaint(); }
+
+void BM_OpenPageScreen(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  for (auto _ : state) {
+    Split s;
+    s.start = Clocked::now();
+    if (engine) {
+      const std::shared_ptr<OpenEditor> editor = loadPage();
+      s.loaded = Clocked::now();
+      auto screen = buildScreen(*editor);
+      s.built = Clocked::now();
+      layOut(*screen);
+      s.laidOut = Clocked::now();
+      paint(*screen);
+      s.painted = Clocked::now();
+      record(state, true, s);
+      screen.reset();
+      finish(world->cache->closeAll());
+    } else {
+      benchmark::DoNotOptimize(world->bareRead());
+      s.loaded = Clocked::now();
+      QTextEdit edit;
+      edit.setPlainText(world->plain);
+      s.built = Clocked::now();
+      layOut(edit);
+      s.laidOut = Clocked::now();
+      paint(edit);
+      s.painted = Clocked::now();
+      record(state, false, s);
+    }
+  }
+}
+BENCHMARK(BM_OpenPageScreen)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vellumo::bench::runWithTotals(argc, argv, "Page screen against bare QTextEdit, mean per run:", [] {
+    world = std::make_unique<World>();
+    return &world->totals;
+  }, [] { world.reset(); });
+}
