@@ -4,6 +4,7 @@
 #include "store/pages/page_list_queries.h"
 #include "store/pages/page_reader.h"
 #include "store/pages/page_updater.h"
+#include "store/pages/record_page_visit.h"
 #include "store/pages/rename_page.h"
 #include "store/write/app_failure.h"
 
@@ -37,6 +38,10 @@ void PageViewController::onRow(std::optional<Page> row) {
     lastParentUid_.reset();
     setState(PageViewState{.page = Page{.uid = state().page.uid}, .status = PageViewStatus::notFound});
     return;
+  }
+  if (visits_ != nullptr && !visitRecorded_ && !row->trashedAt) {
+    visitRecorded_ = true;
+    scope().start(visits_->call(row->uid), "pages");
   }
   const bool reread = state().status != PageViewStatus::ready || row->parentUid != lastParentUid_;
   lastParentUid_ = row->parentUid;

@@ -5,6 +5,9 @@
 // Made for a page uid with the database to watch, it starts loading and,
 // once started, follows the page's row: ready with each row (the ancestors
 // read again when the parent changed), not found while the row is gone.
+// The first row that is not in the trash records the visit, once per
+// holder: a page opened from the trash counts as visited when it is
+// restored while still shown.
 #pragma once
 
 #include <QCoroTask>
@@ -23,6 +26,7 @@ namespace vellumo {
 class AppDatabase;
 class PageReader;
 class PageUpdater;
+class RecordPageVisit;
 class RenamePage;
 
 enum class PageViewStatus { loading, ready, notFound };
@@ -73,6 +77,8 @@ class PageViewController : public StateHolder<PageViewState> {
   QCoro::Task<void> send(SetPageCoverValue event);
   // Borrowed; must outlive this object.
   void setUpdater(PageUpdater& updater) { updater_ = &updater; }
+  // Borrowed; must outlive this object. Without it no visit is recorded.
+  void setVisits(RecordPageVisit& visits) { visits_ = &visits; }
 
  private:
   void onRow(std::optional<Page> row);
@@ -83,6 +89,8 @@ class PageViewController : public StateHolder<PageViewState> {
   PageReader& reader_;
   AppDatabase* database_ = nullptr;
   PageUpdater* updater_ = nullptr;
+  RecordPageVisit* visits_ = nullptr;
+  bool visitRecorded_ = false;
   WatchSubscription watch_;
   std::optional<std::string> lastParentUid_;
   int ancestorReads_ = 0;

@@ -22,6 +22,7 @@
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/input/block_clipboard.h"
 #include "pages/page_view_controller.h"
 #include "pages/host_page_notices.h"
 #include "pages/move/move_page_controller.h"
@@ -97,6 +98,7 @@
 #include "store/pages/purge_trash.h"
 #include "store/maintenance/remove_attachments.h"
 #include "store/pages/rename_page.h"
+#include "store/pages/record_page_visit.h"
 #include "store/write/save_blocks.h"
 #include "store/collections/schema_purge_store.h"
 #include "store/pages/set_full_width.h"
@@ -223,10 +225,12 @@ std::shared_ptr<PageViewController> pageViewControllerOver(L& services, std::str
   auto database = services.get<AppDatabase>();
   auto rename = services.get<RenamePage>();
   auto updater = services.get<PageUpdater>();
+  auto visits = services.get<RecordPageVisit>();
   auto reader = std::make_shared<PageReader>(*database);
   auto controller = std::make_unique<PageViewController>(std::move(pageUid), *rename, *reader, *database);
   controller->setUpdater(*updater);
-  return holding(std::move(controller), rename, updater, reader, database);
+  controller->setVisits(*visits);
+  return holding(std::move(controller), rename, updater, reader, visits, database);
 }
 
 // The database-bound services of this build, by their names in the reset list.
@@ -417,8 +421,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 1 AppDatabase (L)
   services.registerLazySingleton<AppDatabase>(
       [folders](L&) { return std::shared_ptr<AppDatabase>(AppDatabase::connect(*folders)); });
-  // 2 BlockClipboard (L), 3 CryptoProvider (L), 4 AccountApiClient (L): not
-  // in this build.
+  // 2 BlockClipboard (L): the blocks of the last copy, for every page.
+  services.registerLazySingleton<BlockClipboard>([](L&) { return std::make_shared<BlockClipboard>(); });
+  // 3 CryptoProvider (L), 4 AccountApiClient (L): not in this build.
   // 5 SecureSessionStore (L): not in this build; its secure storage is, for
   // the device id. A missing Secret Service costs one short wait per run.
   services.registerLazySingleton<SecureStorage>([folders, timers, makeKeychain = platform.keychain](L&) {
@@ -622,8 +627,11 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // the caller's session or watch the caller's database.
   factoryOver<PageAncestors>(services);
   factoryOver<SidebarQueries>(services);
-  // 102 PageService (F), 103 RecordPageVisit (F), 104 LoadDataOverview (F):
-  // not in this build.
+  // 102 PageService (F): not in this build.
+  // 103 RecordPageVisit (F): the visit time comes from the page
+  // repository's clock.
+  pageOperations<RecordPageVisit>(services);
+  // 104 LoadDataOverview (F): not in this build.
   // 105 DuplicatePage (F), with the PageDuplicator the template operations
   // see of it: the copy saves its blocks through a SaveBlocks of its own
   // over the same context, unit of work and stamps.

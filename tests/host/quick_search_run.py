@@ -18,8 +18,13 @@ a few lines of text), and the program is closed. On the next start:
   4. A query nothing matches offers to create a page named after it: Enter
      creates and opens it, the sqlite3 tool shows the page, and the query
      leads the recent searches.
+  5. Copy and paste in the editor go through the system clipboard: the
+     selected hit of steps 1 and 3, copied with Ctrl+C, is what xclip reads
+     back; a line with a "[[" mention of another page, selected and copied,
+     reads back with that page's title where the mention stands, and Ctrl+V
+     puts the same block, mention and all, on the next line.
 
-Skipped (exit code 77) when Xvfb, xdotool or sqlite3 is missing or the
+Skipped (exit code 77) when Xvfb, xdotool, xclip or sqlite3 is missing or the
 program has no workspace screen. VELLUMO_TEST_DISPLAY names a running X
 display (with a window manager) to use instead of a fresh Xvfb.
 
@@ -28,6 +33,7 @@ Usage: quick_search_run.py <path to the vellumo program>
 
 import json
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -47,6 +53,22 @@ PAGES = [
 ]
 TARGET = "Allotment"
 NEW_TITLE = "Pumpkins"
+
+
+def clipboard_text(program):
+    """The system clipboard's text, as another program reads it."""
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=program.env,
+                            capture_output=True, text=True, timeout=10)
+    return result.stdout if result.returncode == 0 else None
+
+
+def copied(program, wanted):
+    """Ctrl+C in the editor puts `wanted` on the system clipboard."""
+    program.keys("ctrl+c")
+    try:
+        wait_for(f"{wanted!r} on the clipboard", lambda: clipboard_text(program) == wanted, timeout=5)
+    except RunFailed:
+        raise RunFailed(f"Ctrl+C left {clipboard_text(program)!r} on the clipboard, not {wanted!r}")
 
 
 def window_title(program):
@@ -102,11 +124,13 @@ def line_with_word(run):
     return [row["plain"] for row in rows]
 
 
-def open_and_type_over(program, run, replacement):
-    """Enter on the highlighted row; the page must open with the word selected."""
+def open_and_type_over(program, run, selected, replacement):
+    """Enter on the highlighted row; the page must open with the word
+    `selected` selected, which Ctrl+C copies."""
     program.keys("Return")
     wait_for(f"the window to show {TARGET!r}", lambda: TARGET in window_title(program), timeout=10)
     time.sleep(0.8)  # the reveal runs two frames after the page is shown
+    copied(program, selected)
     program.type(replacement)
     time.sleep(1.0)  # the block save's pause
     if program.close() != 0:
@@ -120,7 +144,7 @@ def open_and_type_over(program, run, replacement):
 def step_open_hit(run):
     program = started(run)
     search_for(program, WORD)
-    open_and_type_over(program, run, WORD.capitalize())
+    open_and_type_over(program, run, WORD, WORD.capitalize())
     stored = run.stored_preference("recent_searches")
     if not stored:
         raise RunFailed("no recent searches were stored")
@@ -135,7 +159,7 @@ def step_recent_after_restart(run):
     time.sleep(1.0)  # the recents load when the palette opens
     program.keys("Return")  # the first row: the newest recent search, run again
     time.sleep(1.5)
-    open_and_type_over(program, run, WORD.upper())
+    open_and_type_over(program, run, WORD.capitalize(), WORD.upper())
 
 
 def step_create_from_query(run):
@@ -154,11 +178,37 @@ def step_create_from_query(run):
         raise RunFailed(f"the recent searches are {recent}, not led by {NEW_TITLE!r}")
 
 
+def step_copy_and_paste_a_mention(run):
+    program = started(run)
+    program.keys("ctrl+n")
+    time.sleep(0.6)
+    program.type("Errands")
+    program.keys("Return")
+    program.type("See [[Balc")
+    time.sleep(1.5)  # the menu's pause and the title search
+    program.keys("Return")  # the highlighted suggestion: the page itself
+    time.sleep(0.5)
+    program.type(" today")
+    program.keys("shift+Home")
+    copied(program, "See Balcony today")
+    program.keys("End", "Return", "ctrl+v")
+    time.sleep(1.5)  # the block save's pause
+    if program.close() != 0:
+        raise RunFailed("closing after the paste did not end cleanly")
+    balcony = run.sql("SELECT uid FROM pages WHERE title = 'Balcony'")[0]["uid"]
+    rows = run.sql("SELECT b.text FROM blocks b JOIN pages p ON p.uid = b.page_uid "
+                   "WHERE p.title = 'Errands' AND b.plain != '' ORDER BY b.sort_key")
+    texts = [row["text"] for row in rows]
+    if len(texts) != 2 or texts[0] != texts[1] or balcony not in texts[0]:
+        raise RunFailed(f"the copied and the pasted line are stored as {texts}, not twice with the mention "
+                        f"of {balcony}")
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    missing = [tool for tool in ("Xvfb", "xdotool", "sqlite3") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "xdotool", "xclip", "sqlite3") if not shutil.which(tool)]
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIPPED
@@ -174,7 +224,8 @@ def main():
             steps = [("pages written", step_write_pages),
                      ("a body word found and opened with the word selected", step_open_hit),
                      ("the query offered as a recent search after a restart", step_recent_after_restart),
-                     ("a page created from a query nothing matches", step_create_from_query)]
+                     ("a page created from a query nothing matches", step_create_from_query),
+                     ("a line with a mention copied and pasted", step_copy_and_paste_a_mention)]
             for name, step in steps:
                 try:
                     step(run)

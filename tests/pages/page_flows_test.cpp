@@ -15,8 +15,10 @@
 #include "store/pages/page_reader.h"
 #include "store/pages/page_updater.h"
 #include "store/pages/purge_trash.h"
+#include "store/pages/record_page_visit.h"
 #include "store/pages/rename_page.h"
 #include "startup/ui_services/ui_action.h"
+#include "support/recording_log_sink.h"
 
 namespace vellumo {
 namespace {
@@ -235,6 +237,71 @@ TEST_F(PageFlowsTest, AFollowedPageKeepsItsPathAndNoticesItGoing) {
   EXPECT_TRUE(holder.state().ancestors.empty());
   EXPECT_EQ(holder.state().page.uid, page.uid);
   EXPECT_EQ(statuses, (std::vector<PageViewStatus>{PageViewStatus::ready, PageViewStatus::notFound}));
+}
+
+// Opening a page's screen keeps the page's last visit: the first row of a
+// screen records it and later rows of the same screen do not, a second
+// screen replaces the time, and a page shown from the trash counts only once
+// it is restored while shown; the recent list follows the visits.
+TEST_F(PageFlowsTest, OpeningAPageRecordsItsLastVisit) {
+  const Page plan = makePage("Plan");
+  const Page old = makePage("Old");
+  PageTrash trash(*pages, *unitOfWork);
+  awaitTask(trash.moveToTrash(old.uid));
+  RecordPageVisit visits(*pages, *unitOfWork);
+  const auto visitOf = [&](const Page& page) {
+    return run([uid = page.uid](SqlSession& s) {
+      const SqlRows rows = s.select("SELECT opened_at FROM page_visits WHERE page_uid = ?", {uid});
+      return rows.empty() ? std::int64_t{-1} : rows.front().integer("opened_at");
+    });
+  };
+  const auto open = [&](const Page& page) {
+    auto holder = std::make_unique<PageViewController>(page.uid, *rename, *reader, *db);
+    holder->setVisits(visits);
+    holder->send(PageViewStarted{});
+    waitUntil([&] { return holder->state().status == PageViewStatus::ready; });
+    return holder;
+  };
+  const auto recentTitles = [&] {
+    std::vector<std::string> titles;
+    for (const Page& page : run([](SqlSession& s) { return RecentPages::recentlyVisited(s, 8); })) {
+      titles.push_back(page.title);
+    }
+    return titles;
+  };
+
+  const std::int64_t firstOpened = clock.nowMs();
+  const auto planScreen = open(plan);
+  waitUntil([&] { return visitOf(plan) == firstOpened; });
+  clock.advance(1min);
+  awaitTask(rename->call("Plan B", plan.uid));
+  waitUntil([&] { return planScreen->state().page.title == "Plan B"; });
+  EXPECT_EQ(visitOf(plan), firstOpened);
+
+  const auto planAgain = open(plan);
+  waitUntil([&] { return visitOf(plan) == clock.nowMs(); });
+  EXPECT_EQ(count("SELECT count(*) AS n FROM page_visits"), 1);
+
+  const auto oldScreen = open(old);
+  EXPECT_EQ(visitOf(old), -1);
+  EXPECT_EQ(recentTitles(), std::vector<std::string>{"Plan B"});
+  clock.advance(1min);
+  awaitTask(trash.call(old.uid));
+  waitUntil([&] { return visitOf(old) == clock.nowMs(); });
+  EXPECT_EQ(recentTitles(), (std::vector<std::string>{"Old", "Plan B"}));
+}
+
+// A visit that cannot be stored is logged under "pages" and goes no
+// further.
+TEST_F(PageFlowsTest, AVisitThatCannotBeStoredIsOnlyLogged) {
+  const Page page = makePage("Plan");
+  sql("DROP TABLE page_visits");
+  testing::LogCapture captured;
+  RecordPageVisit visits(*pages, *unitOfWork);
+  EXPECT_NO_THROW(awaitTask(visits.call(page.uid)));
+  const std::vector<std::string> entries = captured.entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.front().substr(0, 6), "pages/");
 }
 
 // The header's writes: an icon and a cover are stored and shown, none

@@ -1,10 +1,12 @@
 // The page screen as a workspace pane shows it, over a real database: the
 // page and its blocks, typing that reaches the stored rows, a reveal
 // without a new editor, the view of a page that is gone, the toolbar in
-// its header, focus requests, and the set of open tables of contents.
+// its header, focus requests, the set of open tables of contents, and copy
+// and paste through the system clipboard.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include "editor/document/document_nodes.h"
+#include "editor/input/block_clipboard.h"
 #include "editor/inline_content.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_header_bar.h"
@@ -131,6 +134,35 @@ TEST_F(PagePaneTest, MentionsShowTheLinkedTitlesAndTheTextFollowsTheSizeSettings
     awaitTask(cache->closeAll());
   }
   EXPECT_EQ(normalPixels, 16);
+}
+
+// The pane's editor copies to the system clipboard, where other programs
+// read plain text, and pastes what it copied back as the same blocks.
+TEST_F(PagePaneTest, CopyAndPasteInTheEditorGoThroughTheSystemClipboard) {
+  const Page page = makePage("Garden");
+  body(page, {"Plant the tulips", "Water the roses"});
+  auto pieces = deps(page.uid);
+  pieces.blocks = std::make_shared<BlockClipboard>();
+  panes.push_back(std::make_unique<PagePane>(std::move(pieces), PagePaneHooks{}, PagePaneRequest{.pageUid = page.uid},
+                                             PaneToolbar{}));
+  PagePane& pane = *panes.back();
+  pane.show();
+  waitForBody(pane);
+  settle();
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QWidget& editor = pane.screen()->editor();
+  pane.screen()->placeCaretInFirstText();
+  QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Plant the tulips\nWater the roses");
+
+  QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(&editor, Qt::Key_Return);
+  QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+  timers.advance(2s);
+  waitUntil([&] { return storedTexts(page.uid).size() == 4; });
+  EXPECT_EQ(storedTexts(page.uid),
+            (std::vector<std::string>{"Plant the tulips", "Water the roses", "Plant the tulips", "Water the roses"}));
 }
 
 TEST_F(PagePaneTest, ARouteWithABlockRevealsItInTheSameEditor) {

@@ -33,6 +33,7 @@
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/input/block_clipboard.h"
 #include "pages/page_view_controller.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
@@ -100,6 +101,7 @@
 #include "store/pages/purge_trash.h"
 #include "store/maintenance/remove_attachments.h"
 #include "store/pages/rename_page.h"
+#include "store/pages/record_page_visit.h"
 #include "store/write/save_blocks.h"
 #include "store/pages/set_full_width.h"
 #include "store/write/store_context.h"
@@ -174,6 +176,7 @@ const Listed kUiModule = {
 };
 const Listed kDataModuleToTelemetry = {
     {typeid(AppDatabase), Kind::lazySingleton},            // 1
+    {typeid(BlockClipboard), Kind::lazySingleton},         // 2
     {typeid(SecureStorage), Kind::lazySingleton},          // 5 SecureSessionStore's storage
     {typeid(AppFolders), Kind::lazySingleton},             // 7
     {typeid(SystemChannel), Kind::lazySingleton},          // 8
@@ -233,6 +236,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(PurgeTrash), Kind::factory},                  // 98
     {typeid(PageAncestors), Kind::factory},               // 100
     {typeid(SidebarQueries), Kind::factory},              // 101
+    {typeid(RecordPageVisit), Kind::factory},             // 103
     {typeid(DuplicatePage), Kind::factory},               // 105
     {typeid(PageDuplicator), Kind::factory},              // 105 its template side
     {typeid(DatabaseMaintenance), Kind::factory},         // 108
@@ -313,8 +317,8 @@ TEST_F(ServiceRegistryTest, ThePageActionsMoveAPageThroughTheRegisteredStoreAndT
 }
 
 // A page screen's services from the container: one cache for every pane,
-// and a view holder made for the uid that follows that page's row and
-// writes its header values.
+// and a view holder made for the uid that follows that page's row, records
+// the visit the recent lists read, and writes its header values.
 TEST_F(ServiceRegistryTest, ThePageScreenServicesOpenAndFollowARegisteredPage) {
   registerModules();
   ASSERT_TRUE(awaitTask(services.get<DatabaseOpener>()->call()).ready);
@@ -329,6 +333,15 @@ TEST_F(ServiceRegistryTest, ThePageScreenServicesOpenAndFollowARegisteredPage) {
   while (view->state().status == PageViewStatus::loading && waited.elapsed() < 10000) QCoreApplication::processEvents();
   EXPECT_EQ(view->state().status, PageViewStatus::ready);
   EXPECT_EQ(view->state().page.uid, page.uid);
+  const auto visitedAt = [&] {
+    return awaitTask(services.get<AppDatabase>()->run([uid = page.uid](SqlSession& s) {
+      const auto rows = s.select("SELECT opened_at FROM page_visits WHERE page_uid = ?", {uid});
+      return rows.empty() ? std::int64_t{-1} : rows.front().integer("opened_at");
+    }));
+  };
+  waited.restart();
+  while (visitedAt() < 0 && waited.elapsed() < 10000) QCoreApplication::processEvents();
+  EXPECT_EQ(visitedAt(), clock.nowMs());
   awaitTask(view->send(SetPageIcon{"📒"}));
   EXPECT_EQ(view->state().page.icon, std::optional<std::string>("📒"));
   EXPECT_EQ(view->state().errors, 0);
@@ -363,8 +376,8 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   expectResolves<AttachmentFiles, LoadBacklinks, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
                  EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
                  CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,
-                 PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, DuplicatePage, PageDuplicator, DatabaseMaintenance,
-                 PagePreviewText, EntryFromTemplate, AddCollectionEntry>(services);
+                 PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, RecordPageVisit, DuplicatePage, PageDuplicator,
+                 DatabaseMaintenance, PagePreviewText, EntryFromTemplate, AddCollectionEntry>(services);
   // The page operations share the one repository.
   EXPECT_NE(services.get<CreatePage>(), services.get<CreatePage>());
   EXPECT_EQ(services.get<PageRepository>(), services.get<PageRepository>());

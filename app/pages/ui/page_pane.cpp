@@ -14,6 +14,7 @@
 #include "attachments/ui/attachment_block_view.h"
 #include "attachments/ui/qt_file_panels.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/input/system_clipboard.h"
 #include "editor/input/suggestions/page_suggestions.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
@@ -46,6 +47,17 @@ QCoro::Task<bool> loadPageTitles(std::shared_ptr<OpenEditorCache> cache, std::we
   auto held = editor.lock();
   if (!held) co_return false;
   co_return co_await cache->loadLinkedPages(std::move(held), std::move(uids));
+}
+
+// The title a mention of `uid` shows: unknown pages are untitled, known but
+// gone or trashed ones have none.
+BlockClipboard::TitleLookup linkedTitleOf(std::weak_ptr<OpenEditor> open) {
+  return [open = std::move(open)](const std::string& uid) -> std::optional<std::string> {
+    const auto held = open.lock();
+    if (!held) return std::string();
+    const auto it = held->linkedPages.find(uid);
+    return it == held->linkedPages.end() ? std::optional<std::string>(std::string()) : it->second;
+  };
 }
 
 QCoro::Task<bool> flushEditor(std::weak_ptr<OpenEditor> editor) {
@@ -334,6 +346,9 @@ void PagePane::buildScreen() {
   const Page& page = deps_.view->state().page;
   titleSaver_ = std::make_unique<PageTitleSaver>(*deps_.timers, *deps_.view, *deps_.rename, page.uid);
   titleSaver_->holdWhileSaving(deps_.rename);
+  // Copy puts the selection's plain text on the system clipboard and keeps
+  // its blocks for a paste inside the app; paste reads the text back.
+  if (deps_.blocks) SystemClipboard::connect(controller.host(), *deps_.blocks, linkedTitleOf(editor_->openEditor()));
   PageScreenParts parts{.controller = controller,
                         .saveQueue = editor_->openEditor()->saveQueue.get(),
                         .titleSaver = *titleSaver_};
@@ -434,13 +449,7 @@ void PagePane::buildScreen() {
 
 void PagePane::fillMentionCallbacks(PageEditorCallbacks& callbacks) {
   std::weak_ptr<OpenEditor> open = editor_->openEditor();
-  // Unknown pages are untitled; known but gone or trashed ones are missing.
-  callbacks.titleOf = [open](const std::string& uid) -> std::optional<std::string> {
-    const auto held = open.lock();
-    if (!held) return std::string();
-    const auto it = held->linkedPages.find(uid);
-    return it == held->linkedPages.end() ? std::optional<std::string>(std::string()) : it->second;
-  };
+  callbacks.titleOf = linkedTitleOf(open);
   callbacks.loadLinkedPages = [cache = deps_.cache, open](std::vector<std::string> uids) {
     return loadPageTitles(cache, open, std::move(uids));
   };

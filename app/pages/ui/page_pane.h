@@ -36,6 +36,7 @@ class QUrl;
 namespace vellumo {
 
 class AttachmentArrivals;
+class BlockClipboard;
 class CreatePage;
 class FilePanels;
 class PageCoverWrite;
@@ -119,6 +120,10 @@ struct PagePaneDeps {
   std::shared_ptr<AttachmentArrivals> arrivals;
   // A mentioned page's preview card (none: the card stays empty).
   std::shared_ptr<PagePreviewText> previews;
+  // The application's one block clipboard, which the page's editor copies
+  // to and pastes from through the system clipboard (none: copy and paste
+  // of text do nothing). It outlives the open editors it is handed to.
+  std::shared_ptr<BlockClipboard> blocks;
   // The colour lists of the app settings, "#RRGGBB" each, and their
   // writers (none: the highlight offers only the current colour).
   std::function<std::vector<std::string>()> recentColors;

@@ -4,6 +4,7 @@
 #include "attachments/set_page_cover.h"
 #include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/input/block_clipboard.h"
 #include "editor/input/suggestions/page_suggestions.h"
 #include "pages/ui/page_pane.h"
 #include "platform/clock.h"
@@ -60,6 +61,7 @@ PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& 
   deps.setCover = services.get<SetPageCover>();
   deps.coverWrite = services.get<PageCoverWrite>();
   if (services.isRegistered<PagePreviewText>()) deps.previews = services.get<PagePreviewText>();
+  if (services.isRegistered<BlockClipboard>()) deps.blocks = services.get<BlockClipboard>();
   if (services.isRegistered<UrlOpener>()) {
     deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
   }
