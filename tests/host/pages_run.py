@@ -34,23 +34,10 @@ import time
 from pathlib import Path
 
 SKIPPED = 77
-BUS_MARK = "VELLUMO_PAGES_RUN_BUS"
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-
-def relaunch_on_own_bus():
-    """Runs this script again inside a session bus of its own."""
-    if os.environ.get(BUS_MARK):
-        return None
-    if not shutil.which("dbus-run-session"):
-        print("skipped: dbus-run-session not installed")
-        return SKIPPED
-    os.environ[BUS_MARK] = "1"
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-    return None
-
-
+import newcomer_run  # noqa: E402
 from newcomer_run import Program, Run, RunFailed, test_display, wait_for  # noqa: E402
 
 ScreenReader = None
@@ -273,14 +260,13 @@ def main():
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIPPED
-    relaunched = relaunch_on_own_bus()
-    if relaunched is not None:
-        return relaunched
+    # Again under the interpreter that holds the AT-SPI bindings, on a
+    # session bus of its own.
+    newcomer_run.relaunch_for_screen_reader()
     global ScreenReader
-    try:
-        from screen_reader import ScreenReader
-    except ImportError:
-        print("skipped: the AT-SPI bindings (pyatspi) are not installed for this python")
+    ScreenReader = newcomer_run.ScreenReader
+    if ScreenReader is None:
+        print("skipped: no AT-SPI bindings (pyatspi) or no dbus-run-session")
         return SKIPPED
     display = test_display()
     shots = os.environ.get("VELLUMO_SHOT_DIR")

@@ -41,7 +41,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace,  # noqa: E402
-                          test_display, wait_for)
+                          test_display, type_lines, wait_for)
 
 # The word sits in the middle of the third line of one page only; the other
 # pages share the rest of its words, so only the word itself finds it.
@@ -90,12 +90,7 @@ def new_page(program, title, lines):
     time.sleep(0.6)
     program.type(title)
     program.keys("Return")
-    for line in lines:
-        text, newline = (line[:-1], True) if line.endswith("\n") else (line, False)
-        if text:
-            program.type(text)
-        if newline:
-            program.keys("Return")
+    type_lines(program, lines)
 
 
 def search_for(program, text):
