@@ -276,13 +276,15 @@ bool PageEditorView::handleClick(const QPointF& point, Qt::KeyboardModifiers mod
   return false;
 }
 
-bool PageEditorView::clickedMention(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers) {
+std::optional<PageEditorView::MentionChipHit> PageEditorView::mentionChipAt(const QPoint& viewportPoint,
+                                                                            qreal margin) const {
   const QTextCursor at = cursorForPosition(viewportPoint);
   const QTextBlock block = at.block();
   const QTextLayout* layout = block.layout();
-  if (layout == nullptr) return false;
+  if (layout == nullptr || !DocumentNodes::isTextBlock(block)) return std::nullopt;
   const QPointF point = toDocument(viewportPoint);
-  for (int offset : {at.position() - block.position(), at.position() - block.position() - 1}) {
+  const int p = at.position() - block.position();
+  for (int offset : {p, p - 1}) {
     if (offset < 0 || offset >= block.length() - 1) continue;
     QTextCursor probe(block);
     probe.setPosition(block.position() + offset + 1);
@@ -292,19 +294,22 @@ bool PageEditorView::clickedMention(const QPoint& viewportPoint, Qt::KeyboardMod
     if (!line.isValid()) continue;
     const qreal x1 = line.cursorToX(offset);
     const qreal x2 = line.cursorToX(offset + 1);
-    QRectF chip = QRectF(QPointF(std::min(x1, x2), line.y()), QPointF(std::max(x1, x2), line.y() + line.height()))
-                      .translated(layout->position());
-    if (chip.width() <= 2 * kMentionEdge) continue;
-    chip.adjust(kMentionEdge, kMentionEdge, -kMentionEdge, -kMentionEdge);
+    const QRectF chip = QRectF(QPointF(std::min(x1, x2), line.y()), QPointF(std::max(x1, x2), line.y() + line.height()))
+                            .translated(layout->position())
+                            .adjusted(-margin, -margin, margin, margin);
+    if (chip.width() <= 0 || chip.height() <= 0) continue;
     if (point.x() >= chip.left() && point.x() < chip.right() && point.y() >= chip.top() && point.y() < chip.bottom()) {
-      if (callbacks_.openPage) {
-        callbacks_.openPage(format.stringProperty(NodeFormat::kMentionUid).toStdString(),
-                            EditorKeyTable::isPrimary(modifiers));
-      }
-      return true;
+      return MentionChipHit{block, offset, format.stringProperty(NodeFormat::kMentionUid).toStdString()};
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+bool PageEditorView::clickedMention(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers) {
+  const std::optional<MentionChipHit> hit = mentionChipAt(viewportPoint, -kMentionEdge);
+  if (!hit) return false;
+  if (callbacks_.openPage) callbacks_.openPage(hit->pageUid, EditorKeyTable::isPrimary(modifiers));
+  return true;
 }
 
 bool PageEditorView::clickedLink(const QPoint& viewportPoint, Qt::KeyboardModifiers modifiers) {

@@ -10,7 +10,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QVariantAnimation>
 
@@ -58,6 +60,16 @@ class PageEditorView final : public QTextEdit {
   // Space left and right of the viewport (the page screen's inset), outside
   // the document.
   void setViewportInsets(int side) { setViewportMargins(side, 0, side, 0); }
+
+  // The mention chip under a viewport point: its block, its offset in the
+  // block and the page it names. The chip's rectangle is grown by `margin`
+  // on each side first (a negative margin keeps the point that far inside).
+  struct MentionChipHit {
+    QTextBlock block;
+    int offset = 0;
+    std::string pageUid;
+  };
+  std::optional<MentionChipHit> mentionChipAt(const QPoint& viewportPoint, qreal margin) const;
   // How often the stylesheet was built (the view's first build counts).
   int stylesheetBuilds() const { return stylesheetBuilds_; }
   // The "/" and "[[" menus that follow the typed query.

@@ -3,16 +3,13 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <exception>
 
 #include "diagnostics/diagnostic_log.h"
 #include "editor/document/document_nodes.h"
-#include "editor/document/node_format.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_context_menu.h"
@@ -60,32 +57,9 @@ MentionHover::~MentionHover() {
 }
 
 std::optional<MentionReference> MentionHover::mentionAt(PageEditorView& editor, QPoint viewportPoint) {
-  const QTextCursor at = editor.cursorForPosition(viewportPoint);
-  const QTextBlock block = at.block();
-  const QTextLayout* layout = block.layout();
-  if (layout == nullptr || !DocumentNodes::isTextBlock(block)) return std::nullopt;
-  const QPointF point =
-      QPointF(viewportPoint) + QPointF(editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value());
-  const int p = at.position() - block.position();
-  for (int offset : {p, p - 1}) {
-    if (offset < 0 || offset >= block.length() - 1) continue;
-    QTextCursor probe(block);
-    probe.setPosition(block.position() + offset + 1);
-    const QTextCharFormat format = probe.charFormat();
-    if (format.objectType() != NodeFormat::kMentionObject) continue;
-    const QTextLine line = layout->lineForTextPosition(offset);
-    if (!line.isValid()) continue;
-    const qreal x1 = line.cursorToX(offset);
-    const qreal x2 = line.cursorToX(offset + 1);
-    const QRectF chip = QRectF(QPointF(std::min(x1, x2), line.y()), QPointF(std::max(x1, x2), line.y() + line.height()))
-                            .translated(layout->position())
-                            .adjusted(-kHitSlop, -kHitSlop, kHitSlop, kHitSlop);
-    if (point.x() >= chip.left() && point.x() < chip.right() && point.y() >= chip.top() && point.y() < chip.bottom()) {
-      return MentionReference{DocumentNodes::idOf(block), offset,
-                              format.stringProperty(NodeFormat::kMentionUid).toStdString()};
-    }
-  }
-  return std::nullopt;
+  const auto hit = editor.mentionChipAt(viewportPoint, kHitSlop);
+  if (!hit) return std::nullopt;
+  return MentionReference{DocumentNodes::idOf(hit->block), hit->offset, hit->pageUid};
 }
 
 bool MentionHover::eventFilter(QObject* watched, QEvent* event) {
