@@ -5,7 +5,9 @@
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 i=0
-while [ $i -lt 100 ]; do
+# A loaded machine can take many seconds to start the manager; a window
+# mapped before it manages the display is never framed.
+while [ $i -lt 300 ]; do
   if command -v xprop >/dev/null 2>&1; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   elif [ $i -ge 10 ]; then
