@@ -210,6 +210,9 @@ TEST_F(DocumentBlockSyncTest, AMoveFarDownTouchesOnlyItsTwoPlacesInOneStep) {
   EXPECT_EQ(takeBatches(), std::vector<std::string>{"U b5 paragraph 0 " + between("a004", "a006") +
                                                     R"( [{"t":"block 5"}])"});
   EXPECT_FALSE(controller->document().canUndo());
+  controller->handleIntent(RedoIntent{});
+  EXPECT_EQ(DocumentNodes::idOf(controller->document().blockAt(55)), "b5");
+  EXPECT_EQ(controller->document().nodeCount(), 60);
 }
 
 TEST_F(DocumentBlockSyncTest, SortKeyRepairKeepsOrderedKeysAndReplacesTheRest) {
