@@ -183,6 +183,38 @@ TEST_F(DocumentBlockSyncTest, MovingABlockRewritesOnlyThatBlocksKey) {
   }
 }
 
+TEST_F(DocumentBlockSyncTest, AMoveFarDownTouchesOnlyItsTwoPlacesInOneStep) {
+  // Qt lays out again whatever lies between the first and the last place
+  // one edit touched: a far move must reach it as two small edits.
+  std::vector<Block> blocks;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string n = std::to_string(i);
+    blocks.push_back(storedBlock("b" + n, "a" + std::string(3 - n.size(), '0') + n, "paragraph", "block " + n));
+  }
+  load(blocks);
+  const auto before = drafts();
+  QTextDocument& document = controller->document().document();
+  std::vector<std::pair<int, int>> touched;  // first and last block number of each edit
+  QObject::connect(&document, &QTextDocument::contentsChange, [&](int position, int, int added) {
+    touched.emplace_back(document.findBlock(position).blockNumber(), document.findBlock(position + added).blockNumber());
+  });
+  controller->handleIntent(MoveBlockToIntent{"b5", 55});
+  EXPECT_EQ(DocumentNodes::idOf(controller->document().blockAt(55)), "b5");
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U b5 paragraph 0 " + between("a056", "a057") +
+                                                    R"( [{"t":"block 5"}])"});
+  ASSERT_FALSE(touched.empty());
+  for (const auto& [first, last] : touched) EXPECT_LE(last - first, 2) << first << ".." << last;
+  touched.clear();
+  // One undo step brings the block back to its place and key.
+  undoAndCompare(before);
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"U b5 paragraph 0 " + between("a004", "a006") +
+                                                    R"( [{"t":"block 5"}])"});
+  EXPECT_FALSE(controller->document().canUndo());
+  controller->handleIntent(RedoIntent{});
+  EXPECT_EQ(DocumentNodes::idOf(controller->document().blockAt(55)), "b5");
+  EXPECT_EQ(controller->document().nodeCount(), 60);
+}
+
 TEST_F(DocumentBlockSyncTest, SortKeyRepairKeepsOrderedKeysAndReplacesTheRest) {
   // Equal neighbours: the first gets a key below the shared one.
   load({storedBlock("b1", "a1", "paragraph", "one"), storedBlock("b2", "a3", "paragraph", "two"),

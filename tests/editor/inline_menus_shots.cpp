@@ -1,7 +1,8 @@
 // Pictures of the page editor's inline menus for looking at (not a test):
 // the slash menu under "/" and filtered by "head", and the page-link menu
 // for an empty query and for "Pla", the selection toolbar and its link
-// popover, in the light and dark default themes,
+// popover, the block menu of a code block with its Language submenu
+// (taller than the window: it scrolls), in the light and dark default themes,
 // saved into the folder given as the first argument.
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -9,10 +10,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include "editor/document/document_nodes.h"
+#include "editor/ui/block_options_menu.h"
 #include "editor/ui/page_editor_view.h"
 #include "editor/ui/selection_toolbar.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
+#include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_menu_popup.h"
 #include "platform/clock.h"
 
 using namespace vellumo;
@@ -54,7 +59,7 @@ QCoro::Task<std::vector<PageSuggestion>> inlineShotPages(QString query) {
 
 // What a picture shows after the page opened: typed text, or a selected
 // word with the toolbar (and its link popover).
-enum class InlineShotScene { typed, toolbar, linkPopover, gutter };
+enum class InlineShotScene { typed, toolbar, linkPopover, gutter, codeLanguages };
 
 bool inlineShot(FwBrightness brightness, const QString& typed, const QString& path,
                 InlineShotScene scene = InlineShotScene::typed) {
@@ -69,7 +74,7 @@ bool inlineShot(FwBrightness brightness, const QString& typed, const QString& pa
   window.resize(720, 520);
   controller.load({inlineShotBlock("h1", "a0", "heading2", "Weekend"), inlineShotBlock("p1", "a1", "paragraph",
                                                                                        "Things to sort out before Monday."),
-                   inlineShotBlock("p2", "a2", "paragraph", "")});
+                   inlineShotBlock("p2", "a2", scene == InlineShotScene::codeLanguages ? "code" : "paragraph", "")});
   PageEditorCallbacks callbacks;
   callbacks.pageSuggestions = inlineShotPages;
   auto* view = new PageEditorView(controller, {}, std::move(callbacks), {}, &window);
@@ -78,7 +83,16 @@ bool inlineShot(FwBrightness brightness, const QString& typed, const QString& pa
   view->setViewportInsets(48);  // the page screen's side space
   window.show();
   view->setFocus();
-  if (scene == InlineShotScene::gutter) {
+  if (scene == InlineShotScene::codeLanguages) {
+    // The code block's menu low in the window, then its Language submenu.
+    const auto draft = controller.draftForNodeId(DocumentNodes::idOf(controller.document().blockAt(2)));
+    TyMenuPopup* menu = TyContextMenu::show(view, BlockOptionsMenu::items(view->texts(), *draft, controller),
+                                            view->mapToGlobal(QPoint(60, 330)));
+    inlineShotWait(400);
+    for (int i = 0; menu && i < menu->rowCount(); ++i) {
+      if (menu->row(i)->isSubmenu() && menu->row(i)->label() == view->texts().blockMenu.language) menu->activate(i);
+    }
+  } else if (scene == InlineShotScene::gutter) {
     QTest::mouseMove(view->viewport(), QPoint(120, 60));
   } else if (scene == InlineShotScene::typed) {
     QTextCursor cursor(controller.document().blockAt(2));
@@ -116,6 +130,7 @@ int main(int argc, char** argv) {
     ok = inlineShot(brightness, {}, folder + "/editor-toolbar" + suffix, InlineShotScene::toolbar) && ok;
     ok = inlineShot(brightness, {}, folder + "/editor-link-popover" + suffix, InlineShotScene::linkPopover) && ok;
     ok = inlineShot(brightness, {}, folder + "/editor-gutter" + suffix, InlineShotScene::gutter) && ok;
+    ok = inlineShot(brightness, {}, folder + "/editor-code-languages" + suffix, InlineShotScene::codeLanguages) && ok;
   }
   return ok ? 0 : 1;
 }

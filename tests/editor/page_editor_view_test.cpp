@@ -380,6 +380,34 @@ TEST_F(PageEditorViewTest, ARevealedBlockOrRangeFlashesInTheThemesFlashColour) {
   EXPECT_EQ(view->extraSelections().front().cursor.selectedText(), "Second");
 }
 
+// Text over a custom highlight is drawn in whichever of the theme's text
+// and background colours reads better on it: a light colour on a dark page
+// gets dark text, never the page's white.
+TEST_F(PageEditorViewTest, TextOverALightCustomHighlightOnADarkPageIsDark) {
+  open({withRuns(storedBlock("p1", "a0", "paragraph", ""), R"([{"t":"WWWWWWWWWW","m":["hl:#FFF0A0"]}])")});
+  view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
+  const QRgb highlight = 0xFFFFF0A0u;
+  // The darkest pixel inside the highlighted box.
+  const auto inkOverTheHighlight = [&] {
+    QCoreApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if ((image.pixel(x, y) | 0xFF000000u) == highlight) box |= QRect(x, y, 1, 1);
+      }
+    }
+    int darkest = 255;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+  };
+  EXPECT_LT(inkOverTheHighlight(), 80);
+  EXPECT_EQ(blockAt(0).layout()->formats().first().format.foreground().color(),
+            kits::FwTheme::defaultDark().background.toQColor());
+}
+
 TEST(BlockDecorationsTest, PlaceholderAndOrdinals) {
   ManualClock clock;
   const auto documentOf = [&](std::vector<Block> blocks) {

@@ -75,6 +75,11 @@ class PagePaneGallery : public testing::PagePaneFixture {
       block.sortKey = testing::numbered("a", 10 + long(i));
       block.type = rows[i].type;
       block.text = BlockText::fromJson(nlohmann::ordered_json::array({{{"t", rows[i].text}}}));
+      // The last line ends in a light colour of the user's own.
+      if (i + 1 == rows.size()) {
+        block.text = BlockText::fromJson(nlohmann::ordered_json::array(
+            {{{"t", "Frost is likely "}}, {{"t", "until the middle of April."}, {"m", {"hl:#FFF0A0"}}}}));
+      }
       if (std::string(rows[i].type) == "todo") block.props = {{"checked", rows[i].checked}};
       changes.upserted.push_back(std::move(block));
     }

@@ -16,8 +16,12 @@
 #include "editor/document/document_nodes.h"
 #include "editor/input/block_clipboard.h"
 #include "editor/inline_content.h"
+#include "editor/ui/block_gutter.h"
 #include "editor/ui/page_editor_view.h"
+#include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_header_bar.h"
+#include "l10n/localization_scope.h"
+#include "pages/ui/mention_hover.h"
 #include "page_pane_fixture.h"
 
 namespace vellumo {
@@ -134,6 +138,46 @@ TEST_F(PagePaneTest, MentionsShowTheLinkedTitlesAndTheTextFollowsTheSizeSettings
     awaitTask(cache->closeAll());
   }
   EXPECT_EQ(normalPixels, 16);
+}
+
+// The editor's menus, gutter and toolbar and the mention menu speak the
+// language above the pane, and follow a change of it.
+TEST_F(PagePaneTest, TheEditorsMenusAndTheMentionMenuFollowTheLanguage) {
+  const Page page = makePage("Garten");
+  body(page, {"Tulpen pflanzen"});
+  QWidget window;
+  LocalizationScope::install(&window, Locale::parse("de"), std::nullopt, false);
+  PagePaneRequest request;
+  request.pageUid = page.uid;
+  auto* pane = new PagePane(deps(page.uid), {}, request, {}, &window);
+  window.resize(900, 600);
+  window.show();
+  waitForBody(*pane);
+  settle();
+  ASSERT_NE(pane->screen(), nullptr);
+  PageEditorView& editor = pane->screen()->editor();
+  const auto mentionMenu = [&] {
+    QStringList labels;
+    const MentionReference mention{DocumentNodes::idOf(editor.document()->firstBlock()), 0, page.uid};
+    for (const auto& entry : pane->mentionHover()->menuEntries(mention)) {
+      if (const auto* item = entry.item()) labels << item->label;
+    }
+    return labels;
+  };
+  EXPECT_EQ(editor.texts().menus.slashLabel, "Block einfügen");
+  EXPECT_EQ(editor.texts().toolbar.link, "Link");
+  EXPECT_EQ(editor.gutter().addButton()->tooltip(), "Block hinzufügen");
+  EXPECT_EQ(mentionMenu().value(0), "Öffnen");
+
+  LocalizationScope::install(&window, Locale::parse("es"), std::nullopt, false);
+  QEvent changed(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(&window, &changed);
+  EXPECT_EQ(editor.texts().menus.slashLabel, "Insertar bloque");
+  EXPECT_EQ(editor.texts().blockMenu.turnInto, AppLocalizations::load(Locale::parse("es")).turnIntoMenu());
+  EXPECT_EQ(editor.gutter().addButton()->tooltip(), "Añadir bloque");
+  EXPECT_EQ(mentionMenu().value(0), "Abrir");
+  delete pane;
+  QCoreApplication::processEvents();
 }
 
 // The pane's editor copies to the system clipboard, where other programs

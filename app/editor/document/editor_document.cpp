@@ -238,7 +238,16 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
             const int target = std::clamp(r.index, 0, nodeCount() - 1);
             if (target == block.blockNumber()) return;
             const EditorNode node = nodeAt(block);
+            // Qt lays out again every block between the first and the last
+            // place one edit touched: the removal and the insertion are two
+            // edits of one undo step, so only their neighbourhoods are laid
+            // out (inside a larger step they stay one edit). The tracker
+            // reports both as one change, with the node moved.
+            tracker_->hold();
             deleteBlock(cursor, block);
+            cursor.endEditBlock();
+            cursor.joinPreviousEditBlock();
+            tracker_->release();
             insertNodeAt(cursor, target, node);
           },
           [&](const edit::SetBlockProp& r) {

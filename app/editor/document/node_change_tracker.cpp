@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QUuid>
 
+#include <utility>
+
 #include "editor/document/block_node_factory.h"
 #include "editor/document/document_nodes.h"
 
@@ -76,7 +78,10 @@ void NodeChangeTracker::markAll() {
 void NodeChangeTracker::onContentsChange(int position, int /*removed*/, int added) {
   if (inChange_) return;
   inChange_ = true;
-  DocumentChange change;
+  // An id seen in an earlier change of the same hold keeps its first edit,
+  // unless it comes back as a new block (it was removed meanwhile).
+  QSet<QString> seen;
+  for (const auto& edit : pending_.edits) seen.insert(edit.nodeId);
   const QTextBlock first = document_.findBlock(position);
   const QTextBlock last = document_.findBlock(position + added);
   QTextBlock end = last.isValid() ? last.next() : document_.end();
@@ -85,7 +90,7 @@ void NodeChangeTracker::onContentsChange(int position, int /*removed*/, int adde
     auto* marker = static_cast<Marker*>(block.userData());
     QString id = DocumentNodes::idOf(block);
     if (marker != nullptr && marker->id() == id) {
-      change.edits.push_back({NodeEdit::Kind::contentChanged, id, block});
+      if (!seen.contains(id)) pending_.edits.push_back({NodeEdit::Kind::contentChanged, id, block});
       continue;
     }
     if (marker != nullptr) {
@@ -112,15 +117,26 @@ void NodeChangeTracker::onContentsChange(int position, int /*removed*/, int adde
     }
     const bool wasRemoved = shared_->removed.remove(id);
     if (wasRemoved) shared_->removedOrder.removeOne(id);
-    change.edits.push_back({wasRemoved ? NodeEdit::Kind::moved : NodeEdit::Kind::inserted, id, block});
+    if (seen.contains(id)) std::erase_if(pending_.edits, [&id](const NodeEdit& edit) { return edit.nodeId == id; });
+    pending_.edits.push_back({wasRemoved ? NodeEdit::Kind::moved : NodeEdit::Kind::inserted, id, block});
     mark(block, id);
   }
+  inChange_ = false;
+  if (held_ == 0) send();
+}
+
+void NodeChangeTracker::send() {
+  DocumentChange change = std::exchange(pending_, {});
+  // A node edited in one change of a hold and removed in a later one is
+  // only removed.
+  std::erase_if(change.edits, [this](const NodeEdit& edit) {
+    return edit.kind == NodeEdit::Kind::contentChanged && shared_->removed.contains(edit.nodeId);
+  });
   for (const auto& id : shared_->removedOrder) change.edits.push_back({NodeEdit::Kind::removed, id, {}});
   shared_->removed.clear();
   shared_->removedOrder.clear();
   if (fullChange_) change.edits.clear();
   fullChange_ = false;
-  inChange_ = false;
   listener_(change);
 }
 

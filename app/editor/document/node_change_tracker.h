@@ -10,6 +10,11 @@
 //
 // A new block whose id another live block already carries (Enter copies the
 // block format) gets a fresh id inside the same undo step.
+//
+// While held, the changes Qt reports are gathered and go out with the next
+// change reported after the hold: an edit that Qt sees as two (a block
+// taken out in one place and put back in another) is one change of nodes,
+// and its node counts as moved.
 #pragma once
 
 #include <functional>
@@ -41,6 +46,12 @@ class NodeChangeTracker {
   bool takeFullChange() { return std::exchange(fullChange_, false); }
   // Marks every block again (after a load). No notification.
   void markAll();
+  // Gathers the changes reported until the matching release; they are
+  // sent with the next change reported after it, which the holder must
+  // make (inside an outer edit block Qt reports nothing meanwhile, and
+  // nothing is gathered). Holds nest.
+  void hold() { ++held_; }
+  void release() { --held_; }
   // Whether a live block carries `id`.
   bool isLive(const QString& id) const { return live_.contains(id); }
   // A fresh node id of the editor's making (with dashes).
@@ -51,6 +62,7 @@ class NodeChangeTracker {
  private:
   void onContentsChange(int position, int removed, int added);
   void mark(QTextBlock block, const QString& id);
+  void send();
 
   QTextDocument& document_;
   Listener listener_;
@@ -58,6 +70,9 @@ class NodeChangeTracker {
   QHash<QString, int> live_;  // id -> number of marked blocks carrying it
   bool fullChange_ = false;
   bool inChange_ = false;
+  int held_ = 0;
+  // The edits seen while held, in the order they were seen.
+  DocumentChange pending_;
   QMetaObject::Connection connection_;
   friend struct Shared;
 };

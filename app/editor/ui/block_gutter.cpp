@@ -70,6 +70,11 @@ BlockGutter::BlockGutter(QTextEdit& view, EditorController& controller, PageEdit
   querySubscription_ = controller_.watchActiveQuery([this](const std::optional<InlineQuery>&) { place(); });
 }
 
+void BlockGutter::retranslate() {
+  add_->setTooltip(texts_.blockMenu.addBlock);
+  handle_->setTooltip(texts_.blockMenu.blockOptions);
+}
+
 BlockGutter::~BlockGutter() {
   formatSubscription_ = {};
   querySubscription_ = {};

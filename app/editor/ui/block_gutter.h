@@ -50,6 +50,8 @@ class BlockGutter final : public QObject {
   ~BlockGutter() override;
 
   void setEnabled(bool enabled);
+  // The buttons take the view's texts again.
+  void retranslate();
   // The block the buttons stand beside; none when they are hidden.
   std::optional<std::string> servedBlock() const;
   QWidget* buttons() const { return row_; }

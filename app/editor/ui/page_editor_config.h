@@ -45,6 +45,9 @@ struct PageEditorTexts {
   InlineMenuTexts menus = InlineMenuTexts::english();
   SelectionToolbarTexts toolbar = SelectionToolbarTexts::english();
   BlockMenuTexts blockMenu = BlockMenuTexts::english();
+
+  static PageEditorTexts of(const VellumoCoreLocalizations& core, const AppLocalizations& app,
+                            const TessaryLocalizations& kit);
 };
 
 struct PageEditorCallbacks {

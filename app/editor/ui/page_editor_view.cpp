@@ -109,6 +109,14 @@ void PageEditorView::rebuildStylesheet(PageStylesheetKey key) {
   viewport()->update();
 }
 
+void PageEditorView::setTexts(PageEditorTexts texts) {
+  // The menus, the toolbar and the gutter read these through references.
+  texts_ = std::move(texts);
+  gutter_->retranslate();
+  toolbar_->retranslate();
+  viewport()->update();
+}
+
 void PageEditorView::setConfig(const PageEditorConfig& config) {
   const bool modeChanged = config.readOnly != config_.readOnly;
   config_ = config;

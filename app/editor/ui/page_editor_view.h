@@ -54,6 +54,10 @@ class PageEditorView final : public QTextEdit {
   // read-only switches the keys, the caret and the object name.
   void setConfig(const PageEditorConfig& config);
   void setTheme(const kits::FwTheme& theme, bool dark, kits::FwFontFamily family);
+  // Texts in another language: the gutter's and the toolbar's buttons take
+  // them at once, the menus and the link popover when they open next.
+  void setTexts(PageEditorTexts texts);
+  const PageEditorTexts& texts() const { return texts_; }
   const PageStylesheet& stylesheet() const;
   // The views over the image and file blocks; none without a factory.
   AttachmentSlots* attachmentSlots() const { return attachments_; }

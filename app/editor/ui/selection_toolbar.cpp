@@ -72,6 +72,13 @@ void SelectionToolbar::setEnabled(bool enabled) {
   if (!enabled) settle_.dismiss();
 }
 
+void SelectionToolbar::retranslate() {
+  if (!panel_) return;
+  buttons_.clear();
+  delete panel_.data();
+  refresh();
+}
+
 bool SelectionToolbar::isShown() const { return panel_ && panel_->isVisible(); }
 
 void SelectionToolbar::selectionChanged() {

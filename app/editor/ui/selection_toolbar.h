@@ -64,6 +64,8 @@ class SelectionToolbar {
   // Escape over a range (the page's dismiss signal).
   void dismiss() { settle_.dismiss(); }
   void setEnabled(bool enabled);
+  // Builds the buttons again in the current texts, shown or not.
+  void retranslate();
   void place();
 
   QWidget* panel() const { return panel_; }

@@ -28,6 +28,13 @@ std::vector<kits::FwColor> kitColors(const std::vector<QColor>& colors) {
 
 }  // namespace
 
+HighlightPopoverTexts HighlightPopoverTexts::of(const AppLocalizations& app) {
+  return {.title = app.highlightTitle(),
+          .hint = app.highlightHint(),
+          .dialogHint = app.colorPickerHelp(),
+          .useThisColor = app.useThisColor()};
+}
+
 HighlightPopoverForm::HighlightPopoverForm(HighlightPopoverSetup setup, QWidget* parent)
     : QWidget(parent),
       setup_(std::move(setup)),

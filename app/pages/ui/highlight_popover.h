@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "l10n/app_localizations.h"
 #include "pages/highlight_choice.h"
 
 class QLabel;
@@ -33,6 +34,8 @@ struct HighlightPopoverTexts {
   QString dialogHint = QStringLiteral(
       "Drag in the square and the bar, or type the code. Click + to save the color and use it again on other pages.");
   QString useThisColor = QStringLiteral("Use this color");
+
+  static HighlightPopoverTexts of(const AppLocalizations& app);
 };
 
 struct HighlightPopoverSetup {

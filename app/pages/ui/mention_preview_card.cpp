@@ -119,6 +119,19 @@ class SnippetText final : public QWidget {
 
 }  // namespace
 
+MentionPreviewTexts MentionPreviewTexts::of(const VellumoCoreLocalizations& core, const AppLocalizations& app) {
+  return MentionPreviewTexts{.untitled = core.untitledPageTitle(),
+                             .deletedPage = core.deletedPageTitle(),
+                             .inTrash = app.pageInTrashBadge(),
+                             .archived = app.pageArchivedBadge(),
+                             .topLevel = app.searchTypePages(),
+                             .missing = app.pageNoLongerExists(),
+                             .empty = app.pageHasNoTextYet(),
+                             .open = app.urlEditorOpen(),
+                             .copyLink = app.copyLinkAction(),
+                             .removeLink = app.removeLink()};
+}
+
 MentionPreviewLines MentionPreviewLines::of(const PagePreview& preview, const MentionPreviewTexts& texts) {
   MentionPreviewLines lines;
   if (!preview.page) {

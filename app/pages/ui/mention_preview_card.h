@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include "l10n/app_localizations.h"
+#include "l10n/vellumo_core_localizations.h"
 #include "pages/mention_preview.h"
 #include "store/pages/page_preview_text.h"
 
@@ -30,6 +32,8 @@ struct MentionPreviewTexts {
   QString open = QStringLiteral("Open");
   QString copyLink = QStringLiteral("Copy link");
   QString removeLink = QStringLiteral("Remove link");
+
+  static MentionPreviewTexts of(const VellumoCoreLocalizations& core, const AppLocalizations& app);
 };
 
 // The words of the card for one preview, without a widget.

@@ -27,6 +27,7 @@
 #include "pages/toc_open_pages.h"
 #include "pages/ui/mention_hover.h"
 #include "pages/ui/page_header_actions.h"
+#include "pages/ui/page_list_panes.h"
 #include "platform/clock.h"
 #include "startup/ui_services/notice.h"
 #include "store/pages/create_page.h"
@@ -353,6 +354,7 @@ void PagePane::buildScreen() {
                         .saveQueue = editor_->openEditor()->saveQueue.get(),
                         .titleSaver = *titleSaver_};
   parts.texts = deps_.texts;
+  parts.editorTexts = readTexts();
   parts.setIcon = [this](std::optional<std::string> icon) {
     scope_.start(deps_.view->send(SetPageIcon{std::move(icon)}), kPagePaneArea);
   };
@@ -477,8 +479,8 @@ void PagePane::attachMentionHover() {
         if (hooks_.openPage) hooks_.openPage(uid);
       },
       .copyLink = hooks_.copyLink,
-      .deletedPage = deps_.mentionTexts.deletedPage,
-      .untitled = deps_.mentionTexts.untitled};
+      .deletedPage = mentionTexts_.deletedPage,
+      .untitled = mentionTexts_.untitled};
   mentionActions_ = std::make_unique<MentionActions>(*editor_->controller(), std::move(actions));
   MentionHoverParts hover{
       .timers = deps_.timers,
@@ -487,15 +489,28 @@ void PagePane::attachMentionHover() {
       .onAction = [this](MentionPreviewAction action, const MentionReference& mention) {
         if (mentionActions_) mentionActions_->run(action, mention);
       },
-      .texts = deps_.mentionTexts};
+      .texts = mentionTexts_};
   mentionHover_ = std::make_unique<MentionHover>(screen_->editor(), *screen_, std::move(hover));
+}
+
+PageEditorTexts PagePane::readTexts() {
+  const PageCatalogues c = pageCataloguesOf(this);
+  mentionTexts_ = MentionPreviewTexts::of(c.core, c.app);
+  return PageEditorTexts::of(c.core, c.app, c.kit);
+}
+
+void PagePane::changeEvent(QEvent* event) {
+  PaneContent::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !screen_) return;
+  screen_->editor().setTexts(readTexts());
+  attachMentionHover();
 }
 
 void PagePane::pickHighlight(QWidget* anchor, std::optional<std::string> current,
                              std::function<void(ColorChoice)> done) {
   HighlightPopover::show(
       anchor,
-      HighlightPopoverSetup{.texts = deps_.highlightTexts,
+      HighlightPopoverSetup{.texts = HighlightPopoverTexts::of(pageCataloguesOf(this).app),
                             .current = std::move(current),
                             .dark = dark_,
                             .recentColors = deps_.recentColors ? deps_.recentColors() : std::vector<std::string>{},

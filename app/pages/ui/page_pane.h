@@ -130,8 +130,6 @@ struct PagePaneDeps {
   std::function<std::vector<std::string>()> savedColors;
   std::function<void(std::vector<std::string>)> recentColorsChanged;
   std::function<void(std::vector<std::string>)> savedColorsChanged;
-  HighlightPopoverTexts highlightTexts;
-  MentionPreviewTexts mentionTexts;
   std::filesystem::path pasteFolder;
   std::string localeName = "en";
   PageScreenTexts texts;
@@ -165,9 +163,13 @@ class PagePane final : public PaneContent {
   PageEditorState& editorState() { return *editor_; }
   kits::TyHeaderBar& header() { return *header_; }
   EditorController* controller() const { return editor_->controller(); }
+  // The mention preview and menu of the screen, once the screen is there.
+  MentionHover* mentionHover() const { return mentionHover_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A new language: the editor's menus and the mention preview take its texts.
+  void changeEvent(QEvent* event) override;
 
  private:
   PageEditorHooks editorHooks();
@@ -183,11 +185,14 @@ class PagePane final : public PaneContent {
   // and the highlight colours.
   void fillMentionCallbacks(PageEditorCallbacks& callbacks);
   void attachMentionHover();
+  // The editor's and the mention preview's texts in the language above the pane.
+  PageEditorTexts readTexts();
   void pickHighlight(QWidget* anchor, std::optional<std::string> current, std::function<void(ColorChoice)> done);
   // The pane's own shade and the dark flag its dialogs read.
   void followTheme(const kits::FwTheme& theme, bool dark);
 
   PagePaneDeps deps_;
+  MentionPreviewTexts mentionTexts_;
   PagePaneHooks hooks_;
   PagePaneRequest request_;
   PaneToolbar toolbar_;

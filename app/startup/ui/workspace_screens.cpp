@@ -236,11 +236,6 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
     hooks.copyLink = copyLinkHook(shared, parent);
     PagePaneDeps deps = PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid);
     fillColorLists(deps, shared);
-    const AppLocalizations app = pageCataloguesOf(parent).app;
-    deps.highlightTexts = {.title = app.highlightTitle(),
-                           .hint = app.highlightHint(),
-                           .dialogHint = app.colorPickerHelp(),
-                           .useThisColor = app.useThisColor()};
     auto* pane = new PagePane(std::move(deps), std::move(hooks), std::move(request), toolbar, parent);
     const kits::FwTheme theme = kits::FwTheme::of(shared->window ? shared->window.data() : parent);
     pane->setTheme(theme, kits::FwTheme::relativeLuminance(theme.background) < 0.5);

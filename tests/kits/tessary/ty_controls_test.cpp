@@ -281,6 +281,54 @@ TEST_F(Menus, APrimaryClickOnTheOpenerClosesWithoutReopening) {
   EXPECT_EQ(opened, 3);
 }
 
+TEST_F(Menus, AMenuTallerThanTheWindowStaysInsideItAndScrolls) {
+  // A window 400 high: a submenu of 22 rows (624 high) opened from a row
+  // low in its menu keeps 8 from the window's edges and scrolls its rows.
+  window.resize(900, 400);
+  settle();
+  auto* opener = place(new QLineEdit, {10, 10, 200, 30});
+  QString chosen;
+  std::vector<TyMenuEntry> languages;
+  for (int i = 0; i < 22; ++i) {
+    const QString label = QStringLiteral("Language %1").arg(i);
+    languages.emplace_back(TyMenuItem{.label = label, .onSelected = [&chosen, label] { chosen = label; }});
+  }
+  std::vector<TyMenuEntry> entries{TyMenuItem{.label = "Copy", .onSelected = [] {}},
+                                   TyMenuItem{.label = "Wrap", .onSelected = [] {}},
+                                   TySubmenu{.label = "Language", .items = languages}};
+  TyMenuPopup* menu = open(opener, entries, {5, 300});
+  const auto inside = [&](const TyMenuPopup* popup) {
+    const QRect panel(popup->mapTo(&window, QPoint(int(TyMenuPopup::kShadow), int(TyMenuPopup::kShadow))),
+                      popup->panelSize());
+    EXPECT_GE(panel.top(), 8);
+    EXPECT_LE(panel.bottom() + 1, window.height() - 8);
+  };
+  inside(menu);  // the root menu flipped above the point
+  QTest::keyClick(menu, Qt::Key_Up);
+  QTest::keyClick(menu, Qt::Key_Right);
+  settle();
+  TyMenuPopup* sub = menu->openSubmenu();
+  ASSERT_NE(sub, nullptr);
+  timers.advance(300ms);
+  EXPECT_EQ(sub->panelSize().height(), window.height() - 16);
+  inside(sub);
+  EXPECT_EQ(sub->scrollOffset(), 0);
+  // The keyboard's highlight brings the last row into view; Enter picks it.
+  QTest::keyClick(sub, Qt::Key_End);
+  EXPECT_EQ(sub->highlighted(), 21);
+  EXPECT_GT(sub->scrollOffset(), 0);
+  const QRect last(sub->row(21)->mapTo(sub, QPoint(0, 0)), sub->row(21)->size());
+  EXPECT_LE(last.bottom() + 1, int(TyMenuPopup::kShadow) + sub->panelSize().height());
+  // The wheel scrolls back to the top, and no further.
+  QWheelEvent wheel(QPointF(20, 20), sub->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, 120 * 20), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(sub, &wheel);
+  EXPECT_EQ(sub->scrollOffset(), 0);
+  QTest::keyClick(sub, Qt::Key_End);
+  QTest::keyClick(sub, Qt::Key_Return);
+  EXPECT_EQ(chosen, "Language 21");
+}
+
 TEST_F(Menus, SubmenusOpenByKeyboardAndLeftCloses) {
   auto* opener = place(new QLineEdit, {10, 10, 200, 30});
   bool moved = false;

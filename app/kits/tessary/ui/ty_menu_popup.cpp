@@ -2,6 +2,7 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 
 #include "kits/fenwyk/fw_motion.h"
@@ -30,8 +31,8 @@ void afterFrame(std::function<void()> fn) { FrameScheduler::instance().addPostFr
 
 // ---- rows ----
 
-TyMenuRow::TyMenuRow(TyMenuPopup* menu, int index, const TyMenuEntry& entry)
-    : QWidget(menu), menu_(menu), index_(index), entry_(&entry) {
+TyMenuRow::TyMenuRow(TyMenuPopup* menu, QWidget* parent, int index, const TyMenuEntry& entry)
+    : QWidget(parent), menu_(menu), index_(index), entry_(&entry) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
   if (entry.isDivider()) {
@@ -139,8 +140,11 @@ TyMenuPopup::~TyMenuPopup() = default;
 void TyMenuPopup::build(const std::vector<TyMenuEntry>& entries) {
   entries_ = TyMenuEntries::normalise(entries);
   leading_ = TyMenuEntries::hasLeadingColumn(entries_);
+  // The rows live in a clipping viewport over the panel, which scrolls them
+  // when the window is too low for all of them.
+  viewport_ = new QWidget(this);
   rows_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) rows_.push_back(new TyMenuRow(this, int(i), entries_[i]));
+  for (std::size_t i = 0; i < entries_.size(); ++i) rows_.push_back(new TyMenuRow(this, viewport_, int(i), entries_[i]));
 }
 
 TyMenuRow* TyMenuPopup::row(int index) const {
@@ -156,20 +160,51 @@ void TyMenuPopup::layoutRows() {
     w = std::max(w, r->naturalWidth(leading_));
     h += r->isDivider() ? kDividerHeight : kRowHeight;
   }
-  panelSize_ = QSize(int(std::ceil(w)), int(std::ceil(h)));
-  double y = kShadow + kPadY;
+  contentHeight_ = std::ceil(h);
+  panelSize_ = QSize(int(std::ceil(w)), int(std::min(contentHeight_, std::floor(maxPanelHeight_))));
+  viewport_->setGeometry(QRect(int(kShadow), int(kShadow + kPadY), panelSize_.width(),
+                               std::max(0, panelSize_.height() - 2 * int(kPadY))));
+  scrollTo(scroll_);
+}
+
+void TyMenuPopup::placeRows() {
+  double y = -scroll_;
   for (auto* r : rows_) {
     const double rh = r->isDivider() ? kDividerHeight : kRowHeight;
-    r->setGeometry(QRect(int(kShadow), int(y), panelSize_.width(), int(rh)));
+    r->setGeometry(QRect(0, int(y), panelSize_.width(), int(rh)));
     y += rh;
   }
+}
+
+double TyMenuPopup::maxScroll() const { return std::max(0.0, contentHeight_ - panelSize_.height()); }
+
+void TyMenuPopup::scrollTo(double offset) {
+  scroll_ = std::clamp(offset, 0.0, maxScroll());
+  placeRows();
+}
+
+void TyMenuPopup::scrollRowIntoView(int index) {
+  const auto* r = row(index);
+  if (r == nullptr) return;
+  const double top = r->y() + scroll_, bottom = top + r->height(), shown = viewport_->height();
+  if (top < scroll_) scrollTo(top);
+  else if (bottom > scroll_ + shown) scrollTo(bottom - shown);
+}
+
+void TyMenuPopup::wheelEvent(QWheelEvent* e) {
+  if (maxScroll() <= 0) return QWidget::wheelEvent(e);
+  const double step = e->pixelDelta().isNull() ? -e->angleDelta().y() / 120.0 * 3 * kRowHeight : -e->pixelDelta().y();
+  scrollTo(scroll_ + step);
+  e->accept();
 }
 
 void TyMenuPopup::open(const QRectF& anchor, TyPopoverPlacement placement, int focusRow) {
   TyContextMenu::ensureInputRoute();
   auto* host = static_cast<OverlayHost*>(parentWidget());
-  layoutRows();
+  // No taller than the window less its margins; the rows scroll inside.
   TyPopoverLayout layout{anchor, placement, std::nullopt, 1e9};
+  maxPanelHeight_ = layout.childConstraints(QSizeF(host->size())).maxHeight;
+  layoutRows();
   const QSizeF panel(panelSize_);
   QPointF at = layout.childPosition(QSizeF(host->size()), panel);
   setGeometry(QRect(QPoint(int(at.x() - kShadow), int(at.y() - kShadow)), panelSize_ + QSize(2 * int(kShadow), 2 * int(kShadow))));
@@ -177,7 +212,7 @@ void TyMenuPopup::open(const QRectF& anchor, TyPopoverPlacement placement, int f
   revealAnim_ = std::make_unique<KitAnimation>(TyKitTime::clock(), TyKitTime::timers());
   revealAnim_->setOnTick([this](double) {
     // Rows below the revealed height stay hidden.
-    const double bottom = kShadow + std::max(2 * kPopupRadius, panelSize_.height() * TyMenuAnimation::heightFactor(reveal()));
+    const double bottom = std::max(2 * kPopupRadius, panelSize_.height() * TyMenuAnimation::heightFactor(reveal())) - kPadY;
     for (auto* r : rows_) {
       r->setVisible(r->geometry().top() < bottom);
       r->update();
@@ -215,6 +250,7 @@ void TyMenuPopup::setHighlighted(int index) {
   highlighted_ = index;
   if (auto* r = row(old)) r->update();
   if (auto* r = row(index)) {
+    scrollRowIntoView(index);
     r->update();
     QAccessibleEvent focus(r, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);

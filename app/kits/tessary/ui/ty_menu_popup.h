@@ -6,6 +6,8 @@
 // and Space choose, Right and Left open and close submenus, Escape closes,
 // letters jump to the next row starting with what was typed. A click
 // outside closes the whole menu and still reaches the view under it.
+// A menu taller than its window less the margins is cut to that height and
+// scrolls its rows (wheel, and the keyboard's highlight).
 //
 // Context menus open through TyContextMenu::show; the dropdown and the
 // menu bar open a popup under their button with openBelow().
@@ -60,16 +62,23 @@ class TyMenuPopup final : public QWidget {
   bool containsGlobal(const QPoint& globalPos) const;
 
   QSize panelSize() const { return panelSize_; }
+  // How far the rows are scrolled up, 0 when all of them fit.
+  double scrollOffset() const { return scroll_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void focusInEvent(QFocusEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   friend class TyMenuRow;
   void build(const std::vector<TyMenuEntry>& entries);
   void layoutRows();
+  void placeRows();
+  double maxScroll() const;
+  void scrollTo(double offset);
+  void scrollRowIntoView(int index);
   void moveHighlight(int direction);
   void typeAhead(const QString& text);
   void openSubmenuAt(int index, bool focusFirst);
@@ -81,7 +90,9 @@ class TyMenuPopup final : public QWidget {
   QPointer<QWidget> opener_;
   TyMenuPopup* parentMenu_;
   std::vector<TyMenuEntry> entries_;
+  QWidget* viewport_ = nullptr;
   std::vector<TyMenuRow*> rows_;
+  double contentHeight_ = 0, maxPanelHeight_ = 1e9, scroll_ = 0;
   bool leading_ = false;
   double minWidth_ = 0;
   QSize panelSize_;
@@ -98,7 +109,7 @@ class TyMenuPopup final : public QWidget {
 // One row of a menu panel; painted by the row, driven by its popup.
 class TyMenuRow final : public QWidget {
  public:
-  TyMenuRow(TyMenuPopup* menu, int index, const TyMenuEntry& entry);
+  TyMenuRow(TyMenuPopup* menu, QWidget* parent, int index, const TyMenuEntry& entry);
   bool isDivider() const { return divider_; }
   bool isSelectable() const;
   bool isSubmenu() const { return submenu_; }
