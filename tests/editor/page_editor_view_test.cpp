@@ -556,3 +556,38 @@ TEST_F(PageEditorViewTest, LinesAreSpacedByTheStylesheetsLineHeights) {
 
 }  // namespace
 }  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+// The boxes behind callouts and code blocks keep a block's gap to each
+// other and to the text around them, and their insets around their own
+// lines, at every text size.
+TEST_F(PageEditorViewTest, CalloutAndCodeBoxesKeepTheirGaps) {
+  for (const double scale : {0.875, 1.0, 1.125}) {
+    open({storedBlock("b1", "a0", "paragraph", "Before"), storedBlock("b2", "a1", "callout", "A callout", 0,
+                                                                        R"({"icon":"emoji:x","color":"yellow"})"),
+          storedBlock("b3", "a2", "code", "int x = 1;"), storedBlock("b4", "a3", "code", "int y = 2;"),
+          storedBlock("b5", "a4", "paragraph", "After")},
+         PageEditorConfig{.textScale = scale});
+    QCoreApplication::processEvents();
+    const QRectF callout = BlockDecorations::frameOf(blockAt(1));
+    const QRectF code = BlockDecorations::frameOf(blockAt(2));
+    const QRectF moreCode = BlockDecorations::frameOf(blockAt(3));
+    ASSERT_FALSE(callout.isEmpty());
+    EXPECT_TRUE(BlockDecorations::frameOf(blockAt(0)).isEmpty());
+    EXPECT_GE(callout.top() - BlockDecorations::firstLine(blockAt(0)).bottom(), BlockGeometry::kBlockTop) << scale;
+    EXPECT_GE(code.top() - callout.bottom(), BlockGeometry::kBlockTop - 0.5) << scale;
+    EXPECT_GE(moreCode.top() - code.bottom(), BlockGeometry::kBlockTop - 0.5) << scale;
+    EXPECT_GE(BlockDecorations::firstLine(blockAt(4)).top() - moreCode.bottom(), BlockGeometry::kBlockTop) << scale;
+    // Inside, the lines keep room to the box's edges.
+    for (int i : {1, 2, 3}) {
+      const QRectF frame = BlockDecorations::frameOf(blockAt(i));
+      EXPECT_GE(BlockDecorations::firstLine(blockAt(i)).top() - frame.top(), 4) << i << " at " << scale;
+      EXPECT_GE(frame.bottom() - BlockDecorations::firstLine(blockAt(i)).bottom(), 4) << i << " at " << scale;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellumo

@@ -51,7 +51,9 @@ Room roomOf(const QTextBlockFormat& format) {
       } else if (type == QLatin1String("callout")) {
         room.marker = G::kCalloutInset + G::kCalloutIcon + G::kCalloutGap;
         room.top += G::kCalloutInset;
-        room.bottom = G::kCalloutInset;
+        // The frame's inset and a block's gap below it: the layout gives
+        // the next block the larger of the two margins, not both.
+        room.bottom = G::kCalloutInset + G::kBlockTop;
         room.right = G::kCalloutInset;
       } else if (type == QLatin1String("toggle")) {
         room.marker = G::kChevronSize + G::kChevronGap;
@@ -61,7 +63,7 @@ Room roomOf(const QTextBlockFormat& format) {
         room.lineHeight = lineProportion(G::kCodeSize, 1.45);
         room.marker = G::kCodeInset;
         room.top += G::kCodeInset;
-        room.bottom = G::kCodeInset;
+        room.bottom = G::kCodeInset + G::kBlockTop;
         room.right = G::kCodeInset;
       }
       break;
