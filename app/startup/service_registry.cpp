@@ -196,7 +196,7 @@ QCoro::Task<std::vector<LinkedPageTitle>> registryLinkedPages(std::shared_ptr<Ap
   const std::vector<Page> pages = co_await std::move(read);
   std::vector<LinkedPageTitle> linked;
   linked.reserve(pages.size());
-  for (const Page& page : pages) linked.push_back({page.uid, page.title, page.trashedAt.has_value()});
+  for (const Page& page : pages) linked.push_back({page.uid, page.title, page.trashedAt.has_value(), page.icon});
   co_return linked;
 }
 

@@ -309,7 +309,7 @@ class RecordingSpan final : public PerfSpan {
 };
 
 TEST_F(OpenEditorCacheTest, PagesMentionedLaterBecomeKnownOnceEach) {
-  store.titles = {{"harbour", "Harbour plans", false}, {"old", "Old notes", true}};
+  store.titles = {{"harbour", "Harbour plans", false, std::nullopt}, {"old", "Old notes", true, std::nullopt}};
   auto editor = open("p1");
   store.titleReads.clear();
   const struct {

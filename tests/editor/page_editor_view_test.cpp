@@ -3,12 +3,19 @@
 // mentions, the stylesheet's rebuilds, the placeholder and the spoken text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QTest>
 
 #include "editor/document/block_geometry.h"
 #include "editor/ui/block_decorations.h"
+#include "editor/ui/embed_caret.h"
 #include "editor/ui/page_editor_view.h"
 #include "editor_fixture.h"
 #include "view_fixture.h"
@@ -443,6 +450,171 @@ TEST_F(PageEditorViewTest, SpokenTextReadsMentionTitles) {
   EXPECT_EQ(view->spokenTextOfCurrentBlock(), "1. With Alpha, Deleted page, Untitled and Alpha");
   const SpokenBlock spoken = BlockSpokenText::of(blockAt(0), std::nullopt, nullptr, SpokenTexts{});
   EXPECT_EQ(spoken.mentionedPages, (std::vector<std::string>{kAlpha, kGone, kBlank}));
+}
+
+}  // namespace
+}  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+// Typing or committing input-method text over a selection that spans
+// blocks removes the selection and inserts the text as one undo step, the
+// repair of the joined blocks included.
+TEST_F(PageEditorViewTest, TextTypedOverASelectionAcrossBlocksIsOneUndoStep) {
+  // The to-do left after the joined block is two levels deeper than it:
+  // the removal's repair lifts it.
+  const std::vector<Block> blocks{storedBlock("b1", "a0", "paragraph", "First line"),
+                                  storedBlock("b2", "a1", "todo", "Second line"),
+                                  storedBlock("b3", "a2", "todo", "Third line", 1),
+                                  storedBlock("b4", "a3", "todo", "Fourth line", 2)};
+  struct Span {
+    int fromBlock, fromOffset, toBlock, toOffset;
+  };
+  // Forwards and backwards, from and to the blocks' edges and inside them.
+  const std::vector<Span> spans{{0, 6, 2, 5}, {2, 5, 0, 6}, {0, 0, 2, 5}, {0, 6, 2, 10}, {0, 0, 2, 10}, {2, 10, 0, 0}};
+  Span span{};
+  const auto selectAcross = [&] {
+    QTextCursor cursor(blockAt(0));
+    cursor.setPosition(blockAt(span.fromBlock).position() + span.fromOffset);
+    cursor.setPosition(blockAt(span.toBlock).position() + span.toOffset, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> inputs{
+      {"typed", [&] { QTest::keyClicks(view.get(), "x"); }},
+      {"committed", [&] {
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("\u00e9"));
+         QCoreApplication::sendEvent(view.get(), &commit);
+       }},
+      // An input method composing first: its preedit text replaces the
+      // selection, the commit ends the composition.
+      {"composed", [&] {
+         QInputMethodEvent preedit(QStringLiteral("e"), {});
+         QCoreApplication::sendEvent(view.get(), &preedit);
+         QInputMethodEvent more(QStringLiteral("e\u0301"), {});
+         QCoreApplication::sendEvent(view.get(), &more);
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("\u00e9"));
+         QCoreApplication::sendEvent(view.get(), &commit);
+       }},
+  };
+  for (const auto& [name, input] : inputs) {
+   for (const Span& each : spans) {
+    span = each;
+    open(blocks);
+    const QString before = view->document()->toPlainText();
+    selectAcross();
+    input();
+    ASSERT_EQ(controller->document().nodeCount(), 2) << name << " " << span.fromBlock << span.fromOffset;
+    ASSERT_NE(view->document()->toPlainText(), before) << name;
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(view->document()->toPlainText().toStdString(), before.toStdString()) << name;
+    EXPECT_EQ(controller->document().nodeCount(), 4) << name;
+    EXPECT_EQ(DocumentNodes::depthOf(blockAt(3)), 2) << name;
+    EXPECT_FALSE(controller->document().canUndo()) << name << " " << span.fromBlock << span.fromOffset;
+   }
+  }
+}
+
+// The caret beside a picture is as tall as a line of text, not as the
+// picture; in a text block the text field's own caret is drawn.
+TEST_F(PageEditorViewTest, TheCaretBesideAPictureIsTextHigh) {
+  open({storedBlock("b1", "a0", "paragraph", "Above"), storedBlock("b2", "a1", "image", "", 0, R"({"att":"x"})"),
+        storedBlock("b3", "a2", "paragraph", "Below")});
+  QApplication::setActiveWindow(view.get());
+  view->setFocus();
+  QCoreApplication::processEvents();
+  const QColor caret = view->stylesheet().caretColor();
+  const auto caretRows = [&] {
+    const QRect at = view->cursorRect();
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect block = view->document()
+                            ->documentLayout()
+                            ->blockBoundingRect(view->textCursor().block())
+                            .translated(0, -view->verticalScrollBar()->value())
+                            .toAlignedRect();
+    int rows = 0;
+    for (int y = std::max(0, block.top()); y <= std::min(shot.height() - 1, block.bottom()); ++y) {
+      if (shot.pixelColor(std::max(0, at.left()), y) == caret) ++rows;
+    }
+    return rows;
+  };
+  const int textLine = int(std::ceil(QFontMetricsF(view->stylesheet().baseFont()).height()));
+  for (const int offset : {0, 1}) {
+    placeCaret(1, offset);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->embedCaret().rect().has_value());
+    EXPECT_TRUE(view->embedCaret().lit());
+    const int rows = caretRows();
+    EXPECT_GT(rows, textLine / 2) << offset;
+    EXPECT_LE(rows, textLine) << offset;
+    EXPECT_LT(rows, view->cursorRect().height()) << offset;
+  }
+  placeCaret(2, 2);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view->embedCaret().rect().has_value());
+  EXPECT_EQ(view->cursorWidth(), PageEditorView::kCaretWidth);
+}
+
+// Code lines are 1.45 times their 14 px text size apart, body lines 1.5
+// times 16 px and heading lines 1.3 times their size, at every text size.
+TEST_F(PageEditorViewTest, LinesAreSpacedByTheStylesheetsLineHeights) {
+  const std::string two = "word word word word word word word word word word word word word word word word word "
+                          "word word word word word word word word word word word word word word word word";
+  for (const double scale : {0.875, 1.0, 1.125}) {
+    open({storedBlock("b1", "a0", "code", two), storedBlock("b2", "a1", "paragraph", two),
+          storedBlock("b3", "a2", "heading1", two + " " + two)},
+         PageEditorConfig{.textScale = scale});
+    view->resize(400, 500);
+    QCoreApplication::processEvents();
+    const struct {
+      int block;
+      double size, height;
+    } cases[] = {{0, 14, 1.45}, {1, 16, 1.5}, {2, 24, 1.3}};
+    for (const auto& c : cases) {
+      QTextLayout* layout = blockAt(c.block).layout();
+      ASSERT_GT(layout->lineCount(), 1) << c.block;
+      const qreal step = layout->lineAt(1).y() - layout->lineAt(0).y();
+      // Qt rounds each line to whole pixels.
+      EXPECT_NEAR(step, c.size * scale * c.height, 1.0) << "block " << c.block << " at " << scale;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+// The boxes behind callouts and code blocks keep a block's gap to each
+// other and to the text around them, and their insets around their own
+// lines, at every text size.
+TEST_F(PageEditorViewTest, CalloutAndCodeBoxesKeepTheirGaps) {
+  for (const double scale : {0.875, 1.0, 1.125}) {
+    open({storedBlock("b1", "a0", "paragraph", "Before"), storedBlock("b2", "a1", "callout", "A callout", 0,
+                                                                        R"({"icon":"emoji:x","color":"yellow"})"),
+          storedBlock("b3", "a2", "code", "int x = 1;"), storedBlock("b4", "a3", "code", "int y = 2;"),
+          storedBlock("b5", "a4", "paragraph", "After")},
+         PageEditorConfig{.textScale = scale});
+    QCoreApplication::processEvents();
+    const QRectF callout = BlockDecorations::frameOf(blockAt(1));
+    const QRectF code = BlockDecorations::frameOf(blockAt(2));
+    const QRectF moreCode = BlockDecorations::frameOf(blockAt(3));
+    ASSERT_FALSE(callout.isEmpty());
+    EXPECT_TRUE(BlockDecorations::frameOf(blockAt(0)).isEmpty());
+    EXPECT_GE(callout.top() - BlockDecorations::firstLine(blockAt(0)).bottom(), BlockGeometry::kBlockTop) << scale;
+    EXPECT_GE(code.top() - callout.bottom(), BlockGeometry::kBlockTop - 0.5) << scale;
+    EXPECT_GE(moreCode.top() - code.bottom(), BlockGeometry::kBlockTop - 0.5) << scale;
+    EXPECT_GE(BlockDecorations::firstLine(blockAt(4)).top() - moreCode.bottom(), BlockGeometry::kBlockTop) << scale;
+    // Inside, the lines keep room to the box's edges.
+    for (int i : {1, 2, 3}) {
+      const QRectF frame = BlockDecorations::frameOf(blockAt(i));
+      EXPECT_GE(BlockDecorations::firstLine(blockAt(i)).top() - frame.top(), 4) << i << " at " << scale;
+      EXPECT_GE(frame.bottom() - BlockDecorations::firstLine(blockAt(i)).bottom(), 4) << i << " at " << scale;
+    }
+  }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class PageEditorTest : public PagesTest {
       auto read = db->run([uids](SqlSession& s) { return PageStore::pagesByUids(s, uids); });
       const std::vector<Page> found = co_await read;
       std::vector<LinkedPageTitle> titles;
-      for (const Page& page : found) titles.push_back({page.uid, page.title, page.trashedAt.has_value()});
+      for (const Page& page : found) titles.push_back({page.uid, page.title, page.trashedAt.has_value(), page.icon});
       co_return titles;
     };
     services.save = [this](BlockChanges changes) -> QCoro::Task<void> { co_await saver->call(std::move(changes)); };

@@ -5,6 +5,7 @@
 // and paste through the system clipboard.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -178,6 +179,59 @@ TEST_F(PagePaneTest, TheEditorsMenusAndTheMentionMenuFollowTheLanguage) {
   EXPECT_EQ(mentionMenu().value(0), "Abrir");
   delete pane;
   QCoreApplication::processEvents();
+}
+
+// A new text size or to-do box size reaches the page that is open, not only
+// the next one: its text is laid out again at the new size at once.
+TEST_F(PagePaneTest, TheSizeSettingsApplyToAnOpenPageAtOnce) {
+  const Page page = makePage("Garden");
+  body(page, {"Plant the tulips"});
+  PagePane& pane = open(page.uid);
+  PageEditorView& editor = pane.screen()->editor();
+  const QTextBlock first = editor.document()->firstBlock();
+  const qreal normalHeight = first.layout()->boundingRect().height();
+  ASSERT_EQ(editor.stylesheet().baseFont().pixelSize(), 16);
+
+  editorSettings.textSize = EditorTextSize::large;
+  editorSettings.todoBoxSize = TodoBoxSize::small;
+  cache->noteSettingsChanged();
+  settle();
+  EXPECT_DOUBLE_EQ(editor.config().textScale, 1.125);
+  EXPECT_DOUBLE_EQ(editor.config().boxSize, 16);
+  EXPECT_EQ(editor.stylesheet().baseFont().pixelSize(), 18);
+  waitUntil([&] { return editor.document()->firstBlock().layout()->lineCount() > 0; });
+  EXPECT_GT(editor.document()->firstBlock().layout()->boundingRect().height(), normalHeight);
+}
+
+// A page-link row draws the linked page's own icon; a page without one gets
+// the page drawing.
+TEST_F(PagePaneTest, PageLinkRowsShowTheLinkedPagesIcons) {
+  const Page plain = makePage("Notes");
+  const Page starred = make({.kind = PageKind::page, .title = "Favourites", .icon = "fw:star"});
+  const Page page = makePage("Index");
+  BlockChanges changes{page.uid, {}, {}};
+  for (const auto& [n, linked] : {std::pair{0, plain.uid}, std::pair{1, starred.uid}}) {
+    Block block;
+    block.uid = testing::numbered("link_", n);
+    block.pageUid = page.uid;
+    block.sortKey = testing::numbered("a", 10 + n);
+    block.type = "pageLink";
+    block.props = nlohmann::ordered_json{{"page", linked}};
+    changes.upserted.push_back(block);
+  }
+  awaitTask(saver->call(std::move(changes)));
+  PagePane& pane = open(page.uid);
+  PageEditorView& editor = pane.screen()->editor();
+  settle();
+  const QImage shot = editor.viewport()->grab().toImage();
+  const auto iconOf = [&](int blockNumber) {
+    const QTextBlock block = editor.document()->findBlockByNumber(blockNumber);
+    const QRectF rect = editor.document()->documentLayout()->blockBoundingRect(block).translated(
+        -editor.horizontalScrollBar()->value(), -editor.verticalScrollBar()->value());
+    const qreal left = rect.left() + block.blockFormat().leftMargin();
+    return shot.copy(QRect(int(left), int(rect.top()), 24, int(rect.height())));
+  };
+  EXPECT_NE(iconOf(0), iconOf(1));
 }
 
 // The pane's editor copies to the system clipboard, where other programs

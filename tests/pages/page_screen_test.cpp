@@ -356,6 +356,99 @@ TEST_F(PageScreenTest, TheHeaderScrollsWithTheBlocksAsOneSurface) {
   EXPECT_DOUBLE_EQ(PageBodyLayout::inset(1400, true, true), 340);
 }
 
+// Where the first block starts on screen, in the viewport's coordinates.
+qreal firstBlockTopOn(PageEditorView& editor) {
+  const QTextDocument* document = editor.document();
+  return document->documentLayout()->blockBoundingRect(document->firstBlock()).top() -
+         editor.verticalScrollBar()->value();
+}
+
+// The header's height is the document's top margin until the page has an
+// edit history; a title that then takes another line (or loses one) moves
+// the blocks with it and leaves the body's undo and redo steps as they were.
+TEST_F(PageScreenTest, ATitleThatTakesAnotherLineLeavesTheBodysHistoryAlone) {
+  const Page page = makePage("Short");
+  open(page, 40);
+  auto* title = find<QPlainTextEdit>("page-title");
+  QWidget* header = find("page-header");
+  PageEditorView& editor = screen->editor();
+  QTextDocument& document = controller->document().document();
+  QTextCursor cursor(controller->document().blockAt(0));
+  editor.setTextCursor(cursor);
+  editor.setFocus();
+  QTest::keyClicks(&editor, "a");
+  editor.setTextCursor(QTextCursor(controller->document().blockAt(2)));
+  QTest::keyClicks(&editor, "b");
+  const int undoSteps = document.availableUndoSteps();
+  const int redoSteps = document.availableRedoSteps();
+  ASSERT_GT(undoSteps, 0);
+  const QString body = document.toPlainText();
+  const int oneLine = header->height();
+
+  title->setFocus();
+  title->moveCursor(QTextCursor::End);
+  QTest::keyClicks(title, " notes from the quarterly planning meeting of the research group, with the questions");
+  QCoreApplication::processEvents();
+  ASSERT_GT(title->document()->firstBlock().layout()->lineCount(), 1);
+  ASSERT_GT(header->height(), oneLine);
+  EXPECT_EQ(document.availableUndoSteps(), undoSteps);
+  EXPECT_EQ(document.availableRedoSteps(), redoSteps);
+  EXPECT_EQ(document.toPlainText(), body);
+  // The blocks start right below the grown header, at the top and scrolled.
+  EXPECT_EQ(firstBlockTopOn(editor), header->y() + header->height());
+  editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->value() + 150);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(firstBlockTopOn(editor), header->y() + header->height());
+  editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->minimum());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(header->y(), 0);
+  EXPECT_EQ(firstBlockTopOn(editor), header->height());
+  // A click just below the header lands in the first block.
+  EXPECT_EQ(editor.cursorForPosition(QPoint(60, header->height() + 8)).block(), document.firstBlock());
+
+  // Undo steps through the body's own changes: the last one typed goes.
+  controller->handleIntent(UndoIntent{});
+  EXPECT_NE(document.toPlainText(), body);
+  EXPECT_LT(document.availableUndoSteps(), undoSteps);
+  EXPECT_EQ(firstBlockTopOn(editor), header->y() + header->height());
+  controller->handleIntent(RedoIntent{});
+  EXPECT_EQ(document.toPlainText(), body);
+
+  // Back to one line: the header and the blocks come back up.
+  title->selectAll();
+  QTest::keyClicks(title, "Short");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(header->height(), oneLine);
+  EXPECT_EQ(firstBlockTopOn(editor), header->y() + header->height());
+  EXPECT_EQ(document.availableUndoSteps(), undoSteps);
+  EXPECT_EQ(document.availableRedoSteps(), redoSteps);
+}
+
+// A fresh page whose title is typed keeps its blocks where they will be
+// after a restart: the header keeps the title counter's line either way.
+TEST_F(PageScreenTest, ATitleTypedOnAFreshPageLeavesTheBlocksWhereARestartPutsThem) {
+  Page page = makePage("");
+  open(page, 1);
+  auto* title = find<QPlainTextEdit>("page-title");
+  title->setFocus();
+  QTest::keyClicks(title, "Plans");
+  QCoreApplication::processEvents();
+  PageEditorView& editor = screen->editor();
+  QTextCursor cursor(controller->document().blockAt(0));
+  editor.setTextCursor(cursor);
+  editor.setFocus();
+  QTest::keyClicks(&editor, "Heading");
+  const qreal typed = firstBlockTopOn(editor);
+
+  // The restart: a new editor and screen over the page as stored.
+  screen.reset();
+  saver.reset();
+  queue->dispose();
+  page.title = "Plans";
+  open(page, 1);
+  EXPECT_EQ(firstBlockTopOn(screen->editor()), typed);
+}
+
 // A cover added while far down a long page: the header grows above the
 // blocks, yet it is no edit (no batch, no undo step, no change reported to
 // the block sync), the view keeps its scroll position, and the page is laid

@@ -1,12 +1,25 @@
 #include "editor/document/block_geometry.h"
 
+#include <cmath>
+
 #include "editor/document/node_format.h"
 
 namespace vellumo {
 namespace {
 
+// Qt sets a proportional line height against the font's own line (what the
+// font reaches above and below its baseline, rounded up to whole pixels);
+// the stylesheet's heights are multiples of the text size. The kit's fonts
+// (Noto Sans and Noto Sans Mono) reach 1.069 above and 0.293 below per
+// pixel of size.
+constexpr qreal kFontLine = 1.362;
+
+// The proportion that spaces lines of `size` pixels `multiple` times their
+// size apart.
+qreal lineProportion(qreal size, qreal multiple) { return 100 * multiple * size / std::ceil(kFontLine * size); }
+
 struct Room {
-  int lineHeight = 150;  // percent of the font's line
+  qreal lineHeight = lineProportion(BlockGeometry::kBodySize, 1.5);  // percent of the font's line
   qreal marker = 0;  // the column left of the text
   qreal top = BlockGeometry::kBlockTop;
   qreal bottom = 0;
@@ -31,21 +44,26 @@ Room roomOf(const QTextBlockFormat& format) {
     case NodeKind::paragraph:
       if (type.startsWith(QLatin1String("header"))) {
         room.top = G::kHeadingTop;
-        room.lineHeight = 130;
+        const qreal size = type == QLatin1String("header1")   ? G::kHeading1Size
+                           : type == QLatin1String("header2") ? G::kHeading2Size
+                                                              : G::kHeading3Size;
+        room.lineHeight = lineProportion(size, 1.3);
       } else if (type == QLatin1String("callout")) {
         room.marker = G::kCalloutInset + G::kCalloutIcon + G::kCalloutGap;
         room.top += G::kCalloutInset;
-        room.bottom = G::kCalloutInset;
+        // The frame's inset and a block's gap below it: the layout gives
+        // the next block the larger of the two margins, not both.
+        room.bottom = G::kCalloutInset + G::kBlockTop;
         room.right = G::kCalloutInset;
       } else if (type == QLatin1String("toggle")) {
         room.marker = G::kChevronSize + G::kChevronGap;
       } else if (type == QLatin1String("blockquote")) {
         room.marker = G::kQuoteBar + G::kQuoteGap;
       } else if (type == QLatin1String("code")) {
-        room.lineHeight = 145;
+        room.lineHeight = lineProportion(G::kCodeSize, 1.45);
         room.marker = G::kCodeInset;
         room.top += G::kCodeInset;
-        room.bottom = G::kCodeInset;
+        room.bottom = G::kCodeInset + G::kBlockTop;
         room.right = G::kCodeInset;
       }
       break;

@@ -32,6 +32,13 @@ struct BlockGeometry {
   static constexpr qreal kCodeInset = 12;
   // The text line a to-do centres against: 16 px at line height 1.5.
   static constexpr qreal kBaseLine = 24;
+  // The stylesheet's text sizes at the normal text size, which the line
+  // heights are measured against (a proportion holds at every text size).
+  static constexpr qreal kBodySize = 16;
+  static constexpr qreal kHeading1Size = 24;
+  static constexpr qreal kHeading2Size = 20;
+  static constexpr qreal kHeading3Size = 18;
+  static constexpr qreal kCodeSize = 14;
 
   // Sets the margins of a node's block format from its own properties.
   static void apply(QTextBlockFormat& format);

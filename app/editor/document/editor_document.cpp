@@ -44,21 +44,23 @@ void EditorDocument::notify(const DocumentChange& change) {
   if (listener_) listener_(change);
 }
 
-void EditorDocument::setInsets(qreal top, qreal bottom, qreal laidOutTo) {
+bool EditorDocument::setInsets(qreal top, qreal bottom, qreal laidOutTo) {
   QTextFrame* root = document_->rootFrame();
   QTextFrameFormat format = root->frameFormat();
-  if (format.topMargin() == top && format.bottomMargin() == bottom) return;
+  if (format.topMargin() == top && format.bottomMargin() == bottom) return true;
+  // Turning the history off clears it: with history the margins stay.
+  if (canUndo() || canRedo()) return false;
   format.setTopMargin(top);
   format.setBottomMargin(bottom);
-  const bool clean = !canUndo() && !canRedo();
   LazyRelayout::run(
       *document_,
       [&] {
-        if (clean) document_->setUndoRedoEnabled(false);
+        document_->setUndoRedoEnabled(false);
         root->setFrameFormat(format);
-        if (clean) document_->setUndoRedoEnabled(true);
+        document_->setUndoRedoEnabled(true);
       },
       laidOutTo);
+  return true;
 }
 
 qreal EditorDocument::topInset() const { return document_->rootFrame()->frameFormat().topMargin(); }
@@ -150,6 +152,13 @@ void EditorDocument::executeSteps(const std::function<void()>& steps) {
   // Nested edit blocks join the outer one: one undoable step, one change.
   QTextCursor group(document_.get());
   group.beginEditBlock();
+  steps();
+  group.endEditBlock();
+}
+
+void EditorDocument::joinLastStep(const std::function<void()>& steps) {
+  QTextCursor group(document_.get());
+  group.joinPreviousEditBlock();
   steps();
   group.endEditBlock();
 }

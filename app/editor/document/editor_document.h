@@ -44,13 +44,12 @@ class EditorDocument {
   void load(const std::vector<EditorNode>& nodes);
   // Room above the first block for the page header and below the last
   // one, margins of the root frame. Qt records a frame format change as an
-  // undo step: with no history yet (the screen sets it right after load) it
-  // is made outside the history; with history it becomes one more step, so
-  // callers change it only when the header itself changes shape (a cover
-  // or icon added, the title taking another line). No edit is reported, and
-  // the layout starts again incrementally, down to `laidOutTo` at once (see
-  // LazyRelayout).
-  void setInsets(qreal top, qreal bottom, qreal laidOutTo = 0);
+  // undo step, so the margins change only while there is no history yet
+  // (the screen sets them right after load): with history nothing changes
+  // and the answer is false (the view makes room of its own instead). No
+  // edit is reported, and the layout starts again incrementally, down to
+  // `laidOutTo` at once (see LazyRelayout).
+  bool setInsets(qreal top, qreal bottom, qreal laidOutTo = 0);
   qreal topInset() const;
   // Gives the document's own object handlers back their object types (after
   // a view that drew them its own way goes).
@@ -73,6 +72,9 @@ class EditorDocument {
   // Runs `steps`, which may call execute several times and read the
   // document in between, as one undoable step with one notification.
   void executeSteps(const std::function<void()>& steps);
+  // Runs `steps` as part of the last undoable step (the text that ends an
+  // input method's composition joins the removal its first preedit made).
+  void joinLastStep(const std::function<void()>& steps);
   bool canUndo() const { return document_->isUndoAvailable(); }
   bool canRedo() const { return document_->isRedoAvailable(); }
   // Undo and redo report one change without edits, whatever they touched.

@@ -45,6 +45,13 @@ EditorSettings OpenEditorCache::settings() const {
   return services_.editorSettings ? services_.editorSettings() : EditorSettings{};
 }
 
+void OpenEditorCache::noteSettingsChanged() {
+  const EditorSettings now = settings();
+  if (toldSettings_ == now) return;
+  toldSettings_ = now;
+  settingsChanges_.publish(now);
+}
+
 void OpenEditorCache::bumpRevision() {
   ++revision_;
   revisions_.publish(revision_);
@@ -112,7 +119,9 @@ QCoro::Task<bool> OpenEditorCache::loadLinkedPages(std::shared_ptr<OpenEditor> e
   for (const std::string& uid : unknown) found[uid] = std::nullopt;
   if (services_.pagesByUids) {
     for (const auto& page : co_await services_.pagesByUids(unknown)) {
-      if (!page.trashed) found[page.uid] = page.title;
+      if (page.trashed) continue;
+      found[page.uid] = page.title;
+      if (page.icon) editor->linkedIcons.emplace(page.uid, *page.icon);
     }
   }
   // Entries that arrived meanwhile stay as they are.
@@ -138,16 +147,20 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageU
     reveal = co_await services_.readingPositions->load(pageUid);
   }
   std::map<std::string, std::optional<std::string>> linked;
+  std::map<std::string, std::string> icons;
   const auto linkedUids = linkedUidsOf(blocks);
   for (const auto& uid : linkedUids) linked[uid] = std::nullopt;
   if (!linkedUids.empty() && services_.pagesByUids) {
     for (const auto& page : co_await services_.pagesByUids(linkedUids)) {
-      if (!page.trashed) linked[page.uid] = page.title;
+      if (page.trashed) continue;
+      linked[page.uid] = page.title;
+      if (page.icon) icons[page.uid] = *page.icon;
     }
   }
   if (entryFor(pageUid) != editor) co_return editor;  // closed while loading
 
   editor->linkedPages = std::move(linked);
+  editor->linkedIcons = std::move(icons);
   EditorHost host;
   std::weak_ptr<OpenEditor> weak = editor;
   host.pasteFiles = [weak]() -> QCoro::Task<bool> {

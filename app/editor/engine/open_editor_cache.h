@@ -40,6 +40,7 @@ struct LinkedPageTitle {
   std::string uid;
   std::string title;
   bool trashed = false;
+  std::optional<std::string> icon;  // the page's icon value, none without one
 };
 
 struct OpenEditor {
@@ -48,6 +49,8 @@ struct OpenEditor {
   std::unique_ptr<BlockSaveQueue> saveQueue;
   // Page uid -> title; none for a page that is missing or in the trash.
   std::map<std::string, std::optional<std::string>> linkedPages;
+  // Page uid -> icon value, for the linked pages that have one.
+  std::map<std::string, std::string> linkedIcons;
   double scrollOffset = 0.0;
   std::int64_t lruStamp = 0;
   bool editable = true;
@@ -84,6 +87,10 @@ class OpenEditorCache {
   // The current editor settings (the page screen draws its text size and
   // to-do boxes from them).
   EditorSettings settings() const;
+  // The settings were written: the open pages hear the current ones (only
+  // when they differ from what was last told).
+  void noteSettingsChanged();
+  ChangeStream<EditorSettings>& settingsChanges() { return settingsChanges_; }
 
   QCoro::Task<std::shared_ptr<OpenEditor>> open(std::string pageUid);
   std::shared_ptr<OpenEditor> entryFor(const std::string& pageUid) const;
@@ -145,6 +152,8 @@ class OpenEditorCache {
   ChangeStream<int> revisions_;
   int externalEditCount_ = 0;
   ChangeStream<int> externalEdits_;
+  std::optional<EditorSettings> toldSettings_;
+  ChangeStream<EditorSettings> settingsChanges_;
 };
 
 }  // namespace vellumo

@@ -1,5 +1,7 @@
 #include "editor/ui/block_decorations.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
 #include <QPainterPath>
@@ -32,13 +34,37 @@ QRectF lastLine(const QTextBlock& block) {
   return layout->lineAt(layout->lineCount() - 1).rect().translated(layout->position());
 }
 
+bool isFramed(const QTextBlock& block) {
+  if (!block.isValid() || DocumentNodes::kindOf(block) != NodeKind::paragraph) return false;
+  const QString type = typeOf(block);
+  return type == QLatin1String("code") || type == QLatin1String("callout");
+}
+
+QTextBlock visibleNeighbour(QTextBlock block, bool after) {
+  do {
+    block = after ? block.next() : block.previous();
+  } while (block.isValid() && !block.isVisible());
+  return block;
+}
+
+// The inset of a frame towards a neighbour that has a frame too: the layout
+// gives two blocks the larger of their margins, not both, so two frames
+// share that room and keep a block's gap between them.
+qreal insetTowards(const QTextBlock& block, bool after, qreal inset) {
+  const QTextBlock neighbour = visibleNeighbour(block, after);
+  if (!isFramed(neighbour)) return inset;
+  const qreal room = after ? BlockDecorations::firstLine(neighbour).top() - lastLine(block).bottom()
+                           : BlockDecorations::firstLine(block).top() - lastLine(neighbour).bottom();
+  return std::clamp((room - G::kBlockTop) / 2, 0.0, inset);
+}
+
 // The box behind a callout or code block: from the marker column to the
 // page's right padding, the inset around its lines.
 QRectF frameOf(const QTextBlock& block, const QTextDocument& document, qreal inset) {
   const qreal left = G::markerLeft(block);
   const qreal right = document.textWidth() - G::kPagePadding;
-  return QRectF(QPointF(left, BlockDecorations::firstLine(block).top() - inset),
-                QPointF(right, lastLine(block).bottom() + inset));
+  return QRectF(QPointF(left, BlockDecorations::firstLine(block).top() - insetTowards(block, false, inset)),
+                QPointF(right, lastLine(block).bottom() + insetTowards(block, true, inset)));
 }
 
 template <typename Visit>
@@ -153,6 +179,12 @@ void paintMarker(QPainter& painter, const QTextBlock& block, const DecorationSta
 
 }  // namespace
 
+QRectF BlockDecorations::frameOf(const QTextBlock& block) {
+  if (!isFramed(block) || block.document() == nullptr) return {};
+  const qreal inset = typeOf(block) == QLatin1String("code") ? G::kCodeInset : G::kCalloutInset;
+  return vellumo::frameOf(block, *block.document(), inset);
+}
+
 QRectF BlockDecorations::firstLine(const QTextBlock& block) {
   const QTextLayout* layout = block.layout();
   if (layout == nullptr || layout->lineCount() == 0) {
@@ -212,7 +244,7 @@ void BlockDecorations::paintUnder(QPainter& painter, const QTextDocument& docume
     const QString type = typeOf(block);
     if (type == QLatin1String("code")) {
       QPainterPath path;
-      path.addRoundedRect(frameOf(block, document, G::kCodeInset), 6, 6);
+      path.addRoundedRect(BlockDecorations::frameOf(block), 6, 6);
       painter.fillPath(path, sheet.mutedSurface());
     } else if (type == QLatin1String("callout")) {
       const auto props = propsOf(block);
@@ -221,7 +253,7 @@ void BlockDecorations::paintUnder(QPainter& painter, const QTextDocument& docume
                              : std::nullopt;
       const bool named = color && AnnotationColors::isNamed(props["color"].get<std::string>());
       QPainterPath path;
-      const QRectF frame = frameOf(block, document, G::kCalloutInset);
+      const QRectF frame = BlockDecorations::frameOf(block);
       if (named) {
         path.addRoundedRect(frame, kCalloutRadius, kCalloutRadius);
         painter.fillPath(path, *color);

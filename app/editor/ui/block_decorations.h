@@ -40,6 +40,9 @@ struct BlockDecorations {
 
   // The first text line of a block, or its laid-out box when it has none.
   static QRectF firstLine(const QTextBlock& block);
+  // The box drawn behind a callout or code block (empty for other blocks),
+  // in document coordinates.
+  static QRectF frameOf(const QTextBlock& block);
   // The 48 px high area a click in toggles a to-do.
   static QRectF checkArea(const QTextBlock& block, double boxSize);
   static QRectF chevronRect(const QTextBlock& block);

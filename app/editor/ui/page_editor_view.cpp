@@ -17,9 +17,11 @@
 #include "editor/input/ui/slash_menu_view.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/block_gutter.h"
+#include "editor/ui/embed_caret.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_object_handler.h"
+#include "editor/ui/scroll_top_room.h"
 #include "editor/ui/selection_toolbar.h"
 #include "editor/ui/text_edit_binding.h"
 #include "editor/view/annotation_colors.h"
@@ -70,11 +72,16 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   connect(this, &QTextEdit::selectionChanged, this, [this] { toolbar_->selectionChanged(); });
   gutter_ = std::make_unique<BlockGutter>(*this, controller_, *commands_, texts_);
   connect(&document, &QTextDocument::contentsChanged, this, [this] { gutter_->place(); });
+  topRoom_ = new ScrollTopRoom(*this);
+  embedCaret_ = std::make_unique<EmbedCaret>(*this, kCaretWidth, [this] { return stylesheet().baseFont(); });
+  connect(this, &QTextEdit::cursorPositionChanged, this, [this] { embedCaret_->follow(); });
+  connect(this, &QTextEdit::selectionChanged, this, [this] { embedCaret_->follow(); });
   applyPalette();
   applyMode();
 }
 
 PageEditorView::~PageEditorView() {
+  embedCaret_.reset();
   gutter_.reset();
   toolbar_.reset();
   menus_.reset();
@@ -96,6 +103,10 @@ PageStylesheetKey PageEditorView::keyFor(const kits::FwTheme& theme, bool dark, 
                            .fontFamily = family,
                            .boxSize = config_.boxSize};
 }
+
+void PageEditorView::setTopRoom(int room) { topRoom_->setRoom(room); }
+
+int PageEditorView::topRoom() const { return topRoom_->room(); }
 
 const PageStylesheet& PageEditorView::stylesheet() const { return styler_->stylesheet(); }
 
@@ -140,6 +151,7 @@ void PageEditorView::applyMode() {
   if (menus_) menus_->setEnabled(!config_.readOnly);
   if (toolbar_) toolbar_->setEnabled(!config_.readOnly);
   if (gutter_) gutter_->setEnabled(!config_.readOnly);
+  if (embedCaret_) embedCaret_->follow();
 }
 
 void PageEditorView::applyPalette() {
@@ -382,6 +394,7 @@ void PageEditorView::paintEvent(QPaintEvent* event) {
   }
   QTextEdit::paintEvent(event);
   QPainter painter(viewport());
+  embedCaret_->paint(painter, stylesheet().caretColor());
   painter.translate(-offset);
   BlockDecorations::paintOver(painter, document, visible, state);
 }
@@ -389,6 +402,7 @@ void PageEditorView::paintEvent(QPaintEvent* event) {
 void PageEditorView::focusInEvent(QFocusEvent* event) {
   controller_.setFocused(true);
   QTextEdit::focusInEvent(event);
+  embedCaret_->follow();
   toolbar_->focusChanged();
   gutter_->place();
 }
@@ -398,6 +412,7 @@ void PageEditorView::dismissSelectionToolbar() { toolbar_->dismiss(); }
 void PageEditorView::focusOutEvent(QFocusEvent* event) {
   controller_.setFocused(false);
   QTextEdit::focusOutEvent(event);
+  embedCaret_->follow();
   toolbar_->focusChanged();
   gutter_->place();
 }

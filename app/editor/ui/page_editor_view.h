@@ -26,10 +26,12 @@ namespace vellumo {
 class AttachmentSlots;
 class BlockGutter;
 class EditorInputFilter;
+class EmbedCaret;
 class InlineMenus;
 class PageEditorCommands;
 class PageObjectHandler;
 class PageStyler;
+class ScrollTopRoom;
 class SelectionToolbar;
 class TextEditBinding;
 class TypingReactions;
@@ -64,6 +66,10 @@ class PageEditorView final : public QTextEdit {
   // Space left and right of the viewport (the page screen's inset), outside
   // the document.
   void setViewportInsets(int side) { setViewportMargins(side, 0, side, 0); }
+  // Room above the document that is not its top margin (see
+  // ScrollTopRoom): the scroll position of the document's top is minus it.
+  void setTopRoom(int room);
+  int topRoom() const;
 
   // The mention chip under a viewport point: its block, its offset in the
   // block and the page it names. The chip's rectangle is grown by `margin`
@@ -95,6 +101,9 @@ class PageEditorView final : public QTextEdit {
   bool handleBlockKey(QKeyEvent& event);
   // What a screen reader says for the block at the caret.
   QString spokenTextOfCurrentBlock() const;
+  // The caret beside an embed (a picture, a page-link row), which the view
+  // draws at text height instead of the text field's line-tall one.
+  const EmbedCaret& embedCaret() const { return *embedCaret_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -139,6 +148,8 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<InlineMenus> menus_;
   std::unique_ptr<SelectionToolbar> toolbar_;
   std::unique_ptr<BlockGutter> gutter_;
+  std::unique_ptr<EmbedCaret> embedCaret_;
+  ScrollTopRoom* topRoom_ = nullptr;  // a child
   // Raised when a picked page's title became known (added to the config's).
   int mentionRevision_ = 0;
   AttachmentSlots* attachments_ = nullptr;  // a child

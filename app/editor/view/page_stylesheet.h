@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 
+#include "editor/document/block_geometry.h"
 #include "editor/document/node_format.h"
 #include "kits/fenwyk/fw_font_family.h"
 #include "kits/fenwyk/fw_theme.h"
@@ -42,11 +43,12 @@ struct BlockStyle {
 
 class PageStylesheet {
  public:
-  static constexpr double kBaseSize = 16;
-  static constexpr double kCodeSize = 14;
-  static constexpr double kHeading1Size = 24;
-  static constexpr double kHeading2Size = 20;
-  static constexpr double kHeading3Size = 18;
+  // The sizes the blocks' line heights are set for.
+  static constexpr double kBaseSize = BlockGeometry::kBodySize;
+  static constexpr double kCodeSize = BlockGeometry::kCodeSize;
+  static constexpr double kHeading1Size = BlockGeometry::kHeading1Size;
+  static constexpr double kHeading2Size = BlockGeometry::kHeading2Size;
+  static constexpr double kHeading3Size = BlockGeometry::kHeading3Size;
   static constexpr int kHeadingWeight = 600;
   static constexpr int kBoldWeight = 700;
   static constexpr double kSelectionOpacity = 0.18;

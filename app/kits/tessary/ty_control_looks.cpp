@@ -21,7 +21,7 @@ TyButtonColors TyLooks::button(const FwTheme& t, TyButtonKind kind, bool isDefau
   TyButtonColors c;
   if (s.disabled) {
     c.background = k == TyButtonKind::text ? kTransparent : t.buttonDisabledBackground;
-    c.foreground = t.textSecondary;
+    c.foreground = TyColors::disabledContent(t);
   } else if (k == TyButtonKind::primary) {
     c.background = t.accent;
     c.foreground = t.onAccent;
@@ -43,7 +43,7 @@ FwColor TyLooks::iconButtonOverlay(const FwTheme& t, const TyInteractionStates& 
 }
 
 FwColor TyLooks::iconButtonIcon(const FwTheme& t, const TyInteractionStates& s) {
-  if (s.disabled) return t.textSecondary;
+  if (s.disabled) return TyColors::disabledContent(t);
   return s.selected ? t.text : t.icon;
 }
 
@@ -58,14 +58,14 @@ TyLooks::ChipLook TyLooks::filterChip(const FwTheme& t, const TyInteractionState
   else if (s.hovered && !s.disabled) l.fill = TyColors::hoverOverlay(t);
   else l.fill = kTransparent;
   l.border = s.selected ? t.accent : t.outline;
-  l.content = s.disabled ? t.textSecondary : t.text;
+  l.content = s.disabled ? TyColors::disabledContent(t) : t.text;
   return l;
 }
 
 TyLooks::RadioLook TyLooks::radio(const FwTheme& t, bool selected, bool enabled) {
-  const FwColor mark = enabled ? t.accent : t.textSecondary;
+  const FwColor mark = enabled ? t.accent : TyColors::disabledContent(t);
   RadioLook l;
-  l.ring = selected ? mark : (enabled ? t.text : t.textSecondary);
+  l.ring = selected ? mark : (enabled ? t.text : TyColors::disabledContent(t));
   l.dot = selected;
   l.dotColor = mark;
   return l;

@@ -110,6 +110,13 @@ double boxSizeOf(TodoBoxSize size) {
   return 20;
 }
 
+PageEditorConfig editorConfigOf(const EditorSettings& settings) {
+  PageEditorConfig config;
+  config.textScale = textScaleOf(settings.textSize);
+  config.boxSize = boxSizeOf(settings.todoBoxSize);
+  return config;
+}
+
 QString pagePaneTitle(const Page& page, const PageScreenTexts& texts) {
   return page.title.empty() ? texts.untitled : QString::fromStdString(page.title);
 }
@@ -174,6 +181,10 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
   kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme& app) {
     followTheme(app.kitTheme.value_or(kits::FwTheme::of(this)), app.brightness == kits::FwBrightness::dark);
   });
+  // A new text size or box size restyles the open page at once.
+  settingsSubscription_ = deps_.cache->settingsChanges().subscribe([this](const EditorSettings& settings) {
+    if (screen_) screen_->setEditorConfig(editorConfigOf(settings));
+  });
   deps_.view->send(PageViewStarted{});
   if (deps_.prefs) scope_.start(tocPages_.load(deps_.prefs), "sidebar");
   scope_.start(editor_->openSession(), kPagePaneArea);
@@ -186,6 +197,7 @@ PagePane::~PagePane() {
   // (reading position, pane commands, scroll offset, final flush) while the
   // screen it reads is still there.
   tocSubscription_ = {};
+  settingsSubscription_ = {};
   viewSubscription_ = {};
   if (titleSaver_) titleSaver_->send(TitleDisposed{});
   editorSubscription_ = {};
@@ -436,11 +448,7 @@ void PagePane::buildScreen() {
   screen_ = new PageScreen(page, std::move(parts), body_->parentWidget());
   if (header) header->setAnchor(screen_);
   screen_->pathBar()->hide();
-  const EditorSettings settings = deps_.cache->settings();
-  PageEditorConfig config;
-  config.textScale = textScaleOf(settings.textSize);
-  config.boxSize = boxSizeOf(settings.todoBoxSize);
-  screen_->setEditorConfig(config);
+  screen_->setEditorConfig(editorConfigOf(deps_.cache->settings()));
   screen_->setTableOfContentsShown(tocPages_.contains(page.uid));
   if (theme_) screen_->setTheme(*theme_, dark_);
   screen_->editor().installEventFilter(this);
@@ -452,6 +460,13 @@ void PagePane::buildScreen() {
 void PagePane::fillMentionCallbacks(PageEditorCallbacks& callbacks) {
   std::weak_ptr<OpenEditor> open = editor_->openEditor();
   callbacks.titleOf = linkedTitleOf(open);
+  callbacks.iconOf = [open](const std::string& uid) -> std::optional<QString> {
+    const auto held = open.lock();
+    if (!held) return std::nullopt;
+    const auto it = held->linkedIcons.find(uid);
+    if (it == held->linkedIcons.end()) return std::nullopt;
+    return QString::fromStdString(it->second);
+  };
   callbacks.loadLinkedPages = [cache = deps_.cache, open](std::vector<std::string> uids) {
     return loadPageTitles(cache, open, std::move(uids));
   };

@@ -222,6 +222,7 @@ class PagePane final : public PaneContent {
   Subscription viewSubscription_;
   Subscription editorSubscription_;
   Subscription tocSubscription_;
+  ChangeStream<EditorSettings>::Subscription settingsSubscription_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -124,8 +124,12 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   counter_->setObjectName(QStringLiteral("page-title-counter"));
   counter_->setAlignment(Qt::AlignRight);
   counter_->setFont(kits::FwText::caption(this).font());
-  // The counter's line is always there, so the header keeps its height.
+  // The counter's line is always there, shown or not, so the header keeps
+  // its height (and the blocks their place) whatever the title.
   counter_->setFixedHeight(QFontMetrics(counter_->font()).height());
+  QSizePolicy keep = counter_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  counter_->setSizePolicy(keep);
   headerColumn->addWidget(counter_);
 
   cover_ = new PageCoverView(
@@ -362,11 +366,25 @@ void PageScreen::layoutHeader() {
   header_->setFixedWidth(headerWidth);
   title_->setFixedHeight(titleHeightFor(headerWidth));
   header_->adjustSize();
-  // The cover spans the whole editor and scrolls with the page: it sits
-  // over the document's top margin like the header below it.
-  const int scrolled = editor_->verticalScrollBar()->value();
   const bool coverShown = !cover_->isHidden();
   const int coverHeight = coverShown ? PageCoverView::kHeight : 0;
+  // The blocks start below the cover and the header: the document's top
+  // margin, or, once the page has an edit history (a margin change would
+  // be one more undo step), room the view keeps above the document.
+  const int inset = coverHeight + header_->height();
+  EditorDocument& document = parts_.controller.document();
+  if (document.topInset() + editor_->topRoom() != inset) {
+    const int laidOutTo = editor_->verticalScrollBar()->value() + viewport->height();
+    if (document.setInsets(inset, kBottomSpace, laidOutTo)) {
+      editor_->setTopRoom(0);
+    } else {
+      editor_->setTopRoom(inset - int(document.topInset()));
+    }
+    viewport->update();
+  }
+  // The cover spans the whole editor and scrolls with the page: it sits
+  // over the document's top margin like the header below it.
+  const int scrolled = editor_->verticalScrollBar()->value() + editor_->topRoom();
   if (coverShown) {
     // Edge to edge: the kit's scrollbar lies over it.
     cover_->setGeometry(0, -scrolled, editor_->width(), PageCoverView::kHeight);
@@ -378,11 +396,6 @@ void PageScreen::layoutHeader() {
     }
   }
   header_->move(kEditorInsetShare, coverHeight - scrolled);
-  const qreal inset = coverHeight + header_->height();
-  if (parts_.controller.document().topInset() != inset) {
-    parts_.controller.document().setInsets(inset, kBottomSpace, scrolled + viewport->height());
-    viewport->update();
-  }
   if (toc_ != nullptr) {
     // Collapsed or unfolded, its right edge stays where the bars are.
     toc_->resize(toc_->sizeHint());

@@ -54,6 +54,8 @@ struct Shared {
   // A widget of the themed window: a screen built before it joins the
   // window takes the window's theme from here.
   QPointer<QWidget> window;
+  // The open pages follow the editor settings as they are written.
+  Subscription editorSettings;
   TaskScope scope;
 
   Shared(ServiceLocator& s, WorkspaceRootState& r) : services(s), root(r) {}
@@ -274,6 +276,10 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
     // The page editors take the editor settings of the latest state.
     if (auto editors = ifRegistered<OpenEditorCache>(services)) {
       editors->setEditorSettings([settings = shared->settings] { return settings->state().editor; });
+      shared->editorSettings = shared->settings->subscribe(
+          [weak = std::weak_ptr<OpenEditorCache>(editors)](const AppSettingsState&) {
+            if (auto held = weak.lock()) held->noteSettingsChanged();
+          });
     }
   }
   if (parts.window) dressPageActions(shared, parts.window);

@@ -579,3 +579,50 @@ TEST_F(Controls, SearchFieldEscapeClearsOnlyWhenThereIsText) {
 }
 
 }  // namespace
+
+// How far the drawn pixels of `area` stray from the window's background at
+// most: the ink of a label or icon.
+double inkOf(QWidget& window, QRect area, const FwColor& background) {
+  const QImage image = window.grab(area).toImage();
+  const double base = FwTheme::relativeLuminance(background);
+  double most = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const double luminance = FwTheme::relativeLuminance(FwColor::rgb(c.rgb() & 0xFFFFFF));
+      most = std::max(most, std::abs(luminance - base));
+    }
+  }
+  return most;
+}
+
+// In both themes a disabled chip, button and menu row read fainter than
+// enabled ones: the dark theme's secondary text is as light as its text.
+TEST_F(Controls, DisabledControlsReadAsDisabledInBothThemes) {
+  for (const bool dark : {false, true}) {
+    const FwTheme& theme = dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
+    AppTheme::provide(&window, AppTheme::data(dark ? FwBrightness::dark : FwBrightness::light, theme));
+    QPalette shade = window.palette();
+    shade.setColor(QPalette::Window, theme.background.toQColor());
+    window.setPalette(shade);
+    window.setAutoFillBackground(true);
+    auto* onChip = place(new TyFilterChip("Archived"), {10, 300, 120, 28});
+    onChip->setOnChanged([](bool) {});
+    auto* offChip = place(new TyFilterChip("Archived"), {150, 300, 120, 28});
+    auto* onButton = place(new TyButton("Sync Now", TyButtonKind::text), {10, 340, 120, 32});
+    onButton->setOnPressed([] {});
+    auto* offButton = place(new TyButton("Sync Now", TyButtonKind::text), {150, 340, 120, 32});
+    settle();
+    timers.advance(500ms);
+    settle();
+    const double chipOn = inkOf(window, onChip->geometry().adjusted(8, 6, -8, -6), theme.background);
+    const double chipOff = inkOf(window, offChip->geometry().adjusted(8, 6, -8, -6), theme.background);
+    const double buttonOn = inkOf(window, onButton->geometry().adjusted(4, 4, -4, -4), theme.background);
+    const double buttonOff = inkOf(window, offButton->geometry().adjusted(4, 4, -4, -4), theme.background);
+    EXPECT_LT(chipOff, 0.75 * chipOn) << (dark ? "dark" : "light");
+    EXPECT_LT(buttonOff, 0.75 * buttonOn) << (dark ? "dark" : "light");
+    // Still legible.
+    EXPECT_GT(chipOff, 0.1) << (dark ? "dark" : "light");
+    for (QWidget* w : std::initializer_list<QWidget*>{onChip, offChip, onButton, offButton}) delete w;
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "kits/tessary/cancel_signal.h"
 #include "kits/tessary/progress_dialog_handle.h"
+#include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_control_looks.h"
 #include "kits/tessary/ty_dialog_rules.h"
 #include "kits/tessary/ty_inline_edit.h"
@@ -341,7 +342,7 @@ TEST(TyLooks, ButtonColoursByKindAndState) {
             TyLooks::composite(t.text.withAlpha(0.10), t.buttonBackground));
   EXPECT_EQ(TyLooks::button(t, TyButtonKind::secondary, false, off).background, t.buttonDisabledBackground);
   EXPECT_EQ(TyLooks::button(t, TyButtonKind::text, false, off).background.a, 0);
-  EXPECT_EQ(TyLooks::button(t, TyButtonKind::text, false, off).foreground, t.textSecondary);
+  EXPECT_EQ(TyLooks::button(t, TyButtonKind::text, false, off).foreground, TyColors::disabledContent(t));
   // Compositing: an opaque overlay wins, a clear one leaves the base.
   EXPECT_EQ(TyLooks::composite(FwColor::rgb(0x112233), t.accent).argb32(), 0xFF112233u);
   EXPECT_EQ(TyLooks::composite(FwColor{0, 0, 0, 0}, t.accent).argb32(), t.accent.argb32());
@@ -351,14 +352,14 @@ TEST(TyLooks, IconButtonChipRadioBadgeAndField) {
   const FwTheme t = FwTheme::defaultDark();
   EXPECT_EQ(TyLooks::iconButtonOverlay(t, {.pressed = true, .selected = true}), t.text.withAlpha(0.10));
   EXPECT_EQ(TyLooks::iconButtonOverlay(t, {.hovered = true, .selected = true}), t.accent.withAlpha(0.12));
-  EXPECT_EQ(TyLooks::iconButtonIcon(t, {.selected = true, .disabled = true}), t.textSecondary);
+  EXPECT_EQ(TyLooks::iconButtonIcon(t, {.selected = true, .disabled = true}), TyColors::disabledContent(t));
   EXPECT_EQ(TyLooks::iconButtonIcon(t, {.selected = true}), t.text);
   const auto chip = TyLooks::filterChip(t, {.hovered = true, .selected = true, .disabled = true});
   EXPECT_EQ(chip.border, t.accent);
-  EXPECT_EQ(chip.content, t.textSecondary);
+  EXPECT_EQ(chip.content, TyColors::disabledContent(t));
   EXPECT_EQ(TyLooks::filterChip(t, {.hovered = true, .disabled = true}).fill.a, 0);
   const auto offRadio = TyLooks::radio(t, true, false);
-  EXPECT_EQ(offRadio.ring, t.textSecondary);
+  EXPECT_EQ(offRadio.ring, TyColors::disabledContent(t));
   EXPECT_TRUE(offRadio.dot);
   EXPECT_EQ(TyLooks::radio(t, false, true).ring, t.text);
   EXPECT_FALSE(TyLooks::radio(t, false, true).dot);

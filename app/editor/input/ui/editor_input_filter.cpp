@@ -51,11 +51,23 @@ bool EditorInputFilter::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::InputMethod) {
     const auto* input = static_cast<QInputMethodEvent*>(event);
-    if (input->commitString().isEmpty()) return false;
+    if (input->commitString().isEmpty()) {
+      followComposition(*input);
+      return false;
+    }
     insertThenReact(event, input->commitString());
+    composing_ = !input->preeditString().isEmpty();
     return true;
   }
   return false;
+}
+
+void EditorInputFilter::followComposition(const QInputMethodEvent& input) {
+  const bool starting = !composing_ && !input.preeditString().isEmpty();
+  if (starting) joinCommit_ = edit_->textCursor().hasSelection();
+  composing_ = !input.preeditString().isEmpty();
+  // Given up without text: the removal stays a step of its own.
+  if (!composing_) joinCommit_ = false;
 }
 
 void EditorInputFilter::insertThenReact(QEvent* event, const QString& text) {
@@ -63,8 +75,14 @@ void EditorInputFilter::insertThenReact(QEvent* event, const QString& text) {
   const int start = before.selectionStart();
   const QTextBlock block = edit_->document()->findBlock(start);
   const TypedText typed{DocumentNodes::idOf(block), start - block.position(), text};
+  const bool join = joinCommit_ && event->type() == QEvent::InputMethod;
+  joinCommit_ = false;
   forwarding_ = true;
-  QCoreApplication::sendEvent(edit_, event);
+  if (join) {
+    controller_.document().joinLastStep([&] { QCoreApplication::sendEvent(edit_, event); });
+  } else {
+    QCoreApplication::sendEvent(edit_, event);
+  }
   forwarding_ = false;
   if (edit_) reactions_.afterTyping(typed);
 }

@@ -99,10 +99,10 @@ void TyDropdown::draw(QPainter& p, const QRectF& box, const TyInteractionStates&
     x += 24;
   }
   const QString shown = i >= 0 ? items_[std::size_t(i)].label : hint_;
-  const FwColor ink = (i < 0 || s.disabled) ? t.textSecondary : t.text;
+  const FwColor ink = s.disabled ? TyColors::disabledContent(t) : (i < 0 ? t.textSecondary : t.text);
   const double chevronX = box.right() - 8 - 16;
   TyPaint::text(p, QRectF(x, box.top(), chevronX - 8 - x, box.height()), shown, TyText::body(this).withColor(ink));
-  TyPaint::icon(p, this, FwIcons::chevronUpDown, QRectF(chevronX, box.center().y() - 8, 16, 16), s.disabled ? t.textSecondary : t.icon);
+  TyPaint::icon(p, this, FwIcons::chevronUpDown, QRectF(chevronX, box.center().y() - 8, 16, 16), s.disabled ? TyColors::disabledContent(t) : t.icon);
   if (s.focused) TyBorders::focus(this).paint(p, box);
 }
 

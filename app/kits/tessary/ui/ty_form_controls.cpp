@@ -71,7 +71,7 @@ void TyLabelledMark::draw(QPainter& p, const QRectF& box, const TyInteractionSta
   paintMark(p, markBox.adjusted(kPad, kPad, -kPad, -kPad), s);
   if (s.focused) TyBorders::focus(this, TyCornerRadii::all(r)).paint(p, markBox);
   if (label_.isEmpty()) return;
-  const FwTextStyle style = TyText::body(this).withColor(s.disabled ? t.textSecondary : t.text);
+  const FwTextStyle style = TyText::body(this).withColor(s.disabled ? TyColors::disabledContent(t) : t.text);
   const double x = markBox.right() + kGap;
   const double h = TyPaint::wrappedHeight(label_, style, box.right() - x, kLabelLines);
   TyPaint::wrapped(p, QRectF(x, box.center().y() - h / 2, box.right() - x, h), label_, style, kLabelLines);

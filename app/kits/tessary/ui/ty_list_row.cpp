@@ -4,6 +4,7 @@
 
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ty_colors.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_borders.h"
 #include "kits/tessary/ty_row_rules.h"
@@ -162,7 +163,7 @@ void TyListRow::draw(QPainter& p, const QRectF& box, const TyInteractionStates& 
   TyPaint::roundedFill(p, box, R::kRadius, fill_.value());
   const QRectF text = textBox();
   FwTextStyle titleStyle = s.selected ? TyText::bodyStrong(this) : TyText::body(this);
-  if (s.disabled) titleStyle = titleStyle.withColor(t.textSecondary);
+  if (s.disabled) titleStyle = titleStyle.withColor(TyColors::disabledContent(t));
   const FwTextStyle subStyle = TyText::captionSecondary(this);
   const double titleH = TyPaint::lineHeight(titleStyle);
   const double subH = subtitle_.isEmpty() ? 0 : TyPaint::lineHeight(subStyle);

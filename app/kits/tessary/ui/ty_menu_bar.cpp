@@ -50,7 +50,7 @@ void TyMenuBar::rebuild() {
     b->setPainter([b, title](QPainter& p, const QRectF& box, const TyInteractionStates& s) {
       const FwTheme t = FwTheme::of(b);
       if (s.hovered || s.pressed) TyPaint::roundedFill(p, box.adjusted(0, 3, 0, -3), 4, TyColors::hoverOverlay(t));
-      TyPaint::text(p, box, title, TyText::body(b).withColor(s.disabled ? t.textSecondary : t.text), Qt::AlignCenter);
+      TyPaint::text(p, box, title, TyText::body(b).withColor(s.disabled ? TyColors::disabledContent(t) : t.text), Qt::AlignCenter);
       if (s.focused) TyBorders::focus(b, TyCornerRadii::all(4)).paint(p, box.adjusted(0, 2, 0, -2));
     });
     b->setFixedSize(int(std::ceil(TyPaint::textWidth(title, TyText::body(this)))) + 2 * kPadX, kBarHeight - 1);

@@ -110,7 +110,7 @@ void TyMenuButton::draw(QPainter& p, const QRectF& box, const TyInteractionState
   const QRectF inner = box.adjusted(R::kPadX, R::kPadY, -R::kPadX, -R::kPadY);
   paintAvatar(p, QRectF(inner.left(), inner.center().y() - R::kAvatar / 2, R::kAvatar, R::kAvatar));
   const double x = inner.left() + R::kAvatar + R::kGap;
-  const FwTextStyle labelStyle = TyText::label(this).withColor(s.disabled ? t.textSecondary : t.text);
+  const FwTextStyle labelStyle = TyText::label(this).withColor(s.disabled ? TyColors::disabledContent(t) : t.text);
   const FwTextStyle subStyle = TyText::captionSecondary(this);
   const double labelH = TyPaint::lineHeight(labelStyle), subH = secondary_.isEmpty() ? 0 : TyPaint::lineHeight(subStyle);
   const double top = inner.center().y() - (labelH + subH) / 2;

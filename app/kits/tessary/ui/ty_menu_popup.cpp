@@ -85,15 +85,15 @@ void TyMenuRow::paintEvent(QPaintEvent*) {
     return;
   }
   if (menu_->highlighted() == index_ && active_) TyPaint::roundedFill(p, box.adjusted(kHighlightInset, 0, -kHighlightInset, 0), 4, TyColors::hoverOverlay(t));
-  const FwColor ink = active_ ? t.text : t.textSecondary;
+  const FwColor ink = active_ ? t.text : TyColors::disabledContent(t);
   double x = kRowPadX;
   if (menu_->leading_) {
     const QRectF slot(x, box.center().y() - 8, 16, 16);
     if (const auto* item = entry_->item()) {
       if (item->checked == true) TyPaint::icon(p, menu_, FwIcons::success, slot, t.icon);
-      else if (!item->checked && item->icon) TyPaint::icon(p, menu_, *item->icon, slot, active_ ? t.icon : t.textSecondary);
+      else if (!item->checked && item->icon) TyPaint::icon(p, menu_, *item->icon, slot, active_ ? t.icon : TyColors::disabledContent(t));
     } else if (const auto* sub = entry_->submenu(); sub && sub->icon) {
-      TyPaint::icon(p, menu_, *sub->icon, slot, active_ ? t.icon : t.textSecondary);
+      TyPaint::icon(p, menu_, *sub->icon, slot, active_ ? t.icon : TyColors::disabledContent(t));
     }
     x += TyMenuPopup::kLeading + kLeadingGap;
   }

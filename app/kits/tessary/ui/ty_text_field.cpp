@@ -12,6 +12,7 @@
 
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ty_colors.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_control_looks.h"
@@ -321,7 +322,7 @@ void TySearchFieldButton::draw(QPainter& p, const QRectF& box, const TyInteracti
   TyPaint::roundedStroke(p, edge, L::kRadius, look.border, look.borderWidth);
   double x = box.left() + L::kInset;
   TyPaint::icon(p, this, FwIcons::search, QRectF(x, box.center().y() - L::kIconSize / 2, L::kIconSize, L::kIconSize),
-                s.disabled ? t.textSecondary : t.icon);
+                s.disabled ? TyColors::disabledContent(t) : t.icon);
   x += L::kIconSize + L::kIconGap;
   double right = box.right() - L::kInset;
   if (shortcut_) {

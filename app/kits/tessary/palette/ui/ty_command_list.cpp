@@ -242,7 +242,7 @@ void TyCommandList::paintEntry(QPainter& p, const TyCommandRowSlot& slot, const 
     item.leading.paint(p, leading, !item.enabled);
   } else if (item.icon) {
     TyPaint::icon(p, this, *item.icon, QRectF(leading.center().x() - 8, leading.center().y() - 8, 16, 16),
-                  item.enabled ? t.icon : t.textSecondary);
+                  item.enabled ? t.icon : TyColors::disabledContent(t));
   }
   p.restore();
 
@@ -272,7 +272,7 @@ void TyCommandList::paintEntry(QPainter& p, const TyCommandRowSlot& slot, const 
 
   const double x = content.left() + M::kLeadingWidth + M::kLeadingGap;
   const double w = std::max(0.0, right - x);
-  const FwTextStyle body = TyText::body(this).withColor(item.enabled ? t.text : t.textSecondary);
+  const FwTextStyle body = TyText::body(this).withColor(item.enabled ? t.text : TyColors::disabledContent(t));
   double y = firstLineTop;
   const QRectF titleBox(x, y, w, lines_.title);
   if (item.titleSpan) {
