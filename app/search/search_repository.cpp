@@ -72,9 +72,10 @@ std::vector<PageHits> groupByPage(const std::vector<SearchHit>& hits) {
   return groups;
 }
 
+// What a result shows and the filters test of each page (PageStore::headsByUids).
 std::map<std::string, Page> loadPages(SqlSession& session, const std::vector<std::string>& uids) {
   std::map<std::string, Page> pages;
-  for (Page& page : PageStore::pagesByUids(session, uids)) {
+  for (Page& page : PageStore::headsByUids(session, uids)) {
     std::string uid = page.uid;
     pages.emplace(std::move(uid), std::move(page));
   }
@@ -138,14 +139,20 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   const std::vector<QString> shortCjk = query.shortCjkTokens();
 
   HitList list;
+  // The statements read the heads of their hits' pages as they join them.
+  SearchHitQueries::PageHeads heads;
   if (const auto match = query.wordMatch()) {
-    for (SearchHit& hit : SearchHitQueries::words(session, *match, filters, kFullTextLimit)) list.add(std::move(hit));
+    for (SearchHit& hit : SearchHitQueries::words(session, *match, filters, kFullTextLimit, &heads)) {
+      list.add(std::move(hit));
+    }
   } else if (!shortCjk.empty()) {
     const std::string pattern = SearchQuery::likePattern(shortCjk.front());
-    for (SearchHit& hit : SearchHitQueries::like(session, pattern, filters, kLikeLimit)) list.add(std::move(hit));
+    for (SearchHit& hit : SearchHitQueries::like(session, pattern, filters, kLikeLimit, &heads)) {
+      list.add(std::move(hit));
+    }
   }
   if (const auto match = query.trigramMatch(); match && list.distinctPages() < kTrigramPageThreshold) {
-    for (SearchHit& hit : SearchHitQueries::grams(session, *match, filters, kFullTextLimit)) {
+    for (SearchHit& hit : SearchHitQueries::grams(session, *match, filters, kFullTextLimit, &heads)) {
       hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
       list.add(std::move(hit));
     }
@@ -172,21 +179,18 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   const std::size_t from = static_cast<std::size_t>(std::max(0, offset));
   const std::size_t to = limit ? std::min(pageCount, from + static_cast<std::size_t>(std::max(0, *limit))) : pageCount;
 
-  std::vector<std::string> windowUids;
   std::vector<SearchHit> unresolved;
   for (std::size_t i = from; i < to; ++i) {
-    windowUids.push_back(groups[i].pageUid);
     const SearchHit* body = groups[i].firstBodyHit();
     if (body != nullptr && texts.count(body->ref) == 0) unresolved.push_back(*body);
   }
-  const std::map<std::string, Page> pages = loadPages(session, windowUids);
   if (!unresolved.empty()) texts.merge(SearchTexts::resolve(session, unresolved));
 
   SearchPage out;
   for (std::size_t i = from; i < to; ++i) {
     const PageHits& group = groups[i];
-    const auto page = pages.find(group.pageUid);
-    if (page == pages.end()) continue;
+    const auto page = heads.find(group.pageUid);
+    if (page == heads.end()) continue;
     SearchResult result{page->second.uid, page->second.title, {}, SearchKinds::of(page->second), std::nullopt, 0,
                         page->second.isArchived()};
     if (group.hasTitleHit()) result.titleRanges = SearchMatch::ranges(QString::fromStdString(page->second.title), query);
