@@ -66,11 +66,12 @@ std::vector<SearchHit> ranked(SqlSession& session, const std::string& table, con
   const auto wanted = static_cast<std::size_t>(limit);
   // The rows come back unordered and are put in rank order here: cheaper
   // than a second sort in the statement.
-  const std::string sql = std::string("SELECT t.id, t.rank, r.ref, r.kind, r.page_uid, ") + PageStore::kHeadColumns +
+  const std::string sql = std::string("SELECT t.id, t.rank, r.ref, r.kind, ") + PageStore::kHeadColumns +
                           " FROM (SELECT rowid AS id, " + rankExpression + " AS rank FROM " + table + " WHERE " +
                           table + " MATCH ? ORDER BY rank, rowid LIMIT ?) t LEFT JOIN search_rows r ON r.id = t.id " +
                           "LEFT JOIN pages p ON p.uid = r.page_uid AND " + filter.first;
-  constexpr std::size_t kHead = 5;
+  // The page uid of a hit is its head's (the join's condition).
+  constexpr std::size_t kHead = 4;
   for (std::size_t cut = wanted;; cut *= kWiderCut) {
     const SqlRows rows = session.select(sql, concat({match, static_cast<std::int64_t>(cut)}, filter.second));
     std::vector<std::pair<std::pair<double, std::int64_t>, const SqlRow*>> order;
@@ -85,7 +86,7 @@ std::vector<SearchHit> ranked(SqlSession& session, const std::string& table, con
     std::vector<SearchHit> hits;
     hits.reserve(order.size());
     for (const auto& [key, row] : order) {
-      hits.push_back({sqlToText(row->at(2)), sqlToText(row->at(3)), sqlToText(row->at(4)), key.first});
+      hits.push_back({sqlToText(row->at(2)), sqlToText(row->at(3)), sqlToText(row->at(kHead)), key.first});
       keepHead(*row, kHead, heads);
     }
     return hits;
