@@ -69,26 +69,31 @@ std::optional<Page> PageStore::pageByUid(SqlSession& session, const std::string&
   return Page::fromSql(rows.front());
 }
 
-std::vector<Page> PageStore::pagesByUids(SqlSession& session, const std::vector<std::string>& uids) {
+namespace {
+
+// Each uid once, in slices: the rows of `head` + the slice's placeholders,
+// each read by `read`.
+template <typename Read>
+std::vector<Page> pagesIn(SqlSession& session, const std::string& head, const std::vector<std::string>& uids,
+                          Read read) {
   const std::vector<std::string> distinct = distinctUids(uids);
   std::vector<Page> pages;
   pages.reserve(distinct.size());
   for (const auto slice : chunked(distinct)) {
-    const SqlRows rows = session.select(kPagesIn + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
-    for (const SqlRow& row : rows) pages.push_back(Page::fromSql(row));
+    const SqlRows rows = session.select(head + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
+    for (const SqlRow& row : rows) pages.push_back(read(row));
   }
   return pages;
 }
 
+}  // namespace
+
+std::vector<Page> PageStore::pagesByUids(SqlSession& session, const std::vector<std::string>& uids) {
+  return pagesIn(session, kPagesIn, uids, [](const SqlRow& row) { return Page::fromSql(row); });
+}
+
 std::vector<Page> PageStore::headsByUids(SqlSession& session, const std::vector<std::string>& uids) {
-  const std::vector<std::string> distinct = distinctUids(uids);
-  std::vector<Page> pages;
-  pages.reserve(distinct.size());
-  for (const auto slice : chunked(distinct)) {
-    const SqlRows rows = session.select(kHeadsIn + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
-    for (const SqlRow& row : rows) pages.push_back(headFromRow(row, 0));
-  }
-  return pages;
+  return pagesIn(session, kHeadsIn, uids, [](const SqlRow& row) { return headFromRow(row, 0); });
 }
 
 Page PageStore::headFromRow(const SqlRow& row, std::size_t first) {
