@@ -15,14 +15,20 @@
 //
 // The LIKE statement reads stored titles and block plain texts (not folded,
 // no property values) in the database's order.
+//
+// Each statement joins the pages of its rows anyway, to filter them; when
+// asked, it hands over their heads (PageStore::headsByUids) read in the same
+// step, so that the results need no second read of those pages.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "search/search_hit.h"
 #include "store/engine/sql_value.h"
+#include "store/pages/page.h"
 
 namespace vellumo {
 
@@ -34,15 +40,21 @@ namespace SearchHitQueries {
 
 // The condition over the pages table under the alias p, and its arguments.
 using Filter = std::pair<std::string, SqlArgs>;
+// Page heads by page uid.
+using PageHeads = std::map<std::string, Page>;
 
 // Word hits: `match` against search_words, ranked bm25(search_words, 10.0, 1.0).
-std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit);
+// When `heads` is given, it receives the head of every returned hit's page.
+std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
+                             PageHeads* heads = nullptr);
 // Trigram hits: `match` against search_grams, ranked bm25(search_grams), the
 // rank as the statement gives it.
-std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit);
+std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
+                             PageHeads* heads = nullptr);
 // Titles and block texts containing `pattern` (a LIKE pattern with '\'
 // escapes), rank 0.
-std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit);
+std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit,
+                            PageHeads* heads = nullptr);
 
 // A hit from a row with the columns ref, kind, page_uid and rank (0 when
 // the row has no rank).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,11 +25,16 @@ constexpr std::size_t kRefPrefixLength = 2;
 // Hits by reference, in the order they were first seen.
 class HitList {
  public:
-  void add(SearchHit hit) {
-    if (seen_.insert(hit.ref).second) hits_.push_back(std::move(hit));
+  void add(std::vector<SearchHit> hits) {
+    hits_.reserve(hits_.size() + hits.size());
+    seen_.reserve(seen_.size() + hits.size());
+    for (SearchHit& hit : hits) {
+      if (seen_.insert(hit.ref).second) hits_.push_back(std::move(hit));
+    }
   }
   std::size_t distinctPages() const {
-    std::unordered_set<std::string> pages;
+    std::unordered_set<std::string_view> pages;
+    pages.reserve(hits_.size());
     for (const SearchHit& hit : hits_) pages.insert(hit.pageUid);
     return pages.size();
   }
@@ -61,20 +67,28 @@ struct PageHits {
   }
 };
 
-std::vector<PageHits> groupByPage(const std::vector<SearchHit>& hits) {
+std::vector<PageHits> groupByPage(std::vector<SearchHit> hits) {
   std::vector<PageHits> groups;
-  std::unordered_map<std::string, std::size_t> index;
-  for (const SearchHit& hit : hits) {
-    auto [it, added] = index.emplace(hit.pageUid, groups.size());
-    if (added) groups.push_back({hit.pageUid, {}});
-    groups[it->second].hits.push_back(hit);
+  // Never more groups than hits: the groups stay in place, and the index
+  // can look at their uids.
+  groups.reserve(hits.size());
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(hits.size());
+  for (SearchHit& hit : hits) {
+    auto found = index.find(hit.pageUid);
+    if (found == index.end()) {
+      groups.push_back({hit.pageUid, {}});
+      found = index.emplace(groups.back().pageUid, groups.size() - 1).first;
+    }
+    groups[found->second].hits.push_back(std::move(hit));
   }
   return groups;
 }
 
+// What a result shows and the filters test of each page (PageStore::headsByUids).
 std::map<std::string, Page> loadPages(SqlSession& session, const std::vector<std::string>& uids) {
   std::map<std::string, Page> pages;
-  for (Page& page : PageStore::pagesByUids(session, uids)) {
+  for (Page& page : PageStore::headsByUids(session, uids)) {
     std::string uid = page.uid;
     pages.emplace(std::move(uid), std::move(page));
   }
@@ -138,17 +152,18 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   const std::vector<QString> shortCjk = query.shortCjkTokens();
 
   HitList list;
+  // The statements read the heads of their hits' pages as they join them.
+  SearchHitQueries::PageHeads heads;
   if (const auto match = query.wordMatch()) {
-    for (SearchHit& hit : SearchHitQueries::words(session, *match, filters, kFullTextLimit)) list.add(std::move(hit));
+    list.add(SearchHitQueries::words(session, *match, filters, kFullTextLimit, &heads));
   } else if (!shortCjk.empty()) {
     const std::string pattern = SearchQuery::likePattern(shortCjk.front());
-    for (SearchHit& hit : SearchHitQueries::like(session, pattern, filters, kLikeLimit)) list.add(std::move(hit));
+    list.add(SearchHitQueries::like(session, pattern, filters, kLikeLimit, &heads));
   }
   if (const auto match = query.trigramMatch(); match && list.distinctPages() < kTrigramPageThreshold) {
-    for (SearchHit& hit : SearchHitQueries::grams(session, *match, filters, kFullTextLimit)) {
-      hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
-      list.add(std::move(hit));
-    }
+    std::vector<SearchHit> grams = SearchHitQueries::grams(session, *match, filters, kFullTextLimit, &heads);
+    for (SearchHit& hit : grams) hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
+    list.add(std::move(grams));
   }
 
   std::vector<SearchHit> hits = std::move(list.hits());
@@ -167,26 +182,23 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     hits = std::move(kept);
   }
 
-  const std::vector<PageHits> groups = groupByPage(hits);
+  const std::vector<PageHits> groups = groupByPage(std::move(hits));
   const std::size_t pageCount = groups.size();
   const std::size_t from = static_cast<std::size_t>(std::max(0, offset));
   const std::size_t to = limit ? std::min(pageCount, from + static_cast<std::size_t>(std::max(0, *limit))) : pageCount;
 
-  std::vector<std::string> windowUids;
   std::vector<SearchHit> unresolved;
   for (std::size_t i = from; i < to; ++i) {
-    windowUids.push_back(groups[i].pageUid);
     const SearchHit* body = groups[i].firstBodyHit();
     if (body != nullptr && texts.count(body->ref) == 0) unresolved.push_back(*body);
   }
-  const std::map<std::string, Page> pages = loadPages(session, windowUids);
   if (!unresolved.empty()) texts.merge(SearchTexts::resolve(session, unresolved));
 
   SearchPage out;
   for (std::size_t i = from; i < to; ++i) {
     const PageHits& group = groups[i];
-    const auto page = pages.find(group.pageUid);
-    if (page == pages.end()) continue;
+    const auto page = heads.find(group.pageUid);
+    if (page == heads.end()) continue;
     SearchResult result{page->second.uid, page->second.title, {}, SearchKinds::of(page->second), std::nullopt, 0,
                         page->second.isArchived()};
     if (group.hasTitleHit()) result.titleRanges = SearchMatch::ranges(QString::fromStdString(page->second.title), query);
@@ -205,11 +217,16 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     return out;
   }
 
-  std::unordered_set<std::string> excluded;
   std::vector<std::string> titleMatched;
   for (const PageHits& group : groups) {
-    excluded.insert(group.pageUid);
     if (group.hasTitleHit()) titleMatched.push_back(group.pageUid);
+  }
+  // Only pages that link to a title match are mentions; without one,
+  // nothing needs excluding.
+  std::unordered_set<std::string> excluded;
+  if (!titleMatched.empty()) {
+    excluded.reserve(groups.size());
+    for (const PageHits& group : groups) excluded.insert(group.pageUid);
   }
   std::vector<SearchResult> mentions = mentionResults(session, filters, excluded, titleMatched);
   const std::size_t skip = from > pageCount ? from - pageCount : 0;

@@ -4,9 +4,9 @@
 // statement for a short CJK token when there are no word tokens, then the
 // trigram statement while fewer than 20 pages were found; hits merge by
 // reference in that order and group by page in the order of their first
-// hit. The requested window of pages is loaded and each gets its title
-// ranges, the snippet of its first body hit and the count of further body
-// hits. Past the pages found by text come the mention results: live pages
+// hit. Each page of the requested window (read along with its hits, as
+// the statements join it) gets its title ranges, the snippet of its first
+// body hit and the count of further body hits. Past the pages found by text come the mention results: live pages
 // linking to a page whose title matched, most recently edited first.
 //
 // Every read of one search runs in one job on the database worker, without

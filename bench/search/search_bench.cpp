@@ -210,13 +210,20 @@ SearchFilters filtersOf(const QueryCase& c) {
   return filters;
 }
 
+SearchPage searchOnce(const QueryCase& c) {
+  return finish(world->database->run([c](SqlSession& s) {
+    return SearchRepository::searchIn(s, QString::fromUtf8(c.query), filtersOf(c), 0, 30);
+  }));
+}
+
 void BM_Search(benchmark::State& state) {
   const QueryCase& c = cases()[static_cast<std::size_t>(state.range(0))];
+  // One untimed run first: the first read of the pages it needs is not what
+  // is measured.
+  benchmark::DoNotOptimize(searchOnce(c));
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    SearchPage page = finish(world->database->run([c](SqlSession& s) {
-      return SearchRepository::searchIn(s, QString::fromUtf8(c.query), filtersOf(c), 0, 30);
-    }));
+    SearchPage page = searchOnce(c);
     benchmark::DoNotOptimize(page);
     record(std::string("search/") + c.name, state, Elapsed(std::chrono::steady_clock::now() - start));
   }
@@ -264,14 +271,32 @@ void BM_Bare(benchmark::State& state) {
     args.push_back(like);
   }
   args.insert(args.end(), filterArgs.begin(), filterArgs.end());
+  auto once = [&sql, &args] {
+    return finish(world->database->run([sql, args](SqlSession& s) { return s.select(sql, args).size(); }));
+  };
+  benchmark::DoNotOptimize(once());
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t rows = finish(world->database->run([sql, args](SqlSession& s) { return s.select(sql, args).size(); }));
+    const std::size_t rows = once();
     benchmark::DoNotOptimize(rows);
     record(std::string("bare/") + c.name, state, Elapsed(std::chrono::steady_clock::now() - start));
   }
   state.SetLabel(c.name);
 }
+
+// Each query is measured right before its bare statement, so that the two
+// meet the same caches and the same load on the machine.
+const bool kRegistered = [] {
+  for (int i = 0; i < static_cast<int>(cases().size()); ++i) {
+    benchmark::RegisterBenchmark("BM_Search", BM_Search)
+        ->Arg(i)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(40);
+    benchmark::RegisterBenchmark("BM_Bare", BM_Bare)->Arg(i)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+  }
+  return true;
+}();
 
 // Where the bare statement's time goes, for the cases that match many rows:
 // the MATCH alone (rows counted), the bm25 ranking over the full-text table
@@ -329,8 +354,6 @@ double percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
-BENCHMARK(BM_Search)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_Bare)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_Piece)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->UseManualTime()

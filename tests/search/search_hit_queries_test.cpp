@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
+#include "store/pages/page_store.h"
 #include "store/pages_fixture.h"
 #include "store/write/save_blocks.h"
 
@@ -134,15 +136,65 @@ TEST_F(SearchHitQueriesTest, RankedRowsEqualThoseOfTheJoinedStatement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<SearchHit> ours = awaitTask(db->run([c](SqlSession& s) {
-      return c.words ? SearchHitQueries::words(s, c.match, c.filters, c.limit)
-                     : SearchHitQueries::grams(s, c.match, c.filters, c.limit);
+    const auto [ours, heads, stored] = awaitTask(db->run([c](SqlSession& s) {
+      SearchHitQueries::PageHeads read;
+      std::vector<SearchHit> hits = c.words ? SearchHitQueries::words(s, c.match, c.filters, c.limit, &read)
+                                            : SearchHitQueries::grams(s, c.match, c.filters, c.limit, &read);
+      std::vector<std::string> uids;
+      for (const SearchHit& hit : hits) uids.push_back(hit.pageUid);
+      return std::make_tuple(std::move(hits), std::move(read), PageStore::headsByUids(s, uids));
     }));
     const std::vector<SearchHit> reference =
         c.words ? joinedFirst("search_words", "bm25(search_words, 10.0, 1.0)", c.match, c.filters, c.limit)
                 : joinedFirst("search_grams", "bm25(search_grams)", c.match, c.filters, c.limit);
     expectSameHits(ours, reference);
     EXPECT_LE(ours.size(), static_cast<std::size_t>(c.limit));
+    // The heads read along with the hits are those of a read by uid.
+    for (const Page& page : stored) {
+      const auto head = heads.find(page.uid);
+      ASSERT_NE(head, heads.end()) << page.uid;
+      EXPECT_EQ(head->second, page);
+    }
+  }
+}
+
+// The word and trigram statements against the joined statement over many
+// queries and cuts of a larger random workspace, where trashed, archived and
+// template pages sit among the best rows, so that cuts are widened again
+// and again.
+TEST_F(SearchHitQueriesTest, ManyQueriesAndCutsAgreeWithTheJoinedStatement) {
+  std::mt19937 random(23);
+  std::vector<Page> made;
+  for (int i = 0; i < 60; ++i) {
+    const Page page = makePage((i % 2 == 0 ? "garden " : "pond ") + std::to_string(i));
+    body(page, 6 + i % 9, random);
+    made.push_back(page);
+  }
+  std::bernoulli_distribution hidden(0.4);
+  for (const Page& page : made) {
+    if (hidden(random)) mark(page, "trashed_at = 1");
+    if (hidden(random)) mark(page, "archived_at = 1");
+    if (hidden(random)) mark(page, "is_template = 1");
+  }
+  SearchFilters live;
+  SearchFilters archived;
+  archived.includeArchived = true;
+  const std::vector<std::string> wordMatches = {"\"garden\"*", "\"gard\"*", "\"rose\"*", "\"the\"*", "\"a\"*",
+                                                "\"pond\"* AND \"path\"*", "\"bed\"", "\"gardener\"*"};
+  const std::vector<std::string> gramMatches = {"\"arde\"", "\"ond\"", "\"ath\"", "\"ros\" AND \"bed\""};
+  for (int limit : {1, 2, 3, 5, 17, 64, 500}) {
+    for (const SearchFilters& filters : {live, archived}) {
+      for (const std::string& match : wordMatches) {
+        SCOPED_TRACE(match + " limit " + std::to_string(limit));
+        const auto ours = awaitTask(db->run([match, filters, limit](SqlSession& s) { return SearchHitQueries::words(s, match, filters, limit); }));
+        expectSameHits(ours, joinedFirst("search_words", "bm25(search_words, 10.0, 1.0)", match, filters, limit));
+      }
+      for (const std::string& match : gramMatches) {
+        SCOPED_TRACE(match + " limit " + std::to_string(limit));
+        const auto ours = awaitTask(db->run([match, filters, limit](SqlSession& s) { return SearchHitQueries::grams(s, match, filters, limit); }));
+        expectSameHits(ours, joinedFirst("search_grams", "bm25(search_grams)", match, filters, limit));
+      }
+    }
   }
 }
 

@@ -1,6 +1,8 @@
-// Tokens, their classes and lengths, and match ranges in UTF-16 offsets,
-// checked against Python's regex module over a mixed corpus of Latin,
-// CJK, emoji, other scripts and Unicode punctuation, symbols and spaces.
+// Folding, tokens, their classes and lengths, match ranges and snippets in
+// UTF-16 offsets, checked against Python (its own lower case, unicodedata and
+// the regex module) over a mixed corpus of Latin with accents and combining
+// marks, CJK, emoji, other scripts and Unicode punctuation, symbols and
+// spaces.
 #include <gtest/gtest.h>
 
 #include <QtCore/QProcess>
@@ -10,6 +12,7 @@
 
 #include "search/search_match.h"
 #include "search/search_query.h"
+#include "search/search_text.h"
 
 namespace vellumo {
 namespace {
@@ -19,9 +22,11 @@ struct Case {
   const char* source;
 };
 
-// Query and source texts that folding leaves as they are (lower case, no
-// accents), so the reference sees exactly what the query splits and
-// matches.
+// A long text whose first match of "strasse" starts at 116, so that the
+// cut starts (at 56) and ends (at 242) inside a surrogate pair.
+const std::string kLong = std::string(55, 'x') + "🎉🎉" + std::string(57, 'z') + "Straße meets the STRASSE " +
+                          std::string(100, 'y') + "𠀋𠀋𠀋 tail";
+
 const std::vector<Case> kCorpus = {
     {"r&d notes+ideas", "the r&d team keeps notes and ideas, notes+ideas"},
     {"a+b=c €5 ½ №7", "sum a+b=c costs €5 or ½ of №7"},
@@ -42,6 +47,18 @@ const std::vector<Case> kCorpus = {
     {"ab abc", "xabcx ab abc abab"},
     {"🎉", "🎉🎉 🎉"},
     {"数学 ∑∫ ≠ 3", "数学では∑∫を使い≠と3"},
+    // Texts that folding changes: upper case, the letter table, combining
+    // marks (which fold away), expansions and Turkish dotted I.
+    {"  Ärger ÉCOLE ", "ÄRGER an der École, ärger"},
+    {"strasse", "Die Straße, die STRASSE"},
+    {"aesop oe", "Æsop und Œuvre, aesop"},
+    {"cafe", "cafe\u0301 und Café"},
+    {"istanbul", "İstanbul ve ıstanbul"},
+    {"σοφια", "ΣΟΦΙΑ σοφία Σοφια"},
+    {"łodz đak", "Łódź and Đak"},
+    {"strasse tail", kLong.c_str()},
+    {"yyyy", kLong.c_str()},
+    {"nothing", kLong.c_str()},
 };
 
 nlohmann::json referenceFor(const std::vector<Case>& cases) {
@@ -61,15 +78,22 @@ nlohmann::json referenceFor(const std::vector<Case>& cases) {
   return rows;
 }
 
-TEST(SearchReferenceTest, TokensClassesLengthsAndRangesAgreeWithPythonsRegexModule) {
+std::vector<std::vector<int>> pairs(const std::vector<MatchRange>& ranges) {
+  std::vector<std::vector<int>> out;
+  for (const auto& [start, end] : ranges) out.push_back({start, end});
+  return out;
+}
+
+TEST(SearchReferenceTest, FoldingTokensRangesAndSnippetsAgreeWithPython) {
   const nlohmann::json reference = referenceFor(kCorpus);
   ASSERT_EQ(reference.size(), kCorpus.size()) << "python3 with the regex module is needed";
   for (std::size_t i = 0; i < kCorpus.size(); ++i) {
     const QString queryText = QString::fromUtf8(kCorpus[i].query);
     const QString source = QString::fromUtf8(kCorpus[i].source);
     SCOPED_TRACE(kCorpus[i].query);
+    const nlohmann::json& expected = reference[i];
     const SearchQuery query(queryText);
-    ASSERT_EQ(query.text(), queryText) << "the corpus must be in folded form";
+    EXPECT_EQ(query.text().toStdString(), expected["text"].get<std::string>());
 
     std::vector<std::string> tokens;
     std::vector<bool> cjk;
@@ -79,13 +103,19 @@ TEST(SearchReferenceTest, TokensClassesLengthsAndRangesAgreeWithPythonsRegexModu
       cjk.push_back(SearchQuery::isCjk(token));
       points.push_back(SearchQuery::codePoints(token));
     }
-    EXPECT_EQ(tokens, reference[i]["tokens"].get<std::vector<std::string>>());
-    EXPECT_EQ(cjk, reference[i]["cjk"].get<std::vector<bool>>());
-    EXPECT_EQ(points, reference[i]["points"].get<std::vector<int>>());
+    EXPECT_EQ(tokens, expected["tokens"].get<std::vector<std::string>>());
+    EXPECT_EQ(cjk, expected["cjk"].get<std::vector<bool>>());
+    EXPECT_EQ(points, expected["points"].get<std::vector<int>>());
 
-    std::vector<std::vector<int>> ranges;
-    for (const auto& [start, end] : SearchMatch::ranges(source, query)) ranges.push_back({start, end});
-    EXPECT_EQ(ranges, reference[i]["ranges"].get<std::vector<std::vector<int>>>());
+    const FoldedText folded = SearchText::fold(source);
+    EXPECT_EQ(folded.text.toStdString(), expected["folded"].get<std::string>());
+    EXPECT_EQ(folded.offsets, expected["offsets"].get<std::vector<int>>());
+
+    EXPECT_EQ(pairs(SearchMatch::ranges(source, query)), expected["ranges"].get<std::vector<std::vector<int>>>());
+    const SearchSnippet snippet = SearchSnippet::build(source, query, std::nullopt);
+    EXPECT_EQ(snippet.start, expected["snippet"]["start"].get<int>());
+    EXPECT_EQ(snippet.text, source.mid(snippet.start, expected["snippet"]["length"].get<int>()));
+    EXPECT_EQ(pairs(snippet.ranges), expected["snippet"]["ranges"].get<std::vector<std::vector<int>>>());
   }
 }
 

@@ -80,6 +80,71 @@ TEST_F(SearchRepositoryTest, FindsByWordPrefixAccentsTrigramsAndPunctuation) {
   EXPECT_TRUE(search(" ?! ").results.empty());
 }
 
+// One workspace, one query per row: the pages found in order, and for the
+// first of them its title ranges, its snippet (text and ranges, UTF-16
+// offsets) and its further body hits.
+TEST_F(SearchRepositoryTest, ATableOfQueriesGivesTheirPagesRangesSnippetsAndCounts) {
+  makePage("Ärger im Büro");
+  makePage("R&D notes+ideas");
+  body(makePage("Weekly"), {text("the meeting with Ann went well")});
+  makePage("Zoo trip");
+  body(makePage("Animals"), {text("a zebra and a lion")});
+  makePage("東京タワー");
+  body(makePage("Trip"), {text("明日は東京都へ行く")});
+  makePage("京都");
+  body(makePage("ab notes"), {text("ab 東京")});
+  makePage("ab other");
+  body(makePage("🎉party time"), {text("after the 🎉party")});
+  body(makePage("Garden plan"), {text("nothing"), text("plan the beds"), text("plan the path"), text("plan the pond")});
+
+  struct Row {
+    const char* query;
+    std::vector<std::string> titles;
+    std::vector<MatchRange> titleRanges;  // of the first result
+    std::optional<QString> snippet;       // of the first result
+    std::vector<MatchRange> snippetRanges;
+    int moreHits;
+  };
+  const std::vector<Row> rows = {
+      // A word prefix, found in a block.
+      {"meet", {"Weekly"}, {}, QStringLiteral("the meeting with Ann went well"), {{4, 8}}, 0},
+      // One letter: word prefixes only; the title weighs more than a block.
+      {"z", {"Zoo trip", "Animals"}, {{0, 1}}, std::nullopt, {}, 0},
+      // Inside a word: only the trigram table finds it.
+      {"eeting", {"Weekly"}, {}, QStringLiteral("the meeting with Ann went well"), {{5, 11}}, 0},
+      {"arger", {"Ärger im Büro"}, {{0, 5}}, std::nullopt, {}, 0},
+      {"R&D notes+ideas", {"R&D notes+ideas"}, {{0, 1}, {2, 3}, {4, 9}, {10, 15}}, std::nullopt, {}, 0},
+      // Two Han characters: LIKE over titles, then blocks, in stored order.
+      {"東京", {"東京タワー", "Trip", "ab notes"}, {{0, 2}}, std::nullopt, {}, 0},
+      // Three: the word table holds the whole run of CJK text as one word,
+      // so the trigram table finds it.
+      {"東京都", {"Trip"}, {}, QStringLiteral("明日は東京都へ行く"), {{3, 6}}, 0},
+      // The word statement for ab, then only hits holding 東京: the title of
+      // "ab notes" does not, so it has no title ranges.
+      {"ab 東京", {"ab notes"}, {}, QStringLiteral("ab 東京"), {{0, 2}, {3, 5}}, 0},
+      // An emoji separates like any symbol; offsets count its two units.
+      {"🎉party", {"🎉party time", }, {{2, 7}}, QStringLiteral("after the 🎉party"), {{12, 17}}, 0},
+      {"🎉", {}, {}, std::nullopt, {}, 0},
+      {"plan", {"Garden plan"}, {{7, 11}}, QStringLiteral("plan the beds"), {{0, 4}}, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.query);
+    const SearchPage found = search(row.query);
+    EXPECT_FALSE(found.hasMore);
+    ASSERT_EQ(titles(found), row.titles);
+    if (found.results.empty()) continue;
+    const SearchResult& first = found.results[0];
+    EXPECT_EQ(first.titleRanges, row.titleRanges);
+    EXPECT_EQ(first.moreHits, row.moreHits);
+    ASSERT_EQ(first.snippet.has_value(), row.snippet.has_value());
+    if (!row.snippet) continue;
+    EXPECT_EQ(first.snippet->text, *row.snippet);
+    EXPECT_EQ(first.snippet->ranges, row.snippetRanges);
+    EXPECT_EQ(first.snippet->start, 0);
+    EXPECT_TRUE(first.snippet->blockUid.has_value());
+  }
+}
+
 TEST_F(SearchRepositoryTest, TitleAndBodyHitsGiveRangesTheFirstSnippetAndTheCountOfTheRest) {
   const Page page = makePage("Garden plan");
   body(page, {text("nothing"), text("plan the beds"), text("plan the path"), text("plan the pond")});

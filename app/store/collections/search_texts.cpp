@@ -67,8 +67,8 @@ std::map<std::string, std::string> SearchTexts::resolve(SqlSession& session, con
     if (hit.kind == "p") valuePages.push_back(hit.pageUid);
   }
   for (const Page& page : PageStore::pagesByUids(session, pages)) texts[SearchRefs::titleRef(page.uid)] = page.title;
-  for (const Block& block : BlockStore::blocksByUids(session, blocks)) {
-    texts[SearchRefs::blockRef(block.uid)] = InlineContent::toPlainText(block.text);
+  for (const auto& [uid, text] : BlockStore::textsByUids(session, blocks)) {
+    texts[SearchRefs::blockRef(uid)] = InlineContent::toPlainText(text);
   }
   if (!valuePages.empty()) resolveValues(session, valuePages, texts);
   return texts;

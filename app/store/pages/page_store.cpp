@@ -31,6 +31,7 @@ constexpr const char* kPageColumns[] = {
 
 constexpr const char* kStoredPageByUid = "SELECT * FROM pages WHERE uid = ?";
 constexpr const char* kPagesIn = "SELECT * FROM pages WHERE uid IN (";
+const std::string kHeadsIn = std::string("SELECT ") + PageStore::kHeadColumns + " FROM pages p WHERE p.uid IN (";
 constexpr const char* kSubtree =
     "WITH RECURSIVE tree(uid) AS (SELECT uid FROM pages WHERE parent_uid = ? UNION SELECT p.uid FROM pages p "
     "JOIN tree ON p.parent_uid = tree.uid) SELECT uid FROM tree";
@@ -68,15 +69,42 @@ std::optional<Page> PageStore::pageByUid(SqlSession& session, const std::string&
   return Page::fromSql(rows.front());
 }
 
-std::vector<Page> PageStore::pagesByUids(SqlSession& session, const std::vector<std::string>& uids) {
+namespace {
+
+// Each uid once, in slices: the rows of `head` + the slice's placeholders,
+// each read by `read`.
+template <typename Read>
+std::vector<Page> pagesIn(SqlSession& session, const std::string& head, const std::vector<std::string>& uids,
+                          Read read) {
   const std::vector<std::string> distinct = distinctUids(uids);
   std::vector<Page> pages;
   pages.reserve(distinct.size());
   for (const auto slice : chunked(distinct)) {
-    const SqlRows rows = session.select(kPagesIn + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
-    for (const SqlRow& row : rows) pages.push_back(Page::fromSql(row));
+    const SqlRows rows = session.select(head + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
+    for (const SqlRow& row : rows) pages.push_back(read(row));
   }
   return pages;
+}
+
+}  // namespace
+
+std::vector<Page> PageStore::pagesByUids(SqlSession& session, const std::vector<std::string>& uids) {
+  return pagesIn(session, kPagesIn, uids, [](const SqlRow& row) { return Page::fromSql(row); });
+}
+
+std::vector<Page> PageStore::headsByUids(SqlSession& session, const std::vector<std::string>& uids) {
+  return pagesIn(session, kHeadsIn, uids, [](const SqlRow& row) { return headFromRow(row, 0); });
+}
+
+Page PageStore::headFromRow(const SqlRow& row, std::size_t first) {
+  Page page;
+  page.uid = sqlToText(row.at(first));
+  page.kind = PageKinds::parse(sqlToText(row.at(first + 1)));
+  if (!isNull(row.at(first + 2))) page.collectionUid = sqlToText(row.at(first + 2));
+  page.title = sqlToText(row.at(first + 3));
+  page.editedAt = DbTime::fromMillis(sqlToInteger(row.at(first + 4)));
+  if (!isNull(row.at(first + 5))) page.archivedAt = DbTime::fromMillis(sqlToInteger(row.at(first + 5)));
+  return page;
 }
 
 std::vector<std::string> PageStore::subtreeUids(SqlSession& session, const std::string& uid) {

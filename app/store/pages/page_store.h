@@ -3,9 +3,11 @@
 // Runs on the database worker inside the caller's unit of work (the session
 // passed in) and opens no transaction of its own. Writes report the entity
 // "page" to sync through the store context; stamping them is the caller's
-// (PageRepository). Reads map every row through Page::fromSql.
+// (PageRepository). Reads map every row through Page::fromSql, apart from
+// the page heads, which read a few columns only.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 
 namespace vellumo {
 
+class SqlRow;
 class SqlSession;
 class StoreContext;
 
@@ -28,6 +31,17 @@ class PageStore {
   // Each uid once, in slices of 500; missing uids are absent; no order is
   // promised within a slice.
   static std::vector<Page> pagesByUids(SqlSession& session, const std::vector<std::string>& uids);
+  // The same pages with only uid, kind, collection uid, title, edit time
+  // and archive time read, every other field at its default: what a list
+  // of results shows and filters by, for a fraction of a whole row's cost.
+  static std::vector<Page> headsByUids(SqlSession& session, const std::vector<std::string>& uids);
+  // Those columns of the pages table under the alias p, named apart from
+  // any of its own, for statements that read heads along with their rows;
+  // headFromRow reads them from column `first` on.
+  static constexpr const char* kHeadColumns =
+      "p.uid AS head_uid, p.kind AS head_kind, p.collection_uid AS head_collection_uid, p.title AS head_title, "
+      "p.edited_at AS head_edited_at, p.archived_at AS head_archived_at";
+  static Page headFromRow(const SqlRow& row, std::size_t first);
   // Every descendant, trashed, archived, entries and templates included;
   // the page itself only when it lies on a parent cycle. One recursive
   // statement; a cycle ends it because repeats are dropped.

@@ -33,6 +33,7 @@ constexpr const char* kBlockColumns[] = {"uid",        "page_uid",   "sort_key",
 constexpr const char* kStampsOf = "SELECT uid, hlc FROM blocks WHERE uid IN (";
 constexpr const char* kDeleteBlocksOf = "DELETE FROM blocks WHERE uid IN (";
 constexpr const char* kBlocksOf = "SELECT * FROM blocks WHERE uid IN (";
+constexpr const char* kTextsOf = "SELECT uid, text FROM blocks WHERE uid IN (";
 constexpr const char* kBlocksOfPage = "SELECT * FROM blocks WHERE page_uid = ? ORDER BY sort_key, uid";
 constexpr const char* kBlockByUid = "SELECT * FROM blocks WHERE uid = ?";
 constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE uid = ?";
@@ -62,6 +63,15 @@ BlocksCompanion BlockRecords::toCompanion(const Block& block) {
   return c;
 }
 
+BlockText BlockRecords::decodeText(std::string_view stored) {
+  const ordered_json text = StoredJson::read(stored);
+  if (text.is_discarded() || !text.is_array()) {
+    DiagnosticLog::warn("blocks", "unreadable_text");
+    return {};
+  }
+  return BlockText::fromJson(text);
+}
+
 Block BlockRecords::toBlock(const BlockRow& row) {
   Block block;
   block.uid = row.uid;
@@ -76,12 +86,7 @@ Block BlockRecords::toBlock(const BlockRow& row) {
   block.updatedAt = DbTime::fromMillis(row.updatedAt);
   // A damaged row must not keep its page from opening; it reads empty and
   // leaves a trace in the log.
-  const ordered_json text = StoredJson::read(row.text);
-  if (text.is_discarded() || !text.is_array()) {
-    DiagnosticLog::warn("blocks", "unreadable_text");
-  } else {
-    block.text = BlockText::fromJson(text);
-  }
+  block.text = BlockRecords::decodeText(row.text);
   ordered_json props = StoredJson::read(row.props);
   if (props.is_discarded() || !props.is_object()) {
     DiagnosticLog::warn("blocks", "unreadable_props");
@@ -150,6 +155,19 @@ std::vector<Block> BlockStore::blocksByUids(SqlSession& session, const std::vect
     blocks.insert(blocks.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
   }
   return blocks;
+}
+
+std::vector<std::pair<std::string, BlockText>> BlockStore::textsByUids(SqlSession& session,
+                                                                      const std::vector<std::string>& uids) {
+  const std::vector<std::string> distinct = distinctUids(uids);
+  std::vector<std::pair<std::string, BlockText>> texts;
+  texts.reserve(distinct.size());
+  for (const auto slice : chunked(distinct)) {
+    for (const SqlRow& row : session.select(inList(kTextsOf, slice.size()), SqlArgs(slice.begin(), slice.end()))) {
+      texts.emplace_back(sqlToText(row.at(0)), BlockRecords::decodeText(sqlToText(row.at(1))));
+    }
+  }
+  return texts;
 }
 
 std::optional<BlockRow> BlockStore::rowByUid(SqlSession& session, const std::string& uid) {

@@ -8,7 +8,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "editor/block.h"
@@ -26,6 +28,9 @@ struct BlockRecords {
   static BlocksCompanion toCompanion(const Block& block);
   // The block of a stored row; plain, base_hlc and local_edit are dropped.
   static Block toBlock(const BlockRow& row);
+  // A stored text column: a JSON array of runs; anything else reads as the
+  // empty text and is logged.
+  static BlockText decodeText(std::string_view stored);
 };
 
 class BlockStore {
@@ -49,6 +54,11 @@ class BlockStore {
   static std::vector<Block> blocksOfPage(SqlSession& session, const std::string& pageUid);
   // Each uid once, in slices of 500; order within a slice is the engine's.
   static std::vector<Block> blocksByUids(SqlSession& session, const std::vector<std::string>& uids);
+  // The texts alone of the same blocks, by uid, decoded as blocksByUids
+  // decodes them (a damaged text reads empty and is logged); for readers
+  // that need nothing else of a block.
+  static std::vector<std::pair<std::string, BlockText>> textsByUids(SqlSession& session,
+                                                                    const std::vector<std::string>& uids);
   static std::optional<BlockRow> rowByUid(SqlSession& session, const std::string& uid);
 
  private:
