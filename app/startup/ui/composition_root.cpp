@@ -180,7 +180,10 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   screens_ = std::make_shared<StartPhaseScreens>(
       services_,
       StartPhaseScreens::Hooks{[this] { scope_.start(prepare(), "prepare"); },
-                               [this] { return composition_->gateState().failure; }});
+                               [this] { return composition_->gateState().failure; },
+                               // One layout for the life of the root: every workspace
+                               // built below it, also after a swap, shows and changes it.
+                               [this] { return desktopLayout(); }});
   std::weak_ptr<StartPhaseScreens> screens = screens_;
   root->setFailureScreen([screens](QWidget* parent) -> QWidget* {
     auto made = screens.lock();
