@@ -5,10 +5,11 @@
 // The workspace is the program's own: the real container over a temporary
 // data folder, the start-up gate, the stored tabs (one per page) and the
 // workspace screen in a 1200 x 800 window. Both pages are opened once before
-// the timed runs, so both editors are in the open-editor cache and every
-// switch is the same.
+// the timed runs and laid out to their ends, so both editors are in the
+// open-editor cache and every switch is the same.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -57,6 +58,9 @@ constexpr int kBlocks = 5000;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 constexpr int kWaitMs = 20000;
+constexpr int kSettleMs = 300;
+// A page's layout has reached its end once its size has stayed this long.
+constexpr int kLaidOutQuietMs = 1000;
 
 // Notes the paints of text views' viewports: which one painted last.
 class PaintWatch final : public QObject {
@@ -130,16 +134,38 @@ class Workspace {
     ready_ = runUntil([&] { return root_->shell() && root_->state().tabs().state().loaded; });
 
     // Each page once, so that both editors are open and laid out.
-    ready_ = ready_ && switchTo(1) && switchTo(0);
+    ready_ = ready_ && switchTo(1) && switchTo(0) && laidOut();
   }
 
   ~Workspace() {
     window_.reset();
     screens_.reset();
+    // The last tab saves end while their preference store is still there.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < kSettleMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     services_.clear();
   }
 
   bool ready() const { return ready_; }
+
+  // Waits until both pages have been laid out to their ends: an opened
+  // page lays out what is shown at once and the rest in the background,
+  // which belongs to opening it, not to the switches.
+  bool laidOut() {
+    QElapsedTimer quiet;
+    quiet.start();
+    for (QTextEdit* edit : window_->findChildren<QTextEdit*>()) {
+      if (edit->document()->blockCount() < kBlocks) continue;
+      QObject::connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                       window_.get(), [&quiet] { quiet.restart(); });
+    }
+    const bool settled = runUntil([&] { return quiet.elapsed() >= kLaidOutQuietMs; });
+    for (QTextEdit* edit : window_->findChildren<QTextEdit*>()) {
+      QObject::disconnect(edit->document()->documentLayout(), nullptr, window_.get(), nullptr);
+    }
+    return settled;
+  }
 
   // Taps the other tab and waits for the other page's text to be painted.
   bool switchTo(int index) {

@@ -14,7 +14,7 @@ sqlite3 command-line tool and from its preference file:
      the subpage's parent opened in the tree; a page found with Ctrl+K and
      opened, another opened in a new tab from the palette and a third beside
      it from its sidebar row's menu; a page moved to the trash from the menu
-     bar and restored from its banner.
+     bar and restored from its banner; the text zoomed in and back.
   3. Closed and started again: the same tabs, split and tree expansion
      (shown and stored) and every block as it was; then an edit and SIGKILL
      two seconds after its last keystroke: after a restart the edit is in
@@ -489,11 +489,38 @@ def step_workspace(run):
     wait_for("Ideas restored", lambda: page_row(run, IDEAS[0])["trashed_at"] is None)
     workspace.row(IDEAS[0])
 
+    step_text_zoom(run, workspace)
+
     kept = {"tabs": open_tabs(run), "active": run.preference_text("desktop_active_tab"), "expanded": expanded,
             "title": workspace.window_title(),
             "blocks": {page["uid"]: blocks_of(run, page["uid"]) for page in (groceries, reading, notes, ideas)}}
     workspace.close()
     return kept
+
+
+def step_text_zoom(run, workspace):
+    """Ctrl+= twice makes the text of the whole window larger at once (the
+    menu bar's words take more room) and is kept; Ctrl+0 brings it back."""
+    def page_menu_width():
+        return workspace.reader.extents(workspace.reader.find("push button", "Page", WAIT_S))[2]
+
+    normal = page_menu_width()
+    workspace.program.focus()
+    workspace.program.keys("ctrl+equal", "ctrl+equal")
+    wait_for("the kept zoom", lambda: stored_zoom(run) == 1.2)
+    try:
+        # The words grow by a fifth, the button's padding stays.
+        wait_for("the larger text", lambda: page_menu_width() >= normal + 5, timeout=10)
+    except RunFailed:
+        raise RunFailed(f"the menu bar's Page is {page_menu_width()} wide at 120 per cent, {normal} at 100")
+    workspace.program.keys("ctrl+0")
+    wait_for("the text back at its size", lambda: page_menu_width() == normal)
+    wait_for("the zoom kept as reset", lambda: stored_zoom(run) == 1.0)
+
+
+def stored_zoom(run):
+    text = run.preference_text("desktop_text_zoom")
+    return float(text) if text else None
 
 
 def step_restart(run, kept):

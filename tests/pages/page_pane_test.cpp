@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QPointer>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -354,6 +355,56 @@ TEST_F(PagePaneTest, TheToolbarSitsAtTheHeadersEndsAndDecoratesOnlySplitPanes) {
     EXPECT_EQ(decorations > 0, c.decorated);
     panes.clear();
   }
+}
+
+// A tab sent back and brought to the front again keeps the controls its
+// header has; a toolbar of another look, or of none, places them anew.
+TEST_F(PagePaneTest, AToolbarOfTheLookPlacedKeepsTheControlsAndAnotherPlacesThemAnew) {
+  const Page page = makePage("Looks");
+  body(page, {"text"});
+  int made = 0;
+  PaneToolbar toolbar;
+  toolbar.leading = [&made](QWidget* header) {
+    auto* lead = new QWidget(header);
+    lead->setObjectName(QStringLiteral("lead"));
+    lead->setFixedSize(28, 28);
+    ++made;
+    return std::vector<QWidget*>{lead};
+  };
+  toolbar.look = "toggles s";
+  PagePane& pane = open(page.uid, toolbar);
+  settle();
+  const auto lead = [&] { return pane.header().findChild<QWidget*>(QStringLiteral("lead")); };
+  QPointer<QWidget> first = lead();
+  ASSERT_NE(first, nullptr);
+  const int placed = made;
+
+  struct Step {
+    const char* name;
+    std::string look;
+    bool active;
+    bool placesAnew;
+  };
+  const Step steps[] = {
+      {"sent back", "toggles s", false, false},
+      {"brought to the front", "toggles s", true, false},
+      {"the sidebar hidden", "toggles -", true, true},
+      {"no look", "", true, true},
+      {"no look again", "", true, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int before = made;
+    QPointer<QWidget> shown = lead();
+    toolbar.look = step.look;
+    toolbar.active = step.active;
+    pane.setToolbar(toolbar);
+    settle();
+    EXPECT_EQ(made > before, step.placesAnew);
+    EXPECT_EQ(shown.isNull(), step.placesAnew);
+    EXPECT_EQ(pane.header().findChildren<QWidget*>(QStringLiteral("lead")).size(), 1);
+  }
+  EXPECT_EQ(placed, 1);
 }
 
 TEST_F(PagePaneTest, AFocusRequestMovesTheFocusIntoTheEditorTheFirstToolbarNever) {

@@ -25,6 +25,7 @@
 #include "store/pages/rename_page.h"
 #include "store/pages_fixture.h"
 #include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_media_info.h"
 #include "kits/tessary/ui/ty_button.h"
 
 namespace vellumo {
@@ -323,6 +324,46 @@ TEST_F(PageScreenTest, AThemeSwitchWhileOpenRestylesTheEditorTheHeaderAndTheBann
   EXPECT_EQ(again.editor, light.editor);
   EXPECT_EQ(again.banner, light.banner);
   EXPECT_EQ(again.titleText, light.titleText);
+}
+
+// The text zoom as the app root applies it: only the text scale of the
+// screen's place changes; the title, its counter and the blocks' text take
+// the new size at once, the header grows with the title, and 1 brings the
+// sizes back.
+TEST_F(PageScreenTest, TheTextScaleOfItsPlaceSizesTheTitleAndTheBlocksLive) {
+  const Page page = makePage("Zoomed");
+  open(page, 3);
+  auto* title = find<QPlainTextEdit>("page-title");
+  auto* counter = find<QLabel>("page-title-counter");
+  ASSERT_TRUE(title && counter);
+  struct Sizes {
+    int title, counter, blocks, titleHeight;
+  };
+  const auto sizes = [&] {
+    QCoreApplication::processEvents();
+    return Sizes{title->font().pixelSize(), counter->font().pixelSize(),
+                 screen->editor().stylesheet().baseFont().pixelSize(), title->height()};
+  };
+  const Sizes normal = sizes();
+  EXPECT_EQ(normal.title, PageScreen::kTitleSize);
+  EXPECT_EQ(normal.counter, 12);
+  EXPECT_EQ(normal.blocks, 16);
+
+  kits::FwMediaInfo::provide(screen.get(), {.textScale = 1.5});
+  const Sizes zoomed = sizes();
+  EXPECT_EQ(zoomed.title, 45);
+  EXPECT_EQ(zoomed.counter, 18);
+  EXPECT_EQ(zoomed.blocks, 24);
+  EXPECT_GT(zoomed.titleHeight, normal.titleHeight);
+  EXPECT_DOUBLE_EQ(screen->editor().config().textScale, 1.5);
+
+  kits::FwMediaInfo::provide(screen.get(), {.textScale = 0.8});
+  EXPECT_EQ(sizes().blocks, 13);
+  kits::FwMediaInfo::provide(screen.get(), {.textScale = 1.0});
+  const Sizes back = sizes();
+  EXPECT_EQ(back.title, normal.title);
+  EXPECT_EQ(back.blocks, normal.blocks);
+  EXPECT_EQ(back.titleHeight, normal.titleHeight);
 }
 
 TEST_F(PageScreenTest, TheHeaderScrollsWithTheBlocksAsOneSurface) {

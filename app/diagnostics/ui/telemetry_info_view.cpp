@@ -10,6 +10,7 @@
 #include "diagnostics/diagnostic_log.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_fonts.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/kit_scope.h"
 #include "kits/tessary/ty_text.h"
@@ -64,7 +65,7 @@ TelemetryInfoView::TelemetryInfoView(Actions actions, QWidget* parent)
   column->addStretch(1);
   retranslate();
   restyle();
-  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme&) { restyle(); });
+  kits::FwText::follow(this, this, [this] { restyle(); });
   scope_.start(load(), "telemetry");
 }
 

@@ -9,6 +9,7 @@
 
 #include "diagnostics/telemetry_notice_model.h"
 #include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/runtime/kit_scope.h"
@@ -51,7 +52,7 @@ TelemetryNotice::TelemetryNotice(TelemetryNoticeModel& model, std::function<void
   restyle();
   retranslate();
   connect(&model_, &TelemetryNoticeModel::changed, this, [this] { refresh(); });
-  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme&) { restyle(); });
+  kits::FwText::follow(this, this, [this] { restyle(); });
   refresh();
   scope_.start(model_.ensureChecked(), "telemetry");
 }

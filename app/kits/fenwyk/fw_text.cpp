@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
 #include "kits/fenwyk/fw_fonts.h"
+#include "kits/fenwyk/fw_media_info.h"
 #include "kits/fenwyk/fw_theme.h"
 
 namespace vellumo::kits {
@@ -12,7 +14,7 @@ namespace {
 FwTextStyle preset(const QObject* context, double size, int weight, bool secondary) {
   const FwTheme theme = FwTheme::of(context);
   FwTextStyle s = FwText::baseTextStyle(context);
-  s.size = size;
+  s.size = FwText::scaled(context, size);
   s.weight = weight;
   s.color = secondary ? theme.textSecondary : theme.text;
   s.ellipsis = true;
@@ -30,6 +32,13 @@ FwTextStyle FwText::baseTextStyle(FwFontFamily family) {
 }
 
 FwTextStyle FwText::baseTextStyle(const QObject* context) { return baseTextStyle(FwConfig::of(context).fontFamily); }
+
+double FwText::scaled(const QObject* context, double size) { return size * FwMediaInfo::textScaleOf(context); }
+
+void FwText::follow(const QObject* context, QObject* owner, std::function<void()> changed) {
+  KitScope<AppTheme>::watch(context, owner, [changed](const AppTheme&) { changed(); });
+  FwMediaInfo::watchTextScale(context, owner, [changed = std::move(changed)](double) { changed(); });
+}
 
 FwTextStyle FwText::title(const QObject* c) { return preset(c, 16, 400, false); }
 FwTextStyle FwText::titleSecondary(const QObject* c) { return preset(c, 16, 400, true); }

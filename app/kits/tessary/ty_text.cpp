@@ -4,6 +4,7 @@
 
 #include "kits/fenwyk/fw_config.h"
 #include "kits/fenwyk/fw_fonts.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 
 namespace vellumo::kits {
@@ -29,7 +30,7 @@ FwTextStyle TyText::style(const QObject* context, double size, std::optional<FwC
   s.ellipsis = true;
   s.color = color.value_or(FwTheme::of(context).text);
   s.weight = weight;
-  s.size = size;
+  s.size = FwText::scaled(context, size);
   return s;
 }
 

@@ -2,7 +2,8 @@
 //
 // Every preset is TyText::style with a fixed size and weight; the family
 // comes from the configuration scope (Noto Sans without one), the colour from
-// the context's FwTheme unless given. Base styles are cached per (family,
+// the context's FwTheme unless given, and the size is multiplied by the
+// context's text scale (FwMediaInfo; FwText::follow tells of changes). Base styles are cached per (family,
 // weight) for the life of the process, so a font change only adds entries.
 #pragma once
 #include <QtCore/QObject>

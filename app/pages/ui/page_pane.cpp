@@ -254,8 +254,10 @@ void PagePane::afterFrame(std::function<void()> then) {
 }
 
 void PagePane::setToolbar(const PaneToolbar& toolbar) {
+  // A tab brought to the front or sent back keeps its header's controls.
+  const bool place = placesOtherControls(toolbar_, toolbar);
   toolbar_ = toolbar;
-  placeToolbar();
+  if (place) placeToolbar();
   PageScreenRoute route = editor_->route();
   route.active = toolbar.active;
   route.focusRequest = toolbar.focusRequest;

@@ -1,5 +1,7 @@
 #include "pages/ui/page_screen.h"
 
+#include <cmath>
+
 #include <QAbstractTextDocumentLayout>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include "editor/ui/page_editor_view.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_fonts.h"
+#include "kits/fenwyk/fw_media_info.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_body_layout.h"
@@ -65,7 +68,7 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
 
   config_.placeholder = parts_.texts.placeholder;
   config_.readOnly = page_.trashedAt.has_value();
-  editor_ = new PageEditorView(parts_.controller, config_, parts_.editorCallbacks, parts_.editorTexts, this);
+  editor_ = new PageEditorView(parts_.controller, scaledConfig(), parts_.editorCallbacks, parts_.editorTexts, this);
   editor_->setObjectName(config_.readOnly ? QStringLiteral("editor-read") : QStringLiteral("editor-edit"));
   column->addWidget(editor_, 1);
   // The kit's thin bar over the page's right edge, in either theme.
@@ -107,10 +110,6 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   title_->setTabChangesFocus(true);
   title_->setPlaceholderText(parts_.texts.untitled);
   title_->setAccessibleName(parts_.texts.untitled);
-  QFont font(kits::FwFonts::styleFor(kits::FwFontFamily::notoSans).family);
-  font.setPixelSize(kTitleSize);
-  font.setWeight(QFont::Weight(kTitleWeight));
-  title_->setFont(font);
   // 8 px above and below the text, none beside it: the title lines up
   // with the blocks' text.
   title_->document()->setDocumentMargin(0);
@@ -123,14 +122,14 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   counter_ = new QLabel(header_);
   counter_->setObjectName(QStringLiteral("page-title-counter"));
   counter_->setAlignment(Qt::AlignRight);
-  counter_->setFont(kits::FwText::caption(this).font());
   // The counter's line is always there, shown or not, so the header keeps
-  // its height (and the blocks their place) whatever the title.
-  counter_->setFixedHeight(QFontMetrics(counter_->font()).height());
+  // its height (and the blocks their place) whatever the title; its font
+  // and height follow the text scale (applyTextFonts).
   QSizePolicy keep = counter_->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
   counter_->setSizePolicy(keep);
   headerColumn->addWidget(counter_);
+  applyTextFonts();
 
   cover_ = new PageCoverView(
       {}, {.reposition = [this] { if (parts_.pickCoverImage) parts_.pickCoverImage(true); },
@@ -159,6 +158,29 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
     setTheme(app.kitTheme.value_or(kits::FwTheme::of(this)), app.brightness == kits::FwBrightness::dark);
   };
   if (kits::KitScope<kits::AppTheme>::watch(this, this, follow)) follow(*kits::AppTheme::maybeOf(this));
+  // The text zoom: the title, the counter and the page's text, at once.
+  kits::FwMediaInfo::watchTextScale(this, this, [this](double) {
+    applyTextFonts();
+    editor_->setConfig(scaledConfig());
+    layoutHeader();
+  });
+}
+
+PageEditorConfig PageScreen::scaledConfig() const {
+  PageEditorConfig scaled = config_;
+  scaled.textScale *= kits::FwMediaInfo::textScaleOf(this);
+  return scaled;
+}
+
+void PageScreen::applyTextFonts() {
+  QFont font(kits::FwFonts::styleFor(kits::FwFontFamily::notoSans).family);
+  font.setPixelSize(std::max(1, int(std::lround(kits::FwText::scaled(this, kTitleSize)))));
+  font.setWeight(QFont::Weight(kTitleWeight));
+  title_->setFont(font);
+  counter_->setFont(kits::FwText::caption(this).font());
+  // The counter's line is always there, so the header keeps its height.
+  counter_->setFixedHeight(QFontMetrics(counter_->font()).height());
+  titleHeight_.reset();
 }
 
 PageScreen::~PageScreen() {
@@ -233,7 +255,7 @@ void PageScreen::setEditorConfig(const PageEditorConfig& config) {
   config_ = config;
   config_.readOnly = page_.trashedAt.has_value();
   if (config_.placeholder.isEmpty()) config_.placeholder = parts_.texts.placeholder;
-  editor_->setConfig(config_);
+  editor_->setConfig(scaledConfig());
 }
 
 void PageScreen::setPage(const Page& page) {
@@ -249,7 +271,7 @@ void PageScreen::setPage(const Page& page) {
   if (trashChanged) {
     config_.readOnly = page.trashedAt.has_value();
     title_->setReadOnly(config_.readOnly);
-    editor_->setConfig(config_);
+    editor_->setConfig(scaledConfig());
   }
   buildHeaderPieces();
   buildBanners();

@@ -140,6 +140,10 @@ class PageScreen final : public QWidget {
  private:
   void buildBanners();
   void layoutHeader();
+  // The editor's settings at the text scale of the screen's place.
+  PageEditorConfig scaledConfig() const;
+  // The title's and the counter's fonts at that scale.
+  void applyTextFonts();
   int titleHeightFor(int width);
   void onTitleEdited();
   bool handleEscape();

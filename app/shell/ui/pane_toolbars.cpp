@@ -46,6 +46,8 @@ PaneToolbar shared(const WorkspaceToggles& toggles) {
   PaneToolbar toolbar;
   toolbar.leading = [toggles](QWidget* header) { return std::vector<QWidget*>{sidebarToggle(toggles, header)}; };
   toolbar.trailing = [toggles](QWidget* header) { return std::vector<QWidget*>{inspectorToggle(toggles, header)}; };
+  toolbar.look = std::string("toggles ") + (toggles.sidebarVisible ? "s" : "-") +
+                 (toggles.inspectorVisible ? "i " : "- ") + toggles.language;
   return toolbar;
 }
 
@@ -72,6 +74,10 @@ PaneToolbar split(const PaneToolbar& shared, const SplitPane& pane) {
   toolbar.single = false;
   toolbar.active = pane.active;
   toolbar.focusRequest = pane.focusRequest;
+  // Its own close button and its line are those of this pane at this place.
+  toolbar.look = shared.look.empty() ? std::string()
+                                     : shared.look + " pane " + pane.paneId + " " + std::to_string(pane.index) + "/" +
+                                           std::to_string(pane.count) + (pane.active ? " active" : "");
   return toolbar;
 }
 

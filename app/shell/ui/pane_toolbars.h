@@ -20,6 +20,8 @@ struct WorkspaceToggles {
   bool inspectorVisible = true;
   std::function<void()> toggleSidebar;
   std::function<void()> toggleInspector;
+  // The language of the toggles' tooltips.
+  std::string language;
 };
 
 namespace PaneToolbars {

@@ -9,6 +9,7 @@
 #include "kits/tessary/ui/ty_menu_bar.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_tab_strip.h"
+#include "l10n/localization_scope.h"
 #include "shell/desktop_layout_controller.h"
 #include "shell/main_window_bridge.h"
 #include "shell/page_navigator.h"
@@ -31,6 +32,11 @@ namespace {
 // The tab strip's items share its width less the plus button.
 constexpr double kMinTabWidth = 120;
 constexpr double kMaxTabWidth = 220;
+
+std::string languageAt(const QObject* context) {
+  const LocalizationScope* scope = LocalizationScope::find(context);
+  return scope ? scope->locale().toString() : std::string();
+}
 
 std::optional<TabRoute> activeRoute(const TabsState& tabs) {
   const WorkspaceTab* tab = tabs.loaded ? tabs.activeTab() : nullptr;
@@ -113,7 +119,8 @@ void WorkspaceShellScreen::rebuild() {
   const bool isLocked = locked();
 
   WorkspaceToggles toggles{layout.sidebarVisible, layout.inspectorVisible,
-                           [this] { deps_.layout.toggleSidebar(); }, [this] { deps_.layout.toggleInspector(); }};
+                           [this] { deps_.layout.toggleSidebar(); }, [this] { deps_.layout.toggleInspector(); },
+                           languageAt(this)};
   const PaneToolbar shared = PaneToolbars::shared(toggles);
 
   strip_->setTabs(WorkspaceTabItems::items(tabs, shellTexts),

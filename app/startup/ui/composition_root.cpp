@@ -19,6 +19,8 @@
 #include "startup/ui/root_text_theme.h"
 #include "startup/ui/root_window_services.h"
 #include "startup/ui/start_phase_screens.h"
+#include "kits/fenwyk/ui/fw_kit_root.h"
+#include "shell/desktop_layout_controller.h"
 #include "shell/window_close_guard.h"
 #include "shell/window_prefs_store.h"
 
@@ -49,6 +51,10 @@ class ScreenFrameWatch final : public QObject {
   QPointer<QWidget> screen_;
   std::function<void()> drawn_;
 };
+
+// Qt draws at the display's own scale already, and the desktops here tell
+// widgets of no text scale of their own.
+constexpr double kPlatformTextScale = 1.0;
 
 }  // namespace
 
@@ -97,20 +103,32 @@ void CompositionRoot::followSettings(QMainWindow& window) {
 }
 
 // The application's standard controls take body medium of the text theme
-// in the chosen family, set again only when the family changes (a new
-// application font restyles every widget).
+// in the chosen family at the text scale, set again only when that font
+// changes (a new application font restyles every widget).
 void CompositionRoot::followTextTheme(QMainWindow& window) {
   auto* app = qobject_cast<QApplication*>(&app_);
   if (!app) return;
   RootToolkitStyle::install(*app);
-  const auto apply = [this, app, context = &window] {
-    const QString family = RootTextTheme::style(RootTextRole::bodyMedium, context).family;
-    if (family == fontFamily_) return;
-    fontFamily_ = family;
+  applyTextTheme_ = [this, app, context = &window] {
+    const QFont font = RootTextTheme::style(RootTextRole::bodyMedium, context).font();
+    if (appFont_ && *appFont_ == font) return;
+    appFont_ = font;
     RootTextTheme::applyDefaultFont(*app, context);
   };
+  applyTextTheme_();
+  fontWatch_ = appearance_->model().subscribe([this](const AppSettingsState&) { applyTextTheme_(); });
+}
+
+// All text below the root is scaled by the platform's text scale times the
+// layout's text zoom, again at once whenever the zoom changes.
+void CompositionRoot::followTextZoom() {
+  DesktopLayoutController& layout = windowServices_->layout();
+  const auto apply = [this, &layout] {
+    sequence_.kitRoot()->setTextScale(kPlatformTextScale * layout.layout().textZoom);
+    if (applyTextTheme_) applyTextTheme_();
+  };
+  QObject::connect(&layout, &DesktopLayoutController::layoutChanged, root_.data(), apply);
   apply();
-  fontWatch_ = appearance_->model().subscribe([apply](const AppSettingsState&) { apply(); });
 }
 
 // Every settings state sets the crash reports' context afresh (a failure is
@@ -173,6 +191,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   showAppRoot(window);
   startWindowServices(window);
   followSettings(window);
+  followTextZoom();
   followTextTheme(window);
   followTelemetryContext();
   composition_ = std::make_unique<AppComposition>(services_);
@@ -180,7 +199,10 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   screens_ = std::make_shared<StartPhaseScreens>(
       services_,
       StartPhaseScreens::Hooks{[this] { scope_.start(prepare(), "prepare"); },
-                               [this] { return composition_->gateState().failure; }});
+                               [this] { return composition_->gateState().failure; },
+                               // One layout for the life of the root: every workspace
+                               // built below it, also after a swap, shows and changes it.
+                               [this] { return desktopLayout(); }});
   std::weak_ptr<StartPhaseScreens> screens = screens_;
   root->setFailureScreen([screens](QWidget* parent) -> QWidget* {
     auto made = screens.lock();

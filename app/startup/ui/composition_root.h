@@ -11,7 +11,11 @@
 // exists (the database worker and the timers need it to stop cleanly).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+
+#include <QFont>
 
 #include <QPointer>
 
@@ -65,6 +69,7 @@ class CompositionRoot {
   void showAppRoot(QMainWindow& window);
   void followSettings(QMainWindow& window);
   void followTextTheme(QMainWindow& window);
+  void followTextZoom();
   void followTelemetryContext();
   void startWindowServices(QMainWindow& window);
   void followWorkspaceSwap();
@@ -80,7 +85,8 @@ class CompositionRoot {
   std::unique_ptr<RootWindowServices> windowServices_;
   Subscription fontWatch_;
   Subscription telemetryWatch_;
-  QString fontFamily_;
+  std::function<void()> applyTextTheme_;
+  std::optional<QFont> appFont_;
   QPointer<QWidget> root_;  // the AppRootView
   std::shared_ptr<StartPhaseScreens> screens_;
   std::shared_ptr<WorkspaceSwap> swap_;

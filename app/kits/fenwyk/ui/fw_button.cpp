@@ -29,7 +29,7 @@ FwButton::FwButton(const QString& label, std::optional<FwIcons> icon, std::funct
   setAccessibleLabel(this, label);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setOnPressed(std::move(onPressed));
-  KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
+  FwText::follow(this, this, [this] { restyle(); });
   FwConfig::watch(this, this, [this](const FwConfig&) { restyle(); });
 }
 

@@ -2,8 +2,8 @@
 //
 // Installs, on a top-level window: the app theme (faded by FwThemeAnimator
 // on every later change, and applied to the window's palette for plain Qt
-// widgets), the configuration scope, the media information from the
-// platform's reduced-motion setting, the clock and timers of the animated
+// widgets), the configuration scope, the media information (the platform's
+// reduced-motion setting and the text scale its owner sets), the clock and timers of the animated
 // controls (FwKitTime), the overlay and route host, and the
 // keyboard-mode input filter. The window owns the root; the clock, timers
 // and reduced-motion source must outlive it.
@@ -26,11 +26,19 @@ class FwKitRoot final : public QObject {
   void setConfig(const FwConfig& config);
   // Asks the platform again (for example after a settings-changed signal).
   void refreshMotion();
+  // Scales the kits' text in the whole window by `scale` (1 at start): the
+  // styles that follow their scope restyle, and every widget is measured
+  // and painted again.
+  void setTextScale(double scale);
+  double textScale() const { return textScale_; }
 
  private:
   QWidget* window_;
+  void provideMedia();
+
   ReducedMotionSource& motion_;
   FwThemeAnimator animator_;
+  double textScale_ = 1.0;
 };
 
 }  // namespace vellumo::kits

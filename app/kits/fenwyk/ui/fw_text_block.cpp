@@ -40,7 +40,7 @@ void FwTextBlock::changeEvent(QEvent* event) {
 
 void FwTextBlock::watchScopes() {
   FwConfig::watch(this, this, [this](const FwConfig&) { restyle(); });
-  KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
+  FwText::follow(this, this, [this] { restyle(); });
 }
 
 }  // namespace vellumo::kits

@@ -51,7 +51,7 @@ FwTextField::FwTextField(FwTextFieldOptions options, QWidget* parent)
   if (options_.onSubmitted) connect(edit_, &QLineEdit::returnPressed, this, [this] { submitted(); });
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   restyle();
-  KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
+  FwText::follow(this, this, [this] { restyle(); });
   FwConfig::watch(this, this, [this](const FwConfig&) { restyle(); });
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kits/fenwyk/fw_media_info.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/tessary_texts.h"
@@ -127,6 +128,8 @@ std::vector<double> TyBreadcrumbLayout::widths(const std::vector<TyBreadcrumbIte
 TyBreadcrumbBar::TyBreadcrumbBar(QWidget* parent) : QWidget(parent) {
   setAccessibleRole(this, QAccessible::Grouping);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The steps are measured for the text size when they are made.
+  FwMediaInfo::watchTextScale(this, this, [this](double) { setSteps(steps_); });
 }
 
 std::vector<TyBreadcrumbItemWidth> TyBreadcrumbBar::itemWidths() const {

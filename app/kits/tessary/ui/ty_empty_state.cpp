@@ -4,6 +4,7 @@
 #include <QtWidgets/QLabel>
 
 #include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/runtime/ui/kit_accessible.h"
@@ -57,7 +58,7 @@ TyEmptyState::TyEmptyState(const QString& title, QWidget* parent) : QWidget(pare
   auto* row = new TyFlowRow(8, {}, panel_);
   row->setCentred(true);
   actions_ = row;
-  KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
+  FwText::follow(this, this, [this] { restyle(); });
   setTitle(title);
   rebuild();
 }

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
+#include <algorithm>
 #include <typeinfo>
 #if defined(__GNUG__)
 #include <cxxabi.h>
@@ -49,6 +50,18 @@ std::vector<TyRect> DisplayAreas::list(const TyWindowBridge& bridge) {
   return {TyRect{-1e9, -1e9, 1e9, 1e9}};
 }
 
+QSizeF fittedWindowSize(QSizeF wanted, QSizeF minimum, const TyRect& area, const TyFrameMargins& frame) {
+  const QSizeF room(area.width() - frame.left - frame.right, area.height() - frame.top - frame.bottom);
+  const QSizeF floor = fittedMinimumSize(minimum, area, frame);
+  return {std::max(std::min(wanted.width(), room.width()), floor.width()),
+          std::max(std::min(wanted.height(), room.height()), floor.height())};
+}
+
+QSizeF fittedMinimumSize(QSizeF minimum, const TyRect& area, const TyFrameMargins& frame) {
+  return {std::max(1.0, std::min(minimum.width(), area.width() - frame.left - frame.right)),
+          std::max(1.0, std::min(minimum.height(), area.height() - frame.top - frame.bottom))};
+}
+
 TyWindow::TyWindow(std::shared_ptr<TyWindowBridge> bridge, QObject* parent)
     : QObject(parent), bridge_(std::move(bridge)) {}
 
@@ -62,9 +75,9 @@ void TyWindow::start(const TyWindowStart& options) {
   native_->setTitle(options.title);
   native_->setMinimumSize(options.minimumSize);
   if (!options.saved || !options.saved->isVisibleOn(DisplayAreas::list(*native_))) {
-    native_->setSize(options.defaultSize);
-    native_->center();
+    placeByDefault(options.defaultSize, options.minimumSize);
   } else {
+    unframedDefault_.reset();
     native_->setBounds(options.saved->toNativeRect());
     if (options.saved->maximized) native_->maximize();
   }
@@ -77,6 +90,39 @@ void TyWindow::start(const TyWindowStart& options) {
   native_->show();
   native_->focus();
   currentWindow() = this;
+}
+
+void TyWindow::placeByDefault(QSizeF wanted, QSizeF minimum) {
+  const TyFrameMargins frame = native_->frameMargins();
+  // The primary display's work area comes first.
+  const std::vector<TyRect> areas = DisplayAreas::list(*native_);
+  if (areas.empty()) {
+    native_->setSize(wanted);
+  } else {
+    // A screen smaller than the minimum with the frame: the window may be
+    // as small as the screen leaves room for.
+    const QSizeF floor = fittedMinimumSize(minimum, areas.front(), frame);
+    if (floor != minimum) native_->setMinimumSize(floor);
+    native_->setSize(fittedWindowSize(wanted, minimum, areas.front(), frame));
+  }
+  native_->center();
+  if (frame.isZero()) {
+    unframedDefault_ = std::pair(wanted, minimum);
+  } else {
+    unframedDefault_.reset();
+  }
+}
+
+void TyWindow::refitOnceFramed() {
+  if (!unframedDefault_ || native_->frameMargins().isZero()) return;
+  const TyFrameMargins frame = native_->frameMargins();
+  const TyWindowBounds now = TyWindowBounds::fromNativeRect(native_->bounds(), native_->isMaximized());
+  const TyRect framed{now.rect.left - frame.left, now.rect.top - frame.top, now.rect.right + frame.right,
+                      now.rect.bottom + frame.bottom};
+  const std::vector<TyRect> areas = DisplayAreas::list(*native_);
+  const bool fits = now.maximized || areas.empty() || framed.intersected(areas.front()) == framed;
+  const auto [wanted, minimum] = *std::exchange(unframedDefault_, std::nullopt);
+  if (!fits) placeByDefault(wanted, minimum);
 }
 
 std::optional<TyWindowBounds> TyWindow::captureBounds() const {
@@ -93,6 +139,7 @@ void TyWindow::handle(const TyWindowEvent& event) {
     case TyWindowEventType::unmaximized:
     case TyWindowEventType::moved:
     case TyWindowEventType::resized:
+      refitOnceFramed();
       if (const auto bounds = captureBounds()) emit boundsChanged(*bounds);
       return;
   }

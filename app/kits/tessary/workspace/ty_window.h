@@ -35,6 +35,14 @@ struct DisplayAreas {
   static std::vector<TyRect> list(const TyWindowBridge& bridge);
 };
 
+// The size of a window placed by default: `wanted`, made smaller where the
+// window with its frame would not fit on `area`, never below the minimum
+// below.
+QSizeF fittedWindowSize(QSizeF wanted, QSizeF minimum, const TyRect& area, const TyFrameMargins& frame);
+// The smallest such a window may be: `minimum`, made smaller only where the
+// window with its frame would not fit on `area`.
+QSizeF fittedMinimumSize(QSizeF minimum, const TyRect& area, const TyFrameMargins& frame);
+
 class TyWindow : public QObject {
   Q_OBJECT
 
@@ -67,6 +75,12 @@ class TyWindow : public QObject {
 
  private:
   void handle(const TyWindowEvent& event);
+  // Sizes the window by default for the work area it opens on and centres
+  // it; until the frame is known it is kept to be checked again.
+  void placeByDefault(QSizeF wanted, QSizeF minimum);
+  // Once the window manager has framed a window placed by default: placed
+  // again when the frame runs past the work area.
+  void refitOnceFramed();
   QCoro::Task<void> decideClose(std::shared_ptr<TyCloseRequest> request);
 
   std::shared_ptr<TyWindowBridge> bridge_;
@@ -74,6 +88,9 @@ class TyWindow : public QObject {
   std::optional<int> listenerId_;
   CloseRequestHandler onCloseRequest_;
   bool started_ = false;
+  // The default size and the minimum of a window placed by default whose
+  // frame has not been seen yet.
+  std::optional<std::pair<QSizeF, QSizeF>> unframedDefault_;
   TaskScope scope_;
 };
 

@@ -48,6 +48,17 @@ struct TyWindowEvent {
   std::shared_ptr<TyCloseRequest> closeRequest;  // with closeRequested only
 };
 
+// What the window manager's frame adds on each side of the window, in
+// logical points.
+struct TyFrameMargins {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  bool isZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+  bool operator==(const TyFrameMargins&) const = default;
+};
+
 class TyWindowBridge {
  public:
   virtual ~TyWindowBridge() = default;
@@ -56,7 +67,7 @@ class TyWindowBridge {
   virtual void setTitle(const QString& title) = 0;
   virtual void setMinimumSize(QSizeF size) = 0;
   virtual void setSize(QSizeF size) = 0;
-  // Centres the window on its display's work area.
+  // Centres the window with its frame on its display's work area.
   virtual void center() = 0;
   virtual void setBounds(const TyNativeRect& frame) = 0;
   virtual void maximize() = 0;
@@ -76,6 +87,9 @@ class TyWindowBridge {
   // Every display's work area, in the displays' order; may throw when the
   // displays cannot be read.
   virtual std::vector<TyNativeRect> workAreas() const = 0;
+  // The frame around the window; zero while the window manager has not
+  // framed it yet, and where it draws none.
+  virtual TyFrameMargins frameMargins() const { return {}; }
 };
 
 }  // namespace vellumo::kits

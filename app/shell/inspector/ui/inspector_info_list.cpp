@@ -92,6 +92,10 @@ InspectorInfoList::InspectorInfoList(const InspectorState& state, const Inspecto
   uid->setFont(mono);
   uid->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   uid->setWordWrap(true);
+  // One unbroken word: it never makes the column wider than it is (at a
+  // large text zoom its end is cut off; "Copy link" copies all of it).
+  uid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  uid->setMinimumWidth(0);
   column->addWidget(uid);
   auto* copy = new kits::TyButton(texts.copyLink, kits::TyButtonKind::text, this);
   copy->setObjectName(QStringLiteral("inspector-copy-link"));

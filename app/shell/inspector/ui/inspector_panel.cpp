@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/runtime/kit_scope.h"
 #include "kits/tessary/ui/ty_empty_state.h"
 #include "kits/tessary/ui/ty_scrollbar.h"
@@ -81,7 +82,7 @@ InspectorPanel::InspectorPanel(std::string pageUid, int tab, InspectorPanelCallb
       if (panel_) rebuild();
     });
   }
-  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme&) { rebuild(); });
+  kits::FwText::follow(this, this, [this] { rebuild(); });
   rebuild();
   parts_.controller->start();
 }

@@ -14,6 +14,7 @@
 
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vellumo {
@@ -30,7 +31,16 @@ struct PaneToolbar {
   bool single = true;   // the only pane of its tab
   bool active = true;   // the active pane of its tab (always for a single pane)
   int focusRequest = 0; // rises each time the focus is sent into this pane
+  // What the controls and the decoration show; two toolbars of one
+  // non-empty look make the same ones, so a screen given a toolbar of the
+  // look it has placed may keep what it placed. Empty: place them anew.
+  std::string look;
 };
+
+// Whether `next` makes other controls than the `placed` toolbar made.
+inline bool placesOtherControls(const PaneToolbar& placed, const PaneToolbar& next) {
+  return next.look.empty() || next.look != placed.look;
+}
 
 class PaneContent : public QWidget {
  public:

@@ -3,6 +3,7 @@
 #include <QtCore/QEvent>
 
 #include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 
 namespace vellumo {
@@ -10,7 +11,7 @@ namespace vellumo {
 StyledLabel::StyledLabel(const QString& text, Style style, QWidget* parent)
     : QLabel(text, parent), style_(std::move(style)) {
   setTextFormat(Qt::PlainText);
-  kits::KitScope<kits::AppTheme>::watch(this, this, [this](const kits::AppTheme&) { restyle(); });
+  kits::FwText::follow(this, this, [this] { restyle(); });
   restyle();
 }
 

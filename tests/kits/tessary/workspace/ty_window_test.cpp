@@ -57,6 +57,8 @@ class RecordingBridge final : public TyWindowBridge {
     if (displaysFail) throw std::runtime_error("no displays");
     return areas;
   }
+  TyFrameMargins frameMargins() const override { return margins; }
+  TyFrameMargins margins;
 
   static std::string size(QSizeF s) { return std::to_string(int(s.width())) + "x" + std::to_string(int(s.height())); }
   std::shared_ptr<Request> requestClose() {
@@ -97,6 +99,62 @@ TEST(TyWindowTest, StartSequenceChoosesTheSavedOrTheDefaultFrame) {
     EXPECT_TRUE(window.started()) << c.name;
     EXPECT_EQ(TyWindow::current(), &window) << c.name;
   }
+}
+
+// The default frame with the window manager's frame around it stays on the
+// work area, whether that frame is known before the window is shown or only
+// once it has been framed.
+TEST(TyWindowTest, TheDefaultFrameFitsTheWorkAreaWithTheWindowManagersFrame) {
+  const TyFrameMargins openbox{1, 22, 1, 5};
+  struct Case {
+    const char* name;
+    TyNativeRect area;
+    bool marginsAtStart;
+    TyNativeRect shownAt;  // where the window is once framed
+    Calls placement;       // at start
+    Calls onceFramed;      // after the first frame event
+  };
+  const Case cases[] = {
+      {"1200 x 800, frame known", {0, 0, 1200, 800}, true, {1, 22, 1198, 773}, {"size 1198x773", "center"}, {}},
+      {"1200 x 800, frame seen later", {0, 0, 1200, 800}, false, {1, 22, 1200, 800}, {"size 1200x800", "center"},
+       {"size 1198x773", "center"}},
+      {"a panel takes 30 at the top", {0, 30, 1280, 770}, false, {41, 30, 1200, 800}, {"size 1200x770", "center"},
+       {"size 1200x743", "center"}},
+      {"room enough", {0, 0, 1920, 1080}, false, {360, 140, 1200, 800}, {"size 1200x800", "center"}, {}},
+      {"a screen of the minimum size", {0, 0, 900, 600}, false, {1, 22, 900, 600}, {"size 900x600", "center"},
+       {"minimum 898x573", "size 898x573", "center"}},
+      {"a smaller screen, frame known", {0, 0, 1000, 700}, true, {1, 22, 998, 673}, {"size 998x673", "center"}, {}},
+  };
+  for (const Case& c : cases) {
+    auto bridge = std::make_shared<RecordingBridge>();
+    bridge->areas = {c.area};
+    if (c.marginsAtStart) bridge->margins = openbox;
+    TyWindow window(bridge);
+    window.start({});
+    Calls want{"title Vellumo", "minimum 900x600"};
+    want.insert(want.end(), c.placement.begin(), c.placement.end());
+    want.insert(want.end(), {"style TyTitleBarStyle.hidden", "buttons shown", "listen", "show", "focus"});
+    EXPECT_EQ(bridge->calls, want) << c.name;
+
+    bridge->calls.clear();
+    bridge->listener({int(TyWindowEventType::resized), nullptr});  // not framed yet: nothing
+    bridge->margins = openbox;
+    bridge->frame = c.shownAt;
+    bridge->listener({int(TyWindowEventType::moved), nullptr});
+    bridge->listener({int(TyWindowEventType::moved), nullptr});  // once only
+    EXPECT_EQ(bridge->calls, c.onceFramed) << c.name;
+  }
+
+  // A saved frame is restored as it was saved.
+  auto bridge = std::make_shared<RecordingBridge>();
+  bridge->areas = {{0, 0, 1200, 800}};
+  TyWindow window(bridge);
+  window.start({.saved = TyWindowBounds{{0, 0, 1200, 800}, false}});
+  bridge->calls.clear();
+  bridge->margins = openbox;
+  bridge->frame = {1, 22, 1200, 800};
+  bridge->listener({int(TyWindowEventType::moved), nullptr});
+  EXPECT_TRUE(bridge->calls.empty());
 }
 
 TEST(TyWindowTest, WithoutAWindowNothingHappensAndASecondStartListensOnce) {

@@ -8,6 +8,7 @@
 
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/keyboard_mode.h"
 #include "kits/runtime/kit_scope.h"
@@ -74,7 +75,7 @@ TyDataTable::TyDataTable(QWidget* parent)
   column->addWidget(grid_, 1);
   column->addWidget(footerBar_);
   KitScope<TyDataTableScope>::provide(grid_, TyDataTableScope{});
-  KitScope<AppTheme>::watch(this, this, [this](const AppTheme&) { restyle(); });
+  FwText::follow(this, this, [this] { restyle(); });
   KitScope<FwConfig>::watch(this, this, [this](const FwConfig&) { restyle(); });
   restyle();
   focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

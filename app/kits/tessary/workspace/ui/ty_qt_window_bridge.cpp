@@ -3,6 +3,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 
 #include "kits/tessary/ui/ty_window_moves.h"
 
@@ -66,9 +67,18 @@ void TyQtWindowBridge::center() {
   if (!window_) return;
   const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  QRect frame = window_->geometry();
+  // The frame's size once the window manager has framed the window; a
+  // window's position is that of its frame.
+  QRect frame = window_->frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   window_->move(frame.topLeft());
+}
+
+TyFrameMargins TyQtWindowBridge::frameMargins() const {
+  const QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+  if (!handle) return {};
+  const QMargins m = handle->frameMargins();
+  return {double(m.left()), double(m.top()), double(m.right()), double(m.bottom())};
 }
 
 void TyQtWindowBridge::setBounds(const TyNativeRect& frame) {

@@ -43,6 +43,7 @@ class TyQtWindowBridge final : public QObject, public TyWindowBridge {
   TyNativeRect bounds() const override;
   bool isMaximized() const override;
   std::vector<TyNativeRect> workAreas() const override { return screenWorkAreas(); }
+  TyFrameMargins frameMargins() const override;
 
   // Whether the last startDragging reached the window system.
   bool lastDragStarted() const { return lastDragStarted_; }
