@@ -88,9 +88,9 @@ void BM_OpenPageView(benchmark::State& state) {
       const auto built = Clocked::now();
       firstFrame(*view, laidOut);
       const auto painted = Clocked::now();
-      world->totals.record(state, "open " + size + " first frame", true, painted - start);
-      world->totals.record(state, "open " + size + " layout", true, laidOut - built);
-      world->totals.record(state, "open " + size + " paint", true, painted - laidOut);
+      world->totals.add("open " + size + " first frame", true, painted - start);
+      world->totals.add("open " + size + " layout", true, laidOut - built);
+      world->totals.add("open " + size + " paint", true, painted - laidOut);
       state.counters["load_ms"] = std::chrono::duration<double, std::milli>(loaded - start).count();
       state.counters["build_ms"] = std::chrono::duration<double, std::milli>(built - loaded).count();
       state.counters["layout_ms"] = std::chrono::duration<double, std::milli>(laidOut - built).count();
@@ -102,9 +102,9 @@ void BM_OpenPageView(benchmark::State& state) {
       const auto built = Clocked::now();
       firstFrame(edit, laidOut);
       const auto painted = Clocked::now();
-      world->totals.record(state, "open " + size + " first frame", false, painted - start);
-      world->totals.record(state, "open " + size + " layout", false, laidOut - built);
-      world->totals.record(state, "open " + size + " paint", false, painted - laidOut);
+      world->totals.add("open " + size + " first frame", false, painted - start);
+      world->totals.add("open " + size + " layout", false, laidOut - built);
+      world->totals.add("open " + size + " paint", false, painted - laidOut);
       state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     }
   }
@@ -151,8 +151,8 @@ void BM_ViewKeystroke(benchmark::State& state) {
     typeAndPaint(*edit);
     const auto end = Clocked::now();
     // The bare keystroke is the baseline of both engine rows.
-    if (!engine || withToc) world->totals.record(state, "keystroke with toc " + std::to_string(n), engine, end - start);
-    if (!withToc) world->totals.record(state, "keystroke " + std::to_string(n), engine, end - start);
+    if (!engine || withToc) world->totals.add("keystroke with toc " + std::to_string(n), engine, end - start);
+    if (!withToc) world->totals.add("keystroke " + std::to_string(n), engine, end - start);
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     typeKey(*edit, Qt::Key_Backspace, QString());  // the block keeps its size
     QCoreApplication::processEvents();
@@ -184,7 +184,7 @@ void BM_ScrollPaint(benchmark::State& state) {
       ++frames;
     }
     const auto end = Clocked::now();
-    world->totals.record(state, "scroll frame 5000", engine, (end - start) / std::max(1, frames));
+    world->totals.add("scroll frame 5000", engine, (end - start) / std::max(1, frames));
     ++pass;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }

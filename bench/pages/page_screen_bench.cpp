@@ -152,11 +152,11 @@ struct Split {
 void record(benchmark::State& state, bool engine, const Split& s) {
   const std::string size = std::to_string(pageBlocks());
   auto& totals = world->totals;
-  totals.record(state, "screen " + size + " load", engine, s.loaded - s.start);
-  totals.record(state, "screen " + size + " build", engine, s.built - s.loaded);
-  totals.record(state, "screen " + size + " layout", engine, s.laidOut - s.built);
-  totals.record(state, "screen " + size + " paint", engine, s.painted - s.laidOut);
-  totals.record(state, "screen " + size + " first screen", engine, s.painted - s.start);
+  totals.add("screen " + size + " load", engine, s.loaded - s.start);
+  totals.add("screen " + size + " build", engine, s.built - s.loaded);
+  totals.add("screen " + size + " layout", engine, s.laidOut - s.built);
+  totals.add("screen " + size + " paint", engine, s.painted - s.laidOut);
+  totals.add("screen " + size + " first screen", engine, s.painted - s.start);
   state.counters["load_ms"] = Ms(s.loaded - s.start).count();
   state.counters["build_ms"] = Ms(s.built - s.loaded).count();
   state.counters["layout_ms"] = Ms(s.laidOut - s.built).count();

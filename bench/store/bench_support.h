@@ -151,8 +151,14 @@ struct Mean {
   int count = 0;
 
   // Reports `elapsed` as the iteration's time and adds it to the mean.
+  // Google Benchmark adds up every SetIterationTime of one iteration: a
+  // benchmark timing several parts of one iteration reports its whole
+  // itself and adds the parts with add().
   void record(benchmark::State& state, Elapsed elapsed) {
     state.SetIterationTime(elapsed.count() / 1000.0);
+    add(elapsed);
+  }
+  void add(Elapsed elapsed) {
     sum += elapsed;
     ++count;
   }
@@ -165,6 +171,8 @@ class EngineBareTotals {
   void record(benchmark::State& state, const std::string& work, bool engine, Elapsed elapsed) {
     totals_[work][engine].record(state, elapsed);
   }
+  // Adds to the mean without reporting the iteration's time (one part of it).
+  void add(const std::string& work, bool engine, Elapsed elapsed) { totals_[work][engine].add(elapsed); }
   // The mean of one piece of work; it must have been recorded.
   double mean(const std::string& work, bool engine) const { return totals_.at(work).at(engine).value(); }
   void print() const {

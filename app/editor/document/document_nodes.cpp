@@ -1,5 +1,9 @@
 #include "editor/document/document_nodes.h"
 
+#include <map>
+#include <string>
+#include <tuple>
+
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_geometry.h"
 
@@ -17,16 +21,39 @@ ordered_json parseObject(const QString& text, ordered_json fallback) {
 }  // namespace
 
 QTextBlockFormat DocumentNodes::formatOf(const EditorNode& node) {
-  QTextBlockFormat format;
+  QTextBlockFormat format = lookOf(node);
   format.setProperty(NodeFormat::kId, node.id);
+  switch (node.kind) {
+    case NodeKind::paragraph:
+      if (node.props.is_object() && !node.props.empty()) {
+        format.setProperty(NodeFormat::kProps, QString::fromStdString(node.props.dump()));
+      }
+      break;
+    case NodeKind::embed:
+      format.setProperty(NodeFormat::kProps, QString::fromStdString(node.props.dump()));
+      if (!node.storedRuns.empty()) {
+        format.setProperty(NodeFormat::kStoredRuns, QString::fromStdString(node.storedRuns.dump()));
+      }
+      break;
+    default:
+      break;
+  }
+  return format;
+}
+
+QTextBlockFormat DocumentNodes::lookOf(const EditorNode& node) {
+  // A page has few looks and many blocks: each look is made once per thread.
+  using Key = std::tuple<int, int, std::string, bool, bool, std::string>;
+  thread_local std::map<Key, QTextBlockFormat> looks;
+  Key key{int(node.kind), node.indent, node.blockType.value_or(std::string(1, '\0')), node.ordered, node.complete,
+          node.embedType};
+  if (auto it = looks.find(key); it != looks.end()) return it->second;
+  QTextBlockFormat format;
   format.setProperty(NodeFormat::kKind, int(node.kind));
   format.setProperty(NodeFormat::kIndent, node.indent);
   switch (node.kind) {
     case NodeKind::paragraph:
       if (node.blockType) format.setProperty(NodeFormat::kBlockType, QString::fromStdString(*node.blockType));
-      if (node.props.is_object() && !node.props.empty()) {
-        format.setProperty(NodeFormat::kProps, QString::fromStdString(node.props.dump()));
-      }
       break;
     case NodeKind::listItem:
       format.setProperty(NodeFormat::kOrdered, node.ordered);
@@ -36,15 +63,12 @@ QTextBlockFormat DocumentNodes::formatOf(const EditorNode& node) {
       break;
     case NodeKind::embed:
       format.setProperty(NodeFormat::kEmbedType, QString::fromStdString(node.embedType));
-      format.setProperty(NodeFormat::kProps, QString::fromStdString(node.props.dump()));
-      if (!node.storedRuns.empty()) {
-        format.setProperty(NodeFormat::kStoredRuns, QString::fromStdString(node.storedRuns.dump()));
-      }
       break;
     case NodeKind::horizontalRule:
       break;
   }
   BlockGeometry::apply(format);
+  looks.emplace(std::move(key), format);
   return format;
 }
 

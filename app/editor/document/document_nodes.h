@@ -14,6 +14,9 @@ namespace vellumo {
 struct DocumentNodes {
   // The block format that holds `node`'s identity and metadata.
   static QTextBlockFormat formatOf(const EditorNode& node);
+  // The part of formatOf that blocks of one kind, type and indent share:
+  // everything but the id, props and stored runs.
+  static QTextBlockFormat lookOf(const EditorNode& node);
   // Inserts the node's content (its text, or the object character of an
   // embed) at the cursor; the block itself must already carry formatOf.
   static void insertContent(QTextCursor& cursor, const EditorNode& node, RunFormats* formats = nullptr);

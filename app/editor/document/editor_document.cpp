@@ -102,6 +102,10 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   }
   cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);
+  // No layout work until a view gives the document its width: the layout
+  // the handlers create would otherwise lay out the first blocks at once,
+  // without a width, only for the view to lay them out again.
+  fresh->setPageSize(QSizeF(0, 0));
   document_ = std::move(fresh);
   objects_->registerWith(*document_);
   tracker_ = std::make_unique<NodeChangeTracker>(*document_, [this](const DocumentChange& change) { notify(change); });

@@ -98,8 +98,23 @@ std::optional<std::string> BlockGutter::servedBlock() const {
 }
 
 QTextBlock BlockGutter::blockOf(const std::string& uid) const {
+  // The gutter asks for the same block after every edit and caret move:
+  // where it was last is looked at first, and the page is walked only when
+  // the block has moved from there.
+  const QTextDocument& document = controller_.document().document();
+  if (lastPosition_ >= 0 && lastPosition_ < document.characterCount()) {
+    const QTextBlock hinted = document.findBlock(lastPosition_);
+    for (const QTextBlock& block : {hinted, hinted.next()}) {
+      if (block.isValid() && stripDashes(DocumentNodes::idOf(block)) == uid) {
+        lastPosition_ = block.position();
+        return block;
+      }
+    }
+  }
   const auto node = controller_.nodeForBlockId(uid);
-  return node ? controller_.document().blockOf(*node) : QTextBlock();
+  const QTextBlock found = node ? controller_.document().blockOf(*node) : QTextBlock();
+  lastPosition_ = found.isValid() ? found.position() : -1;
+  return found;
 }
 
 std::vector<GutterBlock> BlockGutter::visibleBlocks() const {

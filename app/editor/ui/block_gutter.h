@@ -70,6 +70,8 @@ class BlockGutter final : public QObject {
 
  private:
   QTextBlock blockOf(const std::string& uid) const;
+  // Where the block blockOf found last began, or -1.
+  mutable int lastPosition_ = -1;
   void openSlashMenu();
   void closeSlashMenu();
   void openOptionsMenu();

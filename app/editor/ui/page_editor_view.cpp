@@ -48,10 +48,15 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
     attachments_ = new AttachmentSlots(*this, callbacks_.attachmentBlock, PageObjectHandler::kEmbedSpace);
     objects_->setSlotHeights([shown = attachments_](const QTextBlock& block) { return shown->heightOf(block); });
   }
-  styler_->styleAll();
   setCursorWidth(kCaretWidth);
   setFrameShape(QFrame::NoFrame);
   setLineWrapMode(QTextEdit::WidgetWidth);
+  // A view not shown yet has no size of its own: its first resize, when it
+  // is shown, gives the document its width and lays out what shows. Until
+  // then the document has no page size, so that styling it and setting its
+  // margins lay nothing out at a width it never has.
+  if (!isVisible()) document.setPageSize(QSizeF(0, 0));
+  styler_->styleAll();
   flashFade_.setDuration(kFlashFadeMs);
   connect(&flashFade_, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
   flashSubscription_ = controller_.watchFlash([this](const std::optional<FlashTarget>& flash) { onFlash(flash); });

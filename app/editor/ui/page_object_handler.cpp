@@ -56,8 +56,18 @@ QString PageObjectHandler::mentionTitle(const QTextFormat& format) const {
 QSizeF PageObjectHandler::intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) {
   const QTextBlock block = document->findBlock(position);
   if (format.objectType() == NodeFormat::kMentionObject) {
-    const QFontMetricsF metrics(chipFont(styler_.stylesheet(), block));
-    return {metrics.horizontalAdvance(mentionTitle(format)) + 2 * kChipPadding, metrics.ascent()};
+    const PageStylesheet& sheet = styler_.stylesheet();
+    if (!chipSizesFor_ || !(*chipSizesFor_ == sheet.key())) {
+      chipSizes_.clear();
+      chipSizesFor_ = sheet.key();
+    }
+    const QString title = mentionTitle(format);
+    const QString key = PageStylesheet::styleKeyOf(block) + QChar(u'\n') + title;
+    if (const auto known = chipSizes_.constFind(key); known != chipSizes_.constEnd()) return known.value();
+    const QFontMetricsF metrics(chipFont(sheet, block));
+    const QSizeF size(metrics.horizontalAdvance(title) + 2 * kChipPadding, metrics.ascent());
+    chipSizes_.insert(key, size);
+    return size;
   }
   const QTextBlockFormat blockFormat = block.blockFormat();
   const qreal width = std::max<qreal>(document->textWidth() - blockFormat.leftMargin() - blockFormat.rightMargin(), 1);

@@ -6,6 +6,9 @@
 // Titles and icons come from the open editor's memory, never a query.
 #pragma once
 
+#include <optional>
+
+#include <QHash>
 #include <QObject>
 #include <QTextObjectInterface>
 
@@ -54,6 +57,10 @@ class PageObjectHandler final : public QObject, public QTextObjectInterface {
   const PageEditorCallbacks& callbacks_;
   const PageEditorTexts& texts_;
   SlotHeight slotHeights_;
+  // Mention chips measured in one stylesheet, by block look and title: the
+  // layout asks for every chip it lays out, again on every edit and scroll.
+  mutable QHash<QString, QSizeF> chipSizes_;
+  mutable std::optional<PageStylesheetKey> chipSizesFor_;
 };
 
 }  // namespace vellumo

@@ -3,6 +3,7 @@
 #include <QTextLayout>
 
 #include "editor/document/lazy_relayout.h"
+#include "editor/document/node_format.h"
 
 namespace vellumo {
 
@@ -29,9 +30,11 @@ bool PageStyler::setStylesheet(PageStylesheet stylesheet, qreal laidOutTo) {
 
 const QTextCharFormat& PageStyler::runFormat(const QTextFragment& fragment, const BlockStyle& style,
                                              const QString& styleKey) const {
-  const std::pair<int, QString> key{fragment.charFormatIndex(), styleKey};
-  auto it = runFormats_.find(key);
-  if (it == runFormats_.end()) it = runFormats_.insert(key, stylesheet_.runFormat(fragment.charFormat(), style));
+  const QTextCharFormat stored = fragment.charFormat();
+  RunLook key{styleKey, stored.intProperty(NodeFormat::kMarks), stored.isAnchor(),
+              stored.stringProperty(NodeFormat::kHighlight)};
+  auto it = runFormats_.constFind(key);
+  if (it == runFormats_.constEnd()) it = runFormats_.insert(std::move(key), stylesheet_.runFormat(stored, style));
   return it.value();
 }
 

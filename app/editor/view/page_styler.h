@@ -42,14 +42,28 @@ class PageStyler final : public QObject {
  private:
   void onContentsChange(int position, int removed, int added);
 
-  // The stylesheet's format for a stored format of the document (by its
-  // index there, which Qt never reuses) in a block look; made on first use.
+  // What of a stored format the stylesheet reads, in one block look: runs
+  // that differ only in what never shows (a link's address, a mention's
+  // page) share one format, so a page of 5,000 links makes a handful.
+  struct RunLook {
+    QString styleKey;
+    int marks = 0;
+    bool anchor = false;
+    QString highlight;
+    bool operator==(const RunLook&) const = default;
+    friend size_t qHash(const RunLook& look, size_t seed = 0) {
+      return qHashMulti(seed, look.styleKey, look.marks, look.anchor, look.highlight);
+    }
+  };
+
+  // The stylesheet's format for a stored format of the document in a block
+  // look; made on first use.
   const QTextCharFormat& runFormat(const QTextFragment& fragment, const BlockStyle& style,
                                    const QString& styleKey) const;
 
   QPointer<QTextDocument> document_;
   PageStylesheet stylesheet_;
-  mutable QHash<std::pair<int, QString>, QTextCharFormat> runFormats_;
+  mutable QHash<RunLook, QTextCharFormat> runFormats_;
   bool styling_ = false;
 };
 
