@@ -46,20 +46,14 @@ if(VELLUMO_WERROR)
   list(APPEND VELLUMO_WARNINGS -Werror)
 endif()
 
-# One precompiled header for every library and test target: compiling it once
-# instead of once per target saves a large share of a clean build. It holds
-# only standard, QtCore and JSON headers, so the Qt module macros that differ
-# between targets do not make it unusable (-Winvalid-pch would say so).
-# ccache cannot serve a compile that uses a precompiled header made in
-# another build tree, so with ccache the header is off by default: on a
-# fresh clone with a warm cache every compile is then a cache hit.
-if(CCACHE_PROGRAM)
-  set(_vellumo_pch_default OFF)
-else()
-  set(_vellumo_pch_default ON)
-endif()
-option(VELLUMO_PCH "Share one precompiled header across targets (off: every compile is cacheable by ccache)"
-  ${_vellumo_pch_default})
+# One precompiled header for every library, test and benchmark target:
+# compiling it once instead of once per target saves a share of a clean
+# build. It holds only standard, QtCore and JSON headers, so the Qt module
+# macros that differ between targets do not make it unusable (-Winvalid-pch
+# would say so). ccache serves compiles that use it (the launcher set in the
+# top-level CMakeLists.txt gives it the settings it needs), from any clone or
+# work tree, so it is on with or without ccache.
+option(VELLUMO_PCH "Share one precompiled header across targets" ON)
 
 add_library(vellumo_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_compile_options(vellumo_pch PRIVATE ${VELLUMO_WARNINGS})
@@ -68,12 +62,13 @@ if(VELLUMO_PCH)
   target_precompile_headers(vellumo_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 endif()
 
-# Test programs' own code is compiled with light optimisation: the code under
+# Test programs' own code is compiled without optimisation: the code under
 # test sits in the subsystem libraries, built like the app, and the heavy
-# template and coroutine code of the tests compiles a third faster. The
-# optimisation level must match the precompiled header's, so tests have one
-# of their own.
-set(VELLUMO_TEST_OPTIMIZATION $<$<CONFIG:Release>:-O1>)
+# template and coroutine code of the tests (whose run time is spent in the
+# libraries, Qt and SQLite) compiles in about two thirds of the time it takes
+# at -O1. The optimisation level must match the precompiled header's, so
+# tests have one of their own.
+set(VELLUMO_TEST_OPTIMIZATION $<$<CONFIG:Release>:-O0>)
 add_library(vellumo_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_compile_options(vellumo_pch_test PRIVATE ${VELLUMO_WARNINGS} ${VELLUMO_TEST_OPTIMIZATION})
 target_link_libraries(vellumo_pch_test PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
@@ -104,7 +99,11 @@ else()
   set(_vellumo_unity_default OFF)
 endif()
 option(VELLUMO_UNITY "Compile each target's sources in batches (unity build)" ${_vellumo_unity_default})
-set(VELLUMO_UNITY_BATCH 8 CACHE STRING "Most source files in one batch of a unity build")
+# Each batch instantiates and compiles its own copies of the templates and
+# inline functions its files use, which is most of a compile's time: batches
+# of sixteen take about a fifth less time than two of eight (a third less
+# for the tests' unoptimised code).
+set(VELLUMO_UNITY_BATCH 16 CACHE STRING "Most source files in one batch of a unity build")
 
 function(_vellumo_unity target)
   if(NOT VELLUMO_UNITY)
@@ -254,23 +253,60 @@ function(_vellumo_folder_program gui out)
   set(${out} ${target} PARENT_SCOPE)
 endfunction()
 
+# What a test's own target was given beyond what it started with.
+function(_vellumo_holder_added holder property out)
+  get_target_property(values ${holder} ${property})
+  get_target_property(initial ${holder} VELLUMO_INITIAL_${property})
+  if(NOT values)
+    set(values "")
+  endif()
+  foreach(value IN LISTS initial)
+    list(REMOVE_ITEM values "${value}")
+  endforeach()
+  set(${out} "${values}" PARENT_SCOPE)
+endfunction()
+
 # Run at the end of a test folder's list: hands what each test's own target
-# was given on to its sources (a source with definitions of its own is
-# compiled outside the batches) and to its program.
+# was given on to its sources and to its program. A definition goes to the
+# whole program, so that its sources stay in the batches, unless another test
+# of the program defines the same name otherwise; then it goes to the test's
+# sources alone, which are compiled outside the batches, as are sources with
+# options or include folders of their own.
 function(_vellumo_finish_test_folder)
   get_property(holders DIRECTORY PROPERTY VELLUMO_TEST_HOLDERS)
   foreach(holder IN LISTS holders)
     get_target_property(program ${holder} VELLUMO_TEST_PROGRAM)
+    _vellumo_holder_added(${holder} COMPILE_DEFINITIONS definitions)
+    foreach(definition IN LISTS definitions)
+      string(REGEX REPLACE "=.*" "" macro "${definition}")
+      get_property(seen TARGET ${program} PROPERTY VELLUMO_DEFINED_${macro} SET)
+      get_target_property(before ${program} VELLUMO_DEFINED_${macro})
+      if(seen AND NOT before STREQUAL definition)
+        set_property(TARGET ${program} PROPERTY VELLUMO_DEFINED_${macro} "")
+      elseif(NOT seen)
+        set_property(TARGET ${program} PROPERTY VELLUMO_DEFINED_${macro} "${definition}")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(holder IN LISTS holders)
+    get_target_property(program ${holder} VELLUMO_TEST_PROGRAM)
     get_target_property(sources ${holder} VELLUMO_TEST_SOURCES)
     foreach(property IN LISTS _VELLUMO_HANDED_ON)
-      get_target_property(values ${holder} ${property})
-      get_target_property(initial ${holder} VELLUMO_INITIAL_${property})
-      if(NOT values)
-        continue()
+      _vellumo_holder_added(${holder} ${property} values)
+      if(property STREQUAL "COMPILE_DEFINITIONS")
+        set(own)
+        foreach(definition IN LISTS values)
+          string(REGEX REPLACE "=.*" "" macro "${definition}")
+          get_target_property(agreed ${program} VELLUMO_DEFINED_${macro})
+          get_target_property(given ${program} COMPILE_DEFINITIONS)
+          if(NOT agreed STREQUAL definition)
+            list(APPEND own "${definition}")
+          elseif(NOT definition IN_LIST given)
+            set_property(TARGET ${program} APPEND PROPERTY COMPILE_DEFINITIONS "${definition}")
+          endif()
+        endforeach()
+        set(values ${own})
       endif()
-      foreach(value IN LISTS initial)
-        list(REMOVE_ITEM values "${value}")
-      endforeach()
       if(values)
         set_property(SOURCE ${sources} APPEND PROPERTY ${property} ${values})
       endif()
@@ -306,6 +342,10 @@ function(vellumo_bench name)
   _vellumo_unity(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY VELLUMO_PROGRAMS ${target})
+  if(VELLUMO_PCH)
+    target_link_libraries(${target} PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+    target_precompile_headers(${target} REUSE_FROM vellumo_pch)
+  endif()
 endfunction()
 
 # ---- Include folders -------------------------------------------------------

@@ -17,7 +17,7 @@
 namespace vellumo {
 namespace {
 
-struct Case {
+struct ReferenceCase {
   const char* query;
   const char* source;
 };
@@ -27,7 +27,7 @@ struct Case {
 const std::string kLong = std::string(55, 'x') + "🎉🎉" + std::string(57, 'z') + "Straße meets the STRASSE " +
                           std::string(100, 'y') + "𠀋𠀋𠀋 tail";
 
-const std::vector<Case> kCorpus = {
+const std::vector<ReferenceCase> kCorpus = {
     {"r&d notes+ideas", "the r&d team keeps notes and ideas, notes+ideas"},
     {"a+b=c €5 ½ №7", "sum a+b=c costs €5 or ½ of №7"},
     {"東京タワー ラーメン", "東京タワーの近くでラーメンを食べた。東京タワー！"},
@@ -61,11 +61,11 @@ const std::vector<Case> kCorpus = {
     {"nothing", kLong.c_str()},
 };
 
-nlohmann::json referenceFor(const std::vector<Case>& cases) {
+nlohmann::json referenceFor(const std::vector<ReferenceCase>& cases) {
   QProcess python;
   python.start(QStringLiteral("python3"), {QStringLiteral(VELLUMO_SOURCE_DIR "/tests/search/reference/tokens.py")});
   if (!python.waitForStarted(10000)) return {};
-  for (const Case& c : cases) {
+  for (const ReferenceCase& c : cases) {
     const nlohmann::json line = {{"query", c.query}, {"source", c.source}};
     python.write(QByteArray::fromStdString(line.dump() + "\n"));
   }

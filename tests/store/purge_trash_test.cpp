@@ -218,8 +218,9 @@ TEST_F(PurgeTrashTest, OnlyThePurgedPagesRowsAndUnsharedFilesGo) {
       {"att-own", &gone, '1', false, false},
   };
   for (const Row& row : rows) {
-    addAttachment(row.uid, row.page->uid, std::string(64, row.sha));
-    writeFile(storedFile(std::string(64, row.sha) + ".png"));
+    const std::string sha(64, row.sha);
+    addAttachment(row.uid, row.page->uid, sha);
+    writeFile(storedFile(sha + ".png"));
   }
   sql("UPDATE pages SET cover = NULL WHERE uid = ?", {live.uid});  // the removed image: nothing names its row
   awaitTask(trash->moveToTrash(gone.uid));
@@ -229,7 +230,7 @@ TEST_F(PurgeTrashTest, OnlyThePurgedPagesRowsAndUnsharedFilesGo) {
     SCOPED_TRACE(row.uid);
     EXPECT_EQ(count(std::string("SELECT count(*) AS n FROM attachments WHERE uid = '") + row.uid + "'"),
               row.rowStays ? 1 : 0);
-    EXPECT_EQ(fs::exists(storedFile(std::string(64, row.sha) + ".png")), row.fileStays);
+    EXPECT_EQ(fs::exists(storedFile(std::string(64, row.sha).append(".png"))), row.fileStays);
   }
   EXPECT_EQ(tombstones("attachment"), 2);
 }
