@@ -14,6 +14,7 @@
 #include "store/pages/page_tree_query.h"
 
 #include "../store/bench_support.h"
+#include "support/page_tree_reference.h"
 
 namespace vellumo::bench {
 
@@ -35,9 +36,12 @@ struct TreeWorld {
   std::filesystem::path folder;
   std::unique_ptr<AppDatabase> db;
   std::unique_ptr<BareConnection> bare;
-  // The sidebar's query with the expanded pages and the top level.
+  // The sidebar's query with the expanded pages and the top level; its
+  // plain form (one select, SQLite's ORDER BY) and the statement the query
+  // runs, each to be stepped bare.
   PageTreeQuery query;
   std::string sql;
+  std::string querySql;
   std::vector<BareConnection::Arg> args;
 
   explicit TreeWorld(const char* name) : folder(std::filesystem::temp_directory_path() / name) {
@@ -51,7 +55,8 @@ struct TreeWorld {
       query.parentUids.push_back(treeUid(i));
       args.emplace_back(treeUid(i));
     }
-    sql = query.sql();
+    sql = testing::pageTreeReferenceSql(query.parentUids, query.withRoots);
+    querySql = query.sql();
   }
   ~TreeWorld() {
     bare.reset();

@@ -150,7 +150,7 @@ def step_menus(session, run):
 
     # Into itself: the dialog says why and keeps the page where it is.
     session.row_menu("Alpha", "Move to…")
-    session.press_last("push button", "Alpha")
+    session.press_last("table cell", "Alpha")  # the dialog's row, after the tree's
     session.reader.find("label", "A page can't be moved inside itself.")
     session.press("push button", "Cancel")
     session.reader.gone("push button", "Move here")
@@ -160,7 +160,7 @@ def step_menus(session, run):
     beta = session.page("Beta")
     before = session.page("Delta")
     session.row_menu("Delta", "Move to…")
-    session.press_last("push button", "Beta")
+    session.press_last("table cell", "Beta")
     session.press("push button", "Move here")
     session.wait_page("under Beta", "Delta", lambda p: p["parent_uid"] == beta["uid"])
     session.press("push button", "Undo")
@@ -243,8 +243,8 @@ def step_cycle(run):
     session.program.type("grandchild")
     # The hit's path ends where the circle closes; browsing into it shows
     # the level below, the other page of the circle.
-    session.press_last("push button", "Alpha grandchild")
-    session.reader.find("push button", "Alpha child")
+    session.press_last("table cell", "Alpha grandchild")
+    session.reader.find("table cell", "Alpha child")
     session.reader.find("push button", "Move here")
     session.press("push button", "Cancel")
     session.reader.gone("push button", "Move here")

@@ -6,6 +6,7 @@
 // themes, for review.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,10 +15,12 @@
 
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/tree/ui/ty_tree_view.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "kits/tessary/ui/ty_kit_time.h"
+#include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "l10n/localization_scope.h"
@@ -58,6 +61,23 @@ std::vector<QWidget*> keyed(const QWidget& root, const QString& prefix) {
     if (child->objectName().startsWith(prefix) && child->isVisibleTo(&root)) found.push_back(child);
   }
   return found;
+}
+
+// The move dialog's painted rows whose key starts with `prefix`.
+std::vector<MoveListRow> listed(const kits::TyDialog* dialog, const QString& prefix) {
+  std::vector<MoveListRow> found;
+  const auto* view = dynamic_cast<const MoveToDialogView*>(dialog);
+  if (view == nullptr || !view->list()->isVisibleTo(view)) return found;
+  for (const MoveListRow& row : view->rows()) {
+    if (row.key.startsWith(prefix)) found.push_back(row);
+  }
+  return found;
+}
+
+// Clicks row `index` of the dialog's list where a person would.
+void clickListed(MoveToDialogView& dialog, int index) {
+  kits::TyTreeView* list = dialog.list();
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowBox(index).center().toPoint());
 }
 
 bool showsKey(const QWidget& root, const QString& key) {
@@ -203,6 +223,20 @@ TEST_F(PageListPanesTest, EachListShowsItsHolderRowsOrItsEmptyStateWithTheToolba
     EXPECT_EQ(row->subtitle().toStdString(), c.subtitle);
     QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(40, rows[0]->height() / 2));
     EXPECT_EQ(openedUids.back(), page.uid);
+    if (std::string(c.name) == "recent") {
+      // The page menu keeps its groups apart with dividers.
+      QTest::mouseClick(rows[0], Qt::RightButton, {}, QPoint(40, rows[0]->height() / 2));
+      settle();
+      kits::TyMenuPopup* menu = nullptr;
+      for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* m = dynamic_cast<kits::TyMenuPopup*>(w); m && !m->isClosed()) menu = m;
+      }
+      ASSERT_NE(menu, nullptr);
+      int dividers = 0;
+      for (int i = 0; i < menu->rowCount(); ++i) dividers += menu->row(i)->isDivider() ? 1 : 0;
+      EXPECT_GT(dividers, 0);
+      menu->closeMenu();
+    }
 
     // The header: the toolbar's leading control first, then the title, the
     // screen's own buttons, and the toolbar's trailing control last.
@@ -236,19 +270,20 @@ TEST_F(PageListPanesTest, TheMoveDialogSearchesTitlesBrowsesIntoAHitAndHandsBack
     auto shown = MoveToDialog::show(&window, moving, [this] { return moveController(); });
     answer = co_await std::move(shown);
   }();
-  waitUntil([&] { return shownDialog() && !keyed(*shownDialog(), "move-row-").empty(); });
+  waitUntil([&] { return !listed(shownDialog(), "move-row-").empty(); });
   auto* dialog = static_cast<MoveToDialogView*>(shownDialog());
-  EXPECT_EQ(keyed(*dialog, "move-row-").size(), 3u);  // the top level
+  EXPECT_EQ(listed(dialog, "move-row-").size(), 3u);  // the top level
   EXPECT_FALSE(dialog->moveButton()->isEnabled());  // the page is already here
   EXPECT_TRUE(dialog->reasonRow()->isVisibleTo(dialog));
   EXPECT_FALSE(dialog->upButton()->isEnabled());
 
   QTest::keyClicks(dialog->searchField()->editor(), "gard");
-  waitUntil([&] { return !keyed(*dialog, "move-result-").empty(); });
-  const std::vector<QWidget*> hits = keyed(*dialog, "move-result-");
+  waitUntil([&] { return !listed(dialog, "move-result-").empty(); });
+  const std::vector<MoveListRow> hits = listed(dialog, "move-result-");
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0]->objectName().toStdString(), "move-result-" + garden.uid);
-  EXPECT_EQ(static_cast<kits::TyListRow*>(hits[0])->subtitle(), "Pages › Projects");
+  EXPECT_EQ(hits[0].key.toStdString(), "move-result-" + garden.uid);
+  EXPECT_EQ(hits[0].subtitle, "Pages › Projects");
+  EXPECT_EQ(dialog->list()->rowLabel(0), "Garden plan");
   EXPECT_FALSE(dialog->upButton()->isVisibleTo(dialog));
   EXPECT_FALSE(dialog->reasonRow()->isVisibleTo(dialog));
   EXPECT_FALSE(dialog->moveButton()->isEnabled());
@@ -258,13 +293,14 @@ TEST_F(PageListPanesTest, TheMoveDialogSearchesTitlesBrowsesIntoAHitAndHandsBack
 
   dialog->searchField()->editor()->clear();
   QTest::keyClicks(dialog->searchField()->editor(), "garden");
-  waitUntil([&] { return !keyed(*dialog, "move-result-").empty(); });
-  QTest::mouseClick(keyed(*dialog, "move-result-")[0], Qt::LeftButton, {}, QPoint(40, 10));
+  waitUntil([&] { return !listed(dialog, "move-result-").empty(); });
+  clickListed(*dialog, 0);
   waitUntil([&] { return dialog->controller().state().destination.has_value(); });
   settle();
   EXPECT_TRUE(dialog->searchField()->text().isEmpty());
   EXPECT_EQ(dialog->controller().state().destination->uid, garden.uid);
-  EXPECT_EQ(keyed(*dialog, "move-row-").size(), 1u);  // "Seeds"
+  EXPECT_EQ(listed(dialog, "move-row-").size(), 1u);  // "Seeds"
+  EXPECT_FALSE(listed(dialog, "move-row-")[0].chevron);
   EXPECT_TRUE(dialog->upButton()->isEnabled());
   ASSERT_TRUE(dialog->moveButton()->isEnabled());
   QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
@@ -398,7 +434,7 @@ TEST_F(PageListPanesTest, GalleryOfTheListsAndTheMoveDialog) {
       delete pane;
     }
     auto asking = MoveToDialog::show(&window, garden, [this] { return moveController(); });
-    waitUntil([&] { return shownDialog() && !keyed(*shownDialog(), "move-row-").empty(); });
+    waitUntil([&] { return !listed(shownDialog(), "move-row-").empty(); });
     shoot(window, QString("pages3-move-%1").arg(name));
     shownDialog()->closeWithoutResult();
     settle();

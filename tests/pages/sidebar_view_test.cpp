@@ -5,7 +5,9 @@
 // when set) for review.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -14,11 +16,14 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/ui/ty_menu_popup.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
 #include "pages/sidebar_tree_controller.h"
 #include "pages/ui/sidebar_view.h"
 #include "store/pages_fixture.h"
 #include "support/fake_preference_store.h"
+#include "support/find_widget.h"
 
 namespace vellumo {
 namespace {
@@ -63,6 +68,7 @@ SidebarTexts englishSidebar() {
 struct SidebarCalls {
   QStringList lines;
   bool alt = false;
+  std::function<std::vector<kits::TyMenuEntry>(const Page&, PageMenuOrigin, const std::vector<Page>&)> menu;
   SidebarHandlers handlers() {
     const auto page = [this](const char* what) {
       return [this, what](const Page& p) { lines << QString("%1 %2").arg(what, QString::fromStdString(p.title)); };
@@ -76,6 +82,9 @@ struct SidebarCalls {
       lines << QString("place %1%2").arg(int(place)).arg(newTab ? " new tab" : "");
     };
     h.altHeld = [this] { return alt; };
+    h.pageMenu = [this](const Page& p, PageMenuOrigin origin, const std::vector<Page>& neighbours) {
+      return menu ? menu(p, origin, neighbours) : std::vector<kits::TyMenuEntry>{};
+    };
     return h;
   }
 };
@@ -187,6 +196,43 @@ TEST_F(SidebarViewTest, EveryRowOpensByTheSameRule) {
   calls.alt = false;
   view->tree()->activateRow(0);
   EXPECT_EQ(calls.lines, (QStringList{"beside a", "open a"}));
+}
+
+TEST_F(SidebarViewTest, PinnedAndRecentRowMenusKeepTheMenusDividersAndTheListHasTheThinBar) {
+  const Page a = makePage("a");
+  sql("UPDATE pages SET favorite_key = 'a1' WHERE uid = ?", {a.uid});
+  sql("INSERT INTO page_visits (page_uid, opened_at) VALUES (?, 5)", {a.uid});
+  std::vector<PageMenuOrigin> origins;
+  calls.menu = [&](const Page&, PageMenuOrigin origin, const std::vector<Page>&) {
+    origins.push_back(origin);
+    return std::vector<kits::TyMenuEntry>{kits::TyMenuItem{.label = "Open", .onSelected = [] {}}, kits::TyMenuDivider{},
+                                          kits::TyMenuItem{.label = "Pin", .onSelected = [] {}}};
+  };
+  open();
+  waitUntil([&] { return !controller->state().pinned.empty() && !controller->state().recent.empty(); });
+  settle();
+  for (kits::TySidebarItem* row : {view->pinnedRow(a.uid), view->recentRow(a.uid)}) {
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::RightButton, {}, row->rect().center());
+    settle();
+    kits::TyMenuPopup* menu = nullptr;
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (auto* m = dynamic_cast<kits::TyMenuPopup*>(w); m && !m->isClosed()) menu = m;
+    }
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->rowCount(), 3);  // the divider between the two items
+    menu->closeMenu();
+    settle();
+  }
+  EXPECT_EQ(origins, (std::vector<PageMenuOrigin>{PageMenuOrigin::pinned, PageMenuOrigin::list}));
+
+  // The list scrolls under the kit's thin bar; Qt's own bar stays hidden.
+  auto* sidebar = testing::findWidget<kits::TySidebar>(view);
+  ASSERT_NE(sidebar, nullptr);
+  EXPECT_EQ(sidebar->list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  const auto* bar = dynamic_cast<kits::TyScrollbar*>(sidebar->list()->findChild<QWidget*>("ty-scrollbar-vertical"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->controller(), sidebar->list()->verticalScrollBar());
 }
 
 TEST_F(SidebarViewTest, OpeningANodeExpandsItInTheStateAndShowsItsChildren) {

@@ -13,8 +13,10 @@
 #include "store/pages/page_list_queries.h"
 #include "store/pages/page_preview_text.h"
 #include "store/pages/page_tree.h"
+#include "store/pages/page_tree_query.h"
 #include "store/pages_fixture.h"
 #include "store/write/save_blocks.h"
+#include "support/page_tree_reference.h"
 
 namespace vellumo {
 namespace {
@@ -214,6 +216,83 @@ TEST_F(PageQueriesTest, SubPagesWithEqualKeysComeByUidAndOnlyChangedListsArrive)
   waitFor(pending);
   EXPECT_EQ(uidsOf(children), (std::vector<std::string>{uids[2], uids[0], uids[1]}));
   EXPECT_EQ(deliveries, 2);
+}
+
+// The tree query reads each level through the children index and sorts in
+// memory; whatever the data, its rows are those of the plain statement with
+// SQLite's own ORDER BY, row for row.
+TEST_F(PageQueriesTest, TreeLevelsMatchThePlainStatementRowForRow) {
+  struct Row {
+    const char* uid;
+    const char* parent;  // null: top level
+    const char* sortKey;
+    const char* extra;   // more columns set, or ""
+  };
+  const std::vector<Row> world = {
+      {"r2", nullptr, "a1", ""},
+      {"r1", nullptr, "a1", ""},  // the same key: by uid
+      {"rB", nullptr, "B", ""},   // capitals before small letters, bytes compared
+      {"r\xc3\xa9", nullptr, "\xc3\xa9", ""},  // beyond ASCII: after every ASCII key
+      {"rz", nullptr, "z", ""},
+      {"trashed", nullptr, "a0", "trashed_at = 5, trash_root_uid = 'trashed'"},
+      {"archived", nullptr, "a0", "archived_at = 5, archive_root_uid = 'archived'"},
+      {"template", nullptr, "a0", "is_template = 1"},
+      {"c1", "r1", "a2", ""},
+      {"c2", "r1", "a1", ""},
+      {"c3", "r1", "a1", "title = 'same key, later uid'"},
+      {"c4", "r2", "a0", ""},
+      {"gone", "c1", "a0", "trashed_at = 5, trash_root_uid = 'gone'"},  // c1 has no live child
+      {"g1", "c2", "a0", "is_template = 1"},                             // nor has c2
+      {"g2", "c3", "a0", ""},                                            // c3 has one
+      {"table", "r2", "a5", "kind = 'collection'"},
+      {"e1", "table", "a0", "collection_uid = 'table'"},
+      {"e2", "table", "a1", "collection_uid = 'table'"},
+      {"e3", "table", "a2", "collection_uid = 'table', is_template = 1"},
+      {"e4", "table", "a3", "collection_uid = 'table', archived_at = 5, archive_root_uid = 'e4'"},
+      {"sub", "table", "a9", ""},  // a page in a collection that is no entry
+      {"loopA", "loopB", "a0", ""},
+      {"loopB", "loopA", "a1", ""},
+  };
+  for (const Row& row : world) {
+    insertPage(row.uid, row.uid);
+    sql("UPDATE pages SET parent_uid = ?, sort_key = ? WHERE uid = ?",
+        {row.parent ? SqlValue(std::string(row.parent)) : SqlValue(SqlNull{}), std::string(row.sortKey),
+         std::string(row.uid)});
+    if (*row.extra != '\0') sql(std::string("UPDATE pages SET ") + row.extra + " WHERE uid = ?", {std::string(row.uid)});
+  }
+  struct Case {
+    std::vector<std::string> parents;
+    bool withRoots;
+    std::size_t rows;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, 5},
+      {{}, true, 5},
+      {{"r1"}, false, 3},
+      {{"r1", "r2"}, true, 10},
+      {{"r2", "r1", "r2"}, false, 5},  // a parent twice, out of order
+      {{"c1", "c2", "c3"}, false, 1},
+      {{"table"}, false, 1},  // entries are no children
+      {{"loopA", "loopB", "nowhere"}, true, 7},
+      {{"trashed", "template"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.parents) + (c.withRoots ? " with roots" : ""));
+    const PageTreeQuery query{.parentUids = c.parents, .withRoots = c.withRoots};
+    const auto [ours, plain] = run([&](SqlSession& s) {
+      return std::pair(query.load(s), PageTreeQuery::fromRows(s.select(
+                                          testing::pageTreeReferenceSql(c.parents, c.withRoots), query.args())));
+    });
+    EXPECT_EQ(ours.size(), c.rows);
+    EXPECT_EQ(ours, plain);
+  }
+  // The flags the rows carry, once by name.
+  const auto items = run([](SqlSession& s) { return PageTreeQuery{.parentUids = {"r1", "r2"}}.load(s); });
+  std::vector<std::string> flags;
+  for (const PageTreeItem& item : items) {
+    flags.push_back(item.page.uid + (item.hasChildren ? "+" : "") + std::to_string(item.entryCount));
+  }
+  EXPECT_EQ(flags, (std::vector<std::string>{"c4" "0", "c2" "0", "c3" "+0", "c1" "0", "table" "+2"}));
 }
 
 TEST_F(PageQueriesTest, AncestorsStopAtLoopsAndGaps) {

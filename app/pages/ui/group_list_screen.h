@@ -34,7 +34,7 @@ struct GroupRow {
   QString actionLabel;  // "Restore" or "Unarchive"; empty: no button
   std::function<void()> onAction;
   std::function<void()> onOpen;
-  std::vector<kits::TyMenuItem> menu;
+  std::vector<kits::TyMenuEntry> menu;
 };
 
 struct GroupListLook {

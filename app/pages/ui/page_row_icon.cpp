@@ -16,12 +16,20 @@ PageRowIcon::PageRowIcon(const QString& value, bool collection, QWidget* parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+void paintRowIcon(QPainter& painter, const QRectF& square, const QString& value, bool collection, const QColor& color) {
+  PageIconPainter::paint(painter, square, value, collection ? kits::FwIcons::collection : kits::FwIcons::file, color);
+}
+}  // namespace
+
+void PageRowIcon::paint(QPainter& painter, const QRectF& square, const Page& page, const QColor& iconColor) {
+  paintRowIcon(painter, square, QString::fromStdString(page.icon.value_or("")), page.isCollection(), iconColor);
+}
+
 void PageRowIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  PageIconPainter::paint(painter, QRectF(rect()), value_,
-                         collection_ ? kits::FwIcons::collection : kits::FwIcons::file,
-                         kits::FwTheme::of(this).icon.toQColor());
+  paintRowIcon(painter, QRectF(rect()), value_, collection_, kits::FwTheme::of(this).icon.toQColor());
 }
 
 }  // namespace vellumo

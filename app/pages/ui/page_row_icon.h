@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include "store/pages/page.h"
 
 namespace vellumo {
@@ -17,6 +19,8 @@ class PageRowIcon final : public QWidget {
   // `value` as stored (empty: none).
   PageRowIcon(const QString& value, bool collection, QWidget* parent = nullptr);
   QSize sizeHint() const override { return {kSize, kSize}; }
+  // The same icon painted into `square` by a painted list's row.
+  static void paint(QPainter& painter, const QRectF& square, const Page& page, const QColor& iconColor);
   QString value() const { return value_; }
 
  protected:

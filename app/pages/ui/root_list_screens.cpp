@@ -51,14 +51,6 @@ QString titleOf(const Page& page, const PageTitleTexts& titles) {
 
 QString iconOf(const Page& page) { return QString::fromStdString(page.icon.value_or("")); }
 
-// A list row's context menu has no dividers.
-std::vector<TyMenuItem> rowMenuItems(const std::vector<TyMenuEntry>& entries) {
-  std::vector<TyMenuItem> items;
-  for (const TyMenuEntry& entry : entries) {
-    if (const TyMenuItem* item = entry.item()) items.push_back(*item);
-  }
-  return items;
-}
 
 }  // namespace
 
@@ -196,7 +188,7 @@ void RecentPagesScreen::show(const RootListState<RecentPage>& state) {
         .actionLabel = {},
         .onAction = {},
         .onOpen = open,
-        .menu = rowMenuItems(PageMenu::buildItems(context_.actions, context_.menuHooks, texts.menu, request))});
+        .menu = PageMenu::buildItems(context_.actions, context_.menuHooks, texts.menu, request)});
   }
   list_->showRows(std::move(rows));
 }

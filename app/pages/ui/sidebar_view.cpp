@@ -16,7 +16,6 @@
 #include "kits/tessary/ui/ty_context_menu.h"
 #include "kits/tessary/ui/ty_paint.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
-#include "editor/ui/page_icon_painter.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
 #include "pages/sidebar_tree_controller.h"
 #include "pages/sidebar_tree_index.h"
@@ -29,14 +28,6 @@ using kits::TySidebarItem;
 
 constexpr int kSidebarBadgeCap = 999;
 constexpr double kSidebarIconSize = 16, kSidebarIconGap = 8;
-
-kits::FwIcons fallbackIcon(const Page& page) {
-  return page.kind == PageKind::collection ? kits::FwIcons::collection : kits::FwIcons::file;
-}
-
-// A page's icon value as stored ("emoji:" a character, "fw:" a kit icon);
-// anything else, stored pictures included, shows the fallback.
-QString iconValueOf(const Page& page) { return QString::fromStdString(page.icon.value_or("")); }
 
 // A vertical stack whose children are replaced on every build.
 QWidget* newSidebarColumn() {
@@ -53,14 +44,6 @@ void clearSidebarColumn(QWidget* body) {
     if (QWidget* w = item->widget()) w->deleteLater();
     delete item;
   }
-}
-
-std::vector<kits::TyMenuItem> menuItemsOf(const std::vector<kits::TyMenuEntry>& entries) {
-  std::vector<kits::TyMenuItem> items;
-  for (const kits::TyMenuEntry& entry : entries) {
-    if (const kits::TyMenuItem* item = entry.item()) items.push_back(*item);
-  }
-  return items;
 }
 
 }  // namespace
@@ -195,7 +178,7 @@ TySidebarItem* SidebarView::pageRow(const Page& page, const QString& key, std::v
   auto* row = new TySidebarItem(page.title.empty() ? texts_.untitled : QString::fromStdString(page.title));
   row->setObjectName(key);
   row->setLeading(new PageRowIcon(page));
-  row->setMenuItems(menuItemsOf(menu));
+  row->setMenuItems(std::move(menu));
   row->setOnSelect([this, page] { openRow(page); });
   row->setOnOpenInNewTab([this, page] {
     if (handlers_.openInNewTab) handlers_.openInNewTab(page);
@@ -292,7 +275,7 @@ void SidebarView::showTree(const SidebarTreeState& state) {
     if (item == nullptr) return;
     const Page& page = item->page;
     const QRectF iconBox(box.left(), box.center().y() - kSidebarIconSize / 2, kSidebarIconSize, kSidebarIconSize);
-    PageIconPainter::paint(p, iconBox, iconValueOf(page), fallbackIcon(page), kits::FwTheme::of(tree_).icon.toQColor());
+    PageRowIcon::paint(p, iconBox, page, kits::FwTheme::of(tree_).icon.toQColor());
     QRectF titleBox = box.adjusted(kSidebarIconSize + kSidebarIconGap, 0, 0, 0);
     if (page.kind == PageKind::collection && !row.active) {
       const QString count = QString::number(std::min<std::int64_t>(item->entryCount, kSidebarBadgeCap));

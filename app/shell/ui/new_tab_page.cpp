@@ -93,14 +93,6 @@ void markHeading(QWidget* label, const QString& text) {
   kits::setAccessibleLabel(label, text);
 }
 
-std::vector<kits::TyMenuItem> newTabMenuItems(const std::vector<kits::TyMenuEntry>& entries) {
-  std::vector<kits::TyMenuItem> items;
-  for (const kits::TyMenuEntry& entry : entries) {
-    if (const kits::TyMenuItem* item = entry.item()) items.push_back(*item);
-  }
-  return items;
-}
-
 // Made inside `parent`, so its first colours are those of the window's theme.
 TyButton* newTabButton(QWidget* parent, const QString& label, TyButtonKind kind, const char* key,
                        std::function<void()> onPressed) {
@@ -322,7 +314,7 @@ QWidget* NewTabPage::buildRecent(const std::vector<RecentPage>& recent) {
     row->setOnTap([this, page] {
       if (in_.openPage) in_.openPage(page);
     });
-    if (in_.pageMenu) row->setMenuItems(newTabMenuItems(in_.pageMenu(page)));
+    if (in_.pageMenu) row->setMenuItems(in_.pageMenu(page));
     column->addWidget(row);
   }
   return section;

@@ -15,14 +15,14 @@ NullValueError::NullValueError(const std::string& key)
 namespace row_codec {
 
 namespace {
-const SqlValue* lookup(const SqlRow& row, const std::string& key) {
-  const SqlValue* value = row.find(key);
+const SqlValue* lookup(const SqlRow& row, std::string_view key, std::size_t& hint) {
+  const SqlValue* value = row.find(key, hint);
   return value && !isNull(*value) ? value : nullptr;
 }
 // A column the query did not select is a fault of the code, not of the data.
-const SqlValue& present(const SqlRow& row, const std::string& key) {
-  const SqlValue* value = row.find(key);
-  if (!value) throw NullValueError(key);
+const SqlValue& present(const SqlRow& row, std::string_view key, std::size_t& hint) {
+  const SqlValue* value = row.find(key, hint);
+  if (!value) throw NullValueError(std::string(key));
   return *value;
 }
 // `convert(value)`, or `fallback` with `damaged` set when the stored value
@@ -51,8 +51,8 @@ T readRequiredNumber(const SqlValue& value, bool& damaged, T (*convert)(const Sq
 // the kind's default and marks the row damaged; nullable columns read such
 // values as absent.
 template <>
-Text read<Text>(const SqlRow& row, const std::string& key, bool& damaged) {
-  const SqlValue& value = present(row, key);
+Text read<Text>(const SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint) {
+  const SqlValue& value = present(row, key, hint);
   if (isNull(value)) {
     damaged = true;
     return {};
@@ -60,27 +60,27 @@ Text read<Text>(const SqlRow& row, const std::string& key, bool& damaged) {
   return sqlToText(value);
 }
 template <>
-Integer read<Integer>(const SqlRow& row, const std::string& key, bool& damaged) {
-  return readRequiredNumber<Integer>(present(row, key), damaged, sqlToInteger);
+Integer read<Integer>(const SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint) {
+  return readRequiredNumber<Integer>(present(row, key, hint), damaged, sqlToInteger);
 }
 template <>
-Real read<Real>(const SqlRow& row, const std::string& key, bool& damaged) {
-  return readRequiredNumber<Real>(present(row, key), damaged, sqlToReal);
+Real read<Real>(const SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint) {
+  return readRequiredNumber<Real>(present(row, key, hint), damaged, sqlToReal);
 }
 template <>
-OptText read<OptText>(const SqlRow& row, const std::string& key, bool&) {
-  const SqlValue* value = lookup(row, key);
+OptText read<OptText>(const SqlRow& row, std::string_view key, bool&, std::size_t& hint) {
+  const SqlValue* value = lookup(row, key, hint);
   return value ? OptText(sqlToText(*value)) : std::nullopt;
 }
 template <>
-OptInteger read<OptInteger>(const SqlRow& row, const std::string& key, bool& damaged) {
-  const SqlValue* value = lookup(row, key);
+OptInteger read<OptInteger>(const SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint) {
+  const SqlValue* value = lookup(row, key, hint);
   if (!value) return std::nullopt;
   return readOr<OptInteger>(*value, std::nullopt, damaged, sqlToInteger);
 }
 template <>
-OptReal read<OptReal>(const SqlRow& row, const std::string& key, bool& damaged) {
-  const SqlValue* value = lookup(row, key);
+OptReal read<OptReal>(const SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint) {
+  const SqlValue* value = lookup(row, key, hint);
   if (!value) return std::nullopt;
   return readOr<OptReal>(*value, std::nullopt, damaged, sqlToReal);
 }

@@ -42,8 +42,10 @@ using OptReal = std::optional<double>;
 // kind (a text in a number column, a real beyond the integer range), reads
 // as the kind's default ("" or 0; absent for optional kinds) and sets
 // `damaged`. Throws NullValueError only when the row has no column `key`.
+// `hint` is the column tried first (SqlRow::find); a row record reads its
+// columns in order, each right after the last.
 template <typename T>
-T read(const SqlRow& row, const std::string& key, bool& damaged);
+T read(const SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint);
 
 inline SqlValue toSql(const std::string& v) { return v; }
 inline SqlValue toSql(std::int64_t v) { return v; }

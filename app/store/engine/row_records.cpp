@@ -7,7 +7,7 @@ namespace vellumo {
 void noteUnreadableRow() { DiagnosticLog::warn("store", "unreadable_row"); }
 
 #define VELLUMO_MAP_FIELD(field, column, kind, constraint, label) \
-  out.field = row_codec::read<row_codec::kind>(row, row_codec::key(prefix, column), damaged);
+  out.field = row_codec::read<row_codec::kind>(row, keyOf(column), damaged, hint);
 #define VELLUMO_COLUMN_FIELD(field, column, kind, constraint, label) row_codec::addIfSet(map, column, field);
 #define VELLUMO_TEXT_FIELD(field, column, kind, constraint, label) \
   parts.push_back(std::string(label) + ": " + row_codec::text(field));
@@ -17,6 +17,13 @@ void noteUnreadableRow() { DiagnosticLog::warn("store", "unreadable_row"); }
   Name Name::map(const SqlRow& row, std::optional<std::string_view> prefix) { \
     Name out;                                                               \
     bool damaged = false;                                                   \
+    std::size_t hint = 0;                                                   \
+    std::string prefixed;                                                   \
+    const auto keyOf = [&](const char* column) -> std::string_view {        \
+      if (!prefix) return column;                                           \
+      prefixed = row_codec::key(prefix, column);                            \
+      return prefixed;                                                      \
+    };                                                                      \
     COLUMNS(VELLUMO_MAP_FIELD)                                              \
     if (damaged) noteUnreadableRow();            \
     return out;                                                             \

@@ -15,6 +15,19 @@ const SqlValue* SqlRow::find(std::string_view name) const {
   return nullptr;
 }
 
+const SqlValue* SqlRow::find(std::string_view name, std::size_t& hint) const {
+  const std::vector<std::string>& names = *names_;
+  // With repeated names the first one wins, which only a full search knows.
+  if (uniqueNames_ && hint < names.size() && names[hint] == name) return &values_[hint++];
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) {
+      hint = i + 1;
+      return &values_[i];
+    }
+  }
+  return nullptr;
+}
+
 namespace {
 const SqlValue& required(const SqlRow& row, std::string_view name) {
   const SqlValue* value = row.find(name);

@@ -31,12 +31,18 @@ SqlValue sqlValue(const std::optional<T>& value) {
 // share their column names.
 class SqlRow {
  public:
-  SqlRow(std::shared_ptr<const std::vector<std::string>> names, std::vector<SqlValue> values)
-      : names_(std::move(names)), values_(std::move(values)) {}
+  // `uniqueNames`: no name repeats (the statement checks once per result);
+  // lookups then trust a hint without looking for an earlier copy.
+  SqlRow(std::shared_ptr<const std::vector<std::string>> names, std::vector<SqlValue> values, bool uniqueNames = false)
+      : names_(std::move(names)), values_(std::move(values)), uniqueNames_(uniqueNames) {}
 
   // The value of the column named `name`, or nullptr when the row has no such
   // column. When names repeat, the first one wins.
   const SqlValue* find(std::string_view name) const;
+  // As find(), trying column `hint` first; `hint` then names the column
+  // after the one found. Reading a row's columns in their own order finds
+  // each at the first try instead of comparing it with every name before.
+  const SqlValue* find(std::string_view name, std::size_t& hint) const;
   // The value of column `index` (0-based). Precondition: index < size().
   const SqlValue& at(std::size_t index) const { return values_[index]; }
   std::size_t size() const { return values_.size(); }
@@ -51,6 +57,7 @@ class SqlRow {
  private:
   std::shared_ptr<const std::vector<std::string>> names_;
   std::vector<SqlValue> values_;
+  bool uniqueNames_ = false;
 };
 
 using SqlRows = std::vector<SqlRow>;

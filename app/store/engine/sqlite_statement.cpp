@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
@@ -57,6 +60,9 @@ SqlRow SqliteStatement::currentRow() {
   if (!names_) {
     auto names = std::make_shared<std::vector<std::string>>();
     for (int i = 0; i < count; ++i) names->emplace_back(sqlite3_column_name(stmt_, i));
+    std::vector<std::string_view> sorted(names->begin(), names->end());
+    std::sort(sorted.begin(), sorted.end());
+    uniqueNames_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     names_ = std::move(names);
   }
   std::vector<SqlValue> values;
@@ -73,7 +79,7 @@ SqlRow SqliteStatement::currentRow() {
       }
     }
   }
-  return SqlRow(names_, std::move(values));
+  return SqlRow(names_, std::move(values), uniqueNames_);
 }
 
 SqlRows SqliteStatement::collect() {

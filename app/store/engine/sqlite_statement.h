@@ -46,6 +46,7 @@ class SqliteStatement {
   std::string sql_;
   std::vector<std::string> writtenTables_;
   std::shared_ptr<const std::vector<std::string>> names_;
+  bool uniqueNames_ = false;  // no column name of the result repeats
 };
 
 }  // namespace vellumo

@@ -90,27 +90,27 @@ PagesCompanion Page::toCompanion() const {
   return c;
 }
 
-Page Page::fromRow(const PageRow& row) {
+Page Page::fromRow(PageRow row) {
   Page page;
-  page.uid = row.uid;
-  page.parentUid = row.parentUid;
+  page.uid = std::move(row.uid);
+  page.parentUid = std::move(row.parentUid);
   page.kind = PageKinds::parse(row.kind);
-  page.collectionUid = row.collectionUid;
-  page.title = row.title;
-  page.icon = row.icon;
-  page.cover = row.cover;
-  page.sortKey = row.sortKey;
-  page.favoriteKey = row.favoriteKey;
+  page.collectionUid = std::move(row.collectionUid);
+  page.title = std::move(row.title);
+  page.icon = std::move(row.icon);
+  page.cover = std::move(row.cover);
+  page.sortKey = std::move(row.sortKey);
+  page.favoriteKey = std::move(row.favoriteKey);
   page.isTemplate = row.isTemplate != 0;
   page.collectionConfig = CollectionConfig::parse(row.collectionConfig);
   page.createdAt = DbTime::fromMillis(row.createdAt);
   page.updatedAt = DbTime::fromMillis(row.updatedAt);
   page.editedAt = DbTime::fromMillis(row.editedAt);
   page.archivedAt = DbTime::fromMillis(row.archivedAt);
-  page.archiveRootUid = row.archiveRootUid;
+  page.archiveRootUid = std::move(row.archiveRootUid);
   page.trashedAt = DbTime::fromMillis(row.trashedAt);
-  page.trashRootUid = row.trashRootUid;
-  page.hlc = row.hlc;
+  page.trashRootUid = std::move(row.trashRootUid);
+  page.hlc = std::move(row.hlc);
   page.fullWidth = row.fullWidth != 0;
   return page;
 }

@@ -107,7 +107,8 @@ struct Page {
 
   // Every column present: kind by name, flags 1/0, times in epoch ms.
   PagesCompanion toCompanion() const;
-  static Page fromRow(const PageRow& row);
+  // Takes the row by value: a row read for this page gives up its texts.
+  static Page fromRow(PageRow row);
   // A row of a custom query selecting "*" or "p.*" from pages, its columns
   // named prefix + "." + column when a prefix is given. A required column
   // that is missing or null throws NullValueError.

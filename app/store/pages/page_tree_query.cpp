@@ -5,6 +5,8 @@
 #include "store/engine/schema.h"
 #include "store/engine/sql_session.h"
 
+#include <algorithm>
+
 namespace vellumo {
 namespace {
 
@@ -20,7 +22,6 @@ constexpr const char* kTreeCounts =
 // instead of the children of the listed parents.
 constexpr const char* kTreeLive =
     "p.trashed_at IS NULL AND p.archived_at IS NULL AND +p.collection_uid IS NULL AND p.is_template = 0";
-constexpr const char* kTreeOrder = " ORDER BY sort_key, uid";
 
 std::string treeLevel(const std::string& parentFilter) {
   return std::string(kTreeHead) + kTreeChildLive + kTreeCounts + parentFilter + " AND " + kTreeLive;
@@ -30,15 +31,16 @@ std::string treeLevel(const std::string& parentFilter) {
 
 // The top level and the listed parents are two separate selects joined with
 // UNION ALL (the two sets never overlap): each then walks the children
-// index, where one filter with OR would scan every page.
+// index, where one filter with OR would scan every page. The rows come in
+// the index's order; load() puts them in tree order.
 std::string PageTreeQuery::sql() const {
   const std::string roots = treeLevel("p.parent_uid IS NULL");
-  if (parentUids.empty()) return roots + kTreeOrder;
+  if (parentUids.empty()) return roots;
   std::string in = "p.parent_uid IN (";
   for (std::size_t i = 0; i < parentUids.size(); ++i) in += i == 0 ? "?" : ", ?";
   in += ")";
   const std::string children = treeLevel(in);
-  return (withRoots ? roots + " UNION ALL " + children : children) + kTreeOrder;
+  return withRoots ? roots + " UNION ALL " + children : children;
 }
 
 SqlArgs PageTreeQuery::args() const {
@@ -56,8 +58,29 @@ std::vector<PageTreeItem> PageTreeQuery::fromRows(const SqlRows& rows) {
   });
 }
 
+// By sort key, then uid, each compared byte by byte as SQLite compares
+// texts; the uid is unique, so no two rows tie. Sorting the decoded items
+// here costs a fraction of SQLite's sorter, which copies every column of
+// every row into its records before it compares them.
+void PageTreeQuery::sortRows(std::vector<PageTreeItem>& items) {
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&items](std::size_t a, std::size_t b) {
+    const Page& x = items[a].page;
+    const Page& y = items[b].page;
+    const int bySortKey = x.sortKey.compare(y.sortKey);
+    return bySortKey != 0 ? bySortKey < 0 : x.uid < y.uid;
+  });
+  std::vector<PageTreeItem> sorted;
+  sorted.reserve(items.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
+}
+
 std::vector<PageTreeItem> PageTreeQuery::load(SqlSession& session) const {
-  return fromRows(session.select(sql(), args()));
+  std::vector<PageTreeItem> items = fromRows(session.select(sql(), args()));
+  sortRows(items);
+  return items;
 }
 
 WatchSubscription PageTreeQuery::watch(AppDatabase& database,

@@ -38,6 +38,7 @@ struct PageTreeQuery {
   std::vector<std::string> parentUids;
   bool withRoots = false;
 
+  // The statement; its rows come in no particular order (load() sorts).
   std::string sql() const;
   SqlArgs args() const;
   std::vector<PageTreeItem> load(SqlSession& session) const;
@@ -45,6 +46,8 @@ struct PageTreeQuery {
   WatchSubscription watch(AppDatabase& database, std::function<void(std::vector<PageTreeItem>)> onResult) const;
 
   static std::vector<PageTreeItem> fromRows(const SqlRows& rows);
+  // Puts rows in the tree's order: by sort key, then uid.
+  static void sortRows(std::vector<PageTreeItem>& items);
 };
 
 }  // namespace vellumo

@@ -16,14 +16,12 @@ bool tyAdoptView(QWidget* owner, QWidget*& slot, QWidget* view, bool shown) {
   return true;
 }
 
-void tySetMenuItems(TyInteractive* region, const std::vector<TyMenuItem>& items) {
-  if (items.empty()) {
+void tySetMenuItems(TyInteractive* region, const std::vector<TyMenuEntry>& entries) {
+  if (entries.empty()) {
     region->setOnContextMenu({});
     return;
   }
-  region->setOnContextMenu([region, &items](QPoint at) {
-    TyContextMenu::show(region, std::vector<TyMenuEntry>(items.begin(), items.end()), at);
-  });
+  region->setOnContextMenu([region, &entries](QPoint at) { TyContextMenu::show(region, entries, at); });
 }
 
 }  // namespace vellumo::kits

@@ -23,8 +23,9 @@ inline QSize tyViewSize(const QWidget* view) {
 // false; the view it replaces is deleted. Returns false when nothing changed.
 bool tyAdoptView(QWidget* owner, QWidget*& slot, QWidget* view, bool shown = true);
 
-// Gives `region` a context menu of `items` at the reported position, or
-// none when the list is empty. `items` must live as long as the region.
-void tySetMenuItems(TyInteractive* region, const std::vector<TyMenuItem>& items);
+// Gives `region` a context menu of `entries` (items, dividers, submenus)
+// at the reported position, or none when the list is empty. `entries` must
+// live as long as the region.
+void tySetMenuItems(TyInteractive* region, const std::vector<TyMenuEntry>& entries);
 
 }  // namespace vellumo::kits

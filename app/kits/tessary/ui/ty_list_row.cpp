@@ -82,8 +82,8 @@ void TyListRow::setActions(std::vector<QWidget*> actions) {
   layoutSlots();
 }
 
-void TyListRow::setMenuItems(std::vector<TyMenuItem> items) {
-  menuItems_ = std::move(items);
+void TyListRow::setMenuItems(std::vector<TyMenuEntry> entries) {
+  menuItems_ = std::move(entries);
   tySetMenuItems(this, menuItems_);
 }
 

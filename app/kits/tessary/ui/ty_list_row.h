@@ -34,8 +34,9 @@ class TyListRow : public TyInteractive {
   void setTrailing(QWidget* trailing);
   void setActions(std::vector<QWidget*> actions);
   void setOnTap(std::function<void()> onTap) { setOnPressed(std::move(onTap)); }
-  // Empty: a right click does nothing.
-  void setMenuItems(std::vector<TyMenuItem> items);
+  // The context menu with its dividers and submenus; empty: a right click
+  // does nothing.
+  void setMenuItems(std::vector<TyMenuEntry> entries);
 
   QWidget* leading() const { return leading_; }
   QWidget* trailing() const { return trailing_; }
@@ -62,7 +63,7 @@ class TyListRow : public TyInteractive {
   QWidget* trailing_ = nullptr;
   QWidget* actionGroup_ = nullptr;
   std::vector<QWidget*> actions_;
-  std::vector<TyMenuItem> menuItems_;
+  std::vector<TyMenuEntry> menuItems_;
   TyColorTween fill_;
 };
 

@@ -68,7 +68,7 @@ void TyMenuButton::setOnPressed(std::function<void(QPointF)> onPressed) {
 }
 
 void TyMenuButton::setMenuItems(std::vector<TyMenuItem> items) {
-  menuItems_ = std::move(items);
+  menuItems_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
   tySetMenuItems(this, menuItems_);
 }
 

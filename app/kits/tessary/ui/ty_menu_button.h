@@ -47,7 +47,7 @@ class TyMenuButton final : public TyInteractive {
   QWidget* avatar_ = nullptr;
   FwIcons icon_ = FwIcons::person;
   std::function<void(QPointF)> onPressed_;
-  std::vector<TyMenuItem> menuItems_;
+  std::vector<TyMenuEntry> menuItems_;
 };
 
 }  // namespace vellumo::kits

@@ -10,7 +10,11 @@
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_empty_state.h"
-#include "kits/tessary/ui/ty_list_row.h"
+#include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/ty_row_rules.h"
+#include "kits/tessary/ui/ty_paint.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
+#include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "pages/ui/page_dialogs.h"
@@ -29,6 +33,32 @@ namespace {
 constexpr int kMoveGap = 4;
 constexpr int kMoveIconSize = 16;
 constexpr int kMoveListHeight = 240;
+
+// A row of the painted list, laid out as the kit's list rows are: the icon
+// in its leading slot, the title over the subtitle, the chevron at the end.
+void paintMoveRow(QPainter& p, const QWidget* list, const QRectF& box, const MoveListRow& row) {
+  using R = TyListRowRules;
+  const FwTheme t = FwTheme::of(list);
+  const FwTextStyle titleStyle = TyText::body(list);
+  const FwTextStyle subStyle = TyText::captionSecondary(list);
+  const double titleH = TyPaint::lineHeight(titleStyle);
+  const double subH = row.subtitle.isEmpty() ? 0 : TyPaint::lineHeight(subStyle);
+  const double top = box.center().y() - (titleH + subH) / 2;
+  const double iconCentre = row.subtitle.isEmpty() ? box.center().y() : top + titleH / 2;
+  PageRowIcon::paint(p, QRectF(box.left(), iconCentre - kMoveIconSize / 2.0, kMoveIconSize, kMoveIconSize), row.page,
+                     t.icon.toQColor());
+  double right = box.right();
+  if (row.chevron) {
+    right -= kMoveIconSize;
+    TyPaint::icon(p, list, FwIcons::chevronRight,
+                  QRectF(right, box.center().y() - kMoveIconSize / 2.0, kMoveIconSize, kMoveIconSize), t.icon);
+    right -= R::kGap;
+  }
+  const double left = box.left() + R::kLeadingSlot + R::kGap;
+  const double width = std::max(0.0, right - left);
+  TyPaint::text(p, QRectF(left, top, width, titleH), row.title, titleStyle);
+  if (!row.subtitle.isEmpty()) TyPaint::text(p, QRectF(left, top + titleH, width, subH), row.subtitle, subStyle);
+}
 
 QString moveTitleOf(const Page& page, const QString& untitled) {
   const QString title = QString::fromStdString(page.title).trimmed();
@@ -94,6 +124,13 @@ MoveToDialogView::MoveToDialogView(std::shared_ptr<MovePageController> controlle
   contentLayout_->setContentsMargins(0, 0, 0, 0);
   contentLayout_->setSpacing(0);
   scroll->setWidget(list);
+  new TyScrollbar(scroll, Qt::Vertical);
+  list_ = new TyTreeView;
+  list_->setObjectName("move-to-list");
+  list_->hide();
+  contentLayout_->addWidget(list_);
+  contentLayout_->addStretch(1);
+  rows_ = std::make_shared<const std::vector<MoveListRow>>();
   body->setMinimumWidth(kColumnWidth);
   column->addWidget(scroll);
 
@@ -137,50 +174,77 @@ std::optional<MoveResult> MoveToDialogView::decode(const QVariant& value) {
 }
 
 void MoveToDialogView::replaceContent(QWidget* content) {
-  if (content_) {
+  if (content_ && content_ != list_) {
     content_->hide();
     content_->deleteLater();
   }
   content_ = content;
-  contentLayout_->addWidget(content_);
+  if (content_ != list_) {
+    contentLayout_->insertWidget(0, content_);
+    showRows({});
+  }
+  list_->setVisible(content_ == list_);
   content_->show();
 }
 
-QWidget* MoveToDialogView::rowsOf(const MovePageState& state) {
-  auto* rows = new QWidget;
-  auto* layout = new QVBoxLayout(rows);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  const auto addRow = [&](const Page& page, const QString& key, const QString& subtitle, bool chevron,
-                          std::function<void()> onTap) {
-    auto* row = new TyListRow(moveTitleOf(page, texts_.untitled), rows);
-    row->setObjectName(key);
-    row->setLeading(new PageRowIcon(page));
-    if (!subtitle.isEmpty()) row->setSubtitle(subtitle);
-    if (chevron) row->setTrailing(new FwIcon(FwIcons::chevronRight, kMoveIconSize));
-    row->setOnTap(std::move(onTap));
-    layout->addWidget(row);
-  };
+std::vector<MoveListRow> MoveToDialogView::rowsOf(const MovePageState& state) {
+  std::vector<MoveListRow> rows;
   if (!state.query.isEmpty()) {
     for (const MoveSearchResult& hit : state.results) {
       QStringList path{texts_.topLevel};
       for (const std::string& title : hit.path) path << moveTitleOf(title, texts_.untitled);
       const std::string uid = hit.page.uid;
-      addRow(hit.page, QString::fromStdString("move-result-" + uid), path.join(QStringLiteral(" › ")), false,
-             [this, uid] {
-               search_->clear();
-               post(MoveToRowChosen{uid});
-             });
+      rows.push_back({.key = QString::fromStdString("move-result-" + uid),
+                      .page = hit.page,
+                      .title = moveTitleOf(hit.page, texts_.untitled),
+                      .subtitle = path.join(QStringLiteral(" › ")),
+                      .onChoose = [this, uid] {
+                        search_->clear();
+                        post(MoveToRowChosen{uid});
+                      }});
     }
   } else {
     for (const PageTreeItem& child : state.children) {
       const std::string uid = child.page.uid;
-      addRow(child.page, QString::fromStdString("move-row-" + uid), {}, child.hasChildren,
-             [this, uid] { post(MoveToRowChosen{uid}); });
+      rows.push_back({.key = QString::fromStdString("move-row-" + uid),
+                      .page = child.page,
+                      .title = moveTitleOf(child.page, texts_.untitled),
+                      .chevron = child.hasChildren,
+                      .onChoose = [this, uid] { post(MoveToRowChosen{uid}); }});
     }
   }
-  layout->addStretch(1);
   return rows;
+}
+
+void MoveToDialogView::showRows(std::vector<MoveListRow> rows) {
+  auto held = std::make_shared<const std::vector<MoveListRow>>(std::move(rows));
+  rows_ = held;
+  // Items are row indexes: a level lists each page once, a search too.
+  const auto rowOf = [held](const TyTreeItem& item) -> const MoveListRow* {
+    bool ok = false;
+    const int i = item.toInt(&ok);
+    return ok && i >= 0 && i < int(held->size()) ? &(*held)[std::size_t(i)] : nullptr;
+  };
+  TyTreeViewProps props;
+  for (std::size_t i = 0; i < held->size(); ++i) props.source.roots.push_back(QString::number(i));
+  props.source.hasChildren = [](const TyTreeItem&) { return false; };
+  props.source.isExpanded = [](const TyTreeItem&) { return false; };
+  props.rowLabel = [rowOf](const TyTreeRow& row) {
+    const MoveListRow* shown = rowOf(row.item);
+    return shown ? shown->title : QString();
+  };
+  props.rowPainter = [this, rowOf](QPainter& p, const QRectF& box, const TyTreeRow& row) {
+    if (const MoveListRow* shown = rowOf(row.item)) paintMoveRow(p, list_, box, *shown);
+  };
+  props.onActivate = [rowOf](const TyTreeItem& item) {
+    const MoveListRow* shown = rowOf(item);
+    if (shown && shown->onChoose) shown->onChoose();
+  };
+  const bool hits = !held->empty() && !held->front().subtitle.isEmpty();
+  props.rowHeight = (hits ? TyListRowRules::kHeightWithSubtitle : TyListRowRules::kHeight) + 1;
+  props.semanticLabel = texts_.title;
+  props.flat = true;
+  list_->build(std::move(props));
 }
 
 void MoveToDialogView::render(const MovePageState& state) {
@@ -216,7 +280,8 @@ void MoveToDialogView::render(const MovePageState& state) {
     empty->setMessage(texts_.noChildrenHint);
     replaceContent(empty);
   } else {
-    replaceContent(rowsOf(state));
+    showRows(rowsOf(state));
+    replaceContent(list_);
   }
 
   const std::optional<MoveBlock> block = state.blockReason;

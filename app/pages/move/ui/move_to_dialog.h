@@ -1,7 +1,9 @@
 // The move-page dialog: the kit's medium dialog over MovePageController,
 // with the search field, the level's up button and breadcrumb, the
 // children or search hits, the reason a level cannot take the page, and
-// Cancel and "Move here".
+// Cancel and "Move here". The children and the hits are the rows of one
+// painted list (the kit's tree view, flat), so a level of thousands of
+// pages costs no widget per row.
 //
 //   std::optional<MoveResult> where = co_await MoveToDialog::show(view, page, makeController);
 #pragma once
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "kits/tessary/ui/ty_dialog.h"
 #include "pages/move/move_page_controller.h"
@@ -27,7 +30,18 @@ namespace kits {
 class TyBreadcrumbBar;
 class TyIconButton;
 class TySearchField;
+class TyTreeView;
 }  // namespace kits
+
+// One row of the list: a child of the level or a search hit.
+struct MoveListRow {
+  QString key;       // "move-row-" or "move-result-" + the page's uid
+  Page page;
+  QString title;     // the page's title, or the untitled text
+  QString subtitle;  // a hit's path; empty for a child
+  bool chevron = false;  // a child with children of its own
+  std::function<void()> onChoose;
+};
 
 struct MoveDialogTexts {
   QString title;           // "Move to"
@@ -62,7 +76,11 @@ class MoveToDialogView final : public kits::TyDialog {
   kits::TySearchField* searchField() const { return search_; }
   kits::TyIconButton* upButton() const { return up_; }
   kits::TyBreadcrumbBar* breadcrumb() const { return breadcrumb_; }
+  // What the list shows now: the loading rows, an empty state or the rows.
   QWidget* listContent() const { return content_; }
+  // The rows shown now (none while loading or empty), in list order.
+  const std::vector<MoveListRow>& rows() const { return *rows_; }
+  kits::TyTreeView* list() const { return list_; }
   QWidget* reasonRow() const { return reasonRow_; }
   kits::TyButton* moveButton() const;
 
@@ -79,7 +97,8 @@ class MoveToDialogView final : public kits::TyDialog {
  private:
   void render(const MovePageState& state);
   void replaceContent(QWidget* content);
-  QWidget* rowsOf(const MovePageState& state);
+  std::vector<MoveListRow> rowsOf(const MovePageState& state);
+  void showRows(std::vector<MoveListRow> rows);
 
   std::shared_ptr<MovePageController> controller_;
   MoveDialogTexts texts_;
@@ -89,6 +108,9 @@ class MoveToDialogView final : public kits::TyDialog {
   kits::TyBreadcrumbBar* breadcrumb_ = nullptr;
   QVBoxLayout* contentLayout_ = nullptr;
   QWidget* content_ = nullptr;
+  kits::TyTreeView* list_ = nullptr;
+  // Shared with the list's callbacks, which read the rows of their build.
+  std::shared_ptr<const std::vector<MoveListRow>> rows_;
   QWidget* reasonRow_ = nullptr;
   QLabel* reason_ = nullptr;
   std::optional<MoveResult> closedWith_;

@@ -218,8 +218,9 @@ void TyTreeView::paintEvent(QPaintEvent* e) {
     }
     double right = box.right() - kPadRight;
     if (QWidget* host = trailingOf(row.item)) right = host->geometry().left() - kChevronGap;
-    const QRectF content(chevron.right() + kChevronGap, box.top(), std::max(0.0, right - chevron.right() - kChevronGap),
-                         box.height());
+    // A flat list's content starts where the chevron would.
+    const double left = props_.flat ? chevron.left() : chevron.right() + kChevronGap;
+    const QRectF content(left, box.top(), std::max(0.0, right - left), box.height());
     if (props_.rowPainter) {
       p.save();
       p.setClipRect(content.adjusted(0, 0, 0, 0), Qt::IntersectClip);
@@ -261,11 +262,9 @@ void TyTreeView::tapActivation(int index, bool forced, Qt::KeyboardModifiers mod
   setFocused(item);
   setFocus(Qt::MouseFocusReason);
   const bool primary = Keys::isPrimary(modifiers, TyPlatform::isApple(this));
-  if (forced || primary) {
-    if (props_.onSecondaryActivate) props_.onSecondaryActivate(item);
-  } else if (props_.onActivate) {
-    props_.onActivate(item);
-  }
+  // A copy: the owner may build the view again from inside the call.
+  const auto action = forced || primary ? props_.onSecondaryActivate : props_.onActivate;
+  if (action) action(item);
 }
 
 void TyTreeView::activateRow(int index) { tapActivation(index, false, {}); }
@@ -385,7 +384,7 @@ void TyTreeView::keyPressEvent(QKeyEvent* e) {
     case TyTreeKeyEffect::secondaryActivate: {
       const TyTreeItem item = rows_.rows[std::size_t(i)].item;
       setFocused(item);
-      const auto& action = effect.kind == TyTreeKeyEffect::activate ? props_.onActivate : props_.onSecondaryActivate;
+      const auto action = effect.kind == TyTreeKeyEffect::activate ? props_.onActivate : props_.onSecondaryActivate;
       if (action) action(item);
       break;
     }

@@ -47,6 +47,9 @@ struct TyTreeViewProps {
   std::function<void(const TyTreeItem&, QPoint globalPos)> onContextMenu;
   double rowHeight = 33;
   QString semanticLabel;
+  // A list of items without children: no chevron column before the rows'
+  // content.
+  bool flat = false;
 };
 
 class TyTreeView final : public QWidget {

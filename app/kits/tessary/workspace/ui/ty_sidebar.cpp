@@ -14,6 +14,7 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
 #include "kits/tessary/ui/ty_disclosure.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/workspace/ui/ty_divider_line.h"
 #include "kits/tessary/workspace/ui/ty_title_bar.h"
 
@@ -47,6 +48,8 @@ TySidebar::TySidebar(QWidget* header, std::vector<QWidget*> sections, QWidget* f
   list_->setWidgetResizable(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
+  // The kit's thin bar over the list's edge, as in the other scrolling lists.
+  new TyScrollbar(list_, Qt::Vertical);
   auto* sectionsBox = new QWidget;
   sectionsBox->setAutoFillBackground(false);
   auto* sectionsLayout = column(sectionsBox, {0, 0, 0, 8});
@@ -131,16 +134,13 @@ void TySidebarItem::setItemSelected(bool selected) {
   update();
 }
 
-void TySidebarItem::setMenuItems(std::vector<TyMenuItem> items) {
-  menuItems_ = std::move(items);
+void TySidebarItem::setMenuItems(std::vector<TyMenuEntry> entries) {
+  menuItems_ = std::move(entries);
   if (menuItems_.empty()) {
     setOnContextMenu({});
     return;
   }
-  setOnContextMenu([this](QPoint at) {
-    std::vector<TyMenuEntry> entries(menuItems_.begin(), menuItems_.end());
-    TyContextMenu::show(this, entries, at);
-  });
+  setOnContextMenu([this](QPoint at) { TyContextMenu::show(this, menuItems_, at); });
 }
 
 void TySidebarItem::open() {

@@ -68,7 +68,8 @@ class TySidebarItem : public TyInteractive {
   void setItemSelected(bool selected);
   void setOnSelect(std::function<void()> f) { onSelect_ = std::move(f); }
   void setOnOpenInNewTab(std::function<void()> f) { onOpenInNewTab_ = std::move(f); }
-  void setMenuItems(std::vector<TyMenuItem> items);
+  // The context menu's items with their dividers and submenus.
+  void setMenuItems(std::vector<TyMenuEntry> entries);
   QSize sizeHint() const override { return {200, int(kHeight) + 1}; }
   // The fill drawn now (accent when selected, hover overlay when hovered).
   FwColor fillTarget() const;
@@ -91,7 +92,7 @@ class TySidebarItem : public TyInteractive {
   bool hovered_ = false;
   TyMiddleClick middle_;
   std::function<void()> onSelect_, onOpenInNewTab_;
-  std::vector<TyMenuItem> menuItems_;
+  std::vector<TyMenuEntry> menuItems_;
   TyColorTween fill_;
 };
 
