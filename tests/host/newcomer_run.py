@@ -45,7 +45,9 @@ from pathlib import Path
 
 SKIPPED = 77
 WORKSPACE_SCREEN = b"workspace-shell"
-WAIT_S = 30
+# The longest wait for the program to show or store something; a slower
+# build (a sanitizer's) stretches it by VELLUMO_TEST_WAIT_SCALE.
+WAIT_S = 30 * float(os.environ.get("VELLUMO_TEST_WAIT_SCALE", "1"))
 
 
 class RunFailed(Exception):
