@@ -45,7 +45,9 @@ from pathlib import Path
 
 SKIPPED = 77
 WORKSPACE_SCREEN = b"workspace-shell"
-WAIT_S = 30
+# The longest wait for the program to show or store something; a slower
+# build (a sanitizer's) stretches it by VELLUMO_TEST_WAIT_SCALE.
+WAIT_S = 30 * float(os.environ.get("VELLUMO_TEST_WAIT_SCALE", "1"))
 
 
 class RunFailed(Exception):
@@ -111,6 +113,9 @@ def test_display():
     return SharedDisplay(shared) if shared else Display(os.environ.get("VELLUMO_X_DISPLAY"))
 
 
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS")
+
+
 class Program:
     """One run of the program on the display and the data folder."""
 
@@ -127,6 +132,9 @@ class Program:
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "en_US.UTF-8",
             "LC_ALL": "en_US.UTF-8",
+            # A sanitizer build's program keeps the suppressions its tests
+            # run with; its reports end the program with a failing code.
+            **{name: os.environ[name] for name in SANITIZER_OPTIONS if name in os.environ},
             **(extra_env or {}),
         }
         (home / "runtime").mkdir(mode=0o700, exist_ok=True)

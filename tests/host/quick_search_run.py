@@ -87,8 +87,11 @@ def new_page(program, title, lines):
     """A page made with Ctrl+N, titled, with lines typed into its body (a
     trailing newline presses Return)."""
     program.keys("ctrl+n")
-    time.sleep(0.6)
+    # Typed only once the new page is open and its title shown: a slow build
+    # (a sanitizer's) opens it later than any fixed pause allows for.
+    wait_for("the new page", lambda: window_title(program) == "Untitled — Vellumo", timeout=10)
     program.type(title)
+    wait_for(f"the title {title!r}", lambda: window_title(program) == f"{title} — Vellumo", timeout=10)
     program.keys("Return")
     type_lines(program, lines)
 

@@ -266,10 +266,13 @@ TEST_F(PageListPanesTest, TheMoveDialogSearchesTitlesBrowsesIntoAHitAndHandsBack
   makePage("Seeds", garden.uid);
   makePage("Weekly review");
   std::optional<std::optional<MoveResult>> answer;
-  auto asking = [&]() -> QCoro::Task<void> {
+  // Named, so that its captures outlive the coroutine, which reads them
+  // after it resumes (a temporary lambda is gone by then).
+  auto ask = [&]() -> QCoro::Task<void> {
     auto shown = MoveToDialog::show(&window, moving, [this] { return moveController(); });
     answer = co_await std::move(shown);
-  }();
+  };
+  auto asking = ask();
   waitUntil([&] { return !listed(shownDialog(), "move-row-").empty(); });
   auto* dialog = static_cast<MoveToDialogView*>(shownDialog());
   EXPECT_EQ(listed(dialog, "move-row-").size(), 3u);  // the top level
@@ -329,10 +332,11 @@ TEST_F(PageListPanesTest, TheLeaveQuestionAnswersTrueOnlyForLeaving) {
   for (const auto& [how, expected] : cases) {
     SCOPED_TRACE(int(how));
     std::optional<bool> answer;
-    auto asking = [&]() -> QCoro::Task<void> {
+    auto ask = [&]() -> QCoro::Task<void> {
       auto shown = ConfirmDialog::show(&window);
       answer = co_await std::move(shown);
-    }();
+    };
+    auto asking = ask();
     settle();
     kits::TyDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
@@ -362,10 +366,11 @@ TEST_F(PageListPanesTest, TheTextPromptGivesTheTrimmedTextOnlyWhenConfirmedWithS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<std::optional<QString>> answer;
-    auto asking = [&]() -> QCoro::Task<void> {
+    auto ask = [&]() -> QCoro::Task<void> {
       auto shown = TextPrompt::show(&window, "Rename", "Option name", "Rename option", "Old");
       answer = co_await std::move(shown);
-    }();
+    };
+    auto asking = ask();
     settle();
     kits::TyDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
