@@ -88,7 +88,7 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
 void SidebarTreeController::watchTree(const std::set<std::string>& expanded) {
   tree_.cancel();
   const PageTreeQuery query{.parentUids = {expanded.begin(), expanded.end()}, .withRoots = true};
-  tree_ = query.watch(database_, scope().bind([this](std::vector<PageTreeItem> rows) {
+  tree_ = query.watch(database_, scope().bind([this](PageTreeRows rows) {
     SidebarTreeState s = state();
     s.status = SidebarStatus::ready;
     s.rows = std::move(rows);

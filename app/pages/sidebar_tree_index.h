@@ -1,10 +1,11 @@
 // The sidebar's rows arranged for the tree view, rebuilt in one pass on
 // every build: the top-level items, the children of each parent (both in
 // row order), and every item by uid. An item whose parent is not among the
-// rows is reachable only by uid.
+// rows is reachable only by uid. The keys are the rows' own uids, not copies.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,8 +15,8 @@ namespace vellumo {
 
 struct SidebarTreeIndex {
   std::vector<const PageTreeItem*> roots;
-  std::unordered_map<std::string, std::vector<const PageTreeItem*>> childrenByParent;
-  std::unordered_map<std::string, const PageTreeItem*> byUid;
+  std::unordered_map<std::string_view, std::vector<const PageTreeItem*>> childrenByParent;
+  std::unordered_map<std::string_view, const PageTreeItem*> byUid;
 
   // Points into `rows`, which must outlive the index.
   static SidebarTreeIndex build(const std::vector<PageTreeItem>& rows);

@@ -21,8 +21,9 @@ std::string_view sidebarStatusName(SidebarStatus status);
 
 struct SidebarTreeState {
   SidebarStatus status = SidebarStatus::loading;
-  // In query order: by sort key, then uid, levels mixed.
-  std::vector<PageTreeItem> rows;
+  // In query order: by sort key, then uid, levels mixed. Shared with the
+  // query that read them and with the views that show them.
+  PageTreeRows rows;
   std::set<std::string> expanded;
   std::vector<Page> pinned;
   std::vector<RecentPage> recent;

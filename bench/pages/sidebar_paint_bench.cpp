@@ -103,7 +103,7 @@ void openSidebar(PaintWorld& w, QImage& image) {
   rowsMs += bench::Elapsed(rows - start).count();
   paintMs += bench::Elapsed(std::chrono::steady_clock::now() - rows).count();
   ++splits;
-  w.visibleRows = int(controller.state().rows.size());
+  w.visibleRows = int(controller.state().rows->size());
   window.reset();
   controller.close();
 }

@@ -26,7 +26,7 @@ using Uids = std::vector<std::string>;
 
 Uids treeUids(const SidebarTreeState& state) {
   Uids uids;
-  for (const PageTreeItem& item : state.rows) uids.push_back(item.page.uid);
+  for (const PageTreeItem& item : *state.rows) uids.push_back(item.page.uid);
   return uids;
 }
 
@@ -106,7 +106,7 @@ TEST_F(SidebarTreeTest, TreeHoldsRootsAndTheChildrenOfExpandedPages) {
   start();
   waitForTree({a.uid, b.uid, a11.uid});
   {
-    const SidebarTreeIndex index = SidebarTreeIndex::build(controller->state().rows);
+    const SidebarTreeIndex index = SidebarTreeIndex::build(*controller->state().rows);
     ASSERT_EQ(index.roots.size(), 2u);
     EXPECT_TRUE(index.roots[0]->hasChildren);
     EXPECT_TRUE(index.childrenOf(a.uid).empty());
@@ -117,7 +117,7 @@ TEST_F(SidebarTreeTest, TreeHoldsRootsAndTheChildrenOfExpandedPages) {
   expand(a.uid);
   expand(b.uid);
   waitForTree({a.uid, b.uid, a1.uid, a11.uid, b1.uid, table.uid});
-  const SidebarTreeIndex index = SidebarTreeIndex::build(controller->state().rows);
+  const SidebarTreeIndex index = SidebarTreeIndex::build(*controller->state().rows);
   const PageTreeItem* tableItem = index.find(table.uid);
   ASSERT_NE(tableItem, nullptr);
   EXPECT_EQ(tableItem->entryCount, 2);
@@ -210,7 +210,7 @@ TEST_F(SidebarTreeTest, ParentsInACircleEndTheQueryAndTheWalk) {
   start();
   waitForTree({uidOf(0), uidOf(1), uidOf(2), uidOf(3)});
 
-  const SidebarTreeIndex index = SidebarTreeIndex::build(controller->state().rows);
+  const SidebarTreeIndex index = SidebarTreeIndex::build(*controller->state().rows);
   ASSERT_EQ(index.roots.size(), 1u);
   // Walked from any member of the circle, every page shows once.
   kits::TyTreeSource source{

@@ -75,9 +75,9 @@ TEST(NewTabLayoutTest, BodyForHandMadeStates) {
       {"a pinned page only", ready([](SidebarTreeState& s) { s.pinned.push_back(pageTitled("p", "Pinned")); }),
        NewTabBody::main},
       {"only rows below another page",
-       ready([](SidebarTreeState& s) { s.rows.push_back({.page = pageTitled("c", "Child", "gone")}); }),
+       ready([](SidebarTreeState& s) { s.rows = PageTreeRows({{.page = pageTitled("c", "Child", "gone")}}); }),
        NewTabBody::welcome},
-      {"a top-level row", ready([](SidebarTreeState& s) { s.rows.push_back({.page = pageTitled("t", "Top")}); }),
+      {"a top-level row", ready([](SidebarTreeState& s) { s.rows = PageTreeRows({{.page = pageTitled("t", "Top")}}); }),
        NewTabBody::main},
   };
   for (const Case& c : cases) EXPECT_EQ(NewTabLayout::bodyFor(c.state), c.body) << c.name;
@@ -251,7 +251,7 @@ TEST_F(NewTabPageTest, BodyChangesAsTheWorkspaceAndTheSettingChange) {
   open();
   EXPECT_EQ(newTab->body(), NewTabBody::welcome);
   const Page notes = makePage("Notes");
-  waitForSidebar([](const SidebarTreeState& s) { return !s.rows.empty(); });
+  waitForSidebar([](const SidebarTreeState& s) { return !s.rows->empty(); });
   EXPECT_EQ(newTab->body(), NewTabBody::main);
   EXPECT_EQ(shown("new-tab-recent"), nullptr);
 
@@ -266,7 +266,7 @@ TEST_F(NewTabPageTest, BodyChangesAsTheWorkspaceAndTheSettingChange) {
   EXPECT_NE(shown("new-tab-recent"), nullptr);
 
   sql("UPDATE pages SET trashed_at = 7 WHERE uid = ?", {notes.uid});
-  waitForSidebar([](const SidebarTreeState& s) { return s.rows.empty() && s.recent.empty(); });
+  waitForSidebar([](const SidebarTreeState& s) { return s.rows->empty() && s.recent.empty(); });
   EXPECT_EQ(newTab->body(), NewTabBody::welcome);
 }
 
@@ -412,7 +412,7 @@ TEST_F(NewTabPageTest, ShotsInBothThemes) {
     shoot("new_tab_welcome_" + theme);
     for (const char* title : {"Project plan", "Reading list", "Meeting notes"}) visit(makePage(title), 5);
     makeCollection("Books");
-    waitForSidebar([](const SidebarTreeState& s) { return s.recent.size() == 3 && s.rows.size() == 4; });
+    waitForSidebar([](const SidebarTreeState& s) { return s.recent.size() == 3 && s.rows->size() == 4; });
     ASSERT_EQ(newTab->body(), NewTabBody::main);
     shoot("new_tab_main_" + theme);
     window->resize(700, 600);

@@ -120,7 +120,7 @@ TEST_F(WorkspaceRootViewTest, TheStoredSplitComesBackWithTheSidebarTreeAndTheWin
   auto* sidebar = shell->findChild<QWidget*>("workspace-sidebar");
   ASSERT_NE(dynamic_cast<SidebarView*>(sidebar), nullptr);
   EXPECT_TRUE(shell->columns()->isAncestorOf(sidebar));
-  waitUntil([&] { return root->state().sidebar().state().rows.size() >= 2; });
+  waitUntil([&] { return root->state().sidebar().state().rows->size() >= 2; });
 
   // A page opened from outside the tab strip names the window.
   const Page third = create("Third");
@@ -146,7 +146,7 @@ TEST_F(WorkspaceRootViewTest, TheTreeRowsAddSubpagesAndTheirMenusShowNotices) {
   const Page plans = create("Plans");
   WorkspaceRootView* root = showWorkspace();
   SidebarTreeController& sidebar = root->state().sidebar();
-  waitUntil([&] { return sidebar.state().rows.size() == 1; });
+  waitUntil([&] { return sidebar.state().rows->size() == 1; });
   auto* tree = dynamic_cast<kits::TyTreeView*>(root->findChild<QWidget*>("sidebar-tree"));
   ASSERT_NE(tree, nullptr);
   waitUntil([&] { return tree->rows().rows.size() == 1; });
@@ -160,7 +160,7 @@ TEST_F(WorkspaceRootViewTest, TheTreeRowsAddSubpagesAndTheirMenusShowNotices) {
   QTest::mouseClick(root->findChild<QWidget*>(addKey), Qt::LeftButton);
   waitUntil([&] { return sidebar.state().expanded.contains(plans.uid); });
   waitUntil([&] { return tree->rows().rows.size() == 2; });
-  const auto& rows = sidebar.state().rows;
+  const auto& rows = *sidebar.state().rows;
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const PageTreeItem& row) { return row.page.parentUid == plans.uid; }),
             1);
 

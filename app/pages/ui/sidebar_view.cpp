@@ -161,7 +161,7 @@ void SidebarView::show(const SidebarTreeState& state) {
   const bool marksChanged = fresh || shown_->current != current_;
   if (marksChanged || state.pinned != shown_->pinned) showPinned(state);
   if (marksChanged || state.status != shown_->status || state.expanded != shown_->expanded || !treeRows_ ||
-      state.rows != treeRows_->first) {
+      state.rows != treeRows_->rows) {
     showTree(state);
   }
   if (fresh || state.recent != shown_->recent) showRecent(state);
@@ -223,23 +223,21 @@ void SidebarView::showFooter(const SidebarTreeState& state) {
 
 void SidebarView::showTree(const SidebarTreeState& state) {
   const bool loading = state.status == SidebarStatus::loading;
-  // The index points into the state's rows: both live in this holder, which
-  // every callback below reads through.
-  auto held = std::make_shared<std::pair<std::vector<PageTreeItem>, SidebarTreeIndex>>();
-  held->first = state.rows;
-  held->second = SidebarTreeIndex::build(held->first);
+  // The index points into the rows, which never change: both live in this
+  // holder, which every callback below reads through.
+  auto held = std::make_shared<ShownTree>(ShownTree{.rows = state.rows, .index = SidebarTreeIndex::build(*state.rows)});
   treeRows_ = held;
-  const SidebarTreeIndex& index = held->second;
+  const SidebarTreeIndex& index = held->index;
   placeholder_->setVisible(loading);
   empty_->setVisible(!loading && index.roots.empty());
   tree_->setVisible(!loading && !index.roots.empty());
   if (loading) return;
 
   const auto expanded = std::make_shared<std::set<std::string>>(state.expanded);
-  const auto itemOf = [held](const kits::TyTreeItem& uid) { return held->second.find(uid.toStdString()); };
+  const auto itemOf = [held](const kits::TyTreeItem& uid) { return held->index.find(uid.toStdString()); };
   const auto siblingsOf = [held](const Page& page) {
     std::vector<Page> siblings;
-    const auto& level = page.parentUid ? held->second.childrenOf(*page.parentUid) : held->second.roots;
+    const auto& level = page.parentUid ? held->index.childrenOf(*page.parentUid) : held->index.roots;
     for (const PageTreeItem* item : level) siblings.push_back(item->page);
     return siblings;
   };
@@ -252,7 +250,7 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   for (const PageTreeItem* root : index.roots) props.source.roots.push_back(QString::fromStdString(root->page.uid));
   props.source.childrenOf = [held](const kits::TyTreeItem& uid) {
     std::vector<kits::TyTreeItem> children;
-    for (const PageTreeItem* child : held->second.childrenOf(uid.toStdString())) {
+    for (const PageTreeItem* child : held->index.childrenOf(uid.toStdString())) {
       children.push_back(QString::fromStdString(child->page.uid));
     }
     return children;

@@ -115,7 +115,13 @@ class SidebarView final : public QWidget {
     SidebarCurrent current;
   };
   std::optional<Shown> shown_;
-  std::shared_ptr<const std::pair<std::vector<PageTreeItem>, SidebarTreeIndex>> treeRows_;
+  // The rows the tree shows, shared with the state, and the index that
+  // points into them.
+  struct ShownTree {
+    PageTreeRows rows;
+    SidebarTreeIndex index;
+  };
+  std::shared_ptr<const ShownTree> treeRows_;
 
   kits::TySidebarSection* pinnedSection_ = nullptr;
   QWidget* pinnedBody_ = nullptr;

@@ -106,7 +106,7 @@ TyButton* newTabButton(QWidget* parent, const QString& label, TyButtonKind kind,
 
 bool NewTabLayout::workspaceIsEmpty(const SidebarTreeState& state) {
   if (state.status != SidebarStatus::ready || !state.pinned.empty()) return false;
-  return std::none_of(state.rows.begin(), state.rows.end(),
+  return std::none_of(state.rows->begin(), state.rows->end(),
                       [](const PageTreeItem& row) { return !row.page.parentUid.has_value(); });
 }
 

@@ -4,6 +4,7 @@
 // times stay integers here; the stores turn them into their entity records.
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,11 +61,14 @@ void noteUnreadableRow();
 
 // `read(row)` for every row in order. A row whose reading throws is left
 // out with one warning: one damaged row never costs a list the others.
-template <typename Read>
-auto readEachRow(const SqlRows& rows, Read read) {
+// Rows that are not const reach `read` as they are, which may then take a
+// row over and free it as soon as it is read.
+template <typename Rows, typename Read>
+  requires std::same_as<std::remove_cvref_t<Rows>, SqlRows>
+auto readEachRow(Rows&& rows, Read read) {
   std::vector<std::decay_t<decltype(read(rows.front()))>> records;
   records.reserve(rows.size());
-  for (const SqlRow& row : rows) {
+  for (auto& row : rows) {
     try {
       records.push_back(read(row));
     } catch (const std::exception&) {

@@ -50,11 +50,15 @@ SqlArgs PageTreeQuery::args() const {
   return bound;
 }
 
-std::vector<PageTreeItem> PageTreeQuery::fromRows(const SqlRows& rows) {
-  return readEachRow(rows, [](const SqlRow& row) {
-    return PageTreeItem{.page = Page::fromSql(row),
-                        .hasChildren = row.integer("has_children") != 0,
-                        .entryCount = row.integer("entry_count")};
+std::vector<PageTreeItem> PageTreeQuery::fromRows(SqlRows rows) {
+  // The rows take as much memory as the items they become: freeing every
+  // row once read lets the items' texts reuse its memory, so the two lists
+  // are never both whole.
+  return readEachRow(rows, [](SqlRow& row) {
+    const SqlRow spent = std::move(row);
+    return PageTreeItem{.page = Page::fromSql(spent),
+                        .hasChildren = spent.integer("has_children") != 0,
+                        .entryCount = spent.integer("entry_count")};
   });
 }
 
@@ -83,10 +87,10 @@ std::vector<PageTreeItem> PageTreeQuery::load(SqlSession& session) const {
   return items;
 }
 
-WatchSubscription PageTreeQuery::watch(AppDatabase& database,
-                                       std::function<void(std::vector<PageTreeItem>)> onResult) const {
-  return database.watch<std::vector<PageTreeItem>>(
-      {Schema::pages()}, [query = *this](SqlSession& session) { return query.load(session); }, std::move(onResult));
+WatchSubscription PageTreeQuery::watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const {
+  return database.watch<PageTreeRows>(
+      {Schema::pages()}, [query = *this](SqlSession& session) { return PageTreeRows(query.load(session)); },
+      std::move(onResult));
 }
 
 }  // namespace vellumo

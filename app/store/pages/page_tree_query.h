@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared_value.h"
 #include "store/engine/sql_value.h"
 #include "store/engine/watched_query.h"
 #include "store/pages/page.h"
@@ -31,6 +32,9 @@ struct PageTreeItem {
   friend bool operator==(const PageTreeItem&, const PageTreeItem&) = default;
 };
 
+// One result of the tree query, shared by all who hold it.
+using PageTreeRows = SharedValue<std::vector<PageTreeItem>>;
+
 struct PageTreeQuery {
   // The live pages whose parent is one of `parentUids`, and the top-level
   // ones too when `withRoots`; no parents and no roots read the top level.
@@ -42,10 +46,12 @@ struct PageTreeQuery {
   std::string sql() const;
   SqlArgs args() const;
   std::vector<PageTreeItem> load(SqlSession& session) const;
-  // Runs again after every committed write to the pages.
-  WatchSubscription watch(AppDatabase& database, std::function<void(std::vector<PageTreeItem>)> onResult) const;
+  // Runs again after every committed write to the pages; the worker keeps
+  // the last result it posted to compare with, sharing it with the receiver.
+  WatchSubscription watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const;
 
-  static std::vector<PageTreeItem> fromRows(const SqlRows& rows);
+  // Gives up each row as soon as its item is read.
+  static std::vector<PageTreeItem> fromRows(SqlRows rows);
   // Puts rows in the tree's order: by sort key, then uid.
   static void sortRows(std::vector<PageTreeItem>& items);
 };
