@@ -82,6 +82,10 @@ class DuplicateContentTest : public testing::DuplicatePageTest {
         rowsOf("values", "SELECT * FROM property_values WHERE page_uid = ?", page);
         rowsOf("relations", "SELECT * FROM relation_links WHERE from_page_uid = ? ORDER BY sort_key", page);
         rowsOf("links", "SELECT * FROM links WHERE source_page_uid = ?", page);
+        rowsOf("search",
+               "SELECT r.kind, r.ref, w.title, w.body, g.body AS grams FROM search_rows r "
+               "JOIN search_words w ON w.rowid = r.id JOIN search_grams g ON g.rowid = r.id WHERE r.page_uid = ?",
+               page);
       }
 
       static const std::regex uid("[0-9a-f]{32}");
@@ -115,7 +119,7 @@ class DuplicateContentTest : public testing::DuplicatePageTest {
           lines.push_back(std::move(line));
         }
         // Values and index rows have no order of their own.
-        if (table == "values" || table == "links") std::sort(lines.begin(), lines.end());
+        if (table == "values" || table == "links" || table == "search") std::sort(lines.begin(), lines.end());
         for (const std::string& line : lines) text += line + "\n";
       }
       return text;

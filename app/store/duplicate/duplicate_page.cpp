@@ -101,6 +101,32 @@ std::string rootSortKey(SqlSession& session, const Page& source, bool atEnd) {
   return SortKey::between(source.sortKey, next ? std::optional<std::string_view>(*next) : std::nullopt);
 }
 
+// A copy touches far more index pages than the connection's page cache holds
+// (the links and search tables above all); a small cache spills them to the
+// log and reads them back over and over. The cache is raised for the copy
+// and set back afterwards.
+class LargerPageCache {
+ public:
+  static constexpr int kKibibytes = 64 * 1024;
+
+  explicit LargerPageCache(SqlSession& session)
+      : session_(session), before_(sqlToInteger(session.select("PRAGMA cache_size").front().at(0))) {
+    session_.execute("PRAGMA cache_size = -" + std::to_string(kKibibytes));
+  }
+  ~LargerPageCache() {
+    try {
+      session_.execute("PRAGMA cache_size = " + std::to_string(before_));
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a larger cache is harmless
+    }
+  }
+  LargerPageCache(const LargerPageCache&) = delete;
+  LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+ private:
+  SqlSession& session_;
+  std::int64_t before_;
+};
+
 }  // namespace
 
 QCoro::Task<Page> DuplicatePage::call(DuplicateRequest request) {
@@ -114,6 +140,7 @@ Page DuplicatePage::duplicate(SqlSession& session, const DuplicateRequest& reque
     const std::optional<Page> source = PageStore::pageByUid(s, request.pageUid);
     if (!source || source->isTrashed()) throw PageOpException(PageOpException::kMissing);
     const std::vector<Page> tree = collectTree(s, *source);
+    const LargerPageCache cache(s);
 
     // Pages, in tree order, so that every parent is mapped before its
     // children.
@@ -222,10 +249,13 @@ Page DuplicatePage::duplicate(SqlSession& session, const DuplicateRequest& reque
       }
     }
 
-    // Attachment rows, covers and blocks, page by page.
+    // Attachment rows and covers page by page; the blocks of all pages in
+    // one save, so that the search index and the links table are written in
+    // one pass.
     const AttachmentStore attachments(context_);
     SaveBlocks saver(context_, unitOfWork_, stamps_);
     const Block::Time now = collections_.now();
+    std::vector<BlockChanges> saves;
     for (std::size_t i = 0; i < tree.size(); ++i) {
       const Page& old = tree[i];
       Page& copy = copies[i];
@@ -272,8 +302,9 @@ Page DuplicatePage::duplicate(SqlSession& session, const DuplicateRequest& reque
         next.hlc.clear();
         changes.upserted.push_back(std::move(next));
       }
-      saver.write(s, changes);
+      saves.push_back(std::move(changes));
     }
+    saver.writeAll(s, saves);
     return *PageStore::pageByUid(s, copies.front().uid);
   });
 }

@@ -25,25 +25,33 @@ QCoro::Task<std::vector<Block>> SaveBlocks::call(BlockChanges changes) {
 }
 
 std::vector<Block> SaveBlocks::write(SqlSession& session, const BlockChanges& changes) {
-  if (changes.empty()) return {};
+  return writeAll(session, std::span(&changes, 1));
+}
+
+std::vector<Block> SaveBlocks::writeAll(SqlSession& session, std::span<const BlockChanges> saves) {
+  if (std::all_of(saves.begin(), saves.end(), [](const BlockChanges& changes) { return changes.empty(); })) return {};
   return UnitOfWork::nested(session, [&](SqlSession& s) {
     const Block::Time now = context_.clock().now();
     std::vector<Block> stored;
-    stored.reserve(changes.upserted.size());
+    std::vector<std::string> removed;
     std::unordered_map<std::string, std::string> baseStamps;
-    for (const Block& block : changes.upserted) {
-      if (!block.hlc.empty()) baseStamps[block.uid] = block.hlc;
-      Block copy = block;
-      copy.depth = std::clamp(block.depth, 0, kMaxDepth);
-      copy.updatedAt = now;
-      copy.hlc = stamps_.nextStamp();
-      stored.push_back(std::move(copy));
+    for (const BlockChanges& changes : saves) {
+      for (const Block& block : changes.upserted) {
+        if (!block.hlc.empty()) baseStamps[block.uid] = block.hlc;
+        Block copy = block;
+        copy.depth = std::clamp(block.depth, 0, kMaxDepth);
+        copy.updatedAt = now;
+        copy.hlc = stamps_.nextStamp();
+        stored.push_back(std::move(copy));
+      }
+      removed.insert(removed.end(), changes.removed.begin(), changes.removed.end());
     }
-    const std::vector<std::string> removed(changes.removed.begin(), changes.removed.end());
     const BlockStore blocks(context_);
     blocks.upsertBlocks(s, stored, baseStamps);
     blocks.deleteBlocks(s, removed);
-    blocks.markPageEdited(s, changes.pageUid, now);
+    for (const BlockChanges& changes : saves) {
+      if (!changes.empty()) blocks.markPageEdited(s, changes.pageUid, now);
+    }
     SearchIndexWriter::indexBlocks(s, stored);
     SearchIndexWriter::removeBlocks(s, removed);
     LinkIndex::replaceForBlocks(s, stored, removed);

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class SaveBlocks {
   QCoro::Task<std::vector<Block>> call(BlockChanges changes);
   // The save on the worker, inside the caller's transaction on `session`.
   std::vector<Block> write(SqlSession& session, const BlockChanges& changes);
+  // Saves of several pages, each as write() would make it, in one savepoint
+  // and one pass over the search index and the links table; answers the
+  // stored blocks in order. A block belongs to one of the saves only.
+  std::vector<Block> writeAll(SqlSession& session, std::span<const BlockChanges> saves);
 
  private:
   const StoreContext& context_;
