@@ -26,6 +26,19 @@ void keepHead(const SqlRow& row, std::size_t first, PageHeads* heads) {
   if (heads->count(uid) == 0) heads->emplace(std::move(uid), PageStore::headFromRow(row, first));
 }
 
+// The hits of a statement whose columns are ref, kind, page_uid, rank and
+// then the head of the hit's page, each page's head entered once.
+std::vector<SearchHit> hitsWithHeads(SqlSession& session, const std::string& sql, const SqlArgs& args,
+                                     PageHeads* heads) {
+  constexpr std::size_t kHead = 4;
+  std::vector<SearchHit> hits;
+  for (const SqlRow& row : session.select(sql, args)) {
+    hits.push_back(fromRow(row));
+    keepHead(row, kHead, heads);
+  }
+  return hits;
+}
+
 // The joined statement as one: every matching row joined to its page,
 // filtered, ranked and cut. Only rows that pass are ranked, which is what a
 // narrow filter wants.
@@ -37,12 +50,7 @@ std::vector<SearchHit> joinedFirst(SqlSession& session, const std::string& table
                           table + " MATCH ? AND " + filter.first + " ORDER BY rank LIMIT ?";
   SqlArgs args = concat({match}, filter.second);
   args.emplace_back(static_cast<std::int64_t>(limit));
-  std::vector<SearchHit> hits;
-  for (const SqlRow& row : session.select(sql, args)) {
-    hits.push_back(fromRow(row));
-    keepHead(row, 4, heads);
-  }
-  return hits;
+  return hitsWithHeads(session, sql, args, heads);
 }
 
 // A filter beyond the live-page conditions (kinds, a collection, an edit
@@ -116,12 +124,7 @@ std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, con
       filter.first + " LIMIT ?";
   SqlArgs args = concat(concat({pattern}, filter.second), concat({pattern}, filter.second));
   args.emplace_back(static_cast<std::int64_t>(limit));
-  std::vector<SearchHit> hits;
-  for (const SqlRow& row : session.select(sql, args)) {
-    hits.push_back(fromRow(row));
-    keepHead(row, 4, heads);
-  }
-  return hits;
+  return hitsWithHeads(session, sql, args, heads);
 }
 
 SearchHit fromRow(const SqlRow& row) {

@@ -107,6 +107,20 @@ class SharedDisplay:
         pass
 
 
+def preflight(usage, tools):
+    """The exit code for a run that cannot start: no program named (the
+    usage is printed), or a tool it needs missing (skipped); None when it
+    can."""
+    if len(sys.argv) != 2:
+        print(usage)
+        return 2
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed")
+        return SKIPPED
+    return None
+
+
 def test_display():
     """The display named by VELLUMO_TEST_DISPLAY, else a fresh Xvfb."""
     shared = os.environ.get("VELLUMO_TEST_DISPLAY")
@@ -606,13 +620,9 @@ def relaunch_for_screen_reader():
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    missing = [tool for tool in ("Xvfb", "xdotool", "sqlite3") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return SKIPPED
+    stop = preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"))
+    if stop is not None:
+        return stop
     sys.path.insert(0, str(Path(__file__).resolve().parent))
     relaunch_for_screen_reader()
     program = sys.argv[1]

@@ -27,18 +27,15 @@ Usage: pages_run.py <path to the vellumo program>
 
 import json
 import os
-import shutil
 import sys
 import tempfile
 import time
 from pathlib import Path
 
-SKIPPED = 77
-
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import newcomer_run  # noqa: E402
-from newcomer_run import Program, Run, RunFailed, test_display, wait_for  # noqa: E402
+from newcomer_run import SKIPPED, Program, Run, RunFailed, test_display, wait_for  # noqa: E402
 
 ScreenReader = None
 ACCESSIBLE = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
@@ -253,13 +250,9 @@ def step_cycle(run):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    missing = [tool for tool in ("Xvfb", "xdotool", "sqlite3") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return SKIPPED
+    stop = newcomer_run.preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"))
+    if stop is not None:
+        return stop
     # Again under the interpreter that holds the AT-SPI bindings, on a
     # session bus of its own.
     newcomer_run.relaunch_for_screen_reader()

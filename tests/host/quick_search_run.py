@@ -32,7 +32,6 @@ Usage: quick_search_run.py <path to the vellumo program>
 """
 
 import json
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -40,7 +39,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace,  # noqa: E402
+from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace, preflight,  # noqa: E402
                           test_display, type_lines, wait_for)
 
 # The word sits in the middle of the third line of one page only; the other
@@ -203,13 +202,9 @@ def step_copy_and_paste_a_mention(run):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    missing = [tool for tool in ("Xvfb", "xdotool", "xclip", "sqlite3") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return SKIPPED
+    stop = preflight(__doc__, ("Xvfb", "xdotool", "xclip", "sqlite3"))
+    if stop is not None:
+        return stop
     program = sys.argv[1]
     if not carries_workspace(program):
         print("skipped: the program has no workspace screen")
