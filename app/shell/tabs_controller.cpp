@@ -395,6 +395,8 @@ TabsController::TabsController(TabsPrefs& prefs, PageRecords& pages, QObject* pa
 
 TabsController::~TabsController() = default;
 
+bool TabsController::saving() const { return prefs_.saving(); }
+
 void TabsController::send(const TabsEvent& event) { std::visit(Handler{*this}, event); }
 
 void TabsController::publish(TabsState next) {

@@ -39,6 +39,8 @@ class TabsController : public QObject {
 
   const TabsState& state() const { return state_; }
   void send(const TabsEvent& event);
+  // True while the newest state is still being written to the preferences.
+  bool saving() const;
 
  Q_SIGNALS:
   // The state was replaced by a different one.

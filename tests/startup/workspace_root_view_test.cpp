@@ -61,6 +61,8 @@ class WorkspaceRootViewTest : public ::testing::Test {
     ASSERT_EQ(state->phase, StartPhase::ready);
   }
   void TearDown() override {
+    // A tab save still being written would resume after its store is gone.
+    if (shownRoot) waitUntil([&] { return !shownRoot->state().tabs().saving(); });
     delete window;
     screens.reset();
     services.clear();
@@ -71,6 +73,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
     window->resize(1300, 800);
     screens = std::make_shared<StartPhaseScreens>(services, StartPhaseScreens::Hooks{});
     auto* root = dynamic_cast<WorkspaceRootView*>(screens->workspaceScreen(window));
+    shownRoot = root;
     window->setCentralWidget(root);
     window->show();
     waitUntil([&] { return root->shell() && root->state().tabs().state().loaded; });
@@ -97,6 +100,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
   ServiceLocator services;
   std::shared_ptr<StartPhaseScreens> screens;
   QMainWindow* window = nullptr;
+  WorkspaceRootView* shownRoot = nullptr;
 };
 
 TEST_F(WorkspaceRootViewTest, TheStoredSplitComesBackWithTheSidebarTreeAndTheWindowTitle) {
