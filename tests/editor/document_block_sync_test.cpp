@@ -187,9 +187,10 @@ TEST_F(DocumentBlockSyncTest, AMoveFarDownTouchesOnlyItsTwoPlacesInOneStep) {
   // Qt lays out again whatever lies between the first and the last place
   // one edit touched: a far move must reach it as two small edits.
   std::vector<Block> blocks;
+  const std::vector<std::string> keys = SortKey::spread(60);
   for (int i = 1; i <= 60; ++i) {
     const std::string n = std::to_string(i);
-    blocks.push_back(storedBlock("b" + n, "a" + std::string(3 - n.size(), '0') + n, "paragraph", "block " + n));
+    blocks.push_back(storedBlock("b" + n, keys[i - 1], "paragraph", "block " + n));
   }
   load(blocks);
   const auto before = drafts();
@@ -200,14 +201,14 @@ TEST_F(DocumentBlockSyncTest, AMoveFarDownTouchesOnlyItsTwoPlacesInOneStep) {
   });
   controller->handleIntent(MoveBlockToIntent{"b5", 55});
   EXPECT_EQ(DocumentNodes::idOf(controller->document().blockAt(55)), "b5");
-  EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U b5 paragraph 0 " + between("a056", "a057") +
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U b5 paragraph 0 " + between(keys[55], keys[56]) +
                                                     R"( [{"t":"block 5"}])"});
   ASSERT_FALSE(touched.empty());
   for (const auto& [first, last] : touched) EXPECT_LE(last - first, 2) << first << ".." << last;
   touched.clear();
   // One undo step brings the block back to its place and key.
   undoAndCompare(before);
-  EXPECT_EQ(takeBatches(), std::vector<std::string>{"U b5 paragraph 0 " + between("a004", "a006") +
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"U b5 paragraph 0 " + between(keys[3], keys[5]) +
                                                     R"( [{"t":"block 5"}])"});
   EXPECT_FALSE(controller->document().canUndo());
   controller->handleIntent(RedoIntent{});
@@ -225,6 +226,36 @@ TEST_F(DocumentBlockSyncTest, SortKeyRepairKeepsOrderedKeysAndReplacesTheRest) {
   EXPECT_EQ(controller->sync().sortKeyOf("b2"), between("a1", "a3"));
   EXPECT_EQ(controller->sync().sortKeyOf("b3"), "a3");
   EXPECT_TRUE(controller->sync().repairSortKeys().empty());
+}
+
+TEST_F(DocumentBlockSyncTest, EnterBesideAMalformedStoredKeyGivesItAValidOne) {
+  // "a00" ends its fraction in "0" and "a0!" holds a letter outside the
+  // alphabet: rows like these come from other versions or damaged backups.
+  // Enter after such a block replaces the bad key instead of failing.
+  for (const char* bad : {"a00", "a0!", ""}) {
+    SCOPED_TRACE(std::string("stored key \"") + bad + "\"");
+    batches.clear();
+    storedUids.clear();
+    load({storedBlock("b1", "a0", "paragraph", "one"), storedBlock("b2", bad, "paragraph", "two"),
+          storedBlock("b3", "a5", "paragraph", "three")});
+    placeCaret(1, 3);
+    QTest::keyClick(edit.get(), Qt::Key_Return);
+    ASSERT_EQ(controller->document().nodeCount(), 4);
+    std::optional<std::string> previous;
+    for (const auto& draft : controller->sync().draftsFor()) {
+      EXPECT_TRUE(SortKey::isValid(draft.sortKey)) << draft.uid << " " << draft.sortKey;
+      if (previous) {
+        EXPECT_LT(*previous, draft.sortKey);
+      }
+      previous = draft.sortKey;
+    }
+    EXPECT_EQ(controller->sync().sortKeyOf("b1"), "a0");
+    EXPECT_EQ(controller->sync().sortKeyOf("b3"), "a5");
+    const auto written = takeBatches();
+    ASSERT_EQ(written.size(), 1u);
+    // The bad key is written over (an empty one sorted first, so b2 leads).
+    EXPECT_NE(written[0].find("U b2 paragraph 0 " + *controller->sync().sortKeyOf("b2")), std::string::npos) << written[0];
+  }
 }
 
 TEST_F(DocumentBlockSyncTest, PastedSpecsGetKeysBetweenTheirNeighbours) {

@@ -253,6 +253,18 @@ TEST_F(EditorIntentsTest, BlocksMadeOutsideTheEditorGoAfterTheAnchorTheCaretOrTh
   }
   const auto placement = NewBlockPlacement::forNode(*controller);
   EXPECT_EQ(placement.uid, "b1");
+
+  // Stored neighbours with a malformed key ("a10" ends in "0") or equal keys
+  // bound nothing instead of failing the insertion.
+  storedUids.clear();
+  load({storedBlock("b1", "a1", "paragraph", "one"), storedBlock("b2", "a10", "paragraph", "two"),
+        storedBlock("b3", "a3", "paragraph", "three"), storedBlock("b4", "a3", "paragraph", "four")});
+  for (const auto& [anchor, key] : std::vector<std::pair<std::string, std::string>>{
+           {"b1", SortKey::between("a1", std::nullopt)},
+           {"b2", SortKey::between(std::nullopt, "a3")},
+           {"b3", SortKey::between("a3", std::nullopt)}}) {
+    EXPECT_EQ(BlockInsertSlot::after(*controller, anchor).sortKey, key) << anchor;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,19 @@
 #include "store/sort_key/sort_key.h"
 
 namespace vellumo {
+namespace {
+
+// A key between two stored neighbours. A neighbour whose stored key is not
+// valid, or an upper key not above the lower one (rows from another version
+// or a damaged backup), bounds nothing: the sort-key repair that follows the
+// insertion puts the keys back in order.
+std::string keyBetween(std::optional<std::string> lower, std::optional<std::string> upper) {
+  if (lower && !SortKey::isValid(*lower)) lower.reset();
+  if (upper && (!SortKey::isValid(*upper) || (lower && *upper <= *lower))) upper.reset();
+  return SortKey::between(lower, upper);
+}
+
+}  // namespace
 
 NewBlockPlacement NewBlockPlacement::forNode(EditorController& controller) {
   EditorDocument& document = controller.document();
@@ -22,7 +35,7 @@ NewBlockPlacement NewBlockPlacement::forNode(EditorController& controller) {
     upper = sync.sortKeyOf(DocumentNodes::idOf(block));
   }
   const int depth = DocumentNodes::isTextBlock(reference) ? DocumentNodes::depthOf(reference) : 0;
-  return {stripDashes(DocumentNodes::idOf(reference)), SortKey::between(lower, upper), depth};
+  return {stripDashes(DocumentNodes::idOf(reference)), keyBetween(lower, upper), depth};
 }
 
 BlockInsertSlot BlockInsertSlot::after(EditorController& controller, const std::optional<std::string>& anchorUid) {
@@ -32,7 +45,7 @@ BlockInsertSlot BlockInsertSlot::after(EditorController& controller, const std::
       if (drafts[i].uid != *anchorUid) continue;
       std::optional<std::string> next;
       if (i + 1 < drafts.size()) next = drafts[i + 1].sortKey;
-      return {SortKey::between(drafts[i].sortKey, next), drafts[i].depth};
+      return {keyBetween(drafts[i].sortKey, next), drafts[i].depth};
     }
   }
   const NewBlockPlacement placement = NewBlockPlacement::forNode(controller);

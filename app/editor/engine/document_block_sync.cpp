@@ -102,7 +102,9 @@ void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<Bl
 
 std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::repairSortKeys() {
   // Keys and ids in document order, with the index of the next node that
-  // has a key, so finding "the next key above prev" skips keyless runs.
+  // has a key, so finding "the next key above prev" skips keyless runs. A
+  // stored key that is not a valid key (a row from another version or a
+  // damaged backup) counts as none: it is replaced, never built upon.
   struct Entry {
     QString id;
     QTextBlock block;
@@ -113,7 +115,8 @@ std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::repairSortKeys() 
   for (QTextBlock block = document_.document().begin(); block.isValid(); block = block.next()) {
     const QString id = DocumentNodes::idOf(block);
     const auto it = sortKeys_.constFind(id);
-    entries.push_back({id, block, it == sortKeys_.constEnd() ? nullptr : &it.value()});
+    const bool usable = it != sortKeys_.constEnd() && SortKey::isValid(it.value());
+    entries.push_back({id, block, usable ? &it.value() : nullptr});
   }
   const int n = int(entries.size());
   std::vector<int> nextKeyed(n + 1, n);
