@@ -36,6 +36,9 @@ TEST(StartupFontsTest, LicencesAreTheKitsThreeThenTheCodeFont) {
 // is the one family no system font package provides, so only our own
 // registration can make it known.
 TEST(StartupFontsTest, PreloadRegistersTheChosenFamilyOnly) {
+  // Registered fonts stay for the process: only a process that has not
+  // loaded the family yet can show that the other preloads leave it out.
+  if (QFontDatabase::families().contains("IBM Plex Sans")) GTEST_SKIP() << "loaded by an earlier test of this process";
   FwFonts::preload(FwFontFamily::notoSans);
   FwFonts::preload(FwFontFamily::manrope);
   EXPECT_FALSE(QFontDatabase::families().contains("IBM Plex Sans"));
