@@ -78,21 +78,24 @@ std::string BlockText::toJsonText() const {
 }
 
 BlockText BlockText::normalize(std::vector<InlineRun> runs) {
-  std::vector<InlineRun> out;
-  out.reserve(runs.size());
+  // In place: the runs kept so far are the first `kept`, and a run moves
+  // only when an earlier one was dropped or merged.
+  std::size_t kept = 0;
   for (auto& run : runs) {
     if (auto* text = std::get_if<TextRun>(&run)) {
       if (text->text().empty()) continue;
-      if (!out.empty()) {
-        if (auto* previous = std::get_if<TextRun>(&out.back()); previous && previous->sameStyle(*text)) {
+      if (kept > 0) {
+        if (auto* previous = std::get_if<TextRun>(&runs[kept - 1]); previous && previous->sameStyle(*text)) {
           *previous = previous->withText(previous->text() + text->text());
           continue;
         }
       }
     }
-    out.push_back(std::move(run));
+    if (&runs[kept] != &run) runs[kept] = std::move(run);
+    ++kept;
   }
-  return BlockText(std::move(out));
+  runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
+  return BlockText(std::move(runs));
 }
 
 BlockText BlockText::concat(const BlockText& a, const BlockText& b) {

@@ -1,11 +1,20 @@
 #include "editor/stored_runs_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace vellumo {
 namespace {
+
+// The bytes a JSON string holds as they are: printable ASCII but the quote
+// and the backslash.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
 
 // A forward reader over one stored text. Every reading step answers false
 // when the text leaves the accepted shape; the caller then gives up.
@@ -58,10 +67,7 @@ class RunCursor {
   }
 
  private:
-  static bool plainAscii(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
-  }
+  static bool plainAscii(char c) { return kPlainAscii[static_cast<unsigned char>(c)]; }
 
   void skipSpace() {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
