@@ -40,8 +40,8 @@ constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE ui
 
 std::string inList(const char* head, std::size_t count) { return head + placeholders(count) + ")"; }
 
-std::vector<Block> readBlocks(const SqlRows& rows) {
-  return readEachRow(rows, [](const SqlRow& row) { return BlockRecords::toBlock(BlockRow::map(row)); });
+std::vector<Block> readBlocks(SqlRows rows) {
+  return readEachRow(rows, [](SqlRow& row) { return BlockRecords::toBlock(BlockRow::take(row)); });
 }
 
 }  // namespace
