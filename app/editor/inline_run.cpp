@@ -36,14 +36,14 @@ std::optional<std::string> schemeOf(const std::string& link) {
 void StoredMarks::add(std::string_view name) {
   if (auto mark = TextMark::fromName(name)) {
     marks.push_back(*mark);
-  } else if (name.size() > StoredMarks::kHighlightPrefix.size() && name.starts_with(StoredMarks::kHighlightPrefix)) {
-    highlight = std::string(name.substr(StoredMarks::kHighlightPrefix.size()));
+  } else if (name.size() > kHighlightPrefix.size() && name.starts_with(kHighlightPrefix)) {
+    highlight = std::string(name.substr(kHighlightPrefix.size()));
   } else {
     extraMarks.emplace_back(name);
   }
 }
 
-TextRun TextRun::fromStored(std::string text, StoredMarks marks, std::optional<std::string> link) {
+TextRun TextRun::fromStored(std::string text, StoredMarks&& marks, std::optional<std::string> link) {
   return TextRun(std::move(text), std::move(marks.marks), std::move(marks.highlight), std::move(link),
                  std::move(marks.extraMarks));
 }

@@ -41,7 +41,7 @@ class TextRun {
 
   // A run read from storage: its text, the styling its "m" list named and
   // its "l" link.
-  static TextRun fromStored(std::string text, StoredMarks marks, std::optional<std::string> link);
+  static TextRun fromStored(std::string text, StoredMarks&& marks, std::optional<std::string> link);
 
   const std::string& text() const { return text_; }
   const std::vector<TextMark>& marks() const { return marks_; }
