@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/stored_runs_reader.h"
 #include "editor/utf16.h"
 #include "json/stored_json.h"
 
@@ -10,29 +11,16 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::string_view kHighlightPrefix = "hl:";
-
 TextRun readTextRun(const ordered_json& object) {
-  std::vector<TextMark> marks;
-  std::optional<std::string> highlight;
-  std::vector<std::string> extraMarks;
+  StoredMarks marks;
   if (const auto m = object.find("m"); m != object.end() && m->is_array()) {
     for (const auto& entry : *m) {
-      if (!entry.is_string()) continue;
-      const auto& name = entry.get_ref<const std::string&>();
-      if (auto mark = TextMark::fromName(name)) {
-        marks.push_back(*mark);
-      } else if (name.size() > kHighlightPrefix.size() && name.starts_with(kHighlightPrefix)) {
-        highlight = name.substr(kHighlightPrefix.size());  // the last one wins
-      } else {
-        extraMarks.push_back(name);
-      }
+      if (entry.is_string()) marks.add(entry.get_ref<const std::string&>());
     }
   }
   std::optional<std::string> link;
   if (const auto l = object.find("l"); l != object.end() && l->is_string()) link = l->get<std::string>();
-  return TextRun(object.at("t").get<std::string>(), std::move(marks), std::move(highlight), std::move(link),
-                 std::move(extraMarks));
+  return TextRun::fromStored(object.at("t").get<std::string>(), std::move(marks), std::move(link));
 }
 
 InlineRun readRun(const ordered_json& object) {
@@ -46,7 +34,7 @@ ordered_json writeRun(const InlineRun& run) {
     ordered_json object = {{"t", text->text()}};
     ordered_json marks = ordered_json::array();
     for (auto mark : text->marks()) marks.push_back(mark.name());
-    if (text->highlight()) marks.push_back(std::string(kHighlightPrefix) + *text->highlight());
+    if (text->highlight()) marks.push_back(std::string(StoredMarks::kHighlightPrefix) + *text->highlight());
     for (const auto& extra : text->extraMarks()) marks.push_back(extra);
     if (!marks.empty()) object["m"] = std::move(marks);
     if (text->link()) object["l"] = *text->link();
@@ -68,12 +56,14 @@ BlockText BlockText::fromJson(const ordered_json& list) {
   return normalize(std::move(runs));
 }
 
-BlockText BlockText::decodeStored(std::string_view stored) {
-  // Malformed or too deeply nested text reads as an empty text.
-  auto decoded = StoredJson::read(stored);
-  if (decoded.is_discarded() || !decoded.is_array()) return {};
+std::optional<BlockText> BlockText::readStored(std::string_view stored) {
+  if (auto runs = StoredRunsReader::read(stored)) return normalize(std::move(*runs));
+  const auto decoded = StoredJson::read(stored);
+  if (decoded.is_discarded() || !decoded.is_array()) return std::nullopt;
   return fromJson(decoded);
 }
+
+BlockText BlockText::decodeStored(std::string_view stored) { return readStored(stored).value_or(BlockText()); }
 
 ordered_json BlockText::toJsonList() const {
   ordered_json list = ordered_json::array();
@@ -88,21 +78,24 @@ std::string BlockText::toJsonText() const {
 }
 
 BlockText BlockText::normalize(std::vector<InlineRun> runs) {
-  std::vector<InlineRun> out;
-  out.reserve(runs.size());
+  // In place: the runs kept so far are the first `kept`, and a run moves
+  // only when an earlier one was dropped or merged.
+  std::size_t kept = 0;
   for (auto& run : runs) {
     if (auto* text = std::get_if<TextRun>(&run)) {
       if (text->text().empty()) continue;
-      if (!out.empty()) {
-        if (auto* previous = std::get_if<TextRun>(&out.back()); previous && previous->sameStyle(*text)) {
+      if (kept > 0) {
+        if (auto* previous = std::get_if<TextRun>(&runs[kept - 1]); previous && previous->sameStyle(*text)) {
           *previous = previous->withText(previous->text() + text->text());
           continue;
         }
       }
     }
-    out.push_back(std::move(run));
+    if (&runs[kept] != &run) runs[kept] = std::move(run);
+    ++kept;
   }
-  return BlockText(std::move(out));
+  runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
+  return BlockText(std::move(runs));
 }
 
 BlockText BlockText::concat(const BlockText& a, const BlockText& b) {

@@ -37,9 +37,13 @@ class BlockText {
   // mention, else an unknown run kept whole. The result is normalised. A
   // value that is not a list gives the empty text.
   static BlockText fromJson(const nlohmann::ordered_json& list);
-  // Decodes a stored text: a JSON array goes through fromJson; any other
-  // JSON value and text that is not valid JSON give the empty text, so a
-  // damaged row opens empty instead of failing.
+  // Reads a stored text: a JSON array gives what fromJson gives for it;
+  // any other JSON value, text that is not valid JSON and text nested
+  // deeper than StoredJson::kMaxDepth give none. Texts in the program's own
+  // shape are read directly (StoredRunsReader), the rest as JSON values.
+  static std::optional<BlockText> readStored(std::string_view stored);
+  // readStored, with the empty text where it gives none, so a damaged row
+  // opens empty instead of failing.
   static BlockText decodeStored(std::string_view stored);
 
   // The list of run objects, in run order.

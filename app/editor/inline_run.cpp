@@ -5,6 +5,7 @@
 
 #include <QtCore/QUrl>
 
+#include "editor/plain_web_link.h"
 #include "editor/utf16.h"
 
 namespace vellumo {
@@ -31,6 +32,21 @@ std::optional<std::string> schemeOf(const std::string& link) {
 }
 
 }  // namespace
+
+void StoredMarks::add(std::string_view name) {
+  if (auto mark = TextMark::fromName(name)) {
+    marks.push_back(*mark);
+  } else if (name.size() > kHighlightPrefix.size() && name.starts_with(kHighlightPrefix)) {
+    highlight = std::string(name.substr(kHighlightPrefix.size()));
+  } else {
+    extraMarks.emplace_back(name);
+  }
+}
+
+TextRun TextRun::fromStored(std::string text, StoredMarks&& marks, std::optional<std::string> link) {
+  return TextRun(std::move(text), std::move(marks.marks), std::move(marks.highlight), std::move(link),
+                 std::move(marks.extraMarks));
+}
 
 TextRun::TextRun(std::string text, std::vector<TextMark> marks, std::optional<std::string> highlight,
                  std::optional<std::string> link, std::vector<std::string> extraMarks)
@@ -62,6 +78,7 @@ bool TextRun::sameStyle(const TextRun& other) const {
 bool TextRun::isValidLink(const std::string& link) {
   const auto scheme = schemeOf(link);
   if (!scheme || std::find(kLinkSchemes.begin(), kLinkSchemes.end(), *scheme) == kLinkSchemes.end()) return false;
+  if (PlainWebLink::matches(link)) return true;
   return QUrl(QString::fromStdString(link), QUrl::TolerantMode).isValid();
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -12,6 +13,19 @@
 #include "editor/text_mark.h"
 
 namespace vellumo {
+
+// The styling a stored "m" list names, read one name at a time: a known mark
+// name is a mark, "hl:" and a colour name the highlight (the last one wins),
+// any other name an extra mark.
+struct StoredMarks {
+  static constexpr std::string_view kHighlightPrefix = "hl:";
+
+  std::vector<TextMark> marks;
+  std::optional<std::string> highlight;
+  std::vector<std::string> extraMarks;
+
+  void add(std::string_view name);
+};
 
 // Text with marks, an optional highlight colour name and an optional link.
 // Every run is built through the constructor, which puts it in its one
@@ -24,6 +38,10 @@ class TextRun {
   // highlight are kept as given. `text` is UTF-8.
   explicit TextRun(std::string text, std::vector<TextMark> marks = {}, std::optional<std::string> highlight = {},
                    std::optional<std::string> link = {}, std::vector<std::string> extraMarks = {});
+
+  // A run read from storage: its text, the styling its "m" list named and
+  // its "l" link.
+  static TextRun fromStored(std::string text, StoredMarks&& marks, std::optional<std::string> link);
 
   const std::string& text() const { return text_; }
   const std::vector<TextMark>& marks() const { return marks_; }

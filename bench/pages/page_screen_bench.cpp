@@ -17,28 +17,17 @@
 #include <QTextEdit>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 
 #include "editor/engine/open_editor_cache.h"
 #include "pages/page_view_controller.h"
 #include "pages/page_title_saver.h"
 #include "pages/ui/page_screen.h"
-#include "platform/clock.h"
 #include "platform/timer_source.h"
-#include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
-#include "store/pages/page_reader.h"
-#include "store/pages/page_repository.h"
 #include "store/pages/rename_page.h"
-#include "store/write/block_store.h"
-#include "store/write/save_blocks.h"
-#include "store/write/store_context.h"
-#include "store/write/sync_change_sink.h"
-#include "store/write/unit_of_work.h"
 
-#include "../editor/mixed_page.h"
-#include "../store/bench_support.h"
+#include "stored_mixed_page.h"
 
 namespace {
 
@@ -64,83 +53,37 @@ QImage coverPicture() {
 }
 
 struct World {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-page-screen";
-  SystemClock& clock = SystemClock::instance();
-  std::unique_ptr<AppDatabase> db;
-  bench::NullSink sink;
-  HlcSource stamps{sink};
-  std::unique_ptr<StoreContext> context;
-  std::unique_ptr<UnitOfWork> unitOfWork;
-  std::unique_ptr<PageRepository> pages;
+  bench::StoredMixedPage stored{"vellumo-bench-page-screen",
+                                NewPage{.title = "A long page", .icon = std::string("emoji:\U0001F4D6")}, pageBlocks()};
   std::unique_ptr<RenamePage> rename;
-  std::unique_ptr<PageReader> reader;
-  std::unique_ptr<SaveBlocks> saver;
   std::unique_ptr<OpenEditorCache> cache;
   std::unique_ptr<PageViewController> holder;
   std::unique_ptr<PageTitleSaver> titleSaver;
-  std::unique_ptr<bench::BareConnection> bare;
   QImage cover = coverPicture();
-  Page page;
-  QString plain;
+  Page& page = stored.page;
   bench::EngineBareTotals totals;
 
   World() {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    db = AppDatabase::openInBackground(folder / "db.sqlite");
-    context = std::make_unique<StoreContext>(*db, sink, clock);
-    unitOfWork = std::make_unique<UnitOfWork>(*db);
-    pages = std::make_unique<PageRepository>(*context, stamps, clock);
-    rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
-    reader = std::make_unique<PageReader>(*db);
-    saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
-    page = finish(unitOfWork->runLabelled("pages", [this](SqlSession& s) {
-      return pages->create(s, NewPage{.title = "A long page", .icon = std::string("emoji:\U0001F4D6")});
-    }));
     page.cover = "att:" + std::string(kCoverUid);
-    finish(db->run([uid = page.uid, cover = *page.cover](SqlSession& s) {
+    finish(stored.db->run([uid = page.uid, cover = *page.cover](SqlSession& s) {
       s.execute("UPDATE pages SET cover = ? WHERE uid = ?", {cover, uid});
     }));
-    std::vector<Block> blocks = bench::mixedPage(pageBlocks());
-    for (auto& block : blocks) block.pageUid = page.uid;
-    plain = bench::plainTextOf(blocks);
-    finish(saver->call(BlockChanges{page.uid, std::move(blocks), {}}));
-
+    rename = std::make_unique<RenamePage>(*stored.pages, *stored.unitOfWork);
     OpenEditorCache::Services services;
-    services.blocksOf = [this](std::string pageUid) { return reader->blocksOf(std::move(pageUid)); };
+    services.blocksOf = [this](std::string pageUid) { return stored.reader->blocksOf(std::move(pageUid)); };
     services.save = [this](BlockChanges changes) -> QCoro::Task<void> {
-      auto saving = saver->call(std::move(changes));
+      auto saving = stored.saver->call(std::move(changes));
       co_await std::move(saving);
     };
-    cache = std::make_unique<OpenEditorCache>(std::move(services), clock, QtTimerSource::instance());
-    holder = std::make_unique<PageViewController>(page, *rename, *reader);
+    cache = std::make_unique<OpenEditorCache>(std::move(services), stored.clock, QtTimerSource::instance());
+    holder = std::make_unique<PageViewController>(page, *rename, *stored.reader);
     titleSaver = std::make_unique<PageTitleSaver>(QtTimerSource::instance(), *holder, *rename, page.uid);
-    bare = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
   }
   ~World() {
     finish(cache->closeAll());
     titleSaver.reset();
     holder.reset();
     cache.reset();
-    bare.reset();
-    finish(db->closeQuietly());
-    std::filesystem::remove_all(folder);
-  }
-
-  // Every column of the page's rows read on the plain connection.
-  [[gnu::noinline]] std::size_t bareRead() {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(bare->handle(), "SELECT * FROM blocks WHERE page_uid = ? ORDER BY sort_key, uid", -1, &st,
-                       nullptr);
-    sqlite3_bind_text(st, 1, page.uid.c_str(), -1, SQLITE_TRANSIENT);
-    std::size_t bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        if (sqlite3_column_text(st, c) != nullptr) bytes += std::size_t(sqlite3_column_bytes(st, c));
-      }
-    }
-    sqlite3_finalize(st);
-    return bytes;
   }
 };
 std::unique_ptr<World> world;
@@ -202,10 +145,10 @@ void BM_OpenPageScreen(benchmark::State& state) {
       screen.reset();
       finish(world->cache->closeAll());
     } else {
-      benchmark::DoNotOptimize(world->bareRead());
+      benchmark::DoNotOptimize(world->stored.bareRead());
       s.loaded = Clocked::now();
       QTextEdit edit;
-      edit.setPlainText(world->plain);
+      edit.setPlainText(world->stored.plain);
       s.built = Clocked::now();
       layOut(edit);
       s.laidOut = Clocked::now();

@@ -139,6 +139,21 @@ TEST_F(HostileRowsTest, DamagedPageAndBlockCellsReadAsDefaults) {
       {"nested props", "UPDATE blocks SET props = '{\"a\":" + nested(kDeep) + "}' WHERE uid = 'b2'",
        [](const Page&, const std::vector<Block>& blocks) { EXPECT_TRUE(blocks.at(1).props.empty()); },
        {"blocks/unreadable_props"}},
+      {"text of bytes that are not UTF-8",
+       "UPDATE blocks SET text = CAST(x'5b7b2274223a22c080227d5d' AS TEXT) WHERE uid = 'b2'",
+       [](const Page&, const std::vector<Block>& blocks) { EXPECT_EQ(blocks.at(1).text, BlockText()); },
+       {"blocks/unreadable_text"}},
+      {"text that is not a list", "UPDATE blocks SET text = '{\"t\":\"a\"}' WHERE uid = 'b2'",
+       [](const Page&, const std::vector<Block>& blocks) { EXPECT_EQ(blocks.at(1).text, BlockText()); },
+       {"blocks/unreadable_text"}},
+      {"spaced text with escapes and spaced empty props",
+       "UPDATE blocks SET text = ' [ {\"m\" : [\"bold\"], \"t\" : \"caf\\u00e9 \\ud83d\\ude00\"} ] ', "
+       "props = ' { } ' WHERE uid = 'b2'",
+       [](const Page&, const std::vector<Block>& blocks) {
+         EXPECT_EQ(blocks.at(1).text, BlockText({TextRun("caf\u00e9 \U0001F600", {TextMark::bold})}));
+         EXPECT_TRUE(blocks.at(1).props.is_object() && blocks.at(1).props.empty());
+       },
+       {}},
       {"text depth", "UPDATE blocks SET depth = 'deep' WHERE uid = 'b2'",
        [](const Page&, const std::vector<Block>& blocks) { EXPECT_EQ(blocks.at(1).depth, 0); },
        {"store/unreadable_row"}},

@@ -57,6 +57,8 @@ TEST(RowMappingTest, MissingColumnFailsAndDamagedCellsReadAsDefaults) {
   auto cells = pageCells();
   cells.pop_back();
   EXPECT_THROW(PageRow::map(rowOf(cells)), NullValueError);
+  SqlRow lacking = rowOf(cells);
+  EXPECT_THROW(PageRow::take(lacking), NullValueError);
 
   testing::LogCapture log;
   struct Case {
@@ -81,28 +83,34 @@ TEST(RowMappingTest, MissingColumnFailsAndDamagedCellsReadAsDefaults) {
     const PageRow row = PageRow::map(rowOf(damaged));
     c.check(row);
     EXPECT_EQ(row.uid, "p1") << c.column;
+    // Taking the texts of the row reads it alike, with its own warning.
+    SqlRow taken = rowOf(damaged);
+    EXPECT_EQ(PageRow::take(taken), row) << c.column;
   }
-  // One warning per damaged row; a real in range is read as before.
-  EXPECT_EQ(log.entries(), std::vector<std::string>(cases.size(), "store/unreadable_row"));
+  // One warning per damaged row read; a real in range is read as before.
+  EXPECT_EQ(log.entries(), std::vector<std::string>(2 * cases.size(), "store/unreadable_row"));
   auto fine = pageCells();
   for (auto& [name, value] : fine) {
     if (name == "edited_at") value = 9.2e18;
   }
   EXPECT_EQ(PageRow::map(rowOf(fine)).editedAt, 9200000000000000000);
-  EXPECT_EQ(log.entries().size(), cases.size());
+  EXPECT_EQ(log.entries().size(), 2 * cases.size());
 }
 
 TEST(RowMappingTest, ConvertsByDeclaredStorageType) {
-  const auto row = PropertyValueRow::map(rowOf({{"page_uid", std::int64_t(12)},
-                                                {"property_uid", std::string("q")},
-                                                {"value", std::string("{}")},
-                                                {"text_value", 2.5},
-                                                {"num_value", std::int64_t(3)},
-                                                {"num_value2", SqlNull{}},
-                                                {"legacy_value", SqlNull{}},
-                                                {"updated_at", 7.9},
-                                                {"hlc", std::string("h")},
-                                                {"uid", std::string("u")}}));
+  const std::vector<std::pair<std::string, SqlValue>> cells = {{"page_uid", std::int64_t(12)},
+                                                               {"property_uid", std::string("q")},
+                                                               {"value", std::string("{}")},
+                                                               {"text_value", 2.5},
+                                                               {"num_value", std::int64_t(3)},
+                                                               {"num_value2", SqlNull{}},
+                                                               {"legacy_value", SqlNull{}},
+                                                               {"updated_at", 7.9},
+                                                               {"hlc", std::string("h")},
+                                                               {"uid", std::string("u")}};
+  const auto row = PropertyValueRow::map(rowOf(cells));
+  SqlRow taken = rowOf(cells);
+  EXPECT_EQ(PropertyValueRow::take(taken), row);
   EXPECT_EQ(row.pageUid, "12");
   EXPECT_EQ(row.textValue, std::optional<std::string>("2.5"));
   EXPECT_EQ(row.numValue, std::optional<double>(3.0));

@@ -1,6 +1,7 @@
 // ColumnMap and the per-kind helpers that row records and companions share.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,20 @@ using OptReal = std::optional<double>;
 // columns in order, each right after the last.
 template <typename T>
 T read(const SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint);
+
+// As read(), but a text moves out of `row` instead of being copied: for a
+// row that is read once and then dropped.
+template <typename T>
+T take(SqlRow& row, std::string_view key, bool& damaged, std::size_t& hint) {
+  if constexpr (std::same_as<T, Text> || std::same_as<T, OptText>) {
+    std::size_t at = hint;
+    if (auto* text = std::get_if<std::string>(row.find(key, at))) {
+      hint = at;
+      return T(std::move(*text));
+    }
+  }
+  return read<T>(row, key, damaged, hint);
+}
 
 inline SqlValue toSql(const std::string& v) { return v; }
 inline SqlValue toSql(std::int64_t v) { return v; }

@@ -8,6 +8,8 @@ void noteUnreadableRow() { DiagnosticLog::warn("store", "unreadable_row"); }
 
 #define VELLUMO_MAP_FIELD(field, column, kind, constraint, label) \
   out.field = row_codec::read<row_codec::kind>(row, keyOf(column), damaged, hint);
+#define VELLUMO_TAKE_FIELD(field, column, kind, constraint, label) \
+  out.field = row_codec::take<row_codec::kind>(row, column, damaged, hint);
 #define VELLUMO_COLUMN_FIELD(field, column, kind, constraint, label) row_codec::addIfSet(map, column, field);
 #define VELLUMO_TEXT_FIELD(field, column, kind, constraint, label) \
   parts.push_back(std::string(label) + ": " + row_codec::text(field));
@@ -26,6 +28,14 @@ void noteUnreadableRow() { DiagnosticLog::warn("store", "unreadable_row"); }
     };                                                                      \
     COLUMNS(VELLUMO_MAP_FIELD)                                              \
     if (damaged) noteUnreadableRow();            \
+    return out;                                                             \
+  }                                                                         \
+  Name Name::take(SqlRow& row) {                                            \
+    Name out;                                                               \
+    bool damaged = false;                                                   \
+    std::size_t hint = 0;                                                   \
+    COLUMNS(VELLUMO_TAKE_FIELD)                                             \
+    if (damaged) noteUnreadableRow();                                       \
     return out;                                                             \
   }                                                                         \
   ColumnMap Name::toColumns() const {                                       \

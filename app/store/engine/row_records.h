@@ -27,6 +27,8 @@ namespace vellumo {
 //   that cannot be read (NULL in a NOT NULL column, a value of the wrong
 //   kind) reads as its kind's default, and the row leaves one warning
 //   ("store", "unreadable_row") in the log.
+// - take(row): as map(row) without a prefix, moving the texts out of `row`
+//   instead of copying them, for a row read once and then dropped.
 // - toColumns(): every non-null column, in declared order.
 // - toString(): "PageRow(uid: ..., parentUid: null, ...)".
 // - toJson(): the column names as keys in field order, nulls included.
@@ -34,6 +36,7 @@ namespace vellumo {
   struct Name {                                                                                  \
     COLUMNS(VELLUMO_ROW_FIELD)                                                                   \
     static Name map(const SqlRow& row, std::optional<std::string_view> prefix = std::nullopt);   \
+    static Name take(SqlRow& row);                                                               \
     ColumnMap toColumns() const;                                                                 \
     std::string toString() const;                                                                \
     nlohmann::ordered_json toJson() const;                                                       \

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,6 +44,10 @@ class SqlRow {
   // after the one found. Reading a row's columns in their own order finds
   // each at the first try instead of comparing it with every name before.
   const SqlValue* find(std::string_view name, std::size_t& hint) const;
+  // The same for a row whose values the caller may take over.
+  SqlValue* find(std::string_view name, std::size_t& hint) {
+    return const_cast<SqlValue*>(std::as_const(*this).find(name, hint));
+  }
   // The value of column `index` (0-based). Precondition: index < size().
   const SqlValue& at(std::size_t index) const { return values_[index]; }
   std::size_t size() const { return values_.size(); }

@@ -40,8 +40,8 @@ constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE ui
 
 std::string inList(const char* head, std::size_t count) { return head + placeholders(count) + ")"; }
 
-std::vector<Block> readBlocks(const SqlRows& rows) {
-  return readEachRow(rows, [](const SqlRow& row) { return BlockRecords::toBlock(BlockRow::map(row)); });
+std::vector<Block> readBlocks(SqlRows rows) {
+  return readEachRow(rows, [](SqlRow& row) { return BlockRecords::toBlock(BlockRow::take(row)); });
 }
 
 }  // namespace
@@ -64,29 +64,31 @@ BlocksCompanion BlockRecords::toCompanion(const Block& block) {
 }
 
 BlockText BlockRecords::decodeText(std::string_view stored) {
-  const ordered_json text = StoredJson::read(stored);
-  if (text.is_discarded() || !text.is_array()) {
+  auto text = BlockText::readStored(stored);
+  if (!text) {
     DiagnosticLog::warn("blocks", "unreadable_text");
     return {};
   }
-  return BlockText::fromJson(text);
+  return std::move(*text);
 }
 
-Block BlockRecords::toBlock(const BlockRow& row) {
+Block BlockRecords::toBlock(BlockRow row) {
   Block block;
-  block.uid = row.uid;
-  block.pageUid = row.pageUid;
-  block.sortKey = row.sortKey;
+  block.uid = std::move(row.uid);
+  block.pageUid = std::move(row.pageUid);
+  block.sortKey = std::move(row.sortKey);
   // Kept within the bounds a save enforces: a stored depth from elsewhere
   // may be anything.
   block.depth = static_cast<int>(std::clamp<std::int64_t>(row.depth, 0, SaveBlocks::kMaxDepth));
-  block.type = row.type;
-  block.hlc = row.hlc;
+  block.type = std::move(row.type);
+  block.hlc = std::move(row.hlc);
   block.createdAt = DbTime::fromMillis(row.createdAt);
   block.updatedAt = DbTime::fromMillis(row.updatedAt);
   // A damaged row must not keep its page from opening; it reads empty and
   // leaves a trace in the log.
   block.text = BlockRecords::decodeText(row.text);
+  // Most blocks have no props: their empty object needs no parsing.
+  if (row.props == "{}") return block;
   ordered_json props = StoredJson::read(row.props);
   if (props.is_discarded() || !props.is_object()) {
     DiagnosticLog::warn("blocks", "unreadable_props");

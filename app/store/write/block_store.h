@@ -27,7 +27,7 @@ struct BlockRecords {
   // when the type name is empty).
   static BlocksCompanion toCompanion(const Block& block);
   // The block of a stored row; plain, base_hlc and local_edit are dropped.
-  static Block toBlock(const BlockRow& row);
+  static Block toBlock(BlockRow row);
   // A stored text column: a JSON array of runs; anything else reads as the
   // empty text and is logged.
   static BlockText decodeText(std::string_view stored);
