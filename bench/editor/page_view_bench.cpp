@@ -8,9 +8,10 @@
 //   the key event to the repainted frame, with and without the table of
 //   contents following the page (its cost must not grow with the page);
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
-//   frame painted; the slowest frame is reported as the counter max_frame_ms,
-//   and the slowest once the first pass has laid the page out as
-//   max_laid_out_frame_ms.
+//   frame painted after what the event loop has to run first (the layout's
+//   background steps and size reports, which delay the frame as much); the
+//   slowest frame is reported as the counter max_frame_ms, and the slowest
+//   once the first pass has laid the page out as max_laid_out_frame_ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -126,6 +127,9 @@ void typeKey(QWidget& target, int key, const QString& text) {
 }
 
 [[gnu::noinline]] void scrollFrame(QTextEdit& edit, int value) {
+  // What the event loop runs between two frames (the layout's background
+  // steps, its size reports) delays the next one: it is part of it.
+  QCoreApplication::processEvents();
   edit.verticalScrollBar()->setValue(value);
   edit.viewport()->repaint();
 }
