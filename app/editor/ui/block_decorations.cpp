@@ -68,38 +68,11 @@ QRectF frameOf(const QTextBlock& block, const QTextDocument& document, qreal ins
                 QPointF(right, lastLine(block).bottom() + insetTowards(block, true, inset)));
 }
 
-// The first shown block that reaches below `top`, found by halving the
-// block numbers: only blocks above the visible area and inside it are
-// asked for their boxes, which the layout has (the view lays out what it
-// shows before it paints), so nothing is laid out for this and no walk
-// from the page's top is made.
-QTextBlock firstBlockBelow(const QTextDocument& document, qreal top) {
-  auto* layout = document.documentLayout();
-  const auto shownFrom = [](QTextBlock block) {
-    while (block.isValid() && !block.isVisible()) block = block.next();
-    return block;
-  };
-  // Only laid-out blocks are probed: asking for the box of one further down
-  // would lay out everything down to it.
-  const QTextBlock frontier = LayoutPacer::frontier(document);
-  int low = 0;
-  int high = frontier.isValid() ? frontier.blockNumber() : document.blockCount();
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    const QTextBlock probe = shownFrom(document.findBlockByNumber(middle));
-    if (probe.isValid() && probe.blockNumber() < high && layout->blockBoundingRect(probe).bottom() < top) {
-      low = probe.blockNumber() + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return shownFrom(document.findBlockByNumber(low));
-}
-
 template <typename Visit>
 void forVisibleBlocks(const QTextDocument& document, const QRectF& visible, Visit visit) {
   auto* layout = document.documentLayout();
-  for (QTextBlock block = firstBlockBelow(document, visible.top()); block.isValid(); block = block.next()) {
+  for (QTextBlock block = LayoutPacer::firstBlockReaching(document, visible.top()); block.isValid();
+       block = block.next()) {
     if (!block.isVisible()) continue;
     const QRectF box = layout->blockBoundingRect(block);
     if (box.top() > visible.bottom()) break;

@@ -60,6 +60,24 @@ QTextBlock LayoutPacer::frontier(const QTextDocument& document) {
   return shownFrom(document.findBlockByNumber(low));
 }
 
+QTextBlock LayoutPacer::firstBlockReaching(const QTextDocument& document, qreal y) {
+  auto* layout = document.documentLayout();
+  const QTextBlock next = frontier(document);
+  int low = 0;
+  const int high0 = next.isValid() ? next.blockNumber() : document.blockCount();
+  int high = high0;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    const QTextBlock probe = shownFrom(document.findBlockByNumber(middle));
+    if (probe.isValid() && probe.blockNumber() < high0 && layout->blockBoundingRect(probe).bottom() < y) {
+      low = probe.blockNumber() + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return shownFrom(document.findBlockByNumber(low));
+}
+
 bool LayoutPacer::step(QTextDocument& document) {
   const QTextBlock next = frontier(document);
   if (!next.isValid()) return false;

@@ -29,6 +29,11 @@ class LayoutPacer final : public QObject {
   // document is laid out); Qt lays a document out from its top, so the
   // blocks before it have theirs.
   static QTextBlock frontier(const QTextDocument& document);
+  // The first shown block that reaches down to `y` or below, found by
+  // halving the block numbers among the laid-out blocks only (asking for
+  // the box of one further down would lay out everything down to it); the
+  // first block not laid out yet when none of those reaches `y`.
+  static QTextBlock firstBlockReaching(const QTextDocument& document, qreal y);
   // Lays out down to `bottom` (document coordinates) in small steps; does
   // nothing when that part is laid out already or the document has no page
   // size (it is not shown).
