@@ -414,6 +414,19 @@ TEST_F(PageEditorViewTest, EachFrameOfAFirstScrollLaysOutWhatItShowsAndLittleMor
   EXPECT_EQ(document.lastBlock().layout()->lineCount(), 0);
 }
 
+// The pointer moving over a long page that is still being laid out: the
+// gutter finds the block under it among what is shown, and lays out nothing
+// of the page further down for it.
+TEST_F(PageEditorViewTest, ThePointerOverALongPageLaysNothingOutForTheGutter) {
+  open(longPage());
+  const QTextDocument& document = controller->document().document();
+  const qreal before = laidOutTo(document);
+  ASSERT_LT(before, 20000);
+  for (const int y : {40, 200, 420}) QTest::mouseMove(view->viewport(), QPoint(120, y));
+  // Besides the background's short turns, which the moves let run.
+  EXPECT_LT(laidOutTo(document), before + 3 * kStepReach);
+}
+
 // Left alone, the page is laid out in the background in short turns of the
 // event loop, each about a check point long, until it is laid out whole.
 TEST_F(PageEditorViewTest, ALongPageIsLaidOutInTheBackgroundInShortTurns) {
