@@ -8,9 +8,10 @@
 //   the key event to the repainted frame, with and without the table of
 //   contents following the page (its cost must not grow with the page);
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
-//   frame painted; the slowest frame is reported as the counter max_frame_ms,
-//   and the slowest once the first pass has laid the page out as
-//   max_laid_out_frame_ms.
+//   frame painted after what the event loop has to run first (the layout's
+//   background steps and size reports, which delay the frame as much); the
+//   slowest frame is reported as the counter max_frame_ms, and the slowest
+//   once the first pass has laid the page out as max_laid_out_frame_ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -126,6 +127,9 @@ void typeKey(QWidget& target, int key, const QString& text) {
 }
 
 [[gnu::noinline]] void scrollFrame(QTextEdit& edit, int value) {
+  // What the event loop runs between two frames (the layout's background
+  // steps, its size reports) delays the next one: it is part of it.
+  QCoreApplication::processEvents();
   edit.verticalScrollBar()->setValue(value);
   edit.viewport()->repaint();
 }
@@ -160,12 +164,43 @@ void BM_ViewKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000}, {2, 1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The view in a page body with the table of contents over its top right
+// corner, as the page screen places them, shown with its first frame.
+struct PageWithToc {
+  QWidget body;
+  PageEditorView* view = nullptr;
+  TocPanel* toc = nullptr;
+
+  explicit PageWithToc(EditorController& controller) {
+    view = new PageEditorView(controller, PageEditorConfig{}, titledCallbacks(), {}, &body);
+    toc = new TocPanel(controller, *view, &body);
+    body.resize(kWidth, kHeight);
+    view->setGeometry(body.rect());
+    toc->resize(toc->sizeHint());
+    toc->move(kWidth - view->verticalScrollBar()->sizeHint().width() - TocPanel::kRight - toc->width(),
+              TocPanel::kTop);
+    toc->raise();
+    body.show();
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+  }
+};
+
+// range(0): 0 bare, 1 the view, 2 the view with the table of contents.
 void BM_ScrollPaint(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
+  const bool withToc = state.range(0) == 2;
   const auto blocks = bench::mixedPage(5000);
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
-  const auto edit = shownEdit(engine, controller, blocks);
+  std::unique_ptr<QTextEdit> alone;
+  std::unique_ptr<PageWithToc> page;
+  if (withToc) {
+    page = std::make_unique<PageWithToc>(controller);
+  } else {
+    alone = shownEdit(engine, controller, blocks);
+  }
+  QTextEdit* edit = withToc ? page->view : alone.get();
   double slowest = 0;
   double slowestLaidOut = 0;  // after the first pass has laid the whole page out
   int pass = 0;
@@ -184,14 +219,16 @@ void BM_ScrollPaint(benchmark::State& state) {
       ++frames;
     }
     const auto end = Clocked::now();
-    world->totals.add("scroll frame 5000", engine, (end - start) / std::max(1, frames));
+    // The bare frame is the baseline of both engine rows.
+    if (!engine || withToc) world->totals.add("scroll frame with toc 5000", engine, (end - start) / std::max(1, frames));
+    if (!withToc) world->totals.add("scroll frame 5000", engine, (end - start) / std::max(1, frames));
     ++pass;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["max_frame_ms"] = slowest;
   state.counters["max_laid_out_frame_ms"] = slowestLaidOut;
 }
-BENCHMARK(BM_ScrollPaint)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollPaint)->Arg(2)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

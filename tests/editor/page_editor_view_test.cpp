@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 #include "editor/document/block_geometry.h"
 #include "editor/ui/block_decorations.h"
@@ -358,6 +359,94 @@ TEST_F(PageEditorViewTest, AThemeSwitchFarDownALongPageKeepsItsPlace) {
   EXPECT_EQ(bar->value(), target);
   EXPECT_EQ(view->cursorForPosition(QPoint(10, 10)).block().blockNumber(), shownBefore);
   EXPECT_TRUE(batches.empty());
+}
+
+// A page of 3,000 short blocks of several types, about 110,000 px long.
+std::vector<Block> longPage() {
+  std::vector<Block> blocks;
+  const char* types[] = {"paragraph", "numbered", "todo", "quote", "callout"};
+  for (int i = 0; i < 3000; ++i) {
+    blocks.push_back(storedBlock("p" + std::to_string(i), "a" + std::to_string(100000 + i), types[i % 5],
+                                 "Line " + std::to_string(i) + " of a long page with a few words more"));
+  }
+  return blocks;
+}
+
+// The bottom of the laid-out part, found without asking the layout for
+// anything it does not have.
+qreal laidOutTo(const QTextDocument& document) {
+  QTextBlock last;
+  for (QTextBlock block = document.begin(); block.isValid() && block.layout()->lineCount() > 0;
+       block = block.next()) {
+    last = block;
+  }
+  return last.isValid() ? document.documentLayout()->blockBoundingRect(last).bottom() : 0;
+}
+
+// Qt's check points, where its layout steps end, are 2,000 px apart; a step
+// never goes much further than the next one.
+constexpr qreal kStepReach = 8000;
+
+// Scrolling down a long page that is not laid out yet, a screen at a time
+// with nothing run between the frames (as when each frame takes all the
+// time there is): every frame lays out what it shows, so that its painted
+// layer draws every block of it, and not much more. Qt's own steps double
+// each time they are taken and would soon lay out the rest of the page in
+// one frame.
+TEST_F(PageEditorViewTest, EachFrameOfAFirstScrollLaysOutWhatItShowsAndLittleMore) {
+  open(longPage());
+  const QTextDocument& document = controller->document().document();
+  QScrollBar* bar = view->verticalScrollBar();
+  // The range follows the size the layout reports through the event loop,
+  // which does not run here.
+  bar->setRange(0, 1'000'000);
+  const int height = view->viewport()->height();
+  // Forty thousand pixels of the page.
+  for (int screen = 1; screen <= 80; ++screen) {
+    SCOPED_TRACE(screen);
+    const int top = screen * height;
+    bar->setValue(top);
+    view->viewport()->repaint();
+    const qreal laidOut = laidOutTo(document);
+    EXPECT_GE(laidOut, top + height);
+    EXPECT_LT(laidOut, top + height + kStepReach);
+  }
+  EXPECT_EQ(document.lastBlock().layout()->lineCount(), 0);
+}
+
+// The pointer moving over a long page that is still being laid out: the
+// gutter finds the block under it among what is shown, and lays out nothing
+// of the page further down for it.
+TEST_F(PageEditorViewTest, ThePointerOverALongPageLaysNothingOutForTheGutter) {
+  open(longPage());
+  const QTextDocument& document = controller->document().document();
+  const qreal before = laidOutTo(document);
+  ASSERT_LT(before, 20000);
+  for (const int y : {40, 200, 420}) QTest::mouseMove(view->viewport(), QPoint(120, y));
+  // Besides the background's short turns, which the moves let run.
+  EXPECT_LT(laidOutTo(document), before + 3 * kStepReach);
+}
+
+// Left alone, the page is laid out in the background in short turns of the
+// event loop, each about a check point long, until it is laid out whole.
+TEST_F(PageEditorViewTest, ALongPageIsLaidOutInTheBackgroundInShortTurns) {
+  open(longPage());
+  const QTextDocument& document = controller->document().document();
+  qreal before = laidOutTo(document);
+  int turns = 0;
+  while (document.lastBlock().layout()->lineCount() == 0 && turns < 1000) {
+    QThread::msleep(11);  // past the layout's timer
+    QCoreApplication::processEvents();
+    const qreal now = laidOutTo(document);
+    ASSERT_LT(now - before, kStepReach) << "turn " << turns;
+    before = now;
+    ++turns;
+  }
+  EXPECT_GT(document.lastBlock().layout()->lineCount(), 0);
+  EXPECT_GT(turns, 10);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->verticalScrollBar()->maximum(),
+            int(std::ceil(document.documentLayout()->documentSize().height())) - view->viewport()->height());
 }
 
 // Whether `image` holds a pixel of `color` exactly.

@@ -55,7 +55,7 @@ AttachmentSlots::AttachmentSlots(QTextEdit& view, AttachmentBlockFactory factory
   connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { schedulePlace(); });
   // Scrolling moves the viewport's children already; placing again keeps
   // them exact when the layout moved too.
-  connect(view_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+  connect(view_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { follow(); });
   view_.viewport()->installEventFilter(this);
   schedulePlace();
 }
@@ -93,10 +93,32 @@ void AttachmentSlots::schedulePlace() {
   });
 }
 
+QPoint AttachmentSlots::scrolled() const {
+  return {view_.horizontalScrollBar()->value(), view_.verticalScrollBar()->value()};
+}
+
+void AttachmentSlots::follow() {
+  const QPoint offset = scrolled();
+  bool resized = false;
+  for (auto& [uid, shown] : views_) {
+    if (!shown.view) continue;
+    const QTextBlock block = shown.at.block();
+    if (!isAttachmentSlot(block) || block.blockFormat().stringProperty(NodeFormat::kId).toStdString() != uid) {
+      resized = true;  // its block went or changed: the walk sorts it out
+      continue;
+    }
+    if (placeOne(block, offset, shown)) {
+      resized = true;
+      view_.document()->markContentsDirty(block.position(), block.length());
+    }
+  }
+  if (resized) schedulePlace();
+}
+
 void AttachmentSlots::place() {
   if (!factory_) return;
   QTextDocument& document = *view_.document();
-  const QPoint offset(view_.horizontalScrollBar()->value(), view_.verticalScrollBar()->value());
+  const QPoint offset = scrolled();
   std::set<std::string> present;
   bool resized = false;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -108,9 +130,10 @@ void AttachmentSlots::place() {
     const std::string key = slotKeyOf(input);
     if (!shown.view || shown.key != key) {
       delete shown.view.data();
-      shown = Shown{factory_(std::move(input), view_.viewport()), key, 0};
+      shown = Shown{factory_(std::move(input), view_.viewport()), key, 0, {}};
       if (!shown.view) continue;
     }
+    if (shown.at.block() != block) shown.at = QTextCursor(block);
     if (placeOne(block, offset, shown)) {
       resized = true;
       document.markContentsDirty(block.position(), block.length());

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include <optional>
 #include <string>
@@ -44,9 +45,14 @@ class AttachmentSlots final : public QObject {
     QPointer<QWidget> view;
     std::string key;  // type, file and alternative text it was made for
     int height = 0;
+    QTextCursor at;   // follows its block through edits
   };
   void schedulePlace();
+  // Places the views again at their blocks without a walk over the page's
+  // blocks (a scroll moves no block).
+  void follow();
   bool placeOne(const QTextBlock& block, const QPoint& offset, Shown& shown);
+  QPoint scrolled() const;
 
   QTextEdit& view_;
   AttachmentBlockFactory factory_;

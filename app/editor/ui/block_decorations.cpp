@@ -10,6 +10,7 @@
 
 #include "editor/document/block_geometry.h"
 #include "editor/document/document_nodes.h"
+#include "editor/ui/layout_pacer.h"
 #include "editor/ui/page_icon_painter.h"
 #include "editor/view/annotation_colors.h"
 #include "kits/fenwyk/fw_icon_picture.h"
@@ -70,13 +71,14 @@ QRectF frameOf(const QTextBlock& block, const QTextDocument& document, qreal ins
 template <typename Visit>
 void forVisibleBlocks(const QTextDocument& document, const QRectF& visible, Visit visit) {
   auto* layout = document.documentLayout();
-  const int start = layout->hitTest(QPointF(0, visible.top()), Qt::FuzzyHit);
-  for (QTextBlock block = document.findBlock(std::max(0, start)); block.isValid(); block = block.next()) {
+  for (QTextBlock block = LayoutPacer::firstBlockReaching(document, visible.top()); block.isValid();
+       block = block.next()) {
     if (!block.isVisible()) continue;
     const QRectF box = layout->blockBoundingRect(block);
     if (box.top() > visible.bottom()) break;
-    if (box.bottom() < visible.top()) continue;
     visit(block);
+    // The block that reaches the bottom is the last one asked for.
+    if (box.bottom() >= visible.bottom()) break;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "editor/ui/block_gutter.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "editor/input/ui/slash_menu_view.h"
 #include "editor/ui/block_options_menu.h"
 #include "editor/ui/editor_overlay.h"
+#include "editor/ui/layout_pacer.h"
 #include "editor/ui/page_editor_commands.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_popover_layout.h"
@@ -124,19 +126,11 @@ std::vector<GutterBlock> BlockGutter::visibleBlocks() const {
   const double offset = view_.verticalScrollBar()->value();
   const int height = view_.viewport()->height();
   // The first block reaching below the top of the screen, by a binary
-  // search over the blocks' rectangles, so a long page costs only the
-  // blocks shown.
-  int low = 0;
-  int high = document.blockCount() - 1;
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (layout->blockBoundingRect(document.findBlockByNumber(middle)).bottom() <= offset) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  for (QTextBlock block = document.findBlockByNumber(low); block.isValid(); block = block.next()) {
+  // search over the laid-out blocks' rectangles, so a long page costs only
+  // the blocks shown and lays out none further down.
+  const QTextBlock first =
+      LayoutPacer::firstBlockReaching(document, std::nextafter(offset, std::numeric_limits<double>::infinity()));
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
     if (!block.isVisible()) continue;
     const QRectF rect = layout->blockBoundingRect(block);
     if (rect.top() - offset > height) break;

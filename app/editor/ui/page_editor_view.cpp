@@ -19,6 +19,7 @@
 #include "editor/ui/block_gutter.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/inline_menus.h"
+#include "editor/ui/layout_pacer.h"
 #include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_object_handler.h"
 #include "editor/ui/scroll_top_room.h"
@@ -78,6 +79,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   gutter_ = std::make_unique<BlockGutter>(*this, controller_, *commands_, texts_);
   connect(&document, &QTextDocument::contentsChanged, this, [this] { gutter_->place(); });
   topRoom_ = new ScrollTopRoom(*this);
+  pacer_ = new LayoutPacer(document, this);
   embedCaret_ = std::make_unique<EmbedCaret>(*this, kCaretWidth, [this] { return stylesheet().baseFont(); });
   connect(this, &QTextEdit::cursorPositionChanged, this, [this] { embedCaret_->follow(); });
   connect(this, &QTextEdit::selectionChanged, this, [this] { embedCaret_->follow(); });
@@ -384,9 +386,10 @@ void PageEditorView::keepCaretVisible() {
 }
 
 void PageEditorView::paintEvent(QPaintEvent* event) {
-  const QTextDocument& document = controller_.document().document();
+  QTextDocument& document = controller_.document().document();
   const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
   const QRectF visible = QRectF(event->rect()).translated(offset);
+  LayoutPacer::keepAhead(document, visible.bottom());
   DecorationState state{.sheet = stylesheet(),
                         .boxSize = config_.boxSize,
                         .flashedNode = flashedNode_,
@@ -430,6 +433,9 @@ void PageEditorView::resizeEvent(QResizeEvent* event) {
 }
 
 void PageEditorView::scrollContentsBy(int dx, int dy) {
+  // Before anything asks for the blocks now shown (the menus, the gutter,
+  // whoever follows the scroll position, the frame).
+  LayoutPacer::keepAhead(controller_.document().document(), verticalScrollBar()->value() + viewport()->height());
   QTextEdit::scrollContentsBy(dx, dy);
   menus_->place();
   toolbar_->place();

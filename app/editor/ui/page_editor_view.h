@@ -28,6 +28,7 @@ class BlockGutter;
 class EditorInputFilter;
 class EmbedCaret;
 class InlineMenus;
+class LayoutPacer;
 class PageEditorCommands;
 class PageObjectHandler;
 class PageStyler;
@@ -150,6 +151,7 @@ class PageEditorView final : public QTextEdit {
   std::unique_ptr<BlockGutter> gutter_;
   std::unique_ptr<EmbedCaret> embedCaret_;
   ScrollTopRoom* topRoom_ = nullptr;  // a child
+  LayoutPacer* pacer_ = nullptr;      // a child
   // Raised when a picked page's title became known (added to the config's).
   int mentionRevision_ = 0;
   AttachmentSlots* attachments_ = nullptr;  // a child

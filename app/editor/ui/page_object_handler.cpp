@@ -95,6 +95,10 @@ void PageObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
                                    const QTextFormat& format) {
   const QTextBlock block = document->findBlock(position);
   const PageStylesheet& sheet = styler_.stylesheet();
+  if (!titlesFor_ || !(*titlesFor_ == sheet.key())) {
+    titles_.clear();
+    titlesFor_ = sheet.key();
+  }
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   if (format.objectType() == NodeFormat::kMentionObject) {
@@ -103,20 +107,18 @@ void PageObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
     QFont font = chipFont(sheet, block);
     font.setStrikeOut(missing);
     font.setUnderline(!missing);
-    painter->setFont(font);
     painter->setPen(missing ? sheet.secondaryTextColor() : sheet.textColor());
     // The layout stands an object on the baseline: the chip's text sits
     // on the line's baseline, its descent below the object's box.
-    const QFontMetricsF metrics(font);
-    painter->drawText(QPointF(rect.left() + kChipPadding, rect.bottom()),
-                      metrics.elidedText(mentionTitle(format), Qt::ElideRight, rect.width() - 2 * kChipPadding));
+    titles_.draw(*painter, QPointF(rect.left() + kChipPadding, rect.bottom()), font, mentionTitle(format),
+                 rect.width() - 2 * kChipPadding);
   } else {
     drawEmbed(*painter, rect.adjusted(0, kEmbedSpace, 0, -kEmbedSpace), block);
   }
   painter->restore();
 }
 
-void PageObjectHandler::drawEmbed(QPainter& painter, const QRectF& rect, const QTextBlock& block) const {
+void PageObjectHandler::drawEmbed(QPainter& painter, const QRectF& rect, const QTextBlock& block) {
   const PageStylesheet& sheet = styler_.stylesheet();
   const QString type = embedTypeOf(block);
   if (type == QLatin1String("divider")) {

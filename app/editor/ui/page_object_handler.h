@@ -13,6 +13,7 @@
 #include <QTextObjectInterface>
 
 #include "editor/ui/page_editor_config.h"
+#include "editor/ui/static_text_cache.h"
 #include "editor/view/page_styler.h"
 
 namespace vellumo {
@@ -51,7 +52,7 @@ class PageObjectHandler final : public QObject, public QTextObjectInterface {
  private:
   QString mentionTitle(const QTextFormat& format) const;
   QSizeF embedSize(const QTextBlock& block, qreal width) const;
-  void drawEmbed(QPainter& painter, const QRectF& rect, const QTextBlock& block) const;
+  void drawEmbed(QPainter& painter, const QRectF& rect, const QTextBlock& block);
 
   const PageStyler& styler_;
   const PageEditorCallbacks& callbacks_;
@@ -61,6 +62,9 @@ class PageObjectHandler final : public QObject, public QTextObjectInterface {
   // layout asks for every chip it lays out, again on every edit and scroll.
   mutable QHash<QString, QSizeF> chipSizes_;
   mutable std::optional<PageStylesheetKey> chipSizesFor_;
+  // The chips' and rows' titles as drawn, in the same stylesheet.
+  StaticTextCache titles_;
+  std::optional<PageStylesheetKey> titlesFor_;
 };
 
 }  // namespace vellumo

@@ -1,11 +1,14 @@
 #include "pages/ui/toc_panel.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEnterEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include <QTimer>
 
 #include "editor/ui/editor_viewport.h"
+#include "editor/ui/layout_pacer.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_text.h"
@@ -67,8 +71,18 @@ void TocPanel::onBatch(const BlockChangeBatch& batch) {
 void TocPanel::updateActive() {
   std::optional<std::string> active;
   if (!entries_.empty()) {
-    const QTextCursor atLine = editor_.cursorForPosition(QPoint(editor_.viewport()->width() / 2, kThreshold));
-    active = TocOutline::headingAtOrAbove(atLine.block());
+    // Found among the laid-out blocks by halving: a hit test would walk
+    // the page's blocks from the top while it is being laid out.
+    const QTextDocument& document = *editor_.document();
+    const qreal line = editor_.verticalScrollBar()->value() + kThreshold;
+    QTextBlock atLine = LayoutPacer::firstBlockReaching(document, line);
+    // A line between two blocks reads the one above.
+    if (atLine.isValid() && document.documentLayout()->blockBoundingRect(atLine).top() > line &&
+        atLine.previous().isValid()) {
+      atLine = atLine.previous();
+    }
+    if (!atLine.isValid()) atLine = document.lastBlock();
+    active = TocOutline::headingAtOrAbove(atLine);
     if (!active) active = entries_.front().blockUid;
   }
   if (active == activeUid_) return;
@@ -119,15 +133,22 @@ QRect TocPanel::rowRect(int index) const {
   return QRect(4, kInset + index * rowHeight(), width() - 8, rowHeight());
 }
 
-void TocPanel::paintEvent(QPaintEvent*) {
+void TocPanel::paintEvent(QPaintEvent* event) {
   const kits::FwTheme theme = kits::FwTheme::of(this);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QColor muted = theme.textSecondary.toQColor();
   if (!expanded_) {
     muted.setAlphaF(0.45f);
-    int y = kInset;
-    for (const TocEntry& entry : entries_) {
+    // Only the bars in the part asked for: the column of a long page reaches
+    // far below the body, and the editor's frames ask for what it covers.
+    constexpr int pitch = kBarHeight + 2 * kBarGap;
+    const QRect exposed = event->rect();
+    const int first = std::clamp((exposed.top() - kInset) / pitch, 0, int(entries_.size()));
+    const int last = std::clamp((exposed.bottom() - kInset) / pitch + 1, first, int(entries_.size()));
+    int y = kInset + first * pitch;
+    for (int i = first; i < last; ++i) {
+      const TocEntry& entry = entries_[i];
       y += kBarGap;
       const int w = barWidth(entry.level);
       QPainterPath bar;
