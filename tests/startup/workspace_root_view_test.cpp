@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QtTest/QTest>
 
 #include "diagnostics/app_folders.h"
@@ -15,6 +16,9 @@
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_tab_strip.h"
 #include "pages/sidebar_tree_controller.h"
+#include "pages/toc_open_pages.h"
+#include "pages/ui/page_pane.h"
+#include "pages/ui/page_screen.h"
 #include "pages/ui/sidebar_view.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
@@ -189,6 +193,48 @@ TEST_F(WorkspaceRootViewTest, TheTreeRowsAddSubpagesAndTheirMenusShowNotices) {
   menu->activate(trashRow);
   waitUntil([&] { return notices->pushed > before; });
   waitUntil([&] { return sidebar.state().trashCount == 1; });
+}
+
+TEST_F(WorkspaceRootViewTest, ThePageHeadersMenuShowsAndHidesTheTableOfContents) {
+  const Page plans = create("Outline");
+  WorkspaceRootView* root = showWorkspace();
+  awaitTask(root->state().navigator().open(plans.uid, true));
+  PagePane* pane = nullptr;
+  waitUntil([&] {
+    pane = root->findChild<PagePane*>();
+    return pane && pane->screen() && pane->findChild<QWidget*>("page-actions");
+  });
+  const bool shownBefore = TocOpenPages::shared().contains(plans.uid);
+  const auto chooseContents = [&] {
+    QTest::mouseClick(pane->findChild<QWidget*>("page-actions"), Qt::LeftButton);
+    // The menu that opened: the visible one holding the item.
+    kits::TyMenuPopup* menu = nullptr;
+    int row = -1;
+    waitUntil([&] {
+      for (QWidget* widget : window->findChildren<QWidget*>()) {
+        auto* popup = dynamic_cast<kits::TyMenuPopup*>(widget);  // the class has no meta-object of its own
+        if (!popup || !popup->isVisible()) continue;
+        for (int i = 0; i < popup->rowCount(); ++i) {
+          if (popup->row(i) && popup->row(i)->label() == "Table of contents") {
+            menu = popup;
+            row = i;
+          }
+        }
+      }
+      return menu != nullptr;
+    });
+    ASSERT_NE(menu, nullptr);
+    const QPointer<kits::TyMenuPopup> closing = menu;
+    menu->activate(row);
+    waitUntil([&] { return !closing || !closing->isVisible(); });
+  };
+  chooseContents();
+  waitUntil([&] { return (pane->screen()->tableOfContents() != nullptr) != shownBefore; });
+  const auto stored = awaitTask(services.get<PreferenceStore>()->read(TocOpenPages::kKey));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->find(plans.uid) != std::string::npos, !shownBefore);
+  chooseContents();
+  waitUntil([&] { return (pane->screen()->tableOfContents() != nullptr) == shownBefore; });
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "pages/page_action_texts.h"
 #include "pages/page_actions.h"
 #include "pages/sidebar_tree_controller.h"
+#include "pages/toc_open_pages.h"
 #include "pages/ui/page_list_panes.h"
 #include "pages/ui/page_pane.h"
 #include "platform/clock.h"
+#include "platform/preference_store.h"
 #include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
@@ -226,7 +228,13 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
       hooks.restoreFromTrash = [weak, actions](const Page& page) {
         if (auto held = weak.lock()) held->scope.start(actions->restoreFromTrash(nullptr, page), "trash");
       };
-      const PageMenuHooks menu = menuHooks(shared);
+      PageMenuHooks menu = menuHooks(shared);
+      // The header's menu also shows and hides the page's table of contents,
+      // for every pane of the run (the set the page panes follow).
+      menu.showsContents = [](const std::string& pageUid) { return TocOpenPages::shared().contains(pageUid); };
+      menu.toggleContents = [weak, prefs = shared->services.get<PreferenceStore>()](const std::string& pageUid) {
+        if (auto held = weak.lock()) held->scope.start(TocOpenPages::shared().toggle(prefs, pageUid), "sidebar");
+      };
       hooks.openPageMenu = [actions, menu](QWidget* anchor, const Page& page) {
         const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(anchor).app);
         kits::TyContextMenu::showBelow(
