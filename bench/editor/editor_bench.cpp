@@ -2,7 +2,9 @@
 // opening a page of 500, 5,000 and 20,000 mixed blocks (engine: blocks to
 // nodes, the document, and the first frame of a shown editor, which lays out
 // the visible part; bare: setPlainText of the same text and the same first
-// frame); a keystroke in the middle of a 50- and a 5,000-block
+// frame), and with the event loop running on, until the whole page is in the
+// document ("complete"; bare: the same as its open, which builds it whole),
+// with the slowest turn of the loop meanwhile; a keystroke in the middle of a 50- and a 5,000-block
 // page, from the document change to the queued batch (bare: the same
 // insertion into a plain document); undo's full comparison at 5,000 blocks;
 // sort-key repair after moving one block and after pasting 2,000.
@@ -59,21 +61,36 @@ void showFirstFrame(QTextEdit& edit) {
 
 // The timed work of the benchmarks below stays out of line, so that a
 // profiler (valgrind --toggle-collect) can count it alone.
+// The slowest turn of the event loop while a long page is built, per size.
+std::map<int, Elapsed> slowestTurn;
+
 [[gnu::noinline]] void openEngine(const std::vector<Block>& blocks, benchmark::State& state, Clocked::time_point start) {
+  const std::string size = std::to_string(state.range(0));
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
   QTextEdit edit;
   edit.setDocument(&controller.document().document());
   showFirstFrame(edit);
-  world->totals.record(state, "open " + std::to_string(state.range(0)), true, Clocked::now() - start);
+  world->totals.record(state, "open " + size, true, Clocked::now() - start);
+  // The rest of the page arrives in parts on the next turns of the loop.
+  Elapsed& slowest = slowestTurn[int(state.range(0))];
+  while (!controller.isComplete()) {
+    const auto turn = Clocked::now();
+    QCoreApplication::processEvents();
+    slowest = std::max(slowest, Elapsed(Clocked::now() - turn));
+  }
+  world->totals.add("complete " + size, true, Clocked::now() - start);
   edit.setDocument(nullptr);
 }
 
 [[gnu::noinline]] void openBare(const QString& plain, benchmark::State& state, Clocked::time_point start) {
+  const std::string size = std::to_string(state.range(0));
   QTextEdit edit;
   edit.setPlainText(plain);
   showFirstFrame(edit);
-  world->totals.record(state, "open " + std::to_string(state.range(0)), false, Clocked::now() - start);
+  const Elapsed open = Clocked::now() - start;
+  world->totals.record(state, "open " + size, false, open);
+  world->totals.add("complete " + size, false, open);
 }
 
 void BM_OpenPage(benchmark::State& state) {
@@ -208,5 +225,10 @@ int main(int argc, char** argv) {
   return vellumo::bench::runWithTotals(argc, argv, "Engine against bare, mean per run:", [] {
     world = std::make_unique<World>();
     return &world->totals;
-  }, [] { world.reset(); });
+  }, [] {
+    for (const auto& [size, slowest] : slowestTurn) {
+      std::printf("  slowest turn while %d blocks are built: %.3f ms\n", size, slowest.count());
+    }
+    world.reset();
+  });
 }

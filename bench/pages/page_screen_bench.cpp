@@ -6,6 +6,9 @@
 // (the event loop's first pass once the screen is shown) and paint (the
 // first frame). Bare: the same rows read on a plain connection, the same
 // text given to a QTextEdit by setPlainText, shown, the same pass and frame.
+// "complete": with the event loop running on after the first frame, until
+// the whole page is in the document (bare: its first screen, which had it
+// whole), with the slowest turn of the loop meanwhile.
 //
 // VELLUMO_BENCH_BLOCKS (default 5000) sets the size of the page.
 #include <benchmark/benchmark.h>
@@ -146,8 +149,10 @@ struct World {
 std::unique_ptr<World> world;
 
 struct Split {
-  Clocked::time_point start, loaded, built, laidOut, painted;
+  Clocked::time_point start, loaded, built, laidOut, painted, complete;
 };
+
+Ms slowestTurn{0};
 
 void record(benchmark::State& state, bool engine, const Split& s) {
   const std::string size = std::to_string(pageBlocks());
@@ -157,6 +162,7 @@ void record(benchmark::State& state, bool engine, const Split& s) {
   totals.add("screen " + size + " layout", engine, s.laidOut - s.built);
   totals.add("screen " + size + " paint", engine, s.painted - s.laidOut);
   totals.add("screen " + size + " first screen", engine, s.painted - s.start);
+  totals.add("screen " + size + " complete", engine, s.complete - s.start);
   state.counters["load_ms"] = Ms(s.loaded - s.start).count();
   state.counters["build_ms"] = Ms(s.built - s.loaded).count();
   state.counters["layout_ms"] = Ms(s.laidOut - s.built).count();
@@ -184,6 +190,15 @@ void record(benchmark::State& state, bool engine, const Split& s) {
 
 [[gnu::noinline]] void paint(QWidget& widget) { widget.repaint(); }
 
+// The event loop runs until the rest of a long page is in its document.
+void buildRest(EditorController& controller) {
+  while (!controller.isComplete()) {
+    const auto turn = Clocked::now();
+    QCoreApplication::processEvents();
+    slowestTurn = std::max(slowestTurn, Ms(Clocked::now() - turn));
+  }
+}
+
 void BM_OpenPageScreen(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
   for (auto _ : state) {
@@ -198,6 +213,8 @@ void BM_OpenPageScreen(benchmark::State& state) {
       s.laidOut = Clocked::now();
       paint(*screen);
       s.painted = Clocked::now();
+      buildRest(*editor->controller);
+      s.complete = Clocked::now();
       record(state, true, s);
       screen.reset();
       finish(world->cache->closeAll());
@@ -211,6 +228,7 @@ void BM_OpenPageScreen(benchmark::State& state) {
       s.laidOut = Clocked::now();
       paint(edit);
       s.painted = Clocked::now();
+      s.complete = s.painted;
       record(state, false, s);
     }
   }
@@ -223,5 +241,8 @@ int main(int argc, char** argv) {
   return vellumo::bench::runWithTotals(argc, argv, "Page screen against bare QTextEdit, mean per run:", [] {
     world = std::make_unique<World>();
     return &world->totals;
-  }, [] { world.reset(); });
+  }, [] {
+    std::printf("  slowest turn while the page is built: %.3f ms\n", slowestTurn.count());
+    world.reset();
+  });
 }

@@ -42,6 +42,12 @@ class EditorDocument {
   // one empty paragraph with a fresh id). Not undoable, no notification. The
   // QTextDocument is a new one afterwards: load before a view shows it.
   void load(const std::vector<EditorNode>& nodes);
+  // Adds `nodes` after the last node as blocks the page always had: not
+  // undoable (the history is cleared when there is one), no notification,
+  // the document's signals quiet. `whileOpen` runs with the index of the
+  // first new block before the layout sees them, to read and style the new
+  // blocks (never to edit them). A selection at the end stays where it was.
+  void append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen);
   // Room above the first block for the page header and below the last
   // one, margins of the root frame. Qt records a frame format change as an
   // undo step, so the margins change only while there is no history yet
@@ -86,6 +92,9 @@ class EditorDocument {
   DocPosition positionOf(int absolutePosition) const;
 
  private:
+  // Inserts `nodes` at the cursor, the first into the cursor's block when
+  // `intoCurrent`, each later one as a new block.
+  static void fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent);
   void apply(QTextCursor& cursor, const EditRequest& request);
   void insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node);
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
