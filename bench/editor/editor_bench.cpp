@@ -3,8 +3,8 @@
 // nodes, the document, and the first frame of a shown editor, which lays out
 // the visible part; bare: setPlainText of the same text and the same first
 // frame), and with the event loop running on, until the whole page is in the
-// document ("complete"; bare: the same as its open, which builds it whole),
-// with the slowest turn of the loop meanwhile; a keystroke in the middle of a 50- and a 5,000-block
+// document and laid out to its end ("complete", for both), with the slowest
+// turn of the loop meanwhile; a keystroke in the middle of a 50- and a 5,000-block
 // page, from the document change to the queued batch (bare: the same
 // insertion into a plain document); undo's full comparison at 5,000 blocks;
 // sort-key repair after moving one block and after pasting 2,000.
@@ -17,9 +17,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -64,6 +66,17 @@ void showFirstFrame(QTextEdit& edit) {
 // The slowest turn of the event loop while a long page is built, per size.
 std::map<int, Elapsed> slowestTurn;
 
+bool laidOutToTheEnd(QTextEdit& edit) { return edit.document()->lastBlock().layout()->lineCount() > 0; }
+
+// Runs the event loop until `done`; the slowest turn goes to `slowest`.
+void runUntil(const std::function<bool()>& done, Elapsed* slowest) {
+  while (!done()) {
+    const auto turn = Clocked::now();
+    QCoreApplication::processEvents();
+    if (slowest != nullptr) *slowest = std::max(*slowest, Elapsed(Clocked::now() - turn));
+  }
+}
+
 [[gnu::noinline]] void openEngine(const std::vector<Block>& blocks, benchmark::State& state, Clocked::time_point start) {
   const std::string size = std::to_string(state.range(0));
   EditorController controller("page", EditorHost{}, world->clock);
@@ -73,12 +86,7 @@ std::map<int, Elapsed> slowestTurn;
   showFirstFrame(edit);
   world->totals.record(state, "open " + size, true, Clocked::now() - start);
   // The rest of the page arrives in parts on the next turns of the loop.
-  Elapsed& slowest = slowestTurn[int(state.range(0))];
-  while (!controller.isComplete()) {
-    const auto turn = Clocked::now();
-    QCoreApplication::processEvents();
-    slowest = std::max(slowest, Elapsed(Clocked::now() - turn));
-  }
+  runUntil([&] { return controller.isComplete() && laidOutToTheEnd(edit); }, &slowestTurn[int(state.range(0))]);
   world->totals.add("complete " + size, true, Clocked::now() - start);
   edit.setDocument(nullptr);
 }
@@ -88,9 +96,9 @@ std::map<int, Elapsed> slowestTurn;
   QTextEdit edit;
   edit.setPlainText(plain);
   showFirstFrame(edit);
-  const Elapsed open = Clocked::now() - start;
-  world->totals.record(state, "open " + size, false, open);
-  world->totals.add("complete " + size, false, open);
+  world->totals.record(state, "open " + size, false, Clocked::now() - start);
+  runUntil([&] { return laidOutToTheEnd(edit); }, nullptr);
+  world->totals.add("complete " + size, false, Clocked::now() - start);
 }
 
 void BM_OpenPage(benchmark::State& state) {

@@ -7,8 +7,8 @@
 // first frame). Bare: the same rows read on a plain connection, the same
 // text given to a QTextEdit by setPlainText, shown, the same pass and frame.
 // "complete": with the event loop running on after the first frame, until
-// the whole page is in the document (bare: its first screen, which had it
-// whole), with the slowest turn of the loop meanwhile.
+// the whole page is in the document and laid out to its end (for both), with
+// the slowest turn of the engine's loop meanwhile.
 //
 // VELLUMO_BENCH_BLOCKS (default 5000) sets the size of the page.
 #include <benchmark/benchmark.h>
@@ -18,9 +18,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "editor/engine/open_editor_cache.h"
@@ -190,12 +192,15 @@ void record(benchmark::State& state, bool engine, const Split& s) {
 
 [[gnu::noinline]] void paint(QWidget& widget) { widget.repaint(); }
 
-// The event loop runs until the rest of a long page is in its document.
-void buildRest(EditorController& controller) {
-  while (!controller.isComplete()) {
+bool laidOutToTheEnd(const QTextDocument& document) { return document.lastBlock().layout()->lineCount() > 0; }
+
+// The event loop runs until `done` (the rest of a long page is in its
+// document and laid out).
+void runUntil(const std::function<bool()>& done, Ms* slowest) {
+  while (!done()) {
     const auto turn = Clocked::now();
     QCoreApplication::processEvents();
-    slowestTurn = std::max(slowestTurn, Ms(Clocked::now() - turn));
+    if (slowest != nullptr) *slowest = std::max(*slowest, Ms(Clocked::now() - turn));
   }
 }
 
@@ -213,7 +218,9 @@ void BM_OpenPageScreen(benchmark::State& state) {
       s.laidOut = Clocked::now();
       paint(*screen);
       s.painted = Clocked::now();
-      buildRest(*editor->controller);
+      EditorController& controller = *editor->controller;
+      runUntil([&] { return controller.isComplete() && laidOutToTheEnd(controller.document().document()); },
+               &slowestTurn);
       s.complete = Clocked::now();
       record(state, true, s);
       screen.reset();
@@ -228,7 +235,8 @@ void BM_OpenPageScreen(benchmark::State& state) {
       s.laidOut = Clocked::now();
       paint(edit);
       s.painted = Clocked::now();
-      s.complete = s.painted;
+      runUntil([&] { return laidOutToTheEnd(*edit.document()); }, nullptr);
+      s.complete = Clocked::now();
       record(state, false, s);
     }
   }

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_geometry.h"
@@ -141,6 +142,13 @@ void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::fun
     kept.setPosition(position, QTextCursor::KeepAnchor);
     composer_.set(kept);
   }
+}
+
+bool EditorDocument::layoutPending() const {
+  if (document_->pageSize().width() <= 0) return false;
+  QTextBlock last = document_->lastBlock();
+  while (last.isValid() && !last.isVisible()) last = last.previous();
+  return last.isValid() && last.layout() != nullptr && last.layout()->lineCount() == 0;
 }
 
 QTextBlock EditorDocument::blockOf(const QString& id) const {

@@ -48,6 +48,10 @@ class EditorDocument {
   // first new block before the layout sees them, to read and style the new
   // blocks (never to edit them). A selection at the end stays where it was.
   void append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen);
+  // Whether a view's layout (the document has a width) has yet to reach
+  // the last shown block: Qt lays what it was given out in the background,
+  // and an append lays out at once what it adds and all that was pending.
+  bool layoutPending() const;
   // Room above the first block for the page header and below the last
   // one, margins of the root frame. Qt records a frame format change as an
   // undo step, so the margins change only while there is no history yet

@@ -62,7 +62,8 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
 void EditorController::scheduleNextPart() {
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
   partTimer_ = timers.start(std::chrono::milliseconds(0), [this] {
-    appendPart(PageParts::kPart, PageParts::kPartMax);
+    // One turn lays out one part, never also what the layout still owes.
+    if (!document_.layoutPending()) appendPart(PageParts::kPart, PageParts::kPartMax);
     if (parts_.done()) {
       partTimer_.reset();
     } else {
@@ -125,6 +126,10 @@ std::vector<QTextBlock> EditorController::selectedNodes() const {
 
 std::optional<QString> EditorController::nodeForBlockId(const std::string& blockUid) {
   ensureComplete();
+  return builtNodeForBlockId(blockUid);
+}
+
+std::optional<QString> EditorController::builtNodeForBlockId(const std::string& blockUid) const {
   for (QTextBlock block = document_.document().begin(); block.isValid(); block = block.next()) {
     const QString id = DocumentNodes::idOf(block);
     if (stripDashes(id) == blockUid) return id;

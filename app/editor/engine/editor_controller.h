@@ -111,6 +111,8 @@ class EditorController {
   QTextBlock selectedNode() const;
   std::vector<QTextBlock> selectedNodes() const;
   std::optional<QString> nodeForBlockId(const std::string& blockUid);
+  // The same among the blocks built so far (for what only shows them).
+  std::optional<QString> builtNodeForBlockId(const std::string& blockUid) const;
   std::optional<BlockDraft> draftForNodeId(const QString& nodeId);
 
   void insertSpecs(const std::vector<BlockSpec>& specs);

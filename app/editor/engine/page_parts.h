@@ -26,8 +26,8 @@ class PageParts {
   // The first part of a longer page holds at least this many blocks.
   static constexpr std::size_t kFirstPart = 150;
   // Each later part: at least, and at most (a subtree longer than that is cut).
-  static constexpr std::size_t kPart = 120;
-  static constexpr std::size_t kPartMax = 400;
+  static constexpr std::size_t kPart = 60;
+  static constexpr std::size_t kPartMax = 200;
   static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
 
   // Called for every block as it becomes a node, with the node's id.
