@@ -66,6 +66,9 @@ void showFirstFrame(QTextEdit& edit) {
 // The slowest turn of the event loop while a long page is built, per size.
 std::map<int, Elapsed> slowestTurn;
 
+// The time to build the rest of a 5,000-block page at once: sum and count.
+std::pair<double, int> buildRest{0, 0};
+
 bool laidOutToTheEnd(QTextEdit& edit) { return edit.document()->lastBlock().layout()->lineCount() > 0; }
 
 // Runs the event loop until `done`; the slowest turn goes to `slowest`.
@@ -116,7 +119,8 @@ void BM_OpenPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPage)->ArgsProduct({{500, 5000, 20000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The document alone, without a view or layout: where an open spends its time.
+// The document alone, without a view or layout: where an open spends its
+// time, and the rest of a long page built at once.
 void BM_BuildDocument(benchmark::State& state) {
   const auto blocks = mixedPage(int(state.range(0)));
   for (auto _ : state) {
@@ -124,6 +128,11 @@ void BM_BuildDocument(benchmark::State& state) {
     EditorController controller("page", EditorHost{}, world->clock);
     controller.load(blocks);
     world->totals.record(state, "build " + std::to_string(state.range(0)), true, Clocked::now() - start);
+    // And the rest of a long page, appended at once (still without a layout).
+    const auto rest = Clocked::now();
+    controller.ensureComplete();
+    buildRest.first += Elapsed(Clocked::now() - rest).count();
+    ++buildRest.second;
   }
 }
 BENCHMARK(BM_BuildDocument)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -234,6 +243,9 @@ int main(int argc, char** argv) {
     world = std::make_unique<World>();
     return &world->totals;
   }, [] {
+    if (buildRest.second > 0) {
+      std::printf("  build rest 5000 (after the first part, at once): %.3f ms\n", buildRest.first / buildRest.second);
+    }
     for (const auto& [size, slowest] : slowestTurn) {
       std::printf("  slowest turn while %d blocks are built: %.3f ms\n", size, slowest.count());
     }

@@ -498,7 +498,8 @@ TEST_F(PageScreenTest, ATitleTypedOnAFreshPageLeavesTheBlocksWhereARestartPutsTh
 TEST_F(PageScreenTest, ACoverAddedFarDownALongPageKeepsTheViewAndIsNoEdit) {
   Page page = makePage("Long");
   open(page, 3000);
-  controller->ensureComplete();  // every block is there to scroll to
+  // Far down: once the rest of the page is in, as when a reader gets there.
+  ASSERT_TRUE(eventually([&] { return controller->isComplete(); }));
   QTextDocument& document = controller->document().document();
   auto* layout = document.documentLayout();
   QScrollBar* bar = screen->editor().verticalScrollBar();

@@ -116,7 +116,8 @@ void EditorDocument::fill(QTextCursor& cursor, const std::vector<EditorNode>& no
   }
 }
 
-void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen) {
+void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen,
+                            bool lazily) {
   if (nodes.empty()) return;
   const int first = nodeCount();
   // Qt moves every cursor at the insertion point along with the new text:
@@ -127,13 +128,20 @@ void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::fun
   const bool signalsWereBlocked = document_->blockSignals(true);
   const bool undoWasOn = document_->isUndoRedoEnabled();
   document_->setUndoRedoEnabled(false);
-  QTextCursor cursor(document_.get());
-  cursor.movePosition(QTextCursor::End);
-  cursor.beginEditBlock();
-  fill(cursor, nodes, false);
-  tracker_->markFrom(blockAt(first));
-  if (whileOpen) whileOpen(first);
-  cursor.endEditBlock();
+  const auto appendAll = [&] {
+    QTextCursor cursor(document_.get());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    fill(cursor, nodes, false);
+    tracker_->markFrom(blockAt(first));
+    if (whileOpen) whileOpen(first);
+    cursor.endEditBlock();
+  };
+  if (lazily) {
+    LazyRelayout::run(*document_, appendAll, shownBottom_ ? shownBottom_() : 0);
+  } else {
+    appendAll();
+  }
   document_->setUndoRedoEnabled(undoWasOn);
   document_->blockSignals(signalsWereBlocked);
   if (selected && (composer_.cursor().anchor() != anchor || composer_.cursor().position() != position)) {

@@ -47,7 +47,13 @@ class EditorDocument {
   // the document's signals quiet. `whileOpen` runs with the index of the
   // first new block before the layout sees them, to read and style the new
   // blocks (never to edit them). A selection at the end stays where it was.
-  void append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen);
+  // The layout takes in the new blocks at once, or with `lazily` down to
+  // what a view shows (see setShownBottom) and the rest in the background.
+  void append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen,
+              bool lazily = false);
+  // How far down a view shows the document (its scroll position plus its
+  // height); none without a view.
+  void setShownBottom(std::function<qreal()> bottom) { shownBottom_ = std::move(bottom); }
   // Whether a view's layout (the document has a width) has yet to reach
   // the last shown block: Qt lays what it was given out in the background,
   // and an append lays out at once what it adds and all that was pending.
@@ -110,6 +116,7 @@ class EditorDocument {
   std::unique_ptr<NodeChangeTracker> tracker_;
   Composer composer_;
   std::function<void(const DocumentChange&)> listener_;
+  std::function<qreal()> shownBottom_;
 };
 
 }  // namespace vellumo

@@ -75,10 +75,12 @@ void EditorController::scheduleNextPart() {
 void EditorController::ensureComplete() {
   if (parts_.done()) return;
   partTimer_.reset();
-  appendPart(PageParts::kAll, PageParts::kAll);
+  // Laid out at once only down to what is shown: the rest of a long page
+  // would hold up the key or the action that asked for it.
+  appendPart(PageParts::kAll, PageParts::kAll, true);
 }
 
-void EditorController::appendPart(std::size_t minimum, std::size_t maximum) {
+void EditorController::appendPart(std::size_t minimum, std::size_t maximum, bool lazily) {
   const auto nodes =
       parts_.take(minimum, maximum, [this](const QString& id, Block block) { sync_.remember(id, std::move(block)); });
   document_.append(nodes, [this](int first) {
@@ -87,7 +89,7 @@ void EditorController::appendPart(std::size_t minimum, std::size_t maximum) {
     while (from.previous().isValid() && DocumentNodes::depthOf(from) > 0) from = from.previous();
     recomputeHidden(from, QTextBlock());
     appended_.publish(first);
-  });
+  }, lazily);
 }
 
 ChangeStream<EditorFormatState>::Subscription EditorController::watchFormatState(

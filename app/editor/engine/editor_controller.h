@@ -166,7 +166,7 @@ class EditorController {
   void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
   void handleIntentBody(const EditorIntent& intent);
   // Appends the next part of the page (see PageParts::take).
-  void appendPart(std::size_t minimum, std::size_t maximum);
+  void appendPart(std::size_t minimum, std::size_t maximum, bool lazily = false);
   void scheduleNextPart();
   // The caret at a BlockText offset of a node (converted to document units).
   void placeCaretAtTextOffset(const QString& nodeId, int blockTextOffset);

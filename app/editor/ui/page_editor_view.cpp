@@ -57,6 +57,8 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   // margins lay nothing out at a width it never has.
   if (!isVisible()) document.setPageSize(QSizeF(0, 0));
   styler_->styleAll();
+  controller_.document().setShownBottom(
+      [this] { return qreal(verticalScrollBar()->value() + viewport()->height()); });
   appendedSubscription_ =
       controller_.watchAppended([this](int first) { styler_->styleFrom(controller_.document().blockAt(first)); });
   flashFade_.setDuration(kFlashFadeMs);
@@ -96,6 +98,7 @@ PageEditorView::~PageEditorView() {
   inputFilter_.reset();
   flashSubscription_ = {};
   appendedSubscription_ = {};
+  controller_.document().setShownBottom({});
   objects_->setSlotHeights({});
   delete attachments_;
   // The document outlives the view: its own handlers take the objects back.
