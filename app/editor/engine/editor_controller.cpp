@@ -62,8 +62,12 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
 void EditorController::scheduleNextPart() {
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
   partTimer_ = timers.start(std::chrono::milliseconds(0), [this] {
-    // One turn lays out one part, never also what the layout still owes.
-    if (!document_.layoutPending()) appendPart(PageParts::kPart, PageParts::kPartMax);
+    // One turn lays out one part, never also what the layout still owes
+    // (a layout that does not get there in a few dozen turns is not waited for).
+    if (!document_.layoutPending() || ++partWaits_ > kMaxPartWaits) {
+      partWaits_ = 0;
+      appendPart(PageParts::kPart, PageParts::kPartMax);
+    }
     if (parts_.done()) {
       partTimer_.reset();
     } else {

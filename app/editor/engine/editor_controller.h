@@ -209,6 +209,8 @@ class EditorController {
   std::unique_ptr<PendingTimer> flashTimer_;
   PageParts parts_;
   std::unique_ptr<PendingTimer> partTimer_;
+  static constexpr int kMaxPartWaits = 40;
+  int partWaits_ = 0;  // turns the next part waited for the layout
   ChangeStream<int> appended_;
   TaskScope scope_;  // last: ends before the members above go
 };
