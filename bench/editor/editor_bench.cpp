@@ -2,7 +2,9 @@
 // opening a page of 500, 5,000 and 20,000 mixed blocks (engine: blocks to
 // nodes, the document, and the first frame of a shown editor, which lays out
 // the visible part; bare: setPlainText of the same text and the same first
-// frame); a keystroke in the middle of a 50- and a 5,000-block
+// frame), and with the event loop running on, until the whole page is in the
+// document and laid out to its end ("complete", for both), with the slowest
+// turn of the loop meanwhile; a keystroke in the middle of a 50- and a 5,000-block
 // page, from the document change to the queued batch (bare: the same
 // insertion into a plain document); undo's full comparison at 5,000 blocks;
 // sort-key repair after moving one block and after pasting 2,000.
@@ -15,9 +17,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -59,21 +63,45 @@ void showFirstFrame(QTextEdit& edit) {
 
 // The timed work of the benchmarks below stays out of line, so that a
 // profiler (valgrind --toggle-collect) can count it alone.
+// The slowest turn of the event loop while a long page is built, per size.
+std::map<int, Elapsed> slowestTurn;
+
+// The time to build the rest of a 5,000-block page at once: sum and count.
+std::pair<double, int> buildRest{0, 0};
+
+bool laidOutToTheEnd(QTextEdit& edit) { return edit.document()->lastBlock().layout()->lineCount() > 0; }
+
+// Runs the event loop until `done`; the slowest turn goes to `slowest`.
+void runUntil(const std::function<bool()>& done, Elapsed* slowest) {
+  while (!done()) {
+    const auto turn = Clocked::now();
+    QCoreApplication::processEvents();
+    if (slowest != nullptr) *slowest = std::max(*slowest, Elapsed(Clocked::now() - turn));
+  }
+}
+
 [[gnu::noinline]] void openEngine(const std::vector<Block>& blocks, benchmark::State& state, Clocked::time_point start) {
+  const std::string size = std::to_string(state.range(0));
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
   QTextEdit edit;
   edit.setDocument(&controller.document().document());
   showFirstFrame(edit);
-  world->totals.record(state, "open " + std::to_string(state.range(0)), true, Clocked::now() - start);
+  world->totals.record(state, "open " + size, true, Clocked::now() - start);
+  // The rest of the page arrives in parts on the next turns of the loop.
+  runUntil([&] { return controller.isComplete() && laidOutToTheEnd(edit); }, &slowestTurn[int(state.range(0))]);
+  world->totals.add("complete " + size, true, Clocked::now() - start);
   edit.setDocument(nullptr);
 }
 
 [[gnu::noinline]] void openBare(const QString& plain, benchmark::State& state, Clocked::time_point start) {
+  const std::string size = std::to_string(state.range(0));
   QTextEdit edit;
   edit.setPlainText(plain);
   showFirstFrame(edit);
-  world->totals.record(state, "open " + std::to_string(state.range(0)), false, Clocked::now() - start);
+  world->totals.record(state, "open " + size, false, Clocked::now() - start);
+  runUntil([&] { return laidOutToTheEnd(edit); }, nullptr);
+  world->totals.add("complete " + size, false, Clocked::now() - start);
 }
 
 void BM_OpenPage(benchmark::State& state) {
@@ -91,7 +119,8 @@ void BM_OpenPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPage)->ArgsProduct({{500, 5000, 20000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The document alone, without a view or layout: where an open spends its time.
+// The document alone, without a view or layout: where an open spends its
+// time, and the rest of a long page built at once.
 void BM_BuildDocument(benchmark::State& state) {
   const auto blocks = mixedPage(int(state.range(0)));
   for (auto _ : state) {
@@ -99,6 +128,11 @@ void BM_BuildDocument(benchmark::State& state) {
     EditorController controller("page", EditorHost{}, world->clock);
     controller.load(blocks);
     world->totals.record(state, "build " + std::to_string(state.range(0)), true, Clocked::now() - start);
+    // And the rest of a long page, appended at once (still without a layout).
+    const auto rest = Clocked::now();
+    controller.ensureComplete();
+    buildRest.first += Elapsed(Clocked::now() - rest).count();
+    ++buildRest.second;
   }
 }
 BENCHMARK(BM_BuildDocument)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -208,5 +242,13 @@ int main(int argc, char** argv) {
   return vellumo::bench::runWithTotals(argc, argv, "Engine against bare, mean per run:", [] {
     world = std::make_unique<World>();
     return &world->totals;
-  }, [] { world.reset(); });
+  }, [] {
+    if (buildRest.second > 0) {
+      std::printf("  build rest 5000 (after the first part, at once): %.3f ms\n", buildRest.first / buildRest.second);
+    }
+    for (const auto& [size, slowest] : slowestTurn) {
+      std::printf("  slowest turn while %d blocks are built: %.3f ms\n", size, slowest.count());
+    }
+    world.reset();
+  });
 }

@@ -7,6 +7,8 @@
 // - one keystroke typed into the middle of a 50- and a 5,000-block page, from
 //   the key event to the repainted frame, with and without the table of
 //   contents following the page (its cost must not grow with the page);
+// - the first keystroke right after a 5,000-block page's first frame, while
+//   the rest of the page is still to come (the key completes it first);
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
 //   frame painted after what the event loop has to run first (the layout's
 //   background steps and size reports, which delay the frame as much); the
@@ -58,8 +60,10 @@ void firstFrame(QTextEdit& edit, Clocked::time_point& laidOut) {
 }
 
 // The page view over `controller`, or a bare QTextEdit of the same text,
-// shown with its first frame painted.
-std::unique_ptr<QTextEdit> shownEdit(bool engine, EditorController& controller, const std::vector<Block>& blocks) {
+// shown with its first frame painted and, unless `justOpened`, with the
+// event loop run until the whole page is in (as a moment after the open).
+std::unique_ptr<QTextEdit> shownEdit(bool engine, EditorController& controller, const std::vector<Block>& blocks,
+                                     bool justOpened = false) {
   std::unique_ptr<QTextEdit> edit;
   if (engine) {
     edit = std::make_unique<PageEditorView>(controller, PageEditorConfig{}, titledCallbacks());
@@ -69,6 +73,7 @@ std::unique_ptr<QTextEdit> shownEdit(bool engine, EditorController& controller, 
   }
   Clocked::time_point laidOut;
   firstFrame(*edit, laidOut);
+  while (engine && !justOpened && !controller.isComplete()) QCoreApplication::processEvents();
   return edit;
 }
 
@@ -164,6 +169,25 @@ void BM_ViewKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000}, {2, 1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+void BM_FirstKeystroke(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  const auto blocks = bench::mixedPage(5000);
+  for (auto _ : state) {
+    EditorController controller("page", EditorHost{}, world->clock);
+    controller.load(blocks);
+    const auto edit = shownEdit(engine, controller, blocks, true);
+    QTextCursor cursor(edit->document()->findBlockByNumber(20));
+    cursor.setPosition(cursor.block().position() + 3);
+    edit->setTextCursor(cursor);
+    const auto start = Clocked::now();
+    typeAndPaint(*edit);
+    const auto end = Clocked::now();
+    world->totals.add("first keystroke 5000", engine, end - start);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_FirstKeystroke)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The view in a page body with the table of contents over its top right
 // corner, as the page screen places them, shown with its first frame.
 struct PageWithToc {
@@ -183,6 +207,7 @@ struct PageWithToc {
     body.show();
     QCoreApplication::processEvents();
     view->viewport()->repaint();
+    while (!controller.isComplete()) QCoreApplication::processEvents();
   }
 };
 

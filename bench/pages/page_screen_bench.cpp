@@ -6,6 +6,9 @@
 // (the event loop's first pass once the screen is shown) and paint (the
 // first frame). Bare: the same rows read on a plain connection, the same
 // text given to a QTextEdit by setPlainText, shown, the same pass and frame.
+// "complete": with the event loop running on after the first frame, until
+// the whole page is in the document and laid out to its end (for both), with
+// the slowest turn of the engine's loop meanwhile.
 //
 // VELLUMO_BENCH_BLOCKS (default 5000) sets the size of the page.
 #include <benchmark/benchmark.h>
@@ -15,8 +18,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "editor/engine/open_editor_cache.h"
@@ -89,8 +94,10 @@ struct World {
 std::unique_ptr<World> world;
 
 struct Split {
-  Clocked::time_point start, loaded, built, laidOut, painted;
+  Clocked::time_point start, loaded, built, laidOut, painted, complete;
 };
+
+Ms slowestTurn{0};
 
 void record(benchmark::State& state, bool engine, const Split& s) {
   const std::string size = std::to_string(pageBlocks());
@@ -100,6 +107,7 @@ void record(benchmark::State& state, bool engine, const Split& s) {
   totals.add("screen " + size + " layout", engine, s.laidOut - s.built);
   totals.add("screen " + size + " paint", engine, s.painted - s.laidOut);
   totals.add("screen " + size + " first screen", engine, s.painted - s.start);
+  totals.add("screen " + size + " complete", engine, s.complete - s.start);
   state.counters["load_ms"] = Ms(s.loaded - s.start).count();
   state.counters["build_ms"] = Ms(s.built - s.loaded).count();
   state.counters["layout_ms"] = Ms(s.laidOut - s.built).count();
@@ -127,6 +135,18 @@ void record(benchmark::State& state, bool engine, const Split& s) {
 
 [[gnu::noinline]] void paint(QWidget& widget) { widget.repaint(); }
 
+bool laidOutToTheEnd(const QTextDocument& document) { return document.lastBlock().layout()->lineCount() > 0; }
+
+// The event loop runs until `done` (the rest of a long page is in its
+// document and laid out).
+void runUntil(const std::function<bool()>& done, Ms* slowest) {
+  while (!done()) {
+    const auto turn = Clocked::now();
+    QCoreApplication::processEvents();
+    if (slowest != nullptr) *slowest = std::max(*slowest, Ms(Clocked::now() - turn));
+  }
+}
+
 void BM_OpenPageScreen(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
   for (auto _ : state) {
@@ -141,6 +161,10 @@ void BM_OpenPageScreen(benchmark::State& state) {
       s.laidOut = Clocked::now();
       paint(*screen);
       s.painted = Clocked::now();
+      EditorController& controller = *editor->controller;
+      runUntil([&] { return controller.isComplete() && laidOutToTheEnd(controller.document().document()); },
+               &slowestTurn);
+      s.complete = Clocked::now();
       record(state, true, s);
       screen.reset();
       finish(world->cache->closeAll());
@@ -154,6 +178,8 @@ void BM_OpenPageScreen(benchmark::State& state) {
       s.laidOut = Clocked::now();
       paint(edit);
       s.painted = Clocked::now();
+      runUntil([&] { return laidOutToTheEnd(*edit.document()); }, nullptr);
+      s.complete = Clocked::now();
       record(state, false, s);
     }
   }
@@ -166,5 +192,8 @@ int main(int argc, char** argv) {
   return vellumo::bench::runWithTotals(argc, argv, "Page screen against bare QTextEdit, mean per run:", [] {
     world = std::make_unique<World>();
     return &world->totals;
-  }, [] { world.reset(); });
+  }, [] {
+    std::printf("  slowest turn while the page is built: %.3f ms\n", slowestTurn.count());
+    world.reset();
+  });
 }

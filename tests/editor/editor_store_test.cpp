@@ -12,11 +12,13 @@
 #include "editor/document/document_nodes.h"
 #include "editor/engine/block_save_queue.h"
 #include "editor/engine/editor_controller.h"
+#include "editor/engine/page_parts.h"
 #include "editor/engine/reading_positions.h"
 #include "editor/inline_content.h"
 #include "editor/stable_json.h"
 #include "search/search_refs.h"
 #include "store/engine/meta_store.h"
+#include "store/sort_key/sort_key.h"
 #include "store/write/block_store.h"
 #include "store/write/link_index.h"
 #include "store/write/save_blocks.h"
@@ -58,9 +60,38 @@ std::string described(const Block& b) {
   return b.uid + "|" + b.type + "|" + std::to_string(b.depth) + "|" + b.text.toJsonText() + "|" + stableJsonOfMap(b.props);
 }
 
-TEST_F(EditorStoreTest, AThousandRandomEditsReachTheDatabaseExactly) {
-  EditorController controller("page1", EditorHost{}, clock);
+// Run over an empty page and over one long enough to open in parts, whose
+// later parts are appended as the timers run between the edits.
+class EditorStoreEditsTest : public EditorStoreTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void storeLongPage(int n) {
+    if (n == 0) return;
+    const auto keys = SortKey::spread(n);
+    std::vector<Block> blocks;
+    for (int i = 0; i < n; ++i) {
+      Block block;
+      const std::string number = std::to_string(i);
+      block.uid = "s" + std::string(31 - number.size(), '0') + number;
+      block.pageUid = "page1";
+      block.sortKey = keys[std::size_t(i)];
+      block.type = i % 25 == 0 ? "heading2" : i % 9 == 4 ? "bulleted" : "paragraph";
+      block.depth = block.type == "bulleted" ? 1 : 0;
+      block.text = BlockText::fromJson(nlohmann::ordered_json::array({{{"t", "Stored " + number}}}));
+      blocks.push_back(std::move(block));
+    }
+    awaitTask(saver->call(BlockChanges{.pageUid = "page1", .upserted = std::move(blocks), .removed = {}}));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, EditorStoreEditsTest, ::testing::Values(0, 640));
+
+TEST_P(EditorStoreEditsTest, AThousandRandomEditsReachTheDatabaseExactly) {
+  storeLongPage(GetParam());
+  EditorHost host;
+  host.timers = &timers;
+  EditorController controller("page1", host, clock);
   controller.load(storedBlocks());
+  EXPECT_EQ(controller.isComplete(), GetParam() <= int(PageParts::kWholeUpTo));
   BlockSaveQueue queue("page1", [this](BlockChanges changes) -> QCoro::Task<void> {
     co_await saver->call(std::move(changes));
   }, timers);

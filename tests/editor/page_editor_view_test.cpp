@@ -18,6 +18,7 @@
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/page_editor_view.h"
+#include "store/sort_key/sort_key.h"
 #include "editor_fixture.h"
 #include "view_fixture.h"
 
@@ -40,7 +41,7 @@ class PageEditorViewTest : public ::testing::Test {
  protected:
   void open(std::vector<Block> blocks, PageEditorConfig config = {}) {
     view.reset();
-    controller = std::make_unique<EditorController>("page", EditorHost{}, clock);
+    controller = std::make_unique<EditorController>("page", host, clock);
     controller->load(std::move(blocks));
     subscription = controller->changes().subscribe([this](const BlockChangeBatch& batch) { batches.push_back(batch); });
     PageEditorCallbacks callbacks;
@@ -77,6 +78,8 @@ class PageEditorViewTest : public ::testing::Test {
   }
 
   ManualClock clock;
+  testing::ManualTimerSource timers{clock};
+  EditorHost host;  // what open gives the controller
   std::unique_ptr<EditorController> controller;
   std::unique_ptr<PageEditorView> view;
   ChangeStream<BlockChangeBatch>::Subscription subscription;
@@ -116,6 +119,50 @@ TEST_F(PageEditorViewTest, TypingAndTheKeyTableGoThroughTheController) {
   view->setTextCursor(word);
   QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(controller->formatState().marks.contains(TextMark::bold));
+}
+
+TEST_F(PageEditorViewTest, KeysAndInputMethodsCompleteAHalfBuiltPageFirstAndKeepTheirUndoStep) {
+  constexpr int kBlocks = 700;
+  const auto keys = SortKey::spread(kBlocks);
+  std::vector<Block> page;
+  for (int i = 0; i < kBlocks; ++i) {
+    page.push_back(storedBlock("b" + std::to_string(100000 + i), keys[std::size_t(i)], "paragraph",
+                               "Line " + std::to_string(i)));
+  }
+  struct Case {
+    const char* name;
+    std::function<void(QWidget&)> input;
+    bool edits;
+  };
+  const Case cases[] = {
+      {"a typed letter", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_X); }, true},
+      {"an input method's text", [](QWidget& w) {
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("é"));
+         QCoreApplication::sendEvent(&w, &commit);
+       }, true},
+      {"Ctrl+End", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_End, Qt::ControlModifier); }, false},
+  };
+  host.timers = &timers;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open(page);
+    ASSERT_FALSE(controller->isComplete());
+    placeCaret(2, 6);
+    row.input(*view);
+    EXPECT_TRUE(controller->isComplete());
+    EXPECT_EQ(controller->document().nodeCount(), kBlocks);
+    EXPECT_EQ(timers.pendingCount(), 0u);
+    // The parts appended are no step of their own: undo takes back the input.
+    if (row.edits) {
+      EXPECT_NE(blockAt(2).text(), "Line 2");
+      QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(blockAt(2).text(), "Line 2");
+      EXPECT_FALSE(controller->document().canUndo());
+    } else {
+      EXPECT_EQ(view->textCursor().blockNumber(), kBlocks - 1);
+    }
+  }
 }
 
 TEST_F(PageEditorViewTest, ReadModeEditsNothingAndSwitchesBack) {

@@ -221,6 +221,7 @@ TEST_F(PageScreenTest, TheLongPageBannerShowsAboveAThousandBlocks) {
   const Page page = makePage("Long");
   open(page, 1001);
   EXPECT_NE(find("page-too-long-banner"), nullptr);
+  controller->ensureComplete();  // the last block is there to reach
   // Deleting one block crosses back.
   QTextCursor cursor(controller->document().blockAt(1000));
   screen->editor().setTextCursor(cursor);
@@ -497,6 +498,8 @@ TEST_F(PageScreenTest, ATitleTypedOnAFreshPageLeavesTheBlocksWhereARestartPutsTh
 TEST_F(PageScreenTest, ACoverAddedFarDownALongPageKeepsTheViewAndIsNoEdit) {
   Page page = makePage("Long");
   open(page, 3000);
+  // Far down: once the rest of the page is in, as when a reader gets there.
+  ASSERT_TRUE(eventually([&] { return controller->isComplete(); }));
   QTextDocument& document = controller->document().document();
   auto* layout = document.documentLayout();
   QScrollBar* bar = screen->editor().verticalScrollBar();
@@ -589,6 +592,30 @@ TEST_F(PageScreenTest, TheTableOfContentsFollowsEditsAndTheScrollAndRevealsOnCli
   screen->editor().setTextCursor(cursor);
   QTest::keyClick(&screen->editor(), Qt::Key_Backspace);
   EXPECT_EQ(toc->entries().size(), 11u);
+}
+
+TEST_F(PageScreenTest, ALongPageShowsItsFirstPartAtOnceAndTheRestJoinsTheOutlineTheLookAndTheHiding) {
+  const Page page = makePage("Long");
+  open(page, 1100, 10);
+  screen->setTableOfContentsShown(true);
+  TocPanel* toc = screen->tableOfContents();
+  ASSERT_NE(toc, nullptr);
+  // The banner counts the page's blocks, not those built so far.
+  EXPECT_NE(find("page-too-long-banner"), nullptr);
+  ASSERT_FALSE(controller->isComplete());
+  EXPECT_LT(toc->entries().size(), 110u);
+
+  ASSERT_TRUE(eventually([&] { return controller->isComplete(); }));
+  ASSERT_EQ(toc->entries().size(), 110u);
+  EXPECT_EQ(toc->entries().back().text, "Heading 1090");
+  EXPECT_NE(find("page-too-long-banner"), nullptr);
+  // The last block has the page's look, as the first one has.
+  const QTextDocument& document = controller->document().document();
+  EXPECT_FALSE(document.lastBlock().layout()->formats().isEmpty());
+  EXPECT_EQ(document.lastBlock().layout()->formats().front().format.font(),
+            document.findBlockByNumber(1).layout()->formats().front().format.font());
+  // Appending is no change to save.
+  EXPECT_TRUE(queue->pendingUids().empty());
 }
 
 TEST_F(PageScreenTest, TheTableOfContentsUnfoldsFromItsCornerAndEasesToAHeadingUnlessMotionIsReduced) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_geometry.h"
@@ -88,18 +89,7 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   // insertion, which creates the layout and lays out each block as it is
   // filled.
   cursor.beginEditBlock();
-  bool first = true;
-  RunFormats formats;
-  const QTextCharFormat noFormat;
-  for (const auto& node : all) {
-    if (first) {
-      cursor.setBlockFormat(DocumentNodes::formatOf(node));
-      first = false;
-    } else {
-      cursor.insertBlock(DocumentNodes::formatOf(node), noFormat);
-    }
-    DocumentNodes::insertContent(cursor, node, &formats);
-  }
+  fill(cursor, all, true);
   cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);
   // No layout work until a view gives the document its width: the layout
@@ -109,6 +99,64 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   document_ = std::move(fresh);
   objects_->registerWith(*document_);
   tracker_ = std::make_unique<NodeChangeTracker>(*document_, [this](const DocumentChange& change) { notify(change); });
+}
+
+void EditorDocument::fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent) {
+  RunFormats formats;
+  const QTextCharFormat noFormat;
+  bool first = intoCurrent;
+  for (const auto& node : nodes) {
+    if (first) {
+      cursor.setBlockFormat(DocumentNodes::formatOf(node));
+      first = false;
+    } else {
+      cursor.insertBlock(DocumentNodes::formatOf(node), noFormat);
+    }
+    DocumentNodes::insertContent(cursor, node, &formats);
+  }
+}
+
+void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen,
+                            bool lazily) {
+  if (nodes.empty()) return;
+  const int first = nodeCount();
+  // Qt moves every cursor at the insertion point along with the new text:
+  // a caret at the end of the last block is put back.
+  const bool selected = composer_.hasSelection();
+  const int anchor = selected ? composer_.cursor().anchor() : 0;
+  const int position = selected ? composer_.cursor().position() : 0;
+  const bool signalsWereBlocked = document_->blockSignals(true);
+  const bool undoWasOn = document_->isUndoRedoEnabled();
+  document_->setUndoRedoEnabled(false);
+  const auto appendAll = [&] {
+    QTextCursor cursor(document_.get());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    fill(cursor, nodes, false);
+    tracker_->markFrom(blockAt(first));
+    if (whileOpen) whileOpen(first);
+    cursor.endEditBlock();
+  };
+  if (lazily) {
+    LazyRelayout::run(*document_, appendAll, shownBottom_ ? shownBottom_() : 0);
+  } else {
+    appendAll();
+  }
+  document_->setUndoRedoEnabled(undoWasOn);
+  document_->blockSignals(signalsWereBlocked);
+  if (selected && (composer_.cursor().anchor() != anchor || composer_.cursor().position() != position)) {
+    QTextCursor kept(document_.get());
+    kept.setPosition(anchor);
+    kept.setPosition(position, QTextCursor::KeepAnchor);
+    composer_.set(kept);
+  }
+}
+
+bool EditorDocument::layoutPending() const {
+  if (document_->pageSize().width() <= 0) return false;
+  QTextBlock last = document_->lastBlock();
+  while (last.isValid() && !last.isVisible()) last = last.previous();
+  return last.isValid() && last.layout() != nullptr && last.layout()->lineCount() == 0;
 }
 
 QTextBlock EditorDocument::blockOf(const QString& id) const {

@@ -42,6 +42,22 @@ class EditorDocument {
   // one empty paragraph with a fresh id). Not undoable, no notification. The
   // QTextDocument is a new one afterwards: load before a view shows it.
   void load(const std::vector<EditorNode>& nodes);
+  // Adds `nodes` after the last node as blocks the page always had: not
+  // undoable (the history is cleared when there is one), no notification,
+  // the document's signals quiet. `whileOpen` runs with the index of the
+  // first new block before the layout sees them, to read and style the new
+  // blocks (never to edit them). A selection at the end stays where it was.
+  // The layout takes in the new blocks at once, or with `lazily` down to
+  // what a view shows (see setShownBottom) and the rest in the background.
+  void append(const std::vector<EditorNode>& nodes, const std::function<void(int firstBlock)>& whileOpen,
+              bool lazily = false);
+  // How far down a view shows the document (its scroll position plus its
+  // height); none without a view.
+  void setShownBottom(std::function<qreal()> bottom) { shownBottom_ = std::move(bottom); }
+  // Whether a view's layout (the document has a width) has yet to reach
+  // the last shown block: Qt lays what it was given out in the background,
+  // and an append lays out at once what it adds and all that was pending.
+  bool layoutPending() const;
   // Room above the first block for the page header and below the last
   // one, margins of the root frame. Qt records a frame format change as an
   // undo step, so the margins change only while there is no history yet
@@ -86,6 +102,9 @@ class EditorDocument {
   DocPosition positionOf(int absolutePosition) const;
 
  private:
+  // Inserts `nodes` at the cursor, the first into the cursor's block when
+  // `intoCurrent`, each later one as a new block.
+  static void fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent);
   void apply(QTextCursor& cursor, const EditRequest& request);
   void insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node);
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
@@ -97,6 +116,7 @@ class EditorDocument {
   std::unique_ptr<NodeChangeTracker> tracker_;
   Composer composer_;
   std::function<void(const DocumentChange&)> listener_;
+  std::function<qreal()> shownBottom_;
 };
 
 }  // namespace vellumo

@@ -65,14 +65,18 @@ void NodeChangeTracker::mark(QTextBlock block, const QString& id) {
 }
 
 void NodeChangeTracker::markAll() {
-  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+  markFrom(document_.begin());
+  shared_->removed.clear();
+  shared_->removedOrder.clear();
+}
+
+void NodeChangeTracker::markFrom(QTextBlock from) {
+  for (QTextBlock block = from; block.isValid(); block = block.next()) {
     if (auto* marker = static_cast<Marker*>(block.userData()); marker && marker->id() == DocumentNodes::idOf(block)) {
       continue;
     }
     mark(block, DocumentNodes::idOf(block));
   }
-  shared_->removed.clear();
-  shared_->removedOrder.clear();
 }
 
 void NodeChangeTracker::onContentsChange(int position, int /*removed*/, int added) {

@@ -46,6 +46,9 @@ class NodeChangeTracker {
   bool takeFullChange() { return std::exchange(fullChange_, false); }
   // Marks every block again (after a load). No notification.
   void markAll();
+  // Marks `from` and every block after it as known nodes (blocks the owner
+  // appended with the document's signals off). No notification.
+  void markFrom(QTextBlock from);
   // Gathers the changes reported until the matching release; they are
   // sent with the next change reported after it, which the holder must
   // make (inside an outer edit block Qt reports nothing meanwhile, and

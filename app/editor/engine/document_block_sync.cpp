@@ -80,9 +80,14 @@ BlockDraft DocumentBlockSync::draftFor(const QTextBlock& block) {
 }
 
 std::vector<BlockDraft> DocumentBlockSync::draftsFor() {
+  if (beforeWholePage_) beforeWholePage_();
+  return draftsFrom(0);
+}
+
+std::vector<BlockDraft> DocumentBlockSync::draftsFrom(int first) {
   std::vector<BlockDraft> drafts;
-  drafts.reserve(document_.nodeCount());
-  for (QTextBlock block = document_.document().begin(); block.isValid(); block = block.next()) {
+  drafts.reserve(std::max(0, document_.nodeCount() - first));
+  for (QTextBlock block = document_.blockAt(first); block.isValid(); block = block.next()) {
     drafts.push_back(draftFor(block));
   }
   return drafts;
@@ -183,6 +188,7 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
     }
     flushNow = structural || out.size() >= 2;
   } else {
+    if (beforeWholePage_) beforeWholePage_();
     std::set<QString> repaired;
     for (const auto& entry : repairSortKeys()) repaired.insert(entry.first);
     QSet<QString> present;

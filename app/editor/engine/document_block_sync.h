@@ -53,7 +53,13 @@ class DocumentBlockSync {
   void onDocumentChanged(const DocumentChange& change);
 
   BlockDraft draftFor(const QTextBlock& block);
+  // The drafts of the whole page (built whole first).
   std::vector<BlockDraft> draftsFor();
+  // The drafts of the blocks built so far, from block `first` on.
+  std::vector<BlockDraft> draftsFrom(int first);
+  // Runs before anything that reads the page as a whole (the drafts of
+  // every block, a full comparison): the owner completes the document.
+  void beforeWholePage(std::function<void()> complete) { beforeWholePage_ = std::move(complete); }
   // Records the draft of `block` and appends an upsert when it changed
   // (always when forced).
   void recordNodeChange(const QTextBlock& block, std::vector<BlockChange>& out, bool force = false);
@@ -87,6 +93,7 @@ class DocumentBlockSync {
   QHash<QString, Block::Time> firstSeen_;
   ChangeStream<BlockChangeBatch> changes_;
   std::function<void(const DocumentChange&)> afterChange_;
+  std::function<void()> beforeWholePage_;
 };
 
 }  // namespace vellumo

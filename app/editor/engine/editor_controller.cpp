@@ -17,6 +17,8 @@ EditorController::EditorController(std::string pageUid, EditorHost host, const C
 EditorController::~EditorController() { dispose(); }
 
 void EditorController::dispose() {
+  partTimer_.reset();
+  appended_.close();
   flashTimer_.reset();
   flash_.reset();
   document_.onChange(nullptr);
@@ -33,15 +35,17 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
   const auto bySortKey = [](const Block& a, const Block& b) { return a.sortKey < b.sortKey; };
   // The store reads a page's blocks in order already.
   if (!std::is_sorted(blocks.begin(), blocks.end(), bySortKey)) std::stable_sort(blocks.begin(), blocks.end(), bySortKey);
-  std::vector<EditorNode> nodes;
-  nodes.reserve(blocks.size());
-  for (auto& block : blocks) {
-    const QString id = QString::fromStdString(block.uid);
-    nodes.push_back(BlockNodeFactory::nodeFor(id, BlockContent::fromDraft(block)));
-    sync_.remember(id, std::move(block));
-  }
-  document_.load(nodes);
+  // A block to reveal may lie anywhere: that page is built whole.
+  const bool inParts = !revealBlockUid && blocks.size() > PageParts::kWholeUpTo;
+  parts_.reset(std::move(blocks));
+  document_.load(parts_.take(inParts ? PageParts::kFirstPart : PageParts::kAll, PageParts::kAll,
+                             [this](const QString& id, Block block) { sync_.remember(id, std::move(block)); }));
+  sync_.beforeWholePage([this] { ensureComplete(); });
   document_.onChange([this](const DocumentChange& change) {
+    // An edit that reached the document some other way than through the
+    // view or an intent: the rest goes after the end, where it leaves the
+    // edit's positions as they are, before the edit is compared.
+    ensureComplete();
     noteRemovals(change);
     sync_.onDocumentChanged(change);
   });
@@ -52,6 +56,44 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
   document_.composer().onChange([this] { refreshFormatState(); });
   updateHiddenBlocks({});
   if (revealBlockUid) pendingReveal_ = PendingReveal{*revealBlockUid, false};
+  if (!parts_.done()) scheduleNextPart();
+}
+
+void EditorController::scheduleNextPart() {
+  TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
+  partTimer_ = timers.start(std::chrono::milliseconds(0), [this] {
+    // One turn lays out one part, never also what the layout still owes
+    // (a layout that does not get there in a few dozen turns is not waited for).
+    if (!document_.layoutPending() || ++partWaits_ > kMaxPartWaits) {
+      partWaits_ = 0;
+      appendPart(PageParts::kPart, PageParts::kPartMax);
+    }
+    if (parts_.done()) {
+      partTimer_.reset();
+    } else {
+      scheduleNextPart();
+    }
+  });
+}
+
+void EditorController::ensureComplete() {
+  if (parts_.done()) return;
+  partTimer_.reset();
+  // Laid out at once only down to what is shown: the rest of a long page
+  // would hold up the key or the action that asked for it.
+  appendPart(PageParts::kAll, PageParts::kAll, true);
+}
+
+void EditorController::appendPart(std::size_t minimum, std::size_t maximum, bool lazily) {
+  const auto nodes =
+      parts_.take(minimum, maximum, [this](const QString& id, Block block) { sync_.remember(id, std::move(block)); });
+  document_.append(nodes, [this](int first) {
+    // A collapsed toggle above the part may hide its first blocks.
+    QTextBlock from = document_.blockAt(first);
+    while (from.previous().isValid() && DocumentNodes::depthOf(from) > 0) from = from.previous();
+    recomputeHidden(from, QTextBlock());
+    appended_.publish(first);
+  }, lazily);
 }
 
 ChangeStream<EditorFormatState>::Subscription EditorController::watchFormatState(
@@ -88,7 +130,12 @@ std::vector<QTextBlock> EditorController::selectedNodes() const {
   return nodes;
 }
 
-std::optional<QString> EditorController::nodeForBlockId(const std::string& blockUid) const {
+std::optional<QString> EditorController::nodeForBlockId(const std::string& blockUid) {
+  ensureComplete();
+  return builtNodeForBlockId(blockUid);
+}
+
+std::optional<QString> EditorController::builtNodeForBlockId(const std::string& blockUid) const {
   for (QTextBlock block = document_.document().begin(); block.isValid(); block = block.next()) {
     const QString id = DocumentNodes::idOf(block);
     if (stripDashes(id) == blockUid) return id;
@@ -97,6 +144,7 @@ std::optional<QString> EditorController::nodeForBlockId(const std::string& block
 }
 
 std::optional<BlockDraft> EditorController::draftForNodeId(const QString& nodeId) {
+  ensureComplete();
   const QTextBlock block = document_.blockOf(nodeId);
   if (!block.isValid()) return std::nullopt;
   return sync_.draftFor(block);
@@ -232,6 +280,7 @@ void EditorController::updateHiddenBlocks(const DocumentChange& change) {
 }
 
 void EditorController::applyRemote(std::vector<Block> blocks, const std::vector<std::string>& deletedUids) {
+  ensureComplete();
   std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
     return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.uid < b.uid;
   });
@@ -284,6 +333,7 @@ void EditorController::applyRemote(std::vector<Block> blocks, const std::vector<
 }
 
 void EditorController::applyDrafts(const std::vector<BlockDraft>& drafts) {
+  ensureComplete();
   std::vector<EditRequest> requests;
   for (const auto& draft : drafts) {
     const auto id = nodeForBlockId(draft.uid);
@@ -315,6 +365,7 @@ std::optional<std::pair<int, int>> EditorController::validFlashRange(const QStri
 }
 
 bool EditorController::flashBlock(const std::string& blockUid, std::optional<std::pair<int, int>> range) {
+  ensureComplete();
   const auto id = nodeForBlockId(blockUid);
   if (!id) return false;
   flashTimer_.reset();

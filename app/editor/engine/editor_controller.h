@@ -32,6 +32,7 @@
 #include "editor/engine/editor_format_state.h"
 #include "editor/engine/editor_intent.h"
 #include "editor/engine/inline_query_detector.h"
+#include "editor/engine/page_parts.h"
 #include "platform/clock.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
@@ -49,7 +50,8 @@ struct EditorHost {
   std::function<void(const std::vector<BlockSpec>&)> copyBlocks;
   std::function<void()> requestFocus;
   bool markdownShortcuts = true;
-  // Delays (the flash); the Qt timers when none is given.
+  // Delays (the flash, the later parts of a long page); the Qt timers when
+  // none is given.
   TimerSource* timers = nullptr;
 };
 
@@ -75,9 +77,27 @@ class EditorController {
   EditorController& operator=(const EditorController&) = delete;
 
   // Builds the document from stored blocks (sorted by sort key); once only.
+  // A long page (see PageParts) gets its first part now and the rest at its
+  // end on later turns of the event loop, with no edit reported and nothing
+  // for undo; with a block to reveal it is built whole.
   void load(std::vector<Block> blocks, std::optional<std::string> revealBlockUid = std::nullopt);
   bool isLoaded() const { return loaded_; }
   void dispose();
+  // Whether the document holds every stored block of the page.
+  bool isComplete() const { return parts_.done(); }
+  // Appends whatever the document does not hold yet, at once. Everything
+  // that edits, saves, compares or reads the page as a whole calls it first;
+  // painting and layout may show the part built so far.
+  void ensureComplete();
+  // The page's block count: the document's, or while it is still being
+  // built, the count of blocks loaded.
+  int blockCount() const { return isComplete() ? document_.nodeCount() : int(parts_.total()); }
+  // Called with the index of the first block of each part appended after
+  // the load, while the part's edit is open (see EditorDocument::append):
+  // listeners bring what they keep per block up to date for the new blocks.
+  [[nodiscard]] ChangeStream<int>::Subscription watchAppended(std::function<void(const int&)> listener) {
+    return appended_.subscribe(std::move(listener));
+  }
 
   const std::string& pageUid() const { return pageUid_; }
   EditorDocument& document() { return document_; }
@@ -90,13 +110,15 @@ class EditorController {
   // The node at the selection's extent, or an invalid block.
   QTextBlock selectedNode() const;
   std::vector<QTextBlock> selectedNodes() const;
-  std::optional<QString> nodeForBlockId(const std::string& blockUid) const;
+  std::optional<QString> nodeForBlockId(const std::string& blockUid);
+  // The same among the blocks built so far (for what only shows them).
+  std::optional<QString> builtNodeForBlockId(const std::string& blockUid) const;
   std::optional<BlockDraft> draftForNodeId(const QString& nodeId);
 
   void insertSpecs(const std::vector<BlockSpec>& specs);
   // The selected nodes as blocks, texts cut to the selection, the smallest
   // depth made 0; empty when nothing is selected.
-  std::vector<BlockSpec> selectionSpecs() const;
+  std::vector<BlockSpec> selectionSpecs();
   void convertBlock(BlockType type);
   void insertBlock(const BlockSpec& spec);
   void applyStoredBlock(const BlockDraft& draft);
@@ -143,6 +165,9 @@ class EditorController {
  private:
   void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
   void handleIntentBody(const EditorIntent& intent);
+  // Appends the next part of the page (see PageParts::take).
+  void appendPart(std::size_t minimum, std::size_t maximum, bool lazily = false);
+  void scheduleNextPart();
   // The caret at a BlockText offset of a node (converted to document units).
   void placeCaretAtTextOffset(const QString& nodeId, int blockTextOffset);
   void placeCaret(const QString& nodeId, int documentOffset);
@@ -182,6 +207,11 @@ class EditorController {
   std::optional<FlashTarget> flash_;
   ChangeStream<std::optional<FlashTarget>> flashChanges_;
   std::unique_ptr<PendingTimer> flashTimer_;
+  PageParts parts_;
+  std::unique_ptr<PendingTimer> partTimer_;
+  static constexpr int kMaxPartWaits = 40;
+  int partWaits_ = 0;  // turns the next part waited for the layout
+  ChangeStream<int> appended_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

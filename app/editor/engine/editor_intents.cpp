@@ -27,6 +27,7 @@ DocPosition endOf(const QTextBlock& block) {
 
 void EditorController::handleIntent(const EditorIntent& intent) {
   if (!loaded_) return;
+  ensureComplete();
   handleIntentBody(intent);
   repairTodoDepths();
 }
@@ -119,7 +120,8 @@ QCoro::Task<void> EditorController::paste() {
   insertSpecs(host_.clipboardSpecs());
 }
 
-std::vector<BlockSpec> EditorController::selectionSpecs() const {
+std::vector<BlockSpec> EditorController::selectionSpecs() {
+  ensureComplete();
   const Composer& composer = document_.composer();
   if (!composer.hasSelection() || !composer.cursor().hasSelection()) return {};
   const QTextCursor cursor = composer.cursor();
@@ -155,6 +157,7 @@ void EditorController::copySelection(bool cut) {
 }
 
 void EditorController::toggleTaskNode(const QString& nodeId) {
+  ensureComplete();
   const QTextBlock block = document_.blockOf(nodeId);
   if (!block.isValid() || DocumentNodes::kindOf(block) != NodeKind::task) return;
   execute({edit::SetTaskComplete{nodeId, !block.blockFormat().boolProperty(NodeFormat::kComplete)}});
@@ -168,6 +171,7 @@ void EditorController::repairSelection(const std::optional<QString>& baseId, con
 }
 
 void EditorController::undoOrRedo(bool redo) {
+  ensureComplete();
   std::optional<QString> baseId;
   std::optional<QString> extentId;
   if (document_.composer().hasSelection()) {
@@ -286,6 +290,7 @@ void EditorController::completeMention(const std::string& pageUid) {
 }
 
 void EditorController::applyStoredBlock(const BlockDraft& draft) {
+  ensureComplete();
   const QString id = QString::fromStdString(draft.uid);
   EditorNode node = BlockNodeFactory::nodeFor(id, BlockContent::fromDraft(draft));
   sync_.rememberApplied(id, draft, node);
@@ -316,6 +321,7 @@ void EditorController::applyStoredBlock(const BlockDraft& draft) {
 }
 
 void EditorController::insertBlock(const BlockSpec& spec) {
+  ensureComplete();
   QTextBlock anchor = selectedNode();
   if (!anchor.isValid()) anchor = document_.document().lastBlock();
   if (!anchor.isValid()) return;
@@ -348,6 +354,7 @@ void EditorController::insertBlock(const BlockSpec& spec) {
 }
 
 void EditorController::convertBlock(BlockType type) {
+  ensureComplete();
   const QTextBlock block = selectedNode();
   if (!block.isValid()) return;
   if (!type.isTextType()) {
@@ -367,6 +374,7 @@ void EditorController::convertBlock(BlockType type) {
 }
 
 void EditorController::insertSpecs(const std::vector<BlockSpec>& input) {
+  ensureComplete();
   if (input.empty() || !document_.composer().hasSelection()) return;
   if (QTextCursor selection = document_.composer().cursor(); selection.hasSelection()) {
     const DocPosition start = document_.positionOf(selection.selectionStart());

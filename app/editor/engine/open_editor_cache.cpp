@@ -31,6 +31,7 @@ std::vector<std::string> linkedUidsOf(const std::vector<Block>& blocks) {
 }  // namespace
 
 QCoro::Task<bool> OpenEditor::flush() {
+  if (controller) controller->ensureComplete();
   if (!saveQueue) co_return true;
   co_await saveQueue->flush();
   co_return saveQueue && saveQueue->status() != SaveStatus::failed;
@@ -211,6 +212,7 @@ QCoro::Task<bool> OpenEditorCache::close(std::shared_ptr<OpenEditor> editor) {
   auto closing = std::make_shared<Completion>();
   editor->closing = closing;
   std::unique_ptr<EditorController> controller = std::move(editor->controller);
+  if (controller) controller->ensureComplete();
   BlockSaveQueue* queue = editor->saveQueue.get();
   bool failed = false;
   if (queue != nullptr) {

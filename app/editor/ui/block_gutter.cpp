@@ -113,7 +113,7 @@ QTextBlock BlockGutter::blockOf(const std::string& uid) const {
       }
     }
   }
-  const auto node = controller_.nodeForBlockId(uid);
+  const auto node = controller_.builtNodeForBlockId(uid);
   const QTextBlock found = node ? controller_.document().blockOf(*node) : QTextBlock();
   lastPosition_ = found.isValid() ? found.position() : -1;
   return found;

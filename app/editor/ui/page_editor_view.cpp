@@ -58,6 +58,10 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   // margins lay nothing out at a width it never has.
   if (!isVisible()) document.setPageSize(QSizeF(0, 0));
   styler_->styleAll();
+  controller_.document().setShownBottom(
+      [this] { return qreal(verticalScrollBar()->value() + viewport()->height()); });
+  appendedSubscription_ =
+      controller_.watchAppended([this](int first) { styler_->styleFrom(controller_.document().blockAt(first)); });
   flashFade_.setDuration(kFlashFadeMs);
   connect(&flashFade_, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
   flashSubscription_ = controller_.watchFlash([this](const std::optional<FlashTarget>& flash) { onFlash(flash); });
@@ -95,6 +99,8 @@ PageEditorView::~PageEditorView() {
   commands_.reset();
   inputFilter_.reset();
   flashSubscription_ = {};
+  appendedSubscription_ = {};
+  controller_.document().setShownBottom({});
   objects_->setSlotHeights({});
   delete attachments_;
   // The document outlives the view: its own handlers take the objects back.
@@ -214,6 +220,18 @@ bool PageEditorView::event(QEvent* event) {
     }
   }
   return QTextEdit::event(event);
+}
+
+bool PageEditorView::viewportEvent(QEvent* event) {
+  // A drop or the context menu's paste and cut edit the page: the whole of
+  // it is there first (keys and input methods: EditorInputFilter).
+  if (event->type() == QEvent::Drop || event->type() == QEvent::ContextMenu) controller_.ensureComplete();
+  return QTextEdit::viewportEvent(event);
+}
+
+void PageEditorView::insertFromMimeData(const QMimeData* source) {
+  controller_.ensureComplete();
+  QTextEdit::insertFromMimeData(source);
 }
 
 bool PageEditorView::handleKey(QKeyEvent& event) {

@@ -108,6 +108,8 @@ class PageEditorView final : public QTextEdit {
 
  protected:
   bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   // A quick second click on a box or chevron is a second toggle, not a
@@ -156,6 +158,7 @@ class PageEditorView final : public QTextEdit {
   int mentionRevision_ = 0;
   AttachmentSlots* attachments_ = nullptr;  // a child
   ChangeStream<std::optional<FlashTarget>>::Subscription flashSubscription_;
+  ChangeStream<int>::Subscription appendedSubscription_;
   QVariantAnimation flashFade_;
   std::optional<QString> flashedNode_;
   int stylesheetBuilds_ = 0;

@@ -54,6 +54,10 @@ void PageStyler::styleBlock(const QTextBlock& block) const {
   layout->setFormats(ranges);
 }
 
+void PageStyler::styleFrom(QTextBlock first) const {
+  for (QTextBlock block = first; block.isValid(); block = block.next()) styleBlock(block);
+}
+
 void PageStyler::styleAll(qreal laidOutTo) {
   if (!document_) return;
   QTextDocument& document = *document_;

@@ -35,6 +35,9 @@ class PageStyler final : public QObject {
   bool setStylesheet(PageStylesheet stylesheet, qreal laidOutTo = 0);
   // Gives the layout's formats of one block again from the stylesheet.
   void styleBlock(const QTextBlock& block) const;
+  // `first` and every block after it: blocks just appended, styled before
+  // the layout first sees them.
+  void styleFrom(QTextBlock first) const;
   // Every block, then the layout starts again incrementally, laying out at
   // once only the blocks down to `laidOutTo` (the bottom of what is shown).
   void styleAll(qreal laidOutTo = 0);

@@ -26,12 +26,20 @@ std::optional<int> TocOutline::levelOf(const std::string& blockType) {
 void TocOutline::reset(const std::vector<BlockDraft>& drafts) {
   bySortKey_.clear();
   keyOfUid_.clear();
+  add(drafts);
+}
+
+bool TocOutline::add(const std::vector<BlockDraft>& drafts) {
+  bool changed = false;
   for (const auto& draft : drafts) {
     if (auto entry = entryOf(draft)) {
+      remove(draft.uid);
       keyOfUid_[draft.uid] = draft.sortKey;
       bySortKey_[draft.sortKey] = std::move(*entry);
+      changed = true;
     }
   }
+  return changed;
 }
 
 void TocOutline::remove(const std::string& uid) {

@@ -30,6 +30,9 @@ struct TocEntry {
 class TocOutline {
  public:
   void reset(const std::vector<BlockDraft>& drafts);
+  // Takes in blocks new to the page (a later part of a long page); true
+  // when the entries changed.
+  bool add(const std::vector<BlockDraft>& drafts);
   // True when the entries changed.
   bool apply(const BlockChangeBatch& batch);
   std::vector<TocEntry> entries() const;

@@ -146,7 +146,7 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   // The banner for very long pages changes only when the count crosses the
   // threshold; counting is O(1) per change.
   countSubscription_ = parts_.controller.changes().subscribe([this](const BlockChangeBatch&) {
-    const bool shown = parts_.controller.document().nodeCount() > PageBanners::kLongPageBlocks;
+    const bool shown = parts_.controller.blockCount() > PageBanners::kLongPageBlocks;
     const bool was = std::any_of(banners_.begin(), banners_.end(),
                                  [](const PageBanner& b) { return b.kind == PageBannerKind::tooLong; });
     if (shown != was) buildBanners();
@@ -337,7 +337,7 @@ void PageScreen::buildBanners() {
   const PageBannerInput input{
       .trashed = page_.trashedAt.has_value(),
       .saveFailed = parts_.saveQueue != nullptr && parts_.saveQueue->status() == SaveStatus::failed,
-      .blockCount = parts_.controller.document().nodeCount()};
+      .blockCount = parts_.controller.blockCount()};
   std::vector<PageBanner> shown = PageBanners::shown(input);
   if (shown == banners_ && bannerColumn_->count() == int(shown.size())) return;
   banners_ = std::move(shown);

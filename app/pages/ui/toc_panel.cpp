@@ -46,17 +46,27 @@ TocPanel::TocPanel(EditorController& controller, PageEditorView& editor, QWidget
   setObjectName(QStringLiteral("page-toc-lines"));
   setAccessibleName(QStringLiteral("Table of contents"));
   setMouseTracking(true);
-  outline_.reset(controller_.sync().draftsFor());
+  // A long page still being built: its later headings come with their part.
+  outline_.reset(controller_.sync().draftsFrom(0));
   entries_ = outline_.entries();
   subscription_ = controller_.changes().subscribe([this](const BlockChangeBatch& batch) { onBatch(batch); });
+  appendedSubscription_ = controller_.watchAppended([this](int first) {
+    if (outline_.add(controller_.sync().draftsFrom(first))) showEntries();
+  });
   connect(editor_.verticalScrollBar(), &QScrollBar::valueChanged, this, &TocPanel::updateActive);
   updateActive();
 }
 
-TocPanel::~TocPanel() { subscription_ = {}; }
+TocPanel::~TocPanel() {
+  subscription_ = {};
+  appendedSubscription_ = {};
+}
 
 void TocPanel::onBatch(const BlockChangeBatch& batch) {
-  if (!outline_.apply(batch)) return;
+  if (outline_.apply(batch)) showEntries();
+}
+
+void TocPanel::showEntries() {
   entries_ = outline_.entries();
   updateGeometry();
   adjustSize();

@@ -85,6 +85,8 @@ class TocPanel final : public QWidget {
 
  private:
   void onBatch(const BlockChangeBatch& batch);
+  // The entries changed: the panel takes their room and shows them.
+  void showEntries();
   int rowHeight() const;
   bool motionReduced() const;
 
@@ -100,6 +102,7 @@ class TocPanel final : public QWidget {
   int scrollFrom_ = 0;
   int scrollTo_ = 0;
   ChangeStream<BlockChangeBatch>::Subscription subscription_;
+  ChangeStream<int>::Subscription appendedSubscription_;
 };
 
 }  // namespace vellumo

@@ -32,6 +32,11 @@ EditorInputFilter::~EditorInputFilter() {
 }
 
 bool EditorInputFilter::eventFilter(QObject* watched, QEvent* event) {
+  // No key reaches a page that is still being built: an edit or a move to
+  // its end acts on the whole page, and no step of the user's joins the
+  // history while the rest is appended (which clears it).
+  const bool typed = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
+  if (typed && watched == edit_) controller_.ensureComplete();
   if (forwarding_ || watched != edit_ || edit_->isReadOnly()) return false;
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
