@@ -442,6 +442,7 @@ constexpr qreal kStepReach = 8000;
 // one frame.
 TEST_F(PageEditorViewTest, EachFrameOfAFirstScrollLaysOutWhatItShowsAndLittleMore) {
   open(longPage());
+  controller->ensureComplete();  // the whole page in the document, laid out as far as shown
   const QTextDocument& document = controller->document().document();
   QScrollBar* bar = view->verticalScrollBar();
   // The range follows the size the layout reports through the event loop,
@@ -478,6 +479,7 @@ TEST_F(PageEditorViewTest, ThePointerOverALongPageLaysNothingOutForTheGutter) {
 // event loop, each about a check point long, until it is laid out whole.
 TEST_F(PageEditorViewTest, ALongPageIsLaidOutInTheBackgroundInShortTurns) {
   open(longPage());
+  controller->ensureComplete();
   const QTextDocument& document = controller->document().document();
   qreal before = laidOutTo(document);
   int turns = 0;

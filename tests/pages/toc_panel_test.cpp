@@ -42,6 +42,7 @@ TEST(TocPanelTest, TheActiveHeadingFollowsAFirstScrollWithoutLayingOutThePage) {
   view.resize(700, 500);
   view.show();
   QCoreApplication::processEvents();
+  controller.ensureComplete();  // the whole page in the document, laid out as far as shown
   TocPanel toc(controller, view);
   ASSERT_EQ(toc.entries().size(), 300u);
   const QTextDocument& document = controller.document().document();
