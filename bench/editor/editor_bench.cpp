@@ -145,6 +145,7 @@ void BM_Keystroke(benchmark::State& state) {
   const auto blocks = mixedPage(n);
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
+  controller.ensureComplete();  // the whole page, as once it has been open a while
   Clocked::time_point queued;
   std::size_t batches = 0;
   auto subscription = controller.changes().subscribe([&](const BlockChangeBatch&) {
@@ -175,6 +176,7 @@ void BM_UndoFullPath(benchmark::State& state) {
   const auto blocks = mixedPage(5000);
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
+  controller.ensureComplete();  // the whole page, as once it has been open a while
   const bool engine = state.range(0) != 0;
   for (auto _ : state) {
     const auto start = Clocked::now();
@@ -197,6 +199,7 @@ void BM_RepairSortKeys(benchmark::State& state) {
   auto blocks = mixedPage(5000);
   EditorController controller("page", EditorHost{}, world->clock);
   controller.load(blocks);
+  controller.ensureComplete();  // the whole page, as once it has been open a while
   auto& sync = controller.sync();
   EditorDocument& document = controller.document();
   std::vector<QString> pasted;

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 
 #include <memory>
 
@@ -37,6 +38,12 @@ void showScrolledToTheMiddle(QTextEdit& edit) {
   edit.resize(kGutterBenchWidth, kGutterBenchHeight);
   edit.show();
   QCoreApplication::processEvents();
+  // A page open a while: laid out to its end, so that no iteration pays for
+  // the background layout.
+  while (edit.document()->lastBlock().layout()->lineCount() == 0) {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
   edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
   QCoreApplication::processEvents();
 }
@@ -44,6 +51,7 @@ void showScrolledToTheMiddle(QTextEdit& edit) {
 void BM_GutterDropTargetPerMove(benchmark::State& state) {
   EditorController controller("page", EditorHost{}, SystemClock::instance());
   controller.load(bench::mixedPage(kGutterBenchBlocks));
+  controller.ensureComplete();  // the whole page, as once it has been open a while
   PageEditorView view(controller, {}, {});
   showScrolledToTheMiddle(view);
   for (auto _ : state) {
@@ -77,6 +85,7 @@ void BM_GutterDropMovesTheBlock(benchmark::State& state) {
   EditorController controller("page", EditorHost{}, SystemClock::instance());
   const std::vector<Block> blocks = bench::mixedPage(kGutterBenchBlocks);
   controller.load(blocks);
+  controller.ensureComplete();  // the whole page, as once it has been open a while
   PageEditorView view(controller, {}, {});
   showScrolledToTheMiddle(view);
   const std::string dragged = blocks.at(100).uid;

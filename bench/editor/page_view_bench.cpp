@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -150,6 +151,12 @@ void BM_ViewKeystroke(benchmark::State& state) {
   const auto edit = shownEdit(engine, controller, blocks);
   std::unique_ptr<TocPanel> toc;
   if (withToc) toc = std::make_unique<TocPanel>(controller, static_cast<PageEditorView&>(*edit));
+  // A keystroke on a page that has been open a while: its layout has reached
+  // the end, so no background layout step lands in a timed keystroke.
+  while (edit->document()->lastBlock().layout()->lineCount() == 0) {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
   QTextCursor cursor(edit->document()->findBlockByNumber(n / 2));
   cursor.setPosition(cursor.block().position() + 3);
   edit->setTextCursor(cursor);
