@@ -39,7 +39,9 @@ namespace {
 using namespace vellumo;
 using bench::Elapsed;
 using bench::mixedPage;
+using bench::laidOutToTheEnd;
 using bench::plainTextOf;
+using bench::runUntil;
 using Clocked = std::chrono::steady_clock;
 
 constexpr int kTextWidth = 720;
@@ -69,17 +71,6 @@ std::map<int, Elapsed> slowestTurn;
 // The time to build the rest of a 5,000-block page at once: sum and count.
 std::pair<double, int> buildRest{0, 0};
 
-bool laidOutToTheEnd(QTextEdit& edit) { return edit.document()->lastBlock().layout()->lineCount() > 0; }
-
-// Runs the event loop until `done`; the slowest turn goes to `slowest`.
-void runUntil(const std::function<bool()>& done, Elapsed* slowest) {
-  while (!done()) {
-    const auto turn = Clocked::now();
-    QCoreApplication::processEvents();
-    if (slowest != nullptr) *slowest = std::max(*slowest, Elapsed(Clocked::now() - turn));
-  }
-}
-
 [[gnu::noinline]] void openEngine(const std::vector<Block>& blocks, benchmark::State& state, Clocked::time_point start) {
   const std::string size = std::to_string(state.range(0));
   EditorController controller("page", EditorHost{}, world->clock);
@@ -89,7 +80,7 @@ void runUntil(const std::function<bool()>& done, Elapsed* slowest) {
   showFirstFrame(edit);
   world->totals.record(state, "open " + size, true, Clocked::now() - start);
   // The rest of the page arrives in parts on the next turns of the loop.
-  runUntil([&] { return controller.isComplete() && laidOutToTheEnd(edit); }, &slowestTurn[int(state.range(0))]);
+  runUntil([&] { return controller.isComplete() && laidOutToTheEnd(*edit.document()); }, &slowestTurn[int(state.range(0))]);
   world->totals.add("complete " + size, true, Clocked::now() - start);
   edit.setDocument(nullptr);
 }
@@ -100,7 +91,7 @@ void runUntil(const std::function<bool()>& done, Elapsed* slowest) {
   edit.setPlainText(plain);
   showFirstFrame(edit);
   world->totals.record(state, "open " + size, false, Clocked::now() - start);
-  runUntil([&] { return laidOutToTheEnd(edit); }, nullptr);
+  runUntil([&] { return laidOutToTheEnd(*edit.document()); });
   world->totals.add("complete " + size, false, Clocked::now() - start);
 }
 

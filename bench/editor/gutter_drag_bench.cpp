@@ -15,7 +15,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QThread>
 
 #include <memory>
 
@@ -40,10 +39,7 @@ void showScrolledToTheMiddle(QTextEdit& edit) {
   QCoreApplication::processEvents();
   // A page open a while: laid out to its end, so that no iteration pays for
   // the background layout.
-  while (edit.document()->lastBlock().layout()->lineCount() == 0) {
-    QThread::msleep(2);
-    QCoreApplication::processEvents();
-  }
+  bench::runUntil([&] { return bench::laidOutToTheEnd(*edit.document()); });
   edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
   QCoreApplication::processEvents();
 }

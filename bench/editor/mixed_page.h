@@ -6,9 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -24,6 +29,19 @@
 namespace vellumo::bench {
 
 using namespace vellumo;
+
+// Whether the document's layout has reached its last block.
+inline bool laidOutToTheEnd(const QTextDocument& document) { return document.lastBlock().layout()->lineCount() > 0; }
+
+// Runs the event loop until `done`; the slowest turn goes to `slowest` when
+// one is given.
+inline void runUntil(const std::function<bool()>& done, Elapsed* slowest = nullptr) {
+  while (!done()) {
+    const auto turn = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents();
+    if (slowest != nullptr) *slowest = std::max(*slowest, Elapsed(std::chrono::steady_clock::now() - turn));
+  }
+}
 
 inline std::vector<Block> mixedPage(int n) {
   const auto keys = SortKey::spread(n);

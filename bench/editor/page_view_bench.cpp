@@ -21,7 +21,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -74,7 +73,7 @@ std::unique_ptr<QTextEdit> shownEdit(bool engine, EditorController& controller, 
   }
   Clocked::time_point laidOut;
   firstFrame(*edit, laidOut);
-  while (engine && !justOpened && !controller.isComplete()) QCoreApplication::processEvents();
+  if (engine && !justOpened) bench::runUntil([&] { return controller.isComplete(); });
   return edit;
 }
 
@@ -153,10 +152,7 @@ void BM_ViewKeystroke(benchmark::State& state) {
   if (withToc) toc = std::make_unique<TocPanel>(controller, static_cast<PageEditorView&>(*edit));
   // A keystroke on a page that has been open a while: its layout has reached
   // the end, so no background layout step lands in a timed keystroke.
-  while (edit->document()->lastBlock().layout()->lineCount() == 0) {
-    QThread::msleep(2);
-    QCoreApplication::processEvents();
-  }
+  bench::runUntil([&] { return bench::laidOutToTheEnd(*edit->document()); });
   QTextCursor cursor(edit->document()->findBlockByNumber(n / 2));
   cursor.setPosition(cursor.block().position() + 3);
   edit->setTextCursor(cursor);
@@ -214,7 +210,7 @@ struct PageWithToc {
     body.show();
     QCoreApplication::processEvents();
     view->viewport()->repaint();
-    while (!controller.isComplete()) QCoreApplication::processEvents();
+    bench::runUntil([&] { return controller.isComplete(); });
   }
 };
 

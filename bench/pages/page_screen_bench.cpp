@@ -38,6 +38,8 @@ namespace {
 
 using namespace vellumo;
 using bench::finish;
+using bench::laidOutToTheEnd;
+using bench::runUntil;
 using Clocked = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
@@ -135,18 +137,6 @@ void record(benchmark::State& state, bool engine, const Split& s) {
 
 [[gnu::noinline]] void paint(QWidget& widget) { widget.repaint(); }
 
-bool laidOutToTheEnd(const QTextDocument& document) { return document.lastBlock().layout()->lineCount() > 0; }
-
-// The event loop runs until `done` (the rest of a long page is in its
-// document and laid out).
-void runUntil(const std::function<bool()>& done, Ms* slowest) {
-  while (!done()) {
-    const auto turn = Clocked::now();
-    QCoreApplication::processEvents();
-    if (slowest != nullptr) *slowest = std::max(*slowest, Ms(Clocked::now() - turn));
-  }
-}
-
 void BM_OpenPageScreen(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
   for (auto _ : state) {
@@ -178,7 +168,7 @@ void BM_OpenPageScreen(benchmark::State& state) {
       s.laidOut = Clocked::now();
       paint(edit);
       s.painted = Clocked::now();
-      runUntil([&] { return laidOutToTheEnd(*edit.document()); }, nullptr);
+      runUntil([&] { return laidOutToTheEnd(*edit.document()); });
       s.complete = Clocked::now();
       record(state, false, s);
     }
