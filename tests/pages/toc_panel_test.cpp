@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
+#include <QtTest/QTest>
 
 #include "editor/document/document_nodes.h"
 #include "editor/document/editor_node.h"
@@ -17,10 +19,10 @@
 namespace vellumo {
 namespace {
 
-// 3,000 blocks, every tenth a heading; about 110,000 px long.
-std::vector<Block> longOutline() {
+// `count` blocks, every tenth a heading; 3,000 are about 110,000 px long.
+std::vector<Block> longOutline(int count = 3000) {
   std::vector<Block> blocks;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < count; ++i) {
     Block block;
     block.uid = "b" + std::to_string(100000 + i);
     block.pageUid = "page";
@@ -70,6 +72,79 @@ TEST(TocPanelTest, TheActiveHeadingFollowsAFirstScrollWithoutLayingOutThePage) {
     EXPECT_EQ(toc.activeUid(), expected);
     EXPECT_LT(layout->blockBoundingRect(last).bottom(), top + height + 8000);
   }
+}
+
+// A hundred headings: far more bars and rows than the room below the panel
+// holds. The column shows the part around the active bar, and the unfolded
+// list opens at the active heading and scrolls to the last one, which a
+// click then reveals.
+TEST(TocPanelTest, ManyHeadingsStayWithinTheRoomAndTheListScrollsToEveryOne) {
+  EditorController controller("page", EditorHost{}, SystemClock::instance());
+  controller.load(longOutline(1000));
+  PageEditorView view(controller, PageEditorConfig{}, PageEditorCallbacks{});
+  view.resize(700, 500);
+  view.show();
+  QCoreApplication::processEvents();
+  controller.ensureComplete();
+  TocPanel toc(controller, view, &view);
+  toc.setReducedMotion(true);
+  toc.setAvailableHeight(300);
+  toc.adjustSize();
+  toc.show();
+  toc.setExpanded(false);  // whatever the pointer did as it was shown
+  ASSERT_EQ(toc.entries().size(), 100u);
+  const QRect bars = toc.rect().adjusted(0, TocPanel::kInset, 0, -TocPanel::kInset);
+  const auto activeIndex = [&] {
+    for (int i = 0; i < int(toc.entries().size()); ++i) {
+      if (toc.entries()[i].blockUid == toc.activeUid()) return i;
+    }
+    return -1;
+  };
+  EXPECT_LE(toc.height(), 300);
+  EXPECT_EQ(activeIndex(), 0);
+  EXPECT_TRUE(bars.contains(toc.barRect(0)));
+
+  // At the end of the page one of the last bars is the active one, and shown.
+  QScrollBar* bar = view.verticalScrollBar();
+  controller.document().document().documentLayout()->blockBoundingRect(controller.document().document().lastBlock());
+  QCoreApplication::processEvents();
+  bar->setValue(bar->maximum());
+  toc.updateActive();
+  const int last = activeIndex();
+  ASSERT_GE(last, 95);
+  EXPECT_TRUE(bars.contains(toc.barRect(last)));
+  EXPECT_FALSE(bars.intersects(toc.barRect(0)));
+
+  // Unfolded there: the active row is in the list, within the room.
+  toc.setExpanded(true);
+  EXPECT_LE(toc.height(), 300);
+  const QRect list = toc.rect().adjusted(0, TocPanel::kInset, 0, -TocPanel::kInset);
+  EXPECT_TRUE(list.contains(toc.rowRect(last)));
+  EXPECT_GT(toc.listOffset(), 0);
+
+  // The wheel scrolls it back to the first row and no further, and down again.
+  const auto wheel = [&](int notches) {
+    QWheelEvent event(QPointF(20, 20), toc.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&toc, &event);
+  };
+  for (int i = 0; i < 60; ++i) wheel(1);
+  EXPECT_EQ(toc.listOffset(), 0);
+  EXPECT_TRUE(list.contains(toc.rowRect(0)));
+  for (int i = 0; i < 60; ++i) wheel(-1);
+  EXPECT_EQ(toc.listOffset(), toc.maxListOffset());
+
+  // A click on a row scrolled into view reveals its heading.
+  wheel(2);
+  int target = -1;
+  for (int i = 99; i >= 0 && target < 0; --i) {
+    if (list.contains(toc.rowRect(i)) && toc.rowRect(i).top() < list.center().y()) target = i;
+  }
+  ASSERT_GE(target, 0);
+  ASSERT_LT(target, 99);
+  QTest::mouseClick(&toc, Qt::LeftButton, Qt::NoModifier, toc.rowRect(target).center());
+  EXPECT_FALSE(toc.expanded());
+  EXPECT_EQ(toc.activeUid(), toc.entries()[target].blockUid);
 }
 
 }  // namespace

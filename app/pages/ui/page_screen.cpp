@@ -419,7 +419,9 @@ void PageScreen::layoutHeader() {
   }
   header_->move(kEditorInsetShare, coverHeight - scrolled);
   if (toc_ != nullptr) {
-    // Collapsed or unfolded, its right edge stays where the bars are.
+    // Collapsed or unfolded, its right edge stays where the bars are, and
+    // it ends above the bottom of the body.
+    toc_->setAvailableHeight(editor_->height() - TocPanel::kTop - TocPanel::kRight);
     toc_->resize(toc_->sizeHint());
     const QScrollBar* tocBar = editor_->verticalScrollBar();
     const int bodyRight = editor_->geometry().right() - (tocBar->isVisible() ? tocBar->width() : 0);

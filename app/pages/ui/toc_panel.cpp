@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/layout_pacer.h"
@@ -28,6 +29,8 @@ namespace vellumo {
 namespace {
 
 int barWidth(int level) { return level == 1 ? 16 : level == 2 ? 12 : 8; }
+
+constexpr int kPitch = TocPanel::kBarHeight + 2 * TocPanel::kBarGap;
 
 }  // namespace
 
@@ -103,11 +106,51 @@ void TocPanel::updateActive() {
 int TocPanel::rowHeight() const { return QFontMetrics(kits::FwText::body(this).font()).height() + 8; }
 
 QSize TocPanel::sizeHint() const {
+  // At least a few bars or rows, however little room the body leaves.
   if (expanded_) {
-    const int height = std::min(kPanelMaxHeight, int(entries_.size()) * rowHeight() + 2 * kInset);
-    return {kPanelWidth, height};
+    const int natural = int(entries_.size()) * rowHeight() + 2 * kInset;
+    const int room = std::max(available_, 3 * rowHeight() + 2 * kInset);
+    return {kPanelWidth, std::min({kPanelMaxHeight, natural, room})};
   }
-  return {barWidth(1) + 2 * kInset, int(entries_.size()) * (kBarHeight + 2 * kBarGap) + 2 * kInset};
+  const int natural = int(entries_.size()) * kPitch + 2 * kInset;
+  return {barWidth(1) + 2 * kInset, std::min(natural, std::max(available_, 8 * kPitch + 2 * kInset))};
+}
+
+void TocPanel::setAvailableHeight(int height) {
+  if (height == available_) return;
+  available_ = height;
+  updateGeometry();
+}
+
+int TocPanel::activeIndex() const {
+  for (int i = 0; i < int(entries_.size()); ++i) {
+    if (entries_[i].blockUid == activeUid_) return i;
+  }
+  return 0;
+}
+
+int TocPanel::barsOffset() const {
+  // The active bar in the middle of what the column shows, within its ends.
+  const int shown = height() - 2 * kInset;
+  const int whole = int(entries_.size()) * kPitch;
+  if (whole <= shown) return 0;
+  return std::clamp(activeIndex() * kPitch + kPitch / 2 - shown / 2, 0, whole - shown);
+}
+
+QRect TocPanel::barRect(int index) const {
+  const int w = barWidth(entries_[index].level);
+  return QRect(width() - kInset - w, kInset + index * kPitch + kBarGap - barsOffset(), w, kBarHeight);
+}
+
+int TocPanel::maxListOffset() const {
+  return std::max(0, int(entries_.size()) * rowHeight() + 2 * kInset - height());
+}
+
+void TocPanel::setListOffset(int offset) {
+  offset = std::clamp(offset, 0, maxListOffset());
+  if (offset == listOffset_) return;
+  listOffset_ = offset;
+  update();
 }
 
 bool TocPanel::motionReduced() const { return reducedMotion_ || kits::FwMotion::isReduced(this); }
@@ -136,11 +179,14 @@ void TocPanel::setExpanded(bool expanded) {
   const int right = geometry().right();
   resize(sizeHint());
   move(right - width() + 1, y());
+  // Unfolded at the heading the reader is at.
+  listOffset_ = 0;
+  if (expanded) setListOffset(activeIndex() * rowHeight() - (height() - 2 * kInset - rowHeight()) / 2);
   update();
 }
 
 QRect TocPanel::rowRect(int index) const {
-  return QRect(4, kInset + index * rowHeight(), width() - 8, rowHeight());
+  return QRect(4, kInset + index * rowHeight() - listOffset_, width() - 8, rowHeight());
 }
 
 void TocPanel::paintEvent(QPaintEvent* event) {
@@ -150,21 +196,17 @@ void TocPanel::paintEvent(QPaintEvent* event) {
   QColor muted = theme.textSecondary.toQColor();
   if (!expanded_) {
     muted.setAlphaF(0.45f);
-    // Only the bars in the part asked for: the column of a long page reaches
-    // far below the body, and the editor's frames ask for what it covers.
-    constexpr int pitch = kBarHeight + 2 * kBarGap;
+    // Only the bars in the part asked for (the editor's frames ask for what
+    // the column covers), and none in the insets.
+    painter.setClipRect(rect().adjusted(0, kInset, 0, -kInset));
     const QRect exposed = event->rect();
-    const int first = std::clamp((exposed.top() - kInset) / pitch, 0, int(entries_.size()));
-    const int last = std::clamp((exposed.bottom() - kInset) / pitch + 1, first, int(entries_.size()));
-    int y = kInset + first * pitch;
+    const int offset = barsOffset();
+    const int first = std::clamp((exposed.top() - kInset + offset) / kPitch, 0, int(entries_.size()));
+    const int last = std::clamp((exposed.bottom() - kInset + offset) / kPitch + 1, first, int(entries_.size()));
     for (int i = first; i < last; ++i) {
-      const TocEntry& entry = entries_[i];
-      y += kBarGap;
-      const int w = barWidth(entry.level);
       QPainterPath bar;
-      bar.addRoundedRect(QRectF(width() - kInset - w, y, w, kBarHeight), 1, 1);
-      painter.fillPath(bar, entry.blockUid == activeUid_ ? theme.text.toQColor() : muted);
-      y += kBarHeight + kBarGap;
+      bar.addRoundedRect(QRectF(barRect(i)), 1, 1);
+      painter.fillPath(bar, entries_[i].blockUid == activeUid_ ? theme.text.toQColor() : muted);
     }
     return;
   }
@@ -179,7 +221,9 @@ void TocPanel::paintEvent(QPaintEvent* event) {
   painter.fillPath(surface, theme.surface.toQColor());
   painter.strokePath(surface, QPen(theme.divider.toQColor(), 1));
   const QFont body = kits::FwText::body(this).font();
-  for (int i = 0; i < int(entries_.size()); ++i) {
+  // The rows scroll between the surface's top and bottom insets.
+  painter.setClipRect(QRect(0, kInset, width(), height() - 2 * kInset), Qt::IntersectClip);
+  for (int i = std::max(0, listOffset_ / rowHeight()); i < int(entries_.size()); ++i) {
     const TocEntry& entry = entries_[i];
     const QRect row = rowRect(i);
     if (row.top() > height()) break;
@@ -216,10 +260,23 @@ void TocPanel::reveal(const std::string& blockUid) {
   updateActive();
 }
 
+void TocPanel::wheelEvent(QWheelEvent* event) {
+  if (!expanded_ || maxListOffset() == 0) {
+    event->ignore();
+    return;
+  }
+  // A wheel notch (120) moves three rows; a touchpad moves by its pixels.
+  const int by = event->pixelDelta().isNull() ? -event->angleDelta().y() * 3 * rowHeight() / 120 : -event->pixelDelta().y();
+  setListOffset(listOffset_ + by);
+  event->accept();
+}
+
 void TocPanel::mousePressEvent(QMouseEvent* event) {
   if (!expanded_) return;
+  const QPoint at = event->position().toPoint();
+  if (at.y() < kInset || at.y() >= height() - kInset) return;
   for (int i = 0; i < int(entries_.size()); ++i) {
-    if (rowRect(i).contains(event->position().toPoint())) {
+    if (rowRect(i).contains(at)) {
       reveal(entries_[i].blockUid);
       return;
     }

@@ -7,12 +7,17 @@
 // follow the editor's change batches block by block (TocOutline); the
 // active one follows the scroll position.
 //
+// A column taller than the room below it shows the part around the active
+// bar; the unfolded list scrolls with the wheel and opens at the active
+// heading.
+//
 // The list unfolds over 250 ms from the top right corner, fading in over
 // its first third; the scroll to a clicked heading eases over 350 ms. Both
 // happen at once when motion is reduced.
 #pragma once
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,8 +65,18 @@ class TocPanel final : public QWidget {
   const std::optional<std::string>& activeUid() const { return activeUid_; }
   bool expanded() const { return expanded_; }
   void setExpanded(bool expanded);
-  // The row of entry `index` in the unfolded list, in the panel's coordinates.
+  // The row of entry `index` in the unfolded list, in the panel's
+  // coordinates (scrolled with the list).
   QRect rowRect(int index) const;
+  // The room from the panel's top to the bottom of the page body; the
+  // panel is never taller.
+  void setAvailableHeight(int height);
+  // How far the unfolded list is scrolled, and the furthest it can be.
+  int listOffset() const { return listOffset_; }
+  int maxListOffset() const;
+  // The bar of entry `index` in the collapsed column (shifted so the
+  // active bar stays in view).
+  QRect barRect(int index) const;
   // Recomputes the heading at the reading line now (also after each
   // change and on every scroll).
   void updateActive();
@@ -82,12 +97,16 @@ class TocPanel final : public QWidget {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void onBatch(const BlockChangeBatch& batch);
   // The entries changed: the panel takes their room and shows them.
   void showEntries();
   int rowHeight() const;
+  int barsOffset() const;
+  int activeIndex() const;
+  void setListOffset(int offset);
   bool motionReduced() const;
 
   EditorController& controller_;
@@ -97,6 +116,8 @@ class TocPanel final : public QWidget {
   std::optional<std::string> activeUid_;
   bool expanded_ = false;
   bool reducedMotion_ = false;
+  int available_ = std::numeric_limits<int>::max();
+  int listOffset_ = 0;
   kits::KitAnimation unfold_;
   kits::KitAnimation scroll_;
   int scrollFrom_ = 0;
