@@ -168,6 +168,23 @@ TEST_F(OpenEditorCacheTest, APageWithoutBlocksOpensWithOneEmptyParagraph) {
   EXPECT_EQ(store.pages["empty"][0].sortKey, "");
 }
 
+// A long page opens with its first part; the rest arrives on the cache's
+// own timers, not on the system's.
+TEST_F(OpenEditorCacheTest, ALongPageGetsItsLaterPartsOnTheCachesTimers) {
+  static const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (int i = 0; i < 700; ++i) {
+    const std::string key = std::string("b") + digits[10 + i / 62] + digits[i % 62];
+    store.pages["long"].push_back(storedBlock("long" + std::to_string(i), key, "paragraph", "line"));
+  }
+  auto editor = open("long");
+  auto& controller = *editor->controller;
+  EXPECT_FALSE(controller.isComplete());
+  EXPECT_LT(controller.document().nodeCount(), 700);
+  for (int turn = 0; turn < 100 && !controller.isComplete(); ++turn) timers.advance(1ms);
+  EXPECT_TRUE(controller.isComplete());
+  EXPECT_EQ(controller.document().nodeCount(), 700);
+}
+
 TEST_F(OpenEditorCacheTest, ACloseWhoseFinalSaveFailedKeepsItsWorkAndAnswersFalse) {
   auto editor = open("p1");
   type(*editor);

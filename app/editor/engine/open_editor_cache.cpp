@@ -170,6 +170,7 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageU
     co_return co_await held->pasteFiles();
   };
   host.markdownShortcuts = current.markdownShortcuts;
+  host.timers = &timers_;
   auto controller = std::make_unique<EditorController>(pageUid, std::move(host), clock_);
   const auto count = std::int64_t(blocks.size());
   controller->load(std::move(blocks), reveal);
