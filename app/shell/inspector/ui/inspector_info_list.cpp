@@ -9,18 +9,24 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "shell/inspector/mention_subtitle.h"
+#include "shell/inspector/ui/fitted_label.h"
 
 namespace vellumo {
 namespace {
+
+template <typename Label>
+Label* coloured(Label* label, kits::FwColor color) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color.toQColor());
+  label->setPalette(palette);
+  return label;
+}
 
 QLabel* infoLabel(const QString& text, const kits::FwTextStyle& style, kits::FwColor color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(style.font());
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.toQColor());
-  label->setPalette(palette);
-  return label;
+  return coloured(label, color);
 }
 
 QString pathText(const InspectorState& state, const QString& untitled) {
@@ -87,15 +93,11 @@ InspectorInfoList::InspectorInfoList(const InspectorState& state, const Inspecto
   section(texts.identifier);
   QFont mono = kits::TyText::caption(this).font();
   mono.setFamily(kits::FwFonts::monoFamilyName());
-  QLabel* uid = infoLabel(QString::fromStdString(state.page->uid), kits::TyText::caption(this), theme.text, this);
+  // One unbroken word: at a large text zoom it is drawn smaller to fit the
+  // column rather than cut off.
+  auto* uid = coloured(new FittedLabel(QString::fromStdString(state.page->uid), mono, this), theme.text);
   uid->setObjectName(QStringLiteral("inspector-identifier"));
-  uid->setFont(mono);
   uid->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  uid->setWordWrap(true);
-  // One unbroken word: it never makes the column wider than it is (at a
-  // large text zoom its end is cut off; "Copy link" copies all of it).
-  uid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  uid->setMinimumWidth(0);
   column->addWidget(uid);
   auto* copy = new kits::TyButton(texts.copyLink, kits::TyButtonKind::text, this);
   copy->setObjectName(QStringLiteral("inspector-copy-link"));
