@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include <QDateTime>
@@ -24,6 +25,10 @@ struct CutoffCase {
   int cutMonth, cutDay;
   std::int64_t hoursBack;
 };
+
+void PrintTo(const CutoffCase& c, std::ostream* out) {
+  *out << c.zone << " " << c.nowMonth << "-" << c.nowDay;
+}
 
 class PurgeCutoffTest : public ::testing::TestWithParam<CutoffCase> {};
 

@@ -1,6 +1,7 @@
 // Markdown import: blocks, inline spans, escapes, long lines and depths.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Case {
   std::string text;
   std::vector<std::string> blocks;
 };
+
+// Cases go by their names in test lists.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class MarkdownBlocks : public ::testing::TestWithParam<Case> {};
 
@@ -84,6 +88,8 @@ struct InlineCase {
   std::string text;
   std::string runs;
 };
+
+void PrintTo(const InlineCase& c, std::ostream* out) { *out << c.name; }
 
 class MarkdownSpans : public ::testing::TestWithParam<InlineCase> {};
 
