@@ -203,6 +203,7 @@ struct PageWithToc {
     toc = new TocPanel(controller, *view, &body);
     body.resize(kWidth, kHeight);
     view->setGeometry(body.rect());
+    toc->setAvailableHeight(kHeight - TocPanel::kTop - TocPanel::kRight);
     toc->resize(toc->sizeHint());
     toc->move(kWidth - view->verticalScrollBar()->sizeHint().width() - TocPanel::kRight - toc->width(),
               TocPanel::kTop);

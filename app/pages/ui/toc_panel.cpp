@@ -137,9 +137,11 @@ int TocPanel::barsOffset() const {
   return std::clamp(activeIndex() * kPitch + kPitch / 2 - shown / 2, 0, whole - shown);
 }
 
-QRect TocPanel::barRect(int index) const {
+QRect TocPanel::barRect(int index) const { return barAt(index, barsOffset()); }
+
+QRect TocPanel::barAt(int index, int offset) const {
   const int w = barWidth(entries_[index].level);
-  return QRect(width() - kInset - w, kInset + index * kPitch + kBarGap - barsOffset(), w, kBarHeight);
+  return QRect(width() - kInset - w, kInset + index * kPitch + kBarGap - offset, w, kBarHeight);
 }
 
 int TocPanel::maxListOffset() const {
@@ -205,7 +207,7 @@ void TocPanel::paintEvent(QPaintEvent* event) {
     const int last = std::clamp((exposed.bottom() - kInset + offset) / kPitch + 1, first, int(entries_.size()));
     for (int i = first; i < last; ++i) {
       QPainterPath bar;
-      bar.addRoundedRect(QRectF(barRect(i)), 1, 1);
+      bar.addRoundedRect(QRectF(barAt(i, offset)), 1, 1);
       painter.fillPath(bar, entries_[i].blockUid == activeUid_ ? theme.text.toQColor() : muted);
     }
     return;

@@ -105,6 +105,7 @@ class TocPanel final : public QWidget {
   void showEntries();
   int rowHeight() const;
   int barsOffset() const;
+  QRect barAt(int index, int offset) const;
   int activeIndex() const;
   void setListOffset(int offset);
   bool motionReduced() const;
