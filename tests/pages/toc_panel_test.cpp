@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
@@ -124,7 +125,8 @@ TEST(TocPanelTest, ManyHeadingsStayWithinTheRoomAndTheListScrollsToEveryOne) {
 
   // The wheel scrolls it back to the first row and no further, and down again.
   const auto wheel = [&](int notches) {
-    QWheelEvent event(QPointF(20, 20), toc.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120 * notches),
+    const QPointF at = toc.hoveredRow() >= 0 ? QPointF(toc.rowRect(toc.hoveredRow()).center()) : QPointF(20, 20);
+    QWheelEvent event(at, toc.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&toc, &event);
   };
@@ -142,6 +144,22 @@ TEST(TocPanelTest, ManyHeadingsStayWithinTheRoomAndTheListScrollsToEveryOne) {
   }
   ASSERT_GE(target, 0);
   ASSERT_LT(target, 99);
+  // The row under the pointer is drawn over its hover fill; the wheel
+  // brings another row under it.
+  const QPoint pointer = toc.rowRect(target).center();
+  QMouseEvent move(QEvent::MouseMove, QPointF(pointer), toc.mapToGlobal(QPointF(pointer)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&toc, &move);
+  EXPECT_EQ(toc.hoveredRow(), target);
+  const QImage drawn = toc.grab().toImage();
+  const auto fill = [&](int row) { return drawn.pixel(toc.rowRect(row).left() + 3, toc.rowRect(row).center().y()); };
+  EXPECT_NE(fill(target), fill(target + 1));
+  EXPECT_EQ(fill(target + 1), fill(target - 1));
+  wheel(-1);
+  EXPECT_GT(toc.hoveredRow(), target);
+  EXPECT_TRUE(toc.rowRect(toc.hoveredRow()).contains(pointer));
+  wheel(1);
+  ASSERT_EQ(toc.hoveredRow(), target);
   QTest::mouseClick(&toc, Qt::LeftButton, Qt::NoModifier, toc.rowRect(target).center());
   EXPECT_FALSE(toc.expanded());
   EXPECT_EQ(toc.activeUid(), toc.entries()[target].blockUid);

@@ -22,6 +22,7 @@
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ty_colors.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
 
@@ -170,6 +171,7 @@ double TocPanel::opacity() const {
 void TocPanel::setExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
+  hovered_ = -1;
   // The progress runs on a straight line; the two curves shape it.
   if (expanded) {
     unfold_.start(kUnfoldMs, kits::CubicBezier::linear(), motionReduced());
@@ -230,6 +232,11 @@ void TocPanel::paintEvent(QPaintEvent* event) {
     const QRect row = rowRect(i);
     if (row.top() > height()) break;
     const bool active = entry.blockUid == activeUid_;
+    if (i == hovered_) {
+      QPainterPath hoverFill;
+      hoverFill.addRoundedRect(QRectF(row), 6, 6);
+      painter.fillPath(hoverFill, kits::TyColors::hoverOverlay(theme).toQColor());
+    }
     QFont font = body;
     font.setWeight(active ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
@@ -262,6 +269,20 @@ void TocPanel::reveal(const std::string& blockUid) {
   updateActive();
 }
 
+int TocPanel::rowAt(QPoint at) const {
+  if (!expanded_ || at.y() < kInset || at.y() >= height() - kInset) return -1;
+  const int index = (at.y() - kInset + listOffset_) / rowHeight();
+  return index >= 0 && index < int(entries_.size()) && rowRect(index).contains(at) ? index : -1;
+}
+
+void TocPanel::hover(int row) {
+  if (row == hovered_) return;
+  hovered_ = row;
+  update();
+}
+
+void TocPanel::mouseMoveEvent(QMouseEvent* event) { hover(rowAt(event->position().toPoint())); }
+
 void TocPanel::wheelEvent(QWheelEvent* event) {
   if (!expanded_ || maxListOffset() == 0) {
     event->ignore();
@@ -270,19 +291,14 @@ void TocPanel::wheelEvent(QWheelEvent* event) {
   // A wheel notch (120) moves three rows; a touchpad moves by its pixels.
   const int by = event->pixelDelta().isNull() ? -event->angleDelta().y() * 3 * rowHeight() / 120 : -event->pixelDelta().y();
   setListOffset(listOffset_ + by);
+  // Another row has come under the pointer.
+  hover(rowAt(event->position().toPoint()));
   event->accept();
 }
 
 void TocPanel::mousePressEvent(QMouseEvent* event) {
-  if (!expanded_) return;
-  const QPoint at = event->position().toPoint();
-  if (at.y() < kInset || at.y() >= height() - kInset) return;
-  for (int i = 0; i < int(entries_.size()); ++i) {
-    if (rowRect(i).contains(at)) {
-      reveal(entries_[i].blockUid);
-      return;
-    }
-  }
+  const int row = rowAt(event->position().toPoint());
+  if (row >= 0) reveal(entries_[row].blockUid);
 }
 
 }  // namespace vellumo

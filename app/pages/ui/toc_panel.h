@@ -74,6 +74,8 @@ class TocPanel final : public QWidget {
   // How far the unfolded list is scrolled, and the furthest it can be.
   int listOffset() const { return listOffset_; }
   int maxListOffset() const;
+  // The unfolded list's row under the pointer; -1 when none.
+  int hoveredRow() const { return hovered_; }
   // The bar of entry `index` in the collapsed column (shifted so the
   // active bar stays in view).
   QRect barRect(int index) const;
@@ -97,6 +99,7 @@ class TocPanel final : public QWidget {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
@@ -108,6 +111,9 @@ class TocPanel final : public QWidget {
   QRect barAt(int index, int offset) const;
   int activeIndex() const;
   void setListOffset(int offset);
+  // The row at `at` in the list's shown part; -1 when none.
+  int rowAt(QPoint at) const;
+  void hover(int row);
   bool motionReduced() const;
 
   EditorController& controller_;
@@ -119,6 +125,7 @@ class TocPanel final : public QWidget {
   bool reducedMotion_ = false;
   int available_ = std::numeric_limits<int>::max();
   int listOffset_ = 0;
+  int hovered_ = -1;
   kits::KitAnimation unfold_;
   kits::KitAnimation scroll_;
   int scrollFrom_ = 0;
