@@ -72,6 +72,8 @@ WorkspaceRootView::~WorkspaceRootView() {
   delete shell_.data();
 }
 
+WorkspaceShellScreen* WorkspaceRootView::shell() const { return shell_; }
+
 QCoro::Task<void> WorkspaceRootView::loadLayout() {
   DesktopLayout stored = co_await scope_.await([&] { return prefs_->load(); });
   ownLayout_ = std::make_unique<DesktopLayoutController>(stored, *prefs_, *timers_);

@@ -37,7 +37,7 @@ class WorkspaceRootView final : public QWidget {
   ~WorkspaceRootView() override;
 
   // None until the screen is built.
-  WorkspaceShellScreen* shell() const { return shell_; }
+  WorkspaceShellScreen* shell() const;
   WorkspaceRootState& state() const { return *state_; }
 
  protected:

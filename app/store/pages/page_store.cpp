@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "store/engine/chunked.h"
+#include "store/engine/db_time.h"
 #include "store/write/insert_validation.h"
 #include "store/write/stored_sort_keys.h"
 #include "store/engine/schema.h"
