@@ -5,8 +5,9 @@
 //   visible) and paint (the first frame); bare: setPlainText of the same text,
 //   shown, the same event-loop pass and frame;
 // - one keystroke typed into the middle of a 50- and a 5,000-block page, from
-//   the key event to the repainted frame, with and without the table of
-//   contents following the page (its cost must not grow with the page);
+//   the key event to the repainted frame and what the event loop runs for it
+//   right after, with and without the table of contents following the page
+//   (its cost must not grow with the page);
 // - the first keystroke right after a 5,000-block page's first frame, while
 //   the rest of the page is still to come (the key completes it first);
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
@@ -45,9 +46,16 @@ struct World {
 };
 std::unique_ptr<World> world;
 
+// As the page screen gives them: mention titles, and views for image and
+// file blocks (a plain widget each here).
 PageEditorCallbacks titledCallbacks() {
   PageEditorCallbacks callbacks;
   callbacks.titleOf = [](const std::string&) -> std::optional<std::string> { return "Mentioned page"; };
+  callbacks.attachmentBlock = [](AttachmentBlockInput, QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setFixedHeight(120);
+    return view;
+  };
   return callbacks;
 }
 
@@ -125,10 +133,13 @@ void typeKey(QWidget& target, int key, const QString& text) {
 }
 
 // Out of line, so that a profiler (valgrind --toggle-collect) can count the
-// keystroke alone.
+// keystroke alone: the key, the repainted frame, and what the event loop
+// runs for it at once after (work put off to the next turn is the
+// keystroke's too).
 [[gnu::noinline]] void typeAndPaint(QTextEdit& edit) {
   typeKey(edit, Qt::Key_X, QStringLiteral("x"));
   edit.viewport()->repaint();
+  QCoreApplication::processEvents();
 }
 
 [[gnu::noinline]] void scrollFrame(QTextEdit& edit, int value) {

@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <set>
 
 #include "editor/document/document_nodes.h"
 #include "editor/document/node_format.h"
@@ -51,6 +50,10 @@ std::string slotKeyOf(const AttachmentBlockInput& input) {
 AttachmentSlots::AttachmentSlots(QTextEdit& view, AttachmentBlockFactory factory, qreal inset)
     : QObject(&view), view_(view), factory_(std::move(factory)), inset_(inset) {
   auto* layout = view_.document()->documentLayout();
+  connect(view_.document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+    noteChange(from, added);
+    schedulePlace();
+  });
   connect(layout, &QAbstractTextDocumentLayout::update, this, [this] { schedulePlace(); });
   connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { schedulePlace(); });
   // Scrolling moves the viewport's children already; placing again keeps
@@ -115,37 +118,91 @@ void AttachmentSlots::follow() {
   if (resized) schedulePlace();
 }
 
-void AttachmentSlots::place() {
-  if (!factory_) return;
+void AttachmentSlots::noteChange(int from, int added) {
   QTextDocument& document = *view_.document();
-  const QPoint offset = scrolled();
-  std::set<std::string> present;
-  bool resized = false;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (!isAttachmentSlot(block)) continue;
-    AttachmentBlockInput input = slotInputOf(block);
-    const std::string uid = input.blockUid;
-    present.insert(uid);
-    Shown& shown = views_[uid];
-    const std::string key = slotKeyOf(input);
-    if (!shown.view || shown.key != key) {
-      delete shown.view.data();
-      shown = Shown{factory_(std::move(input), view_.viewport()), key, 0, {}};
-      if (!shown.view) continue;
-    }
-    if (shown.at.block() != block) shown.at = QTextCursor(block);
-    if (placeOne(block, offset, shown)) {
-      resized = true;
-      document.markContentsDirty(block.position(), block.length());
+  const int last = std::max(0, document.characterCount() - 1);
+  from = std::clamp(from, 0, last);
+  const int to = std::clamp(from + added, 0, last);
+  // Both cursors have moved with this change already; the part widens to
+  // take it in.
+  if (!changedFrom_ || !changedTo_) {
+    changedFrom_ = QTextCursor(&document);
+    changedFrom_->setPosition(from);
+    changedTo_ = QTextCursor(&document);
+    changedTo_->setPosition(to);
+    return;
+  }
+  if (from < changedFrom_->position()) changedFrom_->setPosition(from);
+  if (to > changedTo_->position()) changedTo_->setPosition(to);
+}
+
+void AttachmentSlots::appended(const QTextBlock& first) {
+  if (!first.isValid()) return;
+  noteChange(first.position(), view_.document()->characterCount() - first.position());
+  schedulePlace();
+}
+
+void AttachmentSlots::take(const QTextBlock& block) {
+  AttachmentBlockInput input = slotInputOf(block);
+  const std::string uid = input.blockUid;
+  Shown& shown = views_[uid];
+  const std::string key = slotKeyOf(input);
+  if (!shown.view || shown.key != key) {
+    delete shown.view.data();
+    shown = Shown{factory_(std::move(input), view_.viewport()), key, 0, {}};
+    if (!shown.view) {
+      views_.erase(uid);
+      return;
     }
   }
+  if (shown.at.block() != block) shown.at = QTextCursor(block);
+}
+
+void AttachmentSlots::dropStale() {
   for (auto it = views_.begin(); it != views_.end();) {
-    if (present.contains(it->first)) {
+    const QTextBlock block = it->second.at.block();
+    if (it->second.view && isAttachmentSlot(block) &&
+        block.blockFormat().stringProperty(NodeFormat::kId).toStdString() == it->first) {
       ++it;
       continue;
     }
     delete it->second.view.data();
     it = views_.erase(it);
+  }
+}
+
+void AttachmentSlots::place() {
+  if (!factory_) return;
+  QTextDocument& document = *view_.document();
+  QTextBlock from;
+  QTextBlock to;
+  if (walkAll_) {
+    from = document.begin();
+    to = document.lastBlock();
+  } else if (changedFrom_ && changedTo_) {
+    from = document.findBlock(std::min(changedFrom_->position(), changedTo_->position()));
+    to = document.findBlock(std::max(changedFrom_->position(), changedTo_->position()));
+  }
+  walkAll_ = false;
+  changedFrom_.reset();
+  changedTo_.reset();
+  lastLookedAt_ = 0;
+  if (from.isValid() && to.isValid()) {
+    for (QTextBlock block = from; block.isValid(); block = block.next()) {
+      ++lastLookedAt_;
+      if (isAttachmentSlot(block)) take(block);
+      if (block == to) break;
+    }
+  }
+  dropStale();
+  const QPoint offset = scrolled();
+  bool resized = false;
+  for (auto& [uid, shown] : views_) {
+    const QTextBlock block = shown.at.block();
+    if (placeOne(block, offset, shown)) {
+      resized = true;
+      document.markContentsDirty(block.position(), block.length());
+    }
   }
   if (resized) schedulePlace();
 }

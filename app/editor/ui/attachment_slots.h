@@ -4,7 +4,10 @@
 // A view is made through the factory when its block appears (and again when
 // the block's file or type changes), moved with the layout and the scroll
 // position, and dropped with its block. The slot is as tall as its view at
-// the slot's width, so the blocks below make room for it.
+// the slot's width, so the blocks below make room for it. Only the first
+// placing walks the whole page; later ones look at the blocks that changed
+// since and follow the other views by their cursors, so a keystroke costs
+// the same on a long page as on a short one.
 #pragma once
 
 #include <QObject>
@@ -34,6 +37,11 @@ class AttachmentSlots final : public QObject {
   // Makes, places and drops the views now; normally run once the layout
   // has settled after a change.
   void place();
+  // The blocks from `first` to the end came in without the document's
+  // signals (the later parts of a long page): the next placing looks at them.
+  void appended(const QTextBlock& first);
+  // The blocks the last placing looked at for new or changed slots.
+  int lastLookedAt() const { return lastLookedAt_; }
   QWidget* viewOf(const std::string& blockUid) const;
   std::size_t count() const { return views_.size(); }
 
@@ -48,6 +56,13 @@ class AttachmentSlots final : public QObject {
     QTextCursor at;   // follows its block through edits
   };
   void schedulePlace();
+  // The document changed from `from` to `from + added`: those blocks are
+  // looked at again by the next placing.
+  void noteChange(int from, int added);
+  // Makes or renews the view of the slot `block`.
+  void take(const QTextBlock& block);
+  // Drops the views whose blocks went or are no longer slots of theirs.
+  void dropStale();
   // Places the views again at their blocks without a walk over the page's
   // blocks (a scroll moves no block).
   void follow();
@@ -59,6 +74,11 @@ class AttachmentSlots final : public QObject {
   qreal inset_;
   std::unordered_map<std::string, Shown> views_;
   bool pending_ = false;
+  bool walkAll_ = true;
+  // The changed part not looked at yet; both cursors follow later edits.
+  std::optional<QTextCursor> changedFrom_;
+  std::optional<QTextCursor> changedTo_;
+  int lastLookedAt_ = 0;
 };
 
 }  // namespace vellumo

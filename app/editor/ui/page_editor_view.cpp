@@ -61,7 +61,11 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   controller_.document().setShownBottom(
       [this] { return qreal(verticalScrollBar()->value() + viewport()->height()); });
   appendedSubscription_ =
-      controller_.watchAppended([this](int first) { styler_->styleFrom(controller_.document().blockAt(first)); });
+      controller_.watchAppended([this](int first) {
+        const QTextBlock block = controller_.document().blockAt(first);
+        styler_->styleFrom(block);
+        if (attachments_ != nullptr) attachments_->appended(block);
+      });
   flashFade_.setDuration(kFlashFadeMs);
   connect(&flashFade_, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
   flashSubscription_ = controller_.watchFlash([this](const std::optional<FlashTarget>& flash) { onFlash(flash); });
