@@ -79,6 +79,15 @@ class FakeSource final : public SearchSource {
 class SearchControllerTest : public ::testing::Test {
  protected:
   void SetUp() override { controller = std::make_unique<SearchController>(source, recent, clock, timers); }
+  // Queries still waiting when a test ends are answered after the
+  // controller is gone: their runs end without touching it, and no
+  // suspended run is left behind.
+  void TearDown() override {
+    controller.reset();
+    for (auto& call : source.calls) {
+      if (call.gate->waiting() > 0) call.gate->open(SearchPage{});
+    }
+  }
   void type(const char* text, bool immediate = false) {
     controller->send(SearchQueryChanged{QString::fromUtf8(text), immediate});
   }

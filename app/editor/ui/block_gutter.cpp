@@ -193,10 +193,12 @@ void BlockGutter::openSlashMenu() {
 
 void BlockGutter::closeSlashMenu() {
   slashBlock_.reset();
-  if (!slash_) return;
-  slash_->hide();
-  slash_->deleteLater();
+  // Hiding moves the focus, which may close the menu again from within.
+  SlashMenuView* menu = slash_.data();
   slash_ = nullptr;
+  if (menu == nullptr) return;
+  menu->hide();
+  menu->deleteLater();
 }
 
 void BlockGutter::openOptionsMenu() {

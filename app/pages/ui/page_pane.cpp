@@ -1,5 +1,7 @@
 #include "pages/ui/page_pane.h"
 
+#include <utility>
+
 #include <QDateTime>
 #include <QEvent>
 #include <QPointer>
@@ -204,8 +206,9 @@ PagePane::~PagePane() {
   editor_->close();
   mentionHover_.reset();
   mentionActions_.reset();
-  delete screen_;
-  screen_ = nullptr;
+  // Out of reach before it goes: its editor's last events (the focus
+  // leaving) reach this pane's filter while the screen is half destroyed.
+  delete std::exchange(screen_, nullptr);
   paste_.reset();
   pageImporter_.reset();
   titleSaver_.reset();

@@ -19,6 +19,8 @@
 namespace vellumo {
 
 class VariantSwatch final : public kits::TyInteractive {
+  Q_OBJECT
+
  public:
   static constexpr double kWidth = 104, kBoxHeight = 64, kMargin = 8, kRadius = 8, kLabelGap = 4;
 

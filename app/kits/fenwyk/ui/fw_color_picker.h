@@ -26,6 +26,8 @@ class FwTextBlock;
 class FwTextField;
 
 class FwColorPicker final : public QWidget {
+  Q_OBJECT
+
  public:
   FwColorPicker(FwColor initialColor, QVariant source, std::function<void(const FwPickedColor&)> onChanged,
                 std::vector<FwColor> favoriteColors, std::function<void(const std::vector<FwColor>&)> onFavoritesChanged,

@@ -37,6 +37,8 @@ class FwIconTile final : public QWidget {
 };
 
 class FwIconPicker final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit FwIconPicker(QWidget* parent = nullptr);
   void build(const std::vector<FwIconChoice>& choices, std::optional<QString> selectedId,

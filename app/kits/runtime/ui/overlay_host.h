@@ -31,6 +31,8 @@ namespace vellumo::kits {
 class FrameScheduler;
 
 class OverlayHost final : public QWidget {
+  Q_OBJECT
+
  public:
   using Completion = std::function<void(const QVariant& result)>;
 

@@ -42,6 +42,8 @@ struct TyBreadcrumbLayout {
 };
 
 class TyBreadcrumbBar final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit TyBreadcrumbBar(QWidget* parent = nullptr);
   void setSteps(std::vector<TyBreadcrumb> steps);

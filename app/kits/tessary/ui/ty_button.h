@@ -23,6 +23,8 @@
 namespace vellumo::kits {
 
 class TyButton : public TyInteractive {
+  Q_OBJECT
+
  public:
   static constexpr double kMinWidth = 64, kHeight = 32, kPadding = 12, kRadius = 6;
 

@@ -61,11 +61,12 @@ std::optional<QRectF> TyScrollbar::thumbRect() const {
 }
 
 void TyScrollbar::place() {
-  if (!area_) return;
-  const QRect v = area_->viewport()->geometry();
+  QAbstractScrollArea* area = this->area();
+  if (area == nullptr) return;
+  const QRect v = area->viewport()->geometry();
   // At the area's edge, also when margins keep the viewport off it (a page
   // whose text column is centred).
-  const int right = area_->contentsRect().right();
+  const int right = area->contentsRect().right();
   if (orientation_ == Qt::Vertical) setGeometry(right + 1 - int(kCross), v.top(), int(kCross), v.height());
   else setGeometry(v.left(), v.bottom() + 1 - int(kCross), v.width(), int(kCross));
 }
@@ -128,8 +129,11 @@ void TyScrollbar::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
 }
 
+QAbstractScrollArea* TyScrollbar::area() const { return qobject_cast<QAbstractScrollArea*>(area_.data()); }
+
 bool TyScrollbar::eventFilter(QObject* watched, QEvent* event) {
-  if (area_ && (watched == area_ || watched == area_->viewport()) &&
+  QAbstractScrollArea* area = this->area();
+  if (area != nullptr && (watched == area || watched == area->viewport()) &&
       (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::LayoutRequest)) {
     place();
     raise();

@@ -53,7 +53,11 @@ class TyScrollbar final : public QWidget {
   double track() const;
   double along(const QPointF& p) const;
 
-  QPointer<QAbstractScrollArea> area_;
+  // The area, none once it is gone or while it is being destroyed (a
+  // widget still then, no longer a scroll area).
+  QAbstractScrollArea* area() const;
+
+  QPointer<QWidget> area_;
   Qt::Orientation orientation_;
   QScrollBar* controller_;
   double opacity_ = 0;

@@ -37,6 +37,8 @@ class TyIconButton;
 void clearTextField(QLineEdit* edit);
 
 class TyTextField : public QWidget {
+  Q_OBJECT
+
  public:
   explicit TyTextField(QWidget* parent = nullptr);
   explicit TyTextField(TyTextLines lines, QWidget* parent = nullptr);

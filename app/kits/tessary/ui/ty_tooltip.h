@@ -20,6 +20,8 @@ class QWidget;
 namespace vellumo::kits {
 
 class TyTooltip final : public QObject {
+  Q_OBJECT
+
  public:
   static constexpr int kDelayMs = 600;
 

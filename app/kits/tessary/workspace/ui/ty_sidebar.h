@@ -59,6 +59,8 @@ class TySidebarSection : public QWidget {
 };
 
 class TySidebarItem : public TyInteractive {
+  Q_OBJECT
+
  public:
   static constexpr double kHeight = 32;
 

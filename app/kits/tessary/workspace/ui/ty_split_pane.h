@@ -86,6 +86,8 @@ class TySplitPane : public QWidget {
 // Starts pane drags of the TySplitPane it sits in; outside one it does
 // nothing. Offers "Move Left" and "Move Right" where the pane can move.
 class TyDragRegion : public QWidget {
+  Q_OBJECT
+
  public:
   explicit TyDragRegion(QWidget* child = nullptr, QWidget* parent = nullptr);
   // The pane it belongs to: its split pane and index, or none.
