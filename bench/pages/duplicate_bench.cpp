@@ -24,6 +24,7 @@
 #include "store/write/unit_of_work.h"
 
 #include "../store/bench_support.h"
+#include "page_store_world.h"
 
 namespace {
 
@@ -49,36 +50,18 @@ std::string uid(char kind, long n) {
   return std::string(1, kind) + std::string(31 - text.size(), '0') + text;
 }
 
-struct World {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-duplicate";
-  std::unique_ptr<AppDatabase> db;
-  NullSink sink;
-  HlcSource stamps{sink};
-  std::unique_ptr<StoreContext> context;
-  std::unique_ptr<UnitOfWork> unitOfWork;
-  std::unique_ptr<PageRepository> pages;
+struct World : bench::PageStoreWorld {
   std::unique_ptr<CollectionRepository> collections;
   std::unique_ptr<DuplicatePage> duplicator;
   std::unique_ptr<bench::BareConnection> bare;
   std::vector<std::string> targets;
 
-  World() {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    db = AppDatabase::openInBackground(folder / "db.sqlite");
-    context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
-    unitOfWork = std::make_unique<UnitOfWork>(*db);
-    pages = std::make_unique<PageRepository>(*context, stamps, SystemClock::instance());
+  World() : PageStoreWorld("vellumo-bench-duplicate") {
     collections = std::make_unique<CollectionRepository>(*context, stamps);
     duplicator = std::make_unique<DuplicatePage>(*context, *pages, *collections, *unitOfWork, stamps);
     for (int i = 0; i < kTargets; ++i) targets.push_back(uid('7', i * (kTargetPages / kTargets)));
     finish(db->transaction([](SqlSession& s) { fill(s); }));
-    bare = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
-  }
-  ~World() {
-    bare.reset();
-    finish(db->closeQuietly());
-    std::filesystem::remove_all(folder);
+    bare = std::make_unique<bench::BareConnection>(databaseFile());
   }
 
   static void fill(SqlSession& s) {

@@ -82,7 +82,7 @@ struct World {
       auto saving = stored.saver->call(std::move(changes));
       co_await std::move(saving);
     };
-    cache = std::make_unique<OpenEditorCache>(std::move(services), stored.clock, QtTimerSource::instance());
+    cache = std::make_unique<OpenEditorCache>(std::move(services), SystemClock::instance(), QtTimerSource::instance());
     holder = std::make_unique<PageViewController>(page, *rename, *stored.reader);
     titleSaver = std::make_unique<PageTitleSaver>(QtTimerSource::instance(), *holder, *rename, page.uid);
   }

@@ -30,6 +30,7 @@
 #include "store/write/unit_of_work.h"
 
 #include "../store/bench_support.h"
+#include "page_store_world.h"
 
 namespace {
 
@@ -58,14 +59,7 @@ constexpr const char* kBareRecent =
     "SELECT p.*, v.opened_at AS visit_opened_at FROM page_visits v JOIN pages p ON p.uid = v.page_uid WHERE "
     "p.trashed_at IS NULL AND p.archived_at IS NULL AND p.is_template = 0 ORDER BY v.opened_at DESC, p.uid LIMIT ?";
 
-struct World {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-page-watches";
-  std::unique_ptr<AppDatabase> db;
-  NullSink sink;
-  HlcSource stamps{sink};
-  std::unique_ptr<StoreContext> context;
-  std::unique_ptr<UnitOfWork> unitOfWork;
-  std::unique_ptr<PageRepository> pages;
+struct World : bench::PageStoreWorld {
   std::unique_ptr<RenamePage> rename;
   std::vector<WatchSubscription> watches;
   std::unique_ptr<bench::BareConnection> bareDb;
@@ -75,16 +69,10 @@ struct World {
   // The page typed into: a sub-page in the first sidebar list, open in a tab.
   std::string typed = numbered("page", 1);
 
-  World() {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    db = AppDatabase::openInBackground(folder / "db.sqlite");
-    context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
-    unitOfWork = std::make_unique<UnitOfWork>(*db);
-    pages = std::make_unique<PageRepository>(*context, stamps, SystemClock::instance());
+  World() : PageStoreWorld("vellumo-bench-page-watches") {
     rename = std::make_unique<RenamePage>(*pages, *unitOfWork);
     const int total = databasePages();
-    bareDb = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
+    bareDb = std::make_unique<bench::BareConnection>(databaseFile());
     finish(db->transaction([total](SqlSession& s) {
       std::vector<SqlArgs> rows;
       std::vector<SqlArgs> visits;
@@ -99,12 +87,7 @@ struct World {
       s.executeBatch(kInsertVisit, visits);
     }));
   }
-  ~World() {
-    watches.clear();
-    bareDb.reset();
-    finish(db->closeQuietly());
-    std::filesystem::remove_all(folder);
-  }
+  ~World() { watches.clear(); }
 
   void openWatches() {
     auto count = [this](const auto&) { ++delivered; };

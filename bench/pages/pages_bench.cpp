@@ -37,6 +37,7 @@
 #include "store/write/unit_of_work.h"
 
 #include "../store/bench_support.h"
+#include "page_store_world.h"
 
 namespace {
 
@@ -90,14 +91,7 @@ void fill(SqlSession& s, const std::vector<std::pair<std::string, std::optional<
   }
 }
 
-struct World {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-pages";
-  std::unique_ptr<AppDatabase> db;
-  NullSink sink;
-  HlcSource stamps{sink};
-  std::unique_ptr<StoreContext> context;
-  std::unique_ptr<UnitOfWork> unitOfWork;
-  std::unique_ptr<PageRepository> pages;
+struct World : bench::PageStoreWorld {
   std::unique_ptr<AttachmentStore> attachments;
   NoSchemas schemas;
   std::shared_ptr<NoSweep> sweep = std::make_shared<NoSweep>();
@@ -106,13 +100,7 @@ struct World {
   long nextBlock = 0;
   long nextPurge = 0;
 
-  World() {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    db = AppDatabase::openInBackground(folder / "db.sqlite");
-    context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
-    unitOfWork = std::make_unique<UnitOfWork>(*db);
-    pages = std::make_unique<PageRepository>(*context, stamps, SystemClock::instance());
+  World() : PageStoreWorld("vellumo-bench-pages") {
     attachments = std::make_unique<AttachmentStore>(*context);
     const int total = databasePages();
     blocksPerPage = std::max(1, databaseBlocks() / total);
@@ -132,11 +120,6 @@ struct World {
     finish(db->transaction([&](SqlSession& s) { fill(s, rows, blocksPerPage, nextBlock); }));
     finish(ArchivePages(*pages, *unitOfWork).archive("shelf"));
   }
-  ~World() {
-    finish(db->closeQuietly());
-    std::filesystem::remove_all(folder);
-  }
-
   void resetSubtree() {
     const std::vector<std::string> uids = subtree;
     finish(db->transaction([uids](SqlSession& s) {

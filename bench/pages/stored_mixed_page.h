@@ -20,34 +20,20 @@
 
 #include "../editor/mixed_page.h"
 #include "../store/bench_support.h"
+#include "page_store_world.h"
 
 namespace vellumo::bench {
 
-struct StoredMixedPage {
-  std::filesystem::path folder;
-  SystemClock& clock = SystemClock::instance();
-  std::unique_ptr<AppDatabase> db;
-  NullSink sink;
-  HlcSource stamps{sink};
-  std::unique_ptr<StoreContext> context;
-  std::unique_ptr<UnitOfWork> unitOfWork;
-  std::unique_ptr<PageRepository> pages;
+struct StoredMixedPage : PageStoreWorld {
   std::unique_ptr<PageReader> reader;
   std::unique_ptr<SaveBlocks> saver;
   std::unique_ptr<BareConnection> bare;
   Page page;
   QString plain;
 
-  // A fresh database in the temporary folder `name` with the page `created`
-  // holding `blocks` mixed blocks.
-  StoredMixedPage(const char* name, NewPage created, int blocks)
-      : folder(std::filesystem::temp_directory_path() / name) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    db = AppDatabase::openInBackground(folder / "db.sqlite");
-    context = std::make_unique<StoreContext>(*db, sink, clock);
-    unitOfWork = std::make_unique<UnitOfWork>(*db);
-    pages = std::make_unique<PageRepository>(*context, stamps, clock);
+  // A fresh database in a temporary folder named after `name` with the page
+  // `created` holding `blocks` mixed blocks.
+  StoredMixedPage(const char* name, NewPage created, int blocks) : PageStoreWorld(name) {
     reader = std::make_unique<PageReader>(*db);
     saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
     page = finish(unitOfWork->runLabelled("pages", [this, &created](SqlSession& s) { return pages->create(s, created); }));
@@ -55,14 +41,7 @@ struct StoredMixedPage {
     for (auto& block : content) block.pageUid = page.uid;
     plain = plainTextOf(content);
     finish(saver->call(BlockChanges{page.uid, std::move(content), {}}));
-    bare = std::make_unique<BareConnection>(folder / "db.sqlite");
-  }
-  StoredMixedPage(const StoredMixedPage&) = delete;
-  StoredMixedPage& operator=(const StoredMixedPage&) = delete;
-  ~StoredMixedPage() {
-    bare.reset();
-    finish(db->closeQuietly());
-    std::filesystem::remove_all(folder);
+    bare = std::make_unique<BareConnection>(databaseFile());
   }
 
   // Every column of the page's rows read on the plain connection.
