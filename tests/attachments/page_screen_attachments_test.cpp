@@ -212,7 +212,15 @@ TEST_F(PageScreenAttachmentsTest, DroppedAndPastedFilesBecomeBlocksInPlaceThatSt
     const auto views = blockViews();
     return views.size() == 4 && std::all_of(views.begin(), views.end(), [](auto* v) { return v->isLoaded(); });
   });
-  QCoreApplication::processEvents();
+  // Pictures are decoded on workers in any order: a view that grows moves
+  // the ones below it once the layout has made its slot taller.
+  waitUntil([&] {
+    const auto views = blockViews();
+    for (std::size_t i = 1; i < views.size(); ++i) {
+      if (views[i]->geometry().top() < views[i - 1]->geometry().bottom()) return false;
+    }
+    return true;
+  });
   const auto views = blockViews();
   ASSERT_EQ(views.size(), 4u);
   EXPECT_EQ(views[0]->shown(), AttachmentBlockView::Shown::picture);
