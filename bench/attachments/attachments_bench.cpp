@@ -57,7 +57,7 @@ std::string hexName(long i) {
 }
 
 struct World {
-  fs::path root = fs::temp_directory_path() / ("vellumo-attach-bench-" + std::to_string(::getpid()));
+  fs::path root = bench::runFolder("vellumo-attach-bench");
   std::unique_ptr<AppFolders> folders;
   std::unique_ptr<AppDatabase> db;
   std::unique_ptr<AttachmentFiles> files;

@@ -9,8 +9,6 @@
 // attachments folder.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -95,7 +93,7 @@ QImage pictureNumber(int i) {
 }
 
 struct World {
-  fs::path root = fs::temp_directory_path() / ("vellumo-scroll-bench-" + std::to_string(::getpid()));
+  fs::path root = bench::runFolder("vellumo-scroll-bench");
   bench::NullSink sink;
   HlcSource stamps{sink};
   std::unique_ptr<AppFolders> folders;

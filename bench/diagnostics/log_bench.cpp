@@ -1,7 +1,10 @@
 // The caller's cost of one log entry, and the writer's throughput with rotation.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "diagnostics/app_folders.h"
 #include "diagnostics/diagnostic_log.h"
@@ -9,8 +12,11 @@
 
 namespace {
 
-std::filesystem::path benchFolder() {
-  auto folder = std::filesystem::temp_directory_path() / "vellumo-bench-log";
+// This run's own folder, empty at the start of each benchmark and gone at
+// its end.
+const std::filesystem::path& benchFolder() {
+  static const auto folder =
+      std::filesystem::temp_directory_path() / ("vellumo-bench-log-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   return folder;
 }
@@ -21,6 +27,8 @@ void BM_LogInfoCallerCost(benchmark::State& state) {
   for (auto _ : state) vellumo::DiagnosticLog::info("bench", "entry_code");
   sink->flush();
   vellumo::DiagnosticLog::attachSink(nullptr);
+  sink.reset();
+  std::filesystem::remove_all(benchFolder());
 }
 BENCHMARK(BM_LogInfoCallerCost);
 
@@ -33,6 +41,8 @@ void BM_LogBurstWrittenWithRotation(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1000);
   vellumo::DiagnosticLog::attachSink(nullptr);
+  sink.reset();
+  std::filesystem::remove_all(benchFolder());
 }
 BENCHMARK(BM_LogBurstWrittenWithRotation)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,6 @@
 // the end, after what a benchmark's world adds has gone.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,7 +28,7 @@ struct PageStoreWorld {
   std::unique_ptr<PageRepository> pages;
 
   explicit PageStoreWorld(const std::string& name)
-      : folder(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+      : folder(runFolder(name)) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     db = AppDatabase::openInBackground(databaseFile());

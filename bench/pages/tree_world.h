@@ -44,7 +44,7 @@ struct TreeWorld {
   std::string querySql;
   std::vector<BareConnection::Arg> args;
 
-  explicit TreeWorld(const char* name) : folder(std::filesystem::temp_directory_path() / name) {
+  explicit TreeWorld(const char* name) : folder(runFolder(name)) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     db = AppDatabase::openInBackground(folder / "db.sqlite");

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -49,6 +50,12 @@ int runWithWorld(int argc, char** argv, std::unique_ptr<World>& world, Report re
   report(*world);
   world.reset();
   return 0;
+}
+
+// A folder under the temporary directory for this run alone: the process
+// id in its name keeps two runs at once apart.
+inline std::filesystem::path runFolder(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
 }
 
 // A size from the environment variable `name` (never below `atLeast`), else

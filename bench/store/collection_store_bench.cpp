@@ -68,7 +68,7 @@ const char* typeOf(int p) {
 
 // The world: the database, its engine and a bare connection, built once.
 struct World {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-collections";
+  std::filesystem::path folder = bench::runFolder("vellumo-bench-collections");
   std::unique_ptr<AppDatabase> db;
   NullSink sink;
   std::unique_ptr<StoreContext> context;

@@ -58,7 +58,7 @@ Block makeBlock(const std::string& uid, const std::string& pageUid, long n) {
 
 // The database, its engine and the bare connection, built once.
 struct World {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-save-blocks";
+  std::filesystem::path folder = bench::runFolder("vellumo-bench-save-blocks");
   std::unique_ptr<AppDatabase> db;
   NullSink sink;
   std::unique_ptr<StoreContext> context;

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "store/engine/app_database.h"
 #include "store/engine/database_opener.h"
@@ -41,7 +43,7 @@ std::string name(char prefix, int i) {
 
 std::filesystem::path benchFolder() {
   static const auto folder = [] {
-    auto path = std::filesystem::temp_directory_path() / "vellumo-bench-store";
+    auto path = std::filesystem::temp_directory_path() / ("vellumo-bench-store-" + std::to_string(::getpid()));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;

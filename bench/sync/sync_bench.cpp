@@ -57,7 +57,7 @@ class QuietSink final : public SyncChangeSink {
 };
 
 struct World {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "vellumo-bench-sync";
+  std::filesystem::path folder = bench::runFolder("vellumo-bench-sync");
   std::unique_ptr<AppDatabase> db;
   SyncStore store;
   HlcClock clock{SystemClock::instance(), std::string(kDevice)};
@@ -105,6 +105,16 @@ struct World {
       }
     }));
     bare = std::make_unique<bench::BareConnection>(folder / "db.sqlite");
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World() {
+    bare.reset();
+    unitOfWork.reset();
+    quietContext.reset();
+    realContext.reset();
+    finish(db->closeQuietly());
+    std::filesystem::remove_all(folder);
   }
 
   std::vector<Block> blocks() {
