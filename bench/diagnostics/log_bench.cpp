@@ -12,28 +12,30 @@
 
 namespace {
 
-// This run's own folder, empty at the start of each benchmark and gone at
-// its end.
-const std::filesystem::path& benchFolder() {
-  static const auto folder =
+// A folder of this run's own (the process id in its name), empty while a
+// benchmark's sink writes into it and gone after it.
+struct ScratchFolder {
+  std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("vellumo-bench-log-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  return folder;
-}
+  ScratchFolder() { std::filesystem::remove_all(path); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() { std::filesystem::remove_all(path); }
+};
 
 void BM_LogInfoCallerCost(benchmark::State& state) {
-  auto sink = std::make_shared<vellumo::FileLogSink>(std::make_shared<vellumo::AppFolders>(benchFolder()));
+  const ScratchFolder folder;
+  auto sink = std::make_shared<vellumo::FileLogSink>(std::make_shared<vellumo::AppFolders>(folder.path));
   vellumo::DiagnosticLog::attachSink(sink);
   for (auto _ : state) vellumo::DiagnosticLog::info("bench", "entry_code");
   sink->flush();
   vellumo::DiagnosticLog::attachSink(nullptr);
-  sink.reset();
-  std::filesystem::remove_all(benchFolder());
 }
 BENCHMARK(BM_LogInfoCallerCost);
 
 void BM_LogBurstWrittenWithRotation(benchmark::State& state) {
-  auto sink = std::make_shared<vellumo::FileLogSink>(std::make_shared<vellumo::AppFolders>(benchFolder()));
+  const ScratchFolder folder;
+  auto sink = std::make_shared<vellumo::FileLogSink>(std::make_shared<vellumo::AppFolders>(folder.path));
   vellumo::DiagnosticLog::attachSink(sink);
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) vellumo::DiagnosticLog::info("bench", "burst");
@@ -41,8 +43,6 @@ void BM_LogBurstWrittenWithRotation(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1000);
   vellumo::DiagnosticLog::attachSink(nullptr);
-  sink.reset();
-  std::filesystem::remove_all(benchFolder());
 }
 BENCHMARK(BM_LogBurstWrittenWithRotation)->Unit(benchmark::kMillisecond);
 
