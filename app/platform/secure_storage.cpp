@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/diagnostic_log.h"
+#include "json/checked_json.h"
 #include "platform/cross_thread_call.h"
 #include "platform/timer_source.h"
 
@@ -53,7 +54,7 @@ Values readValues(const std::filesystem::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   Values values;
-  const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json json = CheckedJson::readUnordered(text.str(), "secure_storage");
   if (!json.is_object()) return {};
   for (const auto& [key, value] : json.items()) {
     if (value.is_string()) values[key] = value.get<std::string>();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/diagnostic_log.h"
+#include "json/checked_json.h"
 #include "platform/preference_store.h"
 #include "search/search_text.h"
 
@@ -13,7 +14,7 @@ namespace vellumo {
 namespace {
 
 std::vector<std::string> parseList(const std::string& text) {
-  const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json value = CheckedJson::readUnordered(text, "search");
   if (value.is_discarded() || !value.is_array()) return {};
   std::vector<std::string> list;
   for (const auto& entry : value) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/checked_json.h"
 #include "platform/preference_store.h"
 #include "settings/setting_names.h"
 #include "settings/settings_prefs.h"
@@ -104,7 +105,7 @@ QCoro::Task<HomeSettings> AppPreferences::readHomeSettings() {
   HomeSettings settings;
   settings.showRecent = showRecent != "false";
   if (!actions) co_return settings;
-  const auto json = nlohmann::json::parse(*actions, nullptr, false);
+  const auto json = CheckedJson::readUnordered(*actions, "settings");
   if (json.is_discarded() || !json.is_array()) co_return settings;
   std::vector<HomeBarAction> read;
   for (const auto& item : json) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/checked_json.h"
 #include "platform/platform_preferences.h"
 
 namespace vellumo {
@@ -140,7 +141,7 @@ QCoro::Task<std::vector<std::string>> SettingsPrefs::readStringList(std::string 
 std::vector<std::string> preferenceStringList(const std::optional<std::string>& text) {
   std::vector<std::string> items;
   if (!text) return items;
-  const auto json = nlohmann::json::parse(*text, nullptr, false);
+  const auto json = CheckedJson::readUnordered(*text, "settings");
   if (json.is_discarded() || !json.is_array()) return items;
   for (const auto& item : json) {
     if (!item.is_string()) throw std::invalid_argument("preference list holds a non-text item");

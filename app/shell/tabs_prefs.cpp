@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/diagnostic_log.h"
+#include "json/checked_json.h"
 #include "platform/detached_task.h"
 #include "platform/preference_store.h"
 #include "store/engine/new_id.h"
@@ -14,12 +15,12 @@ namespace {
 
 constexpr const char* kTabsPrefsArea = "tabs_prefs";
 
-// A missing or empty text, text that is not JSON and JSON that is no list
-// all read as the empty list.
+// A missing or empty text, text that is not JSON or nests too deeply and
+// JSON that is no list all read as the empty list.
 nlohmann::json listOrEmpty(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nlohmann::json::array();
-  auto json = nlohmann::json::parse(*text, nullptr, false);
-  return json.is_array() ? json : nlohmann::json::array();
+  auto json = CheckedJson::readUnordered(*text, kTabsPrefsArea);
+  return json.is_array() ? std::move(json) : nlohmann::json::array();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "diagnostics/diagnostic_log.h"
+#include "json/checked_json.h"
 #include "platform/preference_store.h"
 
 namespace vellumo {
@@ -76,7 +77,7 @@ QCoro::Task<DesktopLayout> WindowPrefsStore::load() {
     layout.sidebarVisible = sidebarVisible != "false";
     layout.inspectorVisible = inspectorVisible != "false";
     if (bounds) {
-      const auto json = nlohmann::json::parse(*bounds, nullptr, false);
+      const auto json = CheckedJson::readUnordered(*bounds, "window_prefs");
       if (!json.is_discarded()) layout.bounds = boundsFromJson(json);
     }
   } catch (...) {

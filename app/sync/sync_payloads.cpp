@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "diagnostics/diagnostic_log.h"
+#include "json/checked_json.h"
 #include "store/engine/derived_uid.h"
 #include "sync/sync_payload.h"
 
@@ -18,15 +19,16 @@ constexpr std::int64_t kMaxDepth = 8;
 // The attachment extension rule: 1 to 10 of [a-z0-9], or none.
 constexpr std::size_t kMaxExtLength = 10;
 
-// A stored JSON text as JSON; null for text that is not valid JSON.
+// A stored JSON text as JSON; null for text that is not valid JSON or
+// nests too deeply to be copied and written safely.
 Json parsedOrNull(const std::string& text) {
-  Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  return json.is_discarded() ? Json(nullptr) : json;
+  Json json = CheckedJson::read(text, "sync");
+  return json.is_discarded() ? Json(nullptr) : std::move(json);
 }
 
 Json parsedOr(const std::string& text, Json fallback, bool (Json::*is)() const noexcept) {
   Json json = parsedOrNull(text);
-  return (json.*is)() ? json : fallback;
+  return (json.*is)() ? std::move(json) : std::move(fallback);
 }
 
 template <typename T>

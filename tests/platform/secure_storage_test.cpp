@@ -4,6 +4,7 @@
 // keychain that refuses access reaching the caller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +117,12 @@ TEST_F(SecureStorageTest, AValueKeptInTheFileOnAnEarlierRunIsFoundOnceTheKeychai
   // A damaged file reads as empty and is replaced by the next write.
   std::ofstream(storage.fallbackFile()) << "{damaged";
   EXPECT_EQ(read("orbisk_sync.device_id").value, std::nullopt);
+  // So does one nested far too deeply to be read safely, with a warning.
+  std::ofstream(storage.fallbackFile()) << R"({"orbisk_sync.device_id":"d0","x":)" << std::string(300000, '[')
+                                        << std::string(300000, ']') << "}";
+  EXPECT_EQ(read("orbisk_sync.device_id").value, std::nullopt);
+  const auto entries = log.entries();
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "secure_storage/json_too_deep"), 1);
 }
 
 }  // namespace

@@ -106,6 +106,19 @@ class SearchControllerTest : public ::testing::Test {
   std::unique_ptr<SearchController> controller;
 };
 
+// A stored list nested far deeper than the program writes it reads as no
+// recent searches, with one warning, never as a crash.
+TEST_F(SearchControllerTest, RecentSearchesNestedTooDeeplyReadAsNoneWithAWarning) {
+  const std::size_t levels = 300000;
+  preferences.values[RecentSearches::kKey] = std::string(levels, '[') + std::string(levels, ']');
+  auto log = std::make_shared<testing::RecordingLogSink>();
+  DiagnosticLog::attachSink(log);
+  const std::vector<std::string> list = testing::awaitTask(recent.load());
+  DiagnosticLog::attachSink(nullptr);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(log->entries(), std::vector<std::string>{"search/json_too_deep"});
+}
+
 TEST_F(SearchControllerTest, TypingWithinTheDebounceRunsOneQueryForTheLastText) {
   type("a");
   timers.advance(100ms);

@@ -117,6 +117,7 @@ TEST_F(AppSettingsModelTest, StoredValuesWinOverTheSeedsAndAnUnknownLanguageFall
 
 TEST_F(AppSettingsModelTest, MalformedStoredTextsReadAsTheirDefaultsWithoutAFailure) {
   using Check = std::function<bool(const AppSettingsState&)>;
+  const std::string deepList = std::string(300000, '[') + std::string(300000, ']');
   const struct {
     const char* key;
     const char* text;
@@ -133,6 +134,8 @@ TEST_F(AppSettingsModelTest, MalformedStoredTextsReadAsTheirDefaultsWithoutAFail
       {"editor_markdown_shortcuts", "no", [](const auto& s) { return s.editor.markdownShortcuts; }},
       {"home_bar_actions", "not json", [](const auto& s) { return s.home == HomeSettings{}; }},
       {"home_bar_actions", R"(["map",1])", [](const auto& s) { return s.home == HomeSettings{}; }},
+      {"home_bar_actions", deepList.c_str(), [](const auto& s) { return s.home == HomeSettings{}; }},
+      {"saved_colors", deepList.c_str(), [](const auto& s) { return s.savedColors.empty(); }},
       {"page_bar_actions", "{\"a\":1}", [](const auto& s) { return s.pageBarActions.empty(); }},
       {"map_bar_actions", "nope", [](const auto& s) { return s.mapBarActions.empty(); }},
       {"account_bar_keep_in_menu", "True", [](const auto& s) { return !s.accountBarKeepInMenu; }},
@@ -143,7 +146,7 @@ TEST_F(AppSettingsModelTest, MalformedStoredTextsReadAsTheirDefaultsWithoutAFail
        }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+    SCOPED_TRACE(std::string(c.key) + " = " + std::string(c.text).substr(0, 40));
     store.values = {{c.key, c.text}};
     start();
     EXPECT_TRUE(c.holds(model.state()));

@@ -9,6 +9,7 @@
 
 #include "platform/platform_preferences.h"
 #include "support/await_task.h"
+#include "support/recording_log_sink.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {
@@ -161,6 +162,17 @@ TEST_F(SettingsPrefsTest, ReadStringListAcceptsOnlyListsOfTexts) {
   EXPECT_TRUE(awaitTask(prefs.readStringList("garbage")).empty());
   EXPECT_TRUE(awaitTask(prefs.readStringList("absent")).empty());
   EXPECT_THROW(awaitTask(prefs.readStringList("numbers")), std::invalid_argument);
+}
+
+TEST_F(SettingsPrefsTest, AStringListNestedTooDeeplyReadsEmptyWithAWarning) {
+  const int levels = 300000;
+  stored("deep", QString(levels, '[') + QString(levels, ']'));
+  auto log = std::make_shared<testing::RecordingLogSink>();
+  DiagnosticLog::attachSink(log);
+  const std::vector<std::string> list = awaitTask(prefs.readStringList("deep"));
+  DiagnosticLog::attachSink(nullptr);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(log->entries(), std::vector<std::string>{"settings/json_too_deep"});
 }
 
 TEST(QSettingsPreferencesTest, KeepsValuesAcrossInstancesInItsFile) {

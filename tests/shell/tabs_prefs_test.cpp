@@ -239,6 +239,37 @@ TEST(TabsPrefsSaving, OverlappingSavesEndWithTheNewestSnapshotInCallOrder) {
   EXPECT_EQ(slow.writes, expected) << "the second snapshot was replaced before its turn";
 }
 
+// Stored tabs nested far deeper than any real snapshot (damage, or a file
+// written to crash the program at every start) read as nothing stored, with
+// one warning each; the tabs beside them are not lost to a crash.
+TEST_F(TabsPrefsFixture, TabsNestedTooDeeplyReadAsNothingStoredWithAWarning) {
+  const std::size_t levels = 300000;
+  const std::string deepList = std::string(levels, '[') + std::string(levels, ']');
+  const std::string deepSplit = "[" + tab(T1, pageA, R"(,"split":)" + deepList) + "]";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> values;
+    TabRoute restored;
+  };
+  const std::vector<Case> cases = {
+      {"open tabs", {{"desktop_open_tabs", deepList}}, TabRoute::newTab()},
+      {"a split of a tab", {{"desktop_open_tabs", deepSplit}}, TabRoute::newTab()},
+      {"closed tabs beside good open ones",
+       {{"desktop_open_tabs", "[" + tab(T2, pageB) + "]"}, {"desktop_closed_tabs", deepList}}, TabRoute::page("b")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto log = std::make_shared<testing::RecordingLogSink>();
+    DiagnosticLog::attachSink(log);
+    const auto controller = load(c.values);
+    DiagnosticLog::attachSink(nullptr);
+    ASSERT_EQ(controller->state().tabs.size(), 1u);
+    EXPECT_EQ(controller->state().tabs.front().currentRoute(), c.restored);
+    EXPECT_TRUE(controller->state().closed.empty());
+    EXPECT_EQ(log->codes("tabs_prefs"), std::vector<std::string>{"warning json_too_deep"});
+  }
+}
+
 TEST_F(TabsPrefsFixture, StoreFailuresAreLoggedAndFallBack) {
   {
     testing::LogCapture log;

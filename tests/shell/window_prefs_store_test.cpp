@@ -4,6 +4,7 @@
 
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
+#include "support/recording_log_sink.h"
 
 namespace vellumo {
 namespace {
@@ -63,6 +64,18 @@ TEST_F(WindowPrefsFixture, BoundsNeedNumbersAndAPositiveSize) {
   EXPECT_EQ(at(R"({"x":"10","y":20,"width":800,"height":500})"), std::nullopt);
   EXPECT_EQ(at("[1,2,3,4]"), std::nullopt);
   EXPECT_EQ(at("not json"), std::nullopt);
+}
+
+TEST_F(WindowPrefsFixture, BoundsNestedTooDeeplyAreNoBoundsWithAWarning) {
+  const std::size_t levels = 300000;
+  auto log = std::make_shared<testing::RecordingLogSink>();
+  DiagnosticLog::attachSink(log);
+  const DesktopLayout layout = loadWith({{"desktop_window_bounds", std::string(levels, '[') + std::string(levels, ']')},
+                                         {"desktop_sidebar_width", "300"}});
+  DiagnosticLog::attachSink(nullptr);
+  EXPECT_EQ(layout.bounds, std::nullopt);
+  EXPECT_EQ(layout.sidebarWidth, 300);
+  EXPECT_EQ(log->entries(), std::vector<std::string>{"window_prefs/json_too_deep"});
 }
 
 TEST_F(WindowPrefsFixture, AFailingReadGivesTheDefaultLayoutWithoutFailing) {

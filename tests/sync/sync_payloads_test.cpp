@@ -212,6 +212,37 @@ TEST(SyncPayloadsTest, StoredJsonThatIsNotValidGoesOutAsTheFieldsEmptyForm) {
   EXPECT_TRUE(SyncPayloads::propertyValue(value)["value"].is_null());
 }
 
+// Stored texts nested far deeper than the program writes them go out as the
+// field's empty form with one warning each, never as a crash of the payload
+// builder that copies and writes them.
+TEST(SyncPayloadsTest, StoredJsonNestedTooDeeplyGoesOutAsTheFieldsEmptyForm) {
+  const std::size_t levels = 100000;
+  const std::string deepList = std::string(levels, '[') + std::string(levels, ']');
+  const std::string deepObject = "{\"a\":" + deepList + "}";
+  auto log = std::make_shared<testing::RecordingLogSink>();
+  DiagnosticLog::attachSink(log);
+  PageRow page = pageRow();
+  page.collectionConfig = deepObject;
+  BlockRow block = blockRow();
+  block.text = deepList;
+  block.props = deepObject;
+  PropertyRow property = propertyRow();
+  property.config = deepObject;
+  PropertyValueRow value = valueRow();
+  value.value = deepList;
+  ViewRow view = viewRow();
+  view.config = deepObject;
+  EXPECT_TRUE(SyncPayloads::page(page)["collectionConfig"].is_null());
+  const Json blockPayload = SyncPayloads::block(block);
+  EXPECT_EQ(blockPayload["text"].dump(), "[]");
+  EXPECT_EQ(blockPayload["props"].dump(), "{}");
+  EXPECT_EQ(SyncPayloads::property(property)["config"].dump(), "{}");
+  EXPECT_TRUE(SyncPayloads::propertyValue(value)["value"].is_null());
+  EXPECT_EQ(SyncPayloads::view(view)["config"].dump(), "{}");
+  DiagnosticLog::attachSink(nullptr);
+  EXPECT_EQ(log->codes("sync"), std::vector<std::string>(6, "warning json_too_deep"));
+}
+
 // One field of one entity: whether a payload without it is readable, and a
 // value of the wrong type (none where any value reads).
 struct FieldRule {

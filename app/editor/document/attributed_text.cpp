@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "editor/document/node_format.h"
+#include "json/stored_json.h"
 
 namespace vellumo {
 namespace {
@@ -157,7 +158,7 @@ BlockText AttributedText::read(const QTextBlock& block, int start, int end) {
       const auto uid = format.stringProperty(NodeFormat::kMentionUid).toStdString();
       for (int i = from; i < to; ++i) runs.emplace_back(MentionRun{uid});
     } else if (objectType == NodeFormat::kUnknownRunObject) {
-      auto object = ordered_json::parse(format.stringProperty(NodeFormat::kUnknownRun).toStdString(), nullptr, false);
+      auto object = StoredJson::read(format.stringProperty(NodeFormat::kUnknownRun).toStdString());
       if (object.is_discarded() || !object.is_object()) continue;
       for (int i = from; i < to; ++i) runs.emplace_back(UnknownRun{object});
     } else if (objectType == NodeFormat::kEmbedObject) {

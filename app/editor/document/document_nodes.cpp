@@ -6,6 +6,7 @@
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_geometry.h"
+#include "json/stored_json.h"
 
 namespace vellumo {
 namespace {
@@ -14,7 +15,7 @@ using nlohmann::ordered_json;
 
 ordered_json parseObject(const QString& text, ordered_json fallback) {
   if (text.isEmpty()) return fallback;
-  auto value = ordered_json::parse(text.toStdString(), nullptr, false);
+  auto value = StoredJson::read(text.toStdString());
   return value.is_discarded() ? fallback : value;
 }
 

@@ -14,6 +14,7 @@
 
 #include "editor/document/document_nodes.h"
 #include "editor/document/node_format.h"
+#include "json/stored_json.h"
 
 namespace vellumo {
 namespace {
@@ -32,7 +33,7 @@ std::optional<std::string> stringProp(const nlohmann::ordered_json& props, const
 AttachmentBlockInput slotInputOf(const QTextBlock& block) {
   const QTextBlockFormat format = block.blockFormat();
   const auto props =
-      nlohmann::ordered_json::parse(format.stringProperty(NodeFormat::kProps).toStdString(), nullptr, false);
+      StoredJson::read(format.stringProperty(NodeFormat::kProps).toStdString());
   AttachmentBlockInput input;
   input.blockUid = format.stringProperty(NodeFormat::kId).toStdString();
   input.blockType = format.stringProperty(NodeFormat::kEmbedType).toStdString();

@@ -13,6 +13,7 @@
 #include "editor/ui/layout_pacer.h"
 #include "editor/ui/page_icon_painter.h"
 #include "editor/view/annotation_colors.h"
+#include "json/stored_json.h"
 #include "kits/fenwyk/fw_icon_picture.h"
 #include "kits/fenwyk/fw_icons.h"
 
@@ -25,7 +26,7 @@ QString typeOf(const QTextBlock& block) { return block.blockFormat().stringPrope
 
 nlohmann::ordered_json propsOf(const QTextBlock& block) {
   auto props =
-      nlohmann::ordered_json::parse(block.blockFormat().stringProperty(NodeFormat::kProps).toStdString(), nullptr, false);
+      StoredJson::read(block.blockFormat().stringProperty(NodeFormat::kProps).toStdString());
   return props.is_object() ? props : nlohmann::ordered_json::object();
 }
 

@@ -9,6 +9,7 @@
 
 #include "editor/document/node_format.h"
 #include "editor/ui/page_icon_painter.h"
+#include "json/stored_json.h"
 #include "kits/fenwyk/fw_icons.h"
 
 namespace vellumo {
@@ -36,7 +37,7 @@ void PageObjectHandler::registerWith(QTextDocument& document) {
 std::optional<std::string> PageObjectHandler::linkedPageOf(const QTextBlock& block) {
   if (embedTypeOf(block) != QLatin1String("pageLink")) return std::nullopt;
   const auto props =
-      nlohmann::ordered_json::parse(block.blockFormat().stringProperty(NodeFormat::kProps).toStdString(), nullptr, false);
+      StoredJson::read(block.blockFormat().stringProperty(NodeFormat::kProps).toStdString());
   if (!props.is_object() || !props.contains("page") || !props["page"].is_string()) return std::nullopt;
   return props["page"].get<std::string>();
 }

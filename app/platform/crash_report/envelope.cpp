@@ -1,5 +1,7 @@
 #include "platform/crash_report/envelope.h"
 
+#include "json/checked_json.h"
+
 namespace vellumo::crash_report {
 
 std::string Envelope::serialize() const {
@@ -17,13 +19,13 @@ std::optional<Envelope> Envelope::parse(const std::string& text) {
   Envelope envelope;
   std::size_t pos = text.find('\n');
   if (pos == std::string::npos) return std::nullopt;
-  envelope.header = nlohmann::json::parse(text.substr(0, pos), nullptr, false);
+  envelope.header = CheckedJson::readUnordered(std::string_view(text).substr(0, pos), "crash_report");
   if (!envelope.header.is_object()) return std::nullopt;
   ++pos;
   while (pos < text.size()) {
     const std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) return std::nullopt;
-    const auto itemHeader = nlohmann::json::parse(text.substr(pos, end - pos), nullptr, false);
+    const auto itemHeader = CheckedJson::readUnordered(std::string_view(text).substr(pos, end - pos), "crash_report");
     if (!itemHeader.is_object() || !itemHeader.contains("type") || !itemHeader.contains("length")) {
       return std::nullopt;
     }

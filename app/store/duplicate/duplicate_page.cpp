@@ -11,6 +11,7 @@
 #include "collections/property_config.h"
 #include "collections/property_type.h"
 #include "editor/block_text.h"
+#include "json/stored_json.h"
 #include "store/collections/collection_repository.h"
 #include "store/engine/new_id.h"
 #include "store/engine/sql_session.h"
@@ -190,7 +191,7 @@ Page DuplicatePage::duplicate(SqlSession& session, const DuplicateRequest& reque
     }
     for (auto& [old, added] : copiedProperties) {
       const std::string rewritten = rewriteUids(old.config.dump(), {&pageMap, &schemaMap});
-      const nlohmann::ordered_json config = nlohmann::ordered_json::parse(rewritten, nullptr, false);
+      const nlohmann::ordered_json config = StoredJson::read(rewritten);
       if (config.is_object() && config != added.config) {
         added.config = config;
         added = collections_.updateProperty(s, added);
