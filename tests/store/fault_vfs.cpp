@@ -17,8 +17,14 @@ struct Faults {
   std::string failSyncs;
   std::string failOpens;
   std::string readOnly;
+  int openError = 0;
+  int shmGrowthResult = 0;  // 0: the index grows
+  int shmGrowthError = 0;
   std::int64_t bytesLeft = -1;
   int failedWrites = 0;
+  // The system error the engine reads back after an injected fault, or 0 to
+  // ask the platform's.
+  int lastError = 0;
 };
 
 Faults& faults() {
@@ -93,6 +99,14 @@ int xDeviceCharacteristics(sqlite3_file* file) {
   return real(file)->pMethods->xDeviceCharacteristics(real(file));
 }
 int xShmMap(sqlite3_file* file, int page, int size, int extend, void volatile** out) {
+  {
+    Faults& f = faults();
+    std::lock_guard lock(f.mutex);
+    if (f.shmGrowthResult != 0 && extend) {
+      f.lastError = f.shmGrowthError;
+      return f.shmGrowthResult;
+    }
+  }
   return real(file)->pMethods->xShmMap(real(file), page, size, extend, out);
 }
 int xShmLock(sqlite3_file* file, int offset, int n, int flags) {
@@ -119,7 +133,10 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   {
     Faults& faultSet = faults();
     std::lock_guard lock(faultSet.mutex);
-    if (matches(faultSet.failOpens, path)) return SQLITE_CANTOPEN;
+    if (matches(faultSet.failOpens, path)) {
+      faultSet.lastError = faultSet.openError;
+      return SQLITE_CANTOPEN;
+    }
     if (!faultSet.readOnly.empty() && path.ends_with(faultSet.readOnly) && (flags & SQLITE_OPEN_READWRITE)) {
       flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     }
@@ -155,7 +172,14 @@ void xDlClose(sqlite3_vfs*, void* handle) { platformVfs->xDlClose(platformVfs, h
 int xRandomness(sqlite3_vfs*, int size, char* out) { return platformVfs->xRandomness(platformVfs, size, out); }
 int xSleep(sqlite3_vfs*, int micros) { return platformVfs->xSleep(platformVfs, micros); }
 int xCurrentTime(sqlite3_vfs*, double* out) { return platformVfs->xCurrentTime(platformVfs, out); }
-int xGetLastError(sqlite3_vfs*, int size, char* out) { return platformVfs->xGetLastError(platformVfs, size, out); }
+int xGetLastError(sqlite3_vfs*, int size, char* out) {
+  {
+    Faults& f = faults();
+    std::lock_guard lock(f.mutex);
+    if (f.lastError != 0) return f.lastError;
+  }
+  return platformVfs->xGetLastError(platformVfs, size, out);
+}
 int xCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
   return platformVfs->xCurrentTimeInt64(platformVfs, out);
 }
@@ -208,8 +232,12 @@ void FaultVfs::reset() {
   f.failSyncs.clear();
   f.failOpens.clear();
   f.readOnly.clear();
+  f.openError = 0;
+  f.shmGrowthResult = 0;
+  f.shmGrowthError = 0;
   f.bytesLeft = -1;
   f.failedWrites = 0;
+  f.lastError = 0;
 }
 
 void FaultVfs::failWrites(const std::string& pathPart) {
@@ -220,13 +248,19 @@ void FaultVfs::failSyncs(const std::string& pathPart) {
   std::lock_guard lock(faults().mutex);
   faults().failSyncs = pathPart;
 }
-void FaultVfs::failOpens(const std::string& pathPart) {
+void FaultVfs::failOpens(const std::string& pathPart, int systemError) {
   std::lock_guard lock(faults().mutex);
   faults().failOpens = pathPart;
+  faults().openError = systemError;
 }
 void FaultVfs::openReadOnly(const std::string& pathPart) {
   std::lock_guard lock(faults().mutex);
   faults().readOnly = pathPart;
+}
+void FaultVfs::failSharedMemoryGrowth(int resultCode, int systemError) {
+  std::lock_guard lock(faults().mutex);
+  faults().shmGrowthResult = resultCode;
+  faults().shmGrowthError = systemError;
 }
 void FaultVfs::fillDiskAfter(std::int64_t bytes) {
   std::lock_guard lock(faults().mutex);

@@ -29,8 +29,9 @@ class FaultVfs {
   // Every sync of a file whose path contains `pathPart` fails.
   static void failSyncs(const std::string& pathPart);
   // Opening a file whose path contains `pathPart` fails as a missing
-  // permission would.
-  static void failOpens(const std::string& pathPart);
+  // permission would, or with the system error `systemError` when given
+  // (ENOSPC: a full disk that has no room for a new file).
+  static void failOpens(const std::string& pathPart, int systemError = 0);
   // The file whose path ends with `pathEnd` opens read-only, as a file
   // without write permission does (its journal files open as usual).
   static void openReadOnly(const std::string& pathEnd);
@@ -38,6 +39,10 @@ class FaultVfs {
   // beyond them fails with SQLITE_FULL, as does every later one. A negative
   // number means no limit.
   static void fillDiskAfter(std::int64_t bytes);
+  // The shared-memory index of a write-ahead log cannot grow: its mapping
+  // fails with the I/O error `resultCode` and the system error
+  // `systemError` (on a full disk, SQLITE_IOERR_SHMSIZE and ENOSPC).
+  static void failSharedMemoryGrowth(int resultCode, int systemError);
   // How many writes the wrapper failed since the last reset.
   static int failedWrites();
 };

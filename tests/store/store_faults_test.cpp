@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -165,17 +168,33 @@ TEST_F(StoreFaultsTest, OpenFaultsAreToldApart) {
     const char* name;
     std::function<void(const std::string& path)> inject;
     DatabaseOpenFailure expected;
+    bool existing = true;
   };
   const std::vector<Case> cases = {
       {"cannot open", [](const std::string& path) { FaultVfs::failOpens(path); }, DatabaseOpenFailure::cannotOpen},
       {"read-only", [](const std::string& path) { FaultVfs::openReadOnly(path); }, DatabaseOpenFailure::readOnly},
-      {"no space for a new file", [](const std::string&) { FaultVfs::fillDiskAfter(0); }, DatabaseOpenFailure::noSpace},
+      {"no space for a new file", [](const std::string&) { FaultVfs::fillDiskAfter(0); }, DatabaseOpenFailure::noSpace,
+       false},
+      // A full disk that the engine meets outside a write of the file: the
+      // log's shared index that cannot grow, and other I/O and open errors
+      // whose system error says there is no space.
+      {"no room for the log's shared index",
+       [](const std::string&) { FaultVfs::failSharedMemoryGrowth(SQLITE_IOERR_SHMSIZE, ENOSPC); },
+       DatabaseOpenFailure::noSpace},
+      {"an I/O error for want of space",
+       [](const std::string&) { FaultVfs::failSharedMemoryGrowth(SQLITE_IOERR_SHMMAP, ENOSPC); },
+       DatabaseOpenFailure::noSpace},
+      {"an I/O error of a failing disk",
+       [](const std::string&) { FaultVfs::failSharedMemoryGrowth(SQLITE_IOERR_SHMMAP, EIO); },
+       DatabaseOpenFailure::cannotOpen},
+      {"no space to open the file", [](const std::string& path) { FaultVfs::failOpens(path, ENOSPC); },
+       DatabaseOpenFailure::noSpace},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppFolders where(temp.path() / c.name);
     auto database = AppDatabase::connect(where);
-    if (std::string(c.name) != "no space for a new file") {
+    if (c.existing) {
       // An existing, healthy file.
       awaitTask(database->run([](SqlSession& s) { s.select("SELECT 1"); }));
       awaitTask(database->closeQuietly());

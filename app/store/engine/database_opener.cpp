@@ -28,6 +28,9 @@ constexpr const char* kProbeWrite = "INSERT OR REPLACE INTO meta (\"key\", value
 
 struct ProbeWritten {};
 
+// A full disk, or the user's share of it used up.
+bool isNoSpace(int osError) { return osError == ENOSPC || osError == EDQUOT; }
+
 void probeWrite(SqlSession& session) {
   try {
     session.transaction([](SqlSession& s) {
@@ -81,6 +84,12 @@ std::optional<std::filesystem::path> DatabaseOpener::safetyCopy(const std::files
 
 DatabaseOpenFailure DatabaseOpener::failureOf(const std::exception& error, DatabaseOpenFailure otherwise) {
   if (const auto* sqlite = dynamic_cast<const SqliteException*>(&error)) {
+    // A full disk reaches the engine in more forms than SQLITE_FULL: the
+    // shared-memory index that cannot grow, or a sync, truncate or open whose
+    // system error says there is no space left.
+    if (sqlite->extendedCode() == SQLITE_IOERR_SHMSIZE || isNoSpace(sqlite->systemError())) {
+      return DatabaseOpenFailure::noSpace;
+    }
     switch (sqlite->primaryCode()) {
       case SQLITE_NOTADB:
       case SQLITE_CORRUPT:
@@ -101,10 +110,8 @@ DatabaseOpenFailure DatabaseOpener::failureOf(const std::exception& error, Datab
   if (const auto* fs = dynamic_cast<const FileSystemError*>(&error)) osError = fs->osError();
   if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) osError = fs->code().value();
   if (!osError) return otherwise;
+  if (isNoSpace(*osError)) return DatabaseOpenFailure::noSpace;
   switch (*osError) {
-    case ENOSPC:
-    case EDQUOT:
-      return DatabaseOpenFailure::noSpace;
     case EROFS:
     case EACCES:
     case EPERM:
