@@ -2,11 +2,10 @@
 
 #include <array>
 
-#include <QRegularExpression>
-
 #include "diagnostics/breadcrumb_filter.h"
 #include "diagnostics/crash_report_tags.h"
 #include "diagnostics/error_report.h"
+#include "diagnostics/home_folders.h"
 #include "diagnostics/perf_trace.h"
 
 namespace vellumo {
@@ -48,11 +47,7 @@ bool isOurSegment(const std::string& operation) {
 
 }  // namespace
 
-std::string CrashReportScrubber::scrubPath(const std::string& path) {
-  static const QRegularExpression home(
-      QStringLiteral("(/Users/[^/]+/|/home/[^/]+/|[A-Za-z]:\\\\Users\\\\[^\\\\]+\\\\)"));
-  return QString::fromStdString(path).replace(home, QStringLiteral("~/")).toStdString();
-}
+std::string CrashReportScrubber::scrubPath(const std::string& path) { return HomeFolders::shortened(path); }
 
 bool CrashReportScrubber::isAllowedContext(const std::string& name, const nlohmann::json& value) {
   static constexpr std::array<std::string_view, 5> kAllowed = {"app", "os", "device", "culture", "trace"};

@@ -9,6 +9,7 @@
 
 #include "diagnostics/coded_error.h"
 #include "diagnostics/file_log_sink.h"
+#include "diagnostics/home_folders.h"
 
 namespace vellumo {
 namespace {
@@ -157,6 +158,8 @@ void DiagnosticLog::publish(LogEntry entry) {
     sink = state().sink;
     hook = state().hook;
   }
+  // Stack lines name the modules by absolute path, the user's name included.
+  if (entry.stack) entry.stack = HomeFolders::shortened(*entry.stack);
   if (sink) sink->enqueue(entry.toJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   if (hook) {
     try {

@@ -125,6 +125,27 @@ TEST_F(DiagnosticLogTest, EntriesCarryTheFieldsOfTheirLevel) {
   EXPECT_EQ(keys, (std::vector<std::string>{"time", "level", "area", "type", "code", "stack", "version"}));
 }
 
+// Stack lines name each module by its absolute path; under a home folder
+// that path carries the user's name, which the log never keeps.
+TEST_F(DiagnosticLogTest, StackLinesKeepNoHomeFolderName) {
+  const std::string stack =
+      "#0 vellumo/_ZN7vellumo3runEv+0x10 in /home/anna/.local/lib/libvellumo-app.so : vellumo::run()\n"
+      "#1 ?+0x2f in /Users/anna/Applications/Vellumo.app/Contents/MacOS/vellumo\n"
+      "#2 ?+0x3 in /home/anna\n"
+      "#3 _ZN7QObject5eventEP6QEvent+0x4 in /usr/lib/libQt6Core.so.6";
+  DiagnosticLog::record("ui", std::runtime_error("boom"), stack);
+  DiagnosticLog::warn("ui", "odd", nullptr, stack);
+  const auto written = entries();
+  ASSERT_EQ(written.size(), 2u);
+  const std::string expected =
+      "#0 vellumo/_ZN7vellumo3runEv+0x10 in ~/.local/lib/libvellumo-app.so : vellumo::run()\n"
+      "#1 ?+0x2f in ~/Applications/Vellumo.app/Contents/MacOS/vellumo\n"
+      "#2 ?+0x3 in /home/anna\n"
+      "#3 _ZN7QObject5eventEP6QEvent+0x4 in /usr/lib/libQt6Core.so.6";
+  for (const auto& entry : written) EXPECT_EQ(entry["stack"], expected);
+  EXPECT_EQ(logFileText(sink->file()).find("anna/"), std::string::npos);
+}
+
 TEST_F(DiagnosticLogTest, EntriesBeforeASinkIsAttachedAreNotWritten) {
   DiagnosticLog::attachSink(nullptr);
   DiagnosticLog::info("early", "dropped");
