@@ -40,7 +40,7 @@ std::filesystem::path FileLogSink::file() const { return folders_->logs() / "app
 void FileLogSink::enqueue(std::string line) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Task{std::move(line)});
+    queue_.push_back(Task{Task::Kind::line, std::move(line)});
     ++submitted_;
   }
   wake_.notify_one();
@@ -48,13 +48,15 @@ void FileLogSink::enqueue(std::string line) {
 
 void FileLogSink::flush() {
   std::unique_lock lock(mutex_);
-  const auto target = submitted_;
+  queue_.push_back(Task{Task::Kind::retry, {}});
+  const auto target = ++submitted_;
+  wake_.notify_one();
   idle_.wait(lock, [&] { return done_ >= target; });
 }
 
 void FileLogSink::clear() {
   std::unique_lock lock(mutex_);
-  queue_.push_back(Task{std::nullopt});
+  queue_.push_back(Task{Task::Kind::clear, {}});
   const auto target = ++submitted_;
   wake_.notify_one();
   idle_.wait(lock, [&] { return done_ >= target; });
@@ -64,23 +66,35 @@ void FileLogSink::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, nothing left
+    if (queue_.empty()) {
+      // Stopping with nothing queued: what a full disk held back gets its
+      // last chance, or the program's final lines would be lost.
+      lock.unlock();
+      perform(Task{Task::Kind::retry, {}});
+      return;
+    }
     Task task = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    try {
-      if (task.line) {
-        write(std::move(*task.line));
-      } else {
-        removeFile();
-      }
-    } catch (...) {
-      // The file is counted again before the next append.
-      lineCount_.reset();
-    }
+    perform(std::move(task));
     lock.lock();
     ++done_;
     idle_.notify_all();
+  }
+}
+
+void FileLogSink::perform(Task task) {
+  try {
+    switch (task.kind) {
+      case Task::Kind::line: write(std::move(task.line)); break;
+      case Task::Kind::clear: removeFile(); break;
+      case Task::Kind::retry:
+        if (!backlog_.empty()) writeBacklog();
+        break;
+    }
+  } catch (...) {
+    // The file is counted again before the next append.
+    lineCount_.reset();
   }
 }
 
@@ -90,6 +104,10 @@ void FileLogSink::write(std::string line) {
     ++dropped_;
   }
   backlog_.push_back(std::move(line));
+  writeBacklog();
+}
+
+void FileLogSink::writeBacklog() {
   std::string text;
   for (const auto& waiting : backlog_) {
     text += waiting;

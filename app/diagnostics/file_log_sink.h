@@ -4,7 +4,8 @@
 // were handed over, so lines never interleave and a rotation never races an
 // append. The caller never waits on the disk. A line whose append fails (a
 // full disk, say) waits in a bounded backlog and goes out, in order, with
-// the next append that succeeds; lines the backlog had no room for are
+// the next append that succeeds, or with the next flush or the sink's end,
+// which try the backlog once more; lines the backlog had no room for are
 // counted, and a warning ("log", "lines_dropped <n>") follows them.
 #pragma once
 
@@ -44,7 +45,8 @@ class FileLogSink : public LogSink {
 
   // `folders` gives the logs folder at each append (created when missing).
   explicit FileLogSink(std::shared_ptr<AppFolders> folders);
-  // Writes every line still pending before it returns.
+  // Writes every line still pending, the backlog included when the disk
+  // takes it now, before it returns.
   ~FileLogSink() override;
   FileLogSink(const FileLogSink&) = delete;
   FileLogSink& operator=(const FileLogSink&) = delete;
@@ -52,17 +54,22 @@ class FileLogSink : public LogSink {
   void enqueue(std::string line) override;
   // The file "app.log" in the logs folder.
   std::filesystem::path file() const;
-  // Returns once every line handed over before the call is written.
+  // Returns once every line handed over before the call is written, or
+  // kept in the backlog when the disk still refuses it.
   void flush();
   // Waits for the pending writes, deletes app.log and starts counting anew.
   void clear();
 
  private:
   struct Task {
-    std::optional<std::string> line;  // none: a clear
+    enum class Kind { line, clear, retry };
+    Kind kind = Kind::line;
+    std::string line;
   };
   void run();
+  void perform(Task task);
   void write(std::string line);
+  void writeBacklog();
   void append(const std::string& text, std::size_t lines);
   void rotateIfNeeded(const std::filesystem::path& path);
   void removeFile();

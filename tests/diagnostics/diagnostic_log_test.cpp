@@ -282,6 +282,32 @@ TEST_F(DiagnosticLogTest, LinesOfAFullDiskEpisodeAreWrittenOnceThereIsRoomAgain)
   EXPECT_EQ(codes, (std::vector<std::string>{"before", "during 1", "during 2", "during 3", "after"}));
 }
 
+// Lines held back by a full disk are not lost when no later line comes:
+// a flush tries them again, and so does the sink's end at exit.
+TEST_F(DiagnosticLogTest, ABacklogIsTriedAgainByAFlushAndAtTheEnd) {
+  FullDisk disk;
+  DiagnosticLog::info("disk", "before");
+  sink->flush();
+  disk.fillAt(std::filesystem::file_size(sink->file()));
+  DiagnosticLog::warn("disk", "during");
+  sink->flush();
+  EXPECT_EQ(fileLines(sink->file()).size(), 1u);
+  disk.free();
+  sink->flush();
+  EXPECT_EQ(fileLines(sink->file()).size(), 2u) << "the flush left the backlog waiting";
+
+  disk.fillAt(std::filesystem::file_size(sink->file()));
+  DiagnosticLog::warn("disk", "last");
+  sink->flush();
+  disk.free();
+  const auto path = sink->file();
+  DiagnosticLog::attachSink(nullptr);
+  sink.reset();
+  std::vector<std::string> codes;
+  for (const auto& line : fileLines(path)) codes.push_back(ordered_json::parse(line)["code"]);
+  EXPECT_EQ(codes, (std::vector<std::string>{"before", "during", "last"}));
+}
+
 TEST_F(DiagnosticLogTest, ABacklogBeyondItsBoundCountsWhatWasDropped) {
   FullDisk disk;
   DiagnosticLog::info("disk", "before");
