@@ -25,6 +25,7 @@
 #include "store/pages/pinned_pages.h"
 #include "store/sort_key/sort_key.h"
 #include "store/write/block_store.h"
+#include "store/write/save_blocks.h"
 #include "store/sqlite_cli.h"
 #include "store/write_path_fixture.h"
 
@@ -193,6 +194,47 @@ TEST_F(HostileRowsTest, DamagedPageAndBlockCellsReadAsDefaults) {
       return ArchiveQueries::watchRoots(*db, std::move(on));
     });
     EXPECT_TRUE(watched.empty());
+  }
+}
+
+// A block row without a type name or without a stamp opens, and every later
+// save of its page succeeds: it reads as a block of an unknown type, and the
+// save gives it a fresh stamp with no base.
+TEST_F(HostileRowsTest, ABlockWithoutTypeOrStampIsSavedBack) {
+  const std::string nullableStamps =
+      "PRAGMA writable_schema = ON; "
+      "UPDATE sqlite_master SET sql = replace(sql, 'hlc TEXT NOT NULL', 'hlc TEXT') WHERE name = 'blocks'; "
+      "PRAGMA writable_schema = OFF;\n-- then\n";
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::string expectedType;
+  };
+  const std::vector<Case> cases = {
+      {"empty type", "UPDATE blocks SET type = '' WHERE uid = 'b2'", "unsupported"},
+      {"no stamp", nullableStamps + "UPDATE blocks SET hlc = NULL WHERE uid = 'b2'", "paragraph"},
+      {"neither", nullableStamps + "UPDATE blocks SET hlc = NULL, type = '' WHERE uid = 'b2'", "unsupported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOver();
+    damage(c.sql);
+    std::vector<Block> blocks = run([](SqlSession& s) { return BlockStore::blocksOfPage(s, "p1"); });
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks.at(1).type, c.expectedType);
+    HlcSource saveStamps(sink);
+    SaveBlocks saver(*context, *unitOfWork, saveStamps);
+    for (const char* typed : {"first", "second"}) {
+      SCOPED_TRACE(typed);
+      blocks.at(1).text = BlockText({TextRun(typed)});
+      const std::vector<Block> saved = awaitTask(saver.call({"p1", {blocks.at(1)}, {}}));
+      ASSERT_EQ(saved.size(), 1u);
+      blocks.at(1) = saved.front();
+      const std::string row =
+          cliScalar(file(), "SELECT type || '|' || length(hlc) || '|' || plain FROM blocks WHERE uid = 'b2'");
+      EXPECT_EQ(row, c.expectedType + "|" + std::to_string(saved.front().hlc.size()) + "|" + typed);
+      EXPECT_FALSE(saved.front().hlc.empty());
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diagnostics/diagnostic_log.h"
+#include "editor/block_type.h"
 #include "editor/inline_content.h"
 #include "editor/stable_json.h"
 #include "json/stored_json.h"
@@ -80,7 +81,10 @@ Block BlockRecords::toBlock(BlockRow row) {
   // Kept within the bounds a save enforces: a stored depth from elsewhere
   // may be anything.
   block.depth = static_cast<int>(std::clamp<std::int64_t>(row.depth, 0, SaveBlocks::kMaxDepth));
-  block.type = std::move(row.type);
+  // A row without a type name reads as a block of a type this version does
+  // not know, so that saving it back passes the insert check. A missing
+  // stamp stays empty: the next save gives the block a fresh one.
+  block.type = row.type.empty() ? std::string(BlockType(BlockType::unsupported).name()) : std::move(row.type);
   block.hlc = std::move(row.hlc);
   block.createdAt = DbTime::fromMillis(row.createdAt);
   block.updatedAt = DbTime::fromMillis(row.updatedAt);
@@ -107,7 +111,8 @@ void BlockStore::upsertBlocks(SqlSession& session, const std::vector<Block>& blo
   std::unordered_map<std::string, std::string> stored;
   for (const auto slice : chunked(uids)) {
     for (const SqlRow& row : session.select(inList(kStampsOf, slice.size()), SqlArgs(slice.begin(), slice.end()))) {
-      stored.emplace(row.text("uid"), row.text("hlc"));
+      // A row stored without a stamp gives no base to compare against.
+      if (auto hlc = row.optionalText("hlc"); hlc && !hlc->empty()) stored.emplace(row.text("uid"), std::move(*hlc));
     }
   }
   std::vector<SqlArgs> rows;
