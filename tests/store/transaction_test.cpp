@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include "store/engine/app_database.h"
 #include "store/engine/data_changes.h"
 #include "store/engine/sqlite_exception.h"
 #include "support/await_task.h"
+#include "support/recording_log_sink.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {
@@ -98,6 +101,56 @@ TEST_F(TransactionTest, NestedUnitsAreSavepointsThatRollBackAlone) {
   // They ran on this thread, in order, before the caller resumed.
   EXPECT_EQ(ran, (std::vector<std::string>{"outer-1", "inner-kept", "outer-2"}));
   EXPECT_EQ(count("pages"), 2);
+}
+
+// An interrupt may reach a RELEASE at any of the engine's checks, also at
+// the last one, after the savepoint is gone: whichever it is, the session
+// names no savepoint that no longer exists, the level's rows go with the
+// enclosing level, and later levels and the commit work.
+TEST_F(TransactionTest, AnInterruptedReleaseLeavesTheLevelToItsParent) {
+  // The engine's progress check answers "interrupt" at its `at`-th call
+  // after it is armed, once.
+  struct Interrupter {
+    int calls = 0;
+    int at = 0;
+    static int check(void* self) {
+      auto* it = static_cast<Interrupter*>(self);
+      return it->at > 0 && ++it->calls == it->at ? 1 : 0;
+    }
+  };
+  int interrupted = 0;
+  for (int at = 1; at <= 6; ++at) {
+    SCOPED_TRACE(at);
+    auto log = std::make_shared<testing::RecordingLogSink>();
+    DiagnosticLog::attachSink(log);
+    const std::string suffix = std::to_string(at);
+    const bool threw = awaitTask(db->transaction([&suffix, at](SqlSession& s) {
+      s.execute(kInsertPage, {"outer" + suffix});
+      Interrupter interrupter;
+      bool failed = false;
+      try {
+        s.transaction([&](SqlSession& inner) {
+          inner.execute(kInsertPage, {"inner" + suffix});
+          interrupter.at = at;
+          sqlite3_progress_handler(inner.connection().handle(), 1, &Interrupter::check, &interrupter);
+        });
+      } catch (const SqliteException& error) {
+        failed = error.primaryCode() == SQLITE_INTERRUPT;
+      }
+      sqlite3_progress_handler(s.connection().handle(), 0, nullptr, nullptr);
+      s.transaction([&suffix](SqlSession& inner) { inner.execute(kInsertPage, {"later" + suffix}); });
+      return failed;
+    }));
+    DiagnosticLog::attachSink(nullptr);
+    if (threw) ++interrupted;
+    EXPECT_EQ(log->entries(), std::vector<std::string>{});
+    const auto rows = awaitTask(db->run([&suffix](SqlSession& s) {
+      return s.select("SELECT count(*) AS n FROM pages WHERE uid IN (?, ?, ?)",
+                      {"outer" + suffix, "inner" + suffix, "later" + suffix});
+    }));
+    EXPECT_EQ(rows.at(0).integer("n"), 3);
+  }
+  EXPECT_GE(interrupted, 2) << "the interrupt never reached the release";
 }
 
 TEST_F(TransactionTest, AfterCommitCallbacksNeverRunAfterARollback) {

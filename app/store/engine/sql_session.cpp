@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "diagnostics/diagnostic_log.h"
 #include "store/engine/sqlite_exception.h"
 
@@ -93,8 +95,10 @@ SqlSession::Level SqlSession::begin() {
 void SqlSession::commit() {
   refuseAfterRollback();
   if (depth_ > 1) {
-    connection_.execute("RELEASE " + savepointName(depth_ - 1));
     --depth_;
+    releaseIssued_ = true;
+    connection_.execute("RELEASE " + savepointName(depth_));
+    releaseIssued_ = false;
     return;
   }
   connection_.execute("COMMIT");
@@ -102,6 +106,17 @@ void SqlSession::commit() {
   // Committed: the callbacks of the whole transaction go home in order.
   for (auto& callback : pendingCallbacks_) home_.push_back(std::move(callback));
   pendingCallbacks_.clear();
+}
+
+void SqlSession::unwind(const Level& level) noexcept {
+  if (!std::exchange(releaseIssued_, false)) {
+    rollback(level);
+    return;
+  }
+  // The release failed. Had it run, a ROLLBACK TO would name a savepoint
+  // that no longer exists; had it not, the savepoint sits inside the
+  // enclosing level's and goes with it. Either way nothing is undone here.
+  if (!connection_.inTransaction()) rolledBack_ = true;
 }
 
 void SqlSession::rollback(const Level& level) noexcept {

@@ -44,7 +44,10 @@ class SqlSession {
   // propagates. When the engine itself rolled the whole transaction back (a
   // full disk, an I/O error), every later statement, level or commit of the
   // session throws SqliteException (SQLITE_ABORT_ROLLBACK) until the
-  // outermost level has unwound.
+  // outermost level has unwound. A nested level whose RELEASE fails (an
+  // interrupt, say) throws as well, but its changes stay with the enclosing
+  // level: the engine may report the failure after the release took effect,
+  // so the enclosing level's commit or rollback decides them.
   template <typename F>
   auto transaction(F&& fn) -> std::invoke_result_t<F, SqlSession&>;
 
@@ -76,6 +79,8 @@ class SqlSession {
   Level begin();
   void commit();
   void rollback(const Level& level) noexcept;
+  // After a throw inside the level `level`, or from its commit.
+  void unwind(const Level& level) noexcept;
   void runStatement(SqliteStatement& statement, bool collect, SqlRows* rows);
   void refuseAfterRollback() const;
 
@@ -84,6 +89,9 @@ class SqlSession {
   int depth_ = 0;
   // The engine rolled back the transaction under open levels.
   bool rolledBack_ = false;
+  // A nested level's RELEASE has been issued: from then on the level is
+  // the enclosing one's, however the statement ends.
+  bool releaseIssued_ = false;
   std::vector<std::function<void()>> pendingCallbacks_;
   std::set<std::string> changed_;
 };
@@ -101,7 +109,7 @@ auto SqlSession::transaction(F&& fn) -> std::invoke_result_t<F, SqlSession&> {
       return result;
     }
   } catch (...) {
-    rollback(level);
+    unwind(level);
     throw;
   }
 }
