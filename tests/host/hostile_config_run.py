@@ -23,7 +23,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from newcomer_run import Run, RunFailed, test_display, wait_for  # noqa: E402
+from newcomer_run import Run, RunFailed, run_in_order, test_display, wait_for  # noqa: E402
 
 LEVELS = 1_000_000
 KEY = "desktop_open_tabs"
@@ -74,10 +74,15 @@ def step_first_start(run):
 
 def step_start_on_deep_tabs(run):
     program = run.start()  # fails when the program ends before its window shows
-    wait_for("the warning in the log", lambda: too_deep_warnings(run))
+
+    def running():
+        if program.process.poll() is not None:
+            raise RunFailed(f"the program ended with {program.process.returncode} after its window showed")
+        return True
+
+    wait_for("the warning in the log", lambda: running() and too_deep_warnings(run))
     time.sleep(1.5)  # the workspace's first frames, in which a crash would show
-    if program.process.poll() is not None:
-        raise RunFailed(f"the program ended with {program.process.returncode} after its window showed")
+    running()
     if program.close() != 0:
         raise RunFailed("closing the program started on the deep tabs did not end cleanly")
     if len(too_deep_warnings(run)) != 1:
@@ -100,19 +105,9 @@ def main():
     try:
         with tempfile.TemporaryDirectory(prefix="vellumo-hostile-") as folder:
             run = Run(sys.argv[1], display, Path(folder))
-            for name, step in [("a first start writes the preferences", step_first_start),
-                               ("a start on tabs nested a million deep opens one new tab",
-                                step_start_on_deep_tabs)]:
-                try:
-                    step(run)
-                    print(f"passed: {name}")
-                except RunFailed as failure:
-                    failed = True
-                    print(f"FAILED: {name}: {failure}")
-                    log = Path(folder) / "program.log"
-                    if log.exists():
-                        print(log.read_text(errors="replace")[-3000:])
-                    break  # the second step needs the first one's file
+            failed = run_in_order(run, [("a first start writes the preferences", step_first_start),
+                                        ("a start on tabs nested a million deep opens one new tab",
+                                         step_start_on_deep_tabs)])
     finally:
         display.close()
     return 1 if failed else 0

@@ -256,6 +256,24 @@ class Run:
             raise RunFailed(f"the stored {key} is not JSON: {text!r}")
 
 
+def run_in_order(run, steps):
+    """Runs the (name, step) pairs in order, each given `run`, printing what
+    passed; the first that fails is printed with the end of the program's
+    output and ends the run, as later steps build on its data. Whether one
+    failed."""
+    for name, step in steps:
+        try:
+            step(run)
+            print(f"passed: {name}")
+        except RunFailed as failure:
+            print(f"FAILED: {name}: {failure}")
+            log = run.home / "program.log"
+            if log.exists():
+                print(log.read_text(errors="replace")[-3000:])
+            return True
+    return False
+
+
 def carries_workspace(program):
     """Whether the program (or the application library beside it) holds the workspace screen."""
     folder = Path(program).resolve().parent

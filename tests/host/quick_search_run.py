@@ -40,7 +40,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace, preflight,  # noqa: E402
-                          test_display, type_lines, wait_for)
+                          run_in_order, test_display, type_lines, wait_for)
 
 # The word sits in the middle of the third line of one page only; the other
 # pages share the rest of its words, so only the word itself finds it.
@@ -219,17 +219,7 @@ def main():
                      ("the query offered as a recent search after a restart", step_recent_after_restart),
                      ("a page created from a query nothing matches", step_create_from_query),
                      ("a line with a mention copied and pasted", step_copy_and_paste_a_mention)]
-            for name, step in steps:
-                try:
-                    step(run)
-                    print(f"passed: {name}")
-                except RunFailed as failure:
-                    failed = True
-                    print(f"FAILED: {name}: {failure}")
-                    log = Path(folder) / "program.log"
-                    if log.exists():
-                        print(log.read_text(errors="replace")[-3000:])
-                    break  # later steps build on this one's data
+            failed = run_in_order(run, steps)
     finally:
         display.close()
     return 1 if failed else 0
