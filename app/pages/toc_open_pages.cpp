@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/diagnostic_log.h"
-#include "json/stored_json.h"
+#include "json/checked_json.h"
 #include "platform/preference_store.h"
 
 namespace vellumo {
@@ -15,9 +15,10 @@ namespace {
 constexpr const char* kTocPagesArea = "sidebar";
 
 // The stored uids without repeats, in their order; none for text that is
-// not JSON. A value that is not a list of texts throws.
+// not JSON or nests too deeply (which leaves a warning). A value that is not
+// a list of texts throws.
 std::optional<std::vector<std::string>> decodeTocPages(const std::string& text) {
-  const nlohmann::ordered_json value = StoredJson::read(text);
+  const nlohmann::ordered_json value = CheckedJson::read(text, kTocPagesArea);
   if (value.is_discarded()) return std::nullopt;
   if (!value.is_array()) throw std::invalid_argument("the open contents panels are not a list");
   std::vector<std::string> uids;

@@ -37,6 +37,7 @@ TEST(TocOpenPagesTest, AStoredValueGivesTheSetOrKeepsTheCurrentOne) {
       {"list", R"(["p2","p1","p2"])", false, {"p2", "p1"}, 0},
       {"empty list", "[]", false, {}, 0},
       {"not JSON", "[p1, p2", false, {"open"}, 0},
+      {"nested too deeply", std::string(300000, '[') + std::string(300000, ']'), false, {"open"}, 1},
       {"JSON object", R"({"p1":true})", false, {"open"}, 1},
       {"list with a number", R"(["p1",2])", false, {"open"}, 1},
       {"failing store", R"(["p1"])", true, {"open"}, 1},
