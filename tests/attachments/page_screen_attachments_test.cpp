@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -19,6 +20,7 @@
 #include "attachments/sources/page_attachment_importer.h"
 #include "attachments/ui/attachment_block_view.h"
 #include "attachments/ui/attachment_picture.h"
+#include "attachments/ui/qt_file_panels.h"
 #include "attachments_fixture.h"
 #include "editor/document/node_format.h"
 #include "editor/engine/editor_controller.h"
@@ -239,6 +241,35 @@ TEST_F(PageScreenAttachmentsTest, SlashImageAndFileChooseInThePanelAndInsertAfte
   editor.setReadOnly(true);
   EXPECT_EQ(awaitTask(editor.commands().insertImages()), 0);
   EXPECT_EQ(panels.asked.size(), 3u);
+}
+
+TEST_F(PageScreenAttachmentsTest, TheDesktopPanelAnswersWhatWasAcceptedInItAndNothingWhenCancelled) {
+  const fs::path chosen = drawnPicture("chosen.png", 80, 40, "PNG", QColor(20, 20, 20));
+  QtFilePanels desktop(screen.get());
+  const auto openPanel = [&] {
+    QFileDialog* panel = nullptr;
+    waitUntil([&] {
+      panel = screen->findChild<QFileDialog*>("file-panel");
+      return panel != nullptr && panel->isVisible();
+    });
+    return panel;
+  };
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept);
+    auto choosing = desktop.pickImage("Images");
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->nameFilters().front().startsWith("Images (*.png *.jpg"));
+    if (accept) {
+      panel->selectFile(QString::fromStdString(chosen.string()));
+      static_cast<QDialog*>(panel)->accept();  // as the panel's Open button does
+    } else {
+      panel->reject();
+    }
+    EXPECT_EQ(awaitTask(std::move(choosing)), accept ? std::vector<fs::path>{chosen} : std::vector<fs::path>{});
+    // The panel goes once answered.
+    waitUntil([&] { return screen->findChild<QFileDialog*>("file-panel") == nullptr; });
+  }
 }
 
 TEST_F(PageScreenAttachmentsTest, DroppedAndPastedFilesBecomeBlocksInPlaceThatStayStoredAndSwept) {

@@ -399,6 +399,7 @@ void PagePane::buildScreen() {
   parts.texts.chooseImage = app.coverChooseImage();
   parts.texts.chooseColor = app.chooseColorLabel();
   parts.texts.removeCover = app.removeCover();
+  parts.iconPickerTexts = PageIconPicker::textsOf(app);
   parts.editorTexts = readTexts();
   parts.setIcon = [this](std::optional<std::string> icon) {
     scope_.start(deps_.view->send(SetPageIcon{std::move(icon)}), kPagePaneArea);

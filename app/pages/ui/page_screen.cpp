@@ -311,7 +311,7 @@ void PageScreen::chooseIcon(QWidget* anchor) {
   const std::optional<QString> current =
       page_.icon ? std::optional(QString::fromStdString(*page_.icon)) : std::nullopt;
   QPointer<PageScreen> self(this);
-  PageIconPicker::open(anchor, current, {}, [self](IconChoice choice) {
+  PageIconPicker::open(anchor, current, parts_.iconPickerTexts, [self](IconChoice choice) {
     if (!self || !choice.chosen || !self->parts_.setIcon) return;
     self->parts_.setIcon(choice.value ? std::optional(choice.value->toStdString()) : std::nullopt);
   });

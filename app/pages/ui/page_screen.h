@@ -27,6 +27,7 @@
 #include "kits/tessary/ty_menu_entry.h"
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "pages/page_banners.h"
+#include "pages/ui/page_icon_picker.h"
 #include "pages/page_title_saver.h"
 #include "platform/task_scope.h"
 #include "store/pages/page.h"
@@ -82,6 +83,7 @@ struct PageScreenParts {
   // it), and choosing a cover picture (reposition: start from the current
   // one) or colour. Absent: the control offers nothing.
   std::function<void(std::optional<std::string>)> setIcon;
+  PageIconPickerTexts iconPickerTexts;
   std::function<void(std::optional<std::string>)> setCoverValue;
   std::function<void(bool reposition)> pickCoverImage;
   std::function<void()> chooseCoverColor;
