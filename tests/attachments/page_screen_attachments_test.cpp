@@ -21,6 +21,7 @@
 #include "attachments/ui/attachment_block_view.h"
 #include "attachments/ui/attachment_picture.h"
 #include "attachments/ui/qt_file_panels.h"
+#include "answered_panels.h"
 #include "attachments_fixture.h"
 #include "editor/document/node_format.h"
 #include "editor/engine/editor_controller.h"
@@ -43,20 +44,6 @@ namespace vellumo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The open-file panel, answered by the test; the caret moves away while it
-// is open, as a real panel's focus would take it.
-class AnsweredPanels final : public FilePanels {
- public:
-  QCoro::Task<std::vector<fs::path>> openFile(std::vector<FileTypeGroup> groups) override {
-    asked.push_back(std::move(groups));
-    if (whileOpen) whileOpen();
-    co_return std::vector<fs::path>(answer);  // a copy: co_return would move the member
-  }
-  std::vector<fs::path> answer;
-  std::vector<std::vector<FileTypeGroup>> asked;
-  std::function<void()> whileOpen;
-};
 
 class PageScreenAttachmentsTest : public AttachmentsTest {
  protected:

@@ -72,6 +72,14 @@ class PageHeaderScreenTest : public testing::PagesTest {
     screen->show();
     QCoreApplication::processEvents();
   }
+  // A new page with this icon and cover, in the trash or not.
+  void openWith(std::optional<std::string> icon, std::optional<std::string> cover, bool trashed) {
+    Page page = makePage("Header");
+    page.icon = std::move(icon);
+    page.cover = std::move(cover);
+    if (trashed) page.trashedAt = Page::Time(5000ms);
+    open(page);
+  }
   void TearDown() override {
     screen.reset();
     saver.reset();
@@ -130,11 +138,7 @@ TEST_F(PageHeaderScreenTest, TheActionsMenuOffersAnIconAndACoverToAPageWithout) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Page page = makePage("Header");
-    page.icon = c.icon;
-    page.cover = c.cover;
-    if (c.trashed) page.trashedAt = Page::Time(5000ms);
-    open(page);
+    openWith(c.icon, c.cover, c.trashed);
     EXPECT_EQ(shapeOf(screen->headerMenuEntries()), c.entries);
   }
 
@@ -189,11 +193,7 @@ TEST_F(PageHeaderScreenTest, IconAndCoverFollowThePageAndItsReadOnlyState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Page page = makePage("Header");
-    page.icon = c.icon;
-    page.cover = c.cover;
-    if (c.trashed) page.trashedAt = Page::Time(5000ms);
-    open(page);
+    openWith(c.icon, c.cover, c.trashed);
     auto* icon = find<PageIconButton>("page-icon");
     auto* cover = find<PageCoverView>("page-cover");
     ASSERT_NE(icon, nullptr);
