@@ -418,7 +418,7 @@ void PagePane::buildScreen() {
         .alive = [self = QPointer<PagePane>(this)] { return bool(self) && !self->closed_; },
         .readOnly = [this] { return editor_->state().readOnly; },
         .tooLargeText = pageCataloguesOf(this).app.fileTooLarge(),
-        .failedText = QStringLiteral("Something went wrong")};
+        .failedText = pageCataloguesOf(this).core.somethingWentWrong()};
     pageImporter_ = std::make_unique<PageAttachmentImporter>(page.uid, controller, *deps_.importer, std::move(imports));
     parts.attachments = pageImporter_.get();
     parts.editorCallbacks.insertAttachments = [this](bool pictures, std::function<void()> panelClosed) {
