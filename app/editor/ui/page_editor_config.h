@@ -88,6 +88,11 @@ struct PageEditorCallbacks {
   std::function<QCoro::Task<std::optional<std::string>>()> createCollection;
   // Stores the page's pending changes; false when that failed.
   std::function<QCoro::Task<bool>()> flush;
+  // The file-panel imports: opens the open-file panel (pictures only when
+  // `pictures`), runs `panelClosed` once it has closed while the page is
+  // still shown, then imports the chosen files after the block at the
+  // caret; answers how many were imported (none: the commands do nothing).
+  std::function<QCoro::Task<int>(bool pictures, std::function<void()> panelClosed)> insertAttachments;
 };
 
 }  // namespace vellumo

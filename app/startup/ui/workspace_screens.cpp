@@ -235,10 +235,11 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
       menu.toggleContents = [weak, prefs = shared->services.get<PreferenceStore>()](const std::string& pageUid) {
         if (auto held = weak.lock()) held->scope.start(TocOpenPages::shared().toggle(prefs, pageUid), "sidebar");
       };
-      hooks.openPageMenu = [actions, menu](QWidget* anchor, const Page& page) {
+      hooks.openPageMenu = [actions, menu](QWidget* anchor, const Page& page, std::vector<kits::TyMenuEntry> first) {
         const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(anchor).app);
-        kits::TyContextMenu::showBelow(
-            anchor, PageMenu::buildItems(*actions, menu, texts, PageMenuRequest{anchor, page, PageMenuOrigin::header}));
+        PageMenuRequest request{anchor, page, PageMenuOrigin::header};
+        request.extraEntries = std::move(first);
+        kits::TyContextMenu::showBelow(anchor, PageMenu::buildItems(*actions, menu, texts, request));
       };
     }
     PagePaneRequest request{uid, route.blockUid(), std::nullopt, route.focusTitle()};
