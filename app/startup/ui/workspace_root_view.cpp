@@ -16,10 +16,15 @@
 #include "shell/ui/shell_texts_at.h"
 #include "shell/workspace_menu_bar.h"
 #include "shell/ui/workspace_shell_screen.h"
+#include "kits/tessary/ui/ty_menu_bar.h"
+#include "store/pages/create_guide_page.h"
 #include "shell/window_close_guard.h"
 #include "shell/window_prefs_store.h"
 #include "search/ui/search_palette_opener.h"
 #include "shell/ui/workspace_command_bindings.h"
+#include "startup/ui/app_root_view.h"
+#include "startup/ui/focused_page_editor.h"
+#include "startup/ui/workspace_help_commands.h"
 #include "startup/ui/workspace_page_commands.h"
 #include "startup/ui/workspace_screens.h"
 #include "startup/ui/workspace_search.h"
@@ -56,6 +61,16 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     commands_.newPage = [this] { scope_.start(newPage(), "workspace_new_page"); };
     WorkspacePageCommands::bind(commands_, *actions, scope_, this);
   }
+  WorkspaceHelpCommands::bind(
+      commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
+                  services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>().get() : nullptr, &scope_});
+  // The menus act on the page editor that last had the focus; opening the
+  // menu bar does not take that from it.
+  focusedEditor_ = new FocusedPageEditor(
+      *this, [this](const QWidget* widget) { return shell_ && shell_->menuBar() && shell_->menuBar()->isAncestorOf(widget); },
+      [this] {
+        if (shell_) shell_->commandsChanged();
+      });
   if (given) {
     build(*given);
   } else {
@@ -113,6 +128,8 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   deps.actions = [this, &state, &desktop] {
     WorkspaceContext context{state.tabs().state(), state.tabs(), desktop, *closeGuard_, *window_, state.navigator(),
                              commands_};
+    const std::optional<FocusedEditor> editor = focusedEditor_->current();
+    context.focusedEditor = editor ? &*editor : nullptr;
     return WorkspaceActions::build(context);
   };
   search_->setActions([this, &desktop, build = deps.actions] {
