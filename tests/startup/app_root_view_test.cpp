@@ -250,6 +250,24 @@ TEST_F(AppRootViewTest, CreditsLinkOpensItsAddress) {
   closeTop();
 }
 
+TEST_F(AppRootViewTest, CreditsLinksTakeTheAccentOfTheThemeTheyOpenOver) {
+  for (const Themed& themed : themes) {
+    SCOPED_TRACE(themed.name);
+    use(themed, "en");
+    AppRootDialogs::credits(&window, urls);
+    open();
+    ASSERT_NE(top(), nullptr);
+    int links = 0;
+    for (auto* label : top()->findChildren<QLabel*>()) {
+      if (!label->text().startsWith("<a ")) continue;
+      ++links;
+      EXPECT_TRUE(label->text().contains("color:" + themed.theme.accent.toQColor().name())) << label->text().toStdString();
+    }
+    EXPECT_EQ(links, 14);
+    closeTop();
+  }
+}
+
 TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState) {
   auto notices = std::make_shared<NoticeCenter>(timers);
   auto opener = std::make_shared<FakeUrlOpener>();

@@ -16,6 +16,9 @@
 #include "kits/tessary/ui/ty_interactive.h"
 #include "kits/tessary/ui/ty_menu_bar.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
+#include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/ui/ty_dialog.h"
+#include "kits/tessary/ui/ty_shortcuts_dialog.h"
 #include "kits/tessary/ui/ty_tooltip.h"
 #include "pages/page_actions.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
@@ -38,11 +41,15 @@
 #include "startup/service_registry.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
+#include "l10n/localization_scope.h"
+#include "startup/kit_catalogues.h"
+#include "startup/ui/app_root_view.h"
 #include "startup/ui/start_phase_screens.h"
 #include "startup/ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/pages/create_page.h"
 #include "support/await_task.h"
+#include "support/fake_url_opener.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {
@@ -95,6 +102,32 @@ class WorkspaceRootViewTest : public ::testing::Test {
     ASSERT_TRUE(done());
   }
   Page create(const std::string& title) { return awaitTask(services.get<CreatePage>()->call(std::nullopt, title)); }
+  // The workspace as the program shows it: inside the app root, over a
+  // build that names a contact address and a community page.
+  WorkspaceRootView* showWorkspaceInAppRoot() {
+    window = new QMainWindow;
+    window->resize(1300, 800);
+    LocalizationScope::install(window, Locale::parse("en"), std::nullopt, false);
+    provideKitTexts(window, Locale::parse("en"));
+    screens = std::make_shared<StartPhaseScreens>(services, StartPhaseScreens::Hooks{});
+    auto* appRoot = new AppRootView({notices, urls, {"hello@example.org", QUrl("https://example.org/community")}});
+    appRoot->setWorkspaceScreen([this](QWidget* parent) { return screens->workspaceScreen(parent); });
+    window->setCentralWidget(appRoot);
+    appRoot->setPhase(StartPhase::ready);
+    window->show();
+    auto* root = dynamic_cast<WorkspaceRootView*>(appRoot->currentScreen());
+    shownRoot = root;
+    waitUntil([&] { return root && root->shell() && root->state().tabs().state().loaded; });
+    return root;
+  }
+  // Every label's text of the dialog shown over the window, or none.
+  QStringList shownDialogTexts() {
+    QStringList texts;
+    waitUntil([&] { return dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute()) != nullptr; });
+    auto* dialog = dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute());
+    for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  }
   // The row labelled `label` of the visible menu that holds it, or none
   // within the wait.
   std::pair<kits::TyMenuPopup*, int> menuRow(const QString& label) {
@@ -155,6 +188,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
                                      &DeepLinkSource::instance(),
                                      SystemLanguages{}};
   std::shared_ptr<CountingNotices> notices = std::make_shared<CountingNotices>();
+  std::shared_ptr<testing::FakeUrlOpener> urls = std::make_shared<testing::FakeUrlOpener>();
   ServiceLocator services;
   std::shared_ptr<StartPhaseScreens> screens;
   QMainWindow* window = nullptr;
@@ -289,6 +323,49 @@ TEST_F(WorkspaceRootViewTest, ThePageHeadersMenuShowsAndHidesTheTableOfContents)
   EXPECT_EQ(stored->find(plans.uid) != std::string::npos, !shownBefore);
   chooseContents();
   waitUntil([&] { return (pane->screen()->tableOfContents() != nullptr) == shownBefore; });
+}
+
+TEST_F(WorkspaceRootViewTest, EveryHelpItemOfTheMenuBarDoesWhatItSays) {
+  WorkspaceRootView* root = showWorkspaceInAppRoot();
+  constexpr std::size_t kHelp = 6;
+  const struct {
+    const char* item;
+    const char* shownText;  // a text of the dialog that opens; none: no dialog
+    bool shortcutsDialog;
+  } dialogs[] = {
+      {"About Vellumo", "Version 0.2.0 (2)", false},
+      {"Release notes", "Release notes", false},
+      {"Credits", "Packages used", false},
+      {"Keyboard Shortcuts", "Keyboard Shortcuts", true},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.item);
+    ASSERT_TRUE(chooseFromMenuBar(root, kHelp, QString::fromUtf8(d.item)));
+    const QStringList texts = shownDialogTexts();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(d.shownText))) << texts.join(" | ").toStdString();
+    auto* dialog = dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute());
+    EXPECT_EQ(dynamic_cast<kits::TyShortcutsDialog*>(dialog) != nullptr, d.shortcutsDialog);
+    dialog->closeWithoutResult();
+    waitUntil([&] { return kits::OverlayHost::of(window)->currentRoute() != dialog; });
+  }
+
+  ASSERT_TRUE(chooseFromMenuBar(root, kHelp, "Report a Problem"));
+  ASSERT_TRUE(chooseFromMenuBar(root, kHelp, "Reddit Community"));
+  ASSERT_EQ(urls->opened.size(), 2u);
+  EXPECT_EQ(urls->opened[0].toString(QUrl::FullyEncoded).toStdString(),
+            "mailto:hello@example.org?subject=Report%20an%20issue%20on%20version%200.2.0");
+  EXPECT_EQ(urls->opened[1], QUrl("https://example.org/community"));
+
+  // The guide is a page of its own, opened at once.
+  ASSERT_TRUE(chooseFromMenuBar(root, kHelp, "Vellumo Guide"));
+  waitUntil([&] { return window->windowTitle() == "Vellumo Guide — Vellumo"; });
+
+  // The technical log's item is there to open the log folder.
+  QTest::mouseClick(root->shell()->menuBar()->buttons().at(kHelp), Qt::LeftButton);
+  const auto [menu, row] = menuRow("Show Technical Log");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->row(row)->isSelectable());
+  QTest::keyClick(menu, Qt::Key_Escape);
 }
 
 TEST_F(WorkspaceRootViewTest, TheEditFormatAndInsertMenusActOnThePageEditorBeingTyped) {

@@ -10,7 +10,7 @@
 namespace vellumo::WorkspaceHelpCommands {
 namespace {
 
-QCoro::Task<void> openGuide(PageActions* actions, CreateGuidePage* guide, QPointer<QObject> view) {
+QCoro::Task<void> openGuide(PageActions* actions, std::shared_ptr<CreateGuidePage> guide, QPointer<QObject> view) {
   if (!view) co_return;
   const VellumoCoreLocalizations texts = VellumoCoreLocalizations::of(view.data());
   auto made = GuidePage::createAndOpen(*actions, *guide, view, texts);
@@ -26,6 +26,7 @@ void bind(AppCommands& app, const Services& services) {
   };
   if (services.actions && services.guide && services.scope) {
     app.guide = [actions = services.actions, guide = services.guide, scope = services.scope, view] {
+      // The task keeps the maker until the page is made.
       scope->start(openGuide(actions, guide, QPointer<QObject>(view.data())), "guide");
     };
   }

@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "shell/workspace_actions.h"
 
@@ -28,9 +29,10 @@ struct Services {
   // The app root the workspace is shown in; none: no About, Release notes,
   // Credits, feedback or community.
   AppRootState* root = nullptr;
-  // Each must outlive the commands; none: no guide.
+  // The actions and the scope must outlive the commands, which share the
+  // guide's maker; none of them: no guide.
   PageActions* actions = nullptr;
-  CreateGuidePage* guide = nullptr;
+  std::shared_ptr<CreateGuidePage> guide;
   const TaskScope* scope = nullptr;
 };
 

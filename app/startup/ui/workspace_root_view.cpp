@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_actions.h"
@@ -53,7 +54,11 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     editorsGuard_ = closeGuard_->addGuard([editors = services.get<OpenEditorCache>()] { return flushEditors(editors); });
   }
   search_ = std::make_unique<WorkspaceSearch>(services, *state_, this);
-  WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, {}, {}});
+  std::function<std::filesystem::path()> logsFolder;
+  if (services.isRegistered<AppFolders>()) {
+    logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
+  }
+  WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
   WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +68,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   }
   WorkspaceHelpCommands::bind(
       commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
-                  services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>().get() : nullptr, &scope_});
+                  services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>() : nullptr, &scope_});
   // The menus act on the page editor that last had the focus; opening the
   // menu bar does not take that from it.
   focusedEditor_ = new FocusedPageEditor(
