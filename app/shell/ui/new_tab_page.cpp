@@ -339,7 +339,8 @@ void NewTabPage::newCollection() {
 }
 
 void NewTabPage::createGuide() {
-  run(GuidePage::createAndOpen(in_.actions, *in_.guide, QPointer<QObject>(this), VellumoCoreLocalizations::of(this)));
+  run(GuidePage::createAndOpen(in_.actions, *in_.guide, QPointer<QObject>(this),
+                               VellumoCoreLocalizations::of(this)));
 }
 
 void NewTabPage::changeEvent(QEvent* event) {

@@ -71,11 +71,12 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
                   services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>() : nullptr, &scope_});
   // The menus act on the page editor that last had the focus; opening the
   // menu bar does not take that from it.
-  focusedEditor_ = new FocusedPageEditor(
-      *this, [this](const QWidget* widget) { return shell_ && shell_->menuBar() && shell_->menuBar()->isAncestorOf(widget); },
-      [this] {
-        if (shell_) shell_->commandsChanged();
-      });
+  const auto inMenuBar = [this](const QWidget* widget) {
+    return shell_ && shell_->menuBar() && shell_->menuBar()->isAncestorOf(widget);
+  };
+  focusedEditor_ = new FocusedPageEditor(*this, inMenuBar, [this] {
+    if (shell_) shell_->commandsChanged();
+  });
   if (given) {
     build(*given);
   } else {

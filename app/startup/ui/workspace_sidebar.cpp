@@ -59,6 +59,8 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
     handlers.openBeside = [actions, context = QPointer<QObject>(parent)](const Page& page) {
       actions->openBeside(context, page);
     };
+  } else {
+    handlers.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
   }
   handlers.openInNewTab = [&navigator](const Page& page) { navigator.openPage(page, true, true); };
   handlers.newSubpage = commands.newSubpage;
