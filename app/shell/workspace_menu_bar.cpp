@@ -283,6 +283,9 @@ std::vector<TyCommandItem> actions(const ShellTexts& texts, const WorkspaceActio
     out.icon = icon;
     out.shortcut = std::move(shortcut);
     out.onSelected = handler;
+    // A command that cannot run (or whose feature is not there yet) is
+    // shown greyed, never as a row that does nothing.
+    out.enabled = bool(handler);
     out.closesPalette = true;
     return out;
   };

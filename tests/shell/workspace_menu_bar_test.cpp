@@ -211,6 +211,13 @@ TEST_F(MenuBarTest, ShortcutsDialogSectionsAndPaletteItems) {
   EXPECT_TRUE(items[0].closesPalette);
   items[0].onSelected();
   EXPECT_EQ(ran, (std::vector<std::string>{"newPage"}));
+
+  // Without a settings dialog in the program its row is greyed, not dead.
+  EXPECT_TRUE(items[5].enabled);
+  app.settings = nullptr;
+  const auto without = WorkspaceShell::actions(texts, actions(), layout.layout().sidebarVisible, signedIn);
+  EXPECT_FALSE(without[5].enabled);
+  EXPECT_TRUE(without[0].enabled);
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ FocusedPageEditor::FocusedPageEditor(QWidget& workspace, std::function<bool(cons
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
 }
 
-FocusedPageEditor::~FocusedPageEditor() { disconnect(editorChanged_); }
+FocusedPageEditor::~FocusedPageEditor() {
+  disconnect(editorChanged_);
+  disconnect(editorGone_);
+}
 
 std::optional<FocusedEditor> FocusedPageEditor::current() const {
   if (!editor_ || !editor_->view() || !editor_->view()->isVisible()) return std::nullopt;
@@ -56,11 +59,12 @@ void FocusedPageEditor::follow(QWidget* now) {
 void FocusedPageEditor::setEditor(PageEditorViewCommands* editor) {
   if (editor == editor_) return;
   disconnect(editorChanged_);
+  disconnect(editorGone_);
   editor_ = editor;
   if (editor) {
     editorChanged_ = connect(editor, &PageEditorCommandTable::changed, this, [this] { editorChanged(); });
     // A view that goes takes its table along: the menus let go of it.
-    connect(editor, &QObject::destroyed, this, [this] { editorChanged(); }, Qt::QueuedConnection);
+    editorGone_ = connect(editor, &QObject::destroyed, this, [this] { editorChanged(); }, Qt::QueuedConnection);
   }
   editorChanged();
 }

@@ -47,6 +47,7 @@ class FocusedPageEditor final : public QObject {
   std::function<void()> changed_;
   QPointer<PageEditorViewCommands> editor_;
   QMetaObject::Connection editorChanged_;
+  QMetaObject::Connection editorGone_;
   // What the menus showed last, to skip rebuilding them on every key.
   std::optional<FocusedEditor> shown_;
 };
