@@ -330,13 +330,14 @@ TEST_F(WorkspaceRootViewTest, EveryHelpItemOfTheMenuBarDoesWhatItSays) {
   constexpr std::size_t kHelp = 6;
   const struct {
     const char* item;
-    const char* shownText;  // a text of the dialog that opens; none: no dialog
+    const char* shownText;  // a text of the dialog that opens
+    const char* objectName;
     bool shortcutsDialog;
   } dialogs[] = {
-      {"About Vellumo", "Version 0.2.0 (2)", false},
-      {"Release notes", "Release notes", false},
-      {"Credits", "Packages used", false},
-      {"Keyboard Shortcuts", "Keyboard Shortcuts", true},
+      {"About Vellumo", "Version 0.2.0 (2)", "about-dialog", false},
+      {"Release notes", "Release notes", "release-notes-dialog", false},
+      {"Credits", "Packages used", "credits-dialog", false},
+      {"Keyboard Shortcuts", "Keyboard Shortcuts", "keyboard-shortcuts-dialog", true},
   };
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.item);
@@ -345,6 +346,7 @@ TEST_F(WorkspaceRootViewTest, EveryHelpItemOfTheMenuBarDoesWhatItSays) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(d.shownText))) << texts.join(" | ").toStdString();
     auto* dialog = dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute());
     EXPECT_EQ(dynamic_cast<kits::TyShortcutsDialog*>(dialog) != nullptr, d.shortcutsDialog);
+    EXPECT_EQ(dialog->objectName(), d.objectName);
     dialog->closeWithoutResult();
     waitUntil([&] { return kits::OverlayHost::of(window)->currentRoute() != dialog; });
   }

@@ -70,6 +70,7 @@ kits::TyDialog* AppRootDialogs::about(QWidget* context) {
   kits::TyDialog* d = kits::TyAboutDialog::open(context, new LogoGlyph,
                                                 {QStringLiteral("Vellumo"), texts.appTagline(), texts.aboutVersion(),
                                                  {texts.aboutComponentVersions()}, texts.aboutMadeBy()});
+  d->setObjectName(QStringLiteral("about-dialog"));
   d->setDismissible(true);  // as every dialog of the application
   return d;
 }
@@ -77,6 +78,7 @@ kits::TyDialog* AppRootDialogs::about(QWidget* context) {
 kits::TyDialog* AppRootDialogs::releaseNotes(QWidget* context) {
   const AppLocalizations texts = AppLocalizations::of(context);
   auto* d = new kits::TyDialog(texts.releaseNotesTitle(), kits::TyDialogSize::medium);
+  d->setObjectName(QStringLiteral("release-notes-dialog"));
   d->setContent(new ReleaseNotesView);
   d->setActions({closeAction(context, d)});
   Dialogs::show(context, d);
@@ -87,6 +89,7 @@ kits::TyDialog* AppRootDialogs::credits(QWidget* context, UrlOpener& urls) {
   const AppLocalizations texts = AppLocalizations::of(context);
   const QColor accent = kits::FwTheme::of(context).accent.toQColor();
   auto* d = new kits::TyDialog(texts.credits(), kits::TyDialogSize::large);
+  d->setObjectName(QStringLiteral("credits-dialog"));
   d->setMessage(texts.creditsIntro());
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("credits"));
