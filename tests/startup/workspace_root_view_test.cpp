@@ -362,6 +362,25 @@ TEST_F(WorkspaceRootViewTest, EveryHelpItemOfTheMenuBarDoesWhatItSays) {
   ASSERT_TRUE(chooseFromMenuBar(root, kHelp, "Vellumo Guide"));
   waitUntil([&] { return window->windowTitle() == "Vellumo Guide — Vellumo"; });
 
+  // The app root holds the page editor being typed in, and its keys act on it.
+  AppRootState* appRoot = AppRootView::stateAbove(root);
+  ASSERT_NE(appRoot, nullptr);
+  EXPECT_EQ(appRoot->activeEditor(), nullptr);
+  const Page plans = create("Plans");
+  PageEditorView* editor = focusedEditorOf(root, plans);
+  QTest::keyClicks(editor, "one");
+  waitUntil([&] { return appRoot->activeEditor() != nullptr; });
+  EXPECT_TRUE(appRoot->editorActions().has_value());
+  const int blocks = editor->controller().document().nodeCount();
+  QKeyEvent duplicate(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+  QCoreApplication::sendEvent(editor, &duplicate);
+  EXPECT_TRUE(duplicate.isAccepted());
+  EXPECT_EQ(editor->controller().document().nodeCount(), blocks + 1);
+  auto* tree = root->findChild<QWidget*>("sidebar-tree");
+  ASSERT_NE(tree, nullptr);
+  tree->setFocus(Qt::MouseFocusReason);
+  waitUntil([&] { return appRoot->activeEditor() == nullptr; });
+
   // The technical log's item is there to open the log folder.
   QTest::mouseClick(root->shell()->menuBar()->buttons().at(kHelp), Qt::LeftButton);
   const auto [menu, row] = menuRow("Show Technical Log");

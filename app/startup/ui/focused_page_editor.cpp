@@ -45,6 +45,8 @@ std::optional<FocusedEditor> FocusedPageEditor::current() const {
   return editor_->describe();
 }
 
+PageEditorViewCommands* FocusedPageEditor::table() const { return current() ? editor_.data() : nullptr; }
+
 void FocusedPageEditor::follow(QWidget* now) {
   // Focus that leaves the workspace (a menu, a dialog, another window)
   // keeps the editor's turn.

@@ -36,6 +36,8 @@ class FocusedPageEditor final : public QObject {
 
   // None while no shown page editor of the workspace has the turn.
   std::optional<FocusedEditor> current() const;
+  // The command table of that editor, or null.
+  PageEditorViewCommands* table() const;
 
  private:
   void follow(QWidget* now);

@@ -1,5 +1,7 @@
 #include "startup/ui/page_editor_view_commands.h"
 
+#include <QtGui/QKeyEvent>
+
 #include "editor/input/slash_action_runner.h"
 #include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_editor_view.h"
@@ -72,10 +74,16 @@ PageEditorViewCommands& PageEditorViewCommands::of(PageEditorView& view) {
 
 PageEditorViewCommands::PageEditorViewCommands(PageEditorView& view) : view_(&view) {
   setParent(&view);
+  view.installEventFilter(this);
   formatWatch_ = view.controller().watchFormatState([this](const EditorFormatState&) { emit changed(); });
 }
 
 PageEditorView* PageEditorViewCommands::view() const { return view_; }
+
+bool PageEditorViewCommands::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != view_ || event->type() != QEvent::KeyPress || !keyHook()) return false;
+  return keyHook()(static_cast<const QKeyEvent&>(*event));
+}
 
 bool PageEditorViewCommands::acceptsCommands() const {
   return view_ && view_->controller().isLoaded() && !view_->config().readOnly;

@@ -4,7 +4,8 @@
 //
 // It belongs to the view (a child object) and goes with it; `changed` is
 // emitted whenever the editor's format state moves, so menus follow the
-// caret and the undo history at once.
+// caret and the undo history at once. The key hook the app root sets is
+// asked about every key the view gets before the view handles it.
 //
 // UI thread only.
 #pragma once
@@ -37,6 +38,9 @@ class PageEditorViewCommands final : public PageEditorCommandTable {
   // the editor exists.
   FocusedEditor describe();
   PageEditorView* view() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   explicit PageEditorViewCommands(PageEditorView& view);

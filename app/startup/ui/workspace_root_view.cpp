@@ -74,7 +74,11 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   const auto inMenuBar = [this](const QWidget* widget) {
     return shell_ && shell_->menuBar() && shell_->menuBar()->isAncestorOf(widget);
   };
+  // The app root holds the followed editor in its slot too, and asks its
+  // own keys first.
   focusedEditor_ = new FocusedPageEditor(*this, inMenuBar, [this] {
+    if (!focusedEditor_) return;
+    if (AppRootState* root = AppRootView::stateAbove(this)) root->setActiveEditor(focusedEditor_->table());
     if (shell_) shell_->commandsChanged();
   });
   if (given) {
@@ -87,6 +91,10 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
 }
 
 WorkspaceRootView::~WorkspaceRootView() {
+  // The editors go with the screen: nothing follows them from here on.
+  if (AppRootState* root = AppRootView::stateAbove(this)) root->clearActiveEditor(focusedEditor_->table());
+  delete focusedEditor_;
+  focusedEditor_ = nullptr;
   if (editorsGuard_) closeGuard_->removeGuard(*editorsGuard_);
   scope_.end();
   // The screen goes before what it borrows.
@@ -134,7 +142,7 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   deps.actions = [this, &state, &desktop] {
     WorkspaceContext context{state.tabs().state(), state.tabs(), desktop, *closeGuard_, *window_, state.navigator(),
                              commands_};
-    const std::optional<FocusedEditor> editor = focusedEditor_->current();
+    const std::optional<FocusedEditor> editor = focusedEditor_ ? focusedEditor_->current() : std::nullopt;
     context.focusedEditor = editor ? &*editor : nullptr;
     return WorkspaceActions::build(context);
   };
