@@ -71,9 +71,22 @@ PageMenuHooks menuHooks(const std::shared_ptr<Shared>& shared) {
   PageMenuHooks::Navigation navigation;
   navigation.open = [&navigator](const Page& page) { navigator.openPage(page); };
   navigation.openInNewTab = [&navigator](const Page& page) { navigator.openPage(page, true, true); };
-  navigation.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
-  hooks.navigation = std::move(navigation);
   std::weak_ptr<Shared> weak = shared;
+  if (shared->root.pageActions()) {
+    navigation.openBeside = [weak](const Page& page) {
+      auto held = weak.lock();
+      PageActions* actions = held ? held->root.pageActions() : nullptr;
+      if (actions) actions->openBeside(QPointer<QObject>(held->window.data()), page);
+    };
+    navigation.besideBlock = [weak](const Page& page) -> std::optional<OpenBesideBlock> {
+      auto held = weak.lock();
+      PageActions* actions = held ? held->root.pageActions() : nullptr;
+      return actions ? actions->besideBlock(page) : std::nullopt;
+    };
+  } else {
+    navigation.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
+  }
+  hooks.navigation = std::move(navigation);
   hooks.moveTo = [weak](const Page& page) {
     auto held = weak.lock();
     PageActions* actions = held ? held->root.pageActions() : nullptr;
