@@ -1,0 +1,155 @@
+// The runner of long steps: progress, results and failures across the
+// thread boundary, cancellation before and during a run, and a worker that
+// ends without an answer.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/await_task.h"
+#include "backup/background_task.h"
+#include "backup/backup_exception.h"
+#include "backup/cancel_token.h"
+
+namespace vellumo {
+namespace {
+
+using testing::awaitTask;
+
+// Runs the event loop until `done` or a generous limit (a hang fails).
+void spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(BackgroundTask, ReportsProgressAndGivesTheResultFromAnotherThread) {
+  const auto uiThread = QThread::currentThread();
+  std::vector<double> seen;
+  auto life = std::make_shared<WorkerLife>();
+  const std::string result = awaitTask(BackgroundTask::run(
+      [](const BackgroundWork& work) {
+        for (int i = 1; i <= 4; ++i) work.progress(i / 4.0);
+        return QThread::currentThread()->objectName().toStdString();
+      },
+      "backup-test", [&](double v) {
+        EXPECT_EQ(QThread::currentThread(), uiThread);
+        seen.push_back(v);
+      },
+      nullptr, life));
+  EXPECT_EQ(result, "backup-test");
+  EXPECT_EQ(seen, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+  spinUntil([&] { return life->hasEnded(); });
+  EXPECT_TRUE(life->hasEnded());
+
+  // Without any progress it completes too.
+  EXPECT_EQ(awaitTask(BackgroundTask::run([](const BackgroundWork&) { return 42; }, "quiet")), 42);
+  awaitTask(BackgroundTask::run([](const BackgroundWork&) {}, "nothing"));
+}
+
+TEST(BackgroundTask, AFailureKeepsItsTypeAndLaterProgressIsIgnored) {
+  std::atomic<bool> failed{false};
+  std::vector<double> seen;
+  try {
+    awaitTask(BackgroundTask::run(
+        [&](const BackgroundWork& work) -> int {
+          work.progress(0.1);
+          failed = true;
+          throw BackupException(BackupProblem::damaged);
+        },
+        "failing", [&](double v) { seen.push_back(v); }));
+    FAIL() << "no failure";
+  } catch (const BackupException& e) {
+    EXPECT_EQ(e.problem(), BackupProblem::damaged);
+  }
+  EXPECT_EQ(seen, std::vector<double>{0.1});
+  EXPECT_THROW(awaitTask(BackgroundTask::run([](const BackgroundWork&) -> int { throw std::out_of_range("x"); }, "f")),
+               std::out_of_range);
+}
+
+TEST(BackgroundTask, ACancelledTokenStartsNoWorker) {
+  CancelToken token;
+  token.cancel();
+  std::atomic<bool> ran{false};
+  try {
+    awaitTask(BackgroundTask::run([&](const BackgroundWork&) { ran = true; }, "never", {}, &token));
+    FAIL() << "ran";
+  } catch (const BackupException& e) {
+    EXPECT_EQ(e.problem(), BackupProblem::cancelled);
+  }
+  QThread::msleep(50);
+  EXPECT_FALSE(ran);
+}
+
+TEST(BackgroundTask, CancellingDuringTheRunSettlesAtOnceAndStopsTheWorker) {
+  CancelToken token;
+  std::atomic<bool> started{false};
+  std::atomic<bool> sawCancel{false};
+  std::vector<double> seen;
+  auto life = std::make_shared<WorkerLife>();
+  bool settled = false;
+  std::optional<BackupProblem> problem;
+  auto body = [&]() -> QCoro::Task<void> {
+    try {
+      co_await BackgroundTask::run(
+          [&](const BackgroundWork& work) {
+            started = true;
+            while (!work.isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sawCancel = true;
+            work.progress(0.9);  // after the settlement: dropped
+          },
+          "long", [&](double v) { seen.push_back(v); }, &token, life);
+    } catch (const BackupException& e) {
+      problem = e.problem();
+    }
+    settled = true;
+  };
+  auto task = body();
+  spinUntil([&] { return started.load(); });
+  ASSERT_TRUE(started);
+  token.cancel();
+  token.cancel();  // a second cancel does nothing
+  spinUntil([&] { return settled; });
+  EXPECT_EQ(problem, BackupProblem::cancelled);
+  spinUntil([&] { return life->hasEnded(); });
+  EXPECT_TRUE(sawCancel);
+  EXPECT_TRUE(life->hasEnded());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(BackgroundTask, AWorkerThatEndsWithoutAnswerGivesWorkerExit) {
+  try {
+    awaitTask(BackgroundTask::run([](const BackgroundWork&) -> int { pthread_exit(nullptr); }, "dying"));
+    FAIL() << "no failure";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "worker_exit");
+  }
+}
+
+TEST(CancelToken, RunsEachCallbackOnceInOrder) {
+  CancelToken token;
+  std::vector<int> calls;
+  token.addCallback([&] { calls.push_back(1); });
+  const auto removed = token.addCallback([&] { calls.push_back(2); });
+  token.addCallback([&] {
+    calls.push_back(3);
+    token.addCallback([&] { calls.push_back(4); });  // added while cancelling: not run by this cancel
+  });
+  token.removeCallback(removed);
+  EXPECT_FALSE(token.isCancelled());
+  token.cancel();
+  token.cancel();
+  EXPECT_TRUE(token.isCancelled());
+  EXPECT_EQ(calls, (std::vector<int>{1, 3}));
+}
+
+}  // namespace
+}  // namespace vellumo
