@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
 #include "backup/backup_exception.h"
@@ -40,7 +41,9 @@ std::vector<KeptSource> keptSources(const BackupArchiveJob& job) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(source.path, error)) continue;
     const auto size = std::filesystem::file_size(source.path, error);
-    if (error) continue;
+    // A file over the attachment limit would make the whole archive one
+    // that no reader accepts; it is left out like a missing one.
+    if (error || size > static_cast<std::uintmax_t>(BackupFormat::kMaxAttachmentBytes)) continue;
     kept.push_back({std::move(entryName), *hash, source.path, static_cast<std::int64_t>(size)});
   }
   return kept;
@@ -97,6 +100,10 @@ BackupManifest BackupArchive::write(const BackupArchiveJob& job, const std::func
 
   const std::vector<KeptSource> kept = keptSources(job);
   const auto databaseSize = static_cast<std::int64_t>(std::filesystem::file_size(job.databasePath));
+  // Readers refuse a larger database entry: such an archive could never be
+  // restored, so none is written.
+  if (databaseSize > BackupFormat::kMaxDatabaseBytes)
+    throw std::length_error("the database is larger than a backup archive may hold: " + job.databasePath.string());
   std::int64_t attachmentBytes = 0;
   for (const auto& source : kept) attachmentBytes += source.size;
   const double total = std::max<double>(1.0, 2.0 * static_cast<double>(databaseSize) + static_cast<double>(attachmentBytes));
@@ -127,10 +134,12 @@ BackupManifest BackupArchive::write(const BackupArchiveJob& job, const std::func
   try {
     addEntry(archive, path, BackupFormat::kManifestEntry,
              zip_source_buffer(archive, manifestText.data(), manifestText.size(), 0), ZIP_CM_DEFLATE);
-    addEntry(archive, path, BackupFormat::kDatabaseEntry, zip_source_file(archive, job.databasePath.c_str(), 0, -1),
+    // Each file entry takes exactly the length the manifest names, so a
+    // file that grows meanwhile cannot make the archive disagree with it.
+    addEntry(archive, path, BackupFormat::kDatabaseEntry, zip_source_file(archive, job.databasePath.c_str(), 0, databaseSize),
              ZIP_CM_DEFLATE);
     for (const auto& source : kept)
-      addEntry(archive, path, source.entryName, zip_source_file(archive, source.path.c_str(), 0, -1), ZIP_CM_STORE);
+      addEntry(archive, path, source.entryName, zip_source_file(archive, source.path.c_str(), 0, source.size), ZIP_CM_STORE);
     // libzip writes every entry when the archive closes: the byte count then
     // grows with the share of the close that is done.
     CloseProgress progress{&onProgress, &isCancelled, static_cast<double>(count),

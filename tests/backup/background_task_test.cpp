@@ -98,7 +98,7 @@ TEST(BackgroundTask, CancellingDuringTheRunSettlesAtOnceAndStopsTheWorker) {
   std::optional<BackupProblem> problem;
   auto body = [&]() -> QCoro::Task<void> {
     try {
-      co_await BackgroundTask::run(
+      auto running = BackgroundTask::run(
           [&](const BackgroundWork& work) {
             started = true;
             while (!work.isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -106,6 +106,7 @@ TEST(BackgroundTask, CancellingDuringTheRunSettlesAtOnceAndStopsTheWorker) {
             work.progress(0.9);  // after the settlement: dropped
           },
           "long", [&](double v) { seen.push_back(v); }, &token, life);
+      co_await std::move(running);
     } catch (const BackupException& e) {
       problem = e.problem();
     }

@@ -105,6 +105,10 @@ TEST_F(BackupArchiveWrite, SourcesThatAreMissingOrMisnamedAreLeftOut) {
   job_.attachmentSources.push_back({std::string(64, 'C'), folder_ / "upper"});
   job_.attachmentSources.push_back({std::string(64, 'd') + ".abcdefghijk", folder_ / "upper"});
   job_.attachmentSources.push_back({"../" + std::string(64, 'e'), folder_ / "upper"});
+  // One byte over the attachment limit (sparse, so nothing is written).
+  testing::writeBytes(folder_ / "huge", "");
+  std::filesystem::resize_file(folder_ / "huge", 100LL * 1024 * 1024 + 1);
+  job_.attachmentSources.push_back({std::string(64, 'f') + ".bin", folder_ / "huge"});
   const BackupManifest manifest = BackupArchive::write(job_, {});
   ASSERT_EQ(manifest.attachments.size(), 2u);
   EXPECT_EQ(manifest.counts.attachments, 2);  // counts stay as the job gave them
@@ -143,6 +147,12 @@ TEST_F(BackupArchiveWrite, ACancelOrAFailureLeavesNoArchive) {
   }
   job_.databasePath = folder_ / "no-database.sqlite";
   EXPECT_ANY_THROW(BackupArchive::write(job_, {}));
+  EXPECT_FALSE(std::filesystem::exists(job_.archivePath));
+  // A database no reader would accept is not archived at all.
+  testing::writeBytes(folder_ / "huge.sqlite", "");
+  std::filesystem::resize_file(folder_ / "huge.sqlite", 4LL * 1024 * 1024 * 1024 + 1);
+  job_.databasePath = folder_ / "huge.sqlite";
+  EXPECT_THROW(BackupArchive::write(job_, {}), std::length_error);
   EXPECT_FALSE(std::filesystem::exists(job_.archivePath));
 }
 

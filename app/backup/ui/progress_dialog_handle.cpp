@@ -1,7 +1,6 @@
 #include "backup/ui/progress_dialog_handle.h"
 
 #include "kits/tessary/progress_dialog_handle.h"
-#include "kits/tessary/ui/ty_dialog.h"
 
 namespace vellumo {
 

@@ -14,14 +14,9 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
+#include "kits/tessary/ui/ty_dialog.h"
 
 namespace vellumo {
-
-namespace kits {
-class ProgressDialogHandle;
-class TyProgressDialog;
-}  // namespace kits
 
 class ProgressDialogHandle {
  public:

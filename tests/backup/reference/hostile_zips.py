@@ -84,7 +84,10 @@ def main():
             with z.open(info, "w", force_zip64=True) as f:
                 f.write(data)
     write(out / "duplicate_name.zip", standard(extra=[(f"attachments/{HASH}.png", ATTACHMENT, zipfile.ZIP_STORED, None)]))
-    write(out / "symlink_entry.zip", standard(extra=[(f"attachments/{'ef' * 32}", b"/etc/passwd", zipfile.ZIP_STORED, 0o120777 << 16)]))
+    # The listed attachment itself is a link, with the size the manifest names.
+    link = standard()
+    link[2] = (link[2][0], link[2][1], zipfile.ZIP_STORED, 0o120777 << 16)
+    write(out / "symlink_entry.zip", link)
     write(out / "extra_top_level_file.zip", standard(extra=[("notes.txt", b"hello", zipfile.ZIP_DEFLATED, None)]))
     write(out / "upper_case_hash.zip", standard(extra=[(f"attachments/{HASH.upper()}.png", ATTACHMENT, zipfile.ZIP_STORED, None)]))
     write(out / "long_extension.zip", standard(extra=[(f"attachments/{'ef' * 32}.abcdefghijk", b"x", zipfile.ZIP_STORED, None)]))
