@@ -39,12 +39,12 @@ std::size_t codePoints(std::string_view utf8) {
 
 }  // namespace
 
-Json BackupCounts::toJson() const {
-  return Json{{"pages", pages}, {"collections", collections}, {"entries", entries}, {"blocks", blocks},
-              {"attachments", attachments}};
+Json BackupCountsJson::toJson(const BackupCounts& counts) {
+  return Json{{"pages", counts.pages}, {"collections", counts.collections}, {"entries", counts.entries},
+              {"blocks", counts.blocks}, {"attachments", counts.attachments}};
 }
 
-BackupCounts BackupCounts::parse(const Json& value) {
+BackupCounts BackupCountsJson::parse(const Json& value) {
   if (!value.is_object()) invalidManifest();
   return BackupCounts{countAt(value, "pages"), countAt(value, "collections"), countAt(value, "entries"),
                       countAt(value, "blocks"), countAt(value, "attachments")};
@@ -69,7 +69,7 @@ Json BackupManifest::toJson() const {
   if (appPlatform) out["appPlatform"] = *appPlatform;
   out["schemaVersion"] = schemaVersion;
   out["createdAt"] = formatManifestTime(createdAt);
-  out["counts"] = counts.toJson();
+  out["counts"] = BackupCountsJson::toJson(counts);
   out["database"] = database.toJson();
   out["attachments"] = Json::array();
   for (const auto& entry : attachments) out["attachments"].push_back(entry.toJson());
@@ -132,7 +132,7 @@ BackupManifest BackupManifest::parse(std::string_view text) {
 
   const auto counts = root.find("counts");
   if (counts == root.end()) invalidManifest();
-  manifest.counts = BackupCounts::parse(*counts);
+  manifest.counts = BackupCountsJson::parse(*counts);
   return manifest;
 }
 

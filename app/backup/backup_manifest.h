@@ -11,21 +11,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/swap/backup_counts.h"
+
 namespace vellumo {
 
-// What the archived database holds, for the restore preview.
-struct BackupCounts {
-  std::int64_t pages = 0;
-  std::int64_t collections = 0;
-  std::int64_t entries = 0;
-  std::int64_t blocks = 0;
-  std::int64_t attachments = 0;
-
-  nlohmann::ordered_json toJson() const;
+// The JSON form of the counts a manifest carries (what the archived
+// database holds, for the restore preview).
+struct BackupCountsJson {
+  static nlohmann::ordered_json toJson(const BackupCounts& counts);
   // Raises BackupException invalid unless `value` is an object whose five
   // keys hold integers of at least 0.
   static BackupCounts parse(const nlohmann::ordered_json& value);
-  bool operator==(const BackupCounts&) const = default;
 };
 
 // One file of the archive: its entry name, uncompressed size and SHA-256.
