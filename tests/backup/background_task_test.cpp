@@ -13,7 +13,14 @@
 #include <chrono>
 #include <thread>
 
+#include <fstream>
+#include <random>
+
+#include "backup/backup_archive.h"
+#include "backup/backup_crypto.h"
+#include "backup_test_tools.h"
 #include "support/await_task.h"
+#include "support/temp_folder.h"
 #include "backup/background_task.h"
 #include "backup/backup_exception.h"
 #include "backup/cancel_token.h"
@@ -22,6 +29,7 @@ namespace vellumo {
 namespace {
 
 using testing::awaitTask;
+using testing::TempFolder;
 
 // Runs the event loop until `done` or a generous limit (a hang fails).
 void spinUntil(const std::function<bool()>& done) {
@@ -132,6 +140,79 @@ TEST(BackgroundTask, AWorkerThatEndsWithoutAnswerGivesWorkerExit) {
     FAIL() << "no failure";
   } catch (const std::logic_error& e) {
     EXPECT_STREQ(e.what(), "worker_exit");
+  }
+}
+
+// A protected backup as the backup command runs it: the archive into a
+// work folder, then sealed next to it. Cancelled at any phase, nothing
+// partial stays once the worker has stopped: no half-written zip (nor
+// libzip's temporary file) and no sealed file; only an archive finished
+// before the cancel, whole, which the command removes with its folder.
+TEST(BackgroundTask, ACancelledBackupLeavesNothingInItsWorkFolder) {
+  TempFolder folder;
+  {
+    std::ofstream out(folder / "db.sqlite", std::ios::binary);
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 16 * 1024 * 1024 / 8; ++i) {
+      const std::uint64_t word = random();
+      out.write(reinterpret_cast<const char*>(&word), 8);
+    }
+  }
+  // The archive reports 0 .. 0.5, the seal 0.5 .. 1: cancelled on the first
+  // progress report at or past `at`.
+  const std::vector<std::string> nothing;
+  const std::vector<std::string> wholeArchive{"backup.zip"};
+  const std::vector<std::tuple<const char*, double, const std::vector<std::string>*>> phases = {
+      {"while hashing", 0.0, &nothing},
+      {"while zipping", 0.3, &nothing},
+      {"during the key derivation", 0.5, &wholeArchive},
+      {"mid-chunk", 0.75, &wholeArchive}};
+  for (const auto& [phase, at, left] : phases) {
+    const std::filesystem::path workFolder = folder / "tmp" / "backup-1";
+    std::filesystem::create_directories(workFolder);
+    BackupArchiveJob job;
+    job.databasePath = folder / "db.sqlite";
+    job.archivePath = workFolder / "backup.zip";
+    job.appVersion = "0.2.0+2";
+    job.schemaVersion = 4;
+    CancelToken token;
+    auto life = std::make_shared<WorkerLife>();
+    std::optional<BackupProblem> problem;
+    bool settled = false;
+    auto body = [&]() -> QCoro::Task<void> {
+      try {
+        auto running = BackgroundTask::run(
+            [job, at = at](const BackgroundWork& work) {
+              // The step waits at the phase until the cancel has reached it,
+              // so the phase cannot end before the cancel arrives.
+              auto report = [&work, at](double v) {
+                work.progress(v);
+                for (int i = 0; v >= at && !work.isCancelled() && i < 20000; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              };
+              BackupArchive::write(job, [&report](double v) { report(v / 2); }, work.cancelledCheck());
+              BackupCrypto::encryptFile(BackupPassword("pw"), job.archivePath, job.archivePath.parent_path() / "backup.vellumo",
+                                        work.cancelledCheck(), [&report](double v) { report(0.5 + v / 2); });
+            },
+            "backup", [&, at = at](double v) {
+              if (v >= at) token.cancel();
+            },
+            &token, life);
+        co_await std::move(running);
+      } catch (const BackupException& e) {
+        problem = e.problem();
+      }
+      settled = true;
+    };
+    auto task = body();
+    spinUntil([&] { return settled && life->hasEnded(); });
+    EXPECT_EQ(problem, BackupProblem::cancelled) << phase;
+    EXPECT_TRUE(life->hasEnded()) << phase;
+    EXPECT_EQ(testing::filesUnder(workFolder), *left) << phase;
+    if (!left->empty()) {
+      EXPECT_NO_THROW(BackupArchive::readManifest(workFolder / "backup.zip")) << phase;
+    }
+    std::filesystem::remove_all(workFolder);
   }
 }
 
