@@ -4,6 +4,10 @@
 #include <QThread>
 #include <QTimer>
 
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
+
 namespace vellumo {
 
 void WorkerLife::onEnded(std::function<void()> callback) {
@@ -22,11 +26,52 @@ void WorkerLife::markEnded() {
 
 namespace background_task_detail {
 
+namespace {
+
+// A plain thread running one body. (QThread::create wraps its function in a
+// std::future, whose own catch clause meets the forced unwind of a thread
+// ended from inside.)
+class WorkerThread final : public QThread {
+ public:
+  explicit WorkerThread(std::function<void()> body) : body_(std::move(body)) {}
+
+ protected:
+  void run() override {
+    body_();
+    body_ = nullptr;
+  }
+
+ private:
+  std::function<void()> body_;
+};
+
+}  // namespace
+
 void startWorker(const std::string& name, std::function<void()> body) {
-  QThread* thread = QThread::create(std::move(body));
+  QThread* thread = new WorkerThread(std::move(body));
   thread->setObjectName(QString::fromStdString(name));
   QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
   thread->start();
+}
+
+// The forced unwind has no C++ object behind it, so the sanitizer's check
+// of the catch clause's reference binding would report it.
+#if defined(__GNUC__)
+__attribute__((no_sanitize("null")))
+#endif
+std::exception_ptr runCapturing(const std::function<void()>& body) {
+  try {
+    body();
+    return nullptr;
+  }
+#if defined(__GLIBCXX__)
+  catch (abi::__forced_unwind&) {
+    throw;
+  }
+#endif
+  catch (...) {
+    return std::current_exception();
+  }
 }
 
 void resumeOnEventLoop(std::coroutine_handle<> handle) {

@@ -21,7 +21,6 @@
 
 #include <QCoroTask>
 
-#include <cxxabi.h>
 
 #include <atomic>
 #include <coroutine>
@@ -121,6 +120,11 @@ void Settlement<R>::resumeLater(std::coroutine_handle<> handle) {
   resumeOnEventLoop(handle);
 }
 
+// Runs `body` and gives what it threw, if anything. The unwinding of a
+// thread that is ended from inside (pthread_exit) is no failure of the
+// body: it passes on, and the exit notice tells the runner.
+std::exception_ptr runCapturing(const std::function<void()>& body);
+
 // Sends `exit` when the worker's body ends by any path, a forced unwind of
 // the thread included.
 struct ExitNotice {
@@ -177,19 +181,14 @@ struct BackgroundTask {
           }};
           const BackgroundWork work(send, stop);
           std::optional<typename State::Value> value;
-          std::exception_ptr error;
-          try {
+          const std::exception_ptr error = background_task_detail::runCapturing([&] {
             if constexpr (std::is_void_v<R>) {
               fn(work);
               value = true;
             } else {
               value.emplace(fn(work));
             }
-          } catch (abi::__forced_unwind&) {
-            throw;  // the thread is being ended: the exit notice tells it
-          } catch (...) {
-            error = std::current_exception();
-          }
+          });
           home->post([weakState, value = std::move(value), error]() mutable {
             if (auto s = weakState.lock()) s->settle(std::move(value), error);
           });

@@ -8,9 +8,10 @@
 //   derivation, so the figure is the chunk loop's; bare: an EVP
 //   AES-256-GCM loop reading, sealing and writing the same 1 MiB chunks);
 // - the key derivation with the written parameters (64 MiB, 3 passes);
-// - a whole seal with the written parameters: its peak resident memory
-//   above the start, and the longest slice of the UI thread's event loop
-//   while the seal runs through BackgroundTask (bare: the same loop idle).
+// - a whole seal and unseal with the written parameters: their peak
+//   resident memory above the start (the Argon2 memory included), and the
+//   longest slice of the UI thread's event loop while they run through
+//   BackgroundTask (bare: the same loop idle).
 //
 // VELLUMO_BENCH_DB_MB (256), VELLUMO_BENCH_ATTACHMENTS (500) and
 // VELLUMO_BENCH_SEAL_MB (512) set the sizes. Ratios are printed at the end.
@@ -322,7 +323,7 @@ Slices longestSlices(Start start) {
   return longest;
 }
 
-void BM_SealWholeOnWorker(benchmark::State& state) {
+void BM_SealAndUnsealOnWorker(benchmark::State& state) {
   World& w = *theWorld;
   const bool engine = state.range(0) == 1;
   Slices slices;
@@ -339,6 +340,8 @@ void BM_SealWholeOnWorker(benchmark::State& state) {
         auto sealing = BackgroundTask::run(
             [in, out](const BackgroundWork& work) {
               BackupCrypto::encryptFile(BackupPassword("correct horse"), in, out, work.cancelledCheck(), work.progressSink());
+              BackupCrypto::decryptFile(BackupPassword("correct horse"), out, fs::path(out).replace_extension(".zip"),
+                                        work.cancelledCheck(), work.progressSink());
             },
             "seal", [](double) {});
         co_await std::move(sealing);
@@ -360,14 +363,14 @@ void BM_SealWholeOnWorker(benchmark::State& state) {
   state.counters["longest_ui_slice_ms"] = slices.wallMs;
   state.counters["longest_ui_slice_cpu_ms"] = slices.cpuMs;
   state.counters["peak_rss_above_start_mib"] = peakMiB;
-  state.SetLabel(engine ? "engine: encryptFile with written KDF on a BackgroundTask" : "bare: the idle event loop");
+  state.SetLabel(engine ? "engine: encryptFile + decryptFile, written KDF, on a BackgroundTask" : "bare: the idle event loop");
 }
 
 BENCHMARK(BM_ArchiveWrite)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Seal)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Unseal)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SealWholeOnWorker)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SealAndUnsealOnWorker)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void report(const World& w) {
   auto ratio = [&](const char* bare, const char* engine) {
