@@ -36,10 +36,9 @@ class WorkerThread final : public QThread {
   explicit WorkerThread(std::function<void()> body) : body_(std::move(body)) {}
 
  protected:
-  void run() override {
-    body_();
-    body_ = nullptr;
-  }
+  // The body and its captures stay until the thread object goes, on the
+  // thread that reaps it.
+  void run() override { body_(); }
 
  private:
   std::function<void()> body_;
@@ -50,8 +49,14 @@ class WorkerThread final : public QThread {
 void startWorker(const std::string& name, std::function<void()> body) {
   QThread* thread = new WorkerThread(std::move(body));
   thread->setObjectName(QString::fromStdString(name));
-  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
   thread->start();
+}
+
+void reapWorker(QThread* thread) {
+  // The exit notice is the body's last act: the thread is ending, and the
+  // join orders everything it did before what follows here.
+  thread->wait();
+  delete thread;
 }
 
 // The forced unwind has no C++ object behind it, so the sanitizer's check

@@ -20,7 +20,7 @@
 #pragma once
 
 #include <QCoroTask>
-
+#include <QThread>
 
 #include <atomic>
 #include <coroutine>
@@ -76,9 +76,16 @@ class WorkerLife {
 
 namespace background_task_detail {
 
-// Starts `body` on a new thread named `name`; the thread object goes when
-// the thread has ended.
+// Starts `body` on a new thread named `name`. The body's last act posts
+// reapWorker(QThread::currentThread()) to the starting thread, which joins
+// and deletes the thread and with it the body.
 void startWorker(const std::string& name, std::function<void()> body);
+void reapWorker(QThread* thread);
+
+// Resumes `handle` on the next turn of the calling thread's event loop:
+// never from inside whoever settled (a cancel button's handler, a message of
+// the worker).
+void resumeOnEventLoop(std::coroutine_handle<> handle);
 
 // The UI-side state of one run: settled once, by the first of result,
 // failure, worker exit or cancel.
@@ -96,11 +103,8 @@ struct Settlement {
     settled = true;
     value = std::move(v);
     error = std::move(e);
-    if (auto handle = std::exchange(waiting, {})) resumeLater(handle);
+    if (auto handle = std::exchange(waiting, {})) resumeOnEventLoop(handle);
   }
-  // Resumed from the event loop, never from inside whoever settled (a
-  // cancel button's handler, a message of the worker).
-  static void resumeLater(std::coroutine_handle<> handle);
 
   struct Awaiter {
     std::shared_ptr<Settlement> state;
@@ -113,12 +117,6 @@ struct Settlement {
   };
 };
 
-void resumeOnEventLoop(std::coroutine_handle<> handle);
-
-template <typename R>
-void Settlement<R>::resumeLater(std::coroutine_handle<> handle) {
-  resumeOnEventLoop(handle);
-}
 
 // Runs `body` and gives what it threw, if anything. The unwinding of a
 // thread that is ended from inside (pthread_exit) is no failure of the
@@ -173,9 +171,10 @@ struct BackgroundTask {
     };
     background_task_detail::startWorker(
         workerName, [fn = std::move(fn), home, weakState, weakLife, stop, send = std::move(send)]() mutable {
-          background_task_detail::ExitNotice exit{[home, weakState, weakLife] {
-            home->post([weakState, weakLife] {
+          background_task_detail::ExitNotice exit{[home, weakState, weakLife, self = QThread::currentThread()] {
+            home->post([weakState, weakLife, self] {
               if (auto s = weakState.lock()) s->settle(std::nullopt, std::make_exception_ptr(std::logic_error("worker_exit")));
+              background_task_detail::reapWorker(self);
               if (auto l = weakLife.lock()) l->markEnded();
             });
           }};
