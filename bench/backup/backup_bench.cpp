@@ -45,16 +45,15 @@
 #include "backup/backup_crypto.h"
 #include "backup/file_hash.h"
 
+#include "../store/bench_support.h"
+
 namespace vellumo {
 namespace {
 
 namespace fs = std::filesystem;
 using Seconds = std::chrono::duration<double>;
 
-int sizeFromEnv(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text ? std::max(1, std::atoi(text)) : fallback;
-}
+int sizeFromEnv(const char* name, int fallback) { return bench::sizeFromEnv(name, fallback, 1); }
 
 // The peak resident size since the last reset, in KiB.
 long peakKiB() {
@@ -98,7 +97,7 @@ void writeRandom(const fs::path& path, long bytes, std::uint64_t seed) {
 }
 
 struct World {
-  fs::path root = fs::temp_directory_path() / ("vellumo-backup-bench-" + std::to_string(::getpid()));
+  fs::path root = bench::runFolder("vellumo-backup-bench");
   BackupArchiveJob job;
   fs::path plain;
   std::int64_t archiveInputBytes = 0;
@@ -135,7 +134,18 @@ struct World {
 
 std::unique_ptr<World> theWorld;
 
-void record(benchmark::State& state, const std::string& name, double total) {
+// Times each iteration of `work` as the benchmark's manual time and keeps
+// the mean under `name` for the ratios printed at the end.
+template <typename Work>
+void timeEach(benchmark::State& state, const std::string& name, Work work) {
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const Seconds elapsed = std::chrono::steady_clock::now() - start;
+    total += elapsed.count();
+    state.SetIterationTime(elapsed.count());
+  }
   theWorld->seconds[name] = total / static_cast<double>(state.iterations());
 }
 
@@ -160,9 +170,7 @@ void BM_ArchiveWrite(benchmark::State& state) {
   World& w = *theWorld;
   const int kind = static_cast<int>(state.range(0));
   const char* names[] = {"bare: libzip alone", "engine: BackupArchive::write (hash + zip)", "beside: zip -6 / zip -0"};
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  timeEach(state, std::string("archive") + std::to_string(kind), [&] {
     if (kind == 0) {
       bareZip(w, w.root / "out" / "bare.zip");
     } else if (kind == 1) {
@@ -174,13 +182,9 @@ void BM_ArchiveWrite(benchmark::State& state) {
                                   "' vellumo.sqlite && zip -q -0 -r '" + out.string() + "' attachments";
       if (std::system(command.c_str()) != 0) state.SkipWithError("zip failed");
     }
-    const Seconds elapsed = std::chrono::steady_clock::now() - start;
-    total += elapsed.count();
-    state.SetIterationTime(elapsed.count());
-  }
+  });
   state.SetBytesProcessed(state.iterations() * w.archiveInputBytes);
   state.SetLabel(names[kind]);
-  record(state, std::string("archive") + std::to_string(kind), total);
 }
 
 EncryptedBackupHeader quickKdfHeader() {
@@ -235,18 +239,12 @@ void BM_Seal(benchmark::State& state) {
   World& w = *theWorld;
   const bool engine = state.range(0) == 1;
   const fs::path out = w.root / (engine ? "engine.vellumo" : "bare.sealed");
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  timeEach(state, engine ? "seal1" : "seal0", [&] {
     if (engine) BackupCrypto::encryptFileWith(quickKdfHeader(), BackupPassword("pw"), w.plain, out, {}, {});
     else bareGcm(w.plain, out, true);
-    const Seconds elapsed = std::chrono::steady_clock::now() - start;
-    total += elapsed.count();
-    state.SetIterationTime(elapsed.count());
-  }
+  });
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(w.plain)));
   state.SetLabel(engine ? "engine: encryptFile (minimal KDF)" : "bare: EVP AES-256-GCM loop");
-  record(state, engine ? "seal1" : "seal0", total);
 }
 
 void BM_Unseal(benchmark::State& state) {
@@ -258,18 +256,12 @@ void BM_Unseal(benchmark::State& state) {
     if (engine) BackupCrypto::encryptFileWith(quickKdfHeader(), BackupPassword("pw"), w.plain, in, {}, {});
     else bareGcm(w.plain, in, true);
   }
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  timeEach(state, engine ? "unseal1" : "unseal0", [&] {
     if (engine) BackupCrypto::decryptFile(BackupPassword("pw"), in, out, {}, {});
     else bareGcm(in, out, false);
-    const Seconds elapsed = std::chrono::steady_clock::now() - start;
-    total += elapsed.count();
-    state.SetIterationTime(elapsed.count());
-  }
+  });
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(w.plain)));
   state.SetLabel(engine ? "engine: decryptFile (minimal KDF)" : "bare: EVP AES-256-GCM loop");
-  record(state, engine ? "unseal1" : "unseal0", total);
 }
 
 void BM_DeriveKey(benchmark::State& state) {
@@ -328,11 +320,9 @@ void BM_SealAndUnsealOnWorker(benchmark::State& state) {
   const bool engine = state.range(0) == 1;
   Slices slices;
   double peakMiB = 0;
-  double total = 0;
-  for (auto _ : state) {
+  timeEach(state, engine ? "whole1" : "whole0", [&] {
     resetPeak();
     const long before = currentKiB();
-    const auto startTime = std::chrono::steady_clock::now();
     const Slices run = longestSlices([&](bool& done) -> QCoro::Task<void> {
       if (engine) {
         const fs::path in = w.plain;
@@ -355,11 +345,8 @@ void BM_SealAndUnsealOnWorker(benchmark::State& state) {
     });
     slices.wallMs = std::max(slices.wallMs, run.wallMs);
     slices.cpuMs = std::max(slices.cpuMs, run.cpuMs);
-    const Seconds elapsed = std::chrono::steady_clock::now() - startTime;
-    total += elapsed.count();
-    state.SetIterationTime(elapsed.count());
     peakMiB = std::max(peakMiB, static_cast<double>(peakKiB() - before) / 1024.0);
-  }
+  });
   state.counters["longest_ui_slice_ms"] = slices.wallMs;
   state.counters["longest_ui_slice_cpu_ms"] = slices.cpuMs;
   state.counters["peak_rss_above_start_mib"] = peakMiB;
@@ -387,12 +374,5 @@ void report(const World& w) {
 }  // namespace vellumo
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  vellumo::theWorld = std::make_unique<vellumo::World>();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  vellumo::report(*vellumo::theWorld);
-  vellumo::theWorld.reset();
-  return 0;
+  return vellumo::bench::runWithWorld(argc, argv, vellumo::theWorld, vellumo::report);
 }

@@ -51,24 +51,14 @@ def patch_sizes(path, name, new_size):
     headers, leaving the data as it is: the archive then lies about it."""
     data = bytearray(Path(path).read_bytes())
     encoded = name.encode()
-    at = 0
-    while True:
-        local = data.find(b"PK\x03\x04", at)
-        if local < 0:
-            break
-        name_len = struct.unpack_from("<H", data, local + 26)[0]
-        if data[local + 30:local + 30 + name_len] == encoded:
-            struct.pack_into("<I", data, local + 22, new_size)
-        at = local + 4
-    at = 0
-    while True:
-        central = data.find(b"PK\x01\x02", at)
-        if central < 0:
-            break
-        name_len = struct.unpack_from("<H", data, central + 28)[0]
-        if data[central + 46:central + 46 + name_len] == encoded:
-            struct.pack_into("<I", data, central + 24, new_size)
-        at = central + 4
+    # (signature, offset of the name's length, of the name, of the size)
+    for signature, length_at, name_at, size_at in ((b"PK\x03\x04", 26, 30, 22), (b"PK\x01\x02", 28, 46, 24)):
+        at = data.find(signature)
+        while at >= 0:
+            name_len = struct.unpack_from("<H", data, at + length_at)[0]
+            if data[at + name_at:at + name_at + name_len] == encoded:
+                struct.pack_into("<I", data, at + size_at, new_size)
+            at = data.find(signature, at + 4)
     Path(path).write_bytes(bytes(data))
 
 
