@@ -156,6 +156,24 @@ TEST_F(BackupArchiveWrite, ACancelOrAFailureLeavesNoArchive) {
   EXPECT_FALSE(std::filesystem::exists(job_.archivePath));
 }
 
+// Past 4 GiB an entry needs zip64 records; a database at the format's limit
+// is written with them and reads back (sparse zeros: quick to hash and
+// deflate, no disk taken).
+TEST_F(BackupArchiveWrite, ADatabaseAtTheLimitGetsZip64Records) {
+  job_.databasePath = folder_ / "huge.sqlite";
+  testing::writeBytes(job_.databasePath, "");
+  std::filesystem::resize_file(job_.databasePath, 4LL * 1024 * 1024 * 1024);
+  job_.attachmentSources.resize(1);
+  const BackupManifest manifest = BackupArchive::write(job_, {});
+  EXPECT_EQ(manifest.database.size, 4LL * 1024 * 1024 * 1024);
+  // The headers as zipinfo reads them (testing the content would inflate
+  // the 4 GiB once more).
+  const auto verbose = testing::runTool("zipinfo", {"-v", pathArg(job_.archivePath)});
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.out.substr(0, 3000);
+  EXPECT_NE(verbose.out.find("PKWARE 64-bit sizes"), std::string::npos) << verbose.out.substr(0, 3000);
+  EXPECT_EQ(BackupArchive::readManifest(job_.archivePath).database.size, 4LL * 1024 * 1024 * 1024);
+}
+
 TEST(FileHashAndHex, MatchTheSystemsDigest) {
   TempFolder folder;
   // Over two reads of 1 MiB, the last one short.
