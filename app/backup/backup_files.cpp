@@ -1,0 +1,85 @@
+#include "backup/backup_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "diagnostics/coded_error.h"
+#include "platform/durable_writes.h"
+
+namespace vellumo {
+
+namespace {
+
+[[noreturn]] void failFile(const char* what, const std::filesystem::path& path, int error) {
+  throw FileSystemError(std::string(what) + ": " + path.string(), error);
+}
+
+}  // namespace
+
+ReadFile::ReadFile(const std::filesystem::path& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) failFile("openSync failed", path_, errno);
+}
+
+ReadFile::~ReadFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t ReadFile::size() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) failFile("statSync failed", path_, errno);
+  return info.st_size;
+}
+
+std::size_t ReadFile::read(char* into, std::size_t capacity) {
+  std::size_t filled = 0;
+  while (filled < capacity) {
+    const ssize_t got = ::read(fd_, into + filled, capacity - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failFile("readSync failed", path_, errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
+WriteFile::WriteFile(const std::filesystem::path& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) failFile("openSync failed", path_, errno);
+}
+
+WriteFile::~WriteFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WriteFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      failFile("writeSync failed", path_, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void WriteFile::finish() {
+  if (!durable::syncData(fd_)) failFile("flushSync failed", path_, errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) failFile("closeSync failed", path_, errno);
+}
+
+void removeFileQuietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace vellumo
