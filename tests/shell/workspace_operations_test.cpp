@@ -220,5 +220,23 @@ TEST_F(MentionUnlinkTest, AnOpenEditorOfTheSourcePageTakesTheChangeAndSavesItAtO
   awaitTask(cache.closeAll());
 }
 
+TEST_F(MentionUnlinkTest, WordsTypedInTheOpenEditorAndNotYetSavedSurviveTheUnlink) {
+  blocks = {{"b1", mentioning("b1", "m")}};
+  editorPages["src"] = {blocks["b1"]};
+  stored["m"] = page("m", "Plans");
+  std::shared_ptr<OpenEditor> editor = awaitTask(cache.open("src"));
+  ASSERT_TRUE(editor->isLoaded());
+  editor->controller->handleIntent(FocusBlockEndIntent{"b1"});
+  editor->controller->handleIntent(InsertTextIntent{" typed"});
+  ASSERT_EQ(editorSaves, 0);  // still waiting for the pause in typing
+
+  awaitTask(unlink().call("src", "b1", "m"));
+  EXPECT_TRUE(saved.empty());
+  EXPECT_EQ(blocks["b1"].text,
+            BlockText({TextRun("see ", {TextMark::bold}), TextRun("Plans and "), MentionRun{"other"},
+                       TextRun(" again", {TextMark::bold}), TextRun(" typed")}));
+  awaitTask(cache.closeAll());
+}
+
 }  // namespace
 }  // namespace vellumo
