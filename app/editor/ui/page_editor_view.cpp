@@ -1,6 +1,7 @@
 #include "editor/ui/page_editor_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,6 +18,7 @@
 #include "editor/input/ui/slash_menu_view.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/block_gutter.h"
+#include "editor/ui/editor_context_menu.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/layout_pacer.h"
@@ -28,6 +30,7 @@
 #include "editor/view/annotation_colors.h"
 #include "editor/view/editor_key_table.h"
 #include "editor/view/page_styler.h"
+#include "kits/tessary/ui/ty_context_menu.h"
 
 namespace vellumo {
 
@@ -259,6 +262,13 @@ bool PageEditorView::handleKey(QKeyEvent& event) {
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 opens the context menu as the menu key does (which Qt turns
+  // into a context menu event of its own).
+  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    openContextMenu(mapToGlobal(rect().center()));
+    event->accept();
+    return;
+  }
   const bool erasing = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
   if (handleKey(*event) || handleBlockKey(*event)) {
     event->accept();
@@ -269,6 +279,19 @@ void PageEditorView::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
   }
   controller_.repairTodoDepths();
+}
+
+void PageEditorView::contextMenuEvent(QContextMenuEvent* event) {
+  // From the keyboard the menu opens at the middle of the editor, as over
+  // any other view that is not pressable.
+  openContextMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : event->globalPos());
+  event->accept();
+}
+
+void PageEditorView::openContextMenu(QPoint globalPos) {
+  controller_.ensureComplete();
+  kits::TyContextMenu::show(viewport(), EditorContextMenu::items(texts_.editMenu, controller_, config_.readOnly),
+                            globalPos);
 }
 
 bool PageEditorView::handleBlockKey(QKeyEvent& event) {

@@ -100,6 +100,8 @@ class PageEditorView final : public QTextEdit {
   // Enter, Backspace and Delete where they change blocks (BlockKeys); true
   // when the key was taken.
   bool handleBlockKey(QKeyEvent& event);
+  // The kit's context menu of the editing commands at `globalPos`.
+  void openContextMenu(QPoint globalPos);
   // What a screen reader says for the block at the caret.
   QString spokenTextOfCurrentBlock() const;
   // The caret beside an embed (a picture, a page-link row), which the view
@@ -111,6 +113,8 @@ class PageEditorView final : public QTextEdit {
   bool viewportEvent(QEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A right click or the menu key: the kit's menu, never the text field's own.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   // A quick second click on a box or chevron is a second toggle, not a
   // word selection.
