@@ -18,6 +18,7 @@
 
 #include "editor/document/block_geometry.h"
 #include "editor/ui/block_decorations.h"
+#include "editor/ui/editor_viewport.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
@@ -42,10 +43,11 @@ const std::string kBlank(32, 'e');
 
 class PageEditorViewTest : public ::testing::Test {
  protected:
-  void open(std::vector<Block> blocks, PageEditorConfig config = {}) {
+  void open(std::vector<Block> blocks, PageEditorConfig config = {},
+            std::optional<std::string> readingPosition = std::nullopt) {
     view.reset();
     controller = std::make_unique<EditorController>("page", host, clock);
-    controller->load(std::move(blocks));
+    controller->load(std::move(blocks), std::move(readingPosition));
     subscription = controller->changes().subscribe([this](const BlockChangeBatch& batch) { batches.push_back(batch); });
     PageEditorCallbacks callbacks;
     callbacks.titleOf = [](const std::string& uid) -> std::optional<std::string> {
@@ -231,6 +233,36 @@ TEST_F(PageEditorViewTest, TheContextMenuIsTheKitsWithTheEditingCommandsOfTheMom
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(rowsOf(*menu), (std::vector<std::string>{"(Copy)", "Select All"}));
   closeMenus();
+}
+
+TEST_F(PageEditorViewTest, APageOpensWithTheBlockItWasLeftAtOnTop) {
+  const auto keys = SortKey::spread(80);
+  std::vector<Block> page;
+  for (int i = 0; i < 80; ++i) {
+    page.push_back(storedBlock("b" + std::to_string(i), keys[std::size_t(i)], "paragraph", "Paragraph " + std::to_string(i)));
+  }
+  struct Case {
+    const char* name;
+    std::optional<std::string> left;
+    std::string firstShown;
+  };
+  const std::vector<Case> cases = {
+      {"far down the page", "b50", "b50"},
+      // On the first screen: shown on top all the same, as it was left.
+      {"near the top", "b3", "b3"},
+      {"at its first block, the page's top", "b0", "b0"},
+      {"a block deleted since", "gone", "b0"},
+      {"never left anywhere", std::nullopt, "b0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(page, {}, c.left);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EditorViewport::firstVisibleBlockUid(*view), c.firstShown);
+    if (c.firstShown == "b0") {
+      EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+    }
+  }
 }
 
 TEST_F(PageEditorViewTest, KeysAndInputMethodsCompleteAHalfBuiltPageFirstAndKeepTheirUndoStep) {

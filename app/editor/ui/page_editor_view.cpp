@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "editor/document/block_geometry.h"
 #include "editor/ui/attachment_slots.h"
@@ -19,6 +20,7 @@
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/block_gutter.h"
 #include "editor/ui/editor_context_menu.h"
+#include "editor/ui/editor_viewport.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/layout_pacer.h"
@@ -96,6 +98,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   connect(this, &QTextEdit::selectionChanged, this, [this] { embedCaret_->follow(); });
   applyPalette();
   applyMode();
+  pendingReveal_ = controller_.takePendingReveal();
 }
 
 PageEditorView::~PageEditorView() {
@@ -472,6 +475,18 @@ void PageEditorView::focusOutEvent(QFocusEvent* event) {
 
 void PageEditorView::resizeEvent(QResizeEvent* event) {
   QTextEdit::resizeEvent(event);
+  if (pendingReveal_ && isVisible() && !viewport()->size().isEmpty()) {
+    // After this turn, when the screen around the view has its own size.
+    QTimer::singleShot(0, this, [this, reveal = *std::exchange(pendingReveal_, std::nullopt)] {
+      // Forced, and to the top: the block was the first one shown, so the
+      // page comes back as it was left, also when that block would fit on
+      // the first screen. A page left at its first block was left at its
+      // top, with the title above that block.
+      const QTextBlock first = controller_.document().document().firstBlock();
+      if (first.isValid() && stripDashes(DocumentNodes::idOf(first)) == reveal.blockUid) return;
+      EditorViewport::revealBlock(*this, controller_, reveal.blockUid, reveal.flash, true, kReadingPositionAlignment);
+    });
+  }
   menus_->place();
   toolbar_->place();
   gutter_->place();

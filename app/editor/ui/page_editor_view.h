@@ -44,6 +44,9 @@ class PageEditorView final : public QTextEdit {
   static constexpr int kCaretWidth = 2;
   static constexpr int kFlashFadeMs = 400;
   static constexpr qreal kMentionEdge = 3;  // a click this close to a chip's edge only places the caret
+  // Where the block a page was left at comes back: at the top, where it
+  // was when the page was left.
+  static constexpr double kReadingPositionAlignment = 0.0;
 
   // Borrows `controller`, which must outlive the view; its document must be
   // loaded already.
@@ -165,6 +168,9 @@ class PageEditorView final : public QTextEdit {
   ChangeStream<int>::Subscription appendedSubscription_;
   QVariantAnimation flashFade_;
   std::optional<QString> flashedNode_;
+  // The reading position the page was left at, revealed once the view has
+  // its size.
+  std::optional<PendingReveal> pendingReveal_;
   int stylesheetBuilds_ = 0;
 };
 
