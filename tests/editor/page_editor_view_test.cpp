@@ -781,7 +781,11 @@ TEST_F(PageEditorViewTest, TextTypedOverASelectionAcrossBlocksIsOneUndoStep) {
          QCoreApplication::sendEvent(view.get(), &commit);
        }},
   };
-  for (const auto& [name, input] : inputs) {
+  // The repair keeps depths valid whether or not markdown shortcuts are on.
+  for (const bool shortcuts : {true, false}) {
+   host.markdownShortcuts = shortcuts;
+   SCOPED_TRACE(shortcuts ? "markdown shortcuts on" : "markdown shortcuts off");
+   for (const auto& [name, input] : inputs) {
    for (const Span& each : spans) {
     span = each;
     open(blocks);
@@ -789,12 +793,14 @@ TEST_F(PageEditorViewTest, TextTypedOverASelectionAcrossBlocksIsOneUndoStep) {
     selectAcross();
     input();
     ASSERT_EQ(controller->document().nodeCount(), 2) << name << " " << span.fromBlock << span.fromOffset;
+    EXPECT_EQ(DocumentNodes::depthOf(blockAt(1)), 1) << name;
     ASSERT_NE(view->document()->toPlainText(), before) << name;
     controller->handleIntent(UndoIntent{});
     EXPECT_EQ(view->document()->toPlainText().toStdString(), before.toStdString()) << name;
     EXPECT_EQ(controller->document().nodeCount(), 4) << name;
     EXPECT_EQ(DocumentNodes::depthOf(blockAt(3)), 2) << name;
     EXPECT_FALSE(controller->document().canUndo()) << name << " " << span.fromBlock << span.fromOffset;
+   }
    }
   }
 }
