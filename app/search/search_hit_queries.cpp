@@ -78,7 +78,11 @@ std::vector<SearchHit> rankedRows(SqlSession& session, const std::string& inner,
                           "LEFT JOIN pages p ON p.uid = r.page_uid AND " + filter.first;
   // The page uid of a hit is its head's (the join's condition).
   constexpr std::size_t kHead = 4;
-  for (std::size_t cut = wanted + taken.size();; cut *= kWiderCut) {
+  // A quarter more than wanted: a few of the best rows usually fail the
+  // filter (trashed, archived, templates), and a second, wider cut would
+  // rank every row again.
+  const std::size_t first = wanted + taken.size();
+  for (std::size_t cut = first + first / 4;; cut *= kWiderCut) {
     SqlArgs args = innerArgs;
     args.emplace_back(static_cast<std::int64_t>(cut));
     const SqlRows rows = session.select(sql, concat(std::move(args), filter.second));
