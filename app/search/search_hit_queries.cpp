@@ -14,6 +14,9 @@ namespace {
 // some of the last one.
 constexpr std::size_t kWiderCut = 4;
 
+// The newest rows are read once, as many as decide whether to rank whole.
+static_assert(kRecentRows <= kExactRows);
+
 SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
@@ -135,7 +138,7 @@ struct FullTextTable {
 // statement that joins, filters and ranks every row would. Past that, what
 // a user sees first is bounded work rather than one bm25 value per
 // matching row: the best title rows come first, then the best of the
-// newest kExactRows matching rows (the index finds both without visiting
+// newest kRecentRows matching rows (the index finds both without visiting
 // the other rows' texts).
 std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
                               const SearchFilters& filters, int limit, PageHeads* heads) {
@@ -156,7 +159,7 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
                       heads);
   }
   std::vector<SearchHit> recent = rankedRows(session, ranking + " AND rowid >= ? ORDER BY rank, rowid",
-                                             {match, newest[kExactRows - 1]}, filter, wanted - hits.size(), taken,
+                                             {match, newest[kRecentRows - 1]}, filter, wanted - hits.size(), taken,
                                              heads);
   hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   return hits;
