@@ -1,7 +1,8 @@
 // Search over a generated workspace (GeneratedWorkspace: 100,000 pages and
 // 1,000,000 blocks of eight languages by default): p50 and p95 of
 // SearchRepository for every typed prefix of six words, a common word, a
-// rare word, two words, a substring, a two-character CJK query, a collection
+// rare word, two words, a substring, a two-character CJK query (one that
+// many blocks hold, one that none does), a collection
 // filter and an edited-since filter, each against its bare statement in the
 // same run: the same folded query straight at the full-text table, "MATCH
 // ... ORDER BY bm25 LIMIT 30" (joined to its pages only when the query is
@@ -55,7 +56,7 @@ int rounds() { return bench::sizeFromEnv("VELLUMO_BENCH_ROUNDS", 20, 1); }
 
 // Bumped whenever the generated content changes, so a cached file of an
 // older generator is never reused.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 
 std::filesystem::path cacheFile(const WorkspaceShape& s) {
   std::filesystem::path folder = VELLUMO_BENCH_CACHE_DIR;
@@ -135,6 +136,9 @@ const std::vector<QueryCase>& cases() {
         {"two_words", "garden plan"},
         {"substring", "eetin"},
         {"cjk", "東京"},
+        // Two CJK characters that no text holds: the LIKE statements read
+        // every title and every block.
+        {"cjk_absent", "札幌"},
         {"collection", "garden", Filter::collection},
         {"edited_week", "garden", Filter::editedLastWeek},
     };

@@ -91,7 +91,7 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
     {"search_rows_page", "CREATE INDEX search_rows_page ON search_rows (page_uid)"},
     {"search_words",
      "CREATE VIRTUAL TABLE search_words USING fts5(title, body, tokenize = 'unicode61 remove_diacritics 2', "
-     "prefix = '1 2 3')"},
+     "prefix = '1 2 3 4')"},
     {"search_grams", "CREATE VIRTUAL TABLE search_grams USING " + Schema::searchGramsModule()},
 };
 
