@@ -1,6 +1,7 @@
 #include "search/search_hit_queries.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "search/search_filters.h"

@@ -12,8 +12,12 @@
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
