@@ -1,6 +1,8 @@
 #include "search/search_hit_queries.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "search/search_filters.h"
 #include "store/engine/sql_session.h"
@@ -12,6 +14,9 @@ namespace {
 // How much wider the next cut of ranked rows is when the filter dropped
 // some of the last one.
 constexpr std::size_t kWiderCut = 4;
+
+// The newest rows are read once, as many as decide whether to rank whole.
+static_assert(kRecentRows <= kExactRows);
 
 SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -59,34 +64,38 @@ bool narrows(const SearchFilters& filters) {
   return !filters.kinds.empty() || filters.collectionUid.has_value() || filters.editedSince.has_value();
 }
 
-// The rows of `table` matching `match`, best rank first (ties by rowid), as
-// many as pass the filter up to `limit`. Under the live-page conditions
-// alone nearly every row passes: the index ranks its best `limit` rows on
-// its own (a top-N sort), and only those are joined, each to its page with
-// the filter as the join's condition, so that a row that fails it still
-// comes back and shows how many were ranked; when the filter dropped some
-// and more rows match, a wider cut is ranked again.
-std::vector<SearchHit> ranked(SqlSession& session, const std::string& table, const std::string& rankExpression,
-                              const std::string& match, const SearchFilters& filters, int limit, PageHeads* heads) {
-  if (limit <= 0) return {};
-  const Filter filter = filters.toSql();
-  if (narrows(filters)) return joinedFirst(session, table, rankExpression, match, filter, limit, heads);
-  const auto wanted = static_cast<std::size_t>(limit);
+// The best `wanted` rows of the ranked sub-statement `inner` (columns id
+// and rank, best first; its arguments `innerArgs`), each joined to its page
+// with the filter as the join's condition, so that a row that fails it
+// still comes back and shows how many were ranked; when the filter dropped
+// some and the sub-statement gave its whole cut, a wider cut is ranked
+// again. Rows whose id is in `taken` are left out (and do not count); the
+// ids of the rows kept are added to it.
+std::vector<SearchHit> rankedRows(SqlSession& session, const std::string& inner, const SqlArgs& innerArgs,
+                                  const Filter& filter, std::size_t wanted, std::set<std::int64_t>& taken,
+                                  PageHeads* heads) {
+  if (wanted == 0) return {};
   // The rows come back unordered and are put in rank order here: cheaper
   // than a second sort in the statement.
-  const std::string sql = std::string("SELECT t.id, t.rank, r.ref, r.kind, ") + PageStore::kHeadColumns +
-                          " FROM (SELECT rowid AS id, " + rankExpression + " AS rank FROM " + table + " WHERE " +
-                          table + " MATCH ? ORDER BY rank, rowid LIMIT ?) t LEFT JOIN search_rows r ON r.id = t.id " +
+  const std::string sql = std::string("SELECT t.id, t.rank, r.ref, r.kind, ") + PageStore::kHeadColumns + " FROM (" +
+                          inner + " LIMIT ?) t LEFT JOIN search_rows r ON r.id = t.id " +
                           "LEFT JOIN pages p ON p.uid = r.page_uid AND " + filter.first;
   // The page uid of a hit is its head's (the join's condition).
   constexpr std::size_t kHead = 4;
-  for (std::size_t cut = wanted;; cut *= kWiderCut) {
-    const SqlRows rows = session.select(sql, concat({match, static_cast<std::int64_t>(cut)}, filter.second));
+  // A quarter more than wanted: a few of the best rows usually fail the
+  // filter (trashed, archived, templates), and a second, wider cut would
+  // rank every row again.
+  const std::size_t first = wanted + taken.size();
+  for (std::size_t cut = first + first / 4;; cut *= kWiderCut) {
+    SqlArgs args = innerArgs;
+    args.emplace_back(static_cast<std::int64_t>(cut));
+    const SqlRows rows = session.select(sql, concat(std::move(args), filter.second));
     std::vector<std::pair<std::pair<double, std::int64_t>, const SqlRow*>> order;
     order.reserve(rows.size());
     for (const SqlRow& row : rows) {
+      const std::int64_t id = sqlToInteger(row.at(0));
       // No page: the row failed the filter (or lost its page).
-      if (!isNull(row.at(kHead))) order.push_back({{sqlToReal(row.at(1)), sqlToInteger(row.at(0))}, &row});
+      if (!isNull(row.at(kHead)) && taken.count(id) == 0) order.push_back({{sqlToReal(row.at(1)), id}, &row});
     }
     if (order.size() < wanted && rows.size() == cut) continue;
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -96,21 +105,77 @@ std::vector<SearchHit> ranked(SqlSession& session, const std::string& table, con
     for (const auto& [key, row] : order) {
       hits.push_back({sqlToText(row->at(2)), sqlToText(row->at(3)), sqlToText(row->at(kHead)), key.first});
       keepHead(*row, kHead, heads);
+      taken.insert(key.second);
     }
     return hits;
   }
+}
+
+// The ids of the newest `count` rows matching `match`: the index streams
+// them in descending rowid order and stops there, whatever the number of
+// matching rows.
+std::vector<std::int64_t> newestRows(SqlSession& session, const std::string& table, const std::string& match,
+                                     std::size_t count) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(count);
+  for (const SqlRow& row : session.select("SELECT rowid FROM " + table + " WHERE " + table +
+                                              " MATCH ? ORDER BY rowid DESC LIMIT ?",
+                                          {match, static_cast<std::int64_t>(count)})) {
+    ids.push_back(sqlToInteger(row.at(0)));
+  }
+  return ids;
+}
+
+struct FullTextTable {
+  std::string name;
+  std::string rank;   // the bm25 expression
+  bool hasTitles;     // a title column apart from the body
+};
+
+// The rows of `table` matching `match`, best rank first (ties by rowid), as
+// many as pass the filter up to `limit`.
+//
+// A match of at most kExactRows rows is ranked whole, exactly as the single
+// statement that joins, filters and ranks every row would. Past that, what
+// a user sees first is bounded work rather than one bm25 value per
+// matching row: the best title rows come first, then the best of the
+// newest kRecentRows matching rows (the index finds both without visiting
+// the other rows' texts).
+std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
+                              const SearchFilters& filters, int limit, PageHeads* heads) {
+  if (limit <= 0) return {};
+  const Filter filter = filters.toSql();
+  if (narrows(filters)) return joinedFirst(session, table.name, table.rank, match, filter, limit, heads);
+  const auto wanted = static_cast<std::size_t>(limit);
+  const std::string ranking = "SELECT rowid AS id, " + table.rank + " AS rank FROM " + table.name + " WHERE " +
+                              table.name + " MATCH ?";
+  const std::vector<std::int64_t> newest = newestRows(session, table.name, match, kExactRows + 1);
+  std::set<std::int64_t> taken;
+  if (newest.size() <= kExactRows) {
+    return rankedRows(session, ranking + " ORDER BY rank, rowid", {match}, filter, wanted, taken, heads);
+  }
+  std::vector<SearchHit> hits;
+  if (table.hasTitles) {
+    hits = rankedRows(session, ranking + " ORDER BY rank, rowid", {"{title} : (" + match + ")"}, filter, wanted, taken,
+                      heads);
+  }
+  std::vector<SearchHit> recent = rankedRows(session, ranking + " AND rowid >= ? ORDER BY rank, rowid",
+                                             {match, newest[kRecentRows - 1]}, filter, wanted - hits.size(), taken,
+                                             heads);
+  hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
+  return hits;
 }
 
 }  // namespace
 
 std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads) {
-  return ranked(session, "search_words", "bm25(search_words, 10.0, 1.0)", match, filters, limit, heads);
+  return ranked(session, {"search_words", "bm25(search_words, 10.0, 1.0)", true}, match, filters, limit, heads);
 }
 
 std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads) {
-  return ranked(session, "search_grams", "bm25(search_grams)", match, filters, limit, heads);
+  return ranked(session, {"search_grams", "bm25(search_grams)", false}, match, filters, limit, heads);
 }
 
 std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit,

@@ -3,6 +3,10 @@
 // filter condition.
 //
 // The full-text statements give the rows with the lowest (best) bm25 first:
+// exactly so for a match of at most kExactRows rows; past that, the best
+// title rows come first and then the best of the newest kRecentRows
+// matching rows, so that a common word or a first letter costs what the
+// results shown need rather than one bm25 value per matching row.
 // title matches weigh 10 and body matches 1 in the word table. Under the
 // live-page conditions alone they rank on the full-text table by itself,
 // keeping its best rows with a top-N sort, and join only those to
@@ -37,6 +41,13 @@ class SqlRow;
 class SqlSession;
 
 namespace SearchHitQueries {
+
+// The most matching rows a full-text statement ranks as a whole under the
+// live-page conditions alone.
+inline constexpr std::size_t kExactRows = 4000;
+// The newest matching rows ranked for the body hits of a larger match (each
+// bm25 value reads the row's length from the index).
+inline constexpr std::size_t kRecentRows = 1000;
 
 // The condition over the pages table under the alias p, and its arguments.
 using Filter = std::pair<std::string, SqlArgs>;

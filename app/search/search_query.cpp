@@ -35,10 +35,22 @@ std::string joined(const std::vector<QString>& parts, const QString& suffix) {
   return out.toStdString();
 }
 
+// A piece made only of invisible format characters (a zero-width space
+// left by a paste, say): the full-text tables see no word in it, so as one
+// more AND term it would make every query match nothing.
+bool onlyFormatCharacters(const QString& piece) {
+  for (const char32_t point : piece.toUcs4()) {
+    if (QChar::category(point) != QChar::Other_Format) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SearchQuery::SearchQuery(const QString& raw) : text_(SearchText::normalize(raw.trimmed())) {
-  for (const QString& piece : text_.split(separators(), Qt::SkipEmptyParts)) tokens_.push_back(piece);
+  for (const QString& piece : text_.split(separators(), Qt::SkipEmptyParts)) {
+    if (!onlyFormatCharacters(piece)) tokens_.push_back(piece);
+  }
 }
 
 bool SearchQuery::isCjk(const QString& token) { return cjkCharacter().match(token).hasMatch(); }

@@ -4,7 +4,8 @@
 // The raw text is trimmed and folded (SearchText::normalize), then split on
 // every run of white space, punctuation and symbols (Unicode classes), so
 // "R&D notes+ideas" gives r, d, notes and ideas. Token lengths count code
-// points. A token is CJK when it holds at least one Han, Hiragana or
+// points. A piece made only of invisible format characters (U+200B and the
+// like) is no token. A token is CJK when it holds at least one Han, Hiragana or
 // Katakana character or the prolonged sound mark U+30FC.
 //
 //   wordTokens      the non-CJK tokens and the CJK tokens of 3+ code points

@@ -43,6 +43,10 @@ TEST(SearchQueryTest, TokensAndMatchExpressions) {
       {"\U00020000", {"\U00020000"}, std::nullopt, std::nullopt, {"\U00020000"}},
       {"tea😀cup", {"tea", "cup"}, R"("tea"* AND "cup"*)", R"("tea" AND "cup")", {}},
       {"  Tab\there ", {"tab", "here"}, R"("tab"* AND "here"*)", R"("tab" AND "here")", {}},
+      // Pieces of invisible format characters alone are no tokens (as AND
+      // terms they would match nothing); inside a word they stay.
+      {"tea \u200b cup\u200b", {"tea", "cup\u200b"}, "\"tea\"* AND \"cup\u200b\"*", "\"tea\" AND \"cup\u200b\"", {}},
+      {"\u200b\ufeff", {}, std::nullopt, std::nullopt, {}},
   };
   for (const QueryCase& c : cases) {
     const SearchQuery query(QString::fromUtf8(c.raw));

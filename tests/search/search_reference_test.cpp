@@ -41,6 +41,7 @@ const std::vector<ReferenceCase> kCorpus = {
     {"مرحبا بالعالم", "قال مرحبا بالعالم ثم مرحبا"},
     {"tab\tline\nnbsp\u00a0ideo\u3000space", "tab line nbsp ideo space tabline"},
     {"zero\u200bwidth soft\u00adhyphen", "zero\u200bwidth and soft\u00adhyphen"},
+    {"notes \u200b \u200b\u2060\ufeff ideas", "notes and ideas"},
     {"«guillemets» „quotes“ ‹one›", "«guillemets» and „quotes“ ‹one›"},
     {"x—y–z ~tilde~ @at #hash", "x—y–z ~tilde~ @at #hash x y z"},
     {"aaa", "aaaaaaa aa aaa"},

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "store/engine/app_database.h"
+#include "store/engine/schema.h"
 #include "store/swap/database_probe.h"
 #include "store/sqlite_cli.h"
 #include "store/swap/storage_counts.h"
@@ -30,6 +31,11 @@ TEST_F(StorageChecksTest, ProbeUpgradesAnOlderFileAndClosesIt) {
   awaitTask(DatabaseProbe::check(file()));
   EXPECT_EQ(cliScalar(file(), "PRAGMA user_version"), "4");
   EXPECT_EQ(cliScalar(file(), "SELECT count(*) FROM sqlite_master WHERE name = 'relation_links'"), "1");
+  // A restored file is probed this way: its word table of the older form is
+  // rebuilt in the current one, its rows kept.
+  EXPECT_EQ(cliScalar(file(), "SELECT substr(sql, instr(sql, ' USING ') + 7) FROM sqlite_master WHERE name = 'search_words'"),
+            Schema::searchWords().module);
+  EXPECT_EQ(cliScalar(file(), "SELECT count(*) FROM search_words"), cliScalar(file(), "SELECT count(*) FROM search_rows"));
   // Closed: the engine left no side files behind.
   EXPECT_FALSE(fs::exists(file().string() + "-wal"));
 }

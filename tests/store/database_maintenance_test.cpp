@@ -184,7 +184,9 @@ TEST_F(DatabaseMaintenanceTest, ACorruptedCopyIsMarkedFailed) {
 }
 
 TEST_F(DatabaseMaintenanceTest, ACheckPastItsCapIsInterruptedAndFreesTheWorker) {
-  fillJunk(400000);
+  // About 90 MB, well past the connection's page cache, so that no check of
+  // it ends within the cap.
+  fillJunk(800000);
   const auto cap = std::chrono::milliseconds(50);
   makeMaintenance(cap, &QtTimerSource::instance());
   const auto started = std::chrono::steady_clock::now();

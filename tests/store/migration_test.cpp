@@ -168,5 +168,42 @@ TEST_F(MigrationTest, UnusableTrigramTableIsRebuiltAndRefilledFromTheSearchRows)
   EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM search_grams"), "2");
 }
 
+// The declared module text of a table, from its stored declaration.
+std::string declaredModule(const std::filesystem::path& file, const std::string& table) {
+  return cliScalar(file, "SELECT substr(sql, instr(sql, ' USING ') + 7) FROM sqlite_master WHERE name = '" + table + "'");
+}
+
+TEST_F(MigrationTest, WordTableOfAnOlderFormIsRebuiltWithItsRowsUnderTheSameIds) {
+  const auto file = fixture("v4_like");
+  ASSERT_EQ(declaredModule(file, "search_words"), "fts5(title, body, tokenize = 'unicode61 remove_diacritics 2')");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(declaredModule(file, "search_words"), Schema::searchWords().module);
+  EXPECT_EQ(cliScalar(file, "SELECT title || '|' || body FROM search_words WHERE rowid = 1"), "garden plans|");
+  EXPECT_EQ(cliScalar(file, "SELECT title || '|' || body FROM search_words WHERE rowid = 2"), "|tomatoes and basil");
+  // Short prefixes are served by the new prefix indexes.
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rowid) FROM search_words WHERE search_words MATCH '\"g\"*'"), "1");
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rowid) FROM search_words WHERE search_words MATCH '\"tom\"*'"), "2");
+  EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'search_words_rebuilt%'"), "0");
+  cliQuery(file, "INSERT INTO search_words (search_words) VALUES ('integrity-check')");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  // A table of the current form is left as it is on the next open.
+  const std::string pages = cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE name LIKE 'search_words%'");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE name LIKE 'search_words%'"), pages);
+}
+
+TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebuilds) {
+  const auto file = fixture("words_rebuild_blocked");
+  EXPECT_TRUE(openOnce(file));
+  EXPECT_EQ(declaredModule(file, "search_words"), "fts5(title, body, tokenize = 'unicode61 remove_diacritics 2')");
+  EXPECT_EQ(cliScalar(file, "SELECT rowid FROM search_words WHERE search_words MATCH 'tomatoes'"), "2");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+
+  cliQuery(file, "DROP TABLE search_words_rebuilt_data");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(declaredModule(file, "search_words"), Schema::searchWords().module);
+  EXPECT_EQ(cliScalar(file, "SELECT rowid FROM search_words WHERE search_words MATCH 'tomatoes'"), "2");
+}
+
 }  // namespace
 }  // namespace vellumo

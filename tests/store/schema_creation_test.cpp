@@ -90,7 +90,8 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
      "page_uid TEXT NOT NULL)"},
     {"search_rows_page", "CREATE INDEX search_rows_page ON search_rows (page_uid)"},
     {"search_words",
-     "CREATE VIRTUAL TABLE search_words USING fts5(title, body, tokenize = 'unicode61 remove_diacritics 2')"},
+     "CREATE VIRTUAL TABLE search_words USING fts5(title, body, tokenize = 'unicode61 remove_diacritics 2', "
+     "prefix = '1 2 3 4')"},
     {"search_grams", "CREATE VIRTUAL TABLE search_grams USING " + Schema::searchGramsModule()},
 };
 
@@ -106,11 +107,13 @@ class SchemaCreationTest : public ::testing::Test {
   std::filesystem::path createDatabase() {
     auto file = temp / "new.sqlite";
     auto db = AppDatabase::openInBackground(file);
-    awaitTask(db->run([](SqlSession& s) { s.select("SELECT 1"); }));
+    cacheSize = awaitTask(db->run([](SqlSession& s) { return sqlToInteger(s.select("PRAGMA cache_size").front().at(0)); }));
     awaitTask(db->closeQuietly());
     return file;
   }
   testing::TempFolder temp;
+  // The open connection's page cache setting.
+  std::int64_t cacheSize = 0;
 };
 
 TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExactText) {
@@ -119,6 +122,8 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
   EXPECT_EQ(cliScalar(file, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(cliScalar(file, "PRAGMA auto_vacuum"), "2");
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  // 32 MiB, not the engine's 2 MiB.
+  EXPECT_EQ(cacheSize, -32768);
 
   const auto rows = cliQuery(file, kEntitiesQuery);
   ASSERT_EQ(rows.size(), kExpectedEntities.size());

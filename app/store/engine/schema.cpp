@@ -140,7 +140,10 @@ const TableSpec& Schema::searchRows() {
 const TableSpec& Schema::searchWords() {
   static const TableSpec instance =
       fixedTable("search_words", {{"title", StorageType::text, ""}, {"body", StorageType::text, ""}}, {},
-                 "fts5(title, body, tokenize = 'unicode61 remove_diacritics 2')");
+                 // Prefix indexes of one to four characters: a short typed
+                 // prefix reads one list of rows instead of merging those
+                 // of every word it starts.
+                 "fts5(title, body, tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3 4')");
   return instance;
 }
 

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "diagnostics/diagnostic_log.h"
 #include "store/engine/migration.h"
@@ -19,6 +21,10 @@ constexpr const char* kSetupStatements[] = {
     "PRAGMA busy_timeout = 5000;",
     "PRAGMA journal_mode = WAL;",
     "PRAGMA secure_delete = ON;",
+    // 32 MiB of pages kept by the connection (the engine's default is 2
+    // MiB): a search joins hundreds of index rows to their pages, and with
+    // the small cache every one of them is read from the file again.
+    "PRAGMA cache_size = -32768;",
 };
 
 constexpr const char* kStampVersion = "PRAGMA user_version = 4";
@@ -34,6 +40,24 @@ constexpr const char* kRefillGrams =
     "INSERT INTO search_grams (rowid, body) "
     "SELECT r.id, CASE WHEN r.kind = 't' THEN w.title ELSE w.body END "
     "FROM search_rows r JOIN search_words w ON w.rowid = r.id";
+
+// search_words in its current form, filled from the table it replaces; the
+// engine renames the shadow tables with it.
+constexpr const char* kRebuiltWords = "search_words_rebuilt";
+constexpr const char* kCopyWords =
+    "INSERT INTO search_words_rebuilt (rowid, title, body) SELECT rowid, title, body FROM search_words";
+
+// The module text of a virtual table as the file declares it (what follows
+// USING), or nothing when there is no such table.
+std::optional<std::string> storedModule(SqlSession& session, const std::string& table) {
+  const SqlRows rows = session.select("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {table});
+  if (rows.empty()) return std::nullopt;
+  const std::string sql = sqlToText(rows.front().at(0));
+  constexpr std::string_view kUsing = " USING ";
+  const std::size_t at = sql.find(kUsing);
+  if (at == std::string::npos) return sql;
+  return sql.substr(at + kUsing.size());
+}
 
 bool indexExists(SqlSession& session, const std::string& name) {
   return !session.select("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}).empty();
@@ -90,6 +114,7 @@ void SchemaMigrator::open(SqliteConnection& connection) {
       s.execute(kStampVersion);
     });
   }
+  if (rebuildSearchWords(session)) DiagnosticLog::info("store", "search_words_rebuilt");
   if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");
 }
 
@@ -115,6 +140,19 @@ void SchemaMigrator::migrate(SqlSession& session, int from) {
   if (from < 4) {
     Migration::addColumnIfMissing(session, Schema::pages(), *Schema::pages().column("full_width"));
   }
+}
+
+bool SchemaMigrator::rebuildSearchWords(SqlSession& session) {
+  const std::string& module = Schema::searchWords().module;
+  const std::optional<std::string> stored = storedModule(session, Schema::searchWords().name);
+  if (!stored || *stored == module) return false;
+  session.transaction([&module](SqlSession& s) {
+    s.execute(std::string("CREATE VIRTUAL TABLE ") + kRebuiltWords + " USING " + module);
+    s.execute(kCopyWords);
+    s.execute("DROP TABLE search_words");
+    s.execute(std::string("ALTER TABLE ") + kRebuiltWords + " RENAME TO search_words");
+  });
+  return true;
 }
 
 bool SchemaMigrator::repairSearchGrams(SqlSession& session) {

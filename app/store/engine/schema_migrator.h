@@ -27,10 +27,11 @@ class NewerSchemaError : public CodedError {
 struct SchemaMigrator {
   // The connection settings, in this order: auto_vacuum (for a file without
   // tables, the only time it has an effect), busy_timeout, journal_mode,
-  // secure_delete.
+  // secure_delete, cache_size.
   static void setup(SqliteConnection& connection);
   // Reads the stored version, then setup, then creation, upgrade or nothing,
-  // then the repair of an unusable trigram table. Throws NewerSchemaError
+  // then the rebuild of a word table of an older form and the repair of an
+  // unusable trigram table. Throws NewerSchemaError
   // for a version above 4 (before any write), or the failing statement's
   // error (after rolling back).
   static void open(SqliteConnection& connection);
@@ -42,6 +43,11 @@ struct SchemaMigrator {
   static void ensureSchema(SqlSession& session);
   // The upgrade steps for a file at version `from` (1 to 3).
   static void migrate(SqlSession& session, int from);
+  // A search_words table declared with other options than this build's
+  // (an older build's, without its prefix indexes) is replaced by one in the
+  // current form holding the same rows under the same ids, in one
+  // transaction. Gives whether it rebuilt.
+  static bool rebuildSearchWords(SqlSession& session);
   // A search_grams table whose tokenizer the linked engine cannot build (made
   // by a newer engine) is replaced by the supported form and refilled from
   // search_rows, in one transaction. Gives whether it rebuilt.

@@ -4,7 +4,8 @@
 Reads JSON lines {"query": q, "source": s} from standard input and writes one
 JSON line for each:
   text     the query trimmed and folded
-  tokens   that text split on runs of white space, punctuation and symbols
+  tokens   that text split on runs of white space, punctuation and symbols,
+           without pieces made only of invisible format characters
   cjk      for each token, whether it holds a Han, Hiragana or Katakana
            character or U+30FC
   points   for each token, its length in code points
@@ -26,6 +27,7 @@ import unicodedata
 import regex
 
 SEPARATORS = regex.compile(r"[\s\p{P}\p{S}]+")
+FORMAT_ONLY = regex.compile(r"^\p{Cf}+$")
 CJK = regex.compile(r"[\p{Han}\p{Hiragana}\p{Katakana}\u30FC]")
 TABLE = {
     "a": "àáâãäåāăą", "c": "çćĉċč", "d": "ďđ", "e": "èéêëēĕėęě", "g": "ĝğġģ",
@@ -126,7 +128,8 @@ def snippet(source, merged):
 for line in sys.stdin:
     case = json.loads(line)
     text = fold(case["query"].strip())[0]
-    tokens = [t for t in SEPARATORS.split(text) if t]
+    # A piece made only of invisible format characters is no token.
+    tokens = [t for t in SEPARATORS.split(text) if t and not FORMAT_ONLY.match(t)]
     folded, offsets, _ = fold(case["source"])
     merged = ranges(case["source"], tokens)
     print(json.dumps({
