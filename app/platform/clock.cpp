@@ -7,8 +7,10 @@ Clock::TimePoint SystemClock::now() const {
 }
 
 SystemClock& SystemClock::instance() {
-  static SystemClock clock;
-  return clock;
+  // Never destroyed: a database worker may still finish a job while the
+  // process exits, after the static objects have begun to go.
+  static SystemClock* const clock = new SystemClock;
+  return *clock;
 }
 
 }  // namespace vellumo

@@ -40,6 +40,9 @@ class AppComposition {
   void setPhaseListener(std::function<void(StartPhase)> listener);
   // Runs the start-up gate once; never fails.
   QCoro::Task<void> prepareDatabase();
+  // Completes once the background work the gate started has ended; the
+  // container's services and the clock must stay until then.
+  QCoro::Task<void> backgroundSettled() const { return gate_.settled(); }
 
   AppLifecycleListener& lifecycle() { return listener_; }
   const StartupGateState& gateState() const { return *gateState_; }

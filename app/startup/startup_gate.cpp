@@ -3,19 +3,18 @@
 #include <exception>
 
 #include "diagnostics/diagnostic_log.h"
-#include "platform/detached_task.h"
 #include "store/engine/database_opener.h"
 
 namespace vellumo {
 namespace {
 
-// Starts a task nobody waits for; a step that cannot even be built is
-// logged under the same area as one that fails later.
-void startStep(const std::function<QCoro::Task<void>()>& step, const char* area) {
+// Starts a task nobody waits for in `background`; a step that cannot even be
+// built is logged under the same area as one that fails later.
+void startStep(const std::function<QCoro::Task<void>()>& step, const TaskGroup& background, const char* area) {
   if (!step) return;
   try {
     auto task = step();
-    startDetached(std::move(task), area);
+    background.start(std::move(task), area);
   } catch (...) {
     DiagnosticLog::record(area, std::current_exception());
   }
@@ -37,8 +36,10 @@ std::function<QCoro::Task<DatabaseOpenResult>()> StartupGate::stagedOpening(AppD
 StartupGate::StartupGate(Steps steps) : steps_(std::make_shared<Steps>(std::move(steps))) {}
 
 QCoro::Task<void> StartupGate::prepare(std::weak_ptr<StartupGateState> state) {
-  // The steps outlive this run even when the gate object goes first.
+  // The steps and the group outlive this run even when the gate object goes
+  // first.
   const std::shared_ptr<Steps> steps = steps_;
+  const TaskGroup background = background_;
   DatabaseOpenResult result;
   try {
     auto opening = steps->openDatabase();
@@ -57,12 +58,12 @@ QCoro::Task<void> StartupGate::prepare(std::weak_ptr<StartupGateState> state) {
                   : result.failure == DatabaseOpenFailure::none ? DatabaseOpenFailure::migration
                                                                  : result.failure;
   if (root->phaseChanged) root->phaseChanged(root->phase);
-  if (root->phase == StartPhase::ready) startBackgroundWork(*root);
+  if (root->phase == StartPhase::ready) startBackgroundWork(steps, background, *root);
 }
 
-void StartupGate::startBackgroundWork(StartupGateState& state) {
-  const std::shared_ptr<Steps> steps = steps_;
-  startStep(steps->runMaintenance, "maintenance");
+void StartupGate::startBackgroundWork(const std::shared_ptr<Steps>& steps, const TaskGroup& background,
+                                      StartupGateState& state) {
+  startStep(steps->runMaintenance, background, "maintenance");
   if (steps->startIncomingLinks) {
     try {
       steps->startIncomingLinks();
@@ -70,19 +71,21 @@ void StartupGate::startBackgroundWork(StartupGateState& state) {
       DiagnosticLog::record("links", std::current_exception());
     }
   }
-  startStep(steps->recordSnapshot, "telemetry");
+  startStep(steps->recordSnapshot, background, "telemetry");
   if (!state.accountSubscription && steps->subscribeAccount) {
     try {
       // The sign-in state is part of the snapshot: each change records it anew.
       state.accountSubscription =
-          steps->subscribeAccount([record = steps->recordSnapshot] { startStep(record, "telemetry"); });
+          steps->subscribeAccount([record = steps->recordSnapshot, background] {
+            startStep(record, background, "telemetry");
+          });
     } catch (...) {
       DiagnosticLog::record("account", std::current_exception());
     }
   }
   if (!state.syncStarted && steps->startSync) {
     state.syncStarted = true;
-    startStep(steps->startSync, "sync");
+    startStep(steps->startSync, background, "sync");
   }
 }
 

@@ -3,7 +3,9 @@
 //
 // The app root keeps a StartupGateState and hands the gate a weak reference
 // to it: when the root goes away while the opener still runs, the gate stops
-// without touching it. The once-flags live in that state, so a gate run again
+// without touching it. The background work it starts borrows what the
+// gate's steps borrow (the container's services, the clock, the timers):
+// whoever lets those go first awaits settled(). The once-flags live in that state, so a gate run again
 // (after a workspace swap or a migration retry) neither subscribes to the
 // account twice nor starts sync again.
 //
@@ -16,6 +18,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/task_group.h"
 #include "store/engine/database_open_result.h"
 
 namespace vellumo {
@@ -71,10 +74,17 @@ class StartupGate {
   // state). Never fails; the work it starts may still run when it completes.
   QCoro::Task<void> prepare(std::weak_ptr<StartupGateState> state);
 
+  // Completes once every piece of background work this gate started (also
+  // by a sign-in change) has ended and let go of what it held, even when
+  // the gate itself is gone by then.
+  QCoro::Task<void> settled() const { return background_.settled(); }
+
  private:
-  void startBackgroundWork(StartupGateState& state);
+  static void startBackgroundWork(const std::shared_ptr<Steps>& steps, const TaskGroup& background,
+                                  StartupGateState& state);
 
   std::shared_ptr<Steps> steps_;
+  TaskGroup background_;
 };
 
 }  // namespace vellumo

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -411,6 +412,58 @@ TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsT
   EXPECT_EQ(state->phase, StartPhase::ready);
   EXPECT_TRUE(databaseFileExists());
   EXPECT_TRUE(services.get<IncomingLinksService>()->started());
+  // The maintenance it started reads this fixture's clock.
+  awaitTask(gate.settled());
+}
+
+// Stands for a clock whose owner is done with it: it stays readable, and
+// counts the reads made after retire().
+class RetiringClock final : public Clock {
+ public:
+  TimePoint now() const override {
+    if (retired_) ++lateReads_;
+    return time_.now();
+  }
+  void retire() { retired_ = true; }
+  int lateReads() const { return lateReads_; }
+
+ private:
+  testing::ManualClock time_;
+  std::atomic<bool> retired_{false};
+  mutable std::atomic<int> lateReads_{0};
+};
+
+// Once the gate's background work has settled, nothing it started (the
+// maintenance with its jobs on the database worker, the snapshot, the sync
+// start) reads the clock again: an owner may let the clock go then.
+TEST_F(ServiceRegistryTest, NothingTheGateStartedReadsTheClockOnceItsBackgroundWorkHasSettled) {
+  RetiringClock retiring;
+  ServiceRegistry::Platform own = platform;
+  own.clock = &retiring;
+  own.keychain = [] { return std::make_unique<testing::MemoryKeychain>(); };
+  ServiceLocator ownServices;
+  ServiceRegistry::registerModuleUi(ownServices, own);
+  {
+    auto state = std::make_shared<StartupGateState>();
+    StartupGate gate(startupGateSteps(ownServices));
+    awaitTask(gate.prepare(state));
+    ASSERT_EQ(state->phase, StartPhase::ready);
+    awaitTask(gate.settled());
+  }
+  retiring.retire();
+
+  // Give whatever might still be queued on the worker, or waiting to
+  // resume, every chance to run: until the maintenance has recorded its
+  // quick check, the last thing it does.
+  const auto database = ownServices.get<AppDatabase>();
+  QElapsedTimer waited;
+  waited.start();
+  while (!awaitTask(database->run([](SqlSession& s) { return MetaStore::readIn(s, DatabaseMaintenance::kLastQuickCheckKey); })) &&
+         waited.elapsed() < 10000) {
+    QCoreApplication::processEvents();
+  }
+  for (int turn = 0; turn < 20; ++turn) awaitTask(database->run([](SqlSession&) {}));
+  EXPECT_EQ(retiring.lateReads(), 0);
 }
 
 // The usage snapshot the gate records after opening counts the plain pages
@@ -421,6 +474,8 @@ TEST_F(ServiceRegistryTest, TheGatesSnapshotStepCountsThePagesAndCollectionsOfTh
   StartupGate gate(startupGateSteps(services));
   awaitTask(gate.prepare(state));
   ASSERT_EQ(state->phase, StartPhase::ready);
+  // The snapshot the gate started counts before the pages below exist.
+  awaitTask(gate.settled());
   const auto create = services.get<CreatePage>();
   awaitTask(create->call(std::nullopt, "Kept"));
   const Page parent = awaitTask(create->call(std::nullopt, "Parent"));
@@ -485,6 +540,7 @@ TEST_F(ServiceRegistryTest, TheCompositionOpensTheDatabaseThroughTheGateAndLogsT
   EXPECT_TRUE(databaseFileExists());
   const auto entries = log.entries();
   EXPECT_NE(std::find(entries.begin(), entries.end(), "startup/database_ready"), entries.end());
+  awaitTask(composition.backgroundSettled());
 }
 
 TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOverANewDatabase) {

@@ -11,6 +11,7 @@
 #include "store/engine/app_database.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
+#include "support/manual_gate.h"
 #include "support/manual_time.h"
 #include "support/temp_folder.h"
 
@@ -129,6 +130,49 @@ TEST(StartupGateTest, EverySignInChangeRecordsTheSnapshotAgain) {
   recorder.userChanged();
   recorder.userChanged();
   EXPECT_EQ(recorder.snapshots, 3);
+}
+
+// What the gate starts in the background borrows what its owner hands in:
+// settled() tells the owner when nothing of it runs any more, also after the
+// gate itself is gone and for a snapshot a sign-in change started.
+TEST(StartupGateTest, SettlesOnceEveryBackgroundStepItStartedHasEnded) {
+  testing::ManualGate<bool> maintenance, snapshot;
+  StartupGate::Steps steps;
+  steps.openDatabase = []() -> QCoro::Task<DatabaseOpenResult> { co_return ready(); };
+  steps.runMaintenance = [&]() -> QCoro::Task<void> {
+    auto waiting = maintenance.wait();
+    co_await std::move(waiting);
+  };
+  steps.recordSnapshot = [&]() -> QCoro::Task<void> {
+    auto waiting = snapshot.wait();
+    co_await std::move(waiting);
+  };
+  std::function<void()> userChanged;
+  steps.subscribeAccount = [&](std::function<void()> onUserChanged) {
+    userChanged = std::move(onUserChanged);
+    return std::make_shared<int>(0);
+  };
+  auto state = std::make_shared<StartupGateState>();
+  bool settled = false;
+  auto follow = [&](QCoro::Task<void> waiting) -> QCoro::Task<void> {
+    co_await std::move(waiting);
+    settled = true;
+  };
+  QCoro::Task<void> following;
+  {
+    StartupGate gate(std::move(steps));
+    awaitTask(gate.prepare(state));
+    following = follow(gate.settled());
+  }
+  ASSERT_TRUE(userChanged);
+  EXPECT_EQ(maintenance.waiting(), 1u);
+  maintenance.open(true);
+  EXPECT_FALSE(settled);
+  // A second snapshot, started while the first still runs, counts as well.
+  userChanged();
+  EXPECT_EQ(snapshot.waiting(), 2u);
+  snapshot.open(true);
+  EXPECT_TRUE(settled);
 }
 
 TEST(StartupGateTest, StagedOpeningOfARealFile) {

@@ -75,6 +75,8 @@ class WorkspaceRootViewTest : public ::testing::Test {
     StartupGate gate(startupGateSteps(services));
     awaitTask(gate.prepare(state));
     ASSERT_EQ(state->phase, StartPhase::ready);
+    // The maintenance and snapshot it started must not write under the test.
+    awaitTask(gate.settled());
   }
   void TearDown() override {
     // A tab save still being written would resume after its store is gone.

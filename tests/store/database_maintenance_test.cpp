@@ -184,10 +184,10 @@ TEST_F(DatabaseMaintenanceTest, ACorruptedCopyIsMarkedFailed) {
 }
 
 TEST_F(DatabaseMaintenanceTest, ACheckPastItsCapIsInterruptedAndFreesTheWorker) {
-  // About 90 MB, well past the connection's page cache, so that no check of
-  // it ends within the cap.
-  fillJunk(800000);
-  const auto cap = std::chrono::milliseconds(50);
+  fillJunk(400000);
+  // Far below what the check of this table takes (tens of milliseconds
+  // here): a cap close to it let a fast check finish first now and then.
+  const auto cap = std::chrono::milliseconds(1);
   makeMaintenance(cap, &QtTimerSource::instance());
   const auto started = std::chrono::steady_clock::now();
   EXPECT_THROW(awaitTask(maintenance->quickCheck()), TimeoutError);

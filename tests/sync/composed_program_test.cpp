@@ -83,6 +83,8 @@ class ComposedProgramTest : public ::testing::Test {
     StartupGate gate(startupGateSteps(services));
     awaitTask(gate.prepare(state));
     ASSERT_EQ(state->phase, StartPhase::ready);
+    // The maintenance and snapshot it started must not write under the test.
+    awaitTask(gate.settled());
     // The gate starts sync without waiting; wait for that same start.
     awaitTask(services.get<SyncEngine>()->start());
     deviceId = services.get<SyncEngine>()->deviceId();
