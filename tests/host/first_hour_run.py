@@ -472,7 +472,7 @@ def main():
         return stop
     missing = newcomer_run.relaunch_for_screen_reader()
     if missing:
-        print(f"FAILED: {missing} (tools/setup installs it)")
+        print(f"FAILED: {missing} (tools/setup installs what is missing)")
         return 1
     program, theme = sys.argv[1], sys.argv[2]
     display = test_display()

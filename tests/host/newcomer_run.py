@@ -114,7 +114,7 @@ def preflight(usage, tools, arguments=2):
         return 2
     missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
-        print(f"FAILED: {', '.join(missing)} not installed (tools/setup installs it)")
+        print(f"FAILED: {', '.join(missing)} not installed (tools/setup installs what is missing)")
         return 1
     return None
 
@@ -620,7 +620,7 @@ def main():
     sys.path.insert(0, str(Path(__file__).resolve().parent))
     missing = relaunch_for_screen_reader()
     if missing:
-        print(f"FAILED: the workspace steps cannot run: {missing} (tools/setup installs it)")
+        print(f"FAILED: the workspace steps cannot run: {missing} (tools/setup installs what is missing)")
         return 1
     program = sys.argv[1]
     display = test_display()

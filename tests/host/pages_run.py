@@ -258,7 +258,7 @@ def main():
     # session bus of its own.
     missing = newcomer_run.relaunch_for_screen_reader()
     if missing:
-        print(f"FAILED: {missing} (tools/setup installs it)")
+        print(f"FAILED: {missing} (tools/setup installs what is missing)")
         return 1
     global ScreenReader
     ScreenReader = newcomer_run.ScreenReader
