@@ -467,13 +467,9 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in THEMES:
         print(__doc__)
         return 2
-    stop = newcomer_run.preflight(__doc__, TOOLS, arguments=3)
+    stop = newcomer_run.preflight(__doc__, TOOLS, arguments=3, screen_reader=True)
     if stop is not None:
         return stop
-    missing = newcomer_run.relaunch_for_screen_reader()
-    if missing:
-        print(f"FAILED: {missing} (tools/setup installs what is missing)")
-        return 1
     program, theme = sys.argv[1], sys.argv[2]
     display = test_display()
     failed = []

@@ -105,16 +105,21 @@ class SharedDisplay:
         pass
 
 
-def preflight(usage, tools, arguments=2):
+def preflight(usage, tools, arguments=2, screen_reader=False):
     """The exit code for a run that cannot start: no program named (the
     usage is printed), or a tool it needs missing (a failure: tools/setup
-    installs every one); None when it can."""
+    installs every one); None when it can. With `screen_reader`, the script
+    goes on where the AT-SPI bindings are, on a session bus of its own."""
     if len(sys.argv) != arguments:
         print(usage)
         return 2
     missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print(f"FAILED: {', '.join(missing)} not installed (tools/setup installs what is missing)")
+        return 1
+    without = relaunch_for_screen_reader() if screen_reader else None
+    if without:
+        print(f"FAILED: {without} (tools/setup installs what is missing)")
         return 1
     return None
 
@@ -614,14 +619,10 @@ def remove_own_bus_folder():
 
 
 def main():
-    stop = preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"))
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    stop = preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"), screen_reader=True)
     if stop is not None:
         return stop
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
-    missing = relaunch_for_screen_reader()
-    if missing:
-        print(f"FAILED: the workspace steps cannot run: {missing} (tools/setup installs what is missing)")
-        return 1
     program = sys.argv[1]
     display = test_display()
     failures = []

@@ -251,15 +251,11 @@ def step_cycle(run):
 
 
 def main():
-    stop = newcomer_run.preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"))
-    if stop is not None:
-        return stop
     # Again under the interpreter that holds the AT-SPI bindings, on a
     # session bus of its own.
-    missing = newcomer_run.relaunch_for_screen_reader()
-    if missing:
-        print(f"FAILED: {missing} (tools/setup installs what is missing)")
-        return 1
+    stop = newcomer_run.preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"), screen_reader=True)
+    if stop is not None:
+        return stop
     global ScreenReader
     ScreenReader = newcomer_run.ScreenReader
     display = test_display()
