@@ -85,9 +85,6 @@ class Session:
 
     # -- pressing ---------------------------------------------------------------
 
-    def press(self, role, name, button=1):
-        self.workspace.press(role, name, button)
-
     def enabled(self, node):
         return node.getState().contains(atspi().STATE_ENABLED)
 
@@ -95,7 +92,7 @@ class Session:
         """Opens the menu bar's menu and chooses the entry (through its
         submenus); an entry that is greyed out fails the step."""
         self.program.focus()
-        self.press("push button", path[0])
+        self.workspace.press("push button", path[0])
         for depth, entry in enumerate(path[1:], start=1):
             self.choose_item(entry, " ▸ ".join(path[:depth + 1]))
 
@@ -169,6 +166,7 @@ class Session:
 
     def shot(self, name):
         path = self.shots / f"{name}-{self.theme}.png"
+        path.unlink(missing_ok=True)  # one of an earlier run
         subprocess.run(["import", "-display", self.program.display.name, "-window", "root", str(path)],
                        check=False, timeout=30)
         if not path.exists():
@@ -237,7 +235,7 @@ def step_shortcuts(s):
     s.reader.find("dialog", "Keyboard Shortcuts", newcomer_run.WAIT_S)
     s.reader.find("label", "Bold, Ctrl+B")
     s.reader.find("label", "Italic, Ctrl+I")
-    s.press("text", "Filter shortcuts")
+    s.workspace.press("text", "Filter shortcuts")
     s.program.type("bold")
     # The filter keeps what names the word and drops the rest.
     s.reader.gone("label", "Italic, Ctrl+I")
@@ -313,13 +311,13 @@ def step_cover_and_icon(s):
     run = s.run
     page = s.new_page("Garden plans")
     s.program.type("Tomatoes by the fence")
-    s.press("push button", "Page actions")
+    s.workspace.press("push button", "Page actions")
     s.choose_item("Add cover", "Page actions ▸ Add cover")
     s.choose_item("Choose color", "Page actions ▸ Add cover ▸ Choose color")
     s.reader.find("dialog", "Cover color", newcomer_run.WAIT_S)
-    s.press("push button", "Use this color")
+    s.workspace.press("push button", "Use this color")
     wait_for("the colour cover", lambda: (page_row(run, page["title"])["cover"] or "").startswith("color:"))
-    s.press("push button", "Page actions")
+    s.workspace.press("push button", "Page actions")
     s.choose_item("Add icon", "Page actions ▸ Add icon")
     first = wait_for("the icon grid", lambda: [n for n in s.reader.find_all("push button", "Icon 1")] +
                      [n for n in s.reader.find_all("list item", "Icon 1")] +
