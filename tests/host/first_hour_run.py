@@ -207,8 +207,16 @@ def wait_stored(run, page, what, check, timeout=10):
 
 
 def wait_dialog_gone(session, name):
-    session.program.keys("Escape")
-    session.reader.gone("dialog", name)
+    """Escape closes the dialog; where its field holds text, the first one
+    only clears the field."""
+    for _ in range(2):
+        session.program.keys("Escape")
+        try:
+            session.reader.gone("dialog", name, timeout=3)
+            return
+        except LookupError:
+            continue
+    raise RunFailed(f"Escape does not close the dialog {name!r}")
 
 
 # -- the steps -----------------------------------------------------------------
