@@ -398,9 +398,10 @@ def step_paste_long(s):
     s.program.keys("ctrl+v")
     wait_stored(run, page, "the first paste", lambda b: any(x["plain"] == "First point 25b" for x in b))
     s.program.keys("ctrl+End", "Return")
-    s.set_clipboard(markdown_sections("Second", 12))
+    # Some 500 blocks: more than the editor lands in one turn of its loop.
+    s.set_clipboard(markdown_sections("Second", 100))
     s.program.keys("ctrl+v")
-    wait_stored(run, page, "the second paste", lambda b: any(x["plain"] == "Second point 12b" for x in b))
+    wait_stored(run, page, "the second paste", lambda b: any(x["plain"] == "Second point 100b" for x in b), timeout=30)
     time.sleep(0.8)  # the view settles
     s.shot("10-paste-long")
     top, bottom = s.view()
