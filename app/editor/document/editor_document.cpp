@@ -166,6 +166,14 @@ QTextBlock EditorDocument::blockOf(const QString& id) const {
   return {};
 }
 
+QTextBlock EditorDocument::resolve(const QString& id) const {
+  if (!lastInsertedId_.isEmpty() && id == lastInsertedId_) {
+    const QTextBlock block = blockAt(lastInsertedNumber_);
+    if (block.isValid() && DocumentNodes::idOf(block) == id) return block;
+  }
+  return blockOf(id);
+}
+
 EditorNode EditorDocument::nodeAt(const QTextBlock& block) const { return DocumentNodes::read(block); }
 
 std::vector<EditorNode> EditorDocument::nodes() const {
@@ -176,7 +184,7 @@ std::vector<EditorNode> EditorDocument::nodes() const {
 }
 
 std::optional<int> EditorDocument::absolute(const DocPosition& position) const {
-  const QTextBlock block = blockOf(position.nodeId);
+  const QTextBlock block = resolve(position.nodeId);
   if (!block.isValid()) return std::nullopt;
   return block.position() + std::clamp(position.offset, 0, AttributedText::documentLength(block));
 }
@@ -234,6 +242,8 @@ void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNo
     cursor.setPosition(previous.position() + AttributedText::documentLength(previous));
     cursor.insertBlock(DocumentNodes::formatOf(node), QTextCharFormat());
     DocumentNodes::insertContent(cursor, node);
+    lastInsertedId_ = node.id;
+    lastInsertedNumber_ = index;
     return;
   }
   // Before the first block: the split keeps the first block's data on the
@@ -245,6 +255,8 @@ void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNo
   cursor.setPosition(0);
   cursor.setBlockFormat(DocumentNodes::formatOf(node));
   DocumentNodes::insertContent(cursor, node);
+  lastInsertedId_ = node.id;
+  lastInsertedNumber_ = 0;
 }
 
 void EditorDocument::deleteBlock(QTextCursor& cursor, const QTextBlock& block) {
@@ -279,10 +291,10 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
   std::visit(
       Overloaded{
           [&](const edit::ReplaceNode& r) {
-            if (const QTextBlock block = blockOf(r.nodeId); block.isValid()) replaceBlock(cursor, block, r.node);
+            if (const QTextBlock block = resolve(r.nodeId); block.isValid()) replaceBlock(cursor, block, r.node);
           },
           [&](const edit::InsertNodeAfter& r) {
-            const QTextBlock block = blockOf(r.afterId);
+            const QTextBlock block = resolve(r.afterId);
             if (block.isValid()) insertNodeAt(cursor, block.blockNumber() + 1, r.node);
           },
           [&](const edit::InsertNodeAt& r) { insertNodeAt(cursor, r.index, r.node); },

@@ -110,6 +110,9 @@ class EditorDocument {
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
   void replaceBlock(QTextCursor& cursor, const QTextBlock& block, const EditorNode& node);
   void notify(const DocumentChange& change);
+  // The block of node `id`: the node inserted last when it is that one (a
+  // paste inserts each block after the one before it), else a walk.
+  QTextBlock resolve(const QString& id) const;
 
   std::unique_ptr<QTextDocument> document_;
   std::unique_ptr<InlineObjectHandler> objects_;
@@ -117,6 +120,10 @@ class EditorDocument {
   Composer composer_;
   std::function<void(const DocumentChange&)> listener_;
   std::function<qreal()> shownBottom_;
+  // The node insertNodeAt made last and its block number, checked again
+  // before use: an edit in between may have moved or removed it.
+  QString lastInsertedId_;
+  int lastInsertedNumber_ = -1;
 };
 
 }  // namespace vellumo

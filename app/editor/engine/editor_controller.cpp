@@ -1,6 +1,7 @@
 #include "editor/engine/editor_controller.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_node_factory.h"
@@ -17,6 +18,7 @@ EditorController::EditorController(std::string pageUid, EditorHost host, const C
 EditorController::~EditorController() { dispose(); }
 
 void EditorController::dispose() {
+  stopPaste();
   partTimer_.reset();
   appended_.close();
   flashTimer_.reset();
@@ -45,7 +47,7 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
     // An edit that reached the document some other way than through the
     // view or an intent: the rest goes after the end, where it leaves the
     // edit's positions as they are, before the edit is compared.
-    ensureComplete();
+    completeParts();
     noteRemovals(change);
     sync_.onDocumentChanged(change);
   });
@@ -77,6 +79,63 @@ void EditorController::scheduleNextPart() {
 }
 
 void EditorController::ensureComplete() {
+  if (landing_ && !landingNow_) landNext(landing_->requests.size());
+  completeParts();
+}
+
+void EditorController::land(PasteLanding landing) {
+  if (landing.requests.size() <= kPasteStep) {
+    execute(std::move(landing.requests));
+    placeCaretAtTextOffset(landing.caretNode, landing.caretOffset);
+    return;
+  }
+  landing_ = std::move(landing);
+  landNext(kPasteStep);
+}
+
+void EditorController::landNext(std::size_t count) {
+  PasteLanding& landing = *landing_;
+  const auto from = landing.requests.begin() + std::ptrdiff_t(landing.next);
+  const auto to = from + std::ptrdiff_t(std::min(count, landing.requests.size() - landing.next));
+  std::vector<EditRequest> part(std::make_move_iterator(from), std::make_move_iterator(to));
+  const bool first = landing.next == 0;
+  landing.next += part.size();
+  const bool done = landing.next == landing.requests.size();
+  if (!done) {
+    // The caret follows what landed, so the view shows the paste coming in.
+    for (auto it = part.rbegin(); it != part.rend(); ++it) {
+      if (const auto* insert = std::get_if<edit::InsertNodeAfter>(&*it)) {
+        const DocPosition start{insert->node.id, 0};
+        part.push_back(edit::ChangeSelection{DocSelection{start, start}});
+        break;
+      }
+    }
+  }
+  landingTimer_.reset();
+  landingNow_ = true;
+  // One undoable step: every later part joins the first.
+  if (first) {
+    document_.execute(part);
+  } else {
+    document_.executeJoined(part);
+  }
+  landingNow_ = false;
+  if (done) {
+    const PasteLanding finished = std::move(*landing_);
+    landing_.reset();
+    placeCaretAtTextOffset(finished.caretNode, finished.caretOffset);
+    return;
+  }
+  TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
+  landingTimer_ = timers.start(std::chrono::milliseconds(0), [this] { landNext(kPasteStep); });
+}
+
+void EditorController::stopPaste() {
+  landingTimer_.reset();
+  landing_.reset();
+}
+
+void EditorController::completeParts() {
   if (parts_.done()) return;
   partTimer_.reset();
   // Laid out at once only down to what is shown: the rest of a long page

@@ -44,8 +44,9 @@ namespace vellumo {
 struct EditorHost {
   // Files or images on the clipboard became attachments: the paste is done.
   std::function<QCoro::Task<bool>()> pasteFiles;
-  // The clipboard's text as blocks (the blocks copied last, or an import).
-  std::function<std::vector<BlockSpec>()> clipboardSpecs;
+  // The clipboard's text as blocks (the blocks copied last, or an import);
+  // none when there is nothing to paste or the text was refused.
+  std::function<QCoro::Task<std::vector<BlockSpec>>()> clipboardSpecs;
   // Puts the copied blocks on the clipboard (with their plain text).
   std::function<void(const std::vector<BlockSpec>&)> copyBlocks;
   std::function<void()> requestFocus;
@@ -85,10 +86,19 @@ class EditorController {
   void dispose();
   // Whether the document holds every stored block of the page.
   bool isComplete() const { return parts_.done(); }
-  // Appends whatever the document does not hold yet, at once. Everything
-  // that edits, saves, compares or reads the page as a whole calls it first;
-  // painting and layout may show the part built so far.
+  // Appends whatever the document does not hold yet, and lands the rest of
+  // a paste still landing, at once. Everything that edits, saves, compares
+  // or reads the page as a whole calls it first; painting and layout may
+  // show the part built so far.
   void ensureComplete();
+  // A paste of more than kPasteStep edits lands kPasteStep of them per turn
+  // of the event loop, all in one undoable step, with the caret following
+  // what landed; anything else that edits the page lands the rest first.
+  static constexpr std::size_t kPasteStep = 1000;
+  bool isPasting() const { return landing_.has_value(); }
+  // Ends a paste still landing where it is (the page closes): what landed
+  // stays and is saved, the text after the caret included.
+  void stopPaste();
   // The page's block count: the document's, or while it is still being
   // built, the count of blocks loaded.
   int blockCount() const { return isComplete() ? document_.nodeCount() : int(parts_.total()); }
@@ -115,6 +125,8 @@ class EditorController {
   std::optional<QString> builtNodeForBlockId(const std::string& blockUid) const;
   std::optional<BlockDraft> draftForNodeId(const QString& nodeId);
 
+  // Inserts blocks at the caret (a paste): at once, or for a long list
+  // over several turns (see kPasteStep).
   void insertSpecs(const std::vector<BlockSpec>& specs);
   // The selected nodes as blocks, texts cut to the selection, the smallest
   // depth made 0; empty when nothing is selected.
@@ -164,6 +176,18 @@ class EditorController {
 
  private:
   void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
+  // Appends the parts of a long page that are not built yet.
+  void completeParts();
+  struct PasteLanding {
+    std::vector<EditRequest> requests;
+    std::size_t next = 0;  // the first request that has not landed
+    QString caretNode;     // where the caret goes once all landed
+    int caretOffset = 0;   // in BlockText units
+  };
+  void land(PasteLanding landing);
+  // Lands up to `count` more requests of the paste, then schedules the
+  // next turn or places the caret when none are left.
+  void landNext(std::size_t count);
   void handleIntentBody(const EditorIntent& intent);
   // Appends the next part of the page (see PageParts::take).
   void appendPart(std::size_t minimum, std::size_t maximum, bool lazily = false);
@@ -212,6 +236,9 @@ class EditorController {
   static constexpr int kMaxPartWaits = 40;
   int partWaits_ = 0;  // turns the next part waited for the layout
   ChangeStream<int> appended_;
+  std::optional<PasteLanding> landing_;
+  std::unique_ptr<PendingTimer> landingTimer_;
+  bool landingNow_ = false;  // inside landNext (its own notifications)
   TaskScope scope_;  // last: ends before the members above go
 };
 

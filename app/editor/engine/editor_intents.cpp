@@ -117,7 +117,8 @@ QCoro::Task<void> EditorController::paste() {
     if (handled) co_return;
   }
   if (!host_.clipboardSpecs) co_return;
-  insertSpecs(host_.clipboardSpecs());
+  const std::vector<BlockSpec> specs = co_await scope_.await([&] { return host_.clipboardSpecs(); });
+  insertSpecs(specs);
 }
 
 std::vector<BlockSpec> EditorController::selectionSpecs() {
@@ -374,7 +375,7 @@ void EditorController::convertBlock(BlockType type) {
 }
 
 void EditorController::insertSpecs(const std::vector<BlockSpec>& input) {
-  ensureComplete();
+  ensureComplete();  // a paste still landing lands first
   if (input.empty() || !document_.composer().hasSelection()) return;
   if (QTextCursor selection = document_.composer().cursor(); selection.hasSelection()) {
     const DocPosition start = document_.positionOf(selection.selectionStart());
@@ -417,24 +418,30 @@ void EditorController::insertSpecs(const std::vector<BlockSpec>& input) {
       if (textFirst) head = BlockText::concat(head, first.text);
       requests.push_back(edit::ReplaceNode{anchorId, anchorNode(head)});
       caretOffset = textLength(head);
+      // The old tail goes in first, as a block of its own, and the last
+      // pasted block takes it over at the end: a paste that lands in parts
+      // and is cut short still keeps the text that followed the caret.
+      const QString tailId = tail.isEmpty() ? QString() : NodeChangeTracker::freshId();
+      if (!tail.isEmpty()) {
+        requests.push_back(edit::InsertNodeAfter{
+            anchorId, BlockNodeFactory::nodeFor(tailId, BlockContent{content.type, content.depth, tail, content.props})});
+      }
+      const bool lastTakesTail = !tail.isEmpty() && isText(rest.back());
       QString previous = anchorId;
-      bool tailTaken = false;
       for (std::size_t i = 0; i < rest.size(); ++i) {
-        const QString id = NodeChangeTracker::freshId();
-        BlockText text = rest[i].text;
-        if (i + 1 == rest.size() && !tail.isEmpty() && isText(rest[i])) {
-          text = BlockText::concat(text, tail);
-          tailTaken = true;
+        if (i + 1 == rest.size() && lastTakesTail) {
+          requests.push_back(edit::ReplaceNode{tailId, nodeOf(tailId, rest[i], BlockText::concat(rest[i].text, tail))});
+          caretNode = tailId;
+          caretOffset = textLength(rest[i].text);
+          break;
         }
-        requests.push_back(edit::InsertNodeAfter{previous, nodeOf(id, rest[i], std::move(text))});
+        const QString id = NodeChangeTracker::freshId();
+        requests.push_back(edit::InsertNodeAfter{previous, nodeOf(id, rest[i], rest[i].text)});
         previous = caretNode = id;
         caretOffset = textLength(rest[i].text);
       }
-      if (!tail.isEmpty() && !tailTaken) {
-        const QString id = NodeChangeTracker::freshId();
-        requests.push_back(edit::InsertNodeAfter{
-            previous, BlockNodeFactory::nodeFor(id, BlockContent{content.type, content.depth, tail, content.props})});
-        caretNode = id;
+      if (!tail.isEmpty() && !lastTakesTail) {
+        caretNode = tailId;
         caretOffset = 0;
       }
     }
@@ -447,8 +454,7 @@ void EditorController::insertSpecs(const std::vector<BlockSpec>& input) {
       caretOffset = textLength(spec.text);
     }
   }
-  execute(std::move(requests));
-  placeCaretAtTextOffset(caretNode, caretOffset);
+  land(PasteLanding{std::move(requests), 0, caretNode, caretOffset});
 }
 
 void EditorController::setLink(const std::optional<std::string>& link, const std::optional<std::string>& label) {
