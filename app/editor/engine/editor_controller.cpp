@@ -79,37 +79,44 @@ void EditorController::scheduleNextPart() {
 }
 
 void EditorController::ensureComplete() {
-  if (landing_ && !landingNow_) landNext(landing_->requests.size());
+  if (landing_ && !landingNow_) landNext(landing_->body.size());
   completeParts();
 }
 
+EditorNode EditorController::PasteLanding::nodeOf(const QString& id, const BlockSpec& spec, BlockText text) {
+  return BlockNodeFactory::nodeFor(id, BlockContent{spec.type, spec.indent, std::move(text), spec.props});
+}
+
 void EditorController::land(PasteLanding landing) {
-  if (landing.requests.size() <= kPasteStep) {
-    execute(std::move(landing.requests));
-    placeCaretAtTextOffset(landing.caretNode, landing.caretOffset);
-    return;
-  }
   landing_ = std::move(landing);
   landNext(kPasteStep);
 }
 
 void EditorController::landNext(std::size_t count) {
   PasteLanding& landing = *landing_;
-  const auto from = landing.requests.begin() + std::ptrdiff_t(landing.next);
-  const auto to = from + std::ptrdiff_t(std::min(count, landing.requests.size() - landing.next));
-  std::vector<EditRequest> part(std::make_move_iterator(from), std::make_move_iterator(to));
-  const bool first = landing.next == 0;
-  landing.next += part.size();
-  const bool done = landing.next == landing.requests.size();
-  if (!done) {
+  std::vector<EditRequest> part;
+  const bool first = !landing.headLanded;
+  if (first) {
+    part = std::move(landing.head);
+    landing.headLanded = true;
+  }
+  const std::size_t stop = std::min(landing.body.size(), landing.next + count);
+  part.reserve(part.size() + (stop - landing.next) + landing.end.size() + 1);
+  for (; landing.next < stop; ++landing.next) {
+    // Moved out as it lands, so a long paste does not stay in memory twice.
+    BlockSpec spec = std::move(landing.body[landing.next]);
+    spec.indent = std::clamp(spec.indent + landing.base, 0, 8);
+    const QString id = NodeChangeTracker::freshId();
+    part.push_back(edit::InsertNodeAfter{landing.previous, PasteLanding::nodeOf(id, spec, std::move(spec.text))});
+    landing.previous = id;
+  }
+  const bool done = landing.next == landing.body.size();
+  if (done) {
+    for (auto& request : landing.end) part.push_back(std::move(request));
+  } else {
     // The caret follows what landed, so the view shows the paste coming in.
-    for (auto it = part.rbegin(); it != part.rend(); ++it) {
-      if (const auto* insert = std::get_if<edit::InsertNodeAfter>(&*it)) {
-        const DocPosition start{insert->node.id, 0};
-        part.push_back(edit::ChangeSelection{DocSelection{start, start}});
-        break;
-      }
-    }
+    const DocPosition start{landing.previous, 0};
+    part.push_back(edit::ChangeSelection{DocSelection{start, start}});
   }
   landingTimer_.reset();
   landingNow_ = true;
@@ -121,9 +128,10 @@ void EditorController::landNext(std::size_t count) {
   }
   landingNow_ = false;
   if (done) {
-    const PasteLanding finished = std::move(*landing_);
+    const QString caretNode = landing.caretAtLastBody && !landing.body.empty() ? landing.previous : landing.caretNode;
+    const int caretOffset = landing.caretOffset;
     landing_.reset();
-    placeCaretAtTextOffset(finished.caretNode, finished.caretOffset);
+    placeCaretAtTextOffset(caretNode, caretOffset);
     return;
   }
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
@@ -314,14 +322,39 @@ void EditorController::recomputeHidden(const QTextBlock& from, const QTextBlock&
 }
 
 void EditorController::updateHiddenBlocks(const DocumentChange& change) {
-  const bool everything =
-      change.edits.empty() || std::any_of(change.edits.begin(), change.edits.end(), [](const NodeEdit& e) {
-        return e.isStructural();
-      });
-  if (everything) {
+  // Only the subtree of the top-level block around a change can differ.
+  const auto topOf = [](QTextBlock block) {
+    while (block.previous().isValid() && DocumentNodes::depthOf(block) > 0) block = block.previous();
+    return block;
+  };
+  const auto afterSubtree = [](QTextBlock block) {
+    QTextBlock to = block.next();
+    while (to.isValid() && DocumentNodes::depthOf(to) > 0) to = to.next();
+    return to;
+  };
+  const bool removesOrMoves = std::any_of(change.edits.begin(), change.edits.end(), [](const NodeEdit& e) {
+    return e.kind == NodeEdit::Kind::removed || e.kind == NodeEdit::Kind::moved;
+  });
+  if (change.edits.empty() || removesOrMoves) {
     hidden_.clear();
     hidingShape_.clear();
     recomputeHidden(document_.document().begin(), QTextBlock());
+    return;
+  }
+  const bool inserts = std::any_of(change.edits.begin(), change.edits.end(), [](const NodeEdit& e) {
+    return e.kind == NodeEdit::Kind::inserted;
+  });
+  if (inserts) {
+    // New blocks (a paste lands thousands per step): the stretch from the
+    // first to the last edited block, not the whole page.
+    QTextBlock first;
+    QTextBlock last;
+    for (const auto& edit : change.edits) {
+      if (!edit.block.isValid()) continue;
+      if (!first.isValid() || edit.block.blockNumber() < first.blockNumber()) first = edit.block;
+      if (!last.isValid() || edit.block.blockNumber() > last.blockNumber()) last = edit.block;
+    }
+    if (first.isValid()) recomputeHidden(topOf(first), afterSubtree(last));
     return;
   }
   for (const auto& edit : change.edits) {
@@ -329,12 +362,7 @@ void EditorController::updateHiddenBlocks(const DocumentChange& change) {
     const std::pair<bool, int> shape{DocumentNodes::isCollapsedToggle(edit.block), DocumentNodes::depthOf(edit.block)};
     const auto known = hidingShape_.constFind(edit.nodeId);
     if (known != hidingShape_.constEnd() && known.value() == shape) continue;
-    // Only the subtree of the top-level block around the change can differ.
-    QTextBlock from = edit.block;
-    while (from.previous().isValid() && DocumentNodes::depthOf(from) > 0) from = from.previous();
-    QTextBlock to = edit.block.next();
-    while (to.isValid() && DocumentNodes::depthOf(to) > 0) to = to.next();
-    recomputeHidden(from, to);
+    recomputeHidden(topOf(edit.block), afterSubtree(edit.block));
   }
 }
 

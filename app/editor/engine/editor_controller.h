@@ -91,10 +91,10 @@ class EditorController {
   // or reads the page as a whole calls it first; painting and layout may
   // show the part built so far.
   void ensureComplete();
-  // A paste of more than kPasteStep edits lands kPasteStep of them per turn
+  // A paste of more than kPasteStep blocks lands kPasteStep of them per turn
   // of the event loop, all in one undoable step, with the caret following
   // what landed; anything else that edits the page lands the rest first.
-  static constexpr std::size_t kPasteStep = 1000;
+  static constexpr std::size_t kPasteStep = 400;
   bool isPasting() const { return landing_.has_value(); }
   // Ends a paste still landing where it is (the page closes): what landed
   // stays and is saved, the text after the caret included.
@@ -127,7 +127,7 @@ class EditorController {
 
   // Inserts blocks at the caret (a paste): at once, or for a long list
   // over several turns (see kPasteStep).
-  void insertSpecs(const std::vector<BlockSpec>& specs);
+  void insertSpecs(std::vector<BlockSpec> specs);
   // The selected nodes as blocks, texts cut to the selection, the smallest
   // depth made 0; empty when nothing is selected.
   std::vector<BlockSpec> selectionSpecs();
@@ -178,15 +178,29 @@ class EditorController {
   void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
   // Appends the parts of a long page that are not built yet.
   void completeParts();
+  // A paste: `head` lands first, then each block of `body`, built as it
+  // lands, after the one before it (`previous`), then `end`.
   struct PasteLanding {
-    std::vector<EditRequest> requests;
-    std::size_t next = 0;  // the first request that has not landed
-    QString caretNode;     // where the caret goes once all landed
-    int caretOffset = 0;   // in BlockText units
+    std::vector<EditRequest> head;
+    std::vector<BlockSpec> body;  // indents still relative to `base`
+    std::vector<EditRequest> end;
+    int base = 0;           // the depth at the caret
+    std::size_t next = 0;   // the first block of `body` that has not landed
+    bool headLanded = false;
+    QString previous;
+    QString caretNode;      // where the caret goes once all landed, unless
+    bool caretAtLastBody = false;  // it goes to the last block of `body`
+    int caretOffset = 0;    // in BlockText units
+
+    BlockSpec rebased(const BlockSpec& spec) const {
+      return spec.copyWith(std::nullopt, std::clamp(spec.indent + base, 0, 8));
+    }
+    static EditorNode nodeOf(const QString& id, const BlockSpec& spec, BlockText text);
+    std::size_t size() const { return head.size() + body.size() + end.size(); }
   };
   void land(PasteLanding landing);
-  // Lands up to `count` more requests of the paste, then schedules the
-  // next turn or places the caret when none are left.
+  // Lands up to `count` more blocks of the paste, then schedules the next
+  // turn or places the caret when none are left.
   void landNext(std::size_t count);
   void handleIntentBody(const EditorIntent& intent);
   // Appends the next part of the page (see PageParts::take).
