@@ -160,18 +160,16 @@ bool EditorDocument::layoutPending() const {
 }
 
 QTextBlock EditorDocument::blockOf(const QString& id) const {
-  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
-    if (DocumentNodes::idOf(block) == id) return block;
-  }
-  return {};
-}
-
-QTextBlock EditorDocument::resolve(const QString& id) const {
+  // The node inserted last is looked at first: a paste inserts each block
+  // after the one before it, and the caret goes to the last.
   if (!lastInsertedId_.isEmpty() && id == lastInsertedId_) {
     const QTextBlock block = blockAt(lastInsertedNumber_);
     if (block.isValid() && DocumentNodes::idOf(block) == id) return block;
   }
-  return blockOf(id);
+  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+    if (DocumentNodes::idOf(block) == id) return block;
+  }
+  return {};
 }
 
 EditorNode EditorDocument::nodeAt(const QTextBlock& block) const { return DocumentNodes::read(block); }
@@ -184,7 +182,7 @@ std::vector<EditorNode> EditorDocument::nodes() const {
 }
 
 std::optional<int> EditorDocument::absolute(const DocPosition& position) const {
-  const QTextBlock block = resolve(position.nodeId);
+  const QTextBlock block = blockOf(position.nodeId);
   if (!block.isValid()) return std::nullopt;
   return block.position() + std::clamp(position.offset, 0, AttributedText::documentLength(block));
 }
@@ -291,10 +289,10 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
   std::visit(
       Overloaded{
           [&](const edit::ReplaceNode& r) {
-            if (const QTextBlock block = resolve(r.nodeId); block.isValid()) replaceBlock(cursor, block, r.node);
+            if (const QTextBlock block = blockOf(r.nodeId); block.isValid()) replaceBlock(cursor, block, r.node);
           },
           [&](const edit::InsertNodeAfter& r) {
-            const QTextBlock block = resolve(r.afterId);
+            const QTextBlock block = blockOf(r.afterId);
             if (block.isValid()) insertNodeAt(cursor, block.blockNumber() + 1, r.node);
           },
           [&](const edit::InsertNodeAt& r) { insertNodeAt(cursor, r.index, r.node); },

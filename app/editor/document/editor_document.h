@@ -75,7 +75,8 @@ class EditorDocument {
 
   int nodeCount() const { return document_->blockCount(); }
   QTextBlock blockAt(int index) const { return document_->findBlockByNumber(index); }
-  // The block of node `id`, or an invalid block. Walks the document.
+  // The block of node `id`, or an invalid block: the node inserted last at
+  // once, any other by a walk of the document.
   QTextBlock blockOf(const QString& id) const;
   EditorNode nodeAt(const QTextBlock& block) const;
   std::vector<EditorNode> nodes() const;
@@ -110,9 +111,6 @@ class EditorDocument {
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
   void replaceBlock(QTextCursor& cursor, const QTextBlock& block, const EditorNode& node);
   void notify(const DocumentChange& change);
-  // The block of node `id`: the node inserted last when it is that one (a
-  // paste inserts each block after the one before it), else a walk.
-  QTextBlock resolve(const QString& id) const;
 
   std::unique_ptr<QTextDocument> document_;
   std::unique_ptr<InlineObjectHandler> objects_;

@@ -207,8 +207,12 @@ std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::assignKeys(const 
     const auto count = std::size_t(nextIndex - i);
     std::vector<std::string> fresh;
     fresh.reserve(count);
-    if (prev && next) {
-      keysBetween(*prev, *next, count, fresh);
+    if (prev && next && count == 1) {
+      fresh.push_back(SortKey::between(*prev, *next));
+    } else if (prev && next) {
+      // Within the lower half: more blocks land here in a moment when a
+      // paste lands in parts, and each part halves the room only once.
+      keysBetween(*prev, SortKey::between(*prev, *next), count, fresh);
     } else {
       // Towards an open end each key is one step on: short keys.
       std::optional<std::string> at = prev;

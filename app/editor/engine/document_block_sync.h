@@ -105,7 +105,8 @@ class DocumentBlockSync {
   // Keys for the entries without one or out of order, between `before`
   // and `after` (the usable keys around the entries; none: the page's
   // edge). A stretch of n nodes between two keys gets keys that halve the
-  // room, so their length grows with log n, not with n.
+  // room, so their length grows with log n, not with n; a single node
+  // goes to the middle.
   std::vector<std::pair<QString, QTextBlock>> assignKeys(const std::vector<KeyEntry>& entries,
                                                          std::optional<std::string> before,
                                                          const std::optional<std::string>& after);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_node_factory.h"
@@ -79,7 +80,7 @@ void EditorController::scheduleNextPart() {
 }
 
 void EditorController::ensureComplete() {
-  if (landing_ && !landingNow_) landNext(landing_->body.size());
+  if (landing_ && !landingNow_) landNext(landing_->body.size(), std::numeric_limits<std::size_t>::max());
   completeParts();
 }
 
@@ -89,10 +90,10 @@ EditorNode EditorController::PasteLanding::nodeOf(const QString& id, const Block
 
 void EditorController::land(PasteLanding landing) {
   landing_ = std::move(landing);
-  landNext(kPasteStep);
+  landNext(kPasteStep, kPastePositions);
 }
 
-void EditorController::landNext(std::size_t count) {
+void EditorController::landNext(std::size_t count, std::size_t maxPositions) {
   PasteLanding& landing = *landing_;
   std::vector<EditRequest> part;
   const bool first = !landing.headLanded;
@@ -102,10 +103,12 @@ void EditorController::landNext(std::size_t count) {
   }
   const std::size_t stop = std::min(landing.body.size(), landing.next + count);
   part.reserve(part.size() + (stop - landing.next) + landing.end.size() + 1);
-  for (; landing.next < stop; ++landing.next) {
+  std::size_t positions = 0;
+  for (; landing.next < stop && positions < maxPositions; ++landing.next) {
     // Moved out as it lands, so a long paste does not stay in memory twice.
     BlockSpec spec = std::move(landing.body[landing.next]);
     spec.indent = std::clamp(spec.indent + landing.base, 0, 8);
+    positions += spec.text.length();
     const QString id = NodeChangeTracker::freshId();
     part.push_back(edit::InsertNodeAfter{landing.previous, PasteLanding::nodeOf(id, spec, std::move(spec.text))});
     landing.previous = id;
@@ -135,7 +138,7 @@ void EditorController::landNext(std::size_t count) {
     return;
   }
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
-  landingTimer_ = timers.start(std::chrono::milliseconds(0), [this] { landNext(kPasteStep); });
+  landingTimer_ = timers.start(std::chrono::milliseconds(0), [this] { landNext(kPasteStep, kPastePositions); });
 }
 
 void EditorController::stopPaste() {

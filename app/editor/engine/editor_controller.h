@@ -95,6 +95,9 @@ class EditorController {
   // of the event loop, all in one undoable step, with the caret following
   // what landed; anything else that edits the page lands the rest first.
   static constexpr std::size_t kPasteStep = 400;
+  // A turn also ends once it landed this many text positions (a long line
+  // lands as blocks of thousands of positions, each far slower to lay out).
+  static constexpr std::size_t kPastePositions = 20000;
   bool isPasting() const { return landing_.has_value(); }
   // Ends a paste still landing where it is (the page closes): what landed
   // stays and is saved, the text after the caret included.
@@ -199,9 +202,10 @@ class EditorController {
     std::size_t size() const { return head.size() + body.size() + end.size(); }
   };
   void land(PasteLanding landing);
-  // Lands up to `count` more blocks of the paste, then schedules the next
+  // Lands up to `count` more blocks of the paste, ending after the block
+  // that reaches `maxPositions` text positions, then schedules the next
   // turn or places the caret when none are left.
-  void landNext(std::size_t count);
+  void landNext(std::size_t count, std::size_t maxPositions);
   void handleIntentBody(const EditorIntent& intent);
   // Appends the next part of the page (see PageParts::take).
   void appendPart(std::size_t minimum, std::size_t maximum, bool lazily = false);

@@ -126,7 +126,8 @@ std::vector<BlockSpec> MarkdownImporter::splitLong(std::vector<BlockSpec> blocks
     std::vector<InlineRun> piece;
     std::size_t used = 0;
     const auto flush = [&] {
-      out.push_back(block.copyWith(BlockText::normalize(std::move(piece))));
+      // Not copyWith: that would copy the whole long text for every piece.
+      out.push_back(BlockSpec{block.type, block.indent, BlockText::normalize(std::move(piece)), block.props});
       piece.clear();
       used = 0;
     };

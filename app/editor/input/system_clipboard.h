@@ -15,8 +15,8 @@
 namespace vellumo {
 
 struct SystemClipboard {
-  // UTF-16 units: about 8 MB of text, which lands in seconds.
-  static constexpr qsizetype kMaxPasteLength = qsizetype(8) << 20;
+  // UTF-16 units: 4 MB of plain text, the most that lands in seconds.
+  static constexpr qsizetype kMaxPasteLength = qsizetype(4) << 20;
   // Texts up to this length are imported on the spot (a few milliseconds).
   static constexpr qsizetype kImportInPlace = qsizetype(64) << 10;
 
