@@ -22,6 +22,7 @@ void EditorController::dispose() {
   stopPaste();
   partTimer_.reset();
   appended_.close();
+  pasteLanded_.close();
   flashTimer_.reset();
   flash_.reset();
   document_.onChange(nullptr);
@@ -133,8 +134,10 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions) {
   if (done) {
     const QString caretNode = landing.caretAtLastBody && !landing.body.empty() ? landing.previous : landing.caretNode;
     const int caretOffset = landing.caretOffset;
+    const auto added = int(landing.body.size() + (landing.end.empty() ? 0 : 1));
     landing_.reset();
     placeCaretAtTextOffset(caretNode, caretOffset);
+    pasteLanded_.publish(added);
     return;
   }
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();

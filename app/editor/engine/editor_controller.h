@@ -99,6 +99,11 @@ class EditorController {
   // lands as blocks of thousands of positions, each far slower to lay out).
   static constexpr std::size_t kPastePositions = 20000;
   bool isPasting() const { return landing_.has_value(); }
+  // Called with the number of blocks a paste added, once all of it landed
+  // and the caret is after it (the view brings the caret into view).
+  [[nodiscard]] ChangeStream<int>::Subscription watchPasteLanded(std::function<void(const int&)> listener) {
+    return pasteLanded_.subscribe(std::move(listener));
+  }
   // Ends a paste still landing where it is (the page closes): what landed
   // stays and is saved, the text after the caret included.
   void stopPaste();
@@ -255,6 +260,7 @@ class EditorController {
   int partWaits_ = 0;  // turns the next part waited for the layout
   ChangeStream<int> appended_;
   std::optional<PasteLanding> landing_;
+  ChangeStream<int> pasteLanded_;
   std::unique_ptr<PendingTimer> landingTimer_;
   bool landingNow_ = false;  // inside landNext (its own notifications)
   TaskScope scope_;  // last: ends before the members above go
