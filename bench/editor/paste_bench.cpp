@@ -138,16 +138,7 @@ Figures pasteWithEngine(const QString& text) {
   const auto pasted = Clocked::now();
   controller.insertSpecs(std::move(specs));
   Elapsed slowest = Clocked::now() - pasted;
-  int turnNo = 0;
-  while (!(!controller.isPasting() && laidOut(controller.document().document()))) {
-    const auto t = Clocked::now();
-    const bool was = controller.isPasting();
-    QCoreApplication::processEvents();
-    const Elapsed e = Clocked::now() - t;
-    ++turnNo;
-    if (e.count() > 100) std::fprintf(stderr, "turn %d %.1f pasting %d->%d\n", turnNo, e.count(), was, controller.isPasting());
-    slowest = std::max(slowest, e);
-  }
+  bench::runUntil([&] { return !controller.isPasting() && laidOut(controller.document().document()); }, &slowest);
   out.ms = Elapsed(Clocked::now() - start).count();
   out.longestTurnMs = slowest.count();
   out.peakMb = peak.mb();
