@@ -38,6 +38,9 @@ QCoro::Task<AttachmentFileStatus> AttachmentAvailability::availability(std::stri
   if (!path) co_return AttachmentFileStatus::missing;
   std::error_code error;
   if (fs::is_regular_file(*path, error)) co_return AttachmentFileStatus::ready;
+  // Without an account nothing could ever bring the file here: waiting for
+  // it would be a promise nobody keeps.
+  if (!downloads_.signedIn()) co_return AttachmentFileStatus::missing;
   // The sweep keeps the file (and its ".part") while it is being fetched.
   const std::shared_ptr<void> hold = files_.hold(path->filename().string());
   auto fetching = downloads_.fetch(*attachment, *path);

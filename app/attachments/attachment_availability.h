@@ -3,8 +3,9 @@
 //
 // Rows travel with sync and files travel apart as blobs, so a row can be
 // here before its file. Fetching belongs to the sync side, which gives an
-// AttachmentDownloadStep; without one a row whose file is absent has "not
-// arrived". ensureLocal keeps one check per attachment uid in flight: every
+// AttachmentDownloadStep. A row whose file is absent is "missing" while
+// this computer is not signed in to an account that could fetch it, and
+// otherwise whatever the fetch makes of it. ensureLocal keeps one check per attachment uid in flight: every
 // caller during a check shares its answer, and the next call checks again.
 //
 // AttachmentArrivals: the counter the sync side raises when files may have
@@ -38,14 +39,18 @@ std::string_view textOf(AttachmentFileStatus status);
 class AttachmentDownloadStep {
  public:
   virtual ~AttachmentDownloadStep() = default;
+  // Whether this computer is signed in to an account that could fetch a
+  // file; asked before every fetch.
+  virtual bool signedIn() const = 0;
   // Fetches the file of a row that is here into `target` (its stored file)
   // and answers what became of it; never fails (a failure is a status).
   virtual QCoro::Task<AttachmentFileStatus> fetch(Attachment attachment, std::filesystem::path target) = 0;
 };
 
-// Until sync can fetch blobs: the file has not arrived yet.
+// Until sync can fetch blobs: no account, so an absent file is missing.
 class NoDownloads final : public AttachmentDownloadStep {
  public:
+  bool signedIn() const override { return false; }
   QCoro::Task<AttachmentFileStatus> fetch(Attachment, std::filesystem::path) override {
     co_return AttachmentFileStatus::notArrived;
   }
@@ -72,7 +77,8 @@ class AttachmentAvailability {
   AttachmentAvailability& operator=(const AttachmentAvailability&) = delete;
 
   // missing without a row or with a hash or extension that names no file;
-  // ready when the stored file is there; else what the download step gives.
+  // ready when the stored file is there; missing when it is not and no
+  // account could fetch it; else what the download step gives.
   // Only a failure to read the row reaches the caller.
   QCoro::Task<AttachmentFileStatus> availability(std::string uid);
   // availability(), at most one at a time per uid.

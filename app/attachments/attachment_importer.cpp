@@ -2,6 +2,7 @@
 
 
 #include <exception>
+#include <utility>
 
 #include "attachments/attachment_file_store.h"
 #include "attachments/attachment_files.h"
@@ -27,9 +28,13 @@ QCoro::Task<StoredAttachment> AttachmentRepository::storeFile(fs::path source, s
   auto copying = files_.copyIn(source, name);
   CopiedFile copied = co_await std::move(copying);
   Attachment attachment;
+  bool picture = false;
   if (MimeTypes::isImage(mime)) {
-    auto reading = runInBackground([stored = copied.path] { return ImageFiles::sizeOf(stored); });
-    const std::optional<QSize> size = co_await std::move(reading);
+    auto reading = runInBackground([stored = copied.path] {
+      return std::make_pair(ImageFiles::check(stored), ImageFiles::sizeOf(stored));
+    });
+    const auto [decoding, size] = co_await std::move(reading);
+    picture = decoding != ImageFiles::Decoding::undecodable;
     if (size) {
       attachment.width = size->width();
       attachment.height = size->height();
@@ -45,7 +50,7 @@ QCoro::Task<StoredAttachment> AttachmentRepository::storeFile(fs::path source, s
   attachment.size = copied.file.size;
   attachment.createdAt = clock_.now();
   attachment.hlc = stamps_.nextStamp();
-  co_return StoredAttachment{std::move(attachment), std::move(copied.hold)};
+  co_return StoredAttachment{std::move(attachment), std::move(copied.hold), picture};
 }
 
 QCoro::Task<ImportedAttachment> AttachmentImporter::importFile(fs::path source, std::string pageUid,
@@ -70,8 +75,8 @@ QCoro::Task<ImportedAttachment> AttachmentImporter::importFile(fs::path source, 
   block.pageUid = pageUid;
   block.sortKey = std::move(sortKey);
   block.depth = depth;
-  block.type = std::string(MimeTypes::isImage(stored->attachment.mime) ? BlockType(BlockType::image).name()
-                                                                         : BlockType(BlockType::file).name());
+  block.type = std::string(stored->showsAsPicture ? BlockType(BlockType::image).name()
+                                                   : BlockType(BlockType::file).name());
   block.props["att"] = stored->attachment.uid;
   block.createdAt = now;
   block.updatedAt = now;

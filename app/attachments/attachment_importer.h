@@ -23,12 +23,14 @@ class AttachmentFileStore;
 class Clock;
 class HlcSource;
 
-// Why an import did not happen: "too_large" (above 100 MiB) or "copy" (the
-// file could not be read or stored).
+// Why an import did not happen: "too_large" (above 100 MiB), "copy" (the
+// file could not be read or stored) or "unreadable" (a cover picture that
+// does not decode).
 class AttachmentImportFailure : public AppFailure {
  public:
   static constexpr const char* kTooLarge = "too_large";
   static constexpr const char* kCopy = "copy";
+  static constexpr const char* kUnreadable = "unreadable";
   explicit AttachmentImportFailure(std::string code);
 };
 
@@ -37,6 +39,10 @@ class AttachmentImportFailure : public AppFailure {
 struct StoredAttachment {
   Attachment attachment;
   std::shared_ptr<void> hold;
+  // A picture a picture block can show (a vector one or one too large to
+  // decode included); false for every other file and for a picture file
+  // whose decoder fails, which is then imported as a file.
+  bool showsAsPicture = false;
 };
 
 class AttachmentRepository {
@@ -46,7 +52,8 @@ class AttachmentRepository {
       : files_(files), stamps_(stamps), clock_(clock) {}
 
   // Copies the file in; a picture's width and height come from the stored
-  // file's header (none when it cannot be decoded). Fails as
+  // file's header (none when no decoder reads it), and its first frame is
+  // decoded on a worker to learn whether it can be shown. Fails as
   // AttachmentFileStore::copyIn does.
   QCoro::Task<StoredAttachment> storeFile(std::filesystem::path source, std::string pageUid,
                                           std::optional<std::string> blockUid, std::string mime, std::string name);
@@ -68,6 +75,7 @@ class AttachmentImporter {
   AttachmentImporter(AttachmentRepository& repository, AttachmentBlockWrite& write, const Clock& clock)
       : repository_(repository), write_(write), clock_(clock) {}
 
+  // An image block for a picture that can be shown, else a file block.
   // Fails with AttachmentImportFailure before any transaction, or with the
   // failure of the transaction (a stored file then stays for the sweep).
   QCoro::Task<ImportedAttachment> importFile(std::filesystem::path source, std::string pageUid, std::string sortKey,

@@ -13,12 +13,20 @@ namespace {
 
 QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+bool isVectorFormat(const QByteArray& format) {
+  const QByteArray lower = format.toLower();
+  return lower == "svg" || lower == "svgz";
+}
+
 // A reader that has picked a raster decoder for the file, or false.
 bool openRaster(QImageReader& reader) {
   if (!reader.canRead()) return false;
-  const QByteArray format = reader.format().toLower();
-  return format != "svg" && format != "svgz";
+  return !isVectorFormat(reader.format());
 }
+
+// The width the decodability check decodes at: enough to run every row of
+// the picture through its decoder, small enough to stay cheap.
+constexpr int kCheckWidth = 64;
 
 }  // namespace
 
@@ -36,7 +44,7 @@ QImage ImageFiles::decodeAtMostWide(const std::filesystem::path& path, int width
   reader.setDecideFormatFromContent(true);
   if (!openRaster(reader)) return {};
   QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty() || width <= 0) return {};
+  if (!size.isValid() || size.isEmpty() || width <= 0 || claimsTooMany(size)) return {};
   if (size.width() > width) {
     const int height = std::max(1, int(std::lround(double(size.height()) * width / size.width())));
     size = QSize(width, height);
@@ -47,6 +55,18 @@ QImage ImageFiles::decodeAtMostWide(const std::filesystem::path& path, int width
     image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   return image;
+}
+
+bool ImageFiles::claimsTooMany(QSize size) { return qint64(size.width()) * qint64(size.height()) > kMaxPixels; }
+
+ImageFiles::Decoding ImageFiles::check(const std::filesystem::path& path) {
+  QImageReader reader(qPath(path));
+  reader.setDecideFormatFromContent(true);
+  if (!reader.canRead()) return Decoding::undecodable;
+  if (isVectorFormat(reader.format())) return Decoding::vector;
+  const QSize size = reader.size();
+  if (size.isValid() && claimsTooMany(size)) return Decoding::tooLarge;
+  return decodeAtMostWide(path, kCheckWidth).isNull() ? Decoding::undecodable : Decoding::decodable;
 }
 
 QByteArray ImageFiles::thumbnailPng(const std::filesystem::path& path) {

@@ -22,6 +22,9 @@ QCoro::Task<Page> SetPageCover::call(std::string pageUid, std::filesystem::path 
     DiagnosticLog::record("attachments", std::current_exception());
     failure = AttachmentImportFailure::kCopy;
   }
+  // A cover that would only ever show its placeholder is refused before
+  // it replaces the one the page has.
+  if (stored && !stored->showsAsPicture) failure = AttachmentImportFailure::kUnreadable;
   if (failure) throw AttachmentImportFailure(*failure);
   auto writing = write_.attach(stored->attachment);
   Page saved = co_await std::move(writing);

@@ -23,8 +23,9 @@ class SetPageCover {
   // Borrows both, which must outlive this object.
   SetPageCover(AttachmentRepository& repository, PageCoverWrite& write) : repository_(repository), write_(write) {}
 
-  // Answers the saved page. Fails with AttachmentImportFailure "too_large"
-  // or "copy" before anything is written (a failed copy is logged under
+  // Answers the saved page. Fails with AttachmentImportFailure "too_large",
+  // "copy" or "unreadable" (not a picture that decodes, the stored copy
+  // then left to the sweep) before anything is written (a failed copy is logged under
   // "attachments"), or with PageOpException "missing" when the page is gone.
   QCoro::Task<Page> call(std::string pageUid, std::filesystem::path image);
 

@@ -2,6 +2,7 @@
 
 #include "editor/inline_run.h"
 #include "l10n/vellumo_core_localizations.h"
+#include "pages/page_actions.h"
 
 namespace vellumo {
 namespace {
@@ -59,6 +60,14 @@ std::vector<GuideBlockSpec> GuidePage::blocks(const VellumoCoreLocalizations& t)
       guidePlain("bulleted", t.guideSearchTip()),
       guideBold("bulleted", t.guideMapTip(kGuideWordSlot), t.guideMapName()),
   };
+}
+
+QCoro::Task<std::optional<Page>> GuidePage::createAndOpen(PageActions& actions, CreateGuidePage& guide,
+                                                           QPointer<QObject> view,
+                                                           const VellumoCoreLocalizations& texts) {
+  return actions.runAndOpen(std::move(view), [guide = &guide, title = title(texts), blocks = blocks(texts)] {
+    return guide->call(title, blocks);
+  });
 }
 
 }  // namespace vellumo

@@ -3,6 +3,10 @@
 // that hold a bold word get it where the language's grammar puts it.
 #pragma once
 
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 
 namespace vellumo {
 
+class PageActions;
 class VellumoCoreLocalizations;
 
 struct GuidePage {
@@ -22,6 +27,11 @@ struct GuidePage {
   // `text` split at every NUL character, with `word` in bold between every
   // two parts; empty parts vanish.
   static BlockText withBold(const std::string& text, const std::string& word);
+  // Creates the guide page in the catalogue's language and opens it as
+  // the page actions open what they create (their notices over `view`).
+  // Both collaborators must outlive the task.
+  static QCoro::Task<std::optional<Page>> createAndOpen(PageActions& actions, CreateGuidePage& guide,
+                                                        QPointer<QObject> view, const VellumoCoreLocalizations& texts);
 };
 
 }  // namespace vellumo

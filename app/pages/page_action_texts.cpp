@@ -26,7 +26,8 @@ PageActionTexts pageActionTexts(const AppLocalizations& app, const VellumoCoreLo
           .moved = s(app.pageMoved()),
           .nowIn = s(app.nowInPlace(QStringLiteral("{place}"))),
           .moveIntoItself = s(app.cannotMoveIntoItself()),
-          .moveIntoCollection = s(app.cannotMoveIntoCollection())};
+          .moveIntoCollection = s(app.cannotMoveIntoCollection()),
+          .beside = {.noRoomBeside = s(app.noRoomForPage()), .onlyBesidePage = s(app.onlyBesidePageOrCollection())}};
 }
 
 PageActionTexts pageActionTextsFor(const QObject* context) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pages/move_result.h"
+#include "pages/open_beside_action.h"
 #include "pages/page_notice.h"
 #include "store/pages/page.h"
 #include "store/pages/page_duplicator.h"
@@ -61,6 +62,7 @@ struct PageActionTexts {
   std::string nowIn;                 // "Now in {place}."
   std::string moveIntoItself;        // "A page can't be moved inside itself."
   std::string moveIntoCollection;    // "Pages can't go inside collections: create an entry."
+  OpenBesideTexts beside;            // "There's no room for another page", "Only beside a page or collection"
 };
 
 // The collaborators, borrowed; all must outlive the actions and every undo
@@ -99,6 +101,11 @@ struct PageActionHooks {
   std::function<std::optional<Page>()> currentPage;
   // Asks where to move `page` (the move dialog); none when dismissed.
   std::function<QCoro::Task<std::optional<MoveResult>>(QPointer<QObject> view, Page page)> chooseMoveDestination;
+  // What the rule for a page beside the current one reads of the workspace
+  // now, and the opening beside the active pane (unless a pane shows the
+  // page already); without both, openBeside does nothing.
+  std::function<BesideWorkspace(const Page& page)> besideWorkspace;
+  std::function<void(const Page& page)> openBeside;
 };
 
 class PageActions {
@@ -140,6 +147,12 @@ class PageActions {
   QCoro::Task<Page> duplicateTransaction(DuplicateRequest request);
   QCoro::Task<std::optional<Page>> saveAsTemplate(QPointer<QObject> view, Page entry);
   void copyLink(QPointer<QObject> view, const Page& page);
+  // Opens `page` beside the current one, or says in an info notice why
+  // there is no place for it. True when it was opened.
+  bool openBeside(QPointer<QObject> view, const Page& page);
+  // Why `page` cannot open beside the current one now, or none (also
+  // without the hooks).
+  std::optional<OpenBesideBlock> besideBlock(const Page& page) const;
 
   // Awaits `action` and opens its page, as just created.
   QCoro::Task<std::optional<Page>> runAndOpen(QPointer<QObject> view, std::function<QCoro::Task<Page>()> action);

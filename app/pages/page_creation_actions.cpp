@@ -63,6 +63,17 @@ void PageActions::copyLink(QPointer<QObject> view, const Page& page) {
   notify(view, {.text = texts_.linkCopied + ". " + texts_.linkCopiedHint});
 }
 
+bool PageActions::openBeside(QPointer<QObject> view, const Page& page) {
+  if (!hooks_.besideWorkspace || !hooks_.openBeside) return false;
+  return OpenBesideAction::run(page, hooks_.besideWorkspace(page), hooks_.openBeside, s_.notices, view.data(),
+                               texts_.beside);
+}
+
+std::optional<OpenBesideBlock> PageActions::besideBlock(const Page& page) const {
+  if (!hooks_.besideWorkspace) return std::nullopt;
+  return OpenBeside::blockReason(hooks_.besideWorkspace(page));
+}
+
 QCoro::Task<std::optional<Page>> PageActions::runAndOpen(QPointer<QObject> view,
                                                          std::function<QCoro::Task<Page>()> action) {
   auto made = std::make_shared<std::optional<Page>>();

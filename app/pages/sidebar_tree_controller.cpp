@@ -14,10 +14,17 @@ namespace {
 
 constexpr const char* kSidebarArea = "sidebar";
 
+void logFailure(std::exception_ptr error) { DiagnosticLog::record(kSidebarArea, std::move(error)); }
+
 }  // namespace
 
 std::string_view sidebarStatusName(SidebarStatus status) {
-  return status == SidebarStatus::ready ? "ready" : "loading";
+  switch (status) {
+    case SidebarStatus::ready: return "ready";
+    case SidebarStatus::failed: return "failed";
+    case SidebarStatus::loading: break;
+  }
+  return "loading";
 }
 
 SidebarTreeController::SidebarTreeController(AppDatabase& database, PreferenceStore& prefs)
@@ -55,6 +62,15 @@ QCoro::Task<std::set<std::string>> SidebarTreeController::readExpanded() {
   co_return std::set<std::string>{};
 }
 
+template <typename Result, typename Put>
+std::function<void(Result)> SidebarTreeController::arriving(Put put) {
+  return scope().bind([this, put](Result result) {
+    SidebarTreeState s = state();
+    put(s, std::move(result));
+    setState(std::move(s));
+  });
+}
+
 QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   std::set<std::string> expanded = co_await scope().await([&] { return readExpanded(); });
   SidebarTreeState next = state();
@@ -62,38 +78,47 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   setState(std::move(next));
   watchTree(expanded);
 
-  const TaskScope& live = scope();
-  pinned_ = SidebarQueries::watchFavorites(database_, live.bind([this](std::vector<Page> pages) {
-    SidebarTreeState s = state();
-    s.pinned = std::move(pages);
-    setState(std::move(s));
-  }));
-  recent_ = RecentPages::watch(database_, kRecentLimit, live.bind([this](std::vector<RecentPage> pages) {
-    SidebarTreeState s = state();
-    s.recent = std::move(pages);
-    setState(std::move(s));
-  }));
-  trash_ = TrashQueries::watchGroups(database_, live.bind([this](std::vector<TrashGroup> groups) {
-    SidebarTreeState s = state();
-    s.trashCount = static_cast<std::int64_t>(groups.size());
-    setState(std::move(s));
-  }));
-  archive_ = ArchiveQueries::watchRoots(database_, live.bind([this](std::vector<Page> roots) {
-    SidebarTreeState s = state();
-    s.archivedCount = static_cast<std::int64_t>(roots.size());
-    setState(std::move(s));
-  }));
+  // A list whose query fails keeps what it showed last.
+  pinned_ = SidebarQueries::watchFavorites(
+      database_, arriving<std::vector<Page>>([](SidebarTreeState& s, std::vector<Page> pages) { s.pinned = std::move(pages); }),
+      logFailure);
+  recent_ = RecentPages::watch(database_, kRecentLimit,
+                               arriving<std::vector<RecentPage>>([](SidebarTreeState& s, std::vector<RecentPage> pages) {
+                                 s.recent = std::move(pages);
+                               }),
+                               logFailure);
+  trash_ = TrashQueries::watchGroups(
+      database_,
+      arriving<std::vector<TrashGroup>>([](SidebarTreeState& s, const std::vector<TrashGroup>& groups) {
+        s.trashCount = static_cast<std::int64_t>(groups.size());
+      }),
+      logFailure);
+  archive_ = ArchiveQueries::watchRoots(
+      database_,
+      arriving<std::vector<Page>>([](SidebarTreeState& s, const std::vector<Page>& roots) {
+        s.archivedCount = static_cast<std::int64_t>(roots.size());
+      }),
+      logFailure);
 }
 
 void SidebarTreeController::watchTree(const std::set<std::string>& expanded) {
   tree_.cancel();
   const PageTreeQuery query{.parentUids = {expanded.begin(), expanded.end()}, .withRoots = true};
-  tree_ = query.watch(database_, scope().bind([this](PageTreeRows rows) {
-    SidebarTreeState s = state();
-    s.status = SidebarStatus::ready;
-    s.rows = std::move(rows);
-    setState(std::move(s));
-  }));
+  tree_ = query.watch(
+      database_,
+      arriving<PageTreeRows>([](SidebarTreeState& s, PageTreeRows rows) {
+        s.status = SidebarStatus::ready;
+        s.rows = std::move(rows);
+      }),
+      scope().bind([this](std::exception_ptr error) {
+        logFailure(error);
+        // Rows shown once stay; a tree that never came says so instead of
+        // loading for ever.
+        if (state().status == SidebarStatus::ready) return;
+        SidebarTreeState s = state();
+        s.status = SidebarStatus::failed;
+        setState(std::move(s));
+      }));
 }
 
 QCoro::Task<void> SidebarTreeController::send(SidebarNodeExpanded event) {

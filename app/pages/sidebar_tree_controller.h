@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -57,6 +58,10 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
 
  private:
   void watchTree(const std::set<std::string>& expanded);
+  // A query's result put into the state by `put` (state, result), while
+  // this controller lives.
+  template <typename Result, typename Put>
+  std::function<void(Result)> arriving(Put put);
   QCoro::Task<std::set<std::string>> readExpanded();
   QCoro::Task<void> saveExpanded(std::set<std::string> uids);
 

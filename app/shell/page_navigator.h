@@ -66,6 +66,7 @@ class PageNavigator {
   // The width the panes of the active tab have; unbounded until the
   // workspace is laid out.
   void setPaneAreaWidth(double width) { paneAreaWidth_ = width; }
+  double paneAreaWidth() const { return paneAreaWidth_; }
 
  private:
   struct RepeatKey {

@@ -114,6 +114,7 @@ WorkspaceActions WorkspaceActions::build(const WorkspaceContext& c) {
   a.restore = app.restore;
   a.exportAll = app.exportAll;
   a.releaseNotes = app.releaseNotes;
+  a.credits = app.credits;
   if (c.signedIn) a.syncNow = app.syncNow;
   a.goToTab = [&tabs](int index, bool last) { tabs.send(ActivateTabAt{index, last}); };
   a.stepHistory = [&tabs](int direction) {

@@ -28,8 +28,10 @@ using PageCommand = std::function<void(const Page&)>;
 // The operations of the rest of the application that the commands reach;
 // each may be left empty where the feature is not there.
 struct AppCommands {
+  // Community and reportProblem stay empty where the build names no
+  // community page or contact address.
   Command about, settings, openSearch, newPage, guide, keyboardShortcuts, community, reportProblem,
-      showTechnicalLog, backup, restore, exportAll, releaseNotes, syncNow;
+      showTechnicalLog, backup, restore, exportAll, releaseNotes, credits, syncNow;
   // A new collection under the given page, or at the top level.
   std::function<void(const std::optional<Page>& parent)> newCollection;
   PageCommand newSubpage, togglePin, moveTo, duplicate, copyLink, archive, restoreArchived, moveToTrash, exportPage;
@@ -72,7 +74,7 @@ struct WorkspaceActions {
   Command about, settings, quit, newPage, newCollection, search, closeWindow, toggleSidebar, toggleInspector, zoomIn,
       zoomOut, resetZoom, toggleFullScreen, guide, keyboardShortcuts, community, reportProblem, showTechnicalLog,
       newTab, newSubpage, closeTab, reopenClosedTab, nextTab, previousTab, focusNextPane, focusPreviousPane, openTrash,
-      openArchive, openMap, exportPage, backup, restore, exportAll, releaseNotes, syncNow;
+      openArchive, openMap, exportPage, backup, restore, exportAll, releaseNotes, credits, syncNow;
   PageMenuActions page;
   std::optional<EditorMenuActions> editor;
   // Reached only by keys: a tab by position or the last tab, a step back

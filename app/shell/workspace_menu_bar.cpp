@@ -192,12 +192,13 @@ MenuBarModel menuBar(const ShellTexts& texts, const WorkspaceActions& given, boo
       item(t.appGuide(), a.guide),
       item(kit.keyboardShortcutsMenuItem(), a.keyboardShortcuts),
       item(t.releaseNotesTitle(), a.releaseNotes),
-      item(t.redditCommunity(), a.community),
-      item(t.reportAProblem(), a.reportProblem),
-      item(t.aboutVersion(), {}),
-      separator(),
-      item(t.showTechnicalLog(), a.showTechnicalLog),
+      item(t.credits(), a.credits),
   };
+  // A build without a community page or a contact address has nothing
+  // these two could open: they are left out rather than shown dead.
+  if (given.community) help.push_back(item(t.redditCommunity(), a.community));
+  if (given.reportProblem) help.push_back(item(t.reportAProblem(), a.reportProblem));
+  help.insert(help.end(), {item(t.aboutVersion(), {}), separator(), item(t.showTechnicalLog(), a.showTechnicalLog)});
   if (!apple) {
     help.push_back(separator());
     help.push_back(item(t.aboutApp(), a.about));
@@ -282,6 +283,9 @@ std::vector<TyCommandItem> actions(const ShellTexts& texts, const WorkspaceActio
     out.icon = icon;
     out.shortcut = std::move(shortcut);
     out.onSelected = handler;
+    // A command that cannot run (or whose feature is not there yet) is
+    // shown greyed, never as a row that does nothing.
+    out.enabled = bool(handler);
     out.closesPalette = true;
     return out;
   };

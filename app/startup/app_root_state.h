@@ -93,6 +93,10 @@ class AppRootState : public StateHolder<AppRootSnapshot> {
   // version text, percent-encoded.
   bool sendFeedback();
   bool openCommunity();
+  // Whether the build names a contact address and a community page (the
+  // two commands above have nothing to open otherwise).
+  bool canSendFeedback() const { return deps_.urls && !deps_.links.contactAddress.isEmpty(); }
+  bool canOpenCommunity() const { return deps_.urls && !deps_.links.community.isEmpty(); }
   void openTrash();
   void openArchive();
 

@@ -52,6 +52,7 @@ class DesktopKitTexts final : public kits::TessaryTexts {
   VELLUMO_SAME(closeTabsToTheRight)
   VELLUMO_SAME(reopenClosedTab)
   VELLUMO_AS(preview, previewTab)
+  VELLUMO_SAME(modalBarrierDismiss)
 
  private:
   TessaryLocalizations t_;

@@ -19,6 +19,26 @@ std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
   return services.isRegistered<T>() ? services.get<T>() : nullptr;
 }
 
+// What the rule for opening `uid` beside the current page reads of the
+// active tab.
+BesideWorkspace besideWorkspaceOf(const TabsState& state, double paneAreaWidth, const std::string& uid) {
+  BesideWorkspace workspace;
+  const WorkspaceTab* tab = state.activeTab();
+  if (!tab) return workspace;
+  workspace.hasActiveTab = true;
+  for (const auto& pane : tab->panes()) {
+    if (pane.history.current().uid() == uid) workspace.showsPage = true;
+  }
+  const TabRoute& shown = tab->currentRoute();
+  using Destination = BesideWorkspace::Destination;
+  workspace.activeDestination = shown.kind() == TabRouteKind::newTab ? Destination::newTab
+                                : shown.isPageOrCollection()         ? Destination::page
+                                                                     : Destination::other;
+  workspace.paneCount = int(tab->panes().size());
+  workspace.paneAreaWidth = paneAreaWidth;
+  return workspace;
+}
+
 }  // namespace
 
 WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent)
@@ -54,6 +74,10 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent
       const auto found = uid ? state.pages.find(*uid) : state.pages.end();
       return found == state.pages.end() ? std::nullopt : found->second;
     };
+    hooks.besideWorkspace = [this](const Page& page) {
+      return besideWorkspaceOf(tabs_->state(), navigator_->paneAreaWidth(), page.uid);
+    };
+    hooks.openBeside = [this](const Page& page) { navigator_->openBeside(page); };
     pageActions_->setHooks(std::move(hooks));
   }
   if (auto incoming = ifRegistered<IncomingLinksService>(services)) {

@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 // A download step the test answers by hand, counting its calls.
 class GatedDownloads final : public AttachmentDownloadStep {
  public:
+  bool signedIn() const override { return true; }
   QCoro::Task<AttachmentFileStatus> fetch(Attachment, fs::path target) override {
     ++calls;
     targets.push_back(target);
@@ -71,16 +72,27 @@ TEST_F(AttachmentAvailabilityTest, StatusFollowsTheRowAndTheStoredFile) {
   const std::string bad = insertRow("../../etc/passwd", "");
   struct Case {
     std::string uid;
+    bool signedIn;
     AttachmentFileStatus status;
   };
-  const Case cases[] = {{here.attachment.uid, AttachmentFileStatus::ready},
-                        {absent, AttachmentFileStatus::notArrived},
-                        {bad, AttachmentFileStatus::missing},
-                        {"00000000000000000000000000000000", AttachmentFileStatus::missing}};
+  // An absent file may still come only when an account could fetch it.
+  const Case cases[] = {{here.attachment.uid, false, AttachmentFileStatus::ready},
+                        {here.attachment.uid, true, AttachmentFileStatus::ready},
+                        {absent, false, AttachmentFileStatus::missing},
+                        {absent, true, AttachmentFileStatus::notArrived},
+                        {bad, true, AttachmentFileStatus::missing},
+                        {"00000000000000000000000000000000", true, AttachmentFileStatus::missing}};
   for (const Case& c : cases) {
-    EXPECT_EQ(textOf(awaitTask(availability->ensureLocal(c.uid))), textOf(c.status)) << c.uid;
+    if (c.signedIn) {
+      useDownloads(nothingUploadedYet);
+    } else {
+      useDownloads(noDownloads);
+    }
+    EXPECT_EQ(textOf(awaitTask(availability->ensureLocal(c.uid))), textOf(c.status)) << c.uid << " " << c.signedIn;
+    EXPECT_EQ(view(c.uid).has_value() && view(c.uid)->notArrived, c.status == AttachmentFileStatus::notArrived)
+        << c.uid;
+    EXPECT_EQ(availability->checksInFlight(), 0u);
   }
-  EXPECT_EQ(availability->checksInFlight(), 0u);
 }
 
 TEST_F(AttachmentAvailabilityTest, ViewsTellWhetherTheFileIsHereOrHasNotArrived) {
@@ -91,6 +103,7 @@ TEST_F(AttachmentAvailabilityTest, ViewsTellWhetherTheFileIsHereOrHasNotArrived)
   EXPECT_EQ(ready->thumbnailPath, std::nullopt);
   EXPECT_FALSE(ready->notArrived);
 
+  useDownloads(nothingUploadedYet);
   const auto waiting = view(insertRow(std::string(64, 'c'), "png"));
   ASSERT_TRUE(waiting);
   EXPECT_EQ(waiting->filePath, std::nullopt);

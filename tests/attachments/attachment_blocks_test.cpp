@@ -94,6 +94,8 @@ TEST_F(AttachmentBlocksTest, AFileThatArrivesLaterReplacesTheNoticeWithoutReopen
   sql("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, width, height, created_at, hlc) "
       "VALUES (?, ?, ?, 'png', 'late.png', 'image/png', 10, 400, 300, 1, 'h')",
       {uid, page, sha});
+  useDownloads(nothingUploadedYet);
+  services.emplace(AttachmentBlockServices{*download, arrivals, texts("en"), "en"});
   AttachmentBlockView* shown = view("image", uid);
   waitLoaded(shown);
   EXPECT_EQ(shown->shown(), AttachmentBlockView::Shown::notArrived);
@@ -125,6 +127,33 @@ TEST_F(AttachmentBlocksTest, PicturesDecodeAtWindowWidthAndAnUndecodableOneSaysN
   ASSERT_NE(failed->picture(), nullptr);
   failed->picture()->repaint();
   waitUntil([&] { return failed->shown() == AttachmentBlockView::Shown::notFound; });
+}
+
+TEST_F(AttachmentBlocksTest, APictureClaimingTooManyPixelsIsAPlaceholderAtEveryWidth) {
+  const ImportedAttachment imported = import(claimingPng("huge.png", 100000, 100000));
+  ASSERT_EQ(imported.attachment.width, 100000);
+  // The same file under a row that does not know its size, as an older
+  // import or another device could have written it.
+  const std::string sizeless = newId();
+  sql("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, created_at, hlc) "
+      "VALUES (?, ?, ?, 'png', 'huge.png', 'image/png', 10, 1, 'h')",
+      {sizeless, page, imported.attachment.sha256});
+  for (const std::string& uid : {imported.attachment.uid, sizeless}) {
+    AttachmentBlockView* shown = view("image", uid);
+    waitLoaded(shown);
+    if (shown->picture() != nullptr) shown->picture()->repaint();
+    waitUntil([&] { return shown->shown() == AttachmentBlockView::Shown::placeholder; });
+    EXPECT_EQ(shown->content()->accessibleName(), "huge.png");
+    EXPECT_EQ(shown->fileView()->thumbnailPath, std::nullopt);
+    for (const int width : {640, 1200, 1800}) {
+      window->resize(width, 700);
+      shown->resize(width - 100, 400);
+      shown->repaint();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(shown->shown(), AttachmentBlockView::Shown::placeholder) << width;
+      EXPECT_EQ(shown->picture(), nullptr) << width;  // nothing left that decodes
+    }
+  }
 }
 
 TEST_F(AttachmentBlocksTest, TheFileCardOpensTheStoredFileWithItsTypeAndName) {

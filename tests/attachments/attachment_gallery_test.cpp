@@ -88,6 +88,7 @@ TEST_F(AttachmentGalleryTest, APageOfPicturesFileCardsAndNoticesInBothThemes) {
       "VALUES (?, ?, ?, 'png', 'late.png', 'image/png', 10, 1, 'h')",
       {late, page, std::string(64, 'a')});
 
+  useDownloads(nothingUploadedYet);
   AttachmentArrivals arrivals;
   const AttachmentBlockServices services{*download, arrivals, VellumoCoreLocalizations::load(Locale::parse("en")), "en"};
   for (const Themed& th : bothThemes()) {

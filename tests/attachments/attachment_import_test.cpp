@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "attachments/image_files.h"
 #include "attachments_fixture.h"
 
 namespace vellumo::testing {
@@ -94,6 +95,7 @@ TEST_F(AttachmentImportTest, PicturesGetTheirSizeFromTheHeaderEvenWithADamagedBo
   }
   bytes.resize(bytes.size() / 2);
   const ImportedAttachment damaged = import(source("damaged.png", bytes));
+  EXPECT_EQ(damaged.block.type, "file");  // a picture block could only say "not found"
   EXPECT_EQ(damaged.attachment.width, 640);
   EXPECT_EQ(damaged.attachment.height, 360);
 
@@ -101,6 +103,28 @@ TEST_F(AttachmentImportTest, PicturesGetTheirSizeFromTheHeaderEvenWithADamagedBo
       import(source("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'/>"));
   EXPECT_EQ(svg.block.type, "image");
   EXPECT_EQ(svg.attachment.width, std::nullopt);
+}
+
+TEST_F(AttachmentImportTest, OnlyPicturesThatDecodeOrAreTooLargeToDecodeBecomePictureBlocks) {
+  struct Case {
+    std::filesystem::path file;
+    std::string blockType;
+  };
+  std::vector<Case> cases;
+  for (const auto& broken : undecodablePictures()) cases.push_back({broken, "file"});
+  cases.push_back({claimingPng("huge.png", 100000, 100000), "image"});
+  cases.push_back({claimingPng("small.png", 40, 30), "image"});
+  cases.push_back({picture("photo.jpg", 320, 200, "JPEG"), "image"});
+  cases.push_back({source("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'/>"), "image"});
+  for (const Case& c : cases) {
+    const ImportedAttachment imported = import(c.file);
+    EXPECT_EQ(imported.block.type, c.blockType) << c.file.filename();
+    // The row keeps what the file is, whichever block shows it.
+    EXPECT_EQ(imported.attachment.mime, MimeTypes::lookup(c.file.string())) << c.file.filename();
+  }
+  EXPECT_FALSE(ImageFiles::claimsTooMany(QSize(8192, 8192)));
+  EXPECT_TRUE(ImageFiles::claimsTooMany(QSize(8192, 8193)));
+  EXPECT_EQ(ImageFiles::check(claimingPng("over.png", 8192, 8193)), ImageFiles::Decoding::tooLarge);
 }
 
 TEST_F(AttachmentImportTest, TheLimitIsExactlyOneHundredMebibytes) {

@@ -7,10 +7,13 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_file_store.h"
@@ -39,6 +42,16 @@ inline std::string quoted(const std::filesystem::path& path) { return "'" + path
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Signed in to an account that has no upload of the file yet: it has not
+// arrived.
+class NothingUploadedYet final : public AttachmentDownloadStep {
+ public:
+  bool signedIn() const override { return true; }
+  QCoro::Task<AttachmentFileStatus> fetch(Attachment, std::filesystem::path) override {
+    co_return AttachmentFileStatus::notArrived;
+  }
+};
 
 class AttachmentsTest : public PagesTest {
  protected:
@@ -82,6 +95,54 @@ class AttachmentsTest : public PagesTest {
     EXPECT_TRUE(image.save(QString::fromStdString(path.string()), format));
     return path;
   }
+  // Files named as pictures that no decoder shows: a PNG cut in half, a
+  // JPEG whose frame header claims no rows, and random bytes.
+  std::vector<std::filesystem::path> undecodablePictures() {
+    std::string png = bytesOf(picture("whole-for-cut.png", 640, 360));
+    png.resize(png.size() / 2);
+    std::string jpeg = bytesOf(picture("whole-for-corrupt.jpg", 320, 200, "JPEG"));
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    // FF C0, length (2), precision (1), then the height (2).
+    if (frame != std::string::npos) jpeg[frame + 5] = jpeg[frame + 6] = '\0';
+    std::string noise(4096, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& byte : noise) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      byte = char(state & 0xFF);
+    }
+    return {source("cut.png", png), source("corrupt.jpg", jpeg), source("noise.png", noise)};
+  }
+  // A well-formed PNG whose header claims `width` × `height` pixels: all
+  // its rows when it has at most 1024, else only the first.
+  std::filesystem::path claimingPng(const std::string& name, std::uint32_t width, std::uint32_t height) {
+    const auto be32 = [](std::uint32_t v) {
+      return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+      const std::string body = type + data;
+      std::uint32_t crc = 0xFFFFFFFFu;
+      for (const char c : body) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+      }
+      return be32(std::uint32_t(data.size())) + body + be32(crc ^ 0xFFFFFFFFu);
+    };
+    // 8-bit greyscale; a few rows of zeros (filter byte and pixels).
+    const std::string header = be32(width) + be32(height) + std::string{8, 0, 0, 0, 0};
+    const std::uint32_t stored = height <= 1024 ? height : 1;
+    QByteArray rows(int(stored * (width + 1)), '\0');
+    const QByteArray packed = qCompress(rows).mid(4);  // without Qt's length prefix: a zlib stream
+    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) +
+                            chunk("IDAT", packed.toStdString()) + chunk("IEND", "");
+    return source(name, png);
+  }
+  static std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   ImportedAttachment import(const std::filesystem::path& path, std::string name = {}, std::string mime = {}) {
     if (name.empty()) name = path.filename().string();
     if (mime.empty()) mime = MimeTypes::lookup(path.string());
@@ -95,6 +156,7 @@ class AttachmentsTest : public PagesTest {
   std::int64_t rows() { return count("SELECT count(*) AS n FROM attachments"); }
 
   NoDownloads noDownloads;
+  NothingUploadedYet nothingUploadedYet;
   std::unique_ptr<AppFolders> folders;
   std::unique_ptr<AttachmentFiles> files;
   std::unique_ptr<AttachmentFileStore> fileStore;

@@ -10,6 +10,7 @@
 #include "attachments/sources/page_attachment_importer.h"
 #include "attachments/ui/page_drop.h"
 #include "editor/ui/text_edit_binding.h"
+#include "answered_panels.h"
 #include "attachments_fixture.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/inline_content.h"
@@ -33,18 +34,6 @@ class FakeClipboard final : public ClipboardReader {
   std::vector<fs::path> files;
   std::optional<QByteArray> image;
   int reads = 0;
-};
-
-class FakePanels final : public FilePanels {
- public:
-  QCoro::Task<std::vector<fs::path>> openFile(std::vector<FileTypeGroup> groups) override {
-    asked.push_back(std::move(groups));
-    if (onOpen) onOpen();
-    co_return std::vector<fs::path>(chosen);  // a copy: co_return would move the member
-  }
-  std::vector<fs::path> chosen;
-  std::vector<std::vector<FileTypeGroup>> asked;
-  std::function<void()> onOpen;
 };
 
 class ImportSourcesTest : public AttachmentsTest {
@@ -100,7 +89,7 @@ class ImportSourcesTest : public AttachmentsTest {
   std::unique_ptr<PageAttachmentImporter> pageImporter;
   std::unique_ptr<PagePasteHandler> paster;
   FakeClipboard clipboard;
-  FakePanels panels;
+  AnsweredPanels panels;
   std::vector<QString> toasts;
   bool alive = true;
   bool readOnly = false;
@@ -189,7 +178,7 @@ TEST_F(ImportSourcesTest, PastedPictureNamesHoldNoPathSeparator) {
 }
 
 TEST_F(ImportSourcesTest, FilePanelsOfferThePictureGroupOrAnyFileAndRespectTheScreen) {
-  panels.chosen = {source("d.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>")};
+  panels.answer = {source("d.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>")};
   EXPECT_EQ(awaitTask(pageImporter->insertFiles(panels)), 1);
   EXPECT_TRUE(panels.asked.back().empty());
   EXPECT_EQ(awaitTask(pageImporter->insertImages(panels, "Images")), 1);
@@ -200,16 +189,16 @@ TEST_F(ImportSourcesTest, FilePanelsOfferThePictureGroupOrAnyFileAndRespectTheSc
   EXPECT_TRUE(group.extensions.contains("heic"));
   EXPECT_EQ(count("SELECT count(*) AS n FROM blocks WHERE type = 'image'"), 2);
 
-  panels.onOpen = [this] { alive = false; };
+  panels.whileOpen = [this] { alive = false; };
   EXPECT_EQ(awaitTask(pageImporter->insertFiles(panels)), 0);
   alive = true;
-  panels.onOpen = nullptr;
+  panels.whileOpen = nullptr;
   readOnly = true;
   const std::size_t asked = panels.asked.size();
   EXPECT_EQ(awaitTask(pageImporter->insertFiles(panels)), 0);
   EXPECT_EQ(panels.asked.size(), asked);
-  EXPECT_EQ(awaitTask(PageAttachmentImporter::pickImageFile(panels, "Images")), panels.chosen.front());
-  panels.chosen.clear();
+  EXPECT_EQ(awaitTask(PageAttachmentImporter::pickImageFile(panels, "Images")), panels.answer.front());
+  panels.answer.clear();
   EXPECT_EQ(awaitTask(PageAttachmentImporter::pickImageFile(panels, "Images")), std::nullopt);
 }
 

@@ -53,6 +53,8 @@ class PageHeaderActionsTest : public AttachmentsTest {
   }
   void SetUp() override {
     AttachmentsTest::SetUp();
+    // Signed in: a cover whose file is absent may still arrive.
+    useDownloads(nothingUploadedYet);
     coverWrite = std::make_unique<PageCoverWrite>(*pages, *context, *unitOfWork);
     setCover = std::make_unique<SetPageCover>(*repository, *coverWrite);
     fs::create_directories(temp / "tmp");

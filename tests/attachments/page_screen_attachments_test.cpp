@@ -9,20 +9,25 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTest>
 #include <QUrl>
 
 #include "attachments/sources/import_sources.h"
 #include "attachments/sources/page_attachment_importer.h"
 #include "attachments/ui/attachment_block_view.h"
 #include "attachments/ui/attachment_picture.h"
+#include "attachments/ui/qt_file_panels.h"
+#include "answered_panels.h"
 #include "attachments_fixture.h"
 #include "editor/document/node_format.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/inline_content.h"
 #include "editor/ui/attachment_slots.h"
+#include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/fenwyk/app_theme.h"
 #include "l10n/locale.h"
@@ -74,6 +79,10 @@ class PageScreenAttachmentsTest : public AttachmentsTest {
     };
     parts.attachments = pageImporter.get();
     parts.paste = paster.get();
+    parts.editorCallbacks.insertAttachments = [this](bool pictures, std::function<void()> panelClosed) {
+      return pictures ? pageImporter->insertImages(panels, "Images", std::move(panelClosed))
+                      : pageImporter->insertFiles(panels, std::move(panelClosed));
+    };
     screen = std::make_unique<PageScreen>(shown, std::move(parts));
     screen->resize(900, 1400);
     screen->show();
@@ -150,6 +159,7 @@ class PageScreenAttachmentsTest : public AttachmentsTest {
   }
 
   ManualTimerSource timers{clock};
+  AnsweredPanels panels;
   QtClipboardReader clipboard;
   AttachmentArrivals arrivals;
   std::optional<AttachmentBlockServices> blockServices;
@@ -163,6 +173,91 @@ class PageScreenAttachmentsTest : public AttachmentsTest {
   std::unique_ptr<PageScreen> screen;
   std::vector<QString> toasts;
 };
+
+TEST_F(PageScreenAttachmentsTest, SlashImageAndFileChooseInThePanelAndInsertAfterTheCaretsBlock) {
+  PageEditorView& editor = screen->editor();
+  editor.setFocus();
+  QTextCursor caret(controller->document().document().findBlockByNumber(0));
+  caret.movePosition(QTextCursor::EndOfBlock);
+  editor.setTextCursor(caret);
+  panels.whileOpen = [&] { editor.moveCursor(QTextCursor::End); };
+  const auto typed = [&](const char* query) {
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClicks(&editor, query);
+    QTest::keyClick(&editor, Qt::Key_Return);
+  };
+
+  panels.answer = {drawnPicture("sunrise.png", 800, 400, "PNG", QColor(230, 120, 40))};
+  typed("/image");
+  waitUntil([&] { return documentShape().size() == 4; });
+  ASSERT_EQ(panels.asked.size(), 1u);
+  ASSERT_EQ(panels.asked.back().size(), 1u);
+  EXPECT_EQ(panels.asked.back().front().label, "Images");
+  // The typed query is gone and the picture follows the block it was typed
+  // in, not the one the caret was in while the panel was open.
+  EXPECT_EQ(documentShape(), (std::vector<std::string>{"Paragraph a1", "", "image", "Paragraph a2"}));
+
+  // Any files; a picture that does not decode comes as a file.
+  const std::vector<fs::path> broken = undecodablePictures();
+  panels.answer = {source("notes.txt", "plain"), broken.front()};
+  QTextCursor inFirst(controller->document().document().findBlockByNumber(0));
+  inFirst.movePosition(QTextCursor::EndOfBlock);
+  editor.setTextCursor(inFirst);
+  typed("/file");
+  waitUntil([&] { return documentShape().size() == 7; });
+  EXPECT_TRUE(panels.asked.back().empty());
+  // The first after the caret's block, the next after the page's last
+  // attachment block (the picture further down).
+  EXPECT_EQ(documentShape(),
+            (std::vector<std::string>{"Paragraph a1", "", "file", "", "image", "file", "Paragraph a2"}));
+  // The typed paragraphs wait for the save queue; the imports are stored.
+  EXPECT_EQ(storedShape(), (std::vector<std::string>{"paragraph", "file:notes.txt", "image:sunrise.png",
+                                                     "file:cut.png", "paragraph"}));
+  EXPECT_TRUE(toasts.empty());
+
+  // Cancelled: the query goes, nothing else changes.
+  panels.answer.clear();
+  const std::size_t blocks = documentShape().size();
+  typed("/image");
+  waitUntil([&] { return panels.asked.size() == 3; });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(documentShape().size(), blocks + 1);  // the new empty paragraph the query was typed in
+  for (const std::string& text : documentShape()) EXPECT_EQ(text.find("/image"), std::string::npos);
+
+  // A read-only page opens no panel.
+  editor.setReadOnly(true);
+  EXPECT_EQ(awaitTask(editor.commands().insertImages()), 0);
+  EXPECT_EQ(panels.asked.size(), 3u);
+}
+
+TEST_F(PageScreenAttachmentsTest, TheDesktopPanelAnswersWhatWasAcceptedInItAndNothingWhenCancelled) {
+  const fs::path chosen = drawnPicture("chosen.png", 80, 40, "PNG", QColor(20, 20, 20));
+  QtFilePanels desktop(screen.get());
+  const auto openPanel = [&] {
+    QFileDialog* panel = nullptr;
+    waitUntil([&] {
+      panel = screen->findChild<QFileDialog*>("file-panel");
+      return panel != nullptr && panel->isVisible();
+    });
+    return panel;
+  };
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept);
+    auto choosing = desktop.pickImage("Images");
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->nameFilters().front().startsWith("Images (*.png *.jpg"));
+    if (accept) {
+      panel->selectFile(QString::fromStdString(chosen.string()));
+      static_cast<QDialog*>(panel)->accept();  // as the panel's Open button does
+    } else {
+      panel->reject();
+    }
+    EXPECT_EQ(awaitTask(std::move(choosing)), accept ? std::vector<fs::path>{chosen} : std::vector<fs::path>{});
+    // The panel goes once answered.
+    waitUntil([&] { return screen->findChild<QFileDialog*>("file-panel") == nullptr; });
+  }
+}
 
 TEST_F(PageScreenAttachmentsTest, DroppedAndPastedFilesBecomeBlocksInPlaceThatStayStoredAndSwept) {
   const fs::path png = drawnPicture("sunrise.png", 1600, 800, "PNG", QColor(230, 120, 40));

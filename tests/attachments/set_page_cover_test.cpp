@@ -80,6 +80,16 @@ TEST_F(SetPageCoverTest, AFailedStoreOrAGonePageWritesNothing) {
   }
 }
 
+TEST_F(SetPageCoverTest, APictureThatDoesNotDecodeNeverReplacesTheCover) {
+  const Page before = awaitTask(setCover->call(page, picture("kept.png", 800, 160)));
+  for (const fs::path& broken : undecodablePictures()) {
+    SCOPED_TRACE(broken.filename().string());
+    EXPECT_EQ(failureOf(page, broken), AttachmentImportFailure::kUnreadable);
+    EXPECT_EQ(storedCover(page), *before.cover);
+    EXPECT_EQ(rows(), 1);
+  }
+}
+
 TEST_F(SetPageCoverTest, ColourCoversAndRemovingGoThroughThePageAlone) {
   const struct {
     std::optional<std::string> value;

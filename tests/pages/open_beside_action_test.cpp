@@ -3,7 +3,7 @@
 // at all without a navigator.
 #include <gtest/gtest.h>
 
-#include "pages/menu/open_beside_action.h"
+#include "pages/open_beside_action.h"
 #include "pages/page_notice.h"
 
 namespace vellumo {

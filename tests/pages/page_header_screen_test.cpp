@@ -3,6 +3,9 @@
 // the screen with an icon and a cover and of the picker in both themes.
 #include <gtest/gtest.h>
 
+#include <variant>
+
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -58,6 +61,7 @@ class PageHeaderScreenTest : public testing::PagesTest {
     parts.setIcon = [this](std::optional<std::string> value) { icons.push_back(value); };
     parts.setCoverValue = [this](std::optional<std::string> value) { covers.push_back(value); };
     parts.pickCoverImage = [this](bool reposition) { picks.push_back(reposition); };
+    parts.chooseCoverColor = [this] { ++colourChoices; };
     parts.loadCover = [](const std::string&, std::function<void(QImage)> loaded) {
       QImage image(400, 100, QImage::Format_RGB32);
       image.fill(QColor(0x2E, 0x7D, 0x6B));
@@ -67,6 +71,14 @@ class PageHeaderScreenTest : public testing::PagesTest {
     screen->resize(1000, 700);
     screen->show();
     QCoreApplication::processEvents();
+  }
+  // A new page with this icon and cover, in the trash or not.
+  void openWith(std::optional<std::string> icon, std::optional<std::string> cover, bool trashed) {
+    Page page = makePage("Header");
+    page.icon = std::move(icon);
+    page.cover = std::move(cover);
+    if (trashed) page.trashedAt = Page::Time(5000ms);
+    open(page);
   }
   void TearDown() override {
     screen.reset();
@@ -88,7 +100,80 @@ class PageHeaderScreenTest : public testing::PagesTest {
   std::vector<std::optional<std::string>> icons;
   std::vector<std::optional<std::string>> covers;
   std::vector<bool> picks;
+  int colourChoices = 0;
 };
+
+// A menu's entries as "label" for an item and "label [a, b]" for a submenu.
+std::vector<std::string> shapeOf(const std::vector<kits::TyMenuEntry>& entries) {
+  std::vector<std::string> shape;
+  for (const kits::TyMenuEntry& entry : entries) {
+    if (const auto* item = std::get_if<kits::TyMenuItem>(&entry.kind)) {
+      shape.push_back(item->label.toStdString());
+    } else if (const auto* submenu = std::get_if<kits::TySubmenu>(&entry.kind)) {
+      std::string text = submenu->label.toStdString() + " [";
+      for (const std::string& inner : shapeOf(submenu->items)) text += (text.back() == '[' ? "" : ", ") + inner;
+      shape.push_back(text + "]");
+    }
+  }
+  return shape;
+}
+
+const kits::TyMenuItem& itemOf(const kits::TyMenuEntry& entry) { return std::get<kits::TyMenuItem>(entry.kind); }
+
+TEST_F(PageHeaderScreenTest, TheActionsMenuOffersAnIconAndACoverToAPageWithout) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> icon;
+    std::optional<std::string> cover;
+    bool trashed;
+    std::vector<std::string> entries;
+  };
+  const std::string coverChoices = "Add cover [Choose image, Choose color]";
+  const std::vector<Case> cases = {
+      {"neither", std::nullopt, std::nullopt, false, {"Add icon", coverChoices}},
+      {"an icon", "emoji:🌱", std::nullopt, false, {coverChoices}},
+      {"a cover", std::nullopt, "color:blue", false, {"Add icon"}},
+      {"both", "fw:star", "color:blue", false, {}},
+      {"neither, in the trash", std::nullopt, std::nullopt, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWith(c.icon, c.cover, c.trashed);
+    EXPECT_EQ(shapeOf(screen->headerMenuEntries()), c.entries);
+  }
+
+  open(makePage("Bare"));
+  const std::vector<kits::TyMenuEntry> entries = screen->headerMenuEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  const auto& choices = std::get<kits::TySubmenu>(entries[1].kind).items;
+  itemOf(choices[0]).onSelected();
+  itemOf(choices[1]).onSelected();
+  EXPECT_EQ(picks, std::vector<bool>{false});  // a new picture, not a reposition
+  EXPECT_EQ(colourChoices, 1);
+
+  // Add icon opens the picker above the title; what it applies is the icon.
+  itemOf(entries[0]).onSelected();
+  QWidget* picker = nullptr;
+  waitUntil([&] {
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (widget->objectName() == "page-icon-picker" && widget->isVisible()) picker = widget;
+    }
+    return picker != nullptr;
+  });
+  // Its full size, not the little its grid's scroll view asks for.
+  EXPECT_EQ(picker->height(), PageIconPicker::kHeight - 2);
+  QTest::mouseClick(picker->findChild<QWidget*>("page-icon-random"), Qt::LeftButton);
+  waitUntil([&] { return !icons.empty(); });
+  ASSERT_TRUE(icons.front().has_value());
+  EXPECT_TRUE(icons.front()->starts_with("emoji:"));
+
+  // A menu kept open past its screen does nothing.
+  const std::vector<kits::TyMenuEntry> kept = screen->headerMenuEntries();
+  screen.reset();
+  itemOf(kept[0]).onSelected();
+  itemOf(std::get<kits::TySubmenu>(kept[1].kind).items[1]).onSelected();
+  EXPECT_EQ(colourChoices, 1);
+}
 
 TEST_F(PageHeaderScreenTest, IconAndCoverFollowThePageAndItsReadOnlyState) {
   struct Case {
@@ -108,11 +193,7 @@ TEST_F(PageHeaderScreenTest, IconAndCoverFollowThePageAndItsReadOnlyState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Page page = makePage("Header");
-    page.icon = c.icon;
-    page.cover = c.cover;
-    if (c.trashed) page.trashedAt = Page::Time(5000ms);
-    open(page);
+    openWith(c.icon, c.cover, c.trashed);
     auto* icon = find<PageIconButton>("page-icon");
     auto* cover = find<PageCoverView>("page-cover");
     ASSERT_NE(icon, nullptr);

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "pages/menu/open_beside.h"
+#include "pages/open_beside.h"
 #include "pages/menu/page_menu.h"
 #include "pages/page_actions_fixture.h"
 

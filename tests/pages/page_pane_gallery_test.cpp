@@ -114,7 +114,7 @@ class PagePaneGallery : public testing::PagePaneFixture {
     palette.setColor(QPalette::Window, theme.background.toQColor());
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    PagePaneHooks hooks{.openPageMenu = [](QWidget*, const Page&) {}};
+    PagePaneHooks hooks{.openPageMenu = [](QWidget*, const Page&, std::vector<kits::TyMenuEntry>) {}};
     PagePane pane(deps(pageUid), std::move(hooks), {.pageUid = pageUid}, bar, &window);
     pane.setTheme(theme, dark);
     window.resize(960, 640);

@@ -338,7 +338,7 @@ TEST_F(PagePaneTest, TheToolbarSitsAtTheHeadersEndsAndDecoratesOnlySplitPanes) {
       return std::vector<QWidget*>{trail};
     };
     toolbar.decorateHeader = [&](QWidget*) { ++decorations; };
-    PagePaneHooks hooks{.openPageMenu = [](QWidget*, const Page&) {}};
+    PagePaneHooks hooks{.openPageMenu = [](QWidget*, const Page&, std::vector<kits::TyMenuEntry>) {}};
     PagePane& pane = open(page.uid, toolbar, {}, hooks);
     settle();
 

@@ -45,6 +45,7 @@ struct WorkspaceFixture : ::testing::Test, TabsWorld {
     app.restore = named("restore");
     app.exportAll = named("exportAll");
     app.releaseNotes = named("releaseNotes");
+    app.credits = named("credits");
     app.syncNow = named("syncNow");
     app.newCollection = [this](const std::optional<Page>& parent) {
       ran.push_back("newCollection " + (parent ? parent->uid : std::string("root")));

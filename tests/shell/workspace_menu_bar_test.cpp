@@ -97,11 +97,43 @@ TEST_F(MenuBarTest, AWorkspaceShowingAPageElsewhereThanApple) {
             "Unpin [Ctrl+Shift+P] | Move to… | Duplicate | Copy link [Ctrl+Shift+C] | Info (off) | Open in Map | "
             "Archive | Move to Trash");
   EXPECT_EQ(render(menu(b, "Help").items, false),
-            "Vellumo Guide | Keyboard Shortcuts | Release notes | Reddit Community | Report a Problem | "
+            "Vellumo Guide | Keyboard Shortcuts | Release notes | Credits | Reddit Community | Report a Problem | "
             "Version 0.2.0 (2) (off) | - | Show Technical Log | - | About Vellumo");
   EXPECT_EQ(render(menu(b, "Edit").items, false),
             "Undo [Ctrl+Z] (off) | Redo [Ctrl+Y] (off) | - | Cut [Ctrl+X] (off) | Copy [Ctrl+C] (off) | "
             "Paste [Ctrl+V] (off) | Select All [Ctrl+A] (off) | - | Search… [Ctrl+K]");
+}
+
+TEST_F(MenuBarTest, EveryHelpItemRunsItsCommandAndUnconfiguredAddressesAreLeftOut) {
+  const struct {
+    bool apple;
+    std::vector<std::string> commands;
+  } platforms[] = {
+      {false,
+       {"guide", "keyboardShortcuts", "releaseNotes", "credits", "community", "reportProblem", "showTechnicalLog",
+        "about"}},
+      {true, {"guide", "keyboardShortcuts", "releaseNotes", "credits", "community", "reportProblem", "showTechnicalLog"}},
+  };
+  for (const auto& platform : platforms) {
+    SCOPED_TRACE(platform.apple ? "Apple" : "elsewhere");
+    ran.clear();
+    const MenuBarModel b = bar(platform.apple);
+    for (const auto& entry : menu(b, "Help").items) {
+      if (const TyMenuItem* item = entry.item(); item && item->isActive()) item->onSelected();
+    }
+    EXPECT_EQ(ran, platform.commands);
+  }
+
+  // A build that names no community page and no contact address.
+  app.community = nullptr;
+  app.reportProblem = nullptr;
+  EXPECT_EQ(render(menu(bar(false), "Help").items, false),
+            "Vellumo Guide | Keyboard Shortcuts | Release notes | Credits | Version 0.2.0 (2) (off) | - | "
+            "Show Technical Log | - | About Vellumo");
+  locked = true;
+  EXPECT_EQ(render(menu(bar(false), "Help").items, false),
+            "Vellumo Guide (off) | Keyboard Shortcuts (off) | Release notes (off) | Credits (off) | "
+            "Version 0.2.0 (2) (off) | - | Show Technical Log (off) | - | About Vellumo (off)");
 }
 
 TEST_F(MenuBarTest, EditorItemsFollowTheFocusedEditor) {
@@ -179,6 +211,13 @@ TEST_F(MenuBarTest, ShortcutsDialogSectionsAndPaletteItems) {
   EXPECT_TRUE(items[0].closesPalette);
   items[0].onSelected();
   EXPECT_EQ(ran, (std::vector<std::string>{"newPage"}));
+
+  // Without a settings dialog in the program its row is greyed, not dead.
+  EXPECT_TRUE(items[5].enabled);
+  app.settings = nullptr;
+  const auto without = WorkspaceShell::actions(texts, actions(), layout.layout().sidebarVisible, signedIn);
+  EXPECT_FALSE(without[5].enabled);
+  EXPECT_TRUE(without[0].enabled);
 }
 
 }  // namespace

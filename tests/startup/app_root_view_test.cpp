@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -16,6 +17,8 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/palette/ui/ty_command_palette.h"
+#include "kits/tessary/palette/ui/ty_command_palette_route.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_kit_time.h"
@@ -247,6 +250,24 @@ TEST_F(AppRootViewTest, CreditsLinkOpensItsAddress) {
   closeTop();
 }
 
+TEST_F(AppRootViewTest, CreditsLinksTakeTheAccentOfTheThemeTheyOpenOver) {
+  for (const Themed& themed : themes) {
+    SCOPED_TRACE(themed.name);
+    use(themed, "en");
+    AppRootDialogs::credits(&window, urls);
+    open();
+    ASSERT_NE(top(), nullptr);
+    int links = 0;
+    for (auto* label : top()->findChildren<QLabel*>()) {
+      if (!label->text().startsWith("<a ")) continue;
+      ++links;
+      EXPECT_TRUE(label->text().contains("color:" + themed.theme.accent.toQColor().name())) << label->text().toStdString();
+    }
+    EXPECT_EQ(links, 14);
+    closeTop();
+  }
+}
+
 TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState) {
   auto notices = std::make_shared<NoticeCenter>(timers);
   auto opener = std::make_shared<FakeUrlOpener>();
@@ -289,6 +310,39 @@ TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState
   root->actionHost().notifyError(root->actionHost().liveContext(nullptr));
   ASSERT_EQ(notices->visible().size(), 1u);
   delete root;
+}
+
+TEST_F(AppRootViewTest, TheWorkspaceIsBuiltUnderTheRootsStateSoItsCommandsReachIt) {
+  auto* root = new AppRootView({std::make_shared<NoticeCenter>(timers), std::make_shared<FakeUrlOpener>(), {}}, &window);
+  AppRootState* seen = nullptr;
+  root->setWorkspaceScreen([&seen](QWidget* parent) {
+    seen = AppRootView::stateAbove(parent);
+    return new QLabel("workspace", parent);
+  });
+  root->setPhase(StartPhase::ready);
+  testing::settleEvents(8);
+  ASSERT_NE(root->state(), nullptr);
+  EXPECT_EQ(seen, root->state());
+  EXPECT_EQ(AppRootView::stateAbove(root->currentScreen()), root->state());
+  EXPECT_EQ(AppRootView::stateAbove(&window), nullptr);
+  delete root;
+}
+
+TEST_F(AppRootViewTest, ThePalettesBarrierIsNamedInTheWindowsLanguage) {
+  const struct {
+    const char* language;
+    const char* name;
+  } cases[] = {{"en", "Dismiss"}, {"de", "Schließen"}, {"ja", "閉じる"}, {"pt", "Ignorar"}, {"pt_BR", "Dispensar"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    use(themes[0], c.language);
+    auto* route = kits::TyCommandPalette::show(&window, [] { return new QWidget; }, QStringLiteral("Palette"), {});
+    QAccessibleInterface* barrier = QAccessible::queryAccessibleInterface(route->barrier());
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->text(QAccessible::Name), QString::fromUtf8(c.name));
+    kits::OverlayHost::of(&window)->removeRoute(route);
+    testing::settleEvents(8);
+  }
 }
 
 // A swap's screen replaces whatever shows and stays while the phases move

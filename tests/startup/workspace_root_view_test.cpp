@@ -11,8 +11,16 @@
 #include <QtTest/QTest>
 
 #include "diagnostics/app_folders.h"
+#include "editor/ui/page_editor_view.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/ui/ty_interactive.h"
+#include "kits/tessary/ui/ty_menu_bar.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
+#include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/ui/ty_dialog.h"
+#include "kits/tessary/ui/ty_shortcuts_dialog.h"
+#include "kits/tessary/ui/ty_tooltip.h"
+#include "pages/page_actions.h"
 #include "kits/tessary/workspace/ui/ty_side_panel_layout.h"
 #include "kits/tessary/workspace/ui/ty_tab_strip.h"
 #include "pages/sidebar_tree_controller.h"
@@ -33,11 +41,15 @@
 #include "startup/service_registry.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
+#include "l10n/localization_scope.h"
+#include "startup/kit_catalogues.h"
+#include "startup/ui/app_root_view.h"
 #include "startup/ui/start_phase_screens.h"
 #include "startup/ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/pages/create_page.h"
 #include "support/await_task.h"
+#include "support/fake_url_opener.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {
@@ -90,6 +102,81 @@ class WorkspaceRootViewTest : public ::testing::Test {
     ASSERT_TRUE(done());
   }
   Page create(const std::string& title) { return awaitTask(services.get<CreatePage>()->call(std::nullopt, title)); }
+  // The workspace as the program shows it: inside the app root, over a
+  // build that names a contact address and a community page.
+  WorkspaceRootView* showWorkspaceInAppRoot() {
+    window = new QMainWindow;
+    window->resize(1300, 800);
+    LocalizationScope::install(window, Locale::parse("en"), std::nullopt, false);
+    provideKitTexts(window, Locale::parse("en"));
+    screens = std::make_shared<StartPhaseScreens>(services, StartPhaseScreens::Hooks{});
+    auto* appRoot = new AppRootView({notices, urls, {"hello@example.org", QUrl("https://example.org/community")}});
+    appRoot->setWorkspaceScreen([this](QWidget* parent) { return screens->workspaceScreen(parent); });
+    window->setCentralWidget(appRoot);
+    appRoot->setPhase(StartPhase::ready);
+    window->show();
+    auto* root = dynamic_cast<WorkspaceRootView*>(appRoot->currentScreen());
+    shownRoot = root;
+    waitUntil([&] { return root && root->shell() && root->state().tabs().state().loaded; });
+    return root;
+  }
+  // Every label's text of the dialog shown over the window, or none.
+  QStringList shownDialogTexts() {
+    QStringList texts;
+    waitUntil([&] { return dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute()) != nullptr; });
+    auto* dialog = dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute());
+    for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  }
+  // The row labelled `label` of the visible menu that holds it, or none
+  // within the wait.
+  std::pair<kits::TyMenuPopup*, int> menuRow(const QString& label) {
+    std::pair<kits::TyMenuPopup*, int> found{nullptr, -1};
+    QElapsedTimer timer;
+    timer.start();
+    while (!found.first && timer.elapsed() < 5000) {
+      QCoreApplication::processEvents();
+      for (QWidget* widget : window->findChildren<QWidget*>()) {
+        auto* popup = dynamic_cast<kits::TyMenuPopup*>(widget);  // the class has no meta-object of its own
+        if (!popup || !popup->isVisible()) continue;
+        for (int i = 0; i < popup->rowCount(); ++i) {
+          if (popup->row(i) && popup->row(i)->label() == label) found = {popup, i};
+        }
+      }
+    }
+    return found;
+  }
+  // Opens the menu bar's menu at `index` with a click and chooses `label`;
+  // false when the item is not there or not enabled.
+  bool chooseFromMenuBar(WorkspaceRootView* root, std::size_t index, const QString& label) {
+    QTest::mouseClick(root->shell()->menuBar()->buttons().at(index), Qt::LeftButton);
+    const auto [menu, row] = menuRow(label);
+    if (!menu) return false;
+    const QPointer<kits::TyMenuPopup> closing = menu;
+    const bool enabled = menu->row(row)->isSelectable();
+    if (enabled) {
+      menu->activate(row);
+    } else {
+      QTest::keyClick(menu, Qt::Key_Escape);
+    }
+    waitUntil([&] { return !closing || !closing->isVisible(); });
+    return enabled;
+  }
+  // The editor of the page the active pane shows, with the focus, once
+  // its page is loaded.
+  PageEditorView* focusedEditorOf(WorkspaceRootView* root, const Page& page) {
+    awaitTask(root->state().navigator().open(page.uid, true));
+    PageEditorView* editor = nullptr;
+    waitUntil([&] {
+      for (auto* pane : root->findChildren<PagePane*>()) {
+        if (pane->isVisible() && pane->screen()) editor = &pane->screen()->editor();
+      }
+      return editor != nullptr && editor->isVisible();
+    });
+    editor->setFocus(Qt::MouseFocusReason);
+    waitUntil([&] { return editor->hasFocus(); });
+    return editor;
+  }
 
   testing::TempFolder temp;
   ChannelMessenger messenger;
@@ -101,6 +188,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
                                      &DeepLinkSource::instance(),
                                      SystemLanguages{}};
   std::shared_ptr<CountingNotices> notices = std::make_shared<CountingNotices>();
+  std::shared_ptr<testing::FakeUrlOpener> urls = std::make_shared<testing::FakeUrlOpener>();
   ServiceLocator services;
   std::shared_ptr<StartPhaseScreens> screens;
   QMainWindow* window = nullptr;
@@ -235,6 +323,164 @@ TEST_F(WorkspaceRootViewTest, ThePageHeadersMenuShowsAndHidesTheTableOfContents)
   EXPECT_EQ(stored->find(plans.uid) != std::string::npos, !shownBefore);
   chooseContents();
   waitUntil([&] { return (pane->screen()->tableOfContents() != nullptr) == shownBefore; });
+}
+
+TEST_F(WorkspaceRootViewTest, EveryHelpItemOfTheMenuBarDoesWhatItSays) {
+  WorkspaceRootView* root = showWorkspaceInAppRoot();
+  constexpr std::size_t kHelp = 6;
+  const struct {
+    const char* item;
+    const char* shownText;  // a text of the dialog that opens
+    const char* objectName;
+    bool shortcutsDialog;
+  } dialogs[] = {
+      {"About Vellumo", "Version 0.2.0 (2)", "about-dialog", false},
+      {"Release notes", "Release notes", "release-notes-dialog", false},
+      {"Credits", "Packages used", "credits-dialog", false},
+      {"Keyboard Shortcuts", "Keyboard Shortcuts", "keyboard-shortcuts-dialog", true},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.item);
+    ASSERT_TRUE(chooseFromMenuBar(root, kHelp, QString::fromUtf8(d.item)));
+    const QStringList texts = shownDialogTexts();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(d.shownText))) << texts.join(" | ").toStdString();
+    auto* dialog = dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute());
+    EXPECT_EQ(dynamic_cast<kits::TyShortcutsDialog*>(dialog) != nullptr, d.shortcutsDialog);
+    EXPECT_EQ(dialog->objectName(), d.objectName);
+    dialog->closeWithoutResult();
+    waitUntil([&] { return kits::OverlayHost::of(window)->currentRoute() != dialog; });
+  }
+
+  ASSERT_TRUE(chooseFromMenuBar(root, kHelp, "Report a Problem"));
+  ASSERT_TRUE(chooseFromMenuBar(root, kHelp, "Reddit Community"));
+  ASSERT_EQ(urls->opened.size(), 2u);
+  EXPECT_EQ(urls->opened[0].toString(QUrl::FullyEncoded).toStdString(),
+            "mailto:hello@example.org?subject=Report%20an%20issue%20on%20version%200.2.0");
+  EXPECT_EQ(urls->opened[1], QUrl("https://example.org/community"));
+
+  // The guide is a page of its own, opened at once.
+  ASSERT_TRUE(chooseFromMenuBar(root, kHelp, "Vellumo Guide"));
+  waitUntil([&] { return window->windowTitle() == "Vellumo Guide — Vellumo"; });
+
+  // The app root holds the page editor being typed in, and its keys act on it.
+  AppRootState* appRoot = AppRootView::stateAbove(root);
+  ASSERT_NE(appRoot, nullptr);
+  EXPECT_EQ(appRoot->activeEditor(), nullptr);
+  const Page plans = create("Plans");
+  PageEditorView* editor = focusedEditorOf(root, plans);
+  QTest::keyClicks(editor, "one");
+  waitUntil([&] { return appRoot->activeEditor() != nullptr; });
+  EXPECT_TRUE(appRoot->editorActions().has_value());
+  const int blocks = editor->controller().document().nodeCount();
+  QKeyEvent duplicate(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+  QCoreApplication::sendEvent(editor, &duplicate);
+  EXPECT_TRUE(duplicate.isAccepted());
+  EXPECT_EQ(editor->controller().document().nodeCount(), blocks + 1);
+  auto* tree = root->findChild<QWidget*>("sidebar-tree");
+  ASSERT_NE(tree, nullptr);
+  tree->setFocus(Qt::MouseFocusReason);
+  waitUntil([&] { return appRoot->activeEditor() == nullptr; });
+
+  // The technical log's item is there to open the log folder.
+  QTest::mouseClick(root->shell()->menuBar()->buttons().at(kHelp), Qt::LeftButton);
+  const auto [menu, row] = menuRow("Show Technical Log");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->row(row)->isSelectable());
+  QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+TEST_F(WorkspaceRootViewTest, TheEditFormatAndInsertMenusActOnThePageEditorBeingTyped) {
+  const Page plans = create("Plans");
+  WorkspaceRootView* root = showWorkspace();
+  // Menus File, Edit, Format, Insert, View, Page, Help.
+  constexpr std::size_t kEdit = 1, kFormat = 2, kInsert = 3;
+  EXPECT_FALSE(chooseFromMenuBar(root, kFormat, "Bold")) << "no editor has the focus yet";
+
+  PageEditorView* editor = focusedEditorOf(root, plans);
+  QTest::keyClicks(editor, "hello");
+  QTextCursor all = editor->textCursor();
+  all.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  editor->setTextCursor(all);
+  QCoreApplication::processEvents();
+  const auto firstText = [&] {
+    EditorController& controller = editor->controller();
+    const auto draft = controller.draftForNodeId(controller.document().nodeAt(controller.document().blockAt(0)).id);
+    return draft ? draft->type + " " + draft->text.toJsonText() : std::string("none");
+  };
+  ASSERT_EQ(firstText(), R"(paragraph [{"t":"hello"}])");
+
+  const struct {
+    std::size_t menu;
+    const char* item;
+    std::string first;
+  } steps[] = {
+      {kFormat, "Bold", R"(paragraph [{"t":"hello","m":["bold"]}])"},
+      {kEdit, "Undo", R"(paragraph [{"t":"hello"}])"},
+      {kFormat, "Italic", R"(paragraph [{"t":"hello","m":["italic"]}])"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.item);
+    ASSERT_TRUE(chooseFromMenuBar(root, step.menu, QString::fromUtf8(step.item)));
+    waitUntil([&] { return firstText() == step.first; });
+    EXPECT_TRUE(editor->hasFocus()) << "typing goes on where it was";
+  }
+  const int blocks = editor->controller().document().nodeCount();
+  ASSERT_TRUE(chooseFromMenuBar(root, kInsert, "Divider"));
+  waitUntil([&] { return editor->controller().document().nodeCount() > blocks; });
+
+  // Focus in another part of the workspace ends the editor's turn.
+  auto* tree = root->findChild<QWidget*>("sidebar-tree");
+  ASSERT_NE(tree, nullptr);
+  tree->setFocus(Qt::MouseFocusReason);
+  waitUntil([&] { return tree->hasFocus(); });
+  EXPECT_FALSE(chooseFromMenuBar(root, kFormat, "Bold"));
+}
+
+TEST_F(WorkspaceRootViewTest, OpenToTheSideSaysWhenThereIsNoRoomBesideThePage) {
+  const Page plans = create("Plans");
+  const Page notes = create("Notes");
+  const struct {
+    int windowWidth;
+    bool opened;
+  } cases[] = {{1200, false}, {1700, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windowWidth);
+    if (shownRoot) waitUntil([&] { return !shownRoot->state().tabs().saving(); });
+    delete window;
+    shownRoot = nullptr;
+    awaitTask(services.get<PreferenceStore>()->write("desktop_inspector_visible", "true"));
+    WorkspaceRootView* root = showWorkspace();
+    window->resize(c.windowWidth, 800);
+    awaitTask(root->state().navigator().open(plans.uid, false));
+    waitUntil([&] { return root->findChild<PagePane*>() != nullptr; });
+    // The panes share the window with the sidebar and the right panel once
+    // that has slid in.
+    waitUntil([&] { return root->state().navigator().paneAreaWidth() < c.windowWidth - 260 - 320; });
+    auto* tree = dynamic_cast<kits::TyTreeView*>(root->findChild<QWidget*>("sidebar-tree"));
+    ASSERT_NE(tree, nullptr);
+    waitUntil([&] { return tree->rows().rows.size() == 2; });
+    int notesRow = -1;
+    for (std::size_t i = 0; i < tree->rows().rows.size(); ++i) {
+      if (tree->rows().rows[i].item == QString::fromStdString(notes.uid)) notesRow = int(i);
+    }
+    ASSERT_GE(notesRow, 0);
+    tree->setFocus();
+    tree->moveFocusTo(notesRow);
+    QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+    const auto [menu, row] = menuRow("Open to the Side");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->row(row)->isSelectable(), c.opened);
+    const kits::TyTooltip* hint = kits::TyTooltip::of(menu->row(row));
+    EXPECT_EQ(hint ? hint->message() : QString(), c.opened ? QString() : QStringLiteral("There's no room for another page"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+
+    // The Alt-click's way: opened beside, or said why not.
+    const int noticesBefore = notices->pushed;
+
+    EXPECT_EQ(root->state().pageActions()->openBeside(root, notes), c.opened);
+    waitUntil([&] { return root->state().tabs().state().activeTab()->panes().size() == (c.opened ? 2u : 1u); });
+    EXPECT_EQ(notices->pushed, noticesBefore + (c.opened ? 0 : 1));
+  }
 }
 
 }  // namespace

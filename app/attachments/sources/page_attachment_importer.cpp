@@ -83,15 +83,17 @@ std::optional<std::string> PageAttachmentImporter::lastAttachmentBlock() const {
   return last;
 }
 
-QCoro::Task<int> PageAttachmentImporter::insertFiles(FilePanels& panels) {
-  return importChosen(panels, std::nullopt);
+QCoro::Task<int> PageAttachmentImporter::insertFiles(FilePanels& panels, std::function<void()> panelClosed) {
+  return importChosen(panels, std::nullopt, std::move(panelClosed));
 }
 
-QCoro::Task<int> PageAttachmentImporter::insertImages(FilePanels& panels, QString label) {
-  return importChosen(panels, std::move(label));
+QCoro::Task<int> PageAttachmentImporter::insertImages(FilePanels& panels, QString label,
+                                                      std::function<void()> panelClosed) {
+  return importChosen(panels, std::move(label), std::move(panelClosed));
 }
 
-QCoro::Task<int> PageAttachmentImporter::importChosen(FilePanels& panels, std::optional<QString> imageLabel) {
+QCoro::Task<int> PageAttachmentImporter::importChosen(FilePanels& panels, std::optional<QString> imageLabel,
+                                                      std::function<void()> panelClosed) {
   if (screen_.readOnly && screen_.readOnly()) co_return 0;
   std::vector<fs::path> chosen;
   if (imageLabel) {
@@ -100,6 +102,8 @@ QCoro::Task<int> PageAttachmentImporter::importChosen(FilePanels& panels, std::o
     chosen = co_await scope_.await([&] { return panels.openFile({}); });
   }
   if (screen_.alive && !screen_.alive()) co_return 0;
+  if (panelClosed) panelClosed();
+  if (chosen.empty()) co_return 0;
   const int imported = co_await scope_.await([&] { return importPaths(chosen, std::nullopt); });
   co_return imported;
 }

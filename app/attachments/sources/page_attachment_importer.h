@@ -62,9 +62,10 @@ class PageAttachmentImporter {
   void showError(bool tooLarge) const;
   // The page's file-panel commands: any files, or pictures, imported after
   // the block at the caret. Nothing on a read-only page, and nothing when
-  // the screen is gone once the panel closes.
-  QCoro::Task<int> insertFiles(FilePanels& panels);
-  QCoro::Task<int> insertImages(FilePanels& panels, QString label);
+  // the screen is gone once the panel closes; else `panelClosed` runs
+  // first (the caret goes back there).
+  QCoro::Task<int> insertFiles(FilePanels& panels, std::function<void()> panelClosed = {});
+  QCoro::Task<int> insertImages(FilePanels& panels, QString label, std::function<void()> panelClosed = {});
   // The first chosen picture, for the cover picker; none when cancelled.
   static QCoro::Task<std::optional<std::filesystem::path>> pickImageFile(FilePanels& panels, QString label);
 
@@ -73,7 +74,8 @@ class PageAttachmentImporter {
 
  private:
   std::optional<std::string> lastAttachmentBlock() const;
-  QCoro::Task<int> importChosen(FilePanels& panels, std::optional<QString> imageLabel);
+  QCoro::Task<int> importChosen(FilePanels& panels, std::optional<QString> imageLabel,
+                                std::function<void()> panelClosed);
 
   std::string pageUid_;
   EditorController& editor_;

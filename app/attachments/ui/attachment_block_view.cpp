@@ -9,6 +9,7 @@
 
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_names_rules.h"
+#include "attachments/image_files.h"
 #include "attachments/ui/attachment_picture.h"
 #include "attachments/ui/file_size_text.h"
 #include "kits/fenwyk/fw_theme.h"
@@ -49,8 +50,8 @@ QStringList wrapped(const QString& text, const QFont& font, int width, int lines
 // The muted line saying why a file cannot be shown.
 class NoticeBox final : public QWidget {
  public:
-  NoticeBox(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
-    auto* icon = new kits::FwIcon(kits::FwIcons::imageOff, kIconSize, this);
+  NoticeBox(const QString& text, kits::FwIcons glyph, QWidget* parent) : QWidget(parent), text_(text) {
+    auto* icon = new kits::FwIcon(glyph, kIconSize, this);
     icon->setColor(kits::FwTheme::secondaryTextColor(this));
     icon->move(kPadding, kPadding);
     setAccessibleName(text);
@@ -179,14 +180,19 @@ void AttachmentBlockView::show(Shown what) {
     case Shown::notArrived: next = messageBox(services_.texts.fileNotArrived()); break;
     case Shown::notFound: next = messageBox(services_.texts.fileNotFound()); break;
     case Shown::fileCard: next = fileCard(view_->attachment); break;
+    case Shown::placeholder: next = new NoticeBox(pictureLabel(), kits::FwIcons::image, this); break;
     case Shown::picture: {
       const Attachment& attachment = view_->attachment;
       std::optional<QSize> size;
       if (attachment.width && attachment.height) size = QSize(int(*attachment.width), int(*attachment.height));
-      const QString label = QString::fromStdString(input_.alt.value_or(attachment.originalName));
-      picture_ = new AttachmentPicture(view_->thumbnailPath.value_or(*view_->filePath), *view_->filePath, size, label,
-                                       this);
+      if (size && ImageFiles::claimsTooMany(*size)) {
+        show(Shown::placeholder);
+        return;
+      }
+      picture_ = new AttachmentPicture(view_->thumbnailPath.value_or(*view_->filePath), *view_->filePath, size,
+                                       pictureLabel(), this);
       picture_->setOnFailed([this] { show(Shown::notFound); });
+      picture_->setOnTooLarge([this] { show(Shown::placeholder); });
       next = picture_;
       break;
     }
@@ -196,7 +202,13 @@ void AttachmentBlockView::show(Shown what) {
   updateGeometry();
 }
 
-QWidget* AttachmentBlockView::messageBox(const QString& text) { return new NoticeBox(text, this); }
+QWidget* AttachmentBlockView::messageBox(const QString& text) {
+  return new NoticeBox(text, kits::FwIcons::imageOff, this);
+}
+
+QString AttachmentBlockView::pictureLabel() const {
+  return QString::fromStdString(input_.alt.value_or(view_->attachment.originalName));
+}
 
 QWidget* AttachmentBlockView::fileCard(const Attachment& attachment) {
   const QString size = fileSizeText(services_.texts, services_.localeName, attachment.size);

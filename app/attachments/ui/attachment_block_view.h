@@ -1,7 +1,8 @@
 // AttachmentBlockView: what the page editor shows for an image or file
 // block: a loading skeleton until the attachment's file view is in, then
 // the picture, a file card, or a muted box saying why the file cannot be
-// shown ("not arrived yet" or "not found"). A view waiting for its file
+// shown ("not arrived yet" or "not found") or naming a picture too large
+// to decode. A view waiting for its file
 // loads again whenever the arrivals counter moves.
 //
 // AttachmentBlockFactory: how the editor view gets one for an embed.
@@ -48,7 +49,9 @@ struct AttachmentBlockServices {
 
 class AttachmentBlockView final : public QWidget {
  public:
-  enum class Shown { skeleton, notArrived, notFound, picture, fileCard };
+  // placeholder: a picture whose header claims more pixels than are ever
+  // decoded, shown as a box with its name.
+  enum class Shown { skeleton, notArrived, notFound, picture, placeholder, fileCard };
 
   // The services. download and arrivals must outlive it.
   AttachmentBlockView(const AttachmentBlockServices& services, AttachmentBlockInput input, QWidget* parent = nullptr);
@@ -69,6 +72,8 @@ class AttachmentBlockView final : public QWidget {
   QCoro::Task<void> load();
   void show(Shown what);
   QWidget* messageBox(const QString& text);
+  // The alt text of the block, else the file's name.
+  QString pictureLabel() const;
   QWidget* fileCard(const Attachment& attachment);
 
   AttachmentBlockServices services_;

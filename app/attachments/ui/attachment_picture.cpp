@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <utility>
 
 #include "attachments/image_files.h"
 #include "kits/fenwyk/ui/fw_image_gallery.h"
@@ -37,6 +38,9 @@ int costOf(const QImage& image) { return std::max(1, int(image.sizeInBytes() >> 
 AttachmentPicture::AttachmentPicture(std::filesystem::path source, std::filesystem::path full,
                                      std::optional<QSize> pixelSize, QString label, QWidget* parent)
     : QWidget(parent), source_(std::move(source)), full_(std::move(full)), pixelSize_(pixelSize) {
+  // Known from the row: never decoded at all.
+  tooLarge_ = pixelSize_ && ImageFiles::claimsTooMany(*pixelSize_);
+  failed_ = tooLarge_;
   setAccessibleName(label);
   setCursor(Qt::PointingHandCursor);
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -108,11 +112,18 @@ void AttachmentPicture::paintEvent(QPaintEvent*) {
 
 QCoro::Task<void> AttachmentPicture::decode(int width) {
   decoding_ = true;
-  QImage image = co_await scope_.await([&] {
-    return runOn(decodePool(), [source = source_, width] { return ImageFiles::decodeAtMostWide(source, width); });
+  auto [image, tooLarge] = co_await scope_.await([&] {
+    return runOn(decodePool(), [source = source_, width] {
+      QImage decoded = ImageFiles::decodeAtMostWide(source, width);
+      const std::optional<QSize> claimed = decoded.isNull() ? ImageFiles::sizeOf(source) : std::nullopt;
+      return std::make_pair(std::move(decoded), claimed && ImageFiles::claimsTooMany(*claimed));
+    });
   });
   decoding_ = false;
-  if (image.isNull()) {
+  if (tooLarge) {
+    failed_ = true;
+    tooLarge_ = true;
+  } else if (image.isNull()) {
     failed_ = true;
   } else {
     image.setDevicePixelRatio(1.0);
@@ -122,7 +133,11 @@ QCoro::Task<void> AttachmentPicture::decode(int width) {
   }
   updateGeometry();
   update();
-  if (failed_ && onFailed_) onFailed_();
+  if (tooLarge_) {
+    if (onTooLarge_) onTooLarge_();
+  } else if (failed_ && onFailed_) {
+    onFailed_();
+  }
 }
 
 void AttachmentPicture::openViewer() {

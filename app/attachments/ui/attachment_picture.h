@@ -31,6 +31,11 @@ class AttachmentPicture final : public QWidget {
   bool decodeFailed() const { return failed_; }
   // Called once when the picture cannot be decoded.
   void setOnFailed(std::function<void()> onFailed) { onFailed_ = std::move(onFailed); }
+  // Whether the file's header claims more pixels than are ever decoded
+  // (then nothing is decoded again, at any width).
+  bool claimsTooMany() const { return tooLarge_; }
+  // Called once instead of onFailed when the header claims too many pixels.
+  void setOnTooLarge(std::function<void()> onTooLarge) { onTooLarge_ = std::move(onTooLarge); }
   bool isDecoded() const;
   void openViewer();
   // The bytes the shared cache holds now.
@@ -57,8 +62,10 @@ class AttachmentPicture final : public QWidget {
   std::optional<QSize> pixelSize_;
   bool decoding_ = false;
   bool failed_ = false;
+  bool tooLarge_ = false;
   int decodedWidth_ = 0;
   std::function<void()> onFailed_;
+  std::function<void()> onTooLarge_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -3,6 +3,8 @@
 #include <QCoroSignal>
 #include <QFileDialog>
 
+#include <memory>
+
 namespace vellumo {
 
 QString QtFilePanels::filterOf(const FileTypeGroup& group) {
@@ -13,18 +15,23 @@ QString QtFilePanels::filterOf(const FileTypeGroup& group) {
 
 QCoro::Task<std::vector<std::filesystem::path>> QtFilePanels::openFile(std::vector<FileTypeGroup> groups) {
   // Not modal to the event loop: the UI thread goes on while it is open.
-  QPointer<QFileDialog> dialog = new QFileDialog(parent_);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* dialog = new QFileDialog(parent_);
+  dialog->setObjectName(QStringLiteral("file-panel"));
   dialog->setFileMode(QFileDialog::ExistingFiles);
   QStringList filters;
   for (const FileTypeGroup& group : groups) filters << filterOf(group);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  // Taken as the panel accepts them: by the time this coroutine resumes,
+  // the panel may already be on its way out.
+  auto selected = std::make_shared<QStringList>();
+  QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                   [selected](const QStringList& files) { *selected = files; });
+  QPointer<QFileDialog> open(dialog);
   dialog->open();
-  const auto result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+  co_await qCoro(dialog, &QFileDialog::finished);
+  if (open) open->deleteLater();
   std::vector<std::filesystem::path> chosen;
-  if (dialog && result == QDialog::Accepted) {
-    for (const QString& file : dialog->selectedFiles()) chosen.emplace_back(file.toStdString());
-  }
+  for (const QString& file : *selected) chosen.emplace_back(file.toStdString());
   co_return chosen;
 }
 

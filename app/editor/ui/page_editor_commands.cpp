@@ -172,8 +172,34 @@ void PageEditorCommands::pickHighlight(QWidget* anchor) {
 
 LinkPopoverForm* PageEditorCommands::linkPopover() const { return linkPopover_.data(); }
 
+QCoro::Task<int> PageEditorCommands::insertFiles() { return insertChosenFiles(false); }
+
+QCoro::Task<int> PageEditorCommands::insertImages() { return insertChosenFiles(true); }
+
+QCoro::Task<int> PageEditorCommands::insertChosenFiles(bool pictures) {
+  if (!editable() || !callbacks_.insertAttachments) co_return 0;
+  // The panel takes the focus; the blocks go after the block the caret was
+  // in when it opened.
+  const QTextCursor captured = view_.textCursor();
+  QPointer<QTextEdit> view(&view_);
+  const int imported = co_await scope_.await([&] {
+    return callbacks_.insertAttachments(pictures, [view, captured] { placeCaret(view, captured); });
+  });
+  co_return imported;
+}
+
+QCoro::Task<void> PageEditorCommands::insertChosenFilesOnly(bool pictures) {
+  co_await scope_.await([&] { return insertChosenFiles(pictures); });
+}
+
 SlashCommands PageEditorCommands::slashCommands() {
   SlashCommands commands = callbacks_.slashCommands;
+  if (!commands.insertFiles) {
+    commands.insertFiles = [this] { scope_.start(insertChosenFilesOnly(false), "page_view"); };
+  }
+  if (!commands.insertImages) {
+    commands.insertImages = [this] { scope_.start(insertChosenFilesOnly(true), "page_view"); };
+  }
   if (!commands.insertSubpage) {
     commands.insertSubpage = [this] { scope_.start(insertSubpage(), "page_view"); };
   }

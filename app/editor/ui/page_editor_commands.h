@@ -1,6 +1,7 @@
 // PageEditorCommands: the page editor's operations that take more than one
-// intent: a new subpage or collection inserted as a page-link block, the
-// block-type menu, the link popover and the highlight colours.
+// intent: a new subpage or collection inserted as a page-link block, files
+// and pictures chosen in the file panel, the block-type menu, the link
+// popover and the highlight colours.
 //
 // Nothing happens on a read-only page. The menu and the popover take the
 // focus, so the caret is captured before they open and put back after they
@@ -49,6 +50,11 @@ class PageEditorCommands {
 
   QCoro::Task<void> insertSubpage();
   QCoro::Task<void> insertCollection();
+  // The open-file panel, any files or pictures only; the chosen ones become
+  // image or file blocks after the caret's block (the caret is put back
+  // when the panel closes). Answers how many were imported.
+  QCoro::Task<int> insertFiles();
+  QCoro::Task<int> insertImages();
   // At the anchor's lower left corner, else at the selection's or caret's.
   void showBlockMenu(QWidget* anchor = nullptr);
   // Under the anchor, else under the selection or caret.
@@ -56,13 +62,16 @@ class PageEditorCommands {
   void pickHighlight(QWidget* anchor = nullptr);
   // The link popover while it is open.
   LinkPopoverForm* linkPopover() const;
-  // The page screen's slash commands, with subpage and collection filled in
-  // from these commands where the screen gave none.
+  // The page screen's slash commands, with subpage, collection, files and
+  // pictures filled in from these commands where the screen gave none.
   SlashCommands slashCommands();
 
  private:
   bool editable() const;
   QCoro::Task<void> insertPageLink(std::optional<std::string> uid, bool openInNewTab);
+  QCoro::Task<int> insertChosenFiles(bool pictures);
+  // The same for the menus, which want no count.
+  QCoro::Task<void> insertChosenFilesOnly(bool pictures);
   // A point-sized anchor for popovers without a button: the selection's or
   // caret's lower left corner, in the view's viewport.
   QRect caretAnchor() const;

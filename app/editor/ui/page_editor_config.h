@@ -37,6 +37,16 @@ struct PageEditorConfig {
   friend bool operator==(const PageEditorConfig&, const PageEditorConfig&) = default;
 };
 
+// The rows of the editor's context menu.
+struct EditorMenuTexts {
+  QString undo = QStringLiteral("Undo");
+  QString redo = QStringLiteral("Redo");
+  QString cut = QStringLiteral("Cut");
+  QString copy = QStringLiteral("Copy");
+  QString paste = QStringLiteral("Paste");
+  QString selectAll = QStringLiteral("Select All");
+};
+
 struct PageEditorTexts {
   SpokenTexts spoken;
   QString unsupportedBlock = QStringLiteral("Block not supported in this version");
@@ -45,6 +55,7 @@ struct PageEditorTexts {
   InlineMenuTexts menus = InlineMenuTexts::english();
   SelectionToolbarTexts toolbar = SelectionToolbarTexts::english();
   BlockMenuTexts blockMenu = BlockMenuTexts::english();
+  EditorMenuTexts editMenu;
 
   static PageEditorTexts of(const VellumoCoreLocalizations& core, const AppLocalizations& app,
                             const TessaryLocalizations& kit);
@@ -88,6 +99,11 @@ struct PageEditorCallbacks {
   std::function<QCoro::Task<std::optional<std::string>>()> createCollection;
   // Stores the page's pending changes; false when that failed.
   std::function<QCoro::Task<bool>()> flush;
+  // The file-panel imports: opens the open-file panel (pictures only when
+  // `pictures`), runs `panelClosed` once it has closed while the page is
+  // still shown, then imports the chosen files after the block at the
+  // caret; answers how many were imported (none: the commands do nothing).
+  std::function<QCoro::Task<int>(bool pictures, std::function<void()> panelClosed)> insertAttachments;
 };
 
 }  // namespace vellumo

@@ -43,6 +43,7 @@ class EnglishTexts final : public TessaryTexts {
   VELLUMO_TEXT(closeTabsToTheRight, "Close Tabs to the Right")
   VELLUMO_TEXT(reopenClosedTab, "Reopen Closed Tab")
   VELLUMO_TEXT(preview, "Preview")
+  VELLUMO_TEXT(modalBarrierDismiss, "Dismiss")
 };
 
 #undef VELLUMO_TEXT

@@ -46,6 +46,9 @@ class TessaryTexts {
   virtual QString closeTabsToTheRight() const = 0;
   virtual QString reopenClosedTab() const = 0;
   virtual QString preview() const = 0;
+  // What assistive technology reads for the dimmed area behind a modal
+  // route, which closes it.
+  virtual QString modalBarrierDismiss() const = 0;
 
   static const TessaryTexts& english();
   static void provide(QObject* host, std::shared_ptr<const TessaryTexts> texts);

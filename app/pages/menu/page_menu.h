@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kits/tessary/ty_menu_entry.h"
-#include "pages/menu/open_beside.h"
+#include "pages/open_beside.h"
 #include "store/pages/page.h"
 
 namespace vellumo {

@@ -22,6 +22,7 @@
 #include "pages/ui/hint_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "platform/clock.h"
+#include "attachments/image_files.h"
 #include "platform/cross_thread_call.h"
 
 namespace vellumo {
@@ -32,6 +33,9 @@ constexpr const char* kCoverImageArea = "cover_image";
 QImage decodePicture(const std::filesystem::path& path) {
   QImageReader reader(QString::fromStdString(path.string()));
   reader.setAutoTransform(true);
+  // Decoding a header that claims too many pixels would fail after holding
+  // the worker for seconds: it is unreadable at once.
+  if (const QSize claimed = reader.size(); claimed.isValid() && ImageFiles::claimsTooMany(claimed)) return {};
   return reader.read();
 }
 

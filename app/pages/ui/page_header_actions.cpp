@@ -116,7 +116,8 @@ void PageHeaderActions::pickCoverImage(bool reposition) {
   CoverDialog::show(anchor_, std::move(current), std::move(sources),
                     [self](std::optional<std::filesystem::path> framed) {
                       if (self && framed) self->applyFramedCover(std::move(*framed));
-                    });
+                    },
+                    texts_.picker);
 }
 
 void PageHeaderActions::applyFramedCover(std::filesystem::path framed) {

@@ -28,6 +28,7 @@
 #include <QPointer>
 
 #include "pages/cover_color_choice.h"
+#include "pages/ui/cover_image_picker.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
 #include "store/pages/page.h"
@@ -51,6 +52,7 @@ struct PageHeaderTexts {
   QString colorDialogHint = QStringLiteral(
       "Drag in the square and the bar, or type the code. Click + to save the color and use it again on other pages.");
   QString useThisColor = QStringLiteral("Use this color");
+  CoverPickerTexts picker;
 };
 
 struct PageHeaderServices {

@@ -130,6 +130,18 @@ void PageIconPicker::applyOnce(std::optional<QString> value) {
   if (apply_) apply_(std::move(value));
 }
 
+PageIconPickerTexts PageIconPicker::textsOf(const AppLocalizations& app) {
+  PageIconPickerTexts texts;
+  texts.title = app.pageIconLabel();
+  texts.iconsTab = app.iconsTab();
+  texts.emojiTab = app.emojiTab();
+  texts.emojiHint = app.typeAnEmoji();
+  texts.useEmoji = app.useThisEmoji();
+  texts.random = app.randomIcon();
+  texts.removeIcon = app.removeIcon();
+  return texts;
+}
+
 void PageIconPicker::open(QWidget* anchor, const std::optional<QString>& current, const PageIconPickerTexts& texts,
                           std::function<void(IconChoice)> done) {
   auto popover = std::make_shared<QPointer<kits::TyAnchoredPopover>>();
@@ -139,6 +151,10 @@ void PageIconPicker::open(QWidget* anchor, const std::optional<QString>& current
                                       // An empty list removes the icon; a dismissed popover has no list.
                                       (*popover)->finish(value ? QStringList{*value} : QStringList{});
                                     });
+  // The popover is as tall as its content asks; the grid's scroll view asks
+  // for little, so the picker keeps its full size (inside the popover's
+  // one-pixel border).
+  picker->setMinimumHeight(kHeight - 2);
   *popover = kits::TyAnchoredPopover::open(anchor, picker, kWidth, kHeight, texts.title,
                                            [done = std::move(done)](const QVariant& result) {
                                              if (!done) return;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "kits/tessary/ty_control_looks.h"
+#include "l10n/app_localizations.h"
 #include "pages/page_icon_choice.h"
 
 class QStackedWidget;
@@ -45,6 +46,9 @@ class PageIconPicker final : public QWidget {
 
   static void open(QWidget* anchor, const std::optional<QString>& current, const PageIconPickerTexts& texts,
                    std::function<void(IconChoice)> done);
+  // The texts in the language of the app catalogue (the icons' labels stay
+  // "Icon " and their number).
+  static PageIconPickerTexts textsOf(const AppLocalizations& app);
 
   IconPickerTab tab() const { return tab_; }
   void selectTab(IconPickerTab tab);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "attachments/attachment_importer.h"
 #include "attachments/download_attachment.h"
 #include "attachments/sources/import_sources.h"
 #include "attachments/sources/page_attachment_importer.h"
@@ -117,6 +118,24 @@ PageEditorConfig editorConfigOf(const EditorSettings& settings) {
   config.textScale = textScaleOf(settings.textSize);
   config.boxSize = boxSizeOf(settings.todoBoxSize);
   return config;
+}
+
+// The cover dialogs' texts in the pane's language.
+PageHeaderTexts headerTextsOf(const AppLocalizations& app) {
+  PageHeaderTexts texts;
+  texts.imagesGroup = app.imagesLabel();
+  texts.coverColorTitle = app.coverColor();
+  texts.useThisColor = app.useThisColor();
+  texts.colorDialogHint = app.colorPickerHelp();
+  texts.picker.hint = app.coverDialogHint();
+  texts.picker.tip = app.coverPhotoTip();
+  texts.picker.noImageYet = app.noImageYet();
+  texts.picker.unreadable = app.imageOpenFailed();
+  texts.picker.framingLabel = app.coverFramingLabel();
+  texts.picker.chooseImage = app.coverChooseImage();
+  texts.picker.replaceImage = app.replaceAction();
+  texts.picker.useImage = app.useThisImage();
+  return texts;
 }
 
 QString pagePaneTitle(const Page& page, const PageScreenTexts& texts) {
@@ -301,7 +320,10 @@ void PagePane::placeToolbar() {
     // Made again with each placing: the bar owns the views it is given.
     auto* button = new kits::TyIconButton(kits::FwIcons::verticalEllipses, deps_.pageActionsTooltip, header_);
     button->setObjectName(QStringLiteral("page-actions"));
-    button->setOnPressed([this, button] { hooks_.openPageMenu(button, deps_.view->state().page); });
+    button->setOnPressed([this, button] {
+      hooks_.openPageMenu(button, deps_.view->state().page,
+                          screen_ ? screen_->headerMenuEntries() : std::vector<kits::TyMenuEntry>{});
+    });
     own.push_back(button);
   }
   pageActions_ = actions ? own.front() : nullptr;
@@ -366,11 +388,25 @@ void PagePane::buildScreen() {
   titleSaver_->holdWhileSaving(deps_.rename);
   // Copy puts the selection's plain text on the system clipboard and keeps
   // its blocks for a paste inside the app; paste reads the text back.
-  if (deps_.blocks) SystemClipboard::connect(controller.host(), *deps_.blocks, linkedTitleOf(editor_->openEditor()));
+  if (deps_.blocks) {
+    SystemClipboard::connect(controller.host(), *deps_.blocks, linkedTitleOf(editor_->openEditor()),
+                             [self = QPointer<PagePane>(this)] {
+                               if (!self || !self->deps_.notices) return;
+                               self->deps_.notices->push(self, pageCataloguesOf(self).app.pasteTooLong(),
+                                                         NoticeKind::error, {});
+                             });
+  }
   PageScreenParts parts{.controller = controller,
                         .saveQueue = editor_->openEditor()->saveQueue.get(),
                         .titleSaver = *titleSaver_};
   parts.texts = deps_.texts;
+  const AppLocalizations app = pageCataloguesOf(this).app;
+  parts.texts.addIcon = app.addIcon();
+  parts.texts.addCover = app.addCover();
+  parts.texts.chooseImage = app.coverChooseImage();
+  parts.texts.chooseColor = app.chooseColorLabel();
+  parts.texts.removeCover = app.removeCover();
+  parts.iconPickerTexts = PageIconPicker::textsOf(app);
   parts.editorTexts = readTexts();
   parts.setIcon = [this](std::optional<std::string> icon) {
     scope_.start(deps_.view->send(SetPageIcon{std::move(icon)}), kPagePaneArea);
@@ -388,10 +424,13 @@ void PagePane::buildScreen() {
         },
         .alive = [self = QPointer<PagePane>(this)] { return bool(self) && !self->closed_; },
         .readOnly = [this] { return editor_->state().readOnly; },
-        .tooLargeText = QStringLiteral("File too large (100 MB maximum)."),
-        .failedText = QStringLiteral("Something went wrong")};
+        .tooLargeText = pageCataloguesOf(this).app.fileTooLarge(),
+        .failedText = pageCataloguesOf(this).core.somethingWentWrong()};
     pageImporter_ = std::make_unique<PageAttachmentImporter>(page.uid, controller, *deps_.importer, std::move(imports));
     parts.attachments = pageImporter_.get();
+    parts.editorCallbacks.insertAttachments = [this](bool pictures, std::function<void()> panelClosed) {
+      return insertAttachments(pictures, std::move(panelClosed));
+    };
     if (deps_.clock && !deps_.pasteFolder.empty()) {
       paste_ = std::make_unique<PagePasteHandler>(*clipboard_, *pageImporter_, deps_.pasteFolder, *deps_.clock,
                                                   [](const QDateTime& time) {
@@ -433,21 +472,25 @@ void PagePane::buildScreen() {
   }
   PageHeaderActions* header = nullptr;
   if (deps_.setCover && deps_.coverWrite) {
-    filePanels_ = std::make_unique<QtFilePanels>(this);
     PageHeaderServices headerServices;
     headerServices.setCover = deps_.setCover.get();
     headerServices.coverWrite = deps_.coverWrite.get();
     headerServices.download = deps_.download.get();
     headerServices.arrivals = deps_.arrivals.get();
-    headerServices.filePanels = filePanels_.get();
+    headerServices.filePanels = &filePanels();
     headerServices.clock = deps_.clock;
     headerServices.tempFolder = deps_.pasteFolder;
     headerServices.coverValue = [view = deps_.view] { return view->state().page.cover; };
     headerServices.dark = [this] { return dark_; };
-    headerServices.failed = [self = QPointer<PagePane>(this)](const AppFailure&) {
-      if (self && self->deps_.notices) self->deps_.notices->push(self, self->deps_.actionFailed, NoticeKind::error, {});
+    headerServices.failed = [self = QPointer<PagePane>(this), unreadable = app.imageOpenFailed()](
+                                const AppFailure& failure) {
+      if (!self || !self->deps_.notices) return;
+      // A picture that does not decode is the user's to replace, not a
+      // moment's trouble.
+      const bool unreadableCover = failure.code() == AttachmentImportFailure::kUnreadable;
+      self->deps_.notices->push(self, unreadableCover ? unreadable : self->deps_.actionFailed, NoticeKind::error, {});
     };
-    header = new PageHeaderActions(page.uid, std::move(headerServices));
+    header = new PageHeaderActions(page.uid, std::move(headerServices), headerTextsOf(app));
     header->fill(parts);
   }
   screen_ = new PageScreen(page, std::move(parts), body_->parentWidget());
@@ -483,6 +526,22 @@ void PagePane::fillMentionCallbacks(PageEditorCallbacks& callbacks) {
                                    std::function<void(ColorChoice)> done) {
     pickHighlight(anchor, std::move(current), std::move(done));
   };
+}
+
+FilePanels& PagePane::filePanels() {
+  if (!filePanels_) filePanels_ = deps_.filePanels ? deps_.filePanels : std::make_shared<QtFilePanels>(this);
+  return *filePanels_;
+}
+
+QCoro::Task<int> PagePane::insertAttachments(bool pictures, std::function<void()> panelClosed) {
+  if (!pageImporter_) co_return 0;
+  FilePanels& panels = filePanels();
+  const QString label = pageCataloguesOf(this).app.imagesLabel();
+  const int imported = co_await scope_.await([&] {
+    return pictures ? pageImporter_->insertImages(panels, label, std::move(panelClosed))
+                    : pageImporter_->insertFiles(panels, std::move(panelClosed));
+  });
+  co_return imported;
 }
 
 void PagePane::attachMentionHover() {

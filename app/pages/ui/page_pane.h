@@ -18,8 +18,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ty_menu_entry.h"
 #include "pages/page_editor_state.h"
 #include "pages/page_view_controller.h"
 #include "pages/ui/highlight_popover.h"
@@ -80,7 +82,8 @@ struct PagePaneHooks {
   std::function<void(const Page&)> restoreFromTrash;
   // The page actions button (shown only while a page outside the trash is
   // loaded); none: no button.
-  std::function<void(QWidget* anchor, const Page&)> openPageMenu;
+  // It starts with `first`, the screen's own entries.
+  std::function<void(QWidget* anchor, const Page&, std::vector<kits::TyMenuEntry> first)> openPageMenu;
   // The pane's editor becomes the active one (true) or stops being it
   // (false; the workspace clears its slot only when it still holds this
   // controller).
@@ -117,6 +120,9 @@ struct PagePaneDeps {
   // what the page's own writes give).
   std::shared_ptr<SetPageCover> setCover;
   std::shared_ptr<PageCoverWrite> coverWrite;
+  // The open-file panel of the file commands and the cover picture (none:
+  // the desktop's panel over the pane).
+  std::shared_ptr<FilePanels> filePanels;
   std::shared_ptr<AttachmentArrivals> arrivals;
   // A mentioned page's preview card (none: the card stays empty).
   std::shared_ptr<PagePreviewText> previews;
@@ -188,6 +194,9 @@ class PagePane final : public PaneContent {
   // The editor's and the mention preview's texts in the language above the pane.
   PageEditorTexts readTexts();
   void pickHighlight(QWidget* anchor, std::optional<std::string> current, std::function<void(ColorChoice)> done);
+  // The panel of deps_, else the desktop's over this pane.
+  FilePanels& filePanels();
+  QCoro::Task<int> insertAttachments(bool pictures, std::function<void()> panelClosed);
   // The pane's own shade and the dark flag its dialogs read.
   void followTheme(const kits::FwTheme& theme, bool dark);
 
@@ -210,7 +219,7 @@ class PagePane final : public PaneContent {
   std::unique_ptr<QtClipboardReader> clipboard_;
   std::unique_ptr<AttachmentBlockServices> blockServices_;
   std::unique_ptr<PageTitleSaver> titleSaver_;
-  std::unique_ptr<FilePanels> filePanels_;
+  std::shared_ptr<FilePanels> filePanels_;
   std::unique_ptr<PageAttachmentImporter> pageImporter_;
   std::unique_ptr<PagePasteHandler> paste_;
   std::unique_ptr<MentionActions> mentionActions_;

@@ -311,26 +311,54 @@ void PageScreen::chooseIcon(QWidget* anchor) {
   const std::optional<QString> current =
       page_.icon ? std::optional(QString::fromStdString(*page_.icon)) : std::nullopt;
   QPointer<PageScreen> self(this);
-  PageIconPicker::open(anchor, current, {}, [self](IconChoice choice) {
+  PageIconPicker::open(anchor, current, parts_.iconPickerTexts, [self](IconChoice choice) {
     if (!self || !choice.chosen || !self->parts_.setIcon) return;
     self->parts_.setIcon(choice.value ? std::optional(choice.value->toStdString()) : std::nullopt);
   });
 }
 
-void PageScreen::showCoverMenu(QWidget* anchor) {
+std::vector<kits::TyMenuEntry> PageScreen::coverChoices() {
+  // The menus may outlive the screen (another pane closes it meanwhile).
+  QPointer<PageScreen> self(this);
   std::vector<kits::TyMenuEntry> entries;
-  entries.push_back(kits::TyMenuItem{.label = QStringLiteral("Choose image"),
-                                     .onSelected = [this] { if (parts_.pickCoverImage) parts_.pickCoverImage(false); },
+  entries.push_back(kits::TyMenuItem{.label = parts_.texts.chooseImage,
+                                     .onSelected = [self] {
+                                       if (self && self->parts_.pickCoverImage) self->parts_.pickCoverImage(false);
+                                     },
                                      .icon = kits::FwIcons::image});
-  entries.push_back(kits::TyMenuItem{.label = QStringLiteral("Choose color"),
-                                     .onSelected = [this] { if (parts_.chooseCoverColor) parts_.chooseCoverColor(); },
+  entries.push_back(kits::TyMenuItem{.label = parts_.texts.chooseColor,
+                                     .onSelected = [self] {
+                                       if (self && self->parts_.chooseCoverColor) self->parts_.chooseCoverColor();
+                                     },
                                      .icon = kits::FwIcons::palette});
+  return entries;
+}
+
+void PageScreen::showCoverMenu(QWidget* anchor) {
+  std::vector<kits::TyMenuEntry> entries = coverChoices();
   if (page_.cover) {
     entries.push_back(kits::TyMenuDivider{});
-    entries.push_back(kits::TyMenuItem{.label = QStringLiteral("Remove cover"),
+    entries.push_back(kits::TyMenuItem{.label = parts_.texts.removeCover,
                                        .onSelected = [this] { if (parts_.setCoverValue) parts_.setCoverValue(std::nullopt); }});
   }
   kits::TyContextMenu::show(anchor, entries, anchor->mapToGlobal(anchor->rect().bottomLeft()));
+}
+
+std::vector<kits::TyMenuEntry> PageScreen::headerMenuEntries() {
+  std::vector<kits::TyMenuEntry> entries;
+  if (config_.readOnly) return entries;
+  if (!page_.icon && parts_.setIcon) {
+    QPointer<PageScreen> self(this);
+    entries.push_back(kits::TyMenuItem{.label = parts_.texts.addIcon,
+                                       .onSelected = [self] {
+                                         if (self) self->addIcon();
+                                       },
+                                       .icon = kits::FwIcons::emoji});
+  }
+  if (!page_.cover && (parts_.pickCoverImage || parts_.chooseCoverColor)) {
+    entries.push_back(kits::TySubmenu{.label = parts_.texts.addCover, .items = coverChoices(), .icon = kits::FwIcons::image});
+  }
+  return entries;
 }
 
 void PageScreen::buildBanners() {
@@ -490,8 +518,12 @@ void PageScreen::placeCaretInFirstText() {
   const QTextDocument& document = parts_.controller.document().document();
   for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
     if (!DocumentNodes::isTextBlock(block)) continue;
-    QTextCursor cursor(block);
-    editor_->setTextCursor(cursor);
+    // The page stays where it is (a page opened at its reading position
+    // keeps it): only the caret moves.
+    QScrollBar* scroll = editor_->verticalScrollBar();
+    const int shown = scroll->value();
+    editor_->setTextCursor(QTextCursor(block));
+    scroll->setValue(shown);
     break;
   }
   editor_->setFocus();

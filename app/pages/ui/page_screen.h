@@ -24,8 +24,10 @@
 #include "editor/engine/editor_controller.h"
 #include "editor/ui/page_editor_config.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/tessary/ty_menu_entry.h"
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "pages/page_banners.h"
+#include "pages/ui/page_icon_picker.h"
 #include "pages/page_title_saver.h"
 #include "platform/task_scope.h"
 #include "store/pages/page.h"
@@ -52,6 +54,12 @@ struct PageScreenTexts {
   QString tryAgain = QStringLiteral("Try again");
   QString tooLongBanner = QStringLiteral("This page is very long. Splitting it into subpages keeps things fast.");
   QString pathLabel = QStringLiteral("Path");
+  // The page actions menu's first entries and the cover menu.
+  QString addIcon = QStringLiteral("Add icon");
+  QString addCover = QStringLiteral("Add cover");
+  QString chooseImage = QStringLiteral("Choose image");
+  QString chooseColor = QStringLiteral("Choose color");
+  QString removeCover = QStringLiteral("Remove cover");
 };
 
 struct PageScreenParts {
@@ -75,6 +83,7 @@ struct PageScreenParts {
   // it), and choosing a cover picture (reposition: start from the current
   // one) or colour. Absent: the control offers nothing.
   std::function<void(std::optional<std::string>)> setIcon;
+  PageIconPickerTexts iconPickerTexts;
   std::function<void(std::optional<std::string>)> setCoverValue;
   std::function<void(bool reposition)> pickCoverImage;
   std::function<void()> chooseCoverColor;
@@ -116,6 +125,9 @@ class PageScreen final : public QWidget {
   PageIconButton* iconButton() const { return icon_; }
   // Opens the icon picker above the title (the page menu's "Add icon").
   void addIcon() { chooseIcon(iconAnchor_); }
+  // What the page actions menu starts with while the page is editable:
+  // "Add icon" without an icon, the "Add cover" choices without a cover.
+  std::vector<kits::TyMenuEntry> headerMenuEntries();
   bool isReadOnly() const;
   // Scrolls the block into view (unless it is fully shown) and flashes it;
   // a valid range of its text is flashed and selected. False without the
@@ -151,6 +163,8 @@ class PageScreen final : public QWidget {
   void buildHeaderPieces();
   void chooseIcon(QWidget* anchor);
   void showCoverMenu(QWidget* anchor);
+  // "Choose image" and "Choose color", for the cover menu and "Add cover".
+  std::vector<kits::TyMenuEntry> coverChoices();
 
   Page page_;
   PageScreenParts parts_;

@@ -339,13 +339,8 @@ void NewTabPage::newCollection() {
 }
 
 void NewTabPage::createGuide() {
-  const auto core = VellumoCoreLocalizations::of(this);
-  CreateGuidePage* guide = in_.guide;
-  auto task = in_.actions.runAndOpen(QPointer<QObject>(this),
-                                     [guide, title = GuidePage::title(core), blocks = GuidePage::blocks(core)] {
-                                       return guide->call(title, blocks);
-                                     });
-  run(std::move(task));
+  run(GuidePage::createAndOpen(in_.actions, *in_.guide, QPointer<QObject>(this),
+                               VellumoCoreLocalizations::of(this)));
 }
 
 void NewTabPage::changeEvent(QEvent* event) {

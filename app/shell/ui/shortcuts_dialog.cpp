@@ -6,7 +6,9 @@
 namespace vellumo::WorkspaceShell {
 
 kits::TyShortcutsDialog* showShortcuts(QWidget* opener, const ShellTexts& texts) {
-  return kits::TyShortcutsDialog::open(opener, shortcutSections(texts));
+  kits::TyShortcutsDialog* dialog = kits::TyShortcutsDialog::open(opener, shortcutSections(texts));
+  dialog->setObjectName(QStringLiteral("keyboard-shortcuts-dialog"));
+  return dialog;
 }
 
 }  // namespace vellumo::WorkspaceShell

@@ -115,8 +115,6 @@ void WorkspaceShellScreen::rebuild() {
   const ShellTexts shellTexts = texts();
   const TabsState& tabs = deps_.tabs.state();
   const DesktopLayout& layout = deps_.layout.layout();
-  const bool apple = kits::TyPlatform::isApple(this);
-  const bool isLocked = locked();
 
   WorkspaceToggles toggles{layout.sidebarVisible, layout.inspectorVisible,
                            [this] { deps_.layout.toggleSidebar(); }, [this] { deps_.layout.toggleInspector(); },
@@ -155,17 +153,27 @@ void WorkspaceShellScreen::rebuild() {
   params.inspectorBreakpoint = kWideWindow;
   columns_->setParams(params);
 
-  if (deps_.actions) {
-    const WorkspaceActions actions = deps_.actions();
-    keys_->setHandlers(WorkspaceShell::actionMap(actions, isLocked));
-    if (menuBar_) {
-      menuBar_->setMenus(WorkspaceShell::menuBar(shellTexts, actions, layout.inspectorVisible, isLocked,
-                                                 layout.sidebarVisible, apple));
-    }
-  } else {
-    keys_->setHandlers({});
-  }
+  applyCommands(shellTexts);
   building_ = false;
+}
+
+void WorkspaceShellScreen::commandsChanged() {
+  if (!building_) applyCommands(texts());
+}
+
+void WorkspaceShellScreen::applyCommands(const ShellTexts& shellTexts) {
+  if (!deps_.actions) {
+    keys_->setHandlers({});
+    return;
+  }
+  const DesktopLayout& layout = deps_.layout.layout();
+  const bool isLocked = locked();
+  const WorkspaceActions actions = deps_.actions();
+  keys_->setHandlers(WorkspaceShell::actionMap(actions, isLocked));
+  if (menuBar_) {
+    menuBar_->setMenus(WorkspaceShell::menuBar(shellTexts, actions, layout.inspectorVisible, isLocked,
+                                               layout.sidebarVisible, kits::TyPlatform::isApple(this)));
+  }
 }
 
 void WorkspaceShellScreen::onTabsChanged() {

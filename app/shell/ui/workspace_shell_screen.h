@@ -83,6 +83,9 @@ class WorkspaceShellScreen final : public QWidget {
 
   // The lock turned on or off.
   void lockChanged() { rebuild(); }
+  // The commands changed without the tabs or the layout (the focused page
+  // editor or its state): the menus and keys follow, nothing else is built.
+  void commandsChanged();
   // Gives the keyboard focus to the pane while it is in the active tab.
   void focusPane(const std::string& paneId);
 
@@ -101,6 +104,7 @@ class WorkspaceShellScreen final : public QWidget {
 
  private:
   void rebuild();
+  void applyCommands(const ShellTexts& texts);
   void onTabsChanged();
   void updateWindowTitle(const ShellTexts& texts);
   void closeHiddenEditors();

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_about_dialog.h"
@@ -43,11 +44,14 @@ kits::TyDialogAction closeAction(QWidget* context, kits::TyDialog* d) {
           true};
 }
 
-// One credit line: a link that opens its address in another application.
-QLabel* link(const QString& text, const QString& address, UrlOpener& urls, QWidget* parent) {
+// One credit line: a link that opens its address in another application,
+// in the accent of the theme it opens over (the body is built before it
+// joins the window, so it cannot look the theme up itself).
+QLabel* link(const QString& text, const QString& address, const QColor& accent, UrlOpener& urls, QWidget* parent) {
   auto* label = new StyledLabel(text, [](const QObject* c) { return kits::TyText::body(c); }, parent);
   label->setTextFormat(Qt::RichText);
-  label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
+  label->setText(QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
+                     .arg(address.toHtmlEscaped(), text.toHtmlEscaped(), accent.name()));
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   label->setOpenExternalLinks(false);
   label->setAccessibleName(text);
@@ -66,6 +70,7 @@ kits::TyDialog* AppRootDialogs::about(QWidget* context) {
   kits::TyDialog* d = kits::TyAboutDialog::open(context, new LogoGlyph,
                                                 {QStringLiteral("Vellumo"), texts.appTagline(), texts.aboutVersion(),
                                                  {texts.aboutComponentVersions()}, texts.aboutMadeBy()});
+  d->setObjectName(QStringLiteral("about-dialog"));
   d->setDismissible(true);  // as every dialog of the application
   return d;
 }
@@ -73,6 +78,7 @@ kits::TyDialog* AppRootDialogs::about(QWidget* context) {
 kits::TyDialog* AppRootDialogs::releaseNotes(QWidget* context) {
   const AppLocalizations texts = AppLocalizations::of(context);
   auto* d = new kits::TyDialog(texts.releaseNotesTitle(), kits::TyDialogSize::medium);
+  d->setObjectName(QStringLiteral("release-notes-dialog"));
   d->setContent(new ReleaseNotesView);
   d->setActions({closeAction(context, d)});
   Dialogs::show(context, d);
@@ -81,7 +87,9 @@ kits::TyDialog* AppRootDialogs::releaseNotes(QWidget* context) {
 
 kits::TyDialog* AppRootDialogs::credits(QWidget* context, UrlOpener& urls) {
   const AppLocalizations texts = AppLocalizations::of(context);
+  const QColor accent = kits::FwTheme::of(context).accent.toQColor();
   auto* d = new kits::TyDialog(texts.credits(), kits::TyDialogSize::large);
+  d->setObjectName(QStringLiteral("credits-dialog"));
   d->setMessage(texts.creditsIntro());
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("credits"));
@@ -89,7 +97,7 @@ kits::TyDialog* AppRootDialogs::credits(QWidget* context, UrlOpener& urls) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   column->addWidget(section(texts.creditsIcons(), body));
-  for (const Credit& icon : kIcons) column->addWidget(link(icon.name, icon.address, urls, body));
+  for (const Credit& icon : kIcons) column->addWidget(link(icon.name, icon.address, accent, urls, body));
   column->addSpacing(10);
   column->addWidget(section(texts.creditsFonts(), body));
   const std::array<std::pair<QString, const char*>, 4> fonts{{
@@ -98,10 +106,10 @@ kits::TyDialog* AppRootDialogs::credits(QWidget* context, UrlOpener& urls) {
       {texts.creditsManropeLicence(), "https://openfontlicense.org"},
       {texts.creditsNotoSansMonoLicence(), "https://openfontlicense.org"},
   }};
-  for (const auto& [name, address] : fonts) column->addWidget(link(name, address, urls, body));
+  for (const auto& [name, address] : fonts) column->addWidget(link(name, address, accent, urls, body));
   column->addSpacing(10);
   column->addWidget(section(texts.creditsPackagesUsed(), body));
-  for (const Credit& library : kLibraries) column->addWidget(link(library.name, library.address, urls, body));
+  for (const Credit& library : kLibraries) column->addWidget(link(library.name, library.address, accent, urls, body));
   d->setContent(body);
   d->setActions({closeAction(context, d)});
   Dialogs::show(context, d);

@@ -73,22 +73,30 @@ void AppRootView::showPhase() {
     }
     case StartPhase::ready: break;
   }
+  if (!state_) {
+    AppRootState::Deps deps;
+    deps.urls = services_.urls.get();
+    deps.notices = host_.get();
+    deps.links = services_.links;
+    state_ = std::make_unique<AppRootState>(std::move(deps), *this, this);
+    // The checks run once the workspace's first frame is on its way.
+    QTimer::singleShot(0, this, [this] {
+      if (state_) state_->runFirstFrameChecks();
+    });
+  }
   QWidget* workspace = makeWorkspace_ ? makeWorkspace_(this) : nullptr;
   if (!workspace) {
     workspace = new SwapScreen(std::nullopt, this);
     workspace->setObjectName(QStringLiteral("workspace-placeholder"));
   }
   showScreen(workspace);
-  if (state_) return;
-  AppRootState::Deps deps;
-  deps.urls = services_.urls.get();
-  deps.notices = host_.get();
-  deps.links = services_.links;
-  state_ = std::make_unique<AppRootState>(std::move(deps), *this, this);
-  // The checks run once the workspace's first frame is on its way.
-  QTimer::singleShot(0, this, [this] {
-    if (state_) state_->runFirstFrameChecks();
-  });
+}
+
+AppRootState* AppRootView::stateAbove(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (const auto* root = dynamic_cast<const AppRootView*>(w)) return root->state();
+  }
+  return nullptr;
 }
 
 void AppRootView::showAbout() { AppRootDialogs::about(this); }

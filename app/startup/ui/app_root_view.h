@@ -42,7 +42,8 @@ class AppRootView final : public QWidget, public AppRootViews {
   void setFailureScreen(ScreenFactory make) { makeFailure_ = std::move(make); }
   void setWorkspaceScreen(ScreenFactory make) { makeWorkspace_ = std::move(make); }
   // Shows what the phase calls for; the first time the workspace is shown
-  // the root's state is made and its first-frame checks run.
+  // the root's state is made (before the workspace, which binds its
+  // commands to it) and its first-frame checks run.
   void setPhase(StartPhase phase);
   // While a workspace swap runs: its screen ("Restoring…" or "Erasing…")
   // in place of any other; phases reached meanwhile are kept for later.
@@ -55,6 +56,8 @@ class AppRootView final : public QWidget, public AppRootViews {
 
   // Null until the workspace is shown.
   AppRootState* state() const { return state_.get(); }
+  // The state of the app root that `widget` is shown in, or null.
+  static AppRootState* stateAbove(const QWidget* widget);
   ActionHost& actionHost() { return *host_; }
 
   void showAbout() override;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_actions.h"
@@ -16,10 +17,15 @@
 #include "shell/ui/shell_texts_at.h"
 #include "shell/workspace_menu_bar.h"
 #include "shell/ui/workspace_shell_screen.h"
+#include "kits/tessary/ui/ty_menu_bar.h"
+#include "store/pages/create_guide_page.h"
 #include "shell/window_close_guard.h"
 #include "shell/window_prefs_store.h"
 #include "search/ui/search_palette_opener.h"
 #include "shell/ui/workspace_command_bindings.h"
+#include "startup/ui/app_root_view.h"
+#include "startup/ui/focused_page_editor.h"
+#include "startup/ui/workspace_help_commands.h"
 #include "startup/ui/workspace_page_commands.h"
 #include "startup/ui/workspace_screens.h"
 #include "startup/ui/workspace_search.h"
@@ -29,7 +35,14 @@
 namespace vellumo {
 namespace {
 
-QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) { co_return co_await editors->flushAll(); }
+// The pages shown keep their reading positions: no screen goes away before
+// the program ends.
+QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) {
+  auto positions = editors->saveShownReadingPositions();
+  co_await std::move(positions);
+  auto flushing = editors->flushAll();
+  co_return co_await std::move(flushing);
+}
 
 }  // namespace
 
@@ -48,7 +61,11 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     editorsGuard_ = closeGuard_->addGuard([editors = services.get<OpenEditorCache>()] { return flushEditors(editors); });
   }
   search_ = std::make_unique<WorkspaceSearch>(services, *state_, this);
-  WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, {}, {}});
+  std::function<std::filesystem::path()> logsFolder;
+  if (services.isRegistered<AppFolders>()) {
+    logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
+  }
+  WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
   WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -56,6 +73,21 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     commands_.newPage = [this] { scope_.start(newPage(), "workspace_new_page"); };
     WorkspacePageCommands::bind(commands_, *actions, scope_, this);
   }
+  WorkspaceHelpCommands::bind(
+      commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
+                  services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>() : nullptr, &scope_});
+  // The menus act on the page editor that last had the focus; opening the
+  // menu bar does not take that from it.
+  const auto inMenuBar = [this](const QWidget* widget) {
+    return shell_ && shell_->menuBar() && shell_->menuBar()->isAncestorOf(widget);
+  };
+  // The app root holds the followed editor in its slot too, and asks its
+  // own keys first.
+  focusedEditor_ = new FocusedPageEditor(*this, inMenuBar, [this] {
+    if (!focusedEditor_) return;
+    if (AppRootState* root = AppRootView::stateAbove(this)) root->setActiveEditor(focusedEditor_->table());
+    if (shell_) shell_->commandsChanged();
+  });
   if (given) {
     build(*given);
   } else {
@@ -66,6 +98,10 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
 }
 
 WorkspaceRootView::~WorkspaceRootView() {
+  // The editors go with the screen: nothing follows them from here on.
+  if (AppRootState* root = AppRootView::stateAbove(this)) root->clearActiveEditor(focusedEditor_->table());
+  delete focusedEditor_;
+  focusedEditor_ = nullptr;
   if (editorsGuard_) closeGuard_->removeGuard(*editorsGuard_);
   scope_.end();
   // The screen goes before what it borrows.
@@ -113,6 +149,8 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   deps.actions = [this, &state, &desktop] {
     WorkspaceContext context{state.tabs().state(), state.tabs(), desktop, *closeGuard_, *window_, state.navigator(),
                              commands_};
+    const std::optional<FocusedEditor> editor = focusedEditor_ ? focusedEditor_->current() : std::nullopt;
+    context.focusedEditor = editor ? &*editor : nullptr;
     return WorkspaceActions::build(context);
   };
   search_->setActions([this, &desktop, build = deps.actions] {

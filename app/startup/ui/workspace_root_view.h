@@ -19,6 +19,7 @@
 namespace vellumo {
 
 class DesktopLayoutController;
+class FocusedPageEditor;
 struct InspectorSlot;
 class PaneScreens;
 class QtMainWindowBridge;
@@ -61,6 +62,7 @@ class WorkspaceRootView final : public QWidget {
   std::shared_ptr<WindowPrefsStore> prefs_;
   std::unique_ptr<DesktopLayoutController> ownLayout_;
   AppCommands commands_;
+  FocusedPageEditor* focusedEditor_ = nullptr;  // a child
   QPointer<WorkspaceShellScreen> shell_;
   TaskScope scope_;  // last: ends before the members above go
 };

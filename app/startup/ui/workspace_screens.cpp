@@ -71,9 +71,22 @@ PageMenuHooks menuHooks(const std::shared_ptr<Shared>& shared) {
   PageMenuHooks::Navigation navigation;
   navigation.open = [&navigator](const Page& page) { navigator.openPage(page); };
   navigation.openInNewTab = [&navigator](const Page& page) { navigator.openPage(page, true, true); };
-  navigation.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
-  hooks.navigation = std::move(navigation);
   std::weak_ptr<Shared> weak = shared;
+  if (shared->root.pageActions()) {
+    navigation.openBeside = [weak](const Page& page) {
+      auto held = weak.lock();
+      PageActions* actions = held ? held->root.pageActions() : nullptr;
+      if (actions) actions->openBeside(QPointer<QObject>(held->window.data()), page);
+    };
+    navigation.besideBlock = [weak](const Page& page) -> std::optional<OpenBesideBlock> {
+      auto held = weak.lock();
+      PageActions* actions = held ? held->root.pageActions() : nullptr;
+      return actions ? actions->besideBlock(page) : std::nullopt;
+    };
+  } else {
+    navigation.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
+  }
+  hooks.navigation = std::move(navigation);
   hooks.moveTo = [weak](const Page& page) {
     auto held = weak.lock();
     PageActions* actions = held ? held->root.pageActions() : nullptr;
@@ -235,10 +248,11 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
       menu.toggleContents = [weak, prefs = shared->services.get<PreferenceStore>()](const std::string& pageUid) {
         if (auto held = weak.lock()) held->scope.start(TocOpenPages::shared().toggle(prefs, pageUid), "sidebar");
       };
-      hooks.openPageMenu = [actions, menu](QWidget* anchor, const Page& page) {
+      hooks.openPageMenu = [actions, menu](QWidget* anchor, const Page& page, std::vector<kits::TyMenuEntry> first) {
         const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(anchor).app);
-        kits::TyContextMenu::showBelow(
-            anchor, PageMenu::buildItems(*actions, menu, texts, PageMenuRequest{anchor, page, PageMenuOrigin::header}));
+        PageMenuRequest request{anchor, page, PageMenuOrigin::header};
+        request.extraEntries = std::move(first);
+        kits::TyContextMenu::showBelow(anchor, PageMenu::buildItems(*actions, menu, texts, request));
       };
     }
     PagePaneRequest request{uid, route.blockUid(), std::nullopt, route.focusTitle()};

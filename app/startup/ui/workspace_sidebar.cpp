@@ -28,6 +28,7 @@ SidebarTexts textsAt(const QObject* context) {
   t.recent = app.recentSection();
   t.seeAll = app.seeAll();
   t.empty = app.noPagesYet();
+  t.failed = app.thatDidNotWork() + QStringLiteral(". ") + app.tryAgainInAMoment();
   t.map = app.mapTitle();
   t.trash = app.trashTitle();
   t.archived = app.archivedTitle();
@@ -54,7 +55,14 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
   PageNavigator& navigator = root.navigator();
   SidebarHandlers handlers;
   handlers.openPage = [&navigator](const Page& page) { navigator.openPage(page); };
-  handlers.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
+  // An Alt-click opens beside the current page, or says why it cannot.
+  if (PageActions* actions = root.pageActions()) {
+    handlers.openBeside = [actions, context = QPointer<QObject>(parent)](const Page& page) {
+      actions->openBeside(context, page);
+    };
+  } else {
+    handlers.openBeside = [&navigator](const Page& page) { navigator.openBeside(page); };
+  }
   handlers.openInNewTab = [&navigator](const Page& page) { navigator.openPage(page, true, true); };
   handlers.newSubpage = commands.newSubpage;
   handlers.search = commands.search;
@@ -70,6 +78,7 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
     navigation.open = handlers.openPage;
     navigation.openInNewTab = handlers.openInNewTab;
     navigation.openBeside = handlers.openBeside;
+    navigation.besideBlock = [actions](const Page& page) { return actions->besideBlock(page); };
     hooks.navigation = std::move(navigation);
     hooks.moveTo = commands.moveTo;
     const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(parent).app);

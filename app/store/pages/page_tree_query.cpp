@@ -87,10 +87,11 @@ std::vector<PageTreeItem> PageTreeQuery::load(SqlSession& session) const {
   return items;
 }
 
-WatchSubscription PageTreeQuery::watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const {
+WatchSubscription PageTreeQuery::watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult,
+                                       WatchErrors onError) const {
   return database.watch<PageTreeRows>(
       {Schema::pages()}, [query = *this](SqlSession& session) { return PageTreeRows(query.load(session)); },
-      std::move(onResult));
+      std::move(onResult), std::move(onError));
 }
 
 }  // namespace vellumo

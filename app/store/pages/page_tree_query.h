@@ -48,7 +48,8 @@ struct PageTreeQuery {
   std::vector<PageTreeItem> load(SqlSession& session) const;
   // Runs again after every committed write to the pages; the worker keeps
   // the last result it posted to compare with, sharing it with the receiver.
-  WatchSubscription watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const;
+  WatchSubscription watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult,
+                          WatchErrors onError = {}) const;
 
   // Gives up each row as soon as its item is read.
   static std::vector<PageTreeItem> fromRows(SqlRows rows);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #endif
 
+#include "diagnostics/diagnostic_log.h"
+
 namespace vellumo::kits {
 namespace {
 
@@ -161,7 +163,7 @@ QCoro::Task<void> TyWindow::decideClose(std::shared_ptr<TyCloseRequest> request)
   } catch (const std::exception& error) {
     // A guard that failed cannot have made sure nothing is lost: the
     // window stays open.
-    qWarning().noquote() << "window close check failed:" << error.what();
+    DiagnosticLog::warn("kits", "window-close-check-failed", &error);
     request->cancel();
     request->complete(false);
     co_return;

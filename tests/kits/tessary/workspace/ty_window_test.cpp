@@ -6,6 +6,7 @@
 
 #include "kits/tessary/workspace/ty_window.h"
 #include "support/manual_gate.h"
+#include "support/recording_log_sink.h"
 
 namespace vellumo::kits {
 namespace {
@@ -213,6 +214,8 @@ TEST(TyWindowTest, TheOwnerVetoesACloseAndAFailingCheckKeepsTheWindow) {
   yes.open(true);
   EXPECT_TRUE(allowed->completed && !allowed->cancelled);
 
+  // A check that fails keeps the window open, and the failure is on record.
+  testing::LogCapture log;
   testing::ManualGate<bool> broken;
   window.setOnCloseRequest([&] { return broken.wait(); });
   auto failing = bridge->requestClose();
@@ -220,6 +223,7 @@ TEST(TyWindowTest, TheOwnerVetoesACloseAndAFailingCheckKeepsTheWindow) {
   EXPECT_TRUE(failing->cancelled);
   EXPECT_TRUE(failing->completed);
   EXPECT_FALSE(failing->handled);
+  EXPECT_EQ(log.entries(), (std::vector<std::string>{"kits/window-close-check-failed"}));
 }
 
 TEST(TyWindowTest, DisplayAreasFallBackToOneAreaCoveringEverything) {

@@ -5,10 +5,10 @@
 #include "kits/fenwyk/fw_motion.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/kit_animation.h"
-#include "kits/runtime/modal_barrier_label.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/palette/ui/ty_command_palette.h"
+#include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_control_looks.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_kit_time.h"
@@ -29,7 +29,8 @@ void forget(TyCommandPaletteRoute* route) {
 
 }  // namespace
 
-TyCommandPaletteRoute::TyCommandPaletteRoute(QWidget* content, const QString& label, FwColor barrierColor, bool animate)
+TyCommandPaletteRoute::TyCommandPaletteRoute(QWidget* content, const QString& label, const QString& dismissLabel,
+                                             FwColor barrierColor, bool animate)
     : barrierColor_(barrierColor), animate_(animate) {
   setObjectName(QStringLiteral("ty-command-palette-route"));
   setFocusPolicy(Qt::NoFocus);
@@ -39,7 +40,7 @@ TyCommandPaletteRoute::TyCommandPaletteRoute(QWidget* content, const QString& la
   barrier->setObjectName(QStringLiteral("ty-command-palette-barrier"));
   barrier->setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleRole(barrier, QAccessible::Button);
-  setAccessibleLabel(barrier, modalBarrierDismissLabel());
+  setAccessibleLabel(barrier, dismissLabel);
   setAccessibleActions(barrier, {{QAccessibleActionInterface::pressAction(), [this] { dismiss(); }, {}}});
   barrier_ = barrier;
   surface_ = new TyPopoverSurface(content, this);
@@ -108,7 +109,8 @@ TyCommandPaletteRoute* TyCommandPalette::show(QWidget* context, std::function<QW
   const FwColor barrier = TyLooks::subtleDivider(FwTheme::of(context));
   // Read once, without listening: a later change keeps this route's motion.
   const bool animate = !FwMotion::isReduced(context);
-  auto* route = new TyCommandPaletteRoute(builder(), label, barrier, animate);
+  auto* route =
+      new TyCommandPaletteRoute(builder(), label, TessaryTexts::of(context).modalBarrierDismiss(), barrier, animate);
   openPalettes().emplace_back(route);
   route->setActive(true);
   QPointer<TyCommandPaletteRoute> guard(route);

@@ -22,7 +22,9 @@ class TyCommandPaletteRoute final : public QWidget {
  public:
   static constexpr int kTransitionMs = 120;
 
-  TyCommandPaletteRoute(QWidget* content, const QString& label, FwColor barrierColor, bool animate);
+  // `dismissLabel` is what assistive technology reads for the barrier.
+  TyCommandPaletteRoute(QWidget* content, const QString& label, const QString& dismissLabel, FwColor barrierColor,
+                        bool animate);
   ~TyCommandPaletteRoute() override;
 
   QWidget* content() const;

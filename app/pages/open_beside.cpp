@@ -1,4 +1,4 @@
-#include "pages/menu/open_beside.h"
+#include "pages/open_beside.h"
 
 namespace vellumo {
 

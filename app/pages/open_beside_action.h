@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "pages/menu/open_beside.h"
+#include "pages/open_beside.h"
 #include "store/pages/page.h"
 
 namespace vellumo {

@@ -1,4 +1,4 @@
-#include "pages/menu/open_beside_action.h"
+#include "pages/open_beside_action.h"
 
 #include "pages/page_notice.h"
 
