@@ -86,7 +86,7 @@ BlockText BlockText::normalize(std::vector<InlineRun> runs) {
       if (text->text().empty()) continue;
       if (kept > 0) {
         if (auto* previous = std::get_if<TextRun>(&runs[kept - 1]); previous && previous->sameStyle(*text)) {
-          *previous = previous->withText(previous->text() + text->text());
+          previous->append(text->text());
           continue;
         }
       }

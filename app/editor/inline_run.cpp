@@ -64,10 +64,19 @@ TextRun::TextRun(std::string text, std::vector<TextMark> marks, std::optional<st
 bool TextRun::hasMark(TextMark mark) const { return std::find(marks_.begin(), marks_.end(), mark) != marks_.end(); }
 
 TextRun TextRun::withText(std::string text) const {
-  TextRun copy = *this;
-  copy.text_ = std::move(text);
-  copy.length_ = Utf16::length(copy.text_);
+  // Built without copying this run's text: a cut of a long text would
+  // otherwise copy the whole of it for every piece.
+  TextRun copy(std::move(text));
+  copy.marks_ = marks_;
+  copy.highlight_ = highlight_;
+  copy.link_ = link_;
+  copy.extraMarks_ = extraMarks_;
   return copy;
+}
+
+void TextRun::append(std::string_view more) {
+  text_ += more;
+  length_ += Utf16::length(more);
 }
 
 bool TextRun::sameStyle(const TextRun& other) const {

@@ -54,6 +54,8 @@ class TextRun {
 
   // The same styling (marks, highlight, link, extra marks) with another text.
   TextRun withText(std::string text) const;
+  // Grows the text by `more` (merging the next run of the same styling).
+  void append(std::string_view more);
   bool sameStyle(const TextRun& other) const;
 
   // True when `link` parses as a URI whose scheme, lower-cased, is http,

@@ -14,42 +14,14 @@
 #include <string>
 
 #include "editor/input/markdown_importer.h"
+#include "markdown_text.h"
 
 namespace {
 
 using namespace vellumo;
 using Clocked = std::chrono::steady_clock;
 
-// Headings, paragraphs with spans and links, nested lists, to-dos, quotes
-// and code fences, repeated up to `bytes`.
-QString document(int bytes) {
-  const QString section = QStringLiteral(
-      "## Section heading with `code`\n\n"
-      "A paragraph with **bold words**, *italic words*, ~~struck~~ and a [link](https://example.com/page) "
-      "to read, then ordinary words that go on for a while before the line ends.\n\n"
-      "- first item with `inline code`\n"
-      "  - nested item with __bold__\n"
-      "    - deeper item with _emphasis_ and ==highlight==\n"
-      "- [x] finished task\n"
-      "- [ ] open task with <u>underline</u>\n"
-      "1. numbered one\n"
-      "2. numbered two\n"
-      "> a quoted line with an escaped \\* star\n\n"
-      "```cpp\nint main() {\n  return 0;\n}\n```\n\n");
-  QString text;
-  while (text.size() < bytes) text += section;
-  return text;
-}
-
-// One line of `spans` spans of the four kinds, padded with words to `length`.
-QString spannedLine(int spans, int length) {
-  const char* kinds[] = {"**ab**", "*ab*", "`ab`", "~~ab~~"};
-  QString line;
-  for (int i = 0; i < spans; ++i) line += QString::fromLatin1(kinds[i % 4]) + QStringLiteral(" w ");
-  while (line.size() < length) line += QStringLiteral("word ");
-  line.truncate(length);
-  return line;
-}
+using bench::spannedLine;
 
 std::map<std::string, std::map<bool, double>> perKb;  // work -> engine? -> µs per KB
 
@@ -78,7 +50,7 @@ void run(benchmark::State& state, const std::string& work, const QString& text) 
 
 void BM_ParseDocument(benchmark::State& state) {
   const int kb = int(state.range(1));
-  run(state, "document " + std::to_string(kb) + " KB", document(kb * 1024));
+  run(state, "document " + std::to_string(kb) + " KB", bench::markdownDocument(kb * 1024));
 }
 BENCHMARK(BM_ParseDocument)->ArgsProduct({{1, 0}, {100, 1024}})->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include "editor/document/block_geometry.h"
+#include "editor/inline_content.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/embed_caret.h"
@@ -902,6 +903,60 @@ TEST_F(PageEditorViewTest, CalloutAndCodeBoxesKeepTheirGaps) {
       EXPECT_GE(BlockDecorations::firstLine(blockAt(i)).top() - frame.top(), 4) << i << " at " << scale;
       EXPECT_GE(frame.bottom() - BlockDecorations::firstLine(blockAt(i)).bottom(), 4) << i << " at " << scale;
     }
+  }
+}
+
+}  // namespace
+}  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+// A paste anywhere on a long page, short or landing over many turns, ends
+// with the caret on the screen, where the pasted text ends.
+TEST_F(PageEditorViewTest, TheCaretStaysInViewAfterAPaste) {
+  auto paragraphs = [](std::size_t n, const char* word) {
+    std::vector<BlockSpec> specs;
+    for (std::size_t i = 0; i < n; ++i) {
+      specs.push_back(BlockSpec::forType(BlockType::paragraph, 0,
+                                         InlineContent::fromText(word + std::string(" ") + std::to_string(i))));
+    }
+    return specs;
+  };
+  struct Case {
+    const char* name;
+    int caretBlock;  // -1: the last one
+    std::size_t pasted;
+  };
+  const std::vector<Case> cases = {
+      {"a few lines at the end", -1, 3},
+      {"a long paste at the end", -1, 2 * EditorController::kPasteStep + 11},
+      {"a long paste in the middle", 150, 2 * EditorController::kPasteStep + 11},
+      {"one line at the top", 0, 1},
+  };
+  const auto page = [] {
+    std::vector<Block> blocks;
+    const auto keys = SortKey::spread(300);
+    for (int i = 0; i < 300; ++i) {
+      blocks.push_back(storedBlock("b" + std::to_string(i), keys[std::size_t(i)], "paragraph", "line " + std::to_string(i)));
+    }
+    return blocks;
+  }();
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    open(page);
+    const int at = row.caretBlock < 0 ? controller->document().nodeCount() - 1 : row.caretBlock;
+    placeCaret(at, 2);
+    view->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    controller->insertSpecs(paragraphs(row.pasted, "pasted"));
+    for (int turn = 0; turn < 1000 && controller->isPasting(); ++turn) QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->isPasting());
+    QCoreApplication::processEvents();
+    const QTextCursor caret = view->textCursor();
+    EXPECT_TRUE(caret.block().text().contains(QStringLiteral("pasted "))) << caret.block().text().toStdString();
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect(caret)))
+        << "caret at " << view->cursorRect(caret).y() << ", viewport height " << view->viewport()->height();
   }
 }
 

@@ -20,15 +20,15 @@ sqlite3 command-line tool and from its preference file:
      two seconds after its last keystroke: after a restart the edit is in
      the database.
 
-Steps 2 and 3 need the workspace screen (named "workspace-shell") and find
-its controls as a screen reader does, through AT-SPI: the script runs itself
-again under the system's python3, which holds the bindings, inside a session
-bus of its own, and reports those steps as skipped when either is missing.
-The whole script is skipped (exit code 77) when Xvfb, xdotool or sqlite3 is
-missing. VELLUMO_TEST_DISPLAY names a running X display (with a window
-manager) to use instead of a fresh Xvfb; VELLUMO_X_DISPLAY picks the fresh
-Xvfb's display number (a free one otherwise); VELLUMO_SHOT_DIR, when set,
-gets a screenshot of a failure.
+Steps 2 and 3 find the workspace's controls as a screen reader does,
+through AT-SPI: the script runs itself again under the system's python3,
+which holds the bindings, inside a session bus of its own. The run fails,
+saying what is missing, when Xvfb, xdotool, sqlite3, the bindings or
+dbus-run-session is not installed (tools/setup installs them all), as it
+does on any step it cannot perform. VELLUMO_TEST_DISPLAY names a running X
+display (with a window manager) to use instead of a fresh Xvfb;
+VELLUMO_X_DISPLAY picks the fresh Xvfb's display number (a free one
+otherwise); VELLUMO_SHOT_DIR, when set, gets a screenshot of a failure.
 
 Usage: newcomer_run.py <path to the vellumo program>
 """
@@ -43,8 +43,6 @@ import tempfile
 import time
 from pathlib import Path
 
-SKIPPED = 77
-WORKSPACE_SCREEN = b"workspace-shell"
 # The longest wait for the program to show or store something; a slower
 # build (a sanitizer's) stretches it by VELLUMO_TEST_WAIT_SCALE.
 WAIT_S = 30 * float(os.environ.get("VELLUMO_TEST_WAIT_SCALE", "1"))
@@ -107,17 +105,22 @@ class SharedDisplay:
         pass
 
 
-def preflight(usage, tools):
+def preflight(usage, tools, arguments=2, screen_reader=False):
     """The exit code for a run that cannot start: no program named (the
-    usage is printed), or a tool it needs missing (skipped); None when it
-    can."""
-    if len(sys.argv) != 2:
+    usage is printed), or a tool it needs missing (a failure: tools/setup
+    installs every one); None when it can. With `screen_reader`, the script
+    goes on where the AT-SPI bindings are, on a session bus of its own."""
+    if len(sys.argv) != arguments:
         print(usage)
         return 2
     missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return SKIPPED
+        print(f"FAILED: {', '.join(missing)} not installed (tools/setup installs what is missing)")
+        return 1
+    without = relaunch_for_screen_reader() if screen_reader else None
+    if without:
+        print(f"FAILED: {without} (tools/setup installs what is missing)")
+        return 1
     return None
 
 
@@ -256,34 +259,24 @@ class Run:
             raise RunFailed(f"the stored {key} is not JSON: {text!r}")
 
 
-def run_in_order(run, steps):
+def run_in_order(run, steps, display=None, shot_name=None):
     """Runs the (name, step) pairs in order, each given `run`, printing what
     passed; the first that fails is printed with the end of the program's
-    output and ends the run, as later steps build on its data. Whether one
-    failed."""
+    output (and, with VELLUMO_SHOT_DIR set, a picture of the display) and ends
+    the run, as later steps build on its data. Whether one failed."""
     for name, step in steps:
         try:
             step(run)
             print(f"passed: {name}")
-        except RunFailed as failure:
+        except (RunFailed, LookupError) as failure:
             print(f"FAILED: {name}: {failure}")
+            shots = os.environ.get("VELLUMO_SHOT_DIR")
+            if shots and display is not None and shot_name:
+                subprocess.run(["import", "-display", display.name, "-window", "root",
+                                str(Path(shots) / f"{shot_name}-failure.png")], check=False)
             log = run.home / "program.log"
             if log.exists():
                 print(log.read_text(errors="replace")[-3000:])
-            return True
-    return False
-
-
-def carries_workspace(program):
-    """Whether the program (or the application library beside it) holds the workspace screen."""
-    folder = Path(program).resolve().parent
-    for path in [Path(program), *folder.parent.rglob("libvellumo-app.so*")]:
-        try:
-            held = path.read_bytes()
-        except OSError:
-            continue
-        # Qt keeps its string literals as UTF-16.
-        if WORKSPACE_SCREEN in held or WORKSPACE_SCREEN.decode().encode("utf-16-le") in held:
             return True
     return False
 
@@ -597,10 +590,13 @@ def step_killed_edit(run, workspace):
     workspace.close()
 
 
+OWN_BUS_FOLDER = "vellumo-newcomer-bus-"
+
+
 def relaunch_for_screen_reader():
     """Runs this script again where the screen reader's bindings are (the
-    system's interpreter) and inside a session bus of its own; answers the
-    exit code to end with, or none to go on here."""
+    system's interpreter) and inside a session bus of its own; once there,
+    sets ScreenReader. Answers what is missing when it cannot, else none."""
     global ScreenReader
     if not os.environ.get(OWN_BUS_MARK):
         python = sys.executable
@@ -608,19 +604,21 @@ def relaunch_for_screen_reader():
             import pyatspi  # noqa: F401
         except ImportError:
             python = SYSTEM_PYTHON if os.path.exists(SYSTEM_PYTHON) else None
-        if not python or not shutil.which("dbus-run-session"):
-            return None
+        if not python:
+            return "no python3 with the AT-SPI bindings (python3-pyatspi)"
+        if not shutil.which("dbus-run-session"):
+            return "no dbus-run-session (dbus-daemon)"
         os.environ[OWN_BUS_MARK] = "1"
         # The accessibility bus's socket lives in the cache folder: one of
         # our own, so that runs beside this one keep theirs.
-        own = tempfile.mkdtemp(prefix="vellumo-newcomer-bus-")
+        own = tempfile.mkdtemp(prefix=OWN_BUS_FOLDER)
         os.environ["XDG_CACHE_HOME"] = own
         os.environ["XDG_RUNTIME_DIR"] = own
         os.execvp("dbus-run-session", ["dbus-run-session", "--", python, *sys.argv])
     try:
         import screen_reader
-    except ImportError:
-        return None
+    except ImportError as error:
+        return f"the AT-SPI bindings do not load here: {error}"
 
     class FreshReader(screen_reader.ScreenReader):
         """Asks the registry anew each time: what this process caches of
@@ -637,55 +635,40 @@ def relaunch_for_screen_reader():
     return None
 
 
+def remove_own_bus_folder():
+    if os.environ.get(OWN_BUS_MARK) and OWN_BUS_FOLDER in os.environ.get("XDG_CACHE_HOME", ""):
+        shutil.rmtree(os.environ["XDG_CACHE_HOME"], ignore_errors=True)
+
+
 def main():
-    stop = preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"))
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    stop = preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"), screen_reader=True)
     if stop is not None:
         return stop
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
-    relaunch_for_screen_reader()
     program = sys.argv[1]
     display = test_display()
-    failures = []
+    failed = False
     try:
         with tempfile.TemporaryDirectory(prefix="vellumo-newcomer-") as folder:
             run = Run(program, display, Path(folder))
-            workspace_steps = carries_workspace(program) and ScreenReader is not None
             state = {}
 
             def restart_and_kill(r):
                 step_killed_edit(r, step_restart(r, state["kept"]))
 
-            steps = [("window frame kept across a close", step_window_frame, False),
+            steps = [("window frame kept across a close", step_window_frame),
                      ("pages written, linked, opened in tabs and a split, searched, trashed and restored",
-                      lambda r: state.update(kept=step_workspace(r)), True),
+                      lambda r: state.update(kept=step_workspace(r))),
                      ("tabs, split, tree and words back after a restart; an edit kept across a kill",
-                      restart_and_kill, True)]
-            for name, step, needs_workspace in steps:
-                if needs_workspace and not workspace_steps:
-                    why = "no workspace screen" if ScreenReader else "no screen reader bindings or session bus"
-                    print(f"skipped: {name} ({why})")
-                    continue
-                try:
-                    step(run)
-                    print(f"passed: {name}")
-                except (RunFailed, LookupError) as failure:
-                    failures.append(name)
-                    print(f"FAILED: {name}: {failure}")
-                    shots = os.environ.get("VELLUMO_SHOT_DIR")
-                    if shots:
-                        os.system(f"import -display {display.name} -window root {shots}/newcomer-failure.png")
-                    log = Path(folder) / "program.log"
-                    if log.exists():
-                        print(log.read_text(errors="replace")[-3000:])
-                    break  # later steps build on this one's data
+                      restart_and_kill)]
+            failed = run_in_order(run, steps, display, "newcomer")
     finally:
         for started in STARTED:
             if started.process.poll() is None:
                 started.kill()
         display.close()
-        if os.environ.get(OWN_BUS_MARK) and "vellumo-newcomer-bus-" in os.environ.get("XDG_CACHE_HOME", ""):
-            shutil.rmtree(os.environ["XDG_CACHE_HOME"], ignore_errors=True)
-    return 1 if failures else 0
+        remove_own_bus_folder()
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

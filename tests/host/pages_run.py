@@ -18,9 +18,10 @@ command-line tool and from its preference file.
      the sidebar and the move dialog still answer.
 
 Run it with the system's python3 (it holds the AT-SPI bindings); it starts
-its own session bus. Skipped (exit code 77) when Xvfb, xdotool, sqlite3,
-dbus-run-session or the bindings are missing. VELLUMO_X_DISPLAY picks the
-display number (a free one otherwise).
+its own session bus. It fails, saying what is missing, when Xvfb, xdotool,
+sqlite3, dbus-run-session or the bindings are not installed (tools/setup
+installs them). VELLUMO_X_DISPLAY picks the display number (a free one
+otherwise).
 
 Usage: pages_run.py <path to the vellumo program>
 """
@@ -35,7 +36,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import newcomer_run  # noqa: E402
-from newcomer_run import SKIPPED, Program, Run, RunFailed, test_display, wait_for  # noqa: E402
+from newcomer_run import Program, Run, RunFailed, test_display, wait_for  # noqa: E402
 
 ScreenReader = None
 ACCESSIBLE = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
@@ -250,17 +251,13 @@ def step_cycle(run):
 
 
 def main():
-    stop = newcomer_run.preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"))
-    if stop is not None:
-        return stop
     # Again under the interpreter that holds the AT-SPI bindings, on a
     # session bus of its own.
-    newcomer_run.relaunch_for_screen_reader()
+    stop = newcomer_run.preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"), screen_reader=True)
+    if stop is not None:
+        return stop
     global ScreenReader
     ScreenReader = newcomer_run.ScreenReader
-    if ScreenReader is None:
-        print("skipped: no AT-SPI bindings (pyatspi) or no dbus-run-session")
-        return SKIPPED
     display = test_display()
     shots = os.environ.get("VELLUMO_SHOT_DIR")
     failure = None
@@ -299,6 +296,7 @@ def main():
                     session.program.kill()
     finally:
         display.close()
+        newcomer_run.remove_own_bus_folder()
     return 1 if failure else 0
 
 

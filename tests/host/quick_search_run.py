@@ -24,9 +24,10 @@ a few lines of text), and the program is closed. On the next start:
      reads back with that page's title where the mention stands, and Ctrl+V
      puts the same block, mention and all, on the next line.
 
-Skipped (exit code 77) when Xvfb, xdotool, xclip or sqlite3 is missing or the
-program has no workspace screen. VELLUMO_TEST_DISPLAY names a running X
-display (with a window manager) to use instead of a fresh Xvfb.
+It fails, saying what is missing, when Xvfb, xdotool, xclip or sqlite3 is
+not installed (tools/setup installs them), as on any step it cannot perform.
+VELLUMO_TEST_DISPLAY names a running X display (with a window manager) to
+use instead of a fresh Xvfb.
 
 Usage: quick_search_run.py <path to the vellumo program>
 """
@@ -39,8 +40,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from newcomer_run import (SKIPPED, Run, RunFailed, carries_workspace, preflight,  # noqa: E402
-                          run_in_order, test_display, type_lines, wait_for)
+from newcomer_run import Run, RunFailed, preflight, run_in_order, test_display, type_lines, wait_for  # noqa: E402
 
 # The word sits in the middle of the third line of one page only; the other
 # pages share the rest of its words, so only the word itself finds it.
@@ -206,9 +206,6 @@ def main():
     if stop is not None:
         return stop
     program = sys.argv[1]
-    if not carries_workspace(program):
-        print("skipped: the program has no workspace screen")
-        return SKIPPED
     display = test_display()
     failed = False
     try:

@@ -1,9 +1,9 @@
 // The full-pane page lists, the move dialog and the page actions' two
 // small dialogs over a real database and a real window: what each list
 // shows for its holder, where the pane's toolbar goes, the dialog's search
-// and browse, and which answers the dialogs give. With VELLUMO_GALLERY_DIR
-// set, the lists and the dialog are also written there as PNGs in both
-// themes, for review.
+// and browse, and which answers the dialogs give. The lists and the dialog
+// are also drawn in both themes and written as PNGs, into
+// VELLUMO_GALLERY_DIR when it is set, for review.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,8 +50,12 @@ class NoAttachmentFiles final : public AttachmentSweep {
   QCoro::Task<int> sweep() override { co_return 0; }
 };
 
+// Where the pictures go: VELLUMO_GALLERY_DIR for review, else a folder
+// that goes away with the program.
 QString galleryDir() {
-  return qEnvironmentVariable("VELLUMO_GALLERY_DIR");
+  static QTemporaryDir temp;
+  const QString env = qEnvironmentVariable("VELLUMO_GALLERY_DIR");
+  return env.isEmpty() ? temp.path() : env;
 }
 
 // The visible descendants of `root` whose key starts with `prefix`.
@@ -148,7 +152,6 @@ class PageListPanesTest : public testing::PageActionsTest {
     testing::settleEvents();
   }
   void shoot(QWidget& widget, const QString& name) {
-    if (galleryDir().isEmpty()) return;
     QDir().mkpath(galleryDir());
     settle();
     EXPECT_TRUE(widget.grab().save(galleryDir() + "/" + name + ".png"));
@@ -397,9 +400,9 @@ TEST_F(PageListPanesTest, TheTextPromptGivesTheTrimmedTextOnlyWhenConfirmedWithS
   }
 }
 
-// Not a check: the lists and the move dialog as a person sees them.
-TEST_F(PageListPanesTest, GalleryOfTheListsAndTheMoveDialog) {
-  if (galleryDir().isEmpty()) GTEST_SKIP() << "VELLUMO_GALLERY_DIR is not set";
+// The lists and the move dialog as a person sees them, in both themes:
+// each shows its rows (or its empty state) and is written as a picture.
+TEST_F(PageListPanesTest, ListsAndTheMoveDialogShowTheirRowsInBothThemes) {
   for (const auto& [name, brightness] :
        {std::pair{"light", kits::FwBrightness::light}, std::pair{"dark", kits::FwBrightness::dark}}) {
     theme(brightness);

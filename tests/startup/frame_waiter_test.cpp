@@ -55,12 +55,16 @@ TEST(FrameWaiterTest, FramesOffDoNotWait) {
   EXPECT_EQ(frames.requests, 2);
 }
 
+// No event is handled in between: a wait that asked the hidden window for
+// a frame would still be pending.
 TEST(FrameWaiterTest, HiddenWindowDrawsNothingAndIsNotWaitedFor) {
   QWindow window;
+  ASSERT_FALSE(window.isExposed());
   WindowFrameSource frames(&window);
   FrameWaiter waiter(frames);
-  testing::awaitTask(waiter.twoFrames());
-  SUCCEED();
+  bool done = false;
+  auto waiting = markWhenDone(waiter, done);
+  EXPECT_TRUE(done);
 }
 
 }  // namespace

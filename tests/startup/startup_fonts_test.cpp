@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "kits/fenwyk/fw_fonts.h"
@@ -32,18 +33,26 @@ TEST(StartupFontsTest, LicencesAreTheKitsThreeThenTheCodeFont) {
   kits::LicenseRegistry::reset();
 }
 
-// Runs before any other face is registered in this program. IBM Plex Sans
-// is the one family no system font package provides, so only our own
-// registration can make it known.
-TEST(StartupFontsTest, PreloadRegistersTheChosenFamilyOnly) {
-  // Registered fonts stay for the process: only a process that has not
-  // loaded the family yet can show that the other preloads leave it out.
-  if (QFontDatabase::families().contains("IBM Plex Sans")) GTEST_SKIP() << "loaded by an earlier test of this process";
+// What a fresh process knows of IBM Plex Sans before any preload, after
+// the other two families' and after its own: one bit each, in order.
+int plexKnownAlongThePreloads() {
+  const auto known = [] { return QFontDatabase::families().contains("IBM Plex Sans") ? 1 : 0; };
+  int seen = known() << 2;
   FwFonts::preload(FwFontFamily::notoSans);
   FwFonts::preload(FwFontFamily::manrope);
-  EXPECT_FALSE(QFontDatabase::families().contains("IBM Plex Sans"));
+  seen |= known() << 1;
   FwFonts::preload(FwFontFamily::ibmPlexSans);
-  EXPECT_TRUE(QFontDatabase::families().contains("IBM Plex Sans"));
+  return seen | known();
+}
+
+// IBM Plex Sans is the one family no system font package provides, so only
+// our own registration can make it known. Registered fonts stay for the
+// process, and other tests of this program load every family: the preloads
+// run in a fresh process of this program (gtest starts it anew for the
+// "threadsafe" style), which answers with its exit code.
+TEST(StartupFontsTest, PreloadRegistersTheChosenFamilyOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(plexKnownAlongThePreloads()), ::testing::ExitedWithCode(0b001), "");
 }
 
 TEST(StartupFontsTest, AMissingFaceOfTheChosenFamilyFailsThePreload) {

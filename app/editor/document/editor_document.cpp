@@ -160,6 +160,12 @@ bool EditorDocument::layoutPending() const {
 }
 
 QTextBlock EditorDocument::blockOf(const QString& id) const {
+  // The node inserted last is looked at first: a paste inserts each block
+  // after the one before it, and the caret goes to the last.
+  if (!lastInsertedId_.isEmpty() && id == lastInsertedId_) {
+    const QTextBlock block = blockAt(lastInsertedNumber_);
+    if (block.isValid() && DocumentNodes::idOf(block) == id) return block;
+  }
   for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
     if (DocumentNodes::idOf(block) == id) return block;
   }
@@ -234,6 +240,8 @@ void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNo
     cursor.setPosition(previous.position() + AttributedText::documentLength(previous));
     cursor.insertBlock(DocumentNodes::formatOf(node), QTextCharFormat());
     DocumentNodes::insertContent(cursor, node);
+    lastInsertedId_ = node.id;
+    lastInsertedNumber_ = index;
     return;
   }
   // Before the first block: the split keeps the first block's data on the
@@ -245,6 +253,8 @@ void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNo
   cursor.setPosition(0);
   cursor.setBlockFormat(DocumentNodes::formatOf(node));
   DocumentNodes::insertContent(cursor, node);
+  lastInsertedId_ = node.id;
+  lastInsertedNumber_ = 0;
 }
 
 void EditorDocument::deleteBlock(QTextCursor& cursor, const QTextBlock& block) {

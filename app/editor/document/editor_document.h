@@ -75,7 +75,8 @@ class EditorDocument {
 
   int nodeCount() const { return document_->blockCount(); }
   QTextBlock blockAt(int index) const { return document_->findBlockByNumber(index); }
-  // The block of node `id`, or an invalid block. Walks the document.
+  // The block of node `id`, or an invalid block: the node inserted last at
+  // once, any other by a walk of the document.
   QTextBlock blockOf(const QString& id) const;
   EditorNode nodeAt(const QTextBlock& block) const;
   std::vector<EditorNode> nodes() const;
@@ -117,6 +118,10 @@ class EditorDocument {
   Composer composer_;
   std::function<void(const DocumentChange&)> listener_;
   std::function<qreal()> shownBottom_;
+  // The node insertNodeAt made last and its block number, checked again
+  // before use: an edit in between may have moved or removed it.
+  QString lastInsertedId_;
+  int lastInsertedNumber_ = -1;
 };
 
 }  // namespace vellumo

@@ -15,6 +15,7 @@ DocumentBlockSync::DocumentBlockSync(EditorDocument& document, const Clock& cloc
 
 void DocumentBlockSync::remember(const QString& nodeId, BlockDraft stored) {
   sortKeys_[nodeId] = stored.sortKey;
+  keysInOrder_ = false;
   known_[nodeId] = Known{std::move(stored), std::nullopt};
 }
 
@@ -105,49 +106,133 @@ void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<Bl
   out.push_back(BlockUpsert{std::move(draft)});
 }
 
-std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::repairSortKeys() {
-  // Keys and ids in document order, with the index of the next node that
-  // has a key, so finding "the next key above prev" skips keyless runs. A
-  // stored key that is not a valid key (a row from another version or a
+namespace {
+
+// n keys strictly between `a` and `b` (both given), in order, each made by
+// halving the room left.
+void keysBetween(const std::string& a, const std::string& b, std::size_t n, std::vector<std::string>& out) {
+  if (n == 0) return;
+  std::string middle = SortKey::between(a, b);
+  keysBetween(a, middle, n / 2, out);
+  out.push_back(middle);
+  keysBetween(middle, b, n - n / 2 - 1, out);
+}
+
+}  // namespace
+
+DocumentBlockSync::KeyEntry DocumentBlockSync::keyEntryOf(const QTextBlock& block) const {
+  // A stored key that is not a valid key (a row from another version or a
   // damaged backup) counts as none: it is replaced, never built upon.
-  struct Entry {
-    QString id;
-    QTextBlock block;
-    const std::string* key;
-  };
-  std::vector<Entry> entries;
+  QString id = DocumentNodes::idOf(block);
+  const auto it = sortKeys_.constFind(id);
+  const bool usable = it != sortKeys_.constEnd() && SortKey::isValid(it.value());
+  return {std::move(id), block, usable ? &it.value() : nullptr};
+}
+
+std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::repairSortKeys() {
+  std::vector<KeyEntry> entries;
   entries.reserve(document_.nodeCount());
   for (QTextBlock block = document_.document().begin(); block.isValid(); block = block.next()) {
-    const QString id = DocumentNodes::idOf(block);
-    const auto it = sortKeys_.constFind(id);
-    const bool usable = it != sortKeys_.constEnd() && SortKey::isValid(it.value());
-    entries.push_back({id, block, usable ? &it.value() : nullptr});
+    entries.push_back(keyEntryOf(block));
   }
+  auto repaired = assignKeys(entries, std::nullopt, std::nullopt);
+  keysInOrder_ = true;
+  return repaired;
+}
+
+std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::repairSortKeysAround(
+    const std::vector<QTextBlock>& inserted) {
+  if (inserted.empty()) return {};
+  int first = inserted.front().blockNumber();
+  int last = first;
+  for (const auto& block : inserted) {
+    const int number = block.blockNumber();
+    first = std::min(first, number);
+    last = std::max(last, number);
+  }
+  // The neighbours of the stretch have their keys, in order, unless
+  // something broke what this relies on: then the whole page is repaired.
+  std::optional<std::string> before;
+  std::optional<std::string> after;
+  const QTextBlock previous = document_.blockAt(first).previous();
+  const QTextBlock next = document_.blockAt(last).next();
+  const KeyEntry previousEntry = previous.isValid() ? keyEntryOf(previous) : KeyEntry{{}, {}, nullptr};
+  const KeyEntry nextEntry = next.isValid() ? keyEntryOf(next) : KeyEntry{{}, {}, nullptr};
+  if ((previous.isValid() && previousEntry.key == nullptr) || (next.isValid() && nextEntry.key == nullptr)) {
+    return repairSortKeys();
+  }
+  if (previousEntry.key != nullptr) before = *previousEntry.key;
+  if (nextEntry.key != nullptr) after = *nextEntry.key;
+  if (before && after && !(*before < *after)) return repairSortKeys();
+  std::vector<KeyEntry> entries;
+  entries.reserve(std::size_t(last - first + 1));
+  for (QTextBlock block = document_.blockAt(first); block.isValid() && block.blockNumber() <= last;
+       block = block.next()) {
+    entries.push_back(keyEntryOf(block));
+  }
+  return assignKeys(entries, std::move(before), after);
+}
+
+std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::assignKeys(const std::vector<KeyEntry>& entries,
+                                                                          std::optional<std::string> before,
+                                                                          const std::optional<std::string>& after) {
+  // The index of the next entry that has a key, so finding "the next key
+  // above prev" skips keyless runs.
   const int n = int(entries.size());
   std::vector<int> nextKeyed(n + 1, n);
   for (int i = n - 1; i >= 0; --i) nextKeyed[i] = entries[i].key ? i : nextKeyed[i + 1];
 
   std::vector<std::pair<QString, QTextBlock>> repaired;
   std::vector<std::pair<QString, std::string>> assigned;
-  std::optional<std::string> prev;
+  std::optional<std::string>& prev = before;
   for (int i = 0; i < n; ++i) {
     const std::string* key = entries[i].key;
     std::optional<std::string> next;
+    int nextIndex = n;
     for (int j = nextKeyed[i + 1]; j < n; j = nextKeyed[j + 1]) {
       if (!prev || *entries[j].key > *prev) {
         next = *entries[j].key;
+        nextIndex = j;
         break;
       }
     }
+    if (!next && after && (!prev || *after > *prev)) next = after;
     const bool keep = key != nullptr && (!prev || *key > *prev) && (!next || *key < *next);
     if (keep) {
       prev = *key;
       continue;
     }
-    std::string fresh = SortKey::between(prev, next);
-    prev = fresh;
-    assigned.emplace_back(entries[i].id, std::move(fresh));
-    repaired.emplace_back(entries[i].id, entries[i].block);
+    // Every entry from here to the next key above prev is without a usable
+    // key or out of order: they get their keys together.
+    const auto count = std::size_t(nextIndex - i);
+    std::vector<std::string> fresh;
+    fresh.reserve(count);
+    if (prev && next && count == 1) {
+      fresh.push_back(SortKey::between(*prev, *next));
+    } else if (prev && next) {
+      // Within the lower half: more blocks land here in a moment when a
+      // paste lands in parts, and each part halves the room only once.
+      keysBetween(*prev, SortKey::between(*prev, *next), count, fresh);
+    } else {
+      // Towards an open end each key is one step on: short keys.
+      std::optional<std::string> at = prev;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (next) {
+          at = SortKey::between(std::nullopt, k == 0 ? *next : fresh.back());
+        } else {
+          at = SortKey::between(at, std::nullopt);
+        }
+        fresh.push_back(*at);
+      }
+      if (next && !prev) std::reverse(fresh.begin(), fresh.end());
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto& entry = entries[std::size_t(i) + k];
+      assigned.emplace_back(entry.id, fresh[k]);
+      repaired.emplace_back(entry.id, entry.block);
+    }
+    prev = fresh.back();
+    i += int(count) - 1;
   }
   // Written after the walk: the entries point into the map.
   for (auto& [id, key] : assigned) sortKeys_[id] = std::move(key);
@@ -175,7 +260,17 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
       structural = structural || edit.isStructural();
     }
     if (structural) {
-      for (const auto& [id, block] : repairSortKeys()) note(id, block);
+      // Only insertions keep the other keys in order; a move may not.
+      std::vector<QTextBlock> inserted;
+      bool moved = false;
+      for (const auto& edit : change.edits) {
+        moved = moved || edit.kind == NodeEdit::Kind::moved;
+        if (edit.kind == NodeEdit::Kind::inserted && edit.block.isValid() && DocumentNodes::idOf(edit.block) == edit.nodeId) {
+          inserted.push_back(edit.block);
+        }
+      }
+      const auto repaired = keysInOrder_ && !moved ? repairSortKeysAround(inserted) : repairSortKeys();
+      for (const auto& [id, block] : repaired) note(id, block);
     }
     for (const auto& id : order) {
       const QTextBlock block = blocks.value(id);

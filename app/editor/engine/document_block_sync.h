@@ -45,7 +45,10 @@ class DocumentBlockSync {
   // Records a block that is about to replace or join the document as
   // `node`: what the document will report for it then counts as stored.
   void rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node);
-  void setSortKey(const QString& nodeId, std::string sortKey) { sortKeys_[nodeId] = std::move(sortKey); }
+  void setSortKey(const QString& nodeId, std::string sortKey) {
+    sortKeys_[nodeId] = std::move(sortKey);
+    keysInOrder_ = false;
+  }
   std::optional<std::string> sortKeyOf(const QString& nodeId) const;
   bool isKnown(const QString& nodeId) const { return known_.contains(nodeId); }
   void forget(const QString& nodeId);
@@ -66,6 +69,11 @@ class DocumentBlockSync {
   // Gives a key to every node without one or out of order; answers the ids
   // it assigned, with their blocks.
   std::vector<std::pair<QString, QTextBlock>> repairSortKeys();
+  // The same after a change that only inserted `inserted` (and edited or
+  // removed others) while every other key was in order: only the stretch
+  // from the first to the last inserted node is looked at, so a paste that
+  // lands in parts costs each part its own size, not the page's.
+  std::vector<std::pair<QString, QTextBlock>> repairSortKeysAround(const std::vector<QTextBlock>& inserted);
 
   static std::string signature(const BlockDraft& draft);
 
@@ -88,7 +96,25 @@ class DocumentBlockSync {
   EditorDocument& document_;
   const Clock& clock_;
   std::string pageUid_;
+  struct KeyEntry {
+    QString id;
+    QTextBlock block;
+    const std::string* key;  // none: no usable key
+  };
+  KeyEntry keyEntryOf(const QTextBlock& block) const;
+  // Keys for the entries without one or out of order, between `before`
+  // and `after` (the usable keys around the entries; none: the page's
+  // edge). A stretch of n nodes between two keys gets keys that halve the
+  // room, so their length grows with log n, not with n; a single node
+  // goes to the middle.
+  std::vector<std::pair<QString, QTextBlock>> assignKeys(const std::vector<KeyEntry>& entries,
+                                                         std::optional<std::string> before,
+                                                         const std::optional<std::string>& after);
+
   QHash<QString, std::string> sortKeys_;
+  // Whether the last repair left every key in order and nothing set a key
+  // since: then a change needs only the stretch it inserted repaired.
+  bool keysInOrder_ = false;
   QHash<QString, Known> known_;
   QHash<QString, Block::Time> firstSeen_;
   ChangeStream<BlockChangeBatch> changes_;

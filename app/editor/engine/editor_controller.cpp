@@ -1,6 +1,8 @@
 #include "editor/engine/editor_controller.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_node_factory.h"
@@ -17,8 +19,10 @@ EditorController::EditorController(std::string pageUid, EditorHost host, const C
 EditorController::~EditorController() { dispose(); }
 
 void EditorController::dispose() {
+  stopPaste();
   partTimer_.reset();
   appended_.close();
+  pasteLanded_.close();
   flashTimer_.reset();
   flash_.reset();
   document_.onChange(nullptr);
@@ -45,7 +49,7 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
     // An edit that reached the document some other way than through the
     // view or an intent: the rest goes after the end, where it leaves the
     // edit's positions as they are, before the edit is compared.
-    ensureComplete();
+    completeParts();
     noteRemovals(change);
     sync_.onDocumentChanged(change);
   });
@@ -77,6 +81,75 @@ void EditorController::scheduleNextPart() {
 }
 
 void EditorController::ensureComplete() {
+  if (landing_ && !landingNow_) landNext(landing_->body.size(), std::numeric_limits<std::size_t>::max());
+  completeParts();
+}
+
+EditorNode EditorController::PasteLanding::nodeOf(const QString& id, const BlockSpec& spec, BlockText text) {
+  return BlockNodeFactory::nodeFor(id, BlockContent{spec.type, spec.indent, std::move(text), spec.props});
+}
+
+void EditorController::land(PasteLanding landing) {
+  landing_ = std::move(landing);
+  landNext(kPasteStep, kPastePositions);
+}
+
+void EditorController::landNext(std::size_t count, std::size_t maxPositions) {
+  PasteLanding& landing = *landing_;
+  std::vector<EditRequest> part;
+  const bool first = !landing.headLanded;
+  if (first) {
+    part = std::move(landing.head);
+    landing.headLanded = true;
+  }
+  const std::size_t stop = std::min(landing.body.size(), landing.next + count);
+  part.reserve(part.size() + (stop - landing.next) + landing.end.size() + 1);
+  std::size_t positions = 0;
+  for (; landing.next < stop && positions < maxPositions; ++landing.next) {
+    // Moved out as it lands, so a long paste does not stay in memory twice.
+    BlockSpec spec = std::move(landing.body[landing.next]);
+    spec.indent = std::clamp(spec.indent + landing.base, 0, 8);
+    positions += spec.text.length();
+    const QString id = NodeChangeTracker::freshId();
+    part.push_back(edit::InsertNodeAfter{landing.previous, PasteLanding::nodeOf(id, spec, std::move(spec.text))});
+    landing.previous = id;
+  }
+  const bool done = landing.next == landing.body.size();
+  if (done) {
+    for (auto& request : landing.end) part.push_back(std::move(request));
+  } else {
+    // The caret follows what landed, so the view shows the paste coming in.
+    const DocPosition start{landing.previous, 0};
+    part.push_back(edit::ChangeSelection{DocSelection{start, start}});
+  }
+  landingTimer_.reset();
+  landingNow_ = true;
+  // One undoable step: every later part joins the first.
+  if (first) {
+    document_.execute(part);
+  } else {
+    document_.executeJoined(part);
+  }
+  landingNow_ = false;
+  if (done) {
+    const QString caretNode = landing.caretAtLastBody && !landing.body.empty() ? landing.previous : landing.caretNode;
+    const int caretOffset = landing.caretOffset;
+    const auto added = int(landing.body.size() + (landing.end.empty() ? 0 : 1));
+    landing_.reset();
+    placeCaretAtTextOffset(caretNode, caretOffset);
+    pasteLanded_.publish(added);
+    return;
+  }
+  TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
+  landingTimer_ = timers.start(std::chrono::milliseconds(0), [this] { landNext(kPasteStep, kPastePositions); });
+}
+
+void EditorController::stopPaste() {
+  landingTimer_.reset();
+  landing_.reset();
+}
+
+void EditorController::completeParts() {
   if (parts_.done()) return;
   partTimer_.reset();
   // Laid out at once only down to what is shown: the rest of a long page
@@ -255,14 +328,39 @@ void EditorController::recomputeHidden(const QTextBlock& from, const QTextBlock&
 }
 
 void EditorController::updateHiddenBlocks(const DocumentChange& change) {
-  const bool everything =
-      change.edits.empty() || std::any_of(change.edits.begin(), change.edits.end(), [](const NodeEdit& e) {
-        return e.isStructural();
-      });
-  if (everything) {
+  // Only the subtree of the top-level block around a change can differ.
+  const auto topOf = [](QTextBlock block) {
+    while (block.previous().isValid() && DocumentNodes::depthOf(block) > 0) block = block.previous();
+    return block;
+  };
+  const auto afterSubtree = [](QTextBlock block) {
+    QTextBlock to = block.next();
+    while (to.isValid() && DocumentNodes::depthOf(to) > 0) to = to.next();
+    return to;
+  };
+  const bool removesOrMoves = std::any_of(change.edits.begin(), change.edits.end(), [](const NodeEdit& e) {
+    return e.kind == NodeEdit::Kind::removed || e.kind == NodeEdit::Kind::moved;
+  });
+  if (change.edits.empty() || removesOrMoves) {
     hidden_.clear();
     hidingShape_.clear();
     recomputeHidden(document_.document().begin(), QTextBlock());
+    return;
+  }
+  const bool inserts = std::any_of(change.edits.begin(), change.edits.end(), [](const NodeEdit& e) {
+    return e.kind == NodeEdit::Kind::inserted;
+  });
+  if (inserts) {
+    // New blocks (a paste lands thousands per step): the stretch from the
+    // first to the last edited block, not the whole page.
+    QTextBlock first;
+    QTextBlock last;
+    for (const auto& edit : change.edits) {
+      if (!edit.block.isValid()) continue;
+      if (!first.isValid() || edit.block.blockNumber() < first.blockNumber()) first = edit.block;
+      if (!last.isValid() || edit.block.blockNumber() > last.blockNumber()) last = edit.block;
+    }
+    if (first.isValid()) recomputeHidden(topOf(first), afterSubtree(last));
     return;
   }
   for (const auto& edit : change.edits) {
@@ -270,12 +368,7 @@ void EditorController::updateHiddenBlocks(const DocumentChange& change) {
     const std::pair<bool, int> shape{DocumentNodes::isCollapsedToggle(edit.block), DocumentNodes::depthOf(edit.block)};
     const auto known = hidingShape_.constFind(edit.nodeId);
     if (known != hidingShape_.constEnd() && known.value() == shape) continue;
-    // Only the subtree of the top-level block around the change can differ.
-    QTextBlock from = edit.block;
-    while (from.previous().isValid() && DocumentNodes::depthOf(from) > 0) from = from.previous();
-    QTextBlock to = edit.block.next();
-    while (to.isValid() && DocumentNodes::depthOf(to) > 0) to = to.next();
-    recomputeHidden(from, to);
+    recomputeHidden(topOf(edit.block), afterSubtree(edit.block));
   }
 }
 

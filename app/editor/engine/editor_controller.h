@@ -44,8 +44,9 @@ namespace vellumo {
 struct EditorHost {
   // Files or images on the clipboard became attachments: the paste is done.
   std::function<QCoro::Task<bool>()> pasteFiles;
-  // The clipboard's text as blocks (the blocks copied last, or an import).
-  std::function<std::vector<BlockSpec>()> clipboardSpecs;
+  // The clipboard's text as blocks (the blocks copied last, or an import);
+  // none when there is nothing to paste or the text was refused.
+  std::function<QCoro::Task<std::vector<BlockSpec>>()> clipboardSpecs;
   // Puts the copied blocks on the clipboard (with their plain text).
   std::function<void(const std::vector<BlockSpec>&)> copyBlocks;
   std::function<void()> requestFocus;
@@ -85,10 +86,27 @@ class EditorController {
   void dispose();
   // Whether the document holds every stored block of the page.
   bool isComplete() const { return parts_.done(); }
-  // Appends whatever the document does not hold yet, at once. Everything
-  // that edits, saves, compares or reads the page as a whole calls it first;
-  // painting and layout may show the part built so far.
+  // Appends whatever the document does not hold yet, and lands the rest of
+  // a paste still landing, at once. Everything that edits, saves, compares
+  // or reads the page as a whole calls it first; painting and layout may
+  // show the part built so far.
   void ensureComplete();
+  // A paste of more than kPasteStep blocks lands kPasteStep of them per turn
+  // of the event loop, all in one undoable step, with the caret following
+  // what landed; anything else that edits the page lands the rest first.
+  static constexpr std::size_t kPasteStep = 400;
+  // A turn also ends once it landed this many text positions (a long line
+  // lands as blocks of thousands of positions, each far slower to lay out).
+  static constexpr std::size_t kPastePositions = 20000;
+  bool isPasting() const { return landing_.has_value(); }
+  // Called with the number of blocks a paste added, once all of it landed
+  // and the caret is after it (the view brings the caret into view).
+  [[nodiscard]] ChangeStream<int>::Subscription watchPasteLanded(std::function<void(const int&)> listener) {
+    return pasteLanded_.subscribe(std::move(listener));
+  }
+  // Ends a paste still landing where it is (the page closes): what landed
+  // stays and is saved, the text after the caret included.
+  void stopPaste();
   // The page's block count: the document's, or while it is still being
   // built, the count of blocks loaded.
   int blockCount() const { return isComplete() ? document_.nodeCount() : int(parts_.total()); }
@@ -115,7 +133,9 @@ class EditorController {
   std::optional<QString> builtNodeForBlockId(const std::string& blockUid) const;
   std::optional<BlockDraft> draftForNodeId(const QString& nodeId);
 
-  void insertSpecs(const std::vector<BlockSpec>& specs);
+  // Inserts blocks at the caret (a paste): at once, or for a long list
+  // over several turns (see kPasteStep).
+  void insertSpecs(std::vector<BlockSpec> specs);
   // The selected nodes as blocks, texts cut to the selection, the smallest
   // depth made 0; empty when nothing is selected.
   std::vector<BlockSpec> selectionSpecs();
@@ -164,6 +184,33 @@ class EditorController {
 
  private:
   void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
+  // Appends the parts of a long page that are not built yet.
+  void completeParts();
+  // A paste: `head` lands first, then each block of `body`, built as it
+  // lands, after the one before it (`previous`), then `end`.
+  struct PasteLanding {
+    std::vector<EditRequest> head;
+    std::vector<BlockSpec> body;  // indents still relative to `base`
+    std::vector<EditRequest> end;
+    int base = 0;           // the depth at the caret
+    std::size_t next = 0;   // the first block of `body` that has not landed
+    bool headLanded = false;
+    QString previous;
+    QString caretNode;      // where the caret goes once all landed, unless
+    bool caretAtLastBody = false;  // it goes to the last block of `body`
+    int caretOffset = 0;    // in BlockText units
+
+    BlockSpec rebased(const BlockSpec& spec) const {
+      return spec.copyWith(std::nullopt, std::clamp(spec.indent + base, 0, 8));
+    }
+    static EditorNode nodeOf(const QString& id, const BlockSpec& spec, BlockText text);
+    std::size_t size() const { return head.size() + body.size() + end.size(); }
+  };
+  void land(PasteLanding landing);
+  // Lands up to `count` more blocks of the paste, ending after the block
+  // that reaches `maxPositions` text positions, then schedules the next
+  // turn or places the caret when none are left.
+  void landNext(std::size_t count, std::size_t maxPositions);
   void handleIntentBody(const EditorIntent& intent);
   // Appends the next part of the page (see PageParts::take).
   void appendPart(std::size_t minimum, std::size_t maximum, bool lazily = false);
@@ -212,6 +259,10 @@ class EditorController {
   static constexpr int kMaxPartWaits = 40;
   int partWaits_ = 0;  // turns the next part waited for the layout
   ChangeStream<int> appended_;
+  std::optional<PasteLanding> landing_;
+  ChangeStream<int> pasteLanded_;
+  std::unique_ptr<PendingTimer> landingTimer_;
+  bool landingNow_ = false;  // inside landNext (its own notifications)
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -117,7 +117,8 @@ QCoro::Task<void> EditorController::paste() {
     if (handled) co_return;
   }
   if (!host_.clipboardSpecs) co_return;
-  insertSpecs(host_.clipboardSpecs());
+  std::vector<BlockSpec> specs = co_await scope_.await([&] { return host_.clipboardSpecs(); });
+  insertSpecs(std::move(specs));
 }
 
 std::vector<BlockSpec> EditorController::selectionSpecs() {
@@ -373,9 +374,9 @@ void EditorController::convertBlock(BlockType type) {
            edit::ChangeSelection{keep}});
 }
 
-void EditorController::insertSpecs(const std::vector<BlockSpec>& input) {
-  ensureComplete();
-  if (input.empty() || !document_.composer().hasSelection()) return;
+void EditorController::insertSpecs(std::vector<BlockSpec> specs) {
+  ensureComplete();  // a paste still landing lands first
+  if (specs.empty() || !document_.composer().hasSelection()) return;
   if (QTextCursor selection = document_.composer().cursor(); selection.hasSelection()) {
     const DocPosition start = document_.positionOf(selection.selectionStart());
     execute({edit::DeleteContent{start, document_.positionOf(selection.selectionEnd())},
@@ -383,17 +384,12 @@ void EditorController::insertSpecs(const std::vector<BlockSpec>& input) {
   }
   const QTextBlock anchor = selectedNode();
   if (!anchor.isValid()) return;
-  const int base = DocumentNodes::depthOf(anchor);
-  std::vector<BlockSpec> specs;
-  for (const auto& spec : input) specs.push_back(spec.copyWith(std::nullopt, std::clamp(spec.indent + base, 0, 8)));
   const QString anchorId = DocumentNodes::idOf(anchor);
-  std::vector<EditRequest> requests;
-  QString caretNode = anchorId;
-  int caretOffset = 0;  // in BlockText units
+  PasteLanding landing;
+  landing.base = DocumentNodes::depthOf(anchor);
+  landing.previous = anchorId;
+  landing.caretNode = anchorId;
   auto isText = [](const BlockSpec& spec) { return BlockType::parse(spec.type).isTextType(); };
-  auto nodeOf = [](const QString& id, const BlockSpec& spec, BlockText text) {
-    return BlockNodeFactory::nodeFor(id, BlockContent{spec.type, spec.indent, std::move(text), spec.props});
-  };
 
   if (DocumentNodes::isTextBlock(anchor)) {
     const BlockContent content = BlockContent::fromNode(document_.nodeAt(anchor));
@@ -401,54 +397,53 @@ void EditorController::insertSpecs(const std::vector<BlockSpec>& input) {
     const auto t = std::size_t(AttributedText::toBlockTextOffset(anchor, caret));
     BlockText head = content.text.slice(0, t);
     const BlockText tail = content.text.slice(t);
-    const BlockSpec& first = specs.front();
+    const BlockSpec first = landing.rebased(specs.front());
     const bool textFirst = isText(first);
     const bool takeType = DocumentNodes::isEmptyPlainParagraph(anchor) && textFirst;
     auto anchorNode = [&](BlockText text) {
-      return takeType ? nodeOf(anchorId, first, std::move(text))
+      return takeType ? PasteLanding::nodeOf(anchorId, first, std::move(text))
                       : BlockNodeFactory::nodeFor(anchorId, BlockContent{content.type, content.depth, std::move(text),
                                                                           content.props});
     };
     if (specs.size() == 1 && textFirst) {
-      requests.push_back(edit::ReplaceNode{anchorId, anchorNode(BlockText::concat(BlockText::concat(head, first.text), tail))});
-      caretOffset = textLength(head) + textLength(first.text);
+      landing.head.push_back(
+          edit::ReplaceNode{anchorId, anchorNode(BlockText::concat(BlockText::concat(head, first.text), tail))});
+      landing.caretOffset = textLength(head) + textLength(first.text);
+      specs.clear();
     } else {
-      std::vector<BlockSpec> rest(specs.begin() + (textFirst ? 1 : 0), specs.end());
-      if (textFirst) head = BlockText::concat(head, first.text);
-      requests.push_back(edit::ReplaceNode{anchorId, anchorNode(head)});
-      caretOffset = textLength(head);
-      QString previous = anchorId;
-      bool tailTaken = false;
-      for (std::size_t i = 0; i < rest.size(); ++i) {
-        const QString id = NodeChangeTracker::freshId();
-        BlockText text = rest[i].text;
-        if (i + 1 == rest.size() && !tail.isEmpty() && isText(rest[i])) {
-          text = BlockText::concat(text, tail);
-          tailTaken = true;
-        }
-        requests.push_back(edit::InsertNodeAfter{previous, nodeOf(id, rest[i], std::move(text))});
-        previous = caretNode = id;
-        caretOffset = textLength(rest[i].text);
+      if (textFirst) {
+        head = BlockText::concat(head, first.text);
+        specs.erase(specs.begin());
       }
-      if (!tail.isEmpty() && !tailTaken) {
-        const QString id = NodeChangeTracker::freshId();
-        requests.push_back(edit::InsertNodeAfter{
-            previous, BlockNodeFactory::nodeFor(id, BlockContent{content.type, content.depth, tail, content.props})});
-        caretNode = id;
-        caretOffset = 0;
+      landing.head.push_back(edit::ReplaceNode{anchorId, anchorNode(head)});
+      landing.caretOffset = textLength(head);
+      // The old tail goes in first, as a block of its own, and the last
+      // pasted block takes it over at the end: a paste that lands in parts
+      // and is cut short still keeps the text that followed the caret.
+      if (!tail.isEmpty()) {
+        const QString tailId = NodeChangeTracker::freshId();
+        landing.head.push_back(edit::InsertNodeAfter{
+            anchorId, BlockNodeFactory::nodeFor(tailId, BlockContent{content.type, content.depth, tail, content.props})});
+        landing.caretNode = tailId;
+        landing.caretOffset = 0;
+        if (isText(specs.back())) {
+          const BlockSpec last = landing.rebased(specs.back());
+          specs.pop_back();
+          landing.end.push_back(
+              edit::ReplaceNode{tailId, PasteLanding::nodeOf(tailId, last, BlockText::concat(last.text, tail))});
+          landing.caretOffset = textLength(last.text);
+        }
+      } else {
+        landing.caretAtLastBody = true;
       }
     }
   } else {
-    QString previous = anchorId;
-    for (const auto& spec : specs) {
-      const QString id = NodeChangeTracker::freshId();
-      requests.push_back(edit::InsertNodeAfter{previous, nodeOf(id, spec, spec.text)});
-      previous = caretNode = id;
-      caretOffset = textLength(spec.text);
-    }
+    landing.caretAtLastBody = true;
   }
-  execute(std::move(requests));
-  placeCaretAtTextOffset(caretNode, caretOffset);
+  if (landing.caretAtLastBody && !specs.empty()) landing.caretOffset = textLength(specs.back().text);
+  landing.body = std::move(specs);
+  if (landing.head.empty() && landing.body.empty()) return;
+  land(std::move(landing));
 }
 
 void EditorController::setLink(const std::optional<std::string>& link, const std::optional<std::string>& label) {

@@ -215,6 +215,8 @@ QCoro::Task<bool> OpenEditorCache::close(std::shared_ptr<OpenEditor> editor) {
   auto closing = std::make_shared<Completion>();
   editor->closing = closing;
   std::unique_ptr<EditorController> controller = std::move(editor->controller);
+  // A paste still landing ends where it is: what landed is saved below.
+  if (controller) controller->stopPaste();
   if (controller) controller->ensureComplete();
   BlockSaveQueue* queue = editor->saveQueue.get();
   bool failed = false;

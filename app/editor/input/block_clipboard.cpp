@@ -5,12 +5,15 @@
 
 namespace vellumo {
 
+bool BlockClipboard::holds(const QString& text) const {
+  if (!lastBlocks_) return false;
+  QString unified = text;
+  unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return unified == lastText_;
+}
+
 std::vector<BlockSpec> BlockClipboard::blocksFor(const QString& text) const {
-  if (lastBlocks_) {
-    QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (unified == lastText_) return *lastBlocks_;
-  }
+  if (holds(text)) return *lastBlocks_;
   return MarkdownImporter::parse(text);
 }
 

@@ -27,6 +27,8 @@ class BlockClipboard {
   // The remembered blocks when `text` is the last copied text, else the
   // text imported as Markdown.
   std::vector<BlockSpec> blocksFor(const QString& text) const;
+  // Whether `text` is the last copied text (blocksFor gives the blocks).
+  bool holds(const QString& text) const;
   // Remembers `blocks` with their plain text, and returns the text.
   QString remember(std::vector<BlockSpec> blocks, const TitleLookup& titleOf);
   // One line per block: the text runs' texts and the mentions' titles.

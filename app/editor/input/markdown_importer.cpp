@@ -7,6 +7,7 @@
 
 #include "editor/block_type.h"
 #include "editor/input/markdown_inline.h"
+#include "editor/utf16.h"
 
 namespace vellumo {
 namespace {
@@ -113,12 +114,48 @@ std::vector<BlockSpec> MarkdownImporter::splitLong(std::vector<BlockSpec> blocks
   std::vector<BlockSpec> out;
   out.reserve(blocks.size());
   for (auto& block : blocks) {
-    while (block.text.length() > kMaxBlockLength) {
-      auto [head, tail] = block.text.splitAt(kMaxBlockLength);
-      out.push_back(block.copyWith(BlockText::normalize(head.runs())));
-      block.text = BlockText::normalize(tail.runs());
+    std::size_t left = block.text.length();
+    if (left <= kMaxBlockLength) {
+      out.push_back(std::move(block));
+      continue;
     }
-    out.push_back(std::move(block));
+    // One walk over the runs, each piece taking up to kMaxBlockLength
+    // positions: cutting the rest again for every piece would copy a long
+    // line once per piece. A piece ends early rather than split a surrogate
+    // pair, and an unknown run right at a cut opens the next piece.
+    std::vector<InlineRun> piece;
+    std::size_t used = 0;
+    const auto flush = [&] {
+      // Not copyWith: that would copy the whole long text for every piece.
+      out.push_back(BlockSpec{block.type, block.indent, BlockText::normalize(std::move(piece)), block.props});
+      piece.clear();
+      used = 0;
+    };
+    for (const auto& run : block.text.runs()) {
+      const auto* text = std::get_if<TextRun>(&run);
+      if (text == nullptr) {
+        if (used == kMaxBlockLength && left > 0) flush();
+        piece.push_back(run);
+        used += runLength(run);
+        left -= runLength(run);
+        continue;
+      }
+      std::string_view rest = text->text();
+      while (!rest.empty()) {
+        const auto cut = Utf16::byteOffset(rest, kMaxBlockLength - used);
+        if (cut == 0) {
+          flush();
+          continue;
+        }
+        const std::string_view part = rest.substr(0, cut);
+        const auto length = Utf16::length(part);
+        piece.push_back(text->withText(std::string(part)));
+        used += length;
+        left -= length;
+        rest.remove_prefix(cut);
+      }
+    }
+    if (!piece.empty()) flush();
   }
   return out;
 }

@@ -14,8 +14,10 @@ bool isEscapable(char16_t c) { return std::u16string_view(kEscapable).find(c) !=
 enum Construct { codeSpan, link, boldStars, boldUnderscores, strike, highlightSpan, underline, italicStar, italicUnderscore };
 constexpr int kConstructs = 9;
 
-// Positions where a piece of syntax stands, each with a table of the next
-// such position at or after any index: every search is one look-up.
+// Positions where a piece of syntax stands, each kind as a rising list:
+// a search is one binary search, and only the characters that are syntax
+// take room (a table of the next position per character would cost tens
+// of bytes for every character of a long line).
 enum Spot {
   doubleStar, doubleUnderscore, doubleTilde, doubleEquals, underlineOpen, underlineClose, backtick, codeOpen,
   openBracket, closeBracket, parenOrSpace, starOpen, starClose, underscoreOpen, underscoreClose
@@ -34,19 +36,23 @@ struct Match {
 
 class Line {
  public:
-  explicit Line(const EscapedText& text)
-      : text_(text.text), escaped_(text.escaped), n_(int(text.text.size())),
-        next_((std::size_t(n_) + 2) * kSpots, n_) {
-    for (int i = n_ - 1; i >= 0; --i) {
+  explicit Line(const EscapedText& text) : text_(text.text), escaped_(text.escaped), n_(int(text.text.size())) {
+    for (int i = 0; i < n_; ++i) {
       for (int spot = 0; spot < kSpots; ++spot) {
-        next_[at(i, spot)] = holds(Spot(spot), i) ? i : next_[at(i + 1, spot)];
+        if (holds(Spot(spot), i)) spots_[std::size_t(spot)].push_back(i);
       }
     }
   }
 
   int size() const { return n_; }
   const QString& text() const { return text_; }
-  int next(Spot spot, int from) const { return from > n_ ? n_ : next_[at(from, spot)]; }
+  // The first position at or after `from` where `spot` stands; the size
+  // when there is none.
+  int next(Spot spot, int from) const {
+    const auto& at = spots_[std::size_t(spot)];
+    const auto found = std::lower_bound(at.begin(), at.end(), from);
+    return found == at.end() ? n_ : *found;
+  }
 
   bool is(int i, char16_t c) const { return i >= 0 && i < n_ && !escaped_[std::size_t(i)] && text_[i].unicode() == c; }
   bool wordAt(int i) const { return i >= 0 && i < n_ && !escaped_[std::size_t(i)] && isWord(codePointAt(i)); }
@@ -93,12 +99,10 @@ class Line {
     return false;
   }
 
-  static std::size_t at(int i, int spot) { return std::size_t(i) * kSpots + std::size_t(spot); }
-
   const QString& text_;
   const std::vector<bool>& escaped_;
   int n_;
-  std::vector<int> next_;  // kSpots entries per position
+  std::array<std::vector<int>, kSpots> spots_;
 };
 
 // One string being parsed: the whole line, or the inner text of a styled

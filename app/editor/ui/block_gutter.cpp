@@ -101,16 +101,16 @@ std::optional<std::string> BlockGutter::servedBlock() const {
 
 QTextBlock BlockGutter::blockOf(const std::string& uid) const {
   // The gutter asks for the same block after every edit and caret move:
-  // where it was last is looked at first, and the page is walked only when
-  // the block has moved from there.
+  // where it was last is looked at first, then the caret's block (the one
+  // served while typing, also when a paste moves the caret on by thousands
+  // of blocks), and the page is walked only when neither holds it.
   const QTextDocument& document = controller_.document().document();
-  if (lastPosition_ >= 0 && lastPosition_ < document.characterCount()) {
-    const QTextBlock hinted = document.findBlock(lastPosition_);
-    for (const QTextBlock& block : {hinted, hinted.next()}) {
-      if (block.isValid() && stripDashes(DocumentNodes::idOf(block)) == uid) {
-        lastPosition_ = block.position();
-        return block;
-      }
+  const bool hintValid = lastPosition_ >= 0 && lastPosition_ < document.characterCount();
+  const QTextBlock hinted = hintValid ? document.findBlock(lastPosition_) : QTextBlock();
+  for (const QTextBlock& block : {hinted, hinted.isValid() ? hinted.next() : QTextBlock(), controller_.selectedNode()}) {
+    if (block.isValid() && stripDashes(DocumentNodes::idOf(block)) == uid) {
+      lastPosition_ = block.position();
+      return block;
     }
   }
   const auto node = controller_.builtNodeForBlockId(uid);

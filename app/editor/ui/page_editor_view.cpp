@@ -71,6 +71,13 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
         styler_->styleFrom(block);
         if (attachments_ != nullptr) attachments_->appended(block);
       });
+  pasteSubscription_ = controller_.watchPasteLanded([this](const int&) {
+    followCaret_ = true;
+    followCaret();
+  });
+  connect(document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          [this] { followCaret(); });
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { followCaret_ = false; });
   flashFade_.setDuration(kFlashFadeMs);
   connect(&flashFade_, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
   flashSubscription_ = controller_.watchFlash([this](const std::optional<FlashTarget>& flash) { onFlash(flash); });
@@ -110,6 +117,7 @@ PageEditorView::~PageEditorView() {
   inputFilter_.reset();
   flashSubscription_ = {};
   appendedSubscription_ = {};
+  pasteSubscription_ = {};
   controller_.document().setShownBottom({});
   objects_->setSlotHeights({});
   delete attachments_;
@@ -233,6 +241,7 @@ bool PageEditorView::event(QEvent* event) {
 }
 
 bool PageEditorView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel) followCaret_ = false;
   // A drop or the context menu's paste and cut edit the page: the whole of
   // it is there first (keys and input methods: EditorInputFilter).
   if (event->type() == QEvent::Drop || event->type() == QEvent::ContextMenu) controller_.ensureComplete();
@@ -265,6 +274,7 @@ bool PageEditorView::handleKey(QKeyEvent& event) {
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent* event) {
+  followCaret_ = false;
   // Shift+F10 opens the context menu as the menu key does (which Qt turns
   // into a context menu event of its own).
   if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
@@ -423,6 +433,15 @@ void PageEditorView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!pressedDecoration(*event)) QTextEdit::mouseDoubleClickEvent(event);
 }
 
+void PageEditorView::followCaret() {
+  if (!followCaret_) return;
+  // Laid out down to the caret first: the box of a block not laid out yet
+  // is only a guess.
+  const QTextBlock caret = textCursor().block();
+  if (caret.isValid()) controller_.document().document().documentLayout()->blockBoundingRect(caret);
+  ensureCursorVisible();
+}
+
 void PageEditorView::keepCaretVisible() {
   QTextCursor cursor = textCursor();
   if (cursor.block().isVisible()) return;
@@ -487,6 +506,8 @@ void PageEditorView::resizeEvent(QResizeEvent* event) {
       EditorViewport::revealBlock(*this, controller_, reveal.blockUid, reveal.flash, true, kReadingPositionAlignment);
     });
   }
+  // A banner that comes with the paste's blocks takes height from the top.
+  followCaret();
   menus_->place();
   toolbar_->place();
   gutter_->place();

@@ -166,6 +166,12 @@ class PageEditorView final : public QTextEdit {
   AttachmentSlots* attachments_ = nullptr;  // a child
   ChangeStream<std::optional<FlashTarget>>::Subscription flashSubscription_;
   ChangeStream<int>::Subscription appendedSubscription_;
+  ChangeStream<int>::Subscription pasteSubscription_;
+  // After a paste the caret is kept in view while the layout catches up
+  // (the scroll range grows a moment after the text), until the user
+  // scrolls, clicks or types.
+  bool followCaret_ = false;
+  void followCaret();
   QVariantAnimation flashFade_;
   std::optional<QString> flashedNode_;
   // The reading position the page was left at, revealed once the view has

@@ -388,7 +388,14 @@ void PagePane::buildScreen() {
   titleSaver_->holdWhileSaving(deps_.rename);
   // Copy puts the selection's plain text on the system clipboard and keeps
   // its blocks for a paste inside the app; paste reads the text back.
-  if (deps_.blocks) SystemClipboard::connect(controller.host(), *deps_.blocks, linkedTitleOf(editor_->openEditor()));
+  if (deps_.blocks) {
+    SystemClipboard::connect(controller.host(), *deps_.blocks, linkedTitleOf(editor_->openEditor()),
+                             [self = QPointer<PagePane>(this)] {
+                               if (!self || !self->deps_.notices) return;
+                               self->deps_.notices->push(self, pageCataloguesOf(self).app.pasteTooLong(),
+                                                         NoticeKind::error, {});
+                             });
+  }
   PageScreenParts parts{.controller = controller,
                         .saveQueue = editor_->openEditor()->saveQueue.get(),
                         .titleSaver = *titleSaver_};

@@ -30,13 +30,14 @@ class BlockClipboardTest : public testing::EditorTest {
       if (uid == kPage) return "Plans";
       if (uid == kTrashed) return "";
       return std::nullopt;
-    });
+    }, [this] { ++refusals; });
     storedUids.clear();
     load(std::move(blocks));
   }
   static QString systemText() { return QGuiApplication::clipboard()->text(); }
 
   BlockClipboard clipboard;
+  int refusals = 0;
 };
 
 std::vector<Block> sourcePage() {
@@ -126,6 +127,37 @@ TEST_F(BlockClipboardTest, CutRemovesTheSelectionAndCollapsedSelectionCopiesNoth
   EXPECT_EQ(drafts(), std::vector<std::string>{R"(p1 paragraph 0 [{"t":"kene"}] {})"});
   EXPECT_EQ(takeBatches(), (std::vector<std::string>{R"(!U p1 paragraph 0 a0 [{"t":"kene"}]; D p2)"}));
   EXPECT_EQ(edit->textCursor().position(), 2);
+}
+
+TEST_F(BlockClipboardTest, ALongTextIsImportedOffTheUiThreadAndATooLongOneIsRefused) {
+  const QString line = QStringLiteral("- item with **bold** words\n");
+  QString longText;
+  while (longText.size() <= 2 * SystemClipboard::kImportInPlace) longText += line;
+  const auto lines = std::size_t(longText.count(u'\n'));
+
+  open({storedBlock("x1", "a0", "paragraph", "")});
+  placeCaret(0, 0);
+  QGuiApplication::clipboard()->setText(longText);
+  controller->handleIntent(PasteIntent{});
+  EXPECT_EQ(controller->document().nodeCount(), 1) << "the import runs on a worker, not in the paste call";
+  for (int turn = 0; turn < 100000 && (controller->document().nodeCount() == 1 || controller->isPasting()); ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  const auto page = drafts();
+  ASSERT_EQ(page.size(), lines);
+  EXPECT_EQ(page.front(), R"(x1 bulleted 0 [{"t":"item with "},{"t":"bold","m":["bold"]},{"t":" words"}] {})");
+  EXPECT_EQ(page.back(), R"(new bulleted 0 [{"t":"item with "},{"t":"bold","m":["bold"]},{"t":" words"}] {})");
+  EXPECT_EQ(refusals, 0);
+
+  open({storedBlock("x1", "a0", "paragraph", "keep")});
+  placeCaret(0, 4);
+  takeBatches();
+  QGuiApplication::clipboard()->setText(QString(SystemClipboard::kMaxPasteLength + 1, u'a'));
+  controller->handleIntent(PasteIntent{});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(refusals, 1) << "the user is told";
+  EXPECT_EQ(drafts(), std::vector<std::string>{R"(x1 paragraph 0 [{"t":"keep"}] {})"});
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{}) << "nothing is written";
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ const std::string kPlans = "0123456789abcdef0123456789abcdef";
 class X11InputTest : public testing::WritePathTest {
  protected:
   void SetUp() override {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "no X server";
+    // main() starts Xvfb; without it these tests cannot do what they say.
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+      GTEST_FAIL() << "no X server: Xvfb is not installed or did not start";
     for (const char* tool : {"xdotool", "xclip"}) {
       if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed";
     }

@@ -38,7 +38,9 @@ QCoro::Task<std::optional<std::string>> x11CreatePage(CreatePage* create, std::s
 class X11MenusTest : public testing::PagesTest {
  protected:
   void SetUp() override {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "no X server";
+    // main() starts Xvfb; without it these tests cannot do what they say.
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+      GTEST_FAIL() << "no X server: Xvfb is not installed or did not start";
     for (const char* tool : {"xdotool", "sqlite3"}) {
       if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed";
     }

@@ -1,0 +1,249 @@
+// A large paste at the end of a 5,000-block page shown in the page view:
+// 1, 5 and 20 MB of mixed Markdown, and one 8 MB line full of spans. Each
+// case is measured three ways in the same run:
+// - engine: the whole paste, the Markdown import of the text and the
+//   controller's insertion at the caret, which lands in parts over turns of
+//   the event loop, until the last block is laid out (the figure covers the
+//   import on this thread; the program runs it on a worker);
+// - import: `MarkdownImporter::parse` of the same text alone;
+// - cursor: the same blocks' texts inserted by bare QTextCursor calls (one
+//   edit block) at the end of a bare QTextEdit holding the same page, until
+//   laid out.
+// Counters: the longest turn of the event loop meanwhile (for the engine,
+// the first part, which lands inside the paste call, counts as a turn),
+// the peak memory above what the process held before, as MB and as a
+// multiple of the text's UTF-8 size, and the number of blocks. The end
+// prints each case against both baselines and the 20 MB figures against
+// the 1 MB ones. The program itself refuses a paste longer than
+// SystemClipboard::kMaxPasteLength; the 20 MB case measures the same
+// insertion path beyond it.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "editor/engine/editor_controller.h"
+#include "editor/inline_content.h"
+#include "editor/input/markdown_importer.h"
+#include "editor/input/system_clipboard.h"
+#include "editor/ui/page_editor_view.h"
+#include "markdown_text.h"
+#include "mixed_page.h"
+
+namespace {
+
+using namespace vellumo;
+using bench::Elapsed;
+using Clocked = std::chrono::steady_clock;
+
+constexpr int kWidth = 760;
+constexpr int kHeight = 900;
+constexpr int kPageBlocks = 5000;
+constexpr qsizetype kMiB = qsizetype(1) << 20;
+
+struct World {
+  SystemClock& clock = SystemClock::instance();
+  std::vector<Block> page = bench::mixedPage(kPageBlocks);
+};
+std::unique_ptr<World> world;
+
+enum Way { engine, import, cursor };
+const char* const kWayNames[] = {"engine", "import", "cursor"};
+
+struct Figures {
+  double ms = 0;
+  double longestTurnMs = 0;
+  double peakMb = 0;
+  double peakPerText = 0;
+  std::size_t blocks = 0;
+};
+std::map<std::string, std::map<Way, Figures>> figures;  // case -> way -> last run
+
+QString caseText(int kind) {
+  switch (kind) {
+    case 0: return bench::markdownDocument(1 * kMiB);
+    case 1: return bench::markdownDocument(5 * kMiB);
+    case 2: return bench::markdownDocument(20 * kMiB);
+    default: return QStringLiteral("# One long line\n") + bench::spannedLine(8 * kMiB / 12, 8 * kMiB);
+  }
+}
+const char* const kCaseNames[] = {"1 MB Markdown", "5 MB Markdown", "20 MB Markdown", "8 MB line"};
+
+long statusKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field)) return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong();
+  }
+  return 0;
+}
+
+// The resident peak from now on: the kernel's high-water mark, reset.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    malloc_trim(0);
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+    before_ = statusKb("VmRSS:");
+  }
+  double mb() const { return double(statusKb("VmHWM:") - before_) / 1024.0; }
+
+ private:
+  long before_ = 0;
+};
+
+bool laidOut(const QTextDocument& document) {
+  const QTextBlock last = document.lastBlock();
+  return last.layout() != nullptr && last.layout()->lineCount() > 0;
+}
+
+void placeAtEnd(QTextEdit& edit) {
+  QTextCursor end(edit.document());
+  end.movePosition(QTextCursor::End);
+  edit.setTextCursor(end);
+}
+
+void show(QTextEdit& edit, const std::function<bool()>& built = [] { return true; }) {
+  edit.resize(kWidth, kHeight);
+  edit.show();
+  bench::runUntil([&] { return built() && laidOut(*edit.document()); });
+  placeAtEnd(edit);
+  QCoreApplication::processEvents();
+}
+
+Figures pasteWithEngine(const QString& text) {
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(world->page);
+  PageEditorView view(controller, PageEditorConfig{}, PageEditorCallbacks{});
+  show(view, [&] { return controller.isComplete(); });
+  Figures out;
+  const PeakMemory peak;
+  const auto start = Clocked::now();
+  auto specs = MarkdownImporter::parse(text);
+  out.blocks = specs.size();
+  const auto pasted = Clocked::now();
+  controller.insertSpecs(std::move(specs));
+  Elapsed slowest = Clocked::now() - pasted;
+  bench::runUntil([&] { return !controller.isPasting() && laidOut(controller.document().document()); }, &slowest);
+  out.ms = Elapsed(Clocked::now() - start).count();
+  out.longestTurnMs = slowest.count();
+  out.peakMb = peak.mb();
+  return out;
+}
+
+Figures parseAlone(const QString& text) {
+  Figures out;
+  const PeakMemory peak;
+  const auto start = Clocked::now();
+  const auto specs = MarkdownImporter::parse(text);
+  out.ms = Elapsed(Clocked::now() - start).count();
+  out.longestTurnMs = out.ms;
+  out.peakMb = peak.mb();
+  out.blocks = specs.size();
+  return out;
+}
+
+Figures insertWithCursor(const QString& text) {
+  std::vector<QString> lines;
+  {
+    const auto specs = MarkdownImporter::parse(text);
+    lines.reserve(specs.size());
+    for (const auto& spec : specs) lines.push_back(QString::fromStdString(InlineContent::toPlainText(spec.text)));
+  }
+  QTextEdit edit;
+  edit.setPlainText(bench::plainTextOf(world->page));
+  show(edit);
+  Figures out;
+  const PeakMemory peak;
+  const auto start = Clocked::now();
+  QTextCursor at = edit.textCursor();
+  at.beginEditBlock();
+  for (const auto& line : lines) {
+    at.insertBlock();
+    at.insertText(line);
+  }
+  at.endEditBlock();
+  edit.setTextCursor(at);
+  Elapsed slowest = Clocked::now() - start;
+  bench::runUntil([&] { return laidOut(*edit.document()); }, &slowest);
+  out.ms = Elapsed(Clocked::now() - start).count();
+  out.longestTurnMs = slowest.count();
+  out.peakMb = peak.mb();
+  out.blocks = lines.size();
+  return out;
+}
+
+void BM_Paste(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  const Way way = Way(state.range(1));
+  const QString text = caseText(kind);
+  const double textMb = double(text.toUtf8().size()) / double(kMiB);
+  Figures last;
+  for (auto _ : state) {
+    last = way == engine ? pasteWithEngine(text) : way == import ? parseAlone(text) : insertWithCursor(text);
+    state.SetIterationTime(last.ms / 1000.0);
+  }
+  last.peakPerText = last.peakMb / textMb;
+  state.counters["longest_turn_ms"] = last.longestTurnMs;
+  state.counters["peak_mb"] = last.peakMb;
+  state.counters["peak_per_text"] = last.peakPerText;
+  state.counters["blocks"] = double(last.blocks);
+  state.SetLabel(std::string(kCaseNames[kind]) + ", " + kWayNames[way]);
+  figures[kCaseNames[kind]][way] = last;
+}
+BENCHMARK(BM_Paste)
+    ->ArgsProduct({{0, 1, 2, 3}, {engine, import, cursor}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void printFigures() {
+  std::printf("Paste at the end of a %d-block page (one run each):\n", kPageBlocks);
+  for (const auto& [name, byWay] : figures) {
+    if (byWay.size() < 3) continue;
+    const Figures& e = byWay.at(engine);
+    const Figures& i = byWay.at(import);
+    const Figures& c = byWay.at(cursor);
+    std::printf("  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, peak %7.1f MB = %4.1fx text)\n", name.c_str(),
+                e.blocks, e.ms, e.longestTurnMs, e.peakMb, e.peakPerText);
+    std::printf("  %-15s %14s  import %9.1f ms (peak %7.1f MB), cursor %9.1f ms (turn %6.1f ms, peak %7.1f MB)\n", "",
+                "", i.ms, i.peakMb, c.ms, c.longestTurnMs, c.peakMb);
+    std::printf("  %-15s %14s  engine / import %.2f, engine / cursor %.2f\n", "", "", e.ms / i.ms, e.ms / c.ms);
+  }
+  const auto small = figures.find(kCaseNames[0]);
+  const auto large = figures.find(kCaseNames[2]);
+  if (small != figures.end() && large != figures.end() && small->second.size() == 3 && large->second.size() == 3) {
+    std::printf("  20 MB against 1 MB: engine %.1fx, import %.1fx, cursor %.1fx (blocks %.1fx)\n",
+                large->second[engine].ms / small->second[engine].ms, large->second[import].ms / small->second[import].ms,
+                large->second[cursor].ms / small->second[cursor].ms,
+                double(large->second[engine].blocks) / double(small->second[engine].blocks));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  world = std::make_unique<World>();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printFigures();
+  world.reset();
+  return 0;
+}

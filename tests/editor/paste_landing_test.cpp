@@ -1,0 +1,202 @@
+// A paste of thousands of blocks lands in parts over turns of the event
+// loop: the page ends as a paste at once would leave it, in one undoable
+// step, whatever edits the page meanwhile lands the rest first, and a page
+// closed midway keeps and saves what landed, with the text that followed
+// the caret.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "editor/inline_content.h"
+#include "editor_fixture.h"
+
+namespace vellumo {
+namespace {
+
+using testing::storedBlock;
+
+// Timers that fire one at a time when the test says so: one turn of the
+// event loop each.
+class TurnTimers final : public TimerSource {
+ public:
+  std::unique_ptr<PendingTimer> start(std::chrono::milliseconds, std::function<void()> fire) override {
+    auto live = std::make_shared<bool>(true);
+    queue_.push_back({live, std::move(fire)});
+    return std::make_unique<Handle>(live);
+  }
+  // Fires the oldest live timer; false when none is waiting.
+  bool turn() {
+    while (!queue_.empty()) {
+      auto [live, fire] = std::move(queue_.front());
+      queue_.pop_front();
+      if (!*live) continue;
+      *live = false;
+      fire();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  class Handle final : public PendingTimer {
+   public:
+    explicit Handle(std::shared_ptr<bool> live) : live_(std::move(live)) {}
+    ~Handle() override { *live_ = false; }
+    bool isActive() const override { return *live_; }
+
+   private:
+    std::shared_ptr<bool> live_;
+  };
+  std::deque<std::pair<std::shared_ptr<bool>, std::function<void()>>> queue_;
+};
+
+// Blocks of every kind that a paste merges, splits or keeps as they are.
+std::vector<BlockSpec> pastedBlocks(std::size_t n) {
+  std::vector<BlockSpec> specs;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string text = "line " + std::to_string(i);
+    switch (i % 4) {
+      case 0: specs.push_back(BlockSpec::forType(BlockType::paragraph, 0, InlineContent::fromText(text))); break;
+      case 1: specs.push_back(BlockSpec::forType(BlockType::bulleted, 1, InlineContent::fromText(text))); break;
+      case 2: specs.push_back(BlockSpec::forType(BlockType::divider)); break;
+      default: specs.push_back(BlockSpec::forType(BlockType::heading2, 0, InlineContent::fromText(text))); break;
+    }
+  }
+  specs.push_back(BlockSpec::forType(BlockType::paragraph, 0, InlineContent::fromText("last")));
+  return specs;
+}
+
+class PasteLandingTest : public testing::EditorTest {
+ protected:
+  PasteLandingTest() { host.timers = &timers; }
+
+  void openPage() {
+    storedUids.clear();
+    load({storedBlock("b1", "a1", "paragraph", "first"), storedBlock("b2", "a2", "paragraph", "headtail"),
+          storedBlock("b3", "a3", "paragraph", "after")});
+    placeCaret(1, 4);
+  }
+  int turnsUntilLanded() {
+    int turns = 0;
+    while (controller->isPasting() && timers.turn()) ++turns;
+    return turns;
+  }
+  // What a paste of `specs` at once gives: the page of a small paste,
+  // written down the way the drafts read.
+  static std::vector<std::string> expectedAfter(const std::vector<BlockSpec>& specs) {
+    std::vector<std::string> out = {R"(b1 paragraph 0 [{"t":"first"}] {})",
+                                    R"(b2 paragraph 0 [{"t":"headline 0"}] {})"};
+    for (std::size_t i = 1; i < specs.size(); ++i) {
+      const auto& spec = specs[i];
+      std::string text = spec.text.toJsonText();
+      if (i + 1 == specs.size()) text = R"([{"t":"lasttail"}])";
+      out.push_back("new " + spec.type + " " + std::to_string(spec.indent) + " " + text + " " + spec.props.dump());
+    }
+    out.push_back(R"(b3 paragraph 0 [{"t":"after"}] {})");
+    return out;
+  }
+  // Every block the batches upserted, by uid, as last written.
+  std::map<std::string, std::string> saved() const {
+    std::map<std::string, std::string> out;
+    for (const auto& batch : batches) {
+      for (const auto& change : batch.changes) {
+        if (const auto* upsert = std::get_if<BlockUpsert>(&change)) {
+          out[upsert->draft.uid] = upsert->draft.type + " " + upsert->draft.text.toJsonText();
+        } else {
+          out.erase(std::get<BlockDelete>(change).uid);
+        }
+      }
+    }
+    return out;
+  }
+
+  TurnTimers timers;
+};
+
+TEST_F(PasteLandingTest, ALongPasteLandsInPartsAsOneUndoableStepLikeAPasteAtOnce) {
+  const std::size_t n = 3 * EditorController::kPasteStep + 7;
+  const auto specs = pastedBlocks(n);
+  openPage();
+  const auto before = drafts();
+  controller->insertSpecs(specs);
+  EXPECT_TRUE(controller->isPasting());
+  EXPECT_LT(controller->document().nodeCount(), int(n)) << "the first turn lands only a part";
+  EXPECT_EQ(turnsUntilLanded(), 3);
+  EXPECT_FALSE(controller->isPasting());
+  const auto after = drafts();
+  EXPECT_EQ(after, expectedAfter(specs));
+  // The caret ends after the last pasted text, before the old tail.
+  const QTextCursor caret = controller->document().composer().cursor();
+  EXPECT_EQ(caret.block().blockNumber(), int(n) + 1);
+  EXPECT_EQ(caret.positionInBlock(), 4);
+  // Every landed block reached the batches, with a key in page order.
+  const auto stored = saved();
+  EXPECT_EQ(stored.size(), n + 1) << "all but the two blocks the paste did not touch";
+  std::string previousKey;
+  for (const auto& draft : controller->sync().draftsFor()) {
+    EXPECT_LT(previousKey, draft.sortKey);
+    EXPECT_LE(draft.sortKey.size(), 12u) << "keys stay short however many blocks land between two";
+    previousKey = draft.sortKey;
+  }
+
+  controller->handleIntent(UndoIntent{});
+  EXPECT_EQ(drafts(), before);
+  controller->handleIntent(RedoIntent{});
+  EXPECT_EQ(drafts(), after);
+}
+
+TEST_F(PasteLandingTest, AnEditWhileAPasteLandsLandsTheRestFirst) {
+  const auto specs = pastedBlocks(2 * EditorController::kPasteStep);
+  struct Case {
+    const char* name;
+    std::function<void(EditorController&)> edit;
+  };
+  const std::vector<Case> cases = {
+      {"typed text", [](EditorController& c) { c.handleIntent(InsertTextIntent{"!"}); }},
+      {"another paste", [](EditorController& c) {
+         c.insertSpecs({BlockSpec::forType(BlockType::paragraph, 0, InlineContent::fromText("!"))});
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    openPage();
+    const auto before = drafts();
+    controller->insertSpecs(specs);
+    ASSERT_TRUE(controller->isPasting());
+    row.edit(*controller);
+    EXPECT_FALSE(controller->isPasting());
+    auto expected = expectedAfter(specs);
+    expected[expected.size() - 2] = R"(new paragraph 0 [{"t":"last!tail"}] {})";
+    EXPECT_EQ(drafts(), expected);
+    // The edit is a step of its own after the paste's one.
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(drafts(), expectedAfter(specs));
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(drafts(), before);
+  }
+}
+
+TEST_F(PasteLandingTest, StoppingMidwayKeepsWhatLandedAndTheTextAfterTheCaret) {
+  const auto specs = pastedBlocks(3 * EditorController::kPasteStep);
+  openPage();
+  controller->insertSpecs(specs);
+  ASSERT_TRUE(timers.turn());
+  ASSERT_TRUE(controller->isPasting());
+  const int landed = controller->document().nodeCount();
+  controller->stopPaste();
+  EXPECT_FALSE(controller->isPasting());
+  EXPECT_FALSE(timers.turn()) << "nothing lands after the stop";
+  EXPECT_EQ(controller->document().nodeCount(), landed);
+  const auto page = drafts();
+  ASSERT_EQ(page.size(), std::size_t(landed));
+  EXPECT_EQ(page[1], R"(b2 paragraph 0 [{"t":"headline 0"}] {})");
+  EXPECT_EQ(page[page.size() - 2], R"(new paragraph 0 [{"t":"tail"}] {})");
+  EXPECT_EQ(page.back(), R"(b3 paragraph 0 [{"t":"after"}] {})");
+  // What landed is in the batches, so the save queue writes it.
+  EXPECT_EQ(saved().size(), std::size_t(landed) - 2);
+  controller->handleIntent(UndoIntent{});
+  EXPECT_EQ(drafts().size(), 3u) << "what landed is still one step";
+}
+
+}  // namespace
+}  // namespace vellumo
