@@ -26,7 +26,7 @@ SidebarTreeController::SidebarTreeController(AppDatabase& database, PreferenceSt
 SidebarTreeController::~SidebarTreeController() { close(); }
 
 void SidebarTreeController::close() {
-  for (WatchSubscription* watch : {&tree_, &pinned_, &recent_, &trash_, &archive_}) watch->cancel();
+  for (WatchSubscription* watch : {&tree_, &rootCount_, &pinned_, &recent_, &trash_, &archive_}) watch->cancel();
 }
 
 std::set<std::string> SidebarTreeController::decodeExpanded(const std::string& text) {
@@ -59,10 +59,16 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   std::set<std::string> expanded = co_await scope().await([&] { return readExpanded(); });
   SidebarTreeState next = state();
   next.expanded = expanded;
+  next.rootLimit = kRootPage;
   setState(std::move(next));
-  watchTree(expanded);
+  watchTree(expanded, kRootPage);
 
   const TaskScope& live = scope();
+  rootCount_ = PageTreeQuery::watchRootCount(database_, live.bind([this](std::int64_t count) {
+    SidebarTreeState s = state();
+    s.rootCount = count;
+    setState(std::move(s));
+  }));
   pinned_ = SidebarQueries::watchFavorites(database_, live.bind([this](std::vector<Page> pages) {
     SidebarTreeState s = state();
     s.pinned = std::move(pages);
@@ -85,9 +91,10 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   }));
 }
 
-void SidebarTreeController::watchTree(const std::set<std::string>& expanded) {
+void SidebarTreeController::watchTree(const std::set<std::string>& expanded, std::int64_t rootLimit) {
   tree_.cancel();
-  const PageTreeQuery query{.parentUids = {expanded.begin(), expanded.end()}, .withRoots = true};
+  const PageTreeQuery query{
+      .parentUids = {expanded.begin(), expanded.end()}, .withRoots = true, .rootLimit = rootLimit};
   tree_ = query.watch(database_, scope().bind([this](PageTreeRows rows) {
     SidebarTreeState s = state();
     s.status = SidebarStatus::ready;
@@ -103,8 +110,19 @@ QCoro::Task<void> SidebarTreeController::send(SidebarNodeExpanded event) {
   SidebarTreeState next = state();
   next.expanded = expanded;
   setState(std::move(next));
-  watchTree(expanded);
+  watchTree(expanded, state().rootLimit);
   co_await scope().await([&] { return saveExpanded(expanded); });
+}
+
+void SidebarTreeController::send(SidebarRootsWanted event) {
+  // Before the first load there is no query to widen; the load reads the
+  // first step anyway.
+  if (state().rootLimit == 0 || event.count <= state().rootLimit) return;
+  const std::int64_t steps = (event.count + kRootPage - 1) / kRootPage;
+  SidebarTreeState next = state();
+  next.rootLimit = steps * kRootPage;
+  setState(std::move(next));
+  watchTree(state().expanded, state().rootLimit);
 }
 
 QCoro::Task<void> SidebarTreeController::saveExpanded(std::set<std::string> uids) {

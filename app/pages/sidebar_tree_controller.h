@@ -1,11 +1,15 @@
 // SidebarTreeController: the state holder behind one window's sidebar.
 //
-// It watches five queries (the tree, the pinned pages, the eight recent
-// pages, the trashed roots and the archived roots) and remembers which tree
-// nodes are expanded under the device preference "desktop_tree_expanded",
-// a JSON array of page uids in ascending order. The tree query reads the
-// top-level pages and the children of every expanded page, whether or not
-// that page is itself shown; uids of pages that went away stay harmless.
+// It watches six queries (the tree, the number of top-level pages, the
+// pinned pages, the eight recent pages, the trashed roots and the archived
+// roots) and remembers which tree nodes are expanded under the device
+// preference "desktop_tree_expanded", a JSON array of page uids in
+// ascending order. The tree query reads the first top-level pages and the
+// children of every expanded page, whether or not that page is itself
+// shown; uids of pages that went away stay harmless. The top level is read
+// a page of rows at a time: the view asks for more as it scrolls towards
+// the rows not read yet, so a start costs the same at a thousand top-level
+// pages as at a hundred thousand, and a write re-reads only what was read.
 //
 // Each list is replaced by its query's next result; the status turns ready
 // with the first tree result and stays so. Dropping the controller ends
@@ -28,6 +32,10 @@ class PreferenceStore;
 
 // Posted once, right after the controller is made.
 struct SidebarLoadRequested {};
+// The view shows top-level rows up to `count`; fewer are never read again.
+struct SidebarRootsWanted {
+  std::int64_t count = 0;
+};
 // The tree view opened or closed a node.
 struct SidebarNodeExpanded {
   std::string uid;
@@ -38,6 +46,8 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
  public:
   static constexpr const char* kExpandedKey = "desktop_tree_expanded";
   static constexpr int kRecentLimit = 8;
+  // The top level is read in steps of this many rows, a few screens' worth.
+  static constexpr std::int64_t kRootPage = 200;
 
   // Borrows both, which must outlive the controller.
   SidebarTreeController(AppDatabase& database, PreferenceStore& prefs);
@@ -45,6 +55,7 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
 
   QCoro::Task<void> send(SidebarLoadRequested event);
   QCoro::Task<void> send(SidebarNodeExpanded event);
+  void send(SidebarRootsWanted event);
 
   // Ends every subscription; nothing arrives afterwards.
   void close();
@@ -56,13 +67,13 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
   static std::string encodeExpanded(const std::set<std::string>& uids);
 
  private:
-  void watchTree(const std::set<std::string>& expanded);
+  void watchTree(const std::set<std::string>& expanded, std::int64_t rootLimit);
   QCoro::Task<std::set<std::string>> readExpanded();
   QCoro::Task<void> saveExpanded(std::set<std::string> uids);
 
   AppDatabase& database_;
   PreferenceStore& prefs_;
-  WatchSubscription tree_, pinned_, recent_, trash_, archive_;
+  WatchSubscription tree_, rootCount_, pinned_, recent_, trash_, archive_;
 };
 
 }  // namespace vellumo

@@ -1,6 +1,6 @@
-// What the sidebar shows: the page tree (the top-level pages and the
-// children of every expanded page), the pinned and recent pages, and the
-// sizes of the trash and the archive.
+// What the sidebar shows: the page tree (the first top-level pages, as many
+// as the view has asked for, and the children of every expanded page), the
+// pinned and recent pages, and the sizes of the trash and the archive.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ struct SidebarTreeState {
   // query that read them and with the views that show them.
   PageTreeRows rows;
   std::set<std::string> expanded;
+  // The top-level pages read so far at most, and how many there are.
+  std::int64_t rootLimit = 0;
+  std::int64_t rootCount = 0;
   std::vector<Page> pinned;
   std::vector<RecentPage> recent;
   std::int64_t trashCount = 0;

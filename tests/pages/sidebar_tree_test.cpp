@@ -230,6 +230,54 @@ TEST_F(SidebarTreeTest, ParentsInACircleEndTheQueryAndTheWalk) {
   EXPECT_TRUE(rows.repeatSkipped);
 }
 
+TEST_F(SidebarTreeTest, TopLevelIsReadAPageOfRowsAtATimeAndWritesRereadOnlyThat) {
+  constexpr int kPages = 450;
+  constexpr std::int64_t kStep = SidebarTreeController::kRootPage;
+  makeTopLevelPages(kPages);
+  makePage("child", topLevelUid(1));
+  start();
+  waitUntil([&] { return controller->state().rootCount == kPages; });
+  // The first step of the top level, in tree order; the count is the
+  // whole level's.
+  Uids first;
+  for (int i = 1; i <= kStep; ++i) first.push_back(topLevelUid(i));
+  EXPECT_EQ(treeUids(controller->state()), first);
+  EXPECT_EQ(controller->state().rootLimit, kStep);
+
+  // Children are read when their row is expanded, also among many roots.
+  expand(topLevelUid(1));
+  waitUntil([&] { return controller->state().rows->size() == kStep + 1; });
+  EXPECT_EQ(SidebarTreeIndex::build(*controller->state().rows).childrenOf(topLevelUid(1)).size(), 1u);
+  expand(topLevelUid(1), false);
+  waitUntil([&] { return controller->state().rows->size() == kStep; });
+
+  // A write to a row not read leaves the rows as they are; one to a row
+  // that is read replaces them. The second write's result arriving shows
+  // the first one's has been run and posted, had there been one.
+  int replaced = 0;
+  const PageTreeRows before = controller->state().rows;
+  Subscription counting = controller->subscribe([&](const SidebarTreeState& s) {
+    if (s.rows != before) ++replaced;
+  });
+  sql("UPDATE pages SET title = 'renamed far' WHERE uid = ?", {topLevelUid(kPages)});
+  sql("UPDATE pages SET title = 'renamed near' WHERE uid = ?", {topLevelUid(2)});
+  waitUntil([&] { return (*controller->state().rows)[1].page.title == "renamed near"; });
+  EXPECT_EQ(replaced, 1);
+  counting = {};
+
+  // Asking for fewer rows than read, or before the load, changes nothing;
+  // more reads whole steps, up to the last row.
+  controller->send(SidebarRootsWanted{10});
+  EXPECT_EQ(controller->state().rootLimit, kStep);
+  controller->send(SidebarRootsWanted{kStep + 1});
+  EXPECT_EQ(controller->state().rootLimit, 2 * kStep);
+  controller->send(SidebarRootsWanted{kPages});
+  EXPECT_EQ(controller->state().rootLimit, 3 * kStep);
+  waitUntil([&] { return controller->state().rows->size() == kPages; });
+  EXPECT_EQ(controller->state().rows->back().page.uid, topLevelUid(kPages));
+  EXPECT_EQ(controller->state().rows->back().page.title, "renamed far");
+}
+
 TEST_F(SidebarTreeTest, ChildPagesListFollowsTheSubPages) {
   const Page parent = makePage("parent");
   const Page first = makePage("first", parent.uid);

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include <cmath>
+
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
@@ -255,6 +257,49 @@ TEST_F(SidebarViewTest, OpeningANodeExpandsItInTheStateAndShowsItsChildren) {
   settle();
   EXPECT_EQ(window->findChild<QWidget*>("sidebar-add-" + QString::fromStdString(table.uid)), nullptr);
   EXPECT_NE(window->findChild<QWidget*>("sidebar-more-" + QString::fromStdString(table.uid)), nullptr);
+}
+
+TEST_F(SidebarViewTest, ALongTopLevelShowsItsFirstRowsAndScrollsToTheLastOne) {
+  constexpr int kPages = 2000;
+  makeTopLevelPages(kPages);
+  open();
+  kits::TyTreeView* tree = view->tree();
+  waitUntil([&] { return tree->totalRows() == kPages; });
+  settle();
+  // Only the first rows are read and built; the rest are placeholders that
+  // give the list its whole height from the start.
+  const auto built = int(tree->rows().rows.size());
+  EXPECT_LT(built, kPages / 4);
+  EXPECT_EQ(tree->rowLabel(0), "Page 1");
+  EXPECT_EQ(tree->height(), int(std::ceil(kPages * 33.0)));
+
+  auto* sidebar = testing::findWidget<kits::TySidebar>(view);
+  ASSERT_NE(sidebar, nullptr);
+  QScrollBar* bar = sidebar->list()->verticalScrollBar();
+  // A little way down stays within what was read.
+  bar->setValue(33 * 10);
+  settle();
+  EXPECT_EQ(int(tree->rows().rows.size()), built);
+
+  bar->setValue(bar->maximum());
+  waitUntil([&] {
+    QCoreApplication::processEvents();
+    return int(tree->rows().rows.size()) == kPages;
+  });
+  EXPECT_EQ(tree->totalRows(), kPages);
+  EXPECT_EQ(tree->rowLabel(kPages - 1), QString("Page %1").arg(kPages));
+  // The last row is in sight and answers as any other.
+  const QRect viewport = sidebar->list()->viewport()->rect();
+  const QPoint lastTop = tree->mapTo(sidebar->list()->viewport(), tree->rowBox(kPages - 1).center().toPoint());
+  EXPECT_TRUE(viewport.contains(lastTop));
+  tree->activateRow(kPages - 1);
+  EXPECT_EQ(calls.lines.back(), QString("open Page %1").arg(kPages));
+  // Keyboard navigation reaches it too.
+  tree->moveFocusTo(0);
+  settle();
+  tree->moveFocusTo(kPages - 1);
+  settle();
+  EXPECT_EQ(tree->focusedItem(), QString::fromStdString(topLevelUid(kPages)));
 }
 
 TEST_F(SidebarViewTest, DeepTreeInBothThemes) {

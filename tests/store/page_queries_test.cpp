@@ -264,6 +264,9 @@ TEST_F(PageQueriesTest, TreeLevelsMatchThePlainStatementRowForRow) {
     std::vector<std::string> parents;
     bool withRoots;
     std::size_t rows;
+    // Only the first top-level rows: the plain statement's, counted in its
+    // order, with every child row it has.
+    std::optional<std::int64_t> rootLimit = std::nullopt;
   };
   const std::vector<Case> cases = {
       {{}, false, 5},
@@ -275,17 +278,29 @@ TEST_F(PageQueriesTest, TreeLevelsMatchThePlainStatementRowForRow) {
       {{"table"}, false, 1},  // entries are no children
       {{"loopA", "loopB", "nowhere"}, true, 7},
       {{"trashed", "template"}, false, 0},
+      {{}, true, 2, 2},
+      {{"r1", "r2"}, true, 6, 1},  // r1 first by uid, with r2's children too
+      {{"r1", "r2"}, true, 5, 0},
+      {{"r1", "r2"}, true, 10, 99},
+      {{"r1"}, false, 3, 1},  // no roots read, so nothing to limit
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.parents) + (c.withRoots ? " with roots" : ""));
-    const PageTreeQuery query{.parentUids = c.parents, .withRoots = c.withRoots};
-    const auto [ours, plain] = run([&](SqlSession& s) {
+    SCOPED_TRACE(::testing::PrintToString(c.parents) + (c.withRoots ? " with roots" : "") +
+                 (c.rootLimit ? " limit " + std::to_string(*c.rootLimit) : ""));
+    const PageTreeQuery query{.parentUids = c.parents, .withRoots = c.withRoots, .rootLimit = c.rootLimit};
+    const PageTreeQuery unlimited{.parentUids = c.parents, .withRoots = c.withRoots};
+    auto [ours, plain] = run([&](SqlSession& s) {
       return std::pair(query.load(s), PageTreeQuery::fromRows(s.select(
-                                          testing::pageTreeReferenceSql(c.parents, c.withRoots), query.args())));
+                                          testing::pageTreeReferenceSql(c.parents, c.withRoots), unlimited.args())));
     });
+    if (c.rootLimit && c.withRoots) {
+      std::int64_t roots = 0;
+      std::erase_if(plain, [&](const PageTreeItem& item) { return !item.page.parentUid && roots++ >= *c.rootLimit; });
+    }
     EXPECT_EQ(ours.size(), c.rows);
     EXPECT_EQ(ours, plain);
   }
+  EXPECT_EQ(run([](SqlSession& s) { return PageTreeQuery::countRoots(s); }), 5);
   // The flags the rows carry, once by name.
   const auto items = run([](SqlSession& s) { return PageTreeQuery{.parentUids = {"r1", "r2"}}.load(s); });
   std::vector<std::string> flags;

@@ -7,6 +7,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "kits/fenwyk/fw_theme.h"
@@ -160,13 +161,13 @@ void SidebarView::show(const SidebarTreeState& state) {
   const bool fresh = !shown_;
   const bool marksChanged = fresh || shown_->current != current_;
   if (marksChanged || state.pinned != shown_->pinned) showPinned(state);
-  if (marksChanged || state.status != shown_->status || state.expanded != shown_->expanded || !treeRows_ ||
-      state.rows != treeRows_->rows) {
+  if (marksChanged || state.status != shown_->status || state.expanded != shown_->expanded ||
+      state.rootCount != shown_->rootCount || !treeRows_ || state.rows != treeRows_->rows) {
     showTree(state);
   }
   if (fresh || state.recent != shown_->recent) showRecent(state);
   showFooter(state);
-  shown_ = Shown{state.status, state.expanded, state.pinned, state.recent, current_};
+  shown_ = Shown{state.status, state.expanded, state.rootCount, state.pinned, state.recent, current_};
 }
 
 void SidebarView::openRow(const Page& page) {
@@ -316,6 +317,15 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   };
   props.onContextMenu = [this, itemOf, menuOf](const kits::TyTreeItem& uid, QPoint globalPos) {
     if (const PageTreeItem* item = itemOf(uid)) kits::TyContextMenu::show(tree_, menuOf(item->page), globalPos);
+  };
+  // The count may lag a write that just added or removed a top-level page;
+  // the rows read are what shows, never fewer.
+  const auto readRoots = std::int64_t(index.roots.size());
+  const std::int64_t pending = std::max<std::int64_t>(0, state.rootCount - readRoots);
+  props.pendingRows = int(std::min<std::int64_t>(pending, std::numeric_limits<int>::max() / 64));
+  props.onRowsInSight = [this, readRoots](int lastRow) {
+    const std::int64_t past = std::max(0, lastRow + 1 - int(tree_->rows().rows.size()));
+    controller_.send(SidebarRootsWanted{readRoots + past + kits::TyTreeView::kRowsAhead + 1});
   };
   props.rowHeight = 33;
   props.semanticLabel = texts_.pages;

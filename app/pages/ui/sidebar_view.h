@@ -3,7 +3,9 @@
 // tree and the recent pages; a footer with the map, the trash, the archive
 // and the account control. It shows the SidebarTreeController's state and
 // rebuilds its sections on every change; the tree keeps one view, which
-// paints only the rows in sight, so long trees cost no widget per row.
+// paints only the rows in sight, so long trees cost no widget per row. The
+// top-level pages not read yet show as placeholder rows; when they come
+// near the sight the view asks the controller to read further.
 //
 // Every page row opens by the same rule: with an Alt key held, beside the
 // active tab; otherwise in place. The primary modifier or a middle click
@@ -110,6 +112,7 @@ class SidebarView final : public QWidget {
   struct Shown {
     SidebarStatus status;
     std::set<std::string> expanded;
+    std::int64_t rootCount;
     std::vector<Page> pinned;
     std::vector<RecentPage> recent;
     SidebarCurrent current;

@@ -23,6 +23,11 @@ constexpr const char* kTreeCounts =
 constexpr const char* kTreeLive =
     "p.trashed_at IS NULL AND p.archived_at IS NULL AND +p.collection_uid IS NULL AND p.is_template = 0";
 
+// The first rows of the top level, in tree order: the children index
+// gives them by sort key, so only the rows up to the limit are read.
+constexpr const char* kTreeRootOrder = " ORDER BY p.sort_key, p.uid LIMIT ?";
+constexpr const char* kTreeRootCount = "SELECT COUNT(*) AS n FROM pages p WHERE p.parent_uid IS NULL AND ";
+
 std::string treeLevel(const std::string& parentFilter) {
   return std::string(kTreeHead) + kTreeChildLive + kTreeCounts + parentFilter + " AND " + kTreeLive;
 }
@@ -34,7 +39,12 @@ std::string treeLevel(const std::string& parentFilter) {
 // index, where one filter with OR would scan every page. The rows come in
 // the index's order; load() puts them in tree order.
 std::string PageTreeQuery::sql() const {
-  const std::string roots = treeLevel("p.parent_uid IS NULL");
+  std::string roots = treeLevel("p.parent_uid IS NULL");
+  if (withRoots && rootLimit) {
+    // A compound select takes a limit only on its whole; the limited level
+    // is a select of its own.
+    roots = "SELECT * FROM (" + roots + kTreeRootOrder + ")";
+  }
   if (parentUids.empty()) return roots;
   std::string in = "p.parent_uid IN (";
   for (std::size_t i = 0; i < parentUids.size(); ++i) in += i == 0 ? "?" : ", ?";
@@ -45,7 +55,8 @@ std::string PageTreeQuery::sql() const {
 
 SqlArgs PageTreeQuery::args() const {
   SqlArgs bound;
-  bound.reserve(parentUids.size());
+  bound.reserve(parentUids.size() + 1);
+  if (withRoots && rootLimit) bound.emplace_back(std::max<std::int64_t>(0, *rootLimit));
   for (const std::string& uid : parentUids) bound.emplace_back(uid);
   return bound;
 }
@@ -85,6 +96,15 @@ std::vector<PageTreeItem> PageTreeQuery::load(SqlSession& session) const {
   std::vector<PageTreeItem> items = fromRows(session.select(sql(), args()));
   sortRows(items);
   return items;
+}
+
+std::int64_t PageTreeQuery::countRoots(SqlSession& session) {
+  const SqlRows rows = session.select(std::string(kTreeRootCount) + kTreeLive);
+  return rows.empty() ? 0 : rows.front().integer("n");
+}
+
+WatchSubscription PageTreeQuery::watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult) {
+  return database.watch<std::int64_t>({Schema::pages()}, &PageTreeQuery::countRoots, std::move(onResult));
 }
 
 WatchSubscription PageTreeQuery::watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const {

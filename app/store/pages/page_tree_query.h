@@ -5,11 +5,15 @@
 // pages; the move dialog reads one level at a time.
 //
 // Only the listed levels are read, never a whole subtree, so stored data
-// whose parents run in a circle costs no more than a proper tree.
+// whose parents run in a circle costs no more than a proper tree. The top
+// level can be read as its first rows only, so a workspace of a hundred
+// thousand top-level pages costs what the rows in sight cost; the size of
+// the whole level then comes from its own count.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,8 @@ struct PageTreeQuery {
   // By sort key, then uid.
   std::vector<std::string> parentUids;
   bool withRoots = false;
+  // With the roots: only the first this many of them, in tree order.
+  std::optional<std::int64_t> rootLimit;
 
   // The statement; its rows come in no particular order (load() sorts).
   std::string sql() const;
@@ -49,6 +55,10 @@ struct PageTreeQuery {
   // Runs again after every committed write to the pages; the worker keeps
   // the last result it posted to compare with, sharing it with the receiver.
   WatchSubscription watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const;
+
+  // How many live top-level pages there are, and the same watched.
+  static std::int64_t countRoots(SqlSession& session);
+  static WatchSubscription watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult);
 
   // Gives up each row as soon as its item is read.
   static std::vector<PageTreeItem> fromRows(SqlRows rows);

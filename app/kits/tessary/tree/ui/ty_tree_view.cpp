@@ -57,7 +57,7 @@ TyTreeView::TyTreeView(QWidget* parent) : QWidget(parent) {
 
 TyTreeView::~TyTreeView() = default;
 
-QSize TyTreeView::sizeHint() const { return {240, int(std::ceil(rows_.rows.size() * props_.rowHeight))}; }
+QSize TyTreeView::sizeHint() const { return {240, int(std::ceil(totalRows() * props_.rowHeight))}; }
 
 void TyTreeView::build(TyTreeViewProps props) {
   props_ = std::move(props);
@@ -75,7 +75,8 @@ void TyTreeView::build(TyTreeViewProps props) {
   if (trailingFocus_ && !rows_.contains(trailingFocus_)) trailingFocus_.reset();
   syncChevrons(before);
   setFocusPolicy(rows_.rows.empty() ? Qt::NoFocus : Qt::StrongFocus);
-  setFixedHeight(int(std::ceil(rows_.rows.size() * props_.rowHeight)));
+  setFixedHeight(int(std::ceil(totalRows() * props_.rowHeight)));
+  reportedInSight_ = -1;
   syncTrailing();
   update();
 }
@@ -200,9 +201,12 @@ void TyTreeView::paintEvent(QPaintEvent* e) {
   p.setRenderHint(QPainter::Antialiasing);
   const FwTheme t = FwTheme::of(this);
   const QRect dirty = e->rect();
-  if (rows_.rows.empty() || props_.rowHeight <= 0) return;
+  if (totalRows() == 0 || props_.rowHeight <= 0) return;
   const int first = std::max(0, int(dirty.top() / props_.rowHeight));
-  const int last = std::min(int(rows_.rows.size()) - 1, int(dirty.bottom() / props_.rowHeight));
+  const int lastInSight = std::min(totalRows() - 1, int(dirty.bottom() / props_.rowHeight));
+  const int last = std::min(int(rows_.rows.size()) - 1, lastInSight);
+  paintPending(p, std::max(first, int(rows_.rows.size())), lastInSight);
+  noteRowsInSight(lastInSight);
   const bool ringShows = KeyboardMode::isOn() && hasFocus();
   for (int i = first; i <= last; ++i) {
     const TyTreeRow& row = rows_.rows[std::size_t(i)];
@@ -229,6 +233,31 @@ void TyTreeView::paintEvent(QPaintEvent* e) {
     }
     if (ringShows && focused_ == row.item) TyBorders::focus(this).paint(p, box);
   }
+}
+
+void TyTreeView::paintPending(QPainter& p, int first, int last) {
+  if (first > last) return;
+  const FwColor bar = FwTheme::of(this).textSecondary.withAlpha(0.12);
+  for (int i = first; i <= last; ++i) {
+    const QRectF box = rowBox(i);
+    const double left = box.left() + kPadLeft + kChevron + kChevronGap;
+    const double width = std::max(0.0, (box.width() - left) * (i % 3 == 0 ? 0.6 : i % 3 == 1 ? 0.75 : 0.5));
+    TyPaint::roundedFill(p, QRectF(left, box.center().y() - 5, width, 10), 5, bar);
+  }
+}
+
+void TyTreeView::noteRowsInSight(int last) {
+  if (!props_.onRowsInSight || last <= reportedInSight_) return;
+  if (last < int(rows_.rows.size()) - kRowsAhead || props_.pendingRows <= 0) return;
+  reportedInSight_ = last;
+  // The owner builds the view again with what it reads; a paint is no
+  // place for that.
+  QMetaObject::invokeMethod(
+      this,
+      [this, last] {
+        if (props_.onRowsInSight) props_.onRowsInSight(last);
+      },
+      Qt::QueuedConnection);
 }
 
 FwColor TyTreeView::fillOf(const TyTreeRow& row) {

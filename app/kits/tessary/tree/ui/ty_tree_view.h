@@ -10,6 +10,11 @@
 // active (hovered, focused or with focus in its actions), the owner's
 // trailing action widgets.
 //
+// A long list can be given in parts: `pendingRows` placeholder rows follow
+// the built ones, painted as grey bars, and `onRowsInSight` hears the last
+// row that came into sight once it lies past the built rows less a margin,
+// so the owner can read the next part before it shows.
+//
 // Keyboard: one tab stop for the whole tree; arrows, Home and End move the
 // focused row, Right and Left expand, collapse and move to child or parent,
 // Enter activates (with the primary modifier: secondary activation), the
@@ -50,6 +55,10 @@ struct TyTreeViewProps {
   // A list of items without children: no chevron column before the rows'
   // content.
   bool flat = false;
+  // Rows still to come after the built ones (their items not read yet).
+  int pendingRows = 0;
+  // Called on a later turn of the event loop, never from inside a paint.
+  std::function<void(int lastRowInSight)> onRowsInSight;
 };
 
 class TyTreeView final : public QWidget {
@@ -57,6 +66,8 @@ class TyTreeView final : public QWidget {
   static constexpr double kIndent = 16, kChevron = 16, kChevronGap = 4;
   static constexpr int kChevronMs = 120;
   static constexpr int kFillMs = 120;
+  // How close to the built rows' end a row in sight asks for more.
+  static constexpr int kRowsAhead = 50;
 
   explicit TyTreeView(QWidget* parent = nullptr);
   ~TyTreeView() override;
@@ -64,6 +75,8 @@ class TyTreeView final : public QWidget {
   void build(TyTreeViewProps props);
 
   const TyTreeRows& rows() const { return rows_; }
+  // Built rows and placeholder rows together.
+  int totalRows() const { return int(rows_.rows.size()) + std::max(0, props_.pendingRows); }
   const std::optional<TyTreeItem>& focusedItem() const { return focused_; }
   std::optional<TyTreeItem> tabStop() const { return rows_.tabStop(focused_, props_.selected); }
   bool treeHasFocus() const { return hasFocus(); }
@@ -105,6 +118,8 @@ class TyTreeView final : public QWidget {
   void onFocusChanged(QWidget* now);
   void syncChevrons(const TyTreeRows& before);
   FwColor fillOf(const TyTreeRow& row);
+  void paintPending(QPainter& p, int first, int last);
+  void noteRowsInSight(int last);
 
   TyTreeViewProps props_;
   TyTreeRows rows_;
@@ -119,6 +134,8 @@ class TyTreeView final : public QWidget {
   bool pressedChevron_ = false;
   bool middleDown_ = false;
   bool repeatLogged_ = false;
+  // The furthest row reported in sight since the last build, -1 for none.
+  int reportedInSight_ = -1;
 };
 
 }  // namespace vellumo::kits
