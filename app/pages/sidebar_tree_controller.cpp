@@ -1,5 +1,6 @@
 #include "pages/sidebar_tree_controller.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -61,7 +62,7 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   next.expanded = expanded;
   next.rootLimit = kRootPage;
   setState(std::move(next));
-  watchTree(expanded, kRootPage);
+  watchTree(state());
 
   const TaskScope& live = scope();
   rootCount_ = PageTreeQuery::watchRootCount(database_, live.bind([this](std::int64_t count) {
@@ -91,10 +92,12 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   }));
 }
 
-void SidebarTreeController::watchTree(const std::set<std::string>& expanded, std::int64_t rootLimit) {
+void SidebarTreeController::watchTree(const SidebarTreeState& shown) {
   tree_.cancel();
-  const PageTreeQuery query{
-      .parentUids = {expanded.begin(), expanded.end()}, .withRoots = true, .rootLimit = rootLimit};
+  const PageTreeQuery query{.parentUids = {shown.expanded.begin(), shown.expanded.end()},
+                            .withRoots = true,
+                            .rootLimit = shown.rootLimit,
+                            .rootOffset = shown.rootOffset};
   tree_ = query.watch(database_, scope().bind([this](PageTreeRows rows) {
     SidebarTreeState s = state();
     s.status = SidebarStatus::ready;
@@ -110,19 +113,19 @@ QCoro::Task<void> SidebarTreeController::send(SidebarNodeExpanded event) {
   SidebarTreeState next = state();
   next.expanded = expanded;
   setState(std::move(next));
-  watchTree(expanded, state().rootLimit);
+  watchTree(state());
   co_await scope().await([&] { return saveExpanded(expanded); });
 }
 
 void SidebarTreeController::send(SidebarRootsWanted event) {
-  // Before the first load there is no query to widen; the load reads the
-  // first step anyway.
-  if (state().rootLimit == 0 || event.count <= state().rootLimit) return;
-  const std::int64_t steps = (event.count + kRootPage - 1) / kRootPage;
+  // Before the first load there is no query to move; the load reads the
+  // start of the level anyway.
+  const std::int64_t first = std::max<std::int64_t>(0, event.first);
+  if (state().rootLimit == 0 || first == state().rootOffset) return;
   SidebarTreeState next = state();
-  next.rootLimit = steps * kRootPage;
+  next.rootOffset = first;
   setState(std::move(next));
-  watchTree(state().expanded, state().rootLimit);
+  watchTree(state());
 }
 
 QCoro::Task<void> SidebarTreeController::saveExpanded(std::set<std::string> uids) {

@@ -4,12 +4,13 @@
 // pinned pages, the eight recent pages, the trashed roots and the archived
 // roots) and remembers which tree nodes are expanded under the device
 // preference "desktop_tree_expanded", a JSON array of page uids in
-// ascending order. The tree query reads the first top-level pages and the
-// children of every expanded page, whether or not that page is itself
-// shown; uids of pages that went away stay harmless. The top level is read
-// a page of rows at a time: the view asks for more as it scrolls towards
-// the rows not read yet, so a start costs the same at a thousand top-level
-// pages as at a hundred thousand, and a write re-reads only what was read.
+// ascending order. The tree query reads a run of the top-level pages, the
+// expanded top-level pages wherever they stand, and the children of every
+// expanded page, whether or not that page is itself shown; uids of pages
+// that went away stay harmless. The run is a few screens of rows that the
+// view moves as it scrolls, so a start costs the same at a thousand
+// top-level pages as at a hundred thousand, and a write re-reads only what
+// is read.
 //
 // Each list is replaced by its query's next result; the status turns ready
 // with the first tree result and stays so. Dropping the controller ends
@@ -32,9 +33,9 @@ class PreferenceStore;
 
 // Posted once, right after the controller is made.
 struct SidebarLoadRequested {};
-// The view shows top-level rows up to `count`; fewer are never read again.
+// The view wants the run of top-level rows to start at `first`.
 struct SidebarRootsWanted {
-  std::int64_t count = 0;
+  std::int64_t first = 0;
 };
 // The tree view opened or closed a node.
 struct SidebarNodeExpanded {
@@ -46,7 +47,7 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
  public:
   static constexpr const char* kExpandedKey = "desktop_tree_expanded";
   static constexpr int kRecentLimit = 8;
-  // The top level is read in steps of this many rows, a few screens' worth.
+  // The run of the top level read at once, a few screens' worth.
   static constexpr std::int64_t kRootPage = 200;
 
   // Borrows both, which must outlive the controller.
@@ -67,7 +68,7 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
   static std::string encodeExpanded(const std::set<std::string>& uids);
 
  private:
-  void watchTree(const std::set<std::string>& expanded, std::int64_t rootLimit);
+  void watchTree(const SidebarTreeState& state);
   QCoro::Task<std::set<std::string>> readExpanded();
   QCoro::Task<void> saveExpanded(std::set<std::string> uids);
 

@@ -230,7 +230,7 @@ TEST_F(SidebarTreeTest, ParentsInACircleEndTheQueryAndTheWalk) {
   EXPECT_TRUE(rows.repeatSkipped);
 }
 
-TEST_F(SidebarTreeTest, TopLevelIsReadAPageOfRowsAtATimeAndWritesRereadOnlyThat) {
+TEST_F(SidebarTreeTest, TopLevelIsReadAsARunThatMovesAndWritesRereadOnlyThat) {
   constexpr int kPages = 450;
   constexpr std::int64_t kStep = SidebarTreeController::kRootPage;
   makeTopLevelPages(kPages);
@@ -243,13 +243,6 @@ TEST_F(SidebarTreeTest, TopLevelIsReadAPageOfRowsAtATimeAndWritesRereadOnlyThat)
   for (int i = 1; i <= kStep; ++i) first.push_back(topLevelUid(i));
   EXPECT_EQ(treeUids(controller->state()), first);
   EXPECT_EQ(controller->state().rootLimit, kStep);
-
-  // Children are read when their row is expanded, also among many roots.
-  expand(topLevelUid(1));
-  waitUntil([&] { return controller->state().rows->size() == kStep + 1; });
-  EXPECT_EQ(SidebarTreeIndex::build(*controller->state().rows).childrenOf(topLevelUid(1)).size(), 1u);
-  expand(topLevelUid(1), false);
-  waitUntil([&] { return controller->state().rows->size() == kStep; });
 
   // A write to a row not read leaves the rows as they are; one to a row
   // that is read replaces them. The second write's result arriving shows
@@ -265,17 +258,30 @@ TEST_F(SidebarTreeTest, TopLevelIsReadAPageOfRowsAtATimeAndWritesRereadOnlyThat)
   EXPECT_EQ(replaced, 1);
   counting = {};
 
-  // Asking for fewer rows than read, or before the load, changes nothing;
-  // more reads whole steps, up to the last row.
-  controller->send(SidebarRootsWanted{10});
-  EXPECT_EQ(controller->state().rootLimit, kStep);
-  controller->send(SidebarRootsWanted{kStep + 1});
-  EXPECT_EQ(controller->state().rootLimit, 2 * kStep);
-  controller->send(SidebarRootsWanted{kPages});
-  EXPECT_EQ(controller->state().rootLimit, 3 * kStep);
-  waitUntil([&] { return controller->state().rows->size() == kPages; });
-  EXPECT_EQ(controller->state().rows->back().page.uid, topLevelUid(kPages));
-  EXPECT_EQ(controller->state().rows->back().page.title, "renamed far");
+  // Children are read when their row is expanded, also among many roots.
+  expand(topLevelUid(1));
+  waitUntil([&] { return controller->state().rows->size() == kStep + 1; });
+  EXPECT_EQ(SidebarTreeIndex::build(*controller->state().rows).childrenOf(topLevelUid(1)).size(), 1u);
+
+  // Moving the run to the end reads its rows, and the expanded page before
+  // it with its child, marked as outside the run.
+  controller->send(SidebarRootsWanted{kPages - 150});
+  EXPECT_EQ(controller->state().rootOffset, kPages - 150);
+  waitUntil([&] { return controller->state().rows->size() == 152; });
+  const SidebarTreeIndex index = SidebarTreeIndex::build(*controller->state().rows);
+  ASSERT_EQ(index.roots.size(), 151u);
+  EXPECT_EQ(index.roots.front()->page.uid, topLevelUid(1));
+  EXPECT_TRUE(index.roots.front()->outsideRun);
+  EXPECT_EQ(index.shownBelow(topLevelUid(1), controller->state().expanded), 1);
+  EXPECT_FALSE(index.roots[1]->outsideRun);
+  EXPECT_EQ(index.roots[1]->page.title, "Page 301");
+  EXPECT_EQ(index.roots.back()->page.title, "renamed far");
+  // Collapsed, it is not read at all; before the start means the start.
+  expand(topLevelUid(1), false);
+  waitUntil([&] { return controller->state().rows->size() == 150; });
+  controller->send(SidebarRootsWanted{-5});
+  EXPECT_EQ(controller->state().rootOffset, 0);
+  waitUntil([&] { return treeUids(controller->state()).front() == topLevelUid(1); });
 }
 
 TEST_F(SidebarTreeTest, ChildPagesListFollowsTheSubPages) {

@@ -248,7 +248,12 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   };
 
   kits::TyTreeViewProps props;
-  for (const PageTreeItem* root : index.roots) props.source.roots.push_back(QString::fromStdString(root->page.uid));
+  std::vector<const PageTreeItem*> runRoots;
+  for (const PageTreeItem* root : index.roots) {
+    if (root->outsideRun) continue;
+    runRoots.push_back(root);
+    props.source.roots.push_back(QString::fromStdString(root->page.uid));
+  }
   props.source.childrenOf = [held](const kits::TyTreeItem& uid) {
     std::vector<kits::TyTreeItem> children;
     for (const PageTreeItem* child : held->index.childrenOf(uid.toStdString())) {
@@ -318,18 +323,49 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   props.onContextMenu = [this, itemOf, menuOf](const kits::TyTreeItem& uid, QPoint globalPos) {
     if (const PageTreeItem* item = itemOf(uid)) kits::TyContextMenu::show(tree_, menuOf(item->page), globalPos);
   };
-  // The count may lag a write that just added or removed a top-level page;
-  // the rows read are what shows, never fewer.
-  const auto readRoots = std::int64_t(index.roots.size());
-  const std::int64_t pending = std::max<std::int64_t>(0, state.rootCount - readRoots);
-  props.pendingRows = int(std::min<std::int64_t>(pending, std::numeric_limits<int>::max() / 64));
-  props.onRowsInSight = [this, readRoots](int lastRow) {
-    const std::int64_t past = std::max(0, lastRow + 1 - int(tree_->rows().rows.size()));
-    controller_.send(SidebarRootsWanted{readRoots + past + kits::TyTreeView::kRowsAhead + 1});
+  // The rows before and after the run of the top level read are
+  // placeholders: the top-level pages outside the run, and what shows below
+  // those of them that are expanded (read with their children). The count
+  // may lag a write that just added or removed a top-level page; what was
+  // read shows, never fewer rows.
+  std::int64_t before = state.rootOffset, after = 0;
+  for (const PageTreeItem* root : index.roots) {
+    if (!root->outsideRun) continue;
+    const bool first = runRoots.empty() || std::pair(root->page.sortKey, root->page.uid) <
+                                               std::pair(runRoots.front()->page.sortKey, runRoots.front()->page.uid);
+    (first ? before : after) += index.shownBelow(root->page.uid, state.expanded);
+  }
+  after += std::max<std::int64_t>(0, state.rootCount - state.rootOffset - std::int64_t(runRoots.size()));
+  const auto rowLimit = [](std::int64_t n) { return int(std::min<std::int64_t>(n, std::numeric_limits<int>::max() / 64)); };
+  props.leadingRows = rowLimit(before);
+  props.pendingRows = rowLimit(after);
+  props.onRowsInSight = [this, before, offset = state.rootOffset, run = std::int64_t(runRoots.size())](int firstSlot, int) {
+    controller_.send(SidebarRootsWanted{runStartFor(firstSlot, before, offset, run)});
   };
   props.rowHeight = 33;
   props.semanticLabel = texts_.pages;
   tree_->build(std::move(props));
+}
+
+std::int64_t SidebarView::runStartFor(int firstSlot, std::int64_t before, std::int64_t offset, std::int64_t run) const {
+  // The top-level row at that slot: counted among the rows built, and
+  // estimated outside them, as if what shows below the expanded pages lay
+  // elsewhere; an estimate that misses brings the rows nearer and the next
+  // one is closer.
+  const std::vector<kits::TyTreeRow>& built = tree_->rows().rows;
+  std::int64_t root = 0;
+  const std::int64_t inRun = firstSlot - before;
+  if (inRun < 0) {
+    root = offset + inRun;
+  } else if (inRun < std::int64_t(built.size())) {
+    root = offset - 1;
+    for (std::int64_t i = 0; i <= inRun; ++i) root += built[std::size_t(i)].depth == 0 ? 1 : 0;
+  } else {
+    root = offset + run + (inRun - std::int64_t(built.size()));
+  }
+  // A margin above the sight, in steps, so small scrolls keep the run.
+  const std::int64_t start = std::max<std::int64_t>(0, root - kRunMargin);
+  return start - start % kRunStep;
 }
 
 TySidebarItem* SidebarView::pinnedRow(const std::string& uid) const {

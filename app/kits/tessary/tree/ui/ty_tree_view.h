@@ -10,10 +10,12 @@
 // active (hovered, focused or with focus in its actions), the owner's
 // trailing action widgets.
 //
-// A long list can be given in parts: `pendingRows` placeholder rows follow
-// the built ones, painted as grey bars, and `onRowsInSight` hears the last
-// row that came into sight once it lies past the built rows less a margin,
-// so the owner can read the next part before it shows.
+// A long list can be given in parts: `leadingRows` placeholder rows come
+// before the built ones and `pendingRows` after them, painted as grey bars,
+// and `onRowsInSight` hears the rows in sight (counted over all of them)
+// once they come within a margin of a placeholder, so the owner can read
+// that part before it shows. A row's index is its place among the built
+// rows; its slot is its place among all of them.
 //
 // Keyboard: one tab stop for the whole tree; arrows, Home and End move the
 // focused row, Right and Left expand, collapse and move to child or parent,
@@ -55,10 +57,12 @@ struct TyTreeViewProps {
   // A list of items without children: no chevron column before the rows'
   // content.
   bool flat = false;
-  // Rows still to come after the built ones (their items not read yet).
+  // Rows before and after the built ones whose items are not read.
+  int leadingRows = 0;
   int pendingRows = 0;
-  // Called on a later turn of the event loop, never from inside a paint.
-  std::function<void(int lastRowInSight)> onRowsInSight;
+  // The first and last slot in sight; called on a later turn of the event
+  // loop, never from inside a paint.
+  std::function<void(int firstSlot, int lastSlot)> onRowsInSight;
 };
 
 class TyTreeView final : public QWidget {
@@ -75,13 +79,16 @@ class TyTreeView final : public QWidget {
   void build(TyTreeViewProps props);
 
   const TyTreeRows& rows() const { return rows_; }
-  // Built rows and placeholder rows together.
-  int totalRows() const { return int(rows_.rows.size()) + std::max(0, props_.pendingRows); }
+  // Built rows and placeholder rows together, at most as many as a widget's
+  // height can hold.
+  int totalRows() const;
+  int leadingRows() const { return std::max(0, props_.leadingRows); }
   const std::optional<TyTreeItem>& focusedItem() const { return focused_; }
   std::optional<TyTreeItem> tabStop() const { return rows_.tabStop(focused_, props_.selected); }
   bool treeHasFocus() const { return hasFocus(); }
-  // The row's box in the view's coordinates.
+  // The row's box in the view's coordinates, and the same by slot.
   QRectF rowBox(int index) const;
+  QRectF slotBox(int slot) const;
   // Widgets of the rows' trailing actions now shown, by item.
   QWidget* trailingOf(const TyTreeItem& item) const;
   // The chevron's turn of row `item`, 0 (collapsed) to 90 degrees.
@@ -119,7 +126,7 @@ class TyTreeView final : public QWidget {
   void syncChevrons(const TyTreeRows& before);
   FwColor fillOf(const TyTreeRow& row);
   void paintPending(QPainter& p, int first, int last);
-  void noteRowsInSight(int last);
+  void noteRowsInSight(int first, int last);
 
   TyTreeViewProps props_;
   TyTreeRows rows_;
@@ -134,8 +141,8 @@ class TyTreeView final : public QWidget {
   bool pressedChevron_ = false;
   bool middleDown_ = false;
   bool repeatLogged_ = false;
-  // The furthest row reported in sight since the last build, -1 for none.
-  int reportedInSight_ = -1;
+  // The slots last reported in sight since the last build.
+  std::pair<int, int> reportedInSight_{-1, -1};
 };
 
 }  // namespace vellumo::kits
