@@ -58,6 +58,12 @@ QCoro::Task<void> PageEditorState::retryOpen() {
 void PageEditorState::attach(std::shared_ptr<OpenEditor> editor) {
   openEditor_ = std::move(editor);
   openEditor_->editable = !state().readOnly;
+  // Asked when the program ends while this screen still shows the page.
+  openEditor_->firstVisibleBlockUid = [alive = std::weak_ptr<bool>(alive_), this]() -> std::optional<std::string> {
+    const auto live = alive.lock();
+    if (!live || !*live || closed_ || !hooks_.firstVisibleBlockUid) return std::nullopt;
+    return hooks_.firstVisibleBlockUid();
+  };
   blockCount_ = std::size_t(openEditor_->controller->document().nodeCount());
   PageEditorStatus next = state();
   next.phase = EditorOpenPhase::attached;

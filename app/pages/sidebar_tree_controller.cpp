@@ -15,10 +15,17 @@ namespace {
 
 constexpr const char* kSidebarArea = "sidebar";
 
+void logFailure(std::exception_ptr error) { DiagnosticLog::record(kSidebarArea, std::move(error)); }
+
 }  // namespace
 
 std::string_view sidebarStatusName(SidebarStatus status) {
-  return status == SidebarStatus::ready ? "ready" : "loading";
+  switch (status) {
+    case SidebarStatus::ready: return "ready";
+    case SidebarStatus::failed: return "failed";
+    case SidebarStatus::loading: break;
+  }
+  return "loading";
 }
 
 SidebarTreeController::SidebarTreeController(AppDatabase& database, PreferenceStore& prefs)
@@ -56,6 +63,15 @@ QCoro::Task<std::set<std::string>> SidebarTreeController::readExpanded() {
   co_return std::set<std::string>{};
 }
 
+template <typename Result, typename Put>
+std::function<void(Result)> SidebarTreeController::arriving(Put put) {
+  return scope().bind([this, put](Result result) {
+    SidebarTreeState s = state();
+    put(s, std::move(result));
+    setState(std::move(s));
+  });
+}
+
 QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   std::set<std::string> expanded = co_await scope().await([&] { return readExpanded(); });
   SidebarTreeState next = state();
@@ -64,32 +80,30 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   setState(std::move(next));
   watchTree(state());
 
-  const TaskScope& live = scope();
-  rootCount_ = PageTreeQuery::watchRootCount(database_, live.bind([this](std::int64_t count) {
-    SidebarTreeState s = state();
-    s.rootCount = count;
-    setState(std::move(s));
-  }));
-  pinned_ = SidebarQueries::watchFavorites(database_, live.bind([this](std::vector<Page> pages) {
-    SidebarTreeState s = state();
-    s.pinned = std::move(pages);
-    setState(std::move(s));
-  }));
-  recent_ = RecentPages::watch(database_, kRecentLimit, live.bind([this](std::vector<RecentPage> pages) {
-    SidebarTreeState s = state();
-    s.recent = std::move(pages);
-    setState(std::move(s));
-  }));
-  trash_ = TrashQueries::watchGroups(database_, live.bind([this](std::vector<TrashGroup> groups) {
-    SidebarTreeState s = state();
-    s.trashCount = static_cast<std::int64_t>(groups.size());
-    setState(std::move(s));
-  }));
-  archive_ = ArchiveQueries::watchRoots(database_, live.bind([this](std::vector<Page> roots) {
-    SidebarTreeState s = state();
-    s.archivedCount = static_cast<std::int64_t>(roots.size());
-    setState(std::move(s));
-  }));
+  // A list whose query fails keeps what it showed last.
+  rootCount_ = PageTreeQuery::watchRootCount(
+      database_, arriving<std::int64_t>([](SidebarTreeState& s, std::int64_t count) { s.rootCount = count; }),
+      logFailure);
+  pinned_ = SidebarQueries::watchFavorites(
+      database_, arriving<std::vector<Page>>([](SidebarTreeState& s, std::vector<Page> pages) { s.pinned = std::move(pages); }),
+      logFailure);
+  recent_ = RecentPages::watch(database_, kRecentLimit,
+                               arriving<std::vector<RecentPage>>([](SidebarTreeState& s, std::vector<RecentPage> pages) {
+                                 s.recent = std::move(pages);
+                               }),
+                               logFailure);
+  trash_ = TrashQueries::watchGroups(
+      database_,
+      arriving<std::vector<TrashGroup>>([](SidebarTreeState& s, const std::vector<TrashGroup>& groups) {
+        s.trashCount = static_cast<std::int64_t>(groups.size());
+      }),
+      logFailure);
+  archive_ = ArchiveQueries::watchRoots(
+      database_,
+      arriving<std::vector<Page>>([](SidebarTreeState& s, const std::vector<Page>& roots) {
+        s.archivedCount = static_cast<std::int64_t>(roots.size());
+      }),
+      logFailure);
 }
 
 void SidebarTreeController::watchTree(const SidebarTreeState& shown) {
@@ -98,12 +112,21 @@ void SidebarTreeController::watchTree(const SidebarTreeState& shown) {
                             .withRoots = true,
                             .rootLimit = shown.rootLimit,
                             .rootOffset = shown.rootOffset};
-  tree_ = query.watch(database_, scope().bind([this](PageTreeRows rows) {
-    SidebarTreeState s = state();
-    s.status = SidebarStatus::ready;
-    s.rows = std::move(rows);
-    setState(std::move(s));
-  }));
+  tree_ = query.watch(
+      database_,
+      arriving<PageTreeRows>([](SidebarTreeState& s, PageTreeRows rows) {
+        s.status = SidebarStatus::ready;
+        s.rows = std::move(rows);
+      }),
+      scope().bind([this](std::exception_ptr error) {
+        logFailure(error);
+        // Rows shown once stay; a tree that never came says so instead of
+        // loading for ever.
+        if (state().status == SidebarStatus::ready) return;
+        SidebarTreeState s = state();
+        s.status = SidebarStatus::failed;
+        setState(std::move(s));
+      }));
 }
 
 QCoro::Task<void> SidebarTreeController::send(SidebarNodeExpanded event) {

@@ -19,6 +19,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -69,6 +70,10 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
 
  private:
   void watchTree(const SidebarTreeState& state);
+  // A query's result put into the state by `put` (state, result), while
+  // this controller lives.
+  template <typename Result, typename Put>
+  std::function<void(Result)> arriving(Put put);
   QCoro::Task<std::set<std::string>> readExpanded();
   QCoro::Task<void> saveExpanded(std::set<std::string> uids);
 

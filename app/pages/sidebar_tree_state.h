@@ -16,8 +16,10 @@
 
 namespace vellumo {
 
-// Loading until the first tree rows arrive, then ready for good.
-enum class SidebarStatus { loading, ready };
+// Loading until the first tree rows arrive, then ready for good; failed
+// while the tree's query fails before it ever gave rows (it keeps running
+// again, and its first rows make the sidebar ready).
+enum class SidebarStatus { loading, ready, failed };
 std::string_view sidebarStatusName(SidebarStatus status);
 
 struct SidebarTreeState {

@@ -79,16 +79,25 @@ QCoro::Task<void> MentionUnlink::call(std::string sourcePageUid, std::string blo
     Block block = found.front();
     auto naming = titleOf(mentionedUid);
     const std::string title = co_await std::move(naming);
-    block.text = unlinked(block.text, mentionedUid, title);
 
     std::shared_ptr<OpenEditor> editor = services_.editors ? services_.editors->entryFor(sourcePageUid) : nullptr;
     if (editor && editor->isLoaded()) {
-      editor->controller->applyDrafts({block});
+      // The open document is newer than the store while typing waits for
+      // its save: the change starts from the document's version of the
+      // block, so that no unsaved word is lost. A block the editor no
+      // longer holds has been deleted there and is left alone.
+      EditorController& controller = *editor->controller;
+      const std::optional<QString> node = controller.nodeForBlockId(blockUid);
+      std::optional<BlockDraft> current = node ? controller.draftForNodeId(*node) : std::nullopt;
+      if (!current) co_return;
+      current->text = unlinked(current->text, mentionedUid, title);
+      controller.applyDrafts({*current});
       auto flushing = editor->flush();
       // The editor keeps the change and retries; the user hears it failed.
       const bool saved = co_await std::move(flushing);
       if (!saved && services_.showError) services_.showError(texts_.failed);
     } else {
+      block.text = unlinked(block.text, mentionedUid, title);
       auto saving = services_.saveBlock(sourcePageUid, block);
       co_await std::move(saving);
     }

@@ -58,12 +58,12 @@ TyShortcut forward() {
 }
 TyShortcut pin() { return TyShortcut::primary(Qt::Key_P, true); }
 TyShortcut copyLink() { return TyShortcut::primary(Qt::Key_C, true); }
-TyShortcut undo() { return TyShortcut::primary(Qt::Key_Z); }
-TyShortcut redo() { return {keys(Qt::Key_Z, true, false, true, false), keys(Qt::Key_Y, false, true, false, false)}; }
-TyShortcut cut() { return TyShortcut::primary(Qt::Key_X); }
-TyShortcut copy() { return TyShortcut::primary(Qt::Key_C); }
-TyShortcut paste() { return TyShortcut::primary(Qt::Key_V); }
-TyShortcut selectAll() { return TyShortcut::primary(Qt::Key_A); }
+TyShortcut undo() { return kits::TyEditShortcuts::undo(); }
+TyShortcut redo() { return kits::TyEditShortcuts::redo(); }
+TyShortcut cut() { return kits::TyEditShortcuts::cut(); }
+TyShortcut copy() { return kits::TyEditShortcuts::copy(); }
+TyShortcut paste() { return kits::TyEditShortcuts::paste(); }
+TyShortcut selectAll() { return kits::TyEditShortcuts::selectAll(); }
 TyShortcut bold() { return TyShortcut::primary(Qt::Key_B); }
 TyShortcut italic() { return TyShortcut::primary(Qt::Key_I); }
 TyShortcut underline() { return TyShortcut::primary(Qt::Key_U); }

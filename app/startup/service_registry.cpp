@@ -22,6 +22,7 @@
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/engine/reading_positions.h"
 #include "editor/input/block_clipboard.h"
 #include "pages/page_view_controller.h"
 #include "pages/host_page_notices.h"
@@ -74,6 +75,7 @@
 #include "store/pages/create_page.h"
 #include "store/maintenance/database_maintenance.h"
 #include "store/engine/database_opener.h"
+#include "store/engine/meta_store.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/write/link_queries.h"
@@ -216,6 +218,7 @@ std::shared_ptr<OpenEditorCache> openEditorCacheOver(L& services, const Clock& c
   parts.save = [&services](BlockChanges changes) {
     return registrySaveBlocks(services.get<SaveBlocks>(), std::move(changes));
   };
+  parts.readingPositions = [&services] { return services.get<ReadingPositions>(); };
   return std::make_shared<OpenEditorCache>(std::move(parts), clock, timers);
 }
 
@@ -365,7 +368,6 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   registerMovePageController(services);
   // 37 OpenEditorCache (L): the workspace hands it the reader of the
   // current editor settings (setEditorSettings); until then the defaults.
-  // Reading positions are not kept yet.
   services.registerLazySingleton<OpenEditorCache>(
       [clock, timers](L& l) { return openEditorCacheOver(l, *clock, *timers); });
   // 38 SettingsModel (F), 39 LayoutPrefs (F): not in this build.
@@ -527,7 +529,14 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto store = holding(std::make_unique<AttachmentFileStore>(*heldFolders, *files), heldFolders, files);
     return holding(std::make_unique<AttachmentRepository>(*store, *stamps, *heldClock), store, stamps, heldClock);
   });
-  // 47 AttachmentQueries (F), 48 ReadingPositions (F): not in this build.
+  // 47 AttachmentQueries (F): not in this build.
+  // 48 ReadingPositions (F): over the meta table of the current database.
+  services.registerFactory<ReadingPositions>([](L& l) {
+    auto database = l.get<AppDatabase>();
+    auto time = l.get<Clock>();
+    auto meta = holding(std::make_unique<MetaStore>(*database), database);
+    return holding(std::make_unique<ReadingPositions>(*meta, *time), meta, time);
+  });
   // 49 LinkQueries (L): stateless; its queries take the caller's session.
   services.registerLazySingleton<LinkQueries>([](L&) { return std::make_shared<LinkQueries>(); });
   // 50 LinkIndexWriter (L): not in this build.

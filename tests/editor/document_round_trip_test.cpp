@@ -108,6 +108,24 @@ TEST(DocumentRoundTripTest, NewlinesAreLineSeparatorsAndPlaceholdersAreObjects) 
   EXPECT_EQ(AttributedText::toDocumentOffset(block, 2), 2);
 }
 
+TEST(DocumentRoundTripTest, ObjectsOfKindsThisVersionDoesNotKnowAreNotReadAsText) {
+  EditorDocument document;
+  const BlockText stored = BlockText::fromJson(ordered_json::parse(R"([{"t":"ab \ufffc kept"}])"));
+  document.load({BlockNodeFactory::nodeFor("n1", BlockContent{"paragraph", 0, stored, ordered_json::object()})});
+  QTextCursor cursor(document.blockAt(0));
+  cursor.setPosition(document.blockAt(0).position() + 1);
+  // A picture left by a rich-text paste, and an object of no kind the
+  // editor makes; the typed U+FFFC of the stored text is text and stays.
+  QTextImageFormat picture;
+  picture.setName(QStringLiteral("file:///tmp/picture.png"));
+  cursor.insertImage(picture);
+  QTextCharFormat foreign;
+  foreign.setObjectType(QTextFormat::UserObject + 40);
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter), foreign);
+  ASSERT_EQ(document.blockAt(0).text().count(QChar::ObjectReplacementCharacter), 3);
+  EXPECT_EQ(AttributedText::read(document.blockAt(0)).toJsonText(), stored.toJsonText());
+}
+
 TEST(DocumentRoundTripTest, AttributionIdsNameMarksHighlightUnknownMarksAndLinks) {
   const TextRun run("x", {TextMark::strike, TextMark::bold}, "sepia", "https://example.com", {"zeta", "alpha"});
   EXPECT_EQ(AttributedText::attributionIds(AttributedText::formatOf(run)),

@@ -12,6 +12,7 @@
 #include "editor/document/document_nodes.h"
 #include "editor/engine/block_save_queue.h"
 #include "editor/engine/editor_controller.h"
+#include "editor/engine/open_editor_cache.h"
 #include "editor/engine/page_parts.h"
 #include "editor/engine/reading_positions.h"
 #include "editor/inline_content.h"
@@ -222,6 +223,49 @@ TEST_F(EditorStoreTest, ReadingPositionsKeepTheNewestHundredAndPruneUnreadableOn
   const auto before = log->codes("position").size();
   EXPECT_EQ(awaitTask(positions.load("numeric")), std::nullopt);
   EXPECT_EQ(log->codes("position").size(), before + 1);
+}
+
+TEST_F(EditorStoreTest, ThePagesShownWhenTheProgramEndsOpenAtTheirReadingPositionsNextTime) {
+  MetaStore meta(*db);
+  std::vector<Block> page;
+  for (int i = 0; i < 3; ++i) {
+    Block block;
+    block.uid = "blk" + std::to_string(i);
+    block.pageUid = "page1";
+    block.sortKey = "a" + std::to_string(i);
+    block.type = "paragraph";
+    page.push_back(block);
+  }
+  bool restore = true;
+  OpenEditorCache cache({.blocksOf = [page](std::string) -> QCoro::Task<std::vector<Block>> { co_return page; },
+                         .save = [](BlockChanges) -> QCoro::Task<void> { co_return; },
+                         .readingPositions = [this, &meta] { return std::make_shared<ReadingPositions>(meta, clock); },
+                         .editorSettings =
+                             [&restore] {
+                               EditorSettings settings;
+                               settings.restoreReadingPosition = restore;
+                               return settings;
+                             }},
+                        clock, timers);
+  std::shared_ptr<OpenEditor> editor = awaitTask(cache.open("page1"));
+  ASSERT_TRUE(editor->isLoaded());
+  EXPECT_EQ(editor->controller->takePendingReveal(), std::nullopt);
+  // A page that no screen shows any more has nothing to say.
+  awaitTask(cache.saveShownReadingPositions());
+  EXPECT_EQ(awaitTask(meta.read("pos:page1")), std::nullopt);
+
+  editor->firstVisibleBlockUid = [] { return std::optional<std::string>("blk2"); };
+  awaitTask(cache.saveShownReadingPositions());
+  awaitTask(cache.closeAll());
+  editor = awaitTask(cache.open("page1"));
+  EXPECT_EQ(editor->controller->takePendingReveal(), (PendingReveal{"blk2", false}));
+  awaitTask(cache.closeAll());
+
+  // With the setting off nothing is read.
+  restore = false;
+  editor = awaitTask(cache.open("page1"));
+  EXPECT_EQ(editor->controller->takePendingReveal(), std::nullopt);
+  awaitTask(cache.closeAll());
 }
 
 }  // namespace

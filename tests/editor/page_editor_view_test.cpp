@@ -8,7 +8,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QTextLayout>
 #include <QScrollBar>
 #include <QTest>
@@ -16,8 +18,10 @@
 
 #include "editor/document/block_geometry.h"
 #include "editor/ui/block_decorations.h"
+#include "editor/ui/editor_viewport.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/page_editor_view.h"
+#include "kits/tessary/ui/ty_menu_popup.h"
 #include "store/sort_key/sort_key.h"
 #include "editor_fixture.h"
 #include "view_fixture.h"
@@ -39,10 +43,11 @@ const std::string kBlank(32, 'e');
 
 class PageEditorViewTest : public ::testing::Test {
  protected:
-  void open(std::vector<Block> blocks, PageEditorConfig config = {}) {
+  void open(std::vector<Block> blocks, PageEditorConfig config = {},
+            std::optional<std::string> readingPosition = std::nullopt) {
     view.reset();
     controller = std::make_unique<EditorController>("page", host, clock);
-    controller->load(std::move(blocks));
+    controller->load(std::move(blocks), std::move(readingPosition));
     subscription = controller->changes().subscribe([this](const BlockChangeBatch& batch) { batches.push_back(batch); });
     PageEditorCallbacks callbacks;
     callbacks.titleOf = [](const std::string& uid) -> std::optional<std::string> {
@@ -119,6 +124,145 @@ TEST_F(PageEditorViewTest, TypingAndTheKeyTableGoThroughTheController) {
   view->setTextCursor(word);
   QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(controller->formatState().marks.contains(TextMark::bold));
+}
+
+TEST_F(PageEditorViewTest, AMarkSwitchedOnAtTheCaretStylesOnlyTheWordsTypedUntilItIsSwitchedOff) {
+  struct Case {
+    TextMark mark;
+    int key;  // the key table's key, 0 for a mark only the menus and the toolbar switch
+  };
+  const std::vector<Case> cases = {{TextMark::bold, Qt::Key_B},
+                                   {TextMark::italic, Qt::Key_I},
+                                   {TextMark::underline, Qt::Key_U},
+                                   {TextMark::strike, 0},
+                                   {TextMark::code, 0}};
+  for (const Case& c : cases) {
+    const std::string name(c.mark.name());
+    SCOPED_TRACE(name);
+    open({storedBlock("b1", "a0", "paragraph", "Start")});
+    placeCaret(0, 5);
+    const auto toggle = [&] {
+      if (c.key != 0) {
+        QTest::keyClick(view.get(), c.key, Qt::ControlModifier);
+      } else {
+        controller->handleIntent(ToggleMarkIntent{c.mark});
+      }
+    };
+    toggle();
+    EXPECT_TRUE(controller->formatState().marks.contains(c.mark));
+    QTest::keyClicks(view.get(), " on");
+    toggle();
+    EXPECT_FALSE(controller->formatState().marks.contains(c.mark));
+    QTest::keyClicks(view.get(), " off");
+    ASSERT_FALSE(upsertedTexts().empty());
+    EXPECT_EQ(upsertedTexts().back(), R"([{"t":"Start"},{"t":" on","m":[")" + name + R"("]},{"t":" off"}])");
+  }
+}
+
+// The kit's popups have no meta-object of their own: found by dynamic_cast.
+std::vector<kits::TyMenuPopup*> popupsOf(QWidget& window) {
+  std::vector<kits::TyMenuPopup*> popups;
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    auto* popup = dynamic_cast<kits::TyMenuPopup*>(child);
+    if (popup != nullptr && !popup->isClosed()) popups.push_back(popup);
+  }
+  return popups;
+}
+
+kits::TyMenuPopup* openMenuOf(QWidget& window) {
+  const std::vector<kits::TyMenuPopup*> popups = popupsOf(window);
+  return popups.empty() ? nullptr : popups.front();
+}
+
+// "label" for an active row, "(label)" for a disabled one, "-" for a divider.
+std::vector<std::string> rowsOf(const kits::TyMenuPopup& menu) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < menu.rowCount(); ++i) {
+    const kits::TyMenuRow* row = menu.row(i);
+    if (row->isDivider()) {
+      rows.emplace_back("-");
+    } else {
+      const std::string label = row->label().toStdString();
+      rows.push_back(row->isSelectable() ? label : "(" + label + ")");
+    }
+  }
+  return rows;
+}
+
+TEST_F(PageEditorViewTest, TheContextMenuIsTheKitsWithTheEditingCommandsOfTheMoment) {
+  const auto rightClick = [this](QPoint at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  const auto closeMenus = [this] {
+    for (auto* popup : popupsOf(*view)) popup->closeMenu();
+    QCoreApplication::processEvents();
+  };
+  open({storedBlock("b1", "a0", "paragraph", "Hello"), storedBlock("b2", "a1", "paragraph", "World")});
+  placeCaret(0, 5);
+  rightClick(QPoint(40, 10));
+  kits::TyMenuPopup* menu = openMenuOf(*view);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(rowsOf(*menu), (std::vector<std::string>{"(Undo)", "(Redo)", "-", "(Cut)", "(Copy)", "Paste", "-",
+                                                     "Select All"}));
+  // Not the text field's own menu besides it.
+  for (auto* stock : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMenu*>(stock), nullptr);
+  menu->activate(7);
+  EXPECT_EQ(view->textCursor().selectedText(), QString("Hello") + QChar(0x2029) + "World");
+  closeMenus();
+
+  // Over a selection after an edit; Shift+F10 opens the same menu.
+  placeCaret(0, 5);
+  QTest::keyClick(view.get(), Qt::Key_X);
+  view->selectAll();
+  QTest::keyClick(view.get(), Qt::Key_F10, Qt::ShiftModifier);
+  menu = openMenuOf(*view);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(rowsOf(*menu),
+            (std::vector<std::string>{"Undo", "(Redo)", "-", "Cut", "Copy", "Paste", "-", "Select All"}));
+  menu->activate(0);
+  EXPECT_EQ(controller->document().blockAt(0).text(), "Hello");
+  closeMenus();
+
+  // A page that is only read offers copying.
+  PageEditorConfig reading;
+  reading.readOnly = true;
+  open({storedBlock("b1", "a0", "paragraph", "Hello")}, reading);
+  rightClick(QPoint(40, 10));
+  menu = openMenuOf(*view);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(rowsOf(*menu), (std::vector<std::string>{"(Copy)", "Select All"}));
+  closeMenus();
+}
+
+TEST_F(PageEditorViewTest, APageOpensWithTheBlockItWasLeftAtOnTop) {
+  const auto keys = SortKey::spread(80);
+  std::vector<Block> page;
+  for (int i = 0; i < 80; ++i) {
+    page.push_back(storedBlock("b" + std::to_string(i), keys[std::size_t(i)], "paragraph", "Paragraph " + std::to_string(i)));
+  }
+  struct Case {
+    const char* name;
+    std::optional<std::string> left;
+    std::string firstShown;
+  };
+  const std::vector<Case> cases = {
+      {"far down the page", "b50", "b50"},
+      // On the first screen: shown on top all the same, as it was left.
+      {"near the top", "b3", "b3"},
+      {"at its first block, the page's top", "b0", "b0"},
+      {"a block deleted since", "gone", "b0"},
+      {"never left anywhere", std::nullopt, "b0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(page, {}, c.left);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EditorViewport::firstVisibleBlockUid(*view), c.firstShown);
+    if (c.firstShown == "b0") {
+      EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+    }
+  }
 }
 
 TEST_F(PageEditorViewTest, KeysAndInputMethodsCompleteAHalfBuiltPageFirstAndKeepTheirUndoStep) {
@@ -637,7 +781,11 @@ TEST_F(PageEditorViewTest, TextTypedOverASelectionAcrossBlocksIsOneUndoStep) {
          QCoreApplication::sendEvent(view.get(), &commit);
        }},
   };
-  for (const auto& [name, input] : inputs) {
+  // The repair keeps depths valid whether or not markdown shortcuts are on.
+  for (const bool shortcuts : {true, false}) {
+   host.markdownShortcuts = shortcuts;
+   SCOPED_TRACE(shortcuts ? "markdown shortcuts on" : "markdown shortcuts off");
+   for (const auto& [name, input] : inputs) {
    for (const Span& each : spans) {
     span = each;
     open(blocks);
@@ -645,12 +793,14 @@ TEST_F(PageEditorViewTest, TextTypedOverASelectionAcrossBlocksIsOneUndoStep) {
     selectAcross();
     input();
     ASSERT_EQ(controller->document().nodeCount(), 2) << name << " " << span.fromBlock << span.fromOffset;
+    EXPECT_EQ(DocumentNodes::depthOf(blockAt(1)), 1) << name;
     ASSERT_NE(view->document()->toPlainText(), before) << name;
     controller->handleIntent(UndoIntent{});
     EXPECT_EQ(view->document()->toPlainText().toStdString(), before.toStdString()) << name;
     EXPECT_EQ(controller->document().nodeCount(), 4) << name;
     EXPECT_EQ(DocumentNodes::depthOf(blockAt(3)), 2) << name;
     EXPECT_FALSE(controller->document().canUndo()) << name << " " << span.fromBlock << span.fromOffset;
+   }
    }
   }
 }

@@ -1,7 +1,8 @@
 // The sidebar's state holder on a real database: the remembered expansion
 // (read leniently, written sorted, written only on a change), the tree
 // query's levels, flags and counts, the pinned and recent lists and the
-// trash and archive sizes, and stored parents that run in a circle.
+// trash and archive sizes, stored parents that run in a circle, and queries
+// that fail.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -282,6 +283,36 @@ TEST_F(SidebarTreeTest, TopLevelIsReadAsARunThatMovesAndWritesRereadOnlyThat) {
   controller->send(SidebarRootsWanted{-5});
   EXPECT_EQ(controller->state().rootOffset, 0);
   waitUntil([&] { return treeUids(controller->state()).front() == topLevelUid(1); });
+}
+
+TEST_F(SidebarTreeTest, FailingQueriesAreLoggedAsTheSidebarsAndATreeThatNeverCameShowsTheFailure) {
+  const Page page = makePage("a");
+  // Every query of the sidebar reads the pages: none can run.
+  testing::cliScript(file(), "ALTER TABLE pages RENAME TO pages_away;");
+  controller = std::make_unique<SidebarTreeController>(*db, prefs);
+  awaitTask(controller->send(SidebarLoadRequested{}));
+  waitUntil([&] { return controller->state().status == SidebarStatus::failed; });
+  EXPECT_EQ(sidebarStatusName(controller->state().status), "failed");
+  // The six queries and the first re-runs: all under the sidebar's area.
+  waitUntil([&] { return log->codes("sidebar").size() >= 5; });
+  EXPECT_TRUE(log->codes("store").empty());
+
+  // The failed queries run again after the next job and the tree arrives.
+  testing::cliScript(file(), "ALTER TABLE pages_away RENAME TO pages;");
+  makePage("b");
+  waitUntil([&] { return controller->state().status == SidebarStatus::ready; });
+  waitUntil([&] { return controller->state().rows->size() == 2; });
+
+  // Once shown, the tree stays while another list's query fails.
+  const std::size_t logged = log->codes("sidebar").size();
+  testing::cliScript(file(), "ALTER TABLE page_visits RENAME TO visits_away;");
+  makePage("c");
+  waitUntil([&] { return log->codes("sidebar").size() > logged; });
+  waitUntil([&] { return controller->state().rows->size() == 3; });
+  EXPECT_EQ(controller->state().status, SidebarStatus::ready);
+  EXPECT_TRUE(log->codes("store").empty());
+  testing::cliScript(file(), "ALTER TABLE visits_away RENAME TO page_visits;");
+  EXPECT_EQ(reload(page).title, "a");
 }
 
 TEST_F(SidebarTreeTest, ChildPagesListFollowsTheSubPages) {

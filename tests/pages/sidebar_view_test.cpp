@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -24,6 +25,7 @@
 #include "pages/sidebar_tree_controller.h"
 #include "pages/ui/sidebar_view.h"
 #include "store/pages_fixture.h"
+#include "store/sqlite_cli.h"
 #include "support/fake_preference_store.h"
 #include "support/find_widget.h"
 
@@ -53,6 +55,7 @@ SidebarTexts englishSidebar() {
   t.recent = "Recent";
   t.seeAll = "See all";
   t.empty = "No pages yet";
+  t.failed = "That didn't work. Please try again in a moment.";
   t.map = "Map";
   t.trash = "Trash";
   t.archived = "Archived";
@@ -149,6 +152,25 @@ TEST_F(SidebarViewTest, SectionsShowOnlyWithSomethingInThem) {
   EXPECT_FALSE(view->recentSection()->isVisibleTo(window.get()));
   view->setShowRecent(true);
   EXPECT_NE(view->recentRow(a.uid), nullptr);
+}
+
+TEST_F(SidebarViewTest, ATreeThatCannotBeReadIsNotShownAsAnEmptyWorkspace) {
+  makePage("a");
+  testing::cliScript(file(), "ALTER TABLE pages RENAME TO pages_away;");
+  open(false);
+  awaitTask(controller->send(SidebarLoadRequested{}));
+  waitUntil([&] { return controller->state().status == SidebarStatus::failed; });
+  settle();
+  EXPECT_FALSE(view->placeholder()->isVisibleTo(window.get()));
+  EXPECT_FALSE(view->tree()->isVisibleTo(window.get()));
+  ASSERT_TRUE(view->emptyText()->isVisibleTo(window.get()));
+  EXPECT_EQ(static_cast<QLabel*>(view->emptyText())->text(), "That didn't work. Please try again in a moment.");
+  testing::cliScript(file(), "ALTER TABLE pages_away RENAME TO pages;");
+  makePage("b");
+  waitUntil([&] { return controller->state().status == SidebarStatus::ready; });
+  settle();
+  EXPECT_TRUE(view->tree()->isVisibleTo(window.get()));
+  EXPECT_FALSE(view->emptyText()->isVisibleTo(window.get()));
 }
 
 TEST_F(SidebarViewTest, EveryRowOpensByTheSameRule) {

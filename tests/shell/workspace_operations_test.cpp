@@ -110,6 +110,14 @@ class MentionUnlinkTest : public ::testing::Test {
     return MentionUnlink(services(), MentionUnlink::Texts::of(AppLocalizations::load(Locale{"en", ""}),
                                                               VellumoCoreLocalizations::load(Locale{"en", ""})));
   }
+  // The page "src" open in an editor, its block b1 mentioning the page
+  // "Plans".
+  std::shared_ptr<OpenEditor> openSourcePage() {
+    blocks = {{"b1", mentioning("b1", "m")}};
+    editorPages["src"] = {blocks["b1"]};
+    stored["m"] = page("m", "Plans");
+    return awaitTask(cache.open("src"));
+  }
   static Page page(std::string uid, std::string title) {
     Page p;
     p.uid = std::move(uid);
@@ -194,10 +202,7 @@ TEST_F(MentionUnlinkTest, AGoneBlockChangesNothingAndOnlyStoreFailuresBecomeANot
 }
 
 TEST_F(MentionUnlinkTest, AnOpenEditorOfTheSourcePageTakesTheChangeAndSavesItAtOnce) {
-  blocks = {{"b1", mentioning("b1", "m")}};
-  editorPages["src"] = {blocks["b1"]};
-  stored["m"] = page("m", "Plans");
-  std::shared_ptr<OpenEditor> editor = awaitTask(cache.open("src"));
+  std::shared_ptr<OpenEditor> editor = openSourcePage();
   ASSERT_TRUE(editor->isLoaded());
   awaitTask(unlink().call("src", "b1", "m"));
   EXPECT_TRUE(saved.empty());  // not written behind the editor's back
@@ -217,6 +222,21 @@ TEST_F(MentionUnlinkTest, AnOpenEditorOfTheSourcePageTakesTheChangeAndSavesItAtO
   EXPECT_EQ(errors, std::vector<QString>{"That didn't work. Please try again in a moment."});
   EXPECT_TRUE(saved.empty());
   editorSaveFails = false;
+  awaitTask(cache.closeAll());
+}
+
+TEST_F(MentionUnlinkTest, WordsTypedInTheOpenEditorAndNotYetSavedSurviveTheUnlink) {
+  std::shared_ptr<OpenEditor> editor = openSourcePage();
+  ASSERT_TRUE(editor->isLoaded());
+  editor->controller->handleIntent(FocusBlockEndIntent{"b1"});
+  editor->controller->handleIntent(InsertTextIntent{" typed"});
+  ASSERT_EQ(editorSaves, 0);  // still waiting for the pause in typing
+
+  awaitTask(unlink().call("src", "b1", "m"));
+  EXPECT_TRUE(saved.empty());
+  EXPECT_EQ(blocks["b1"].text,
+            BlockText({TextRun("see ", {TextMark::bold}), TextRun("Plans and "), MentionRun{"other"},
+                       TextRun(" again", {TextMark::bold}), TextRun(" typed")}));
   awaitTask(cache.closeAll());
 }
 

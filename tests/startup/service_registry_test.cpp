@@ -33,6 +33,7 @@
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
 #include "editor/engine/open_editor_cache.h"
+#include "editor/engine/reading_positions.h"
 #include "editor/input/block_clipboard.h"
 #include "pages/page_view_controller.h"
 #include "platform/deep_link_source.h"
@@ -202,6 +203,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(AttachmentArrivals), Kind::lazySingleton},    // 44 its arrivals
     {typeid(DatabaseOpener), Kind::factory},              // 45
     {typeid(AttachmentRepository), Kind::lazySingleton},  // 46
+    {typeid(ReadingPositions), Kind::factory},            // 48
     {typeid(LinkQueries), Kind::lazySingleton},           // 49
     {typeid(SearchIndexWriter), Kind::lazySingleton},     // 51
     {typeid(AttachmentThumbnails), Kind::factory},        // 54 its thumbnails
@@ -368,6 +370,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   EXPECT_TRUE(services.get<AppSettingsModel>());
   EXPECT_TRUE(services.get<HlcSource>());
   EXPECT_TRUE(services.get<LinkQueries>());
+  EXPECT_TRUE(services.get<ReadingPositions>());
   EXPECT_TRUE(services.get<SearchIndexWriter>());
   EXPECT_TRUE(services.get<SaveBlocks>());
   expectResolves<AttachmentDownloadStep, AttachmentLocations, AttachmentAvailability, AttachmentArrivals,

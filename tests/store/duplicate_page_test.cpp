@@ -66,6 +66,15 @@ TEST_F(DuplicatePageTest, CopiesTheLiveTreeRightAfterTheSourceWithReferencesInsi
   const Page last = copyOf(root, true);
   EXPECT_GT(last.sortKey, copy.sortKey);
   EXPECT_GT(last.sortKey, after.sortKey);
+
+  // A request that says nothing about the place puts the copy right after
+  // its source, before the copy made at the end.
+  DuplicateRequest plain;
+  plain.pageUid = after.uid;
+  plain.title = [](const std::string& title, bool) { return title; };
+  const Page next = awaitTask(duplicator->call(plain));
+  EXPECT_GT(next.sortKey, after.sortKey);
+  EXPECT_LT(next.sortKey, last.sortKey);
 }
 
 TEST_F(DuplicatePageTest, AttachmentRowsAndCoversPointAtNewRowsOfTheSameFile) {

@@ -160,7 +160,9 @@ BlockText AttributedText::read(const QTextBlock& block, int start, int end) {
       auto object = ordered_json::parse(format.stringProperty(NodeFormat::kUnknownRun).toStdString(), nullptr, false);
       if (object.is_discarded() || !object.is_object()) continue;
       for (int i = from; i < to; ++i) runs.emplace_back(UnknownRun{object});
-    } else if (objectType == NodeFormat::kEmbedObject) {
+    } else if (objectType != QTextFormat::NoObject) {
+      // An embed's own character, or an object this version does not know
+      // (a picture a rich-text paste left behind): not text of the block.
       continue;
     } else {
       const QString text = fragment.text().mid(from - (fragment.position() - base), to - from);

@@ -29,8 +29,12 @@ class Composer {
   const QTextCharFormat& typingStyle() const { return typingStyle_; }
   void setTypingStyle(const QTextCharFormat& format) {
     typingStyle_ = format;
+    ++typingRevision_;
     changed();
   }
+  // Rises with every setTypingStyle, so a view can tell a new typing style
+  // from a moved selection.
+  int typingRevision() const { return typingRevision_; }
   // Called after every change of selection or typing style.
   void onChange(std::function<void()> listener) { listener_ = std::move(listener); }
 
@@ -40,6 +44,7 @@ class Composer {
   }
   std::optional<QTextCursor> cursor_;
   QTextCharFormat typingStyle_;
+  int typingRevision_ = 0;
   std::function<void()> listener_;
 };
 

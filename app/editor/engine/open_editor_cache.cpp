@@ -144,8 +144,10 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageU
   std::vector<Block> blocks = co_await services_.blocksOf(pageUid);
   segment->finish();
   std::optional<std::string> reveal;
-  if (current.restoreReadingPosition && services_.readingPositions != nullptr) {
-    reveal = co_await services_.readingPositions->load(pageUid);
+  if (current.restoreReadingPosition && services_.readingPositions) {
+    const std::shared_ptr<ReadingPositions> positions = services_.readingPositions();
+    auto reading = positions->load(pageUid);
+    reveal = co_await std::move(reading);
   }
   std::map<std::string, std::optional<std::string>> linked;
   std::map<std::string, std::string> icons;
@@ -290,9 +292,24 @@ bool OpenEditorCache::applyRemoteBlocks(const std::string& pageUid, const std::v
 
 QCoro::Task<void> OpenEditorCache::saveReadingPosition(std::string pageUid,
                                                        std::optional<std::string> firstVisibleBlockUid) {
-  if (!settings().restoreReadingPosition || services_.readingPositions == nullptr) co_return;
+  if (!settings().restoreReadingPosition || !services_.readingPositions) co_return;
   if (!hasLoadedEditor(pageUid) || !firstVisibleBlockUid) co_return;
-  co_await services_.readingPositions->save(pageUid, *firstVisibleBlockUid);
+  const std::shared_ptr<ReadingPositions> positions = services_.readingPositions();
+  auto saving = positions->save(pageUid, *firstVisibleBlockUid);
+  co_await std::move(saving);
+}
+
+QCoro::Task<void> OpenEditorCache::saveShownReadingPositions() {
+  std::vector<std::pair<std::string, std::optional<std::string>>> shown;
+  for (const auto& editor : openEditors_) {
+    if (editor->isLoaded() && editor->firstVisibleBlockUid) {
+      shown.emplace_back(editor->pageUid, editor->firstVisibleBlockUid());
+    }
+  }
+  for (auto& [pageUid, blockUid] : shown) {
+    auto saving = saveReadingPosition(pageUid, blockUid);
+    co_await std::move(saving);
+  }
 }
 
 }  // namespace vellumo

@@ -55,6 +55,9 @@ struct OpenEditor {
   std::int64_t lruStamp = 0;
   bool editable = true;
   std::function<QCoro::Task<bool>()> pasteFiles;  // installed by the page screen
+  // The block at the top of the page screen showing this page; installed
+  // by that screen while it shows it.
+  std::function<std::optional<std::string>()> firstVisibleBlockUid;
 
   bool isLoaded() const { return controller != nullptr; }
   // True when there is no queue, else whether the flushed queue did not fail.
@@ -72,7 +75,9 @@ class OpenEditorCache {
     std::function<QCoro::Task<std::vector<Block>>(std::string pageUid)> blocksOf;
     std::function<QCoro::Task<std::vector<LinkedPageTitle>>(std::vector<std::string> uids)> pagesByUids;
     BlockSaveQueue::SaveOperation save;
-    ReadingPositions* readingPositions = nullptr;
+    // A reader and writer of the reading positions for each use; none:
+    // positions are neither read nor kept.
+    std::function<std::shared_ptr<ReadingPositions>()> readingPositions;
     std::function<std::shared_ptr<PerfSpan>()> startPageOpenTrace;
     std::function<EditorSettings()> editorSettings;
   };
@@ -114,6 +119,9 @@ class OpenEditorCache {
   QCoro::Task<bool> loadLinkedPages(std::shared_ptr<OpenEditor> editor, std::vector<std::string> pageUids);
   // Remembers `firstVisibleBlockUid` as the page's reading position.
   QCoro::Task<void> saveReadingPosition(std::string pageUid, std::optional<std::string> firstVisibleBlockUid);
+  // The reading position of every page a screen shows now (before the
+  // program ends, when no screen goes away on its own first).
+  QCoro::Task<void> saveShownReadingPositions();
 
   int revision() const { return revision_; }
   // A link between pages changed outside the editors: lists of backlinks

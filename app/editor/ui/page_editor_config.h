@@ -37,6 +37,16 @@ struct PageEditorConfig {
   friend bool operator==(const PageEditorConfig&, const PageEditorConfig&) = default;
 };
 
+// The rows of the editor's context menu.
+struct EditorMenuTexts {
+  QString undo = QStringLiteral("Undo");
+  QString redo = QStringLiteral("Redo");
+  QString cut = QStringLiteral("Cut");
+  QString copy = QStringLiteral("Copy");
+  QString paste = QStringLiteral("Paste");
+  QString selectAll = QStringLiteral("Select All");
+};
+
 struct PageEditorTexts {
   SpokenTexts spoken;
   QString unsupportedBlock = QStringLiteral("Block not supported in this version");
@@ -45,6 +55,7 @@ struct PageEditorTexts {
   InlineMenuTexts menus = InlineMenuTexts::english();
   SelectionToolbarTexts toolbar = SelectionToolbarTexts::english();
   BlockMenuTexts blockMenu = BlockMenuTexts::english();
+  EditorMenuTexts editMenu;
 
   static PageEditorTexts of(const VellumoCoreLocalizations& core, const AppLocalizations& app,
                             const TessaryLocalizations& kit);

@@ -10,7 +10,13 @@ PageEditorTexts PageEditorTexts::of(const VellumoCoreLocalizations& core, const 
                          .collapse = core.collapseToggle(),
                          .menus = InlineMenuTexts::of(core, app),
                          .toolbar = SelectionToolbarTexts::of(app, kit),
-                         .blockMenu = BlockMenuTexts::of(core, app)};
+                         .blockMenu = BlockMenuTexts::of(core, app),
+                         .editMenu = EditorMenuTexts{.undo = kit.undo(),
+                                                     .redo = kit.redo(),
+                                                     .cut = kit.cut(),
+                                                     .copy = kit.copy(),
+                                                     .paste = kit.paste(),
+                                                     .selectAll = kit.selectAll()}};
 }
 
 }  // namespace vellumo

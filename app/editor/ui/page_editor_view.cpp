@@ -1,10 +1,12 @@
 #include "editor/ui/page_editor_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "editor/document/block_geometry.h"
 #include "editor/ui/attachment_slots.h"
@@ -17,6 +19,8 @@
 #include "editor/input/ui/slash_menu_view.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/block_gutter.h"
+#include "editor/ui/editor_context_menu.h"
+#include "editor/ui/editor_viewport.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/layout_pacer.h"
@@ -28,6 +32,7 @@
 #include "editor/view/annotation_colors.h"
 #include "editor/view/editor_key_table.h"
 #include "editor/view/page_styler.h"
+#include "kits/tessary/ui/ty_context_menu.h"
 
 namespace vellumo {
 
@@ -93,6 +98,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   connect(this, &QTextEdit::selectionChanged, this, [this] { embedCaret_->follow(); });
   applyPalette();
   applyMode();
+  pendingReveal_ = controller_.takePendingReveal();
 }
 
 PageEditorView::~PageEditorView() {
@@ -259,6 +265,13 @@ bool PageEditorView::handleKey(QKeyEvent& event) {
 }
 
 void PageEditorView::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 opens the context menu as the menu key does (which Qt turns
+  // into a context menu event of its own).
+  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    openContextMenu(mapToGlobal(rect().center()));
+    event->accept();
+    return;
+  }
   const bool erasing = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
   if (handleKey(*event) || handleBlockKey(*event)) {
     event->accept();
@@ -269,6 +282,19 @@ void PageEditorView::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
   }
   controller_.repairTodoDepths();
+}
+
+void PageEditorView::contextMenuEvent(QContextMenuEvent* event) {
+  // From the keyboard the menu opens at the middle of the editor, as over
+  // any other view that is not pressable.
+  openContextMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : event->globalPos());
+  event->accept();
+}
+
+void PageEditorView::openContextMenu(QPoint globalPos) {
+  controller_.ensureComplete();
+  kits::TyContextMenu::show(viewport(), EditorContextMenu::items(texts_.editMenu, controller_, config_.readOnly),
+                            globalPos);
 }
 
 bool PageEditorView::handleBlockKey(QKeyEvent& event) {
@@ -449,6 +475,18 @@ void PageEditorView::focusOutEvent(QFocusEvent* event) {
 
 void PageEditorView::resizeEvent(QResizeEvent* event) {
   QTextEdit::resizeEvent(event);
+  if (pendingReveal_ && isVisible() && !viewport()->size().isEmpty()) {
+    // After this turn, when the screen around the view has its own size.
+    QTimer::singleShot(0, this, [this, reveal = *std::exchange(pendingReveal_, std::nullopt)] {
+      // Forced, and to the top: the block was the first one shown, so the
+      // page comes back as it was left, also when that block would fit on
+      // the first screen. A page left at its first block was left at its
+      // top, with the title above that block.
+      const QTextBlock first = controller_.document().document().firstBlock();
+      if (first.isValid() && stripDashes(DocumentNodes::idOf(first)) == reveal.blockUid) return;
+      EditorViewport::revealBlock(*this, controller_, reveal.blockUid, reveal.flash, true, kReadingPositionAlignment);
+    });
+  }
   menus_->place();
   toolbar_->place();
   gutter_->place();

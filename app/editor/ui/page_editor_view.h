@@ -44,6 +44,9 @@ class PageEditorView final : public QTextEdit {
   static constexpr int kCaretWidth = 2;
   static constexpr int kFlashFadeMs = 400;
   static constexpr qreal kMentionEdge = 3;  // a click this close to a chip's edge only places the caret
+  // Where the block a page was left at comes back: at the top, where it
+  // was when the page was left.
+  static constexpr double kReadingPositionAlignment = 0.0;
 
   // Borrows `controller`, which must outlive the view; its document must be
   // loaded already.
@@ -100,6 +103,8 @@ class PageEditorView final : public QTextEdit {
   // Enter, Backspace and Delete where they change blocks (BlockKeys); true
   // when the key was taken.
   bool handleBlockKey(QKeyEvent& event);
+  // The kit's context menu of the editing commands at `globalPos`.
+  void openContextMenu(QPoint globalPos);
   // What a screen reader says for the block at the caret.
   QString spokenTextOfCurrentBlock() const;
   // The caret beside an embed (a picture, a page-link row), which the view
@@ -111,6 +116,8 @@ class PageEditorView final : public QTextEdit {
   bool viewportEvent(QEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A right click or the menu key: the kit's menu, never the text field's own.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   // A quick second click on a box or chevron is a second toggle, not a
   // word selection.
@@ -161,6 +168,9 @@ class PageEditorView final : public QTextEdit {
   ChangeStream<int>::Subscription appendedSubscription_;
   QVariantAnimation flashFade_;
   std::optional<QString> flashedNode_;
+  // The reading position the page was left at, revealed once the view has
+  // its size.
+  std::optional<PendingReveal> pendingReveal_;
   int stylesheetBuilds_ = 0;
 };
 

@@ -28,6 +28,8 @@ class TextEditBinding final : public QObject {
   QPointer<QTextEdit> edit_;
   EditorController& controller_;
   bool syncing_ = false;
+  // The composer's typing style last taken from or given to the edit.
+  int shownTypingRevision_ = 0;
 };
 
 }  // namespace vellumo

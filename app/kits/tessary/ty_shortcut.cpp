@@ -87,6 +87,16 @@ TyShortcut TyShortcut::primary(Qt::Key key, bool shift, bool alt, bool keypad) {
   return s;
 }
 
+TyShortcut TyEditShortcuts::undo() { return TyShortcut::primary(Qt::Key_Z); }
+// Shift+Command+Z on Apple platforms, Ctrl+Y elsewhere.
+TyShortcut TyEditShortcuts::redo() {
+  return {TyKeyCombo{.key = Qt::Key_Z, .shift = true, .meta = true}, TyKeyCombo{.key = Qt::Key_Y, .control = true}};
+}
+TyShortcut TyEditShortcuts::cut() { return TyShortcut::primary(Qt::Key_X); }
+TyShortcut TyEditShortcuts::copy() { return TyShortcut::primary(Qt::Key_C); }
+TyShortcut TyEditShortcuts::paste() { return TyShortcut::primary(Qt::Key_V); }
+TyShortcut TyEditShortcuts::selectAll() { return TyShortcut::primary(Qt::Key_A); }
+
 const TyKeyCombo& TyShortcut::activatorFor(FwTargetPlatform platform) const {
   return TyPlatform::isApple(platform) ? apple : other;
 }

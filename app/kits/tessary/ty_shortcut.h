@@ -54,6 +54,17 @@ struct TyShortcut {
   friend bool operator==(const TyShortcut&, const TyShortcut&) = default;
 };
 
+// The keys of the text editing commands, one set for every place that
+// offers them (the Edit menu, the editor's context menu).
+struct TyEditShortcuts {
+  static TyShortcut undo();
+  static TyShortcut redo();
+  static TyShortcut cut();
+  static TyShortcut copy();
+  static TyShortcut paste();
+  static TyShortcut selectAll();
+};
+
 struct TyShortcutLabel {
   // "⌃⌥⇧⌘" + key on Apple platforms; "Ctrl", "Alt", "Shift", "Win" and the
   // key joined by "+" elsewhere.

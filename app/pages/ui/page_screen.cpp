@@ -490,8 +490,12 @@ void PageScreen::placeCaretInFirstText() {
   const QTextDocument& document = parts_.controller.document().document();
   for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
     if (!DocumentNodes::isTextBlock(block)) continue;
-    QTextCursor cursor(block);
-    editor_->setTextCursor(cursor);
+    // The page stays where it is (a page opened at its reading position
+    // keeps it): only the caret moves.
+    QScrollBar* scroll = editor_->verticalScrollBar();
+    const int shown = scroll->value();
+    editor_->setTextCursor(QTextCursor(block));
+    scroll->setValue(shown);
     break;
   }
   editor_->setFocus();

@@ -65,12 +65,13 @@ SidebarView::SidebarView(SidebarTreeController& controller, SidebarTexts texts, 
   auto* emptyLabel = new QLabel(texts_.empty);
   emptyLabel->setObjectName("workspace-sidebar-empty");
   emptyLabel->setContentsMargins(12, 8, 12, 8);
+  emptyLabel->setWordWrap(true);
   emptyLabel->setFont(kits::TyText::body(emptyLabel).font());
   QPalette palette = emptyLabel->palette();
   palette.setColor(QPalette::WindowText, kits::FwTheme::of(this).textSecondary.toQColor());
   emptyLabel->setPalette(palette);
   empty_ = emptyLabel;
-  for (QWidget* w : {placeholder_, static_cast<QWidget*>(tree_), empty_}) pagesBody->layout()->addWidget(w);
+  for (QWidget* w : {placeholder_, static_cast<QWidget*>(tree_), static_cast<QWidget*>(empty_)}) pagesBody->layout()->addWidget(w);
   auto* pagesSection = new kits::TySidebarSection(texts_.pages, {pagesBody});
 
   recentBody_ = newSidebarColumn();
@@ -224,15 +225,18 @@ void SidebarView::showFooter(const SidebarTreeState& state) {
 
 void SidebarView::showTree(const SidebarTreeState& state) {
   const bool loading = state.status == SidebarStatus::loading;
+  const bool failed = state.status == SidebarStatus::failed;
   // The index points into the rows, which never change: both live in this
   // holder, which every callback below reads through.
   auto held = std::make_shared<ShownTree>(ShownTree{.rows = state.rows, .index = SidebarTreeIndex::build(*state.rows)});
   treeRows_ = held;
   const SidebarTreeIndex& index = held->index;
   placeholder_->setVisible(loading);
-  empty_->setVisible(!loading && index.roots.empty());
-  tree_->setVisible(!loading && !index.roots.empty());
-  if (loading) return;
+  // A tree that could not be read is never shown as an empty workspace.
+  empty_->setText(failed ? texts_.failed : texts_.empty);
+  empty_->setVisible(failed || (!loading && index.roots.empty()));
+  tree_->setVisible(!loading && !failed && !index.roots.empty());
+  if (loading || failed) return;
 
   const auto expanded = std::make_shared<std::set<std::string>>(state.expanded);
   const auto itemOf = [held](const kits::TyTreeItem& uid) { return held->index.find(uid.toStdString()); };

@@ -12,6 +12,7 @@
 // opens in a new tab instead.
 #pragma once
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -41,6 +42,7 @@ class SidebarTreeController;
 struct SidebarTexts {
   QString search, create, newPage, newCollection;
   QString pinned, pages, recent, seeAll, empty;
+  QString failed;  // in place of the tree while its pages cannot be read
   QString map, trash, archived, label;
   QString untitled, newSubpage, rowActions;
   // "No entries", "1 entry", "n entries".
@@ -137,7 +139,7 @@ class SidebarView final : public QWidget {
   kits::TySidebarSection* recentSection_ = nullptr;
   QWidget* recentBody_ = nullptr;
   kits::TyTreeView* tree_ = nullptr;
-  QWidget* empty_ = nullptr;
+  QLabel* empty_ = nullptr;
   QWidget* placeholder_ = nullptr;
   kits::TySidebarItem* mapRow_ = nullptr;
   kits::TySidebarItem* trashRow_ = nullptr;

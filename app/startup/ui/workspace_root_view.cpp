@@ -29,7 +29,14 @@
 namespace vellumo {
 namespace {
 
-QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) { co_return co_await editors->flushAll(); }
+// The pages shown keep their reading positions: no screen goes away before
+// the program ends.
+QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) {
+  auto positions = editors->saveShownReadingPositions();
+  co_await std::move(positions);
+  auto flushing = editors->flushAll();
+  co_return co_await std::move(flushing);
+}
 
 }  // namespace
 

@@ -28,6 +28,7 @@ SidebarTexts textsAt(const QObject* context) {
   t.recent = app.recentSection();
   t.seeAll = app.seeAll();
   t.empty = app.noPagesYet();
+  t.failed = app.thatDidNotWork() + QStringLiteral(". ") + app.tryAgainInAMoment();
   t.map = app.mapTitle();
   t.trash = app.trashTitle();
   t.archived = app.archivedTitle();

@@ -62,11 +62,11 @@ class AppDatabase {
   // `onRecord` here. `read` decodes on the worker (the home thread gets
   // records, never rows) and must capture only values. A record equal to the
   // last one delivered is dropped (for records with operator==). A throwing
-  // read is logged under "store" and delivers nothing. Keep the subscription:
-  // nothing arrives after it ends.
+  // read delivers nothing: `onError` hears it here (without one it is logged
+  // under "store"). Keep the subscription: nothing arrives after it ends.
   template <typename Record>
   WatchSubscription watch(WatchTables tables, std::function<Record(SqlSession&)> read,
-                          std::function<void(Record)> onRecord);
+                          std::function<void(Record)> onRecord, WatchErrors onError = {});
   // Raw rows after every run, also when they did not change; for the
   // engine's own watches.
   WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
@@ -111,7 +111,7 @@ QCoro::Task<R> AppDatabase::submit(std::function<R(SqlSession&)> body) {
 
 template <typename Record>
 WatchSubscription AppDatabase::watch(WatchTables tables, std::function<Record(SqlSession&)> read,
-                                     std::function<void(Record)> onRecord) {
+                                     std::function<void(Record)> onRecord, WatchErrors onError) {
   // The last record posted, touched only on the worker.
   auto last = std::make_shared<std::optional<Record>>();
   // Shared, so the worker never copies the home side's callback itself.
@@ -124,7 +124,9 @@ WatchSubscription AppDatabase::watch(WatchTables tables, std::function<Record(Sq
     }
     return [deliver, record = std::move(record)]() mutable { (*deliver)(std::move(record)); };
   };
-  return worker_->watch(tables.names(), std::move(run));
+  DatabaseWorker::WatchError errors;
+  if (onError) errors = std::make_shared<const WatchErrors>(std::move(onError));
+  return worker_->watch(tables.names(), std::move(run), std::move(errors));
 }
 
 template <typename F>

@@ -107,12 +107,12 @@ void DatabaseWorker::close() {
   stopping_ = true;
 }
 
-WatchSubscription DatabaseWorker::watch(std::set<std::string> tables, WatchRun run) {
+WatchSubscription DatabaseWorker::watch(std::set<std::string> tables, WatchRun run, WatchError onError) {
   const std::uint64_t id = nextWatchId_++;
   auto active = std::make_shared<std::atomic<bool>>(true);
-  submit([this, id, active, tables = std::move(tables), run = std::move(run)]() mutable {
+  submit([this, id, active, tables = std::move(tables), run = std::move(run), onError = std::move(onError)]() mutable {
     if (closed_) return;
-    watches_[id] = Watch{std::move(tables), std::move(run), active};
+    watches_[id] = Watch{std::move(tables), std::move(run), active, std::move(onError)};
     runWatch(id);
   });
   return WatchSubscription(weak_from_this(), id, std::move(active));
@@ -157,8 +157,15 @@ void DatabaseWorker::runWatch(std::uint64_t id) {
     delivery = watch.run(session);
   } catch (const std::exception& error) {
     // A watcher keeps its last result; the next job tries again.
-    DiagnosticLog::record("store", error);
     failedWatches_.insert(id);
+    if (!watch.onError) {
+      DiagnosticLog::record("store", error);
+      return;
+    }
+    static_cast<HandOverTarget*>(home_.get())->post(
+        [active = watch.active, onError = watch.onError, failure = std::current_exception()] {
+          if (*active) (*onError)(failure);
+        });
     return;
   }
   failedWatches_.erase(id);

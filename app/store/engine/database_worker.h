@@ -61,13 +61,18 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
 
   // What a watch runs on the worker: reads and decodes, then answers the
   // delivery to post home, or none when there is nothing new to deliver. A
-  // throw is logged under "store" and the watch waits for the next commit.
+  // throw goes to the watch's error callback (without one it is logged under
+  // "store"), and the watch runs again after the next job.
   using WatchRun = std::function<std::function<void()>(SqlSession&)>;
+  // Told on the home thread of each failed run of a watch, instead of the
+  // "store" log; shared, so the worker never copies the home side's
+  // callback itself.
+  using WatchError = std::shared_ptr<const std::function<void(std::exception_ptr)>>;
 
   // Home side: registers a watch; `run` runs as soon as the worker gets to
   // it, then once after every job that committed a change to `tables`.
   // Deliveries run on the home thread while the subscription is active.
-  WatchSubscription watch(std::set<std::string> tables, WatchRun run);
+  WatchSubscription watch(std::set<std::string> tables, WatchRun run, WatchError onError = nullptr);
   // The same for raw rows, delivered after every run.
   WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
   // Worker side: forgets the watched query `id`.
@@ -98,6 +103,7 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
     std::set<std::string> tables;
     WatchRun run;
     std::shared_ptr<std::atomic<bool>> active;
+    WatchError onError;
   };
 
   Opener opener_;

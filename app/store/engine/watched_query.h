@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -34,6 +35,9 @@ struct WatchedQuery {
 };
 
 class DatabaseWorker;
+
+// Told on the home thread of each failed run of a watched query.
+using WatchErrors = std::function<void(std::exception_ptr)>;
 
 // Keeps one watched query alive. Dropping or cancelling it stops further
 // results; a result already on its way is discarded. Move-only; may outlive

@@ -23,7 +23,7 @@ struct DuplicateRequest {
   std::optional<bool> templateFlag;
   // true: the copy goes after the last child of the source's parent; false:
   // right after the source page.
-  bool atEnd = true;
+  bool atEnd = false;
   // The day against which relative date values of copied properties are
   // fixed; none keeps them relative.
   std::optional<Page::Time> fixRelativeDatesAt;

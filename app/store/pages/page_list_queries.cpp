@@ -92,7 +92,7 @@ struct ListRun {
 // again: most re-runs after a write find their list as it was.
 template <typename T>
 WatchSubscription watchMapped(AppDatabase& database, WatchTables tables, const char* sql, SqlArgs args,
-                              T (*map)(const SqlRows&), std::function<void(T)> onResult) {
+                              T (*map)(const SqlRows&), std::function<void(T)> onResult, WatchErrors onError = {}) {
   // The rows of the last run, touched only on the worker.
   auto lastRows = std::make_shared<std::optional<SqlRows>>();
   return database.watch<ListRun<T>>(
@@ -104,7 +104,7 @@ WatchSubscription watchMapped(AppDatabase& database, WatchTables tables, const c
         *lastRows = std::move(rows);
         return run;
       },
-      [onResult = std::move(onResult)](ListRun<T> run) { onResult(std::move(run.result)); });
+      [onResult = std::move(onResult)](ListRun<T> run) { onResult(std::move(run.result)); }, std::move(onError));
 }
 
 // The sub-pages by sort key, then uid. The engine reads them in key order
@@ -133,16 +133,18 @@ std::vector<RecentPage> readRecent(const SqlRows& rows) {
 
 }  // namespace
 
-WatchSubscription TrashQueries::watchGroups(AppDatabase& database, std::function<void(std::vector<TrashGroup>)> onResult) {
+WatchSubscription TrashQueries::watchGroups(AppDatabase& database, std::function<void(std::vector<TrashGroup>)> onResult,
+                                           WatchErrors onError) {
   return watchMapped<std::vector<TrashGroup>>(database, {Schema::pages()}, kTrashGroups, {}, readGroups,
-                                              std::move(onResult));
+                                              std::move(onResult), std::move(onError));
 }
 
 std::vector<TrashGroup> TrashQueries::groups(SqlSession& session) { return readGroups(session.select(kTrashGroups)); }
 
-WatchSubscription ArchiveQueries::watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
+WatchSubscription ArchiveQueries::watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult,
+                                            WatchErrors onError) {
   return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kArchiveRoots, {}, &Page::fromSqlRows,
-                                        std::move(onResult));
+                                        std::move(onResult), std::move(onError));
 }
 
 WatchSubscription ArchiveQueries::watchGroups(AppDatabase& database,
@@ -161,9 +163,10 @@ WatchSubscription SidebarQueries::watchChildren(AppDatabase& database, const std
                                         std::move(onResult));
 }
 
-WatchSubscription SidebarQueries::watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult) {
+WatchSubscription SidebarQueries::watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult,
+                                                WatchErrors onError) {
   return watchMapped<std::vector<Page>>(database, {Schema::pages()}, kFavorites, {}, &Page::fromSqlRows,
-                                        std::move(onResult));
+                                        std::move(onResult), std::move(onError));
 }
 
 WatchSubscription SidebarQueries::watchPage(AppDatabase& database, const std::string& uid,
@@ -173,9 +176,9 @@ WatchSubscription SidebarQueries::watchPage(AppDatabase& database, const std::st
 }
 
 WatchSubscription RecentPages::watch(AppDatabase& database, int limit,
-                                     std::function<void(std::vector<RecentPage>)> onResult) {
+                                     std::function<void(std::vector<RecentPage>)> onResult, WatchErrors onError) {
   return watchMapped<std::vector<RecentPage>>(database, {Schema::pages(), Schema::pageVisits()}, kRecentPages,
-                                              {std::int64_t{limit}}, readRecent, std::move(onResult));
+                                              {std::int64_t{limit}}, readRecent, std::move(onResult), std::move(onError));
 }
 
 std::vector<Page> RecentPages::recentlyVisited(SqlSession& session, int limit) {

@@ -50,13 +50,15 @@ struct RecentPage {
 
 struct TrashQueries {
   // Newest trashed first, then by uid.
-  static WatchSubscription watchGroups(AppDatabase& database, std::function<void(std::vector<TrashGroup>)> onResult);
+  static WatchSubscription watchGroups(AppDatabase& database, std::function<void(std::vector<TrashGroup>)> onResult,
+                                       WatchErrors onError = {});
   static std::vector<TrashGroup> groups(SqlSession& session);
 };
 
 struct ArchiveQueries {
   // The roots of the archive groups that are not in the trash, newest first.
-  static WatchSubscription watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult);
+  static WatchSubscription watchRoots(AppDatabase& database, std::function<void(std::vector<Page>)> onResult,
+                                      WatchErrors onError = {});
   // The same roots with their group counts, newest first.
   static WatchSubscription watchGroups(AppDatabase& database, std::function<void(std::vector<ArchiveGroup>)> onResult);
   static std::int64_t countGroup(SqlSession& session, const std::string& rootUid);
@@ -68,7 +70,8 @@ struct SidebarQueries {
   static WatchSubscription watchChildren(AppDatabase& database, const std::string& parentUid,
                                          std::function<void(std::vector<Page>)> onResult);
   // The pinned pages that are live and no templates, by favourite key.
-  static WatchSubscription watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult);
+  static WatchSubscription watchFavorites(AppDatabase& database, std::function<void(std::vector<Page>)> onResult,
+                                          WatchErrors onError = {});
   // One page, or none once it is gone.
   static WatchSubscription watchPage(AppDatabase& database, const std::string& uid,
                                      std::function<void(std::optional<Page>)> onResult);
@@ -77,7 +80,8 @@ struct SidebarQueries {
 struct RecentPages {
   // The `limit` most recently visited pages that are live, not archived and
   // no templates (the limit applies after that filter).
-  static WatchSubscription watch(AppDatabase& database, int limit, std::function<void(std::vector<RecentPage>)> onResult);
+  static WatchSubscription watch(AppDatabase& database, int limit, std::function<void(std::vector<RecentPage>)> onResult,
+                                 WatchErrors onError = {});
   static std::vector<Page> recentlyVisited(SqlSession& session, int limit);
 };
 

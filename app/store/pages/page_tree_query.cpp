@@ -128,14 +128,17 @@ std::int64_t PageTreeQuery::countRoots(SqlSession& session) {
   return rows.empty() ? 0 : rows.front().integer("n");
 }
 
-WatchSubscription PageTreeQuery::watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult) {
-  return database.watch<std::int64_t>({Schema::pages()}, &PageTreeQuery::countRoots, std::move(onResult));
+WatchSubscription PageTreeQuery::watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult,
+                                                WatchErrors onError) {
+  return database.watch<std::int64_t>({Schema::pages()}, &PageTreeQuery::countRoots, std::move(onResult),
+                                      std::move(onError));
 }
 
-WatchSubscription PageTreeQuery::watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const {
+WatchSubscription PageTreeQuery::watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult,
+                                       WatchErrors onError) const {
   return database.watch<PageTreeRows>(
       {Schema::pages()}, [query = *this](SqlSession& session) { return PageTreeRows(query.load(session)); },
-      std::move(onResult));
+      std::move(onResult), std::move(onError));
 }
 
 }  // namespace vellumo

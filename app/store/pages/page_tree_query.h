@@ -60,11 +60,13 @@ struct PageTreeQuery {
   std::vector<PageTreeItem> load(SqlSession& session) const;
   // Runs again after every committed write to the pages; the worker keeps
   // the last result it posted to compare with, sharing it with the receiver.
-  WatchSubscription watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult) const;
+  WatchSubscription watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult,
+                          WatchErrors onError = {}) const;
 
   // How many live top-level pages there are, and the same watched.
   static std::int64_t countRoots(SqlSession& session);
-  static WatchSubscription watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult);
+  static WatchSubscription watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult,
+                                          WatchErrors onError = {});
 
   // Gives up each row as soon as its item is read.
   static std::vector<PageTreeItem> fromRows(SqlRows rows);

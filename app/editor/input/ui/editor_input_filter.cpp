@@ -89,7 +89,12 @@ void EditorInputFilter::insertThenReact(QEvent* event, const QString& text) {
     QCoreApplication::sendEvent(edit_, event);
   }
   forwarding_ = false;
-  if (edit_) reactions_.afterTyping(typed);
+  if (!edit_) return;
+  // Text that replaced a selection across blocks may have removed a to-do
+  // of a nested run: the run is repaired within the same step, before the
+  // typing reactions look at it (a key's own handler does the same).
+  controller_.repairTodoDepths();
+  reactions_.afterTyping(typed);
 }
 
 }  // namespace vellumo
