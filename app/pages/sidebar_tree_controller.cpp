@@ -1,5 +1,6 @@
 #include "pages/sidebar_tree_controller.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -33,7 +34,7 @@ SidebarTreeController::SidebarTreeController(AppDatabase& database, PreferenceSt
 SidebarTreeController::~SidebarTreeController() { close(); }
 
 void SidebarTreeController::close() {
-  for (WatchSubscription* watch : {&tree_, &pinned_, &recent_, &trash_, &archive_}) watch->cancel();
+  for (WatchSubscription* watch : {&tree_, &rootCount_, &pinned_, &recent_, &trash_, &archive_}) watch->cancel();
 }
 
 std::set<std::string> SidebarTreeController::decodeExpanded(const std::string& text) {
@@ -75,10 +76,14 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
   std::set<std::string> expanded = co_await scope().await([&] { return readExpanded(); });
   SidebarTreeState next = state();
   next.expanded = expanded;
+  next.rootLimit = kRootPage;
   setState(std::move(next));
-  watchTree(expanded);
+  watchTree(state());
 
   // A list whose query fails keeps what it showed last.
+  rootCount_ = PageTreeQuery::watchRootCount(
+      database_, arriving<std::int64_t>([](SidebarTreeState& s, std::int64_t count) { s.rootCount = count; }),
+      logFailure);
   pinned_ = SidebarQueries::watchFavorites(
       database_, arriving<std::vector<Page>>([](SidebarTreeState& s, std::vector<Page> pages) { s.pinned = std::move(pages); }),
       logFailure);
@@ -101,9 +106,12 @@ QCoro::Task<void> SidebarTreeController::send(SidebarLoadRequested) {
       logFailure);
 }
 
-void SidebarTreeController::watchTree(const std::set<std::string>& expanded) {
+void SidebarTreeController::watchTree(const SidebarTreeState& shown) {
   tree_.cancel();
-  const PageTreeQuery query{.parentUids = {expanded.begin(), expanded.end()}, .withRoots = true};
+  const PageTreeQuery query{.parentUids = {shown.expanded.begin(), shown.expanded.end()},
+                            .withRoots = true,
+                            .rootLimit = shown.rootLimit,
+                            .rootOffset = shown.rootOffset};
   tree_ = query.watch(
       database_,
       arriving<PageTreeRows>([](SidebarTreeState& s, PageTreeRows rows) {
@@ -128,8 +136,19 @@ QCoro::Task<void> SidebarTreeController::send(SidebarNodeExpanded event) {
   SidebarTreeState next = state();
   next.expanded = expanded;
   setState(std::move(next));
-  watchTree(expanded);
+  watchTree(state());
   co_await scope().await([&] { return saveExpanded(expanded); });
+}
+
+void SidebarTreeController::send(SidebarRootsWanted event) {
+  // Before the first load there is no query to move; the load reads the
+  // start of the level anyway.
+  const std::int64_t first = std::max<std::int64_t>(0, event.first);
+  if (state().rootLimit == 0 || first == state().rootOffset) return;
+  SidebarTreeState next = state();
+  next.rootOffset = first;
+  setState(std::move(next));
+  watchTree(state());
 }
 
 QCoro::Task<void> SidebarTreeController::saveExpanded(std::set<std::string> uids) {

@@ -1,11 +1,16 @@
 // SidebarTreeController: the state holder behind one window's sidebar.
 //
-// It watches five queries (the tree, the pinned pages, the eight recent
-// pages, the trashed roots and the archived roots) and remembers which tree
-// nodes are expanded under the device preference "desktop_tree_expanded",
-// a JSON array of page uids in ascending order. The tree query reads the
-// top-level pages and the children of every expanded page, whether or not
-// that page is itself shown; uids of pages that went away stay harmless.
+// It watches six queries (the tree, the number of top-level pages, the
+// pinned pages, the eight recent pages, the trashed roots and the archived
+// roots) and remembers which tree nodes are expanded under the device
+// preference "desktop_tree_expanded", a JSON array of page uids in
+// ascending order. The tree query reads a run of the top-level pages, the
+// expanded top-level pages wherever they stand, and the children of every
+// expanded page, whether or not that page is itself shown; uids of pages
+// that went away stay harmless. The run is a few screens of rows that the
+// view moves as it scrolls, so a start costs the same at a thousand
+// top-level pages as at a hundred thousand, and a write re-reads only what
+// is read.
 //
 // Each list is replaced by its query's next result; the status turns ready
 // with the first tree result and stays so. Dropping the controller ends
@@ -29,6 +34,10 @@ class PreferenceStore;
 
 // Posted once, right after the controller is made.
 struct SidebarLoadRequested {};
+// The view wants the run of top-level rows to start at `first`.
+struct SidebarRootsWanted {
+  std::int64_t first = 0;
+};
 // The tree view opened or closed a node.
 struct SidebarNodeExpanded {
   std::string uid;
@@ -39,6 +48,8 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
  public:
   static constexpr const char* kExpandedKey = "desktop_tree_expanded";
   static constexpr int kRecentLimit = 8;
+  // The run of the top level read at once, a few screens' worth.
+  static constexpr std::int64_t kRootPage = 200;
 
   // Borrows both, which must outlive the controller.
   SidebarTreeController(AppDatabase& database, PreferenceStore& prefs);
@@ -46,6 +57,7 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
 
   QCoro::Task<void> send(SidebarLoadRequested event);
   QCoro::Task<void> send(SidebarNodeExpanded event);
+  void send(SidebarRootsWanted event);
 
   // Ends every subscription; nothing arrives afterwards.
   void close();
@@ -57,7 +69,7 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
   static std::string encodeExpanded(const std::set<std::string>& uids);
 
  private:
-  void watchTree(const std::set<std::string>& expanded);
+  void watchTree(const SidebarTreeState& state);
   // A query's result put into the state by `put` (state, result), while
   // this controller lives.
   template <typename Result, typename Put>
@@ -67,7 +79,7 @@ class SidebarTreeController : public StateHolder<SidebarTreeState> {
 
   AppDatabase& database_;
   PreferenceStore& prefs_;
-  WatchSubscription tree_, pinned_, recent_, trash_, archive_;
+  WatchSubscription tree_, rootCount_, pinned_, recent_, trash_, archive_;
 };
 
 }  // namespace vellumo

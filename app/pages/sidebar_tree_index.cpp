@@ -27,4 +27,22 @@ const PageTreeItem* SidebarTreeIndex::find(const std::string& uid) const {
   return it == byUid.end() ? nullptr : it->second;
 }
 
+std::int64_t SidebarTreeIndex::shownBelow(const std::string& uid, const std::set<std::string>& expanded) const {
+  std::int64_t count = 0;
+  std::set<std::string_view> seen{uid};
+  std::vector<std::string_view> open{uid};
+  while (!open.empty()) {
+    const std::string_view parent = open.back();
+    open.pop_back();
+    const PageTreeItem* item = find(std::string(parent));
+    if (item == nullptr || !item->hasChildren || !expanded.contains(std::string(parent))) continue;
+    for (const PageTreeItem* child : childrenOf(std::string(parent))) {
+      if (!seen.insert(child->page.uid).second) continue;
+      ++count;
+      open.push_back(child->page.uid);
+    }
+  }
+  return count;
+}
+
 }  // namespace vellumo

@@ -4,6 +4,8 @@
 // rows is reachable only by uid. The keys are the rows' own uids, not copies.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +25,10 @@ struct SidebarTreeIndex {
 
   const std::vector<const PageTreeItem*>& childrenOf(const std::string& uid) const;
   const PageTreeItem* find(const std::string& uid) const;
+  // How many rows the tree shows below `uid` with `expanded` open: its
+  // children, theirs when open, and so on, each page once however the
+  // stored parents run.
+  std::int64_t shownBelow(const std::string& uid, const std::set<std::string>& expanded) const;
 };
 
 }  // namespace vellumo

@@ -1,6 +1,7 @@
-// What the sidebar shows: the page tree (the top-level pages and the
-// children of every expanded page), the pinned and recent pages, and the
-// sizes of the trash and the archive.
+// What the sidebar shows: the page tree (a run of the top-level pages where
+// the view is, the expanded top-level pages, and the children of every
+// expanded page), the pinned and recent pages, and the sizes of the trash
+// and the archive.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,11 @@ struct SidebarTreeState {
   // query that read them and with the views that show them.
   PageTreeRows rows;
   std::set<std::string> expanded;
+  // The run of top-level pages read: its length (0 before the load) and
+  // how many come before it; and how many top-level pages there are.
+  std::int64_t rootLimit = 0;
+  std::int64_t rootOffset = 0;
+  std::int64_t rootCount = 0;
   std::vector<Page> pinned;
   std::vector<RecentPage> recent;
   std::int64_t trashCount = 0;

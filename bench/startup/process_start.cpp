@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -19,14 +22,43 @@ namespace {
 // A start that has not drawn by then is broken, not slow.
 constexpr int kTimeoutMs = 20000;
 
-long residentKbOf(pid_t pid) {
+long statusKbOf(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   }
   return -1;
 }
+
+long residentKbOf(pid_t pid) { return statusKbOf(pid, "VmRSS:"); }
+
+// User and system time in clock ticks, -1 once the process is gone.
+long cpuTicksOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  // After the name: state is field 3; utime and stime are 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// Reads what the child wrote without waiting, so its pipe never fills.
+void drain(int fd) {
+  char buffer[4096];
+  pollfd watch{fd, POLLIN, 0};
+  while (::poll(&watch, 1, 0) > 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -40,8 +72,14 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::optional<ProcessStart> startUntil(const char* executable, const std::string& marker,
-                                       const std::filesystem::path& home, int settleMs) {
+
+namespace {
+
+// Spawn to marker, then `after` with the child, its pipe and the start time
+// while it still runs; the child is ended afterwards.
+std::optional<ProcessStart> runUntil(const char* executable, const std::string& marker,
+                                     const std::filesystem::path& home,
+                                     const std::function<bool(ProcessStart&, pid_t, int, Clock::time_point)>& after) {
   std::vector<std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -91,16 +129,57 @@ std::optional<ProcessStart> startUntil(const char* executable, const std::string
       result = ProcessStart{std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
     }
   }
-  if (result && settleMs >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
-    result->residentKb = residentKbOf(child);
-  }
+  if (result && !after(*result, child, pipeEnds[0], started)) result.reset();
   ::kill(child, SIGTERM);
   ::close(pipeEnds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
   return result;
 }
+
+}  // namespace
+
+std::optional<ProcessStart> startUntil(const char* executable, const std::string& marker,
+                                       const std::filesystem::path& home, int settleMs) {
+  return runUntil(executable, marker, home, [settleMs](ProcessStart& start, pid_t child, int, Clock::time_point) {
+    if (settleMs >= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+      start.residentKb = residentKbOf(child);
+    }
+    return true;
+  });
+}
+
+std::optional<ProcessStart> startAndSettle(const char* executable, const std::string& marker,
+                                           const std::filesystem::path& home, int quietMs) {
+  return runUntil(executable, marker, home, [quietMs](ProcessStart& start, pid_t child, int fd, Clock::time_point began) {
+    constexpr auto kStep = std::chrono::milliseconds(10);
+    long ticks = cpuTicksOf(child);
+    long quietFrom = ticks;
+    Clock::time_point lastWork = Clock::now();
+    while (Clock::now() - began < std::chrono::milliseconds(kTimeoutMs)) {
+      std::this_thread::sleep_for(kStep);
+      drain(fd);
+      const long now = cpuTicksOf(child);
+      if (now < 0) return false;
+      if (now != ticks) {
+        ticks = now;
+        if (now - quietFrom > 1) {
+          lastWork = Clock::now();
+          quietFrom = now;
+        }
+      }
+      if (Clock::now() - lastWork >= std::chrono::milliseconds(quietMs)) {
+        start.settledSeconds = std::chrono::duration<double>(lastWork - began).count();
+        start.peakKb = statusKbOf(child, "VmHWM:");
+        start.residentKb = residentKbOf(child);
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

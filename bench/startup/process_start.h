@@ -33,6 +33,8 @@ class TempFolder {
 struct ProcessStart {
   double seconds = 0;       // spawn to marker
   long residentKb = -1;     // VmRSS, when asked for
+  double settledSeconds = -1;  // spawn to the last CPU work, when asked for
+  long peakKb = -1;            // VmHWM at that point, when asked for
 };
 
 // Starts `executable` with XDG_DATA_HOME and XDG_CONFIG_HOME under `home`
@@ -41,6 +43,13 @@ struct ProcessStart {
 // marker (it ended, or 20 s passed).
 std::optional<ProcessStart> startUntil(const char* executable, const std::string& marker,
                                        const std::filesystem::path& home, int settleMs = -1);
+
+// As startUntil, then waits for the program to settle: its CPU time stops
+// growing (at most one clock tick in `quietMs`). The settled time is when it
+// last grew; the peak resident memory is read then. None when the marker
+// never came or the program never went quiet within 20 s.
+std::optional<ProcessStart> startAndSettle(const char* executable, const std::string& marker,
+                                           const std::filesystem::path& home, int quietMs = 500);
 
 double median(std::vector<double> values);
 

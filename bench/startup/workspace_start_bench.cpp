@@ -13,8 +13,6 @@
 #include <QSettings>
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "process_start.h"
+#include "workspace_folder.h"
 
 namespace {
 
@@ -33,49 +32,11 @@ using vellumo::bench::kWorkspaceFrameMarker;
 using vellumo::bench::median;
 using vellumo::bench::startUntil;
 using vellumo::bench::TempFolder;
+using vellumo::bench::workspacePageUid;
 
 constexpr int kRunsForRatio = 9;
 // Long enough after the frame for the watched queries' first results.
 constexpr int kMemorySettleMs = 2000;
-
-std::string workspacePageUid(int i) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%032x", i + 1);
-  return text;
-}
-
-bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-// `count` top-level pages in one transaction, titled and ordered by number.
-bool addPages(const fs::path& database, int count) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return false;
-  std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(db, sqlite3_close);
-  sqlite3_stmt* insert = nullptr;
-  if (!execute(db, "BEGIN") ||
-      sqlite3_prepare_v2(db,
-                         "INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
-                         "VALUES (?, 'page', ?, ?, 1, 1, 1, 'bench-hlc')",
-                         -1, &insert, nullptr) != SQLITE_OK) {
-    return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    const std::string uid = workspacePageUid(i);
-    const std::string title = "Page " + std::to_string(i + 1);
-    char key[16];
-    std::snprintf(key, sizeof key, "a%07d", i);
-    sqlite3_bind_text(insert, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, title.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, key, -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(insert) != SQLITE_DONE) {
-      sqlite3_finalize(insert);
-      return false;
-    }
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  return execute(db, "COMMIT");
-}
 
 // `tabs` tabs, the n-th on the n-th page, the first one active.
 void openTabs(const fs::path& home, int tabs) {
@@ -93,32 +54,20 @@ void openTabs(const fs::path& home, int tabs) {
   settings.sync();
 }
 
-// A data folder made once per process and copied for every run.
-class Workspace {
- public:
-  Workspace(int pages, int tabs) {
-    if (!startUntil(VELLUMO_EXE, kWorkspaceFrameMarker, made_.path())) return;
-    if (pages > 0 && !addPages(made_.path() / "data" / "Vellumo" / "vellumo.sqlite", pages)) return;
-    if (tabs > 0) openTabs(made_.path(), tabs);
-    ready_ = true;
-  }
-  bool ready() const { return ready_; }
-  // A fresh copy, removed with the returned folder.
-  std::unique_ptr<TempFolder> copy() const {
-    auto folder = std::make_unique<TempFolder>();
-    fs::copy(made_.path(), folder->path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    return folder;
-  }
-
- private:
-  TempFolder made_;
-  bool ready_ = false;
-};
+using Workspace = vellumo::bench::MadeWorkspace;
 
 const Workspace& workspaceOf(int pages, int tabs) {
   static std::map<std::pair<int, int>, std::unique_ptr<Workspace>> made;
   auto& slot = made[{pages, tabs}];
-  if (!slot) slot = std::make_unique<Workspace>(pages, tabs);
+  if (!slot) {
+    slot = std::make_unique<Workspace>(VELLUMO_EXE, [pages, tabs](const fs::path& home) {
+      if (pages > 0 && !vellumo::bench::addPages(home / "data" / "Vellumo" / "vellumo.sqlite", pages, pages)) {
+        return false;
+      }
+      if (tabs > 0) openTabs(home, tabs);
+      return true;
+    });
+  }
   return *slot;
 }
 

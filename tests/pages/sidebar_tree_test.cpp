@@ -231,6 +231,60 @@ TEST_F(SidebarTreeTest, ParentsInACircleEndTheQueryAndTheWalk) {
   EXPECT_TRUE(rows.repeatSkipped);
 }
 
+TEST_F(SidebarTreeTest, TopLevelIsReadAsARunThatMovesAndWritesRereadOnlyThat) {
+  constexpr int kPages = 450;
+  constexpr std::int64_t kStep = SidebarTreeController::kRootPage;
+  makeTopLevelPages(kPages);
+  makePage("child", topLevelUid(1));
+  start();
+  waitUntil([&] { return controller->state().rootCount == kPages; });
+  // The first step of the top level, in tree order; the count is the
+  // whole level's.
+  Uids first;
+  for (int i = 1; i <= kStep; ++i) first.push_back(topLevelUid(i));
+  EXPECT_EQ(treeUids(controller->state()), first);
+  EXPECT_EQ(controller->state().rootLimit, kStep);
+
+  // A write to a row not read leaves the rows as they are; one to a row
+  // that is read replaces them. The second write's result arriving shows
+  // the first one's has been run and posted, had there been one.
+  int replaced = 0;
+  const PageTreeRows before = controller->state().rows;
+  Subscription counting = controller->subscribe([&](const SidebarTreeState& s) {
+    if (s.rows != before) ++replaced;
+  });
+  sql("UPDATE pages SET title = 'renamed far' WHERE uid = ?", {topLevelUid(kPages)});
+  sql("UPDATE pages SET title = 'renamed near' WHERE uid = ?", {topLevelUid(2)});
+  waitUntil([&] { return (*controller->state().rows)[1].page.title == "renamed near"; });
+  EXPECT_EQ(replaced, 1);
+  counting = {};
+
+  // Children are read when their row is expanded, also among many roots.
+  expand(topLevelUid(1));
+  waitUntil([&] { return controller->state().rows->size() == kStep + 1; });
+  EXPECT_EQ(SidebarTreeIndex::build(*controller->state().rows).childrenOf(topLevelUid(1)).size(), 1u);
+
+  // Moving the run to the end reads its rows, and the expanded page before
+  // it with its child, marked as outside the run.
+  controller->send(SidebarRootsWanted{kPages - 150});
+  EXPECT_EQ(controller->state().rootOffset, kPages - 150);
+  waitUntil([&] { return controller->state().rows->size() == 152; });
+  const SidebarTreeIndex index = SidebarTreeIndex::build(*controller->state().rows);
+  ASSERT_EQ(index.roots.size(), 151u);
+  EXPECT_EQ(index.roots.front()->page.uid, topLevelUid(1));
+  EXPECT_TRUE(index.roots.front()->outsideRun);
+  EXPECT_EQ(index.shownBelow(topLevelUid(1), controller->state().expanded), 1);
+  EXPECT_FALSE(index.roots[1]->outsideRun);
+  EXPECT_EQ(index.roots[1]->page.title, "Page 301");
+  EXPECT_EQ(index.roots.back()->page.title, "renamed far");
+  // Collapsed, it is not read at all; before the start means the start.
+  expand(topLevelUid(1), false);
+  waitUntil([&] { return controller->state().rows->size() == 150; });
+  controller->send(SidebarRootsWanted{-5});
+  EXPECT_EQ(controller->state().rootOffset, 0);
+  waitUntil([&] { return treeUids(controller->state()).front() == topLevelUid(1); });
+}
+
 TEST_F(SidebarTreeTest, FailingQueriesAreLoggedAsTheSidebarsAndATreeThatNeverCameShowsTheFailure) {
   const Page page = makePage("a");
   // Every query of the sidebar reads the pages: none can run.
@@ -239,7 +293,7 @@ TEST_F(SidebarTreeTest, FailingQueriesAreLoggedAsTheSidebarsAndATreeThatNeverCam
   awaitTask(controller->send(SidebarLoadRequested{}));
   waitUntil([&] { return controller->state().status == SidebarStatus::failed; });
   EXPECT_EQ(sidebarStatusName(controller->state().status), "failed");
-  // The five queries and the first re-runs: all under the sidebar's area.
+  // The six queries and the first re-runs: all under the sidebar's area.
   waitUntil([&] { return log->codes("sidebar").size() >= 5; });
   EXPECT_TRUE(log->codes("store").empty());
 

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include <cmath>
+
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
@@ -277,6 +279,67 @@ TEST_F(SidebarViewTest, OpeningANodeExpandsItInTheStateAndShowsItsChildren) {
   settle();
   EXPECT_EQ(window->findChild<QWidget*>("sidebar-add-" + QString::fromStdString(table.uid)), nullptr);
   EXPECT_NE(window->findChild<QWidget*>("sidebar-more-" + QString::fromStdString(table.uid)), nullptr);
+}
+
+TEST_F(SidebarViewTest, ALongTopLevelShowsItsFirstRowsAndScrollsToTheLastOne) {
+  constexpr int kPages = 2000;
+  makeTopLevelPages(kPages);
+  makePage("child", topLevelUid(1));
+  open();
+  kits::TyTreeView* tree = view->tree();
+  waitUntil([&] { return tree->totalRows() == kPages; });
+  settle();
+  // Only a run of rows is read and built; the rest are placeholders that
+  // give the list its whole height from the start.
+  EXPECT_EQ(tree->leadingRows(), 0);
+  EXPECT_LT(int(tree->rows().rows.size()), kPages / 4);
+  EXPECT_EQ(tree->rowLabel(0), "Page 1");
+  EXPECT_EQ(tree->height(), int(std::ceil(kPages * 33.0)));
+  // An expanded page keeps its rows wherever the run goes.
+  tree->toggleRow(0);
+  waitUntil([&] { return tree->totalRows() == kPages + 1; });
+
+  auto* sidebar = testing::findWidget<kits::TySidebar>(view);
+  ASSERT_NE(sidebar, nullptr);
+  QScrollBar* bar = sidebar->list()->verticalScrollBar();
+  const auto builtNow = [&] { return int(tree->rows().rows.size()); };
+  // A little way down stays within what was read.
+  const int firstRun = builtNow();
+  bar->setValue(33 * 10);
+  settle();
+  EXPECT_EQ(tree->leadingRows(), 0);
+  EXPECT_EQ(builtNow(), firstRun);
+
+  bar->setValue(bar->maximum());
+  waitUntil([&] {
+    QCoreApplication::processEvents();
+    return builtNow() > 0 && tree->rowLabel(builtNow() - 1) == QString("Page %1").arg(kPages);
+  });
+  // Only the rows about the sight are built, and they stand where the whole
+  // list puts them: the expanded page's child is counted before them.
+  EXPECT_LT(builtNow(), kPages / 4);
+  EXPECT_EQ(tree->leadingRows() + builtNow(), kPages + 1);
+  EXPECT_EQ(tree->totalRows(), kPages + 1);
+  const int last = builtNow() - 1;
+  const QRect viewport = sidebar->list()->viewport()->rect();
+  const QPoint lastCentre = tree->mapTo(sidebar->list()->viewport(), tree->rowBox(last).center().toPoint());
+  EXPECT_TRUE(viewport.contains(lastCentre));
+  tree->activateRow(last);
+  EXPECT_EQ(calls.lines.back(), QString("open Page %1").arg(kPages));
+  // The keyboard moves through the rows in sight.
+  tree->moveFocusTo(last - 5);
+  settle();
+  tree->moveFocusTo(last);
+  settle();
+  EXPECT_EQ(tree->focusedItem(), QString::fromStdString(topLevelUid(kPages)));
+
+  // Back at the top, the run starts at the first page again.
+  bar->setValue(0);
+  waitUntil([&] {
+    QCoreApplication::processEvents();
+    return tree->leadingRows() == 0 && builtNow() > 0 && tree->rowLabel(0) == "Page 1";
+  });
+  EXPECT_EQ(tree->rowLabel(1), "child");
 }
 
 TEST_F(SidebarViewTest, DeepTreeInBothThemes) {

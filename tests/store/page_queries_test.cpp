@@ -264,6 +264,11 @@ TEST_F(PageQueriesTest, TreeLevelsMatchThePlainStatementRowForRow) {
     std::vector<std::string> parents;
     bool withRoots;
     std::size_t rows;
+    // Only a run of the top level: the plain statement's rows counted in
+    // its order, with every child row it has and the listed parents
+    // outside the run, marked so.
+    std::optional<std::int64_t> rootLimit = std::nullopt;
+    std::int64_t rootOffset = 0;
   };
   const std::vector<Case> cases = {
       {{}, false, 5},
@@ -275,17 +280,42 @@ TEST_F(PageQueriesTest, TreeLevelsMatchThePlainStatementRowForRow) {
       {{"table"}, false, 1},  // entries are no children
       {{"loopA", "loopB", "nowhere"}, true, 7},
       {{"trashed", "template"}, false, 0},
+      {{}, true, 2, 2},
+      {{"r1", "r2"}, true, 8, 1},  // rB first by its capital, r1 and r2 outside
+      {{"r1", "r2"}, true, 7, 0},
+      {{"r1", "r2"}, true, 10, 99},
+      {{"r1"}, true, 6, 2, 2},  // r2 and rz, with r1 before them
+      {{"r1", "nowhere", "c1"}, true, 5, 1, 4},  // only the last root; c1 is no root
+      {{"r1"}, false, 3, 1},  // no roots read, so nothing to limit
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.parents) + (c.withRoots ? " with roots" : ""));
-    const PageTreeQuery query{.parentUids = c.parents, .withRoots = c.withRoots};
-    const auto [ours, plain] = run([&](SqlSession& s) {
+    SCOPED_TRACE(::testing::PrintToString(c.parents) + (c.withRoots ? " with roots" : "") +
+                 (c.rootLimit ? " limit " + std::to_string(*c.rootLimit) : ""));
+    const PageTreeQuery query{
+        .parentUids = c.parents, .withRoots = c.withRoots, .rootLimit = c.rootLimit, .rootOffset = c.rootOffset};
+    const PageTreeQuery unlimited{.parentUids = c.parents, .withRoots = c.withRoots};
+    auto [ours, plain] = run([&](SqlSession& s) {
       return std::pair(query.load(s), PageTreeQuery::fromRows(s.select(
-                                          testing::pageTreeReferenceSql(c.parents, c.withRoots), query.args())));
+                                          testing::pageTreeReferenceSql(c.parents, c.withRoots), unlimited.args())));
     });
+    if (c.rootLimit && c.withRoots) {
+      std::int64_t root = -1;
+      std::vector<PageTreeItem> kept;
+      for (PageTreeItem& item : plain) {
+        if (!item.page.parentUid) {
+          ++root;
+          item.outsideRun = root < c.rootOffset || root >= c.rootOffset + *c.rootLimit;
+          const bool listed = std::find(c.parents.begin(), c.parents.end(), item.page.uid) != c.parents.end();
+          if (item.outsideRun && !listed) continue;
+        }
+        kept.push_back(item);
+      }
+      plain = kept;
+    }
     EXPECT_EQ(ours.size(), c.rows);
     EXPECT_EQ(ours, plain);
   }
+  EXPECT_EQ(run([](SqlSession& s) { return PageTreeQuery::countRoots(s); }), 5);
   // The flags the rows carry, once by name.
   const auto items = run([](SqlSession& s) { return PageTreeQuery{.parentUids = {"r1", "r2"}}.load(s); });
   std::vector<std::string> flags;

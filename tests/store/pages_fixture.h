@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstdio>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,19 @@ class PagesTest : public WritePathTest {
                  .parentUid = collection.uid,
                  .collectionUid = collection.uid,
                  .isTemplate = isTemplate});
+  }
+  // `count` top-level pages in one statement, titled "Page 1" up, in that
+  // order in the tree; the uids are their numbers in hex, 32 digits wide.
+  void makeTopLevelPages(int count) {
+    sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
+        "SELECT printf('%032x', i), 'page', 'Page ' || i, printf('a%07d', i), 1, 1, 1, 'test-hlc' FROM n",
+        {std::int64_t{count}});
+  }
+  static std::string topLevelUid(int number) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%032x", number);
+    return text;
   }
   std::optional<Page> load(const std::string& uid) {
     return run([uid](SqlSession& s) { return PageStore::pageByUid(s, uid); });

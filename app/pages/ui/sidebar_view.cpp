@@ -7,6 +7,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "kits/fenwyk/fw_theme.h"
@@ -161,13 +162,13 @@ void SidebarView::show(const SidebarTreeState& state) {
   const bool fresh = !shown_;
   const bool marksChanged = fresh || shown_->current != current_;
   if (marksChanged || state.pinned != shown_->pinned) showPinned(state);
-  if (marksChanged || state.status != shown_->status || state.expanded != shown_->expanded || !treeRows_ ||
-      state.rows != treeRows_->rows) {
+  if (marksChanged || state.status != shown_->status || state.expanded != shown_->expanded ||
+      state.rootCount != shown_->rootCount || !treeRows_ || state.rows != treeRows_->rows) {
     showTree(state);
   }
   if (fresh || state.recent != shown_->recent) showRecent(state);
   showFooter(state);
-  shown_ = Shown{state.status, state.expanded, state.pinned, state.recent, current_};
+  shown_ = Shown{state.status, state.expanded, state.rootCount, state.pinned, state.recent, current_};
 }
 
 void SidebarView::openRow(const Page& page) {
@@ -251,7 +252,12 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   };
 
   kits::TyTreeViewProps props;
-  for (const PageTreeItem* root : index.roots) props.source.roots.push_back(QString::fromStdString(root->page.uid));
+  std::vector<const PageTreeItem*> runRoots;
+  for (const PageTreeItem* root : index.roots) {
+    if (root->outsideRun) continue;
+    runRoots.push_back(root);
+    props.source.roots.push_back(QString::fromStdString(root->page.uid));
+  }
   props.source.childrenOf = [held](const kits::TyTreeItem& uid) {
     std::vector<kits::TyTreeItem> children;
     for (const PageTreeItem* child : held->index.childrenOf(uid.toStdString())) {
@@ -321,9 +327,49 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   props.onContextMenu = [this, itemOf, menuOf](const kits::TyTreeItem& uid, QPoint globalPos) {
     if (const PageTreeItem* item = itemOf(uid)) kits::TyContextMenu::show(tree_, menuOf(item->page), globalPos);
   };
+  // The rows before and after the run of the top level read are
+  // placeholders: the top-level pages outside the run, and what shows below
+  // those of them that are expanded (read with their children). The count
+  // may lag a write that just added or removed a top-level page; what was
+  // read shows, never fewer rows.
+  std::int64_t before = state.rootOffset, after = 0;
+  for (const PageTreeItem* root : index.roots) {
+    if (!root->outsideRun) continue;
+    const bool first = runRoots.empty() || std::pair(root->page.sortKey, root->page.uid) <
+                                               std::pair(runRoots.front()->page.sortKey, runRoots.front()->page.uid);
+    (first ? before : after) += index.shownBelow(root->page.uid, state.expanded);
+  }
+  after += std::max<std::int64_t>(0, state.rootCount - state.rootOffset - std::int64_t(runRoots.size()));
+  const auto rowLimit = [](std::int64_t n) { return int(std::min<std::int64_t>(n, std::numeric_limits<int>::max() / 64)); };
+  props.leadingRows = rowLimit(before);
+  props.pendingRows = rowLimit(after);
+  props.onRowsInSight = [this, before, offset = state.rootOffset, run = std::int64_t(runRoots.size())](int firstSlot, int) {
+    controller_.send(SidebarRootsWanted{runStartFor(firstSlot, before, offset, run)});
+  };
   props.rowHeight = 33;
   props.semanticLabel = texts_.pages;
   tree_->build(std::move(props));
+}
+
+std::int64_t SidebarView::runStartFor(int firstSlot, std::int64_t before, std::int64_t offset, std::int64_t run) const {
+  // The top-level row at that slot: counted among the rows built, and
+  // estimated outside them, as if what shows below the expanded pages lay
+  // elsewhere; an estimate that misses brings the rows nearer and the next
+  // one is closer.
+  const std::vector<kits::TyTreeRow>& built = tree_->rows().rows;
+  std::int64_t root = 0;
+  const std::int64_t inRun = firstSlot - before;
+  if (inRun < 0) {
+    root = offset + inRun;
+  } else if (inRun < std::int64_t(built.size())) {
+    root = offset - 1;
+    for (std::int64_t i = 0; i <= inRun; ++i) root += built[std::size_t(i)].depth == 0 ? 1 : 0;
+  } else {
+    root = offset + run + (inRun - std::int64_t(built.size()));
+  }
+  // A margin above the sight, in steps, so small scrolls keep the run.
+  const std::int64_t start = std::max<std::int64_t>(0, root - kRunMargin);
+  return start - start % kRunStep;
 }
 
 TySidebarItem* SidebarView::pinnedRow(const std::string& uid) const {

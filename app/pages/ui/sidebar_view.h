@@ -3,7 +3,9 @@
 // tree and the recent pages; a footer with the map, the trash, the archive
 // and the account control. It shows the SidebarTreeController's state and
 // rebuilds its sections on every change; the tree keeps one view, which
-// paints only the rows in sight, so long trees cost no widget per row.
+// paints only the rows in sight, so long trees cost no widget per row. The
+// top-level pages outside the run read show as placeholder rows; when they
+// come near the sight the view asks the controller to move the run.
 //
 // Every page row opens by the same rule: with an Alt key held, beside the
 // active tab; otherwise in place. The primary modifier or a middle click
@@ -72,6 +74,9 @@ struct SidebarCurrent {
 class SidebarView final : public QWidget {
  public:
   static constexpr int kPlaceholderRows = 6;
+  // The run of top-level rows read starts this many rows above the first
+  // one in sight, rounded down to a whole step.
+  static constexpr std::int64_t kRunMargin = 50, kRunStep = 25;
 
   // Borrows `controller`, which must outlive the view; `account` is the
   // account and sync control, owned by the view from now on.
@@ -100,6 +105,9 @@ class SidebarView final : public QWidget {
   void showTree(const SidebarTreeState& state);
   void showFooter(const SidebarTreeState& state);
   void openRow(const Page& page);
+  // Where the run of top-level rows should start for `firstSlot` in sight,
+  // given the rows before the built ones, the run's offset and length.
+  std::int64_t runStartFor(int firstSlot, std::int64_t before, std::int64_t offset, std::int64_t run) const;
   kits::TySidebarItem* pageRow(const Page& page, const QString& key, std::vector<kits::TyMenuEntry> menu);
   QWidget* buildHeader();
 
@@ -112,6 +120,7 @@ class SidebarView final : public QWidget {
   struct Shown {
     SidebarStatus status;
     std::set<std::string> expanded;
+    std::int64_t rootCount;
     std::vector<Page> pinned;
     std::vector<RecentPage> recent;
     SidebarCurrent current;

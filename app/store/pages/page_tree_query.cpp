@@ -23,6 +23,11 @@ constexpr const char* kTreeCounts =
 constexpr const char* kTreeLive =
     "p.trashed_at IS NULL AND p.archived_at IS NULL AND +p.collection_uid IS NULL AND p.is_template = 0";
 
+// A run of the top level, in tree order: the children index gives the
+// rows by sort key, so none after the run is read.
+constexpr const char* kTreeRootOrder = " ORDER BY p.sort_key, p.uid LIMIT ? OFFSET ?";
+constexpr const char* kTreeRootCount = "SELECT COUNT(*) AS n FROM pages p WHERE p.parent_uid IS NULL AND ";
+
 std::string treeLevel(const std::string& parentFilter) {
   return std::string(kTreeHead) + kTreeChildLive + kTreeCounts + parentFilter + " AND " + kTreeLive;
 }
@@ -34,19 +39,38 @@ std::string treeLevel(const std::string& parentFilter) {
 // index, where one filter with OR would scan every page. The rows come in
 // the index's order; load() puts them in tree order.
 std::string PageTreeQuery::sql() const {
-  const std::string roots = treeLevel("p.parent_uid IS NULL");
+  std::string roots = treeLevel("p.parent_uid IS NULL");
+  const bool run = withRoots && rootLimit;
+  if (run) {
+    // A compound select takes a limit only on its whole; the run is a
+    // select of its own.
+    roots = "SELECT *, 0 AS outside_run FROM (" + roots + kTreeRootOrder + ")";
+  }
   if (parentUids.empty()) return roots;
-  std::string in = "p.parent_uid IN (";
-  for (std::size_t i = 0; i < parentUids.size(); ++i) in += i == 0 ? "?" : ", ?";
-  in += ")";
-  const std::string children = treeLevel(in);
-  return withRoots ? roots + " UNION ALL " + children : children;
+  std::string marks;
+  for (std::size_t i = 0; i < parentUids.size(); ++i) marks += i == 0 ? "?" : ", ?";
+  std::string children = treeLevel("p.parent_uid IN (" + marks + ")");
+  if (!withRoots) return children;
+  if (!run) return roots + " UNION ALL " + children;
+  // The listed parents on the top level come again where they are in the
+  // run; load() keeps one of each.
+  return roots + " UNION ALL SELECT *, 0 AS outside_run FROM (" + children +
+         ") UNION ALL SELECT *, 1 AS outside_run FROM (" +
+         treeLevel("p.parent_uid IS NULL AND p.uid IN (" + marks + ")") + ")";
 }
 
 SqlArgs PageTreeQuery::args() const {
   SqlArgs bound;
-  bound.reserve(parentUids.size());
+  const bool run = withRoots && rootLimit;
+  bound.reserve(parentUids.size() * 2 + 2);
+  if (run) {
+    bound.emplace_back(std::max<std::int64_t>(0, *rootLimit));
+    bound.emplace_back(std::max<std::int64_t>(0, rootOffset));
+  }
   for (const std::string& uid : parentUids) bound.emplace_back(uid);
+  if (run && !parentUids.empty()) {
+    for (const std::string& uid : parentUids) bound.emplace_back(uid);
+  }
   return bound;
 }
 
@@ -58,7 +82,8 @@ std::vector<PageTreeItem> PageTreeQuery::fromRows(SqlRows rows) {
     const SqlRow spent = std::move(row);
     return PageTreeItem{.page = Page::fromSql(spent),
                         .hasChildren = spent.integer("has_children") != 0,
-                        .entryCount = spent.integer("entry_count")};
+                        .entryCount = spent.integer("entry_count"),
+                        .outsideRun = spent.find("outside_run") != nullptr && spent.integer("outside_run") != 0};
   });
 }
 
@@ -84,7 +109,29 @@ void PageTreeQuery::sortRows(std::vector<PageTreeItem>& items) {
 std::vector<PageTreeItem> PageTreeQuery::load(SqlSession& session) const {
   std::vector<PageTreeItem> items = fromRows(session.select(sql(), args()));
   sortRows(items);
-  return items;
+  // A listed parent within the run is read twice and sorts next to itself:
+  // one row stays, outside the run only when both were.
+  std::vector<PageTreeItem> kept;
+  kept.reserve(items.size());
+  for (PageTreeItem& item : items) {
+    if (!kept.empty() && kept.back().page.uid == item.page.uid) {
+      kept.back().outsideRun = kept.back().outsideRun && item.outsideRun;
+      continue;
+    }
+    kept.push_back(std::move(item));
+  }
+  return kept;
+}
+
+std::int64_t PageTreeQuery::countRoots(SqlSession& session) {
+  const SqlRows rows = session.select(std::string(kTreeRootCount) + kTreeLive);
+  return rows.empty() ? 0 : rows.front().integer("n");
+}
+
+WatchSubscription PageTreeQuery::watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult,
+                                                WatchErrors onError) {
+  return database.watch<std::int64_t>({Schema::pages()}, &PageTreeQuery::countRoots, std::move(onResult),
+                                      std::move(onError));
 }
 
 WatchSubscription PageTreeQuery::watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult,

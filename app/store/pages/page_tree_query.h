@@ -5,11 +5,17 @@
 // pages; the move dialog reads one level at a time.
 //
 // Only the listed levels are read, never a whole subtree, so stored data
-// whose parents run in a circle costs no more than a proper tree.
+// whose parents run in a circle costs no more than a proper tree. The top
+// level can be read as its first rows only, so a workspace of a hundred
+// thousand top-level pages costs what the rows in sight cost: a run of the
+// level from an offset, and the listed parents that are top-level pages
+// wherever they stand, so what lies below them can be counted. The size of
+// the whole level comes from its own count.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,8 @@ struct PageTreeItem {
   bool hasChildren = false;
   // A collection's live entries (templates not counted); 0 for a page.
   std::int64_t entryCount = 0;
+  // A top-level page read as a listed parent, outside the run of the level.
+  bool outsideRun = false;
   friend bool operator==(const PageTreeItem&, const PageTreeItem&) = default;
 };
 
@@ -41,6 +49,10 @@ struct PageTreeQuery {
   // By sort key, then uid.
   std::vector<std::string> parentUids;
   bool withRoots = false;
+  // With the roots: only this many of them, in tree order, after skipping
+  // the first `rootOffset`; the listed parents among the others come too.
+  std::optional<std::int64_t> rootLimit;
+  std::int64_t rootOffset = 0;
 
   // The statement; its rows come in no particular order (load() sorts).
   std::string sql() const;
@@ -50,6 +62,11 @@ struct PageTreeQuery {
   // the last result it posted to compare with, sharing it with the receiver.
   WatchSubscription watch(AppDatabase& database, std::function<void(PageTreeRows)> onResult,
                           WatchErrors onError = {}) const;
+
+  // How many live top-level pages there are, and the same watched.
+  static std::int64_t countRoots(SqlSession& session);
+  static WatchSubscription watchRootCount(AppDatabase& database, std::function<void(std::int64_t)> onResult,
+                                          WatchErrors onError = {});
 
   // Gives up each row as soon as its item is read.
   static std::vector<PageTreeItem> fromRows(SqlRows rows);

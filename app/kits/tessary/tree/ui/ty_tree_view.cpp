@@ -57,7 +57,13 @@ TyTreeView::TyTreeView(QWidget* parent) : QWidget(parent) {
 
 TyTreeView::~TyTreeView() = default;
 
-QSize TyTreeView::sizeHint() const { return {240, int(std::ceil(rows_.rows.size() * props_.rowHeight))}; }
+int TyTreeView::totalRows() const {
+  const auto all = std::int64_t(rows_.rows.size()) + leadingRows() + std::max(0, props_.pendingRows);
+  const auto fits = props_.rowHeight > 0 ? std::int64_t(QWIDGETSIZE_MAX / props_.rowHeight) : all;
+  return int(std::min(all, fits));
+}
+
+QSize TyTreeView::sizeHint() const { return {240, int(std::ceil(totalRows() * props_.rowHeight))}; }
 
 void TyTreeView::build(TyTreeViewProps props) {
   props_ = std::move(props);
@@ -75,7 +81,8 @@ void TyTreeView::build(TyTreeViewProps props) {
   if (trailingFocus_ && !rows_.contains(trailingFocus_)) trailingFocus_.reset();
   syncChevrons(before);
   setFocusPolicy(rows_.rows.empty() ? Qt::NoFocus : Qt::StrongFocus);
-  setFixedHeight(int(std::ceil(rows_.rows.size() * props_.rowHeight)));
+  setFixedHeight(int(std::ceil(totalRows() * props_.rowHeight)));
+  reportedInSight_ = {-1, -1};
   syncTrailing();
   update();
 }
@@ -109,8 +116,10 @@ double TyTreeView::chevronAngle(const TyTreeItem& item) const {
   return i >= 0 && rows_.rows[std::size_t(i)].expanded ? 90 : 0;
 }
 
-QRectF TyTreeView::rowBox(int index) const {
-  return QRectF(kMarginX, index * props_.rowHeight, width() - 2 * kMarginX, props_.rowHeight - kMarginBottom);
+QRectF TyTreeView::rowBox(int index) const { return slotBox(leadingRows() + index); }
+
+QRectF TyTreeView::slotBox(int slot) const {
+  return QRectF(kMarginX, slot * props_.rowHeight, width() - 2 * kMarginX, props_.rowHeight - kMarginBottom);
 }
 
 QRectF TyTreeView::chevronBox(int index) const {
@@ -121,8 +130,8 @@ QRectF TyTreeView::chevronBox(int index) const {
 
 int TyTreeView::rowAt(QPointF p) const {
   if (props_.rowHeight <= 0 || p.y() < 0) return -1;
-  const int i = int(p.y() / props_.rowHeight);
-  return i < int(rows_.rows.size()) ? i : -1;
+  const int i = int(p.y() / props_.rowHeight) - leadingRows();
+  return i >= 0 && i < int(rows_.rows.size()) ? i : -1;
 }
 
 bool TyTreeView::isActive(const TyTreeItem& item) const {
@@ -200,9 +209,15 @@ void TyTreeView::paintEvent(QPaintEvent* e) {
   p.setRenderHint(QPainter::Antialiasing);
   const FwTheme t = FwTheme::of(this);
   const QRect dirty = e->rect();
-  if (rows_.rows.empty() || props_.rowHeight <= 0) return;
-  const int first = std::max(0, int(dirty.top() / props_.rowHeight));
-  const int last = std::min(int(rows_.rows.size()) - 1, int(dirty.bottom() / props_.rowHeight));
+  if (totalRows() == 0 || props_.rowHeight <= 0) return;
+  const int firstSlot = std::max(0, int(dirty.top() / props_.rowHeight));
+  const int lastSlot = std::min(totalRows() - 1, int(dirty.bottom() / props_.rowHeight));
+  const int built = int(rows_.rows.size());
+  const int first = std::max(0, firstSlot - leadingRows());
+  const int last = std::min(built - 1, lastSlot - leadingRows());
+  paintPending(p, firstSlot, std::min(lastSlot, leadingRows() - 1));
+  paintPending(p, std::max(firstSlot, leadingRows() + built), lastSlot);
+  noteRowsInSight(firstSlot, lastSlot);
   const bool ringShows = KeyboardMode::isOn() && hasFocus();
   for (int i = first; i <= last; ++i) {
     const TyTreeRow& row = rows_.rows[std::size_t(i)];
@@ -229,6 +244,34 @@ void TyTreeView::paintEvent(QPaintEvent* e) {
     }
     if (ringShows && focused_ == row.item) TyBorders::focus(this).paint(p, box);
   }
+}
+
+void TyTreeView::paintPending(QPainter& p, int first, int last) {
+  if (first > last) return;
+  const FwColor bar = FwTheme::of(this).textSecondary.withAlpha(0.12);
+  for (int i = first; i <= last; ++i) {
+    const QRectF box = slotBox(i);
+    const double left = box.left() + kPadLeft + kChevron + kChevronGap;
+    const double width = std::max(0.0, (box.width() - left) * (i % 3 == 0 ? 0.6 : i % 3 == 1 ? 0.75 : 0.5));
+    TyPaint::roundedFill(p, QRectF(left, box.center().y() - 5, width, 10), 5, bar);
+  }
+}
+
+void TyTreeView::noteRowsInSight(int first, int last) {
+  if (!props_.onRowsInSight || std::pair(first, last) == reportedInSight_) return;
+  const int builtEnd = leadingRows() + int(rows_.rows.size());
+  const bool nearStart = leadingRows() > 0 && first < leadingRows() + kRowsAhead;
+  const bool nearEnd = props_.pendingRows > 0 && last >= builtEnd - kRowsAhead;
+  if (!nearStart && !nearEnd) return;
+  reportedInSight_ = {first, last};
+  // The owner builds the view again with what it reads; a paint is no
+  // place for that.
+  QMetaObject::invokeMethod(
+      this,
+      [this, first, last] {
+        if (props_.onRowsInSight) props_.onRowsInSight(first, last);
+      },
+      Qt::QueuedConnection);
 }
 
 FwColor TyTreeView::fillOf(const TyTreeRow& row) {
@@ -417,7 +460,7 @@ void TyTreeView::scrollIntoView(int index) {
     if (!area || !area->viewport()->isAncestorOf(this)) continue;
     QScrollBar* bar = area->verticalScrollBar();
     const double segmentTop = mapTo(area->viewport(), QPoint(0, 0)).y() + bar->value();
-    const double target = treeScrollTarget(segmentTop, index, props_.rowHeight, bar->value(), area->viewport()->height(),
+    const double target = treeScrollTarget(segmentTop, leadingRows() + index, props_.rowHeight, bar->value(), area->viewport()->height(),
                                            bar->minimum(), bar->maximum());
     if (int(std::round(target)) != bar->value()) bar->setValue(int(std::round(target)));
     return;

@@ -10,6 +10,13 @@
 // active (hovered, focused or with focus in its actions), the owner's
 // trailing action widgets.
 //
+// A long list can be given in parts: `leadingRows` placeholder rows come
+// before the built ones and `pendingRows` after them, painted as grey bars,
+// and `onRowsInSight` hears the rows in sight (counted over all of them)
+// once they come within a margin of a placeholder, so the owner can read
+// that part before it shows. A row's index is its place among the built
+// rows; its slot is its place among all of them.
+//
 // Keyboard: one tab stop for the whole tree; arrows, Home and End move the
 // focused row, Right and Left expand, collapse and move to child or parent,
 // Enter activates (with the primary modifier: secondary activation), the
@@ -50,6 +57,12 @@ struct TyTreeViewProps {
   // A list of items without children: no chevron column before the rows'
   // content.
   bool flat = false;
+  // Rows before and after the built ones whose items are not read.
+  int leadingRows = 0;
+  int pendingRows = 0;
+  // The first and last slot in sight; called on a later turn of the event
+  // loop, never from inside a paint.
+  std::function<void(int firstSlot, int lastSlot)> onRowsInSight;
 };
 
 class TyTreeView final : public QWidget {
@@ -57,6 +70,8 @@ class TyTreeView final : public QWidget {
   static constexpr double kIndent = 16, kChevron = 16, kChevronGap = 4;
   static constexpr int kChevronMs = 120;
   static constexpr int kFillMs = 120;
+  // How close to the built rows' end a row in sight asks for more.
+  static constexpr int kRowsAhead = 50;
 
   explicit TyTreeView(QWidget* parent = nullptr);
   ~TyTreeView() override;
@@ -64,11 +79,16 @@ class TyTreeView final : public QWidget {
   void build(TyTreeViewProps props);
 
   const TyTreeRows& rows() const { return rows_; }
+  // Built rows and placeholder rows together, at most as many as a widget's
+  // height can hold.
+  int totalRows() const;
+  int leadingRows() const { return std::max(0, props_.leadingRows); }
   const std::optional<TyTreeItem>& focusedItem() const { return focused_; }
   std::optional<TyTreeItem> tabStop() const { return rows_.tabStop(focused_, props_.selected); }
   bool treeHasFocus() const { return hasFocus(); }
-  // The row's box in the view's coordinates.
+  // The row's box in the view's coordinates, and the same by slot.
   QRectF rowBox(int index) const;
+  QRectF slotBox(int slot) const;
   // Widgets of the rows' trailing actions now shown, by item.
   QWidget* trailingOf(const TyTreeItem& item) const;
   // The chevron's turn of row `item`, 0 (collapsed) to 90 degrees.
@@ -105,6 +125,8 @@ class TyTreeView final : public QWidget {
   void onFocusChanged(QWidget* now);
   void syncChevrons(const TyTreeRows& before);
   FwColor fillOf(const TyTreeRow& row);
+  void paintPending(QPainter& p, int first, int last);
+  void noteRowsInSight(int first, int last);
 
   TyTreeViewProps props_;
   TyTreeRows rows_;
@@ -119,6 +141,8 @@ class TyTreeView final : public QWidget {
   bool pressedChevron_ = false;
   bool middleDown_ = false;
   bool repeatLogged_ = false;
+  // The slots last reported in sight since the last build.
+  std::pair<int, int> reportedInSight_{-1, -1};
 };
 
 }  // namespace vellumo::kits
