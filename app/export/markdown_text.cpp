@@ -1,0 +1,85 @@
+#include "export/markdown_text.h"
+
+#include <algorithm>
+
+namespace vellumo {
+namespace {
+
+constexpr std::string_view kEscaped = "\\`*_[]~<>|";
+constexpr std::string_view kUnreservedMarks = "-_.!~*'()";
+// A shorter fence would be closed by a backtick run inside the code.
+constexpr std::size_t kShortestFence = 3;
+
+bool keptInComponent(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         kUnreservedMarks.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string MarkdownText::escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  // Whether the last character written is an "=" that opens no pair yet.
+  bool unpairedEquals = false;
+  for (const char c : text) {
+    if (kEscaped.find(c) != std::string_view::npos) out += '\\';
+    if (c == '=') {
+      if (unpairedEquals) out += '\\';
+      unpairedEquals = !unpairedEquals;
+    } else {
+      unpairedEquals = false;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string MarkdownText::codeFence(std::string_view code) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (const char c : code) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return std::string(longest < kShortestFence ? kShortestFence : longest + 1, '`');
+}
+
+std::string MarkdownText::calloutEmoji(std::string_view icon) {
+  constexpr std::string_view kPrefix = "emoji:";
+  return icon.starts_with(kPrefix) ? std::string(icon.substr(kPrefix.size())) : std::string();
+}
+
+std::string MarkdownText::html(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\n': out += ' '; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string MarkdownText::encodePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path) {
+    if (c == '/' || keptInComponent(c)) {
+      out += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+}  // namespace vellumo
