@@ -24,12 +24,16 @@ std::optional<std::string> textProp(const Block& block, const char* key) {
 // The line-start escape: a line that Markdown would read as a heading, a
 // list item or a quote ("#", "-", "+", ">" after optional white space) gets
 // a backslash before that sign; one that starts with digits followed by "."
-// or ")" gets it after the digits, so "1." stays text.
+// or ")" gets it after the digits, so "1." stays text; a lone "=" gets
+// one too.
 std::string escapeLineStart(std::string_view line) {
   const std::size_t lead = ExportSpaces::leading(line);
   if (lead == line.size()) return std::string(line);
   const char sign = line[lead];
-  if (sign == '#' || sign == '-' || sign == '+' || sign == '>') {
+  // A line of "=" alone under a text line would turn that line into a
+  // heading; "==" pairs are escaped already, a lone "=" is not.
+  const bool setextLine = sign == '=' && ExportSpaces::trim(line.substr(lead)) == "=";
+  if (sign == '#' || sign == '-' || sign == '+' || sign == '>' || setextLine) {
     return std::string(line.substr(0, lead)) + "\\" + std::string(line.substr(lead));
   }
   std::size_t digitsEnd = lead;
@@ -56,11 +60,15 @@ void forEachLine(std::string_view text, Each&& each) {
   }
 }
 
+// A link destination may hold neither a blank nor an unmatched parenthesis;
+// both parentheses are encoded, since an opening one alone (as in ".../a(b")
+// leaves the destination unclosed and the whole link reads as text.
 std::string linkTarget(std::string_view link) {
   std::string out;
   out.reserve(link.size());
   for (const char c : link) {
     if (c == ' ') out += "%20";
+    else if (c == '(') out += "%28";
     else if (c == ')') out += "%29";
     else out += c;
   }

@@ -10,9 +10,24 @@ constexpr std::string_view kUnreservedMarks = "-_.!~*'()";
 // A shorter fence would be closed by a backtick run inside the code.
 constexpr std::size_t kShortestFence = 3;
 
+bool isAsciiAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// Whether `text` at `at` holds an HTML entity or character reference
+// ("&copy;", "&#169;", "&#xA9;"), which Markdown readers replace by the
+// character it names: text that merely looks like one would change.
+bool startsEntity(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  if (i < text.size() && text[i] == '#') {
+    ++i;
+    if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) ++i;
+  }
+  const std::size_t nameStart = i;
+  while (i < text.size() && isAsciiAlnum(text[i])) ++i;
+  return i > nameStart && i < text.size() && text[i] == ';';
+}
+
 bool keptInComponent(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         kUnreservedMarks.find(c) != std::string_view::npos;
+  return isAsciiAlnum(c) || kUnreservedMarks.find(c) != std::string_view::npos;
 }
 
 }  // namespace
@@ -22,8 +37,9 @@ std::string MarkdownText::escape(std::string_view text) {
   out.reserve(text.size() + text.size() / 8);
   // Whether the last character written is an "=" that opens no pair yet.
   bool unpairedEquals = false;
-  for (const char c : text) {
-    if (kEscaped.find(c) != std::string_view::npos) out += '\\';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (kEscaped.find(c) != std::string_view::npos || (c == '&' && startsEntity(text, i))) out += '\\';
     if (c == '=') {
       if (unpairedEquals) out += '\\';
       unpairedEquals = !unpairedEquals;

@@ -9,8 +9,9 @@
 namespace vellumo {
 
 struct MarkdownText {
-  // A backslash before each of \ ` * _ [ ] ~ < > |, then every "==" (left
-  // to right, without overlap) becomes "=\=" so that no highlight opens.
+  // A backslash before each of \ ` * _ [ ] ~ < > |, and before an "&" that
+  // starts an entity reference; every "==" (left to right, without
+  // overlap) becomes "=\=" so that no highlight opens.
   static std::string escape(std::string_view text);
   // Three backticks, or one more than the longest backtick run of `code`
   // when that run has three or more, so the code can never close its fence.

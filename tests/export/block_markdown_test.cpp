@@ -137,6 +137,9 @@ TEST(BlockMarkdown, LineStartsThatWouldBecomeSyntaxAreEscaped) {
       {"a\n- b\n3. c", "a  \n\\- b  \n3\\. c"},
       {"mid - line # 1. fine", "mid - line # 1. fine"},
       {"a_b*c==d", "a\\_b\\*c=\\=d"},
+      {"Title\n=", "Title  \n\\="},
+      {"Title\n =", "Title  \n \\="},
+      {"a\n=b", "a  \n=b"},
   };
   for (const auto& [text, markdown] : cases) {
     EXPECT_EQ(BlockMarkdown::render({paragraph(text)}, fixtureContext()), markdown + "\n") << text;
@@ -153,7 +156,7 @@ TEST(BlockMarkdown, RunsGetTheirMarksInsideTheirEdgeBlanks) {
       {TextRun("u", {TextMark::underline}), "<u>u</u>"},
       {TextRun("h", {}, "yellow"), "==h=="},
       {TextRun("x", {TextMark::bold, TextMark::italic, TextMark::underline, TextMark::strike}, "red", link),
-       "[***<u>~~==x==~~</u>***](https://example.com/a(b%29)"},
+       "[***<u>~~==x==~~</u>***](https://example.com/a%28b%29)"},
       {TextRun("a b", {}, {}, "https://example.com/a b"), "[a b](https://example.com/a%20b)"},
       {TextRun("a*b", {TextMark::code}), "`a*b`"},
       {TextRun("a`b", {TextMark::code}), "``a`b``"},

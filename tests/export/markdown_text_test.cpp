@@ -32,6 +32,9 @@ TEST(MarkdownText, EscapesEverySpecialAndBreaksEveryDoubleEquals) {
       // The backslash escape of the text itself is not mistaken for the
       // escape of an "=".
       {"\\==", "\\\\=\\="},
+      // Only an "&" that would read as an entity is escaped.
+      {"&copy; &#169; &#xA9; &x", "\\&copy; \\&#169; \\&#xA9; &x"},
+      {"a & b &; &# ;", "a & b &; &# ;"},
       {"# - + > 1.", "# - + \\> 1."},  // line starts are the inline writer's concern
       {"", ""},
   };
