@@ -63,6 +63,17 @@ void forEachLine(std::string_view text, Each&& each) {
 // A link destination may hold neither a blank nor an unmatched parenthesis;
 // both parentheses are encoded, since an opening one alone (as in ".../a(b")
 // leaves the destination unclosed and the whole link reads as text.
+// The line prefix of the types written as their text behind a fixed sign.
+std::string_view fixedPrefix(BlockType type) {
+  switch (type.value()) {
+    case BlockType::heading1: return "# ";
+    case BlockType::heading2: return "## ";
+    case BlockType::heading3: return "### ";
+    case BlockType::bulleted: return "- ";
+    default: return "";
+  }
+}
+
 std::string linkTarget(std::string_view link) {
   std::string out;
   out.reserve(link.size());
@@ -129,19 +140,11 @@ class BodyWriter {
     std::string childIndent = indent + "  ";
     switch (type.value()) {
       case BlockType::paragraph:
-        writeLines(indent, "", inlineOf(block));
-        break;
       case BlockType::heading1:
-        writeLines(indent, "# ", inlineOf(block));
-        break;
       case BlockType::heading2:
-        writeLines(indent, "## ", inlineOf(block));
-        break;
       case BlockType::heading3:
-        writeLines(indent, "### ", inlineOf(block));
-        break;
       case BlockType::bulleted:
-        writeLines(indent, "- ", inlineOf(block));
+        writeLines(indent, fixedPrefix(type), inlineOf(block));
         break;
       case BlockType::numbered: {
         const std::string prefix = std::to_string(node.listNumber.value_or(1)) + ". ";

@@ -8,37 +8,17 @@
 namespace vellumo {
 namespace {
 
-using std::chrono::milliseconds;
 using Cells = nlohmann::json;
 
-Page csvPage(std::string uid, std::string title, std::string sortKey) {
-  Page p;
-  p.uid = std::move(uid);
-  p.title = std::move(title);
-  p.sortKey = std::move(sortKey);
-  p.createdAt = std::chrono::sys_time<milliseconds>(milliseconds(1709285400007));
-  p.editedAt = std::chrono::sys_time<milliseconds>(milliseconds(1709371800999));
-  return p;
-}
-
 Page entryOf(std::string uid, std::string title, std::string sortKey) {
-  Page p = csvPage(std::move(uid), std::move(title), std::move(sortKey));
+  Page p = testing::page(std::move(uid), std::move(title), std::move(sortKey));
   p.collectionUid = "tasks";
   p.parentUid = "tasks";
   return p;
 }
 
 PropertyDef column(std::string uid, std::string name, std::string type) {
-  PropertyDef p;
-  p.uid = std::move(uid);
-  p.collectionUid = "tasks";
-  p.name = std::move(name);
-  p.type = std::move(type);
-  return p;
-}
-
-PropertyValueRecord stored(std::string pageUid, std::string propertyUid, std::string value) {
-  return {std::move(pageUid), std::move(propertyUid), std::move(value), std::nullopt, {}, ""};
+  return testing::propertyOf("tasks", std::move(uid), std::move(name), std::move(type));
 }
 
 // A collection of tasks whose entries hold every kind of value, with the
@@ -46,7 +26,7 @@ PropertyValueRecord stored(std::string pageUid, std::string propertyUid, std::st
 // at the edges.
 ExportData tasksData() {
   ExportData data;
-  Page tasks = csvPage("tasks", "Tasks", "a");
+  Page tasks = testing::page("tasks", "Tasks", "a");
   tasks.kind = PageKind::collection;
   tasks.collectionConfig = CollectionConfig{std::nullopt, std::string("  Task, name "), std::nullopt};
   Page archived = entryOf("e-arch", "Archived", "a2");
@@ -54,7 +34,7 @@ ExportData tasksData() {
   Page templ = entryOf("e-templ", "Template", "a3");
   templ.isTemplate = true;
   data.pages = {tasks, entryOf("e2", "  ", "b"), entryOf("e1", "Write \"the\" report, soon", "a"), archived, templ,
-                entryOf("e3", "Same key", "b"), csvPage("person", " Ada ", "z"), entryOf("e0", "Line\nbreak", "a")};
+                entryOf("e3", "Same key", "b"), testing::page("person", " Ada ", "z"), entryOf("e0", "Line\nbreak", "a")};
   data.propertiesByCollection["tasks"] = {
       column("c-text", " Notes ", "text"),     column("c-num", "Estimate", "number"),
       column("c-sel", "Stage", "select"),      column("c-status", "Status", "status"),
@@ -68,29 +48,29 @@ ExportData tasksData() {
   data.optionsByProperty["c-multi"] = {{"m1", "c-multi", "red, hot", {}, {}, "a", {}, {}, ""},
                                        {"m2", "c-multi", "blue", {}, {}, "b", {}, {}, ""}};
   data.valuesByPage["e1"] = {
-      stored("e1", "c-text", R"([{"t":" pad "},{"p":"person"},{"t":"x"}])"),
-      stored("e1", "c-num", R"({"n":3.0})"),
-      stored("e1", "c-sel", R"({"o":"s1"})"),
-      stored("e1", "c-status", R"({"o":"gone"})"),
-      stored("e1", "c-multi", R"({"o":["m2","missing","m1"]})"),
-      stored("e1", "c-date", R"({"s":"2025-02-07","e":"2025-02-10"})"),
-      stored("e1", "c-check", R"({"c":false})"),
-      stored("e1", "c-url", R"({"u":"https://example.com/a,b"})"),
-      stored("e1", "c-odd", R"({"x":1})"),
+      testing::storedValue("e1", "c-text", R"([{"t":" pad "},{"p":"person"},{"t":"x"}])"),
+      testing::storedValue("e1", "c-num", R"({"n":3.0})"),
+      testing::storedValue("e1", "c-sel", R"({"o":"s1"})"),
+      testing::storedValue("e1", "c-status", R"({"o":"gone"})"),
+      testing::storedValue("e1", "c-multi", R"({"o":["m2","missing","m1"]})"),
+      testing::storedValue("e1", "c-date", R"({"s":"2025-02-07","e":"2025-02-10"})"),
+      testing::storedValue("e1", "c-check", R"({"c":false})"),
+      testing::storedValue("e1", "c-url", R"({"u":"https://example.com/a,b"})"),
+      testing::storedValue("e1", "c-odd", R"({"x":1})"),
   };
   data.valuesByPage["e2"] = {
-      stored("e2", "c-num", R"({"n":0.5})"),
-      stored("e2", "c-status", R"({"o":"st"})"),
-      stored("e2", "c-date", R"({"rel":"today"})"),
-      stored("e2", "c-check", R"({"c":true})"),
-      stored("e2", "c-text", "not json"),
+      testing::storedValue("e2", "c-num", R"({"n":0.5})"),
+      testing::storedValue("e2", "c-status", R"({"o":"st"})"),
+      testing::storedValue("e2", "c-date", R"({"rel":"today"})"),
+      testing::storedValue("e2", "c-check", R"({"c":true})"),
+      testing::storedValue("e2", "c-text", "not json"),
   };
   data.valuesByPage["e3"] = {
-      stored("e3", "c-num", R"({"n":1e21})"),
-      stored("e3", "c-date", R"({"s":"2025-02-07T01:30:00.000Z","t":true})"),
-      stored("e3", "c-text", R"([{"t":"\"quoted\"\r\nnext"}])"),
+      testing::storedValue("e3", "c-num", R"({"n":1e21})"),
+      testing::storedValue("e3", "c-date", R"({"s":"2025-02-07T01:30:00.000Z","t":true})"),
+      testing::storedValue("e3", "c-text", R"([{"t":"\"quoted\"\r\nnext"}])"),
   };
-  data.valuesByPage["e0"] = {stored("e0", "c-num", R"({"n":-1234567.25})")};
+  data.valuesByPage["e0"] = {testing::storedValue("e0", "c-num", R"({"n":-1234567.25})")};
   data.relationLinksByPage["e1"] = {{"e1", "c-rel", "person", "b", {}, ""},
                                     {"e1", "c-rel", "not-exported", "a", {}, ""},
                                     {"e1", "c-rel", "e2", "a0", {}, ""}};
@@ -121,27 +101,27 @@ TEST(CollectionCsv, EveryTypeOfCellReadsBackAsShown) {
   const Cells expected = {
       {"Task, name", " Notes ", "Estimate", "Stage", "Status", "Tags", "Due", "Done", "Link", "Owner", "Created",
        "Edited", "Odd"},
-      {"Line\nbreak", "", "-1234567.25", "", "", "", "", "", "", "", "2024-03-01T09:30:00.007Z",
-       "2024-03-02T09:30:00.999Z", ""},
+      {"Line\nbreak", "", "-1234567.25", "", "", "", "", "", "", "", "2024-03-01T09:30:00.000Z",
+       "2024-03-02T09:30:00.123Z", ""},
       {"Write \"the\" report, soon", " pad  x", "3", "In review", "", "blue, red, hot", "2025-02-07/2025-02-10",
-       "false", "https://example.com/a,b", "Untitled, Ada", "2024-03-01T09:30:00.007Z", "2024-03-02T09:30:00.999Z",
+       "false", "https://example.com/a,b", "Untitled, Ada", "2024-03-01T09:30:00.000Z", "2024-03-02T09:30:00.123Z",
        ""},
-      {"Untitled", "", "0.5", "", "Doing", "", "", "true", "", "", "2024-03-01T09:30:00.007Z",
-       "2024-03-02T09:30:00.999Z", ""},
+      {"Untitled", "", "0.5", "", "Doing", "", "", "true", "", "", "2024-03-01T09:30:00.000Z",
+       "2024-03-02T09:30:00.123Z", ""},
       {"Same key", "\"quoted\"\r\nnext", "1e+21", "", "", "", "2025-02-07T01:30:00.000Z", "", "", "",
-       "2024-03-01T09:30:00.007Z", "2024-03-02T09:30:00.999Z", ""},
+       "2024-03-01T09:30:00.000Z", "2024-03-02T09:30:00.123Z", ""},
   };
   EXPECT_EQ(readWithPythonCsv(csv), expected) << csv;
   // The exact bytes of the first two rows: quoted where needed, CR LF ends.
   EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF\"Task, name\",\" Notes \",Estimate,Stage,Status,Tags,Due,Done,Link,"
                               "Owner,Created,Edited,Odd\r\n\"Line\nbreak\",,-1234567.25,,,,,,,,"
-                              "2024-03-01T09:30:00.007Z,2024-03-02T09:30:00.999Z,\r\n"))
+                              "2024-03-01T09:30:00.000Z,2024-03-02T09:30:00.123Z,\r\n"))
       << csv;
 }
 
 TEST(CollectionCsv, EmptyCollectionsGiveTheHeaderAlone) {
   ExportData data;
-  Page bare = csvPage("bare", "Bare", "a");
+  Page bare = testing::page("bare", "Bare", "a");
   bare.kind = PageKind::collection;
   bare.collectionConfig = CollectionConfig{std::nullopt, std::string("   "), std::nullopt};
   data.pages = {bare};

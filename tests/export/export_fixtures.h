@@ -14,10 +14,38 @@
 #include "editor/block.h"
 #include "editor/inline_run.h"
 #include "export/export_data.h"
+#include "store/pages/page.h"
 
 namespace vellumo::testing {
 
 inline const ExportTexts kExportTexts{"Untitled", "Name", "_Archived", "_Templates"};
+
+// A page created 2024-03-01T09:30:00.000Z and edited a day and 123 ms
+// later; its record was updated after that, which no export shows.
+inline Page page(std::string uid, std::string title, std::string sortKey = "a0") {
+  using std::chrono::milliseconds;
+  Page p;
+  p.uid = std::move(uid);
+  p.title = std::move(title);
+  p.sortKey = std::move(sortKey);
+  p.createdAt = std::chrono::sys_time<milliseconds>(milliseconds(1709285400000));
+  p.editedAt = p.createdAt + std::chrono::hours(24) + milliseconds(123);
+  p.updatedAt = p.editedAt + std::chrono::hours(5);
+  return p;
+}
+
+inline PropertyDef propertyOf(std::string collectionUid, std::string uid, std::string name, std::string type) {
+  PropertyDef p;
+  p.uid = std::move(uid);
+  p.collectionUid = std::move(collectionUid);
+  p.name = std::move(name);
+  p.type = std::move(type);
+  return p;
+}
+
+inline PropertyValueRecord storedValue(std::string pageUid, std::string propertyUid, std::string json) {
+  return {std::move(pageUid), std::move(propertyUid), std::move(json), std::nullopt, {}, ""};
+}
 
 inline Block block(std::string type, BlockText text = {}, int depth = 0,
                    nlohmann::ordered_json props = nlohmann::ordered_json::object()) {

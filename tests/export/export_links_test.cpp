@@ -10,12 +10,7 @@
 namespace vellumo {
 namespace {
 
-Page page(std::string uid, std::string title) {
-  Page p;
-  p.uid = std::move(uid);
-  p.title = std::move(title);
-  return p;
-}
+using testing::page;
 
 ExportData linkedPages() {
   ExportData data;

@@ -12,7 +12,6 @@ namespace vellumo {
 namespace {
 
 using Loaded = nlohmann::json;
-using std::chrono::milliseconds;
 
 // Loads the block between the two "---" lines with yaml.safe_load and
 // gives every key's Python type name and value (as text where JSON has no
@@ -84,44 +83,28 @@ TEST(FrontMatter, KeysAreQuotedUnlessYamlReadsThemAsTheSameText) {
 
 TEST(FrontMatter, EmptyMapIsTheTwoLines) { EXPECT_EQ(FrontMatter::write({}), "---\n---\n"); }
 
-Page pageRecord(std::string uid, std::string title) {
-  Page p;
-  p.uid = std::move(uid);
-  p.title = std::move(title);
-  p.sortKey = "a0";
-  p.createdAt = std::chrono::sys_time<milliseconds>(milliseconds(1709285400000));  // 2024-03-01T09:30:00Z
-  p.editedAt = std::chrono::sys_time<milliseconds>(milliseconds(1709285400123 + 86400000));
-  p.updatedAt = p.editedAt + std::chrono::hours(5);
-  return p;
-}
-
 PropertyDef property(std::string uid, std::string name, std::string type) {
-  PropertyDef p;
-  p.uid = std::move(uid);
-  p.collectionUid = "coll";
-  p.name = std::move(name);
-  p.type = std::move(type);
-  return p;
+  return testing::propertyOf("coll", std::move(uid), std::move(name), std::move(type));
 }
 
 PropertyValueRecord value(std::string propertyUid, std::string stored) {
-  return {"entry", std::move(propertyUid), std::move(stored), std::nullopt, {}, ""};
+  return testing::storedValue("entry", std::move(propertyUid), std::move(stored));
 }
 
 // A collection, one entry with a value of every kind, and the pages its
 // relation points to.
 ExportData entryData() {
   ExportData data;
-  Page collection = pageRecord("coll", "Books");
+  Page collection = testing::page("coll", "Books");
   collection.kind = PageKind::collection;
-  Page entry = pageRecord("entry", "Dune");
+  Page entry = testing::page("entry", "Dune");
   entry.collectionUid = "coll";
   entry.parentUid = "coll";
   entry.icon = "emoji:📘";
   entry.cover = "att:cover1";
   entry.sortKey = "a1|x";
-  data.pages = {collection, entry, pageRecord("r1", "Frank Herbert"), pageRecord("r2", "Gone"),
-                pageRecord("r3", "Arrakis | desert")};
+  data.pages = {collection, entry, testing::page("r1", "Frank Herbert"), testing::page("r2", "Gone"),
+                testing::page("r3", "Arrakis | desert")};
   data.propertiesByCollection["coll"] = {
       property("p-text1", "", "text"),         property("p-text2", " ", "text"),
       property("p-created", "created", "number"), property("p-year", "2024", "number"),
