@@ -1,5 +1,6 @@
 #include "export/front_matter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 

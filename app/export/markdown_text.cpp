@@ -1,11 +1,20 @@
 #include "export/markdown_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vellumo {
 namespace {
 
 constexpr std::string_view kEscaped = "\\`*_[]~<>|";
+
+// kEscaped as a table by byte: escaping looks at every character of every
+// exported text.
+constexpr std::array<bool, 256> kEscapedBytes = [] {
+  std::array<bool, 256> table{};
+  for (const char c : kEscaped) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 constexpr std::string_view kUnreservedMarks = "-_.!~*'()";
 // A shorter fence would be closed by a backtick run inside the code.
 constexpr std::size_t kShortestFence = 3;
@@ -39,7 +48,7 @@ std::string MarkdownText::escape(std::string_view text) {
   bool unpairedEquals = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (kEscaped.find(c) != std::string_view::npos || (c == '&' && startsEntity(text, i))) out += '\\';
+    if (kEscapedBytes[static_cast<unsigned char>(c)] || (c == '&' && startsEntity(text, i))) out += '\\';
     if (c == '=') {
       if (unpairedEquals) out += '\\';
       unpairedEquals = !unpairedEquals;

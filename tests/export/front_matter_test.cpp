@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "export/front_matter.h"
+#include "export/markdown_csv_exporter.h"
 #include "export_fixtures.h"
 
 namespace vellumo {
@@ -216,6 +217,27 @@ TEST(FrontMatter, CollectionPageAndCoversWithoutFiles) {
   EXPECT_EQ(FrontMatter::write(plain),
             "---\nvellumo_uid: \"r1\"\ncreated: 2024-03-01T09:30:00.000Z\nupdated: 2024-03-02T09:30:00.123Z\n"
             "vellumo_cover: \"gradient:3\"\nvellumo_order: \"a0\"\n---\n");
+}
+
+TEST(FrontMatter, PageFileIsTheFrontMatterThenABlankLineAndTheBody) {
+  ExportData data;
+  Page target = testing::page("target", "Road map");
+  Page source = testing::page("source", "Notes");
+  source.parentUid = "target";
+  data.pages = {target, source, testing::page("empty", "")};
+  data.blocksByPage["source"] = {testing::block("paragraph", BlockText({TextRun("See "), MentionRun{"target"}})),
+                                 testing::block("image", {}, 0, {{"att", "pic"}})};
+  MarkdownCsvExporter exporter(data, testing::kExportTexts, false);
+  exporter.lookups().setRecord("target", {"Road map", ""});
+  exporter.lookups().setRecord("source", {"Notes", "Road map"});
+  exporter.lookups().setAttachmentPath("pic", "attachments/p.png");
+  EXPECT_EQ(exporter.pageFile(data.pages[1], "Road map"),
+            "---\nvellumo_uid: \"source\"\ncreated: 2024-03-01T09:30:00.000Z\nupdated: 2024-03-02T09:30:00.123Z\n"
+            "vellumo_order: \"a0\"\n---\n\nSee [Road map](../Road%20map.md)\n\n![](../attachments/p.png)\n");
+  // A page without blocks is its front matter alone.
+  EXPECT_EQ(exporter.pageFile(data.pages[2], ""),
+            "---\nvellumo_uid: \"empty\"\ncreated: 2024-03-01T09:30:00.000Z\nupdated: 2024-03-02T09:30:00.123Z\n"
+            "vellumo_order: \"a0\"\n---\n");
 }
 
 }  // namespace
