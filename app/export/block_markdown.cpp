@@ -60,9 +60,6 @@ void forEachLine(std::string_view text, Each&& each) {
   }
 }
 
-// A link destination may hold neither a blank nor an unmatched parenthesis;
-// both parentheses are encoded, since an opening one alone (as in ".../a(b")
-// leaves the destination unclosed and the whole link reads as text.
 // The line prefix of the types written as their text behind a fixed sign.
 std::string_view fixedPrefix(BlockType type) {
   switch (type.value()) {
@@ -74,6 +71,9 @@ std::string_view fixedPrefix(BlockType type) {
   }
 }
 
+// A link destination may hold neither a blank nor an unmatched parenthesis;
+// both parentheses are encoded, since an opening one alone (as in ".../a(b")
+// leaves the destination unclosed and the whole link reads as text.
 std::string linkTarget(std::string_view link) {
   std::string out;
   out.reserve(link.size());
