@@ -1,0 +1,123 @@
+#include "export/markdown_csv_exporter.h"
+
+#include <algorithm>
+
+#include "collections/property_value.h"
+#include "editor/inline_content.h"
+#include "export/block_markdown.h"
+#include "export/csv_text.h"
+#include "export/export_links.h"
+#include "export/export_spaces.h"
+#include "export/front_matter.h"
+#include "export/number_text.h"
+#include "export/property_value_text.h"
+
+namespace vellumo {
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += ", ";
+    out += part;
+  }
+  return out;
+}
+
+bool bySortKeyThenUid(const Page* a, const Page* b) {
+  return a->sortKey != b->sortKey ? a->sortKey < b->sortKey : a->uid < b->uid;
+}
+
+}  // namespace
+
+MarkdownCsvExporter::MarkdownCsvExporter(const ExportData& data, ExportTexts texts, bool wikilinks)
+    : lookups_(data, std::move(texts)), wikilinks_(wikilinks) {}
+
+std::string MarkdownCsvExporter::csvOf(const ExportData& data, ExportTexts texts, const std::string& collectionUid) {
+  const MarkdownCsvExporter exporter(data, std::move(texts), true);
+  const Page* collection = exporter.lookups_.page(collectionUid);
+  return collection == nullptr ? std::string() : exporter.csvTable(*collection);
+}
+
+std::string MarkdownCsvExporter::pageFile(const Page& page, const std::string& folder) const {
+  std::string text = FrontMatter::write(FrontMatter::ofPage(page, folder, lookups_));
+  const auto blocks = lookups_.data().blocksByPage.find(page.uid);
+  if (blocks == lookups_.data().blocksByPage.end()) return text;
+  const ExportLinks links(lookups_, folder, wikilinks_);
+  const std::string body = BlockMarkdown::render(blocks->second, links.context());
+  if (!body.empty()) text += "\n" + body;
+  return text;
+}
+
+std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
+  const ExportData& data = lookups_.data();
+  std::string label = collection.collectionConfig && collection.collectionConfig->titleLabel
+                          ? ExportSpaces::trim(*collection.collectionConfig->titleLabel)
+                          : std::string();
+  if (label.empty()) label = lookups_.texts().titleColumn;
+
+  std::vector<const Page*> entries;
+  for (const Page& page : data.pages) {
+    if (page.collectionUid == collection.uid && !page.isTemplate && !page.isArchived()) entries.push_back(&page);
+  }
+  std::sort(entries.begin(), entries.end(), bySortKeyThenUid);
+
+  static const std::vector<PropertyDef> kNoProperties;
+  const auto found = data.propertiesByCollection.find(collection.uid);
+  const std::vector<PropertyDef>& properties = found == data.propertiesByCollection.end() ? kNoProperties : found->second;
+
+  CsvText::Row header{label};
+  for (const PropertyDef& property : properties) header.push_back(property.name);
+  std::vector<CsvText::Row> rows;
+  rows.reserve(entries.size());
+  for (const Page* entry : entries) {
+    CsvText::Row row{lookups_.titleOf(*entry)};
+    for (const PropertyDef& property : properties) row.push_back(cell(*entry, property));
+    rows.push_back(std::move(row));
+  }
+  return CsvText::write(header, rows);
+}
+
+std::vector<std::string> MarkdownCsvExporter::relationTitles(const Page& entry, const PropertyDef& property) const {
+  std::vector<std::string> titles;
+  for (const RelationLink& link : lookups_.relationLinks(entry.uid, property.uid)) {
+    if (const Page* target = lookups_.page(link.toPageUid)) titles.push_back(lookups_.titleOf(*target));
+  }
+  return titles;
+}
+
+std::string MarkdownCsvExporter::cell(const Page& entry, const PropertyDef& property) const {
+  switch (property.propertyType().value()) {
+    case PropertyType::createdTime:
+      return PropertyValueText::instant(entry.createdAt);
+    case PropertyType::editedTime:
+      return PropertyValueText::instant(entry.editedAt);
+    case PropertyType::relation:
+      return joined(relationTitles(entry, property));
+    default:
+      break;
+  }
+  const PropertyValueRecord* record = lookups_.valueRecord(entry.uid, property.uid);
+  if (record == nullptr) return {};
+  const std::optional<PropertyValue> value = PropertyValue::tryParse(property.type, record->value);
+  if (!value) return {};
+  if (const auto* text = value->as<TextValue>()) return InlineContent::toPlainText(text->runs);
+  if (const auto* number = value->as<NumberValue>()) return NumberText::cell(number->n);
+  if (const auto* select = value->as<SelectValue>()) return optionName(property.uid, select->optionUid).value_or("");
+  if (const auto* status = value->as<StatusValue>()) return optionName(property.uid, status->optionUid).value_or("");
+  if (const auto* multi = value->as<MultiSelectValue>()) {
+    std::vector<std::string> names;
+    for (const std::string& uid : multi->optionUids()) {
+      if (auto name = optionName(property.uid, uid)) names.push_back(std::move(*name));
+    }
+    return joined(names);
+  }
+  if (const auto* date = value->as<DateValue>()) {
+    return date->relativeToday() || !date->start() ? std::string() : PropertyValueText::date(*date);
+  }
+  if (const auto* checkbox = value->as<CheckboxValue>()) return checkbox->checked ? "true" : "false";
+  if (const auto* url = value->as<UrlValue>()) return url->url;
+  return {};
+}
+
+}  // namespace vellumo

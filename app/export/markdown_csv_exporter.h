@@ -1,0 +1,53 @@
+// MarkdownCsvExporter: the texts of a Markdown and CSV export: the file of
+// a page (front matter and body) and the CSV table of a collection, with
+// the cell text of every property type.
+//
+// The exporter reads the export data through its lookups; the export flow
+// assigns each page its export record and each attachment its path there
+// before asking for page files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collections/property_def.h"
+#include "export/export_lookups.h"
+
+namespace vellumo {
+
+class MarkdownCsvExporter {
+ public:
+  // Borrows `data`, which must outlive the exporter and not change.
+  // `wikilinks` chooses the link style of the page bodies.
+  MarkdownCsvExporter(const ExportData& data, ExportTexts texts, bool wikilinks);
+
+  ExportLookups& lookups() { return lookups_; }
+  const ExportLookups& lookups() const { return lookups_; }
+
+  // The CSV of the collection with this uid, which must be among the pages
+  // of `data`.
+  static std::string csvOf(const ExportData& data, ExportTexts texts, const std::string& collectionUid);
+
+  // The text of the page's file in `folder`: its front matter, then, when
+  // the body is not empty, a blank line and the body.
+  std::string pageFile(const Page& page, const std::string& folder) const;
+  // The collection's table: the title column and every property as
+  // columns, one row per entry that is neither a template nor archived,
+  // by sort key, then uid.
+  std::string csvTable(const Page& collection) const;
+  // The cell text of the entry's value of the property.
+  std::string cell(const Page& entry, const PropertyDef& property) const;
+  // The titles of the entry's relation targets through the property that
+  // are pages of the export data, by link order.
+  std::vector<std::string> relationTitles(const Page& entry, const PropertyDef& property) const;
+  std::optional<std::string> optionName(const std::string& propertyUid, const std::string& optionUid) const {
+    return lookups_.optionName(propertyUid, optionUid);
+  }
+
+ private:
+  ExportLookups lookups_;
+  bool wikilinks_;
+};
+
+}  // namespace vellumo
