@@ -246,4 +246,8 @@ void CollectionRepository::markPageEdited(SqlSession& session, const std::string
   BlockStore(context_).markPageEdited(session, pageUid, now());
 }
 
+std::vector<std::string> CollectionRepository::entryUids(SqlSession& session, const EntryQuery& query) const {
+  return CollectionViewQuery::entriesSql(session, query, now());
+}
+
 }  // namespace vellumo
