@@ -89,22 +89,30 @@ std::optional<std::string> textValueOf(const std::optional<Json>& value) {
   return value->get<std::string>();
 }
 
+// The engine refuses LIKE patterns longer than this many bytes (its default
+// limit). A longer filter value is looked for with instr(), which has no
+// wildcards and so needs no escaping; both sides are folded alike.
+constexpr std::size_t kMaxLikePattern = 50000;
+
 std::optional<SqlCondition> textFilter(FilterOp op, const std::optional<Json>& value, const std::string& uid) {
   const std::string f = folded(value);
   const std::string pattern = SearchQuery::likePattern(QString::fromStdString(f));  // "%" + escaped + "%"
-  constexpr const char* kLike = "v.text_value LIKE ? ESCAPE '\\'";
+  const bool tooLong = pattern.size() > kMaxLikePattern;
+  const char* contains = tooLong ? "instr(v.text_value, ?) > 0" : "v.text_value LIKE ? ESCAPE '\\'";
+  const SqlValue containsArg = tooLong ? f : pattern;
   constexpr const char* kFilled = "v.text_value IS NOT NULL AND v.text_value <> ''";
   switch (op.value()) {
     case FilterOp::contains:
-      return SqlCondition{valueTest(false, kLike), {uid, pattern}};
+      return SqlCondition{valueTest(false, contains), {uid, containsArg}};
     case FilterOp::notContains:
-      return SqlCondition{valueTest(true, kLike), {uid, pattern}};
+      return SqlCondition{valueTest(true, contains), {uid, containsArg}};
     case FilterOp::equals:
       return SqlCondition{valueTest(false, "v.text_value = ?"), {uid, f}};
     case FilterOp::notEquals:
       return SqlCondition{valueTest(true, "v.text_value = ?"), {uid, f}};
     case FilterOp::startsWith:
-      return SqlCondition{valueTest(false, kLike), {uid, pattern.substr(1)}};
+      if (tooLong) return SqlCondition{valueTest(false, "instr(v.text_value, ?) = 1"), {uid, f}};
+      return SqlCondition{valueTest(false, contains), {uid, pattern.substr(1)}};
     case FilterOp::isEmpty:
       return SqlCondition{valueTest(true, kFilled), {uid}};
     case FilterOp::isNotEmpty:
