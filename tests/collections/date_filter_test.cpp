@@ -6,37 +6,14 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "collections/date_range.h"
+#include "support/scoped_time_zone.h"
 #include "view_query_fixture.h"
 
 namespace vellumo::testing {
 namespace {
 
 using namespace std::chrono;
-
-// Sets TZ for one test and puts the previous value back.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ZoneScope() {
-    if (previous_) {
-      ::setenv("TZ", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
 
 // The instant at which the wall clock of `zone` shows the time, worked out
 // by Qt's own zone data.
@@ -54,7 +31,7 @@ class DateFilterZoneTest : public ViewQueryTest, public ::testing::WithParamInte
 
 TEST_P(DateFilterZoneTest, LocalAndAllDayValuesFallOnTheirCalendarDay) {
   const ZoneDay z = GetParam();
-  const ZoneScope zone(z.zone);
+  const ScopedTimeZone zone(z.zone);
   const auto due = addProperty(books, "Due", PropertyType::date);
   const QDate day(z.y, z.m, z.d);
   const std::string dayText = day.toString(Qt::ISODate).toStdString();
@@ -105,7 +82,7 @@ DateRange::Day ymd(int y, unsigned m, unsigned d) { return sys_days(year(y) / mo
 DateRange::Time noonUtc(DateRange::Day day) { return time_point_cast<milliseconds>(day + hours(12)); }
 
 TEST(RelativeRangeTest, RangesCountCalendarDaysFromTheLocalToday) {
-  const ZoneScope zone("UTC");
+  const ScopedTimeZone zone("UTC");
   struct Case {
     RelativeRange range;
     DateRange::Day today;
@@ -136,14 +113,14 @@ TEST(RelativeRangeTest, TodayIsTheLocalDayNotTheUtcOne) {
   // in São Paulo.
   const auto now = time_point_cast<milliseconds>(sys_days(ymd(2024, 3, 10)) + hours(23) + minutes(30));
   {
-    const ZoneScope zone("Pacific/Auckland");
+    const ScopedTimeZone zone("Pacific/Auckland");
     EXPECT_EQ(localToday(now), ymd(2024, 3, 11));
     const auto [ls, le] = DateRange::day(ymd(2024, 3, 11)).localMillis();
     EXPECT_EQ(ls, QDateTime(QDate(2024, 3, 11), QTime(0, 0), QTimeZone("Pacific/Auckland")).toMSecsSinceEpoch());
     EXPECT_EQ(le - ls, 86400000);
   }
   {
-    const ZoneScope zone("America/Sao_Paulo");
+    const ScopedTimeZone zone("America/Sao_Paulo");
     EXPECT_EQ(localToday(now), ymd(2024, 3, 10));
     // The day whose midnight the clock skipped starts at 01:00 and lasts 23
     // hours.

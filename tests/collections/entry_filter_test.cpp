@@ -4,9 +4,8 @@
 // argument types.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 
+#include "support/scoped_time_zone.h"
 #include "view_query_fixture.h"
 
 namespace vellumo::testing {
@@ -14,10 +13,11 @@ namespace {
 
 class EntryFilterTest : public ViewQueryTest {
  protected:
+  // Local days are UTC days here; other zones have tests of their own.
+  ScopedTimeZone utc{"UTC"};
+
   void SetUp() override {
     ViewQueryTest::SetUp();
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
     clock.setMs(1768478400000);  // 2026-01-15 12:00 UTC, a Thursday
     for (int n = 11; n <= 18; ++n) insertEntry(pageUid(n), books, "Entry " + std::to_string(n));
     run([&](SqlSession& s) {

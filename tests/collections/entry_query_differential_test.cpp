@@ -3,10 +3,9 @@
 // exactly the entries the in-memory reading of each filter selects.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <random>
 
+#include "support/scoped_time_zone.h"
 #include "view_query_fixture.h"
 
 namespace vellumo::testing {
@@ -30,10 +29,11 @@ struct Stored {
 
 class EntryQueryDifferentialTest : public ViewQueryTest {
  protected:
+  // Local days are UTC days here; other zones have tests of their own.
+  ScopedTimeZone utc{"UTC"};
+
   void SetUp() override {
     ViewQueryTest::SetUp();
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
     clock.setMs(kDay0 + 5 * kDayMs + 3600000);
   }
 

@@ -89,6 +89,15 @@ std::optional<std::string> textValueOf(const std::optional<Json>& value) {
   return value->get<std::string>();
 }
 
+// An operator pair without a value: `yes` keeps the entries that have a
+// value passing `test`, `no` keeps the others.
+std::optional<SqlCondition> valuePair(FilterOp op, FilterOp yes, FilterOp no, const std::string& test,
+                                      const std::string& uid) {
+  if (op == yes) return SqlCondition{valueTest(false, test), {uid}};
+  if (op == no) return SqlCondition{valueTest(true, test), {uid}};
+  return std::nullopt;
+}
+
 // The engine refuses LIKE patterns longer than this many bytes (its default
 // limit). A longer filter value is looked for with instr(), which has no
 // wildcards and so needs no escaping; both sides are folded alike.
@@ -114,18 +123,15 @@ std::optional<SqlCondition> textFilter(FilterOp op, const std::optional<Json>& v
       if (tooLong) return SqlCondition{valueTest(false, "instr(v.text_value, ?) = 1"), {uid, f}};
       return SqlCondition{valueTest(false, contains), {uid, pattern.substr(1)}};
     case FilterOp::isEmpty:
-      return SqlCondition{valueTest(true, kFilled), {uid}};
     case FilterOp::isNotEmpty:
-      return SqlCondition{valueTest(false, kFilled), {uid}};
+      return valuePair(op, FilterOp::isNotEmpty, FilterOp::isEmpty, kFilled, uid);
     default:
       return std::nullopt;
   }
 }
 
 std::optional<SqlCondition> numberPresence(FilterOp op, const std::string& uid) {
-  if (op == FilterOp::isEmpty) return SqlCondition{valueTest(true, "v.num_value IS NOT NULL"), {uid}};
-  if (op == FilterOp::isNotEmpty) return SqlCondition{valueTest(false, "v.num_value IS NOT NULL"), {uid}};
-  return std::nullopt;
+  return valuePair(op, FilterOp::isNotEmpty, FilterOp::isEmpty, "v.num_value IS NOT NULL", uid);
 }
 
 std::optional<SqlCondition> numberFilter(FilterOp op, const std::optional<Json>& value, const std::string& uid) {
@@ -148,8 +154,9 @@ std::optional<SqlCondition> numberFilter(FilterOp op, const std::optional<Json>&
 
 std::optional<SqlCondition> selectFilter(FilterOp op, const std::optional<Json>& value, const std::string& uid,
                                          bool status) {
-  if (op == FilterOp::isEmpty) return SqlCondition{valueTest(true, kLiveOptionOfValue), {uid}};
-  if (op == FilterOp::isNotEmpty) return SqlCondition{valueTest(false, kLiveOptionOfValue), {uid}};
+  if (auto presence = valuePair(op, FilterOp::isNotEmpty, FilterOp::isEmpty, kLiveOptionOfValue, uid)) {
+    return presence;
+  }
   const auto text = textValueOf(value);
   if (!text) return std::nullopt;
   const std::string isOption = kOptionOfValue + " = ?";
@@ -165,8 +172,7 @@ std::optional<SqlCondition> selectFilter(FilterOp op, const std::optional<Json>&
 std::optional<SqlCondition> multiSelectFilter(FilterOp op, const std::optional<Json>& value, const std::string& uid) {
   const std::string anyLive = "EXISTS (SELECT 1 FROM " + kOptionsOfValue +
                               " JOIN property_options o ON o.uid = j.value WHERE o.deleted_at IS NULL)";
-  if (op == FilterOp::isEmpty) return SqlCondition{valueTest(true, anyLive), {uid}};
-  if (op == FilterOp::isNotEmpty) return SqlCondition{valueTest(false, anyLive), {uid}};
+  if (auto presence = valuePair(op, FilterOp::isNotEmpty, FilterOp::isEmpty, anyLive, uid)) return presence;
   const auto text = textValueOf(value);
   if (!text) return std::nullopt;
   const std::string holds = "EXISTS (SELECT 1 FROM " + kOptionsOfValue + " WHERE j.value = ?)";
@@ -176,9 +182,7 @@ std::optional<SqlCondition> multiSelectFilter(FilterOp op, const std::optional<J
 }
 
 std::optional<SqlCondition> checkboxFilter(FilterOp op, const std::string& uid) {
-  if (op == FilterOp::checked) return SqlCondition{valueTest(false, "v.num_value = 1"), {uid}};
-  if (op == FilterOp::unchecked) return SqlCondition{valueTest(true, "v.num_value = 1"), {uid}};
-  return std::nullopt;
+  return valuePair(op, FilterOp::checked, FilterOp::unchecked, "v.num_value = 1", uid);
 }
 
 std::optional<SqlCondition> relationFilter(FilterOp op, const std::optional<Json>& value, const std::string& uid) {
