@@ -55,6 +55,10 @@ std::vector<CollectionView> CollectionRepository::viewsOf(SqlSession& session, c
   return CollectionSchemaStore::viewsOf(session, collectionUid);
 }
 
+std::optional<CollectionView> CollectionRepository::viewByUid(SqlSession& session, const std::string& uid) const {
+  return CollectionSchemaStore::viewByUid(session, uid);
+}
+
 PropertyDef CollectionRepository::addProperty(SqlSession& session, const std::string& collectionUid,
                                               nlohmann::ordered_json config, const std::string& name,
                                               PropertyType type) const {

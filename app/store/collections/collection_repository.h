@@ -48,6 +48,8 @@ class CollectionRepository final : public CollectionViewAdder {
   std::vector<PropertyOption> optionsOfProperties(SqlSession& session, const std::vector<std::string>& propertyUids,
                                                   bool includeDeleted = true) const;
   std::vector<CollectionView> viewsOf(SqlSession& session, const std::string& collectionUid) const;
+  // Deleted or not; none when there is no such row.
+  std::optional<CollectionView> viewByUid(SqlSession& session, const std::string& uid) const;
 
   // Appends a property, option or view after the last one of its parent
   // (deleted ones included) with a new uid and stamp. `config` must be an
