@@ -3,7 +3,11 @@
 // exactly the entries the in-memory reading of each filter selects.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDate>
+
+#include <functional>
 #include <random>
+#include <set>
 
 #include "support/scoped_time_zone.h"
 #include "view_query_fixture.h"
