@@ -10,9 +10,10 @@ namespace vellumo {
 namespace {
 
 // Both patterns need Unicode semantics: \s, \p{P} and \p{S} over every
-// script, not only ASCII.
+// script, not only ASCII. Control characters separate too: FTS5 reads a NUL
+// inside a quoted word as the end of the query text.
 const QRegularExpression& separators() {
-  static const QRegularExpression pattern(QStringLiteral("[\\s\\p{P}\\p{S}]+"),
+  static const QRegularExpression pattern(QStringLiteral("[\\s\\p{P}\\p{S}\\p{Cc}]+"),
                                           QRegularExpression::UseUnicodePropertiesOption);
   return pattern;
 }

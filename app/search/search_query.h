@@ -2,7 +2,8 @@
 // statements need.
 //
 // The raw text is trimmed and folded (SearchText::normalize), then split on
-// every run of white space, punctuation and symbols (Unicode classes), so
+// every run of white space, punctuation, symbols and control characters
+// (Unicode classes), so
 // "R&D notes+ideas" gives r, d, notes and ideas. Token lengths count code
 // points. A piece made only of invisible format characters (U+200B and the
 // like) is no token. A token is CJK when it holds at least one Han, Hiragana or

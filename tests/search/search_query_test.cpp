@@ -47,6 +47,10 @@ TEST(SearchQueryTest, TokensAndMatchExpressions) {
       // terms they would match nothing); inside a word they stay.
       {"tea \u200b cup\u200b", {"tea", "cup\u200b"}, "\"tea\"* AND \"cup\u200b\"*", "\"tea\" AND \"cup\u200b\"", {}},
       {"\u200b\ufeff", {}, std::nullopt, std::nullopt, {}},
+      // Control characters separate words: FTS5 would read a NUL inside a
+      // quoted word as the end of the query.
+      {"one\x01two\x7fthree", {"one", "two", "three"}, R"("one"* AND "two"* AND "three"*)",
+       R"("one" AND "two" AND "three")", {}},
   };
   for (const QueryCase& c : cases) {
     const SearchQuery query(QString::fromUtf8(c.raw));

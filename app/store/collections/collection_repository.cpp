@@ -55,6 +55,10 @@ std::vector<CollectionView> CollectionRepository::viewsOf(SqlSession& session, c
   return CollectionSchemaStore::viewsOf(session, collectionUid);
 }
 
+std::optional<CollectionView> CollectionRepository::viewByUid(SqlSession& session, const std::string& uid) const {
+  return CollectionSchemaStore::viewByUid(session, uid);
+}
+
 PropertyDef CollectionRepository::addProperty(SqlSession& session, const std::string& collectionUid,
                                               nlohmann::ordered_json config, const std::string& name,
                                               PropertyType type) const {
@@ -244,6 +248,10 @@ std::vector<RelationLink> CollectionRepository::relationLinksFrom(SqlSession& se
 
 void CollectionRepository::markPageEdited(SqlSession& session, const std::string& pageUid) const {
   BlockStore(context_).markPageEdited(session, pageUid, now());
+}
+
+std::vector<std::string> CollectionRepository::entryUids(SqlSession& session, const EntryQuery& query) const {
+  return CollectionViewQuery::entriesSql(session, query, now());
 }
 
 }  // namespace vellumo

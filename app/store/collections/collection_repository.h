@@ -19,6 +19,7 @@
 #include "collections/property_value.h"
 #include "collections/relation_link.h"
 #include "store/pages/collection_view_adder.h"
+#include "store/collections/collection_view_query.h"
 #include "store/collections/property_value_record.h"
 
 namespace vellumo {
@@ -47,6 +48,8 @@ class CollectionRepository final : public CollectionViewAdder {
   std::vector<PropertyOption> optionsOfProperties(SqlSession& session, const std::vector<std::string>& propertyUids,
                                                   bool includeDeleted = true) const;
   std::vector<CollectionView> viewsOf(SqlSession& session, const std::string& collectionUid) const;
+  // Deleted or not; none when there is no such row.
+  std::optional<CollectionView> viewByUid(SqlSession& session, const std::string& uid) const;
 
   // Appends a property, option or view after the last one of its parent
   // (deleted ones included) with a new uid and stamp. `config` must be an
@@ -99,6 +102,10 @@ class CollectionRepository final : public CollectionViewAdder {
   std::vector<RelationLink> linksFrom(SqlSession& session, const std::string& fromPageUid,
                                       const std::string& propertyUid) const;
   std::vector<RelationLink> relationLinksFrom(SqlSession& session, const std::vector<std::string>& pageUids) const;
+
+  // The uids of the entries a view's query selects at now(), in query order
+  // (CollectionViewQuery::entriesSql). A read outside any transaction.
+  std::vector<std::string> entryUids(SqlSession& session, const EntryQuery& query) const;
 
  private:
   void writeValue(SqlSession& session, const std::string& pageUid, const PropertyDef& property,

@@ -13,6 +13,7 @@ constexpr const char* kLiveProperties =
     "SELECT * FROM properties WHERE collection_uid = ? AND deleted_at IS NULL ORDER BY sort_key, uid";
 constexpr const char* kAllProperties = "SELECT * FROM properties WHERE collection_uid = ? ORDER BY sort_key, uid";
 constexpr const char* kPropertyByUid = "SELECT * FROM properties WHERE uid = ?";
+constexpr const char* kViewByUid = "SELECT * FROM views WHERE uid = ?";
 constexpr const char* kPropertiesOf = "SELECT * FROM properties WHERE uid IN (";
 constexpr const char* kLiveOptions =
     "SELECT * FROM property_options WHERE property_uid = ? AND deleted_at IS NULL ORDER BY sort_key, uid";
@@ -105,6 +106,12 @@ std::vector<PropertyOption> CollectionSchemaStore::optionsOfProperties(SqlSessio
 
 std::vector<CollectionView> CollectionSchemaStore::viewsOf(SqlSession& session, const std::string& collectionUid) {
   return CollectionRows::readAll<ViewRow>(session.select(kLiveViews, {collectionUid}), CollectionRows::toView);
+}
+
+std::optional<CollectionView> CollectionSchemaStore::viewByUid(SqlSession& session, const std::string& uid) {
+  const SqlRows rows = session.select(kViewByUid, {uid});
+  if (rows.empty()) return std::nullopt;
+  return CollectionRows::toView(ViewRow::map(rows.front()));
 }
 
 std::optional<std::string> CollectionSchemaStore::maxSortKey(SqlSession& session, Ordered table,

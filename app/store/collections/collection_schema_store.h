@@ -48,6 +48,8 @@ class CollectionSchemaStore {
                                                          bool includeDeleted = true);
   // The live views of the collection.
   static std::vector<CollectionView> viewsOf(SqlSession& session, const std::string& collectionUid);
+  // The view with `uid`, deleted or not.
+  static std::optional<CollectionView> viewByUid(SqlSession& session, const std::string& uid);
   // The largest valid sort key among the rows of `parentUid` in `table`,
   // deleted ones included, so a new row never sorts before one that may be
   // restored; damaged keys are passed over with a warning.

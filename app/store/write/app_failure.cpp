@@ -7,4 +7,6 @@ AppFailure::AppFailure(std::string code, const std::string& message)
 
 StoreWriteFailure::StoreWriteFailure() : AppFailure("write", "the data could not be written") {}
 
+StoreQueryFailure::StoreQueryFailure() : AppFailure("query", "the data could not be read") {}
+
 }  // namespace vellumo

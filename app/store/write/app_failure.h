@@ -26,4 +26,11 @@ class StoreWriteFailure : public AppFailure {
   StoreWriteFailure();
 };
 
+// A read that failed for a reason the caller cannot act on; the cause was
+// logged by the reader and is not carried here.
+class StoreQueryFailure : public AppFailure {
+ public:
+  StoreQueryFailure();
+};
+
 }  // namespace vellumo

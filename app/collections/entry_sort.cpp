@@ -1,0 +1,182 @@
+#include "collections/entry_sort.h"
+
+#include <QtCore/QString>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "editor/inline_content.h"
+#include "search/search_text.h"
+
+namespace vellumo {
+namespace {
+
+constexpr const char* kTitle = "title";
+
+bool blank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
+
+SortValue textOrNone(std::string text) {
+  if (blank(text)) return std::monostate{};
+  return text;
+}
+
+SortValue numberOrNone(double n) {
+  // A NaN would break the ordering; it sorts as no value.
+  if (std::isnan(n)) return std::monostate{};
+  return n;
+}
+
+SortValue rankOrNone(const SchemaLookup& lookup, const std::string& optionUid) {
+  const auto rank = lookup.optionRank(optionUid);
+  if (!rank) return std::monostate{};
+  return static_cast<double>(*rank);
+}
+
+SortValue valueSortValue(const PropertyValue& value, const SchemaLookup& lookup) {
+  return std::visit(
+      [&](const auto& v) -> SortValue {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, TextValue>) {
+          return textOrNone(InlineContent::toPlainText(v.runs));
+        } else if constexpr (std::is_same_v<T, NumberValue>) {
+          return numberOrNone(v.n);
+        } else if constexpr (std::is_same_v<T, SelectValue> || std::is_same_v<T, StatusValue>) {
+          return rankOrNone(lookup, v.optionUid);
+        } else if constexpr (std::is_same_v<T, MultiSelectValue>) {
+          std::optional<std::size_t> best;
+          for (const auto& uid : v.optionUids()) {
+            const auto rank = lookup.optionRank(uid);
+            if (rank && (!best || *rank < *best)) best = rank;
+          }
+          if (!best) return std::monostate{};
+          return static_cast<double>(*best);
+        } else if constexpr (std::is_same_v<T, CheckboxValue>) {
+          return v.checked ? 1.0 : 0.0;
+        } else if constexpr (std::is_same_v<T, DateValue>) {
+          if (!v.start()) return std::monostate{};
+          return static_cast<double>(v.start()->time_since_epoch().count());
+        } else if constexpr (std::is_same_v<T, UrlValue>) {
+          if (v.url.empty()) return std::monostate{};
+          return v.url;
+        } else {
+          static_assert(std::is_same_v<T, RelationValue>);
+          if (v.pages.empty()) return std::monostate{};
+          return v.pages.front().title;
+        }
+      },
+      value.kind());
+}
+
+// A sort value made ready for comparison: a text carries its folded and
+// lower-cased forms.
+struct SortKeyValue {
+  enum Kind { none, number, text } kind = none;
+  double value = 0;
+  QString folded;
+  QString lowered;
+  QString raw;
+};
+
+SortKeyValue keyValueOf(const SortValue& value) {
+  SortKeyValue key;
+  if (const auto* n = std::get_if<double>(&value)) {
+    key.kind = SortKeyValue::number;
+    key.value = *n;
+  } else if (const auto* t = std::get_if<std::string>(&value)) {
+    key.kind = SortKeyValue::text;
+    key.raw = QString::fromStdString(*t);
+    key.folded = SearchText::foldChars(key.raw);
+    key.lowered = key.raw.toLower();
+  }
+  return key;
+}
+
+int sign(int n) { return (n > 0) - (n < 0); }
+
+// The comparison of one rule, before its direction: zero where the rule
+// does not decide (both without a value, or equal); otherwise which goes
+// first, with no value always last.
+struct RuleResult {
+  int order = 0;
+  bool fixed = false;  // no value is last whatever the direction
+};
+
+RuleResult compareValues(const SortKeyValue& a, const SortKeyValue& b) {
+  if (a.kind == SortKeyValue::none || b.kind == SortKeyValue::none) {
+    if (a.kind == b.kind) return {};
+    return {a.kind == SortKeyValue::none ? 1 : -1, true};
+  }
+  // The values of one property are all of one kind, so a text never meets
+  // a number; should it, numbers go first, since calling the two equal
+  // would leave std::sort without a consistent order.
+  if (a.kind != b.kind) return {a.kind == SortKeyValue::number ? -1 : 1, false};
+  if (a.kind == SortKeyValue::number) return {(a.value > b.value) - (a.value < b.value), false};
+  int order = sign(a.folded.compare(b.folded));
+  if (order == 0) order = sign(a.lowered.compare(b.lowered));
+  if (order == 0) order = sign(a.raw.compare(b.raw));
+  return {order, false};
+}
+
+std::vector<ViewSort> effectiveRules(const std::vector<ViewSort>& rules) {
+  const auto count = std::min(rules.size(), CollectionViewConfig::kMaxSorts);
+  return {rules.begin(), rules.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+std::vector<SortKeyValue> keysOf(const ViewEntry& entry, const std::vector<ViewSort>& rules,
+                                 const SchemaLookup& lookup) {
+  std::vector<SortKeyValue> keys;
+  keys.reserve(rules.size());
+  for (const auto& rule : rules) keys.push_back(keyValueOf(EntrySort::sortValue(entry, rule.property, lookup)));
+  return keys;
+}
+
+int compareKeyed(const ViewEntry& a, const std::vector<SortKeyValue>& ka, const ViewEntry& b,
+                 const std::vector<SortKeyValue>& kb, const std::vector<ViewSort>& rules) {
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const RuleResult result = compareValues(ka[i], kb[i]);
+    if (result.order == 0) continue;
+    return result.fixed || !rules[i].descending ? result.order : -result.order;
+  }
+  if (const int byKey = a.sortKey.compare(b.sortKey); byKey != 0) return sign(byKey);
+  return sign(a.uid.compare(b.uid));
+}
+
+}  // namespace
+
+SortValue EntrySort::sortValue(const ViewEntry& entry, const std::string& property, const SchemaLookup& lookup) {
+  if (property == kTitle) return textOrNone(entry.title);
+  const PropertyDef* def = lookup.property(property);
+  if (!def) return std::monostate{};
+  const PropertyType type = def->propertyType();
+  if (type == PropertyType::createdTime) return static_cast<double>(entry.createdAt.time_since_epoch().count());
+  if (type == PropertyType::editedTime) return static_cast<double>(entry.editedAt.time_since_epoch().count());
+  const auto found = entry.values.find(property);
+  if (found == entry.values.end()) return std::monostate{};
+  return valueSortValue(found->second, lookup);
+}
+
+int EntrySort::compare(const ViewEntry& a, const ViewEntry& b, const std::vector<ViewSort>& rules,
+                       const SchemaLookup& lookup) {
+  const auto used = effectiveRules(rules);
+  return compareKeyed(a, keysOf(a, used, lookup), b, keysOf(b, used, lookup), used);
+}
+
+std::vector<ViewEntry> EntrySort::apply(std::vector<ViewEntry> entries, const std::vector<ViewSort>& rules,
+                                        const SchemaLookup& lookup) {
+  const auto used = effectiveRules(rules);
+  std::vector<std::vector<SortKeyValue>> keys;
+  keys.reserve(entries.size());
+  for (const auto& entry : entries) keys.push_back(keysOf(entry, used, lookup));
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    return compareKeyed(entries[i], keys[i], entries[j], keys[j], used) < 0;
+  });
+  std::vector<ViewEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
+}
+
+}  // namespace vellumo

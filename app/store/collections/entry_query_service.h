@@ -1,0 +1,74 @@
+// EntryQueryService: the rows of one collection view: the entries its
+// query selects, loaded with their pages, values and relation values,
+// then sorted and grouped by the view.
+//
+// The database work is one read on the database worker. Arranging more
+// than kMaxArrangedInPlace entries runs on a background thread with copies
+// of its inputs, so a large view never holds the calling (UI) thread.
+#pragma once
+
+#include <QCoroTask>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collections/collection_view_config.h"
+#include "collections/entry_groups.h"
+#include "collections/schema_lookup.h"
+#include "collections/view_entry.h"
+#include "store/collections/collection_repository.h"
+#include "store/pages/page.h"
+
+namespace vellumo {
+
+class AppDatabase;
+class PageRepository;
+
+struct EntryQueryResult {
+  std::vector<ViewEntry> entries;                 // in view order
+  std::map<std::string, Page> pages;              // every selected entry's page, by uid
+  std::optional<std::vector<EntryGroup>> groups;  // none without a group
+
+  friend bool operator==(const EntryQueryResult&, const EntryQueryResult&) = default;
+};
+
+// The entries of a query with what arranging them needs, in query order.
+struct LoadedEntries {
+  std::vector<ViewEntry> entries;
+  std::map<std::string, Page> pages;
+  SchemaLookup lookup;
+};
+
+class EntryQueryService {
+ public:
+  // Up to this many entries are arranged on the calling thread.
+  static constexpr std::size_t kMaxArrangedInPlace = 5000;
+
+  // Borrows all three, which must outlive this object.
+  EntryQueryService(AppDatabase& database, const PageRepository& pages, const CollectionRepository& collections)
+      : database_(database), pages_(pages), collections_(collections) {}
+
+  // `searchText` is none or has a non-blank character. A typed failure of
+  // the app passes through; any other failure is logged under
+  // "collections" and raised as StoreQueryFailure.
+  QCoro::Task<EntryQueryResult> call(std::string collectionUid, CollectionViewConfig config,
+                                     std::optional<std::string> searchText) const;
+
+  // The selected entries with their decoded values (values of deleted
+  // properties, relation properties and values that do not decode under
+  // the property's type are left out), in query order.
+  static LoadedEntries load(SqlSession& session, const PageRepository& pages, const CollectionRepository& collections,
+                            const EntryQuery& query);
+
+ private:
+  QCoro::Task<EntryQueryResult> run(std::string collectionUid, CollectionViewConfig config,
+                                    std::optional<std::string> searchText) const;
+
+  AppDatabase& database_;
+  const PageRepository& pages_;
+  const CollectionRepository& collections_;
+};
+
+}  // namespace vellumo
