@@ -2,9 +2,6 @@
 // and selection, layout frames and failures, traces.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <deque>
 
 #include "graph/graph_builder.h"
@@ -15,11 +12,13 @@
 #include "support/manual_time.h"
 #include "support/recording_log_sink.h"
 #include "support/settle_events.h"
+#include "wait_for.h"
 
 namespace vellumo {
 namespace {
 
 using testing::ManualGate;
+using testing::waitFor;
 
 // Answers each load from a gate the test opens, in any order.
 class FakeGraphSource final : public GraphSourceService {
@@ -98,12 +97,6 @@ class GraphControllerTest : public ::testing::Test {
         });
     subscription = controller->subscribe([this](const GraphState& s) { states.push_back(s); });
     return controller;
-  }
-  void waitFor(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000) QCoreApplication::processEvents();
-    ASSERT_TRUE(done());
   }
   // Frames shown since the last load began.
   int positionUpdates() const {

@@ -2,18 +2,18 @@
 // with its streamed frames, cancellation and failures.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <atomic>
 #include <thread>
 
 #include "graph/graph_layout_service.h"
 #include "support/recording_log_sink.h"
 #include "support/settle_events.h"
+#include "wait_for.h"
 
 namespace vellumo {
 namespace {
+
+using testing::waitFor;
 
 LayoutRequest chainRequest(int n) {
   LayoutRequest request;
@@ -58,13 +58,6 @@ struct Heard {
 Subscription listen(LayoutStream& stream, Heard& heard) {
   return stream.listen([&heard](LayoutFrame frame) { heard.frames.push_back(std::move(frame)); },
                        [&heard](std::exception_ptr error) { heard.error = std::move(error); });
-}
-
-void waitFor(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 20000) QCoreApplication::processEvents();
-  ASSERT_TRUE(done());
 }
 
 int iterationsOf(const LayoutRequest& request) {
