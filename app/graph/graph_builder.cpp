@@ -1,6 +1,7 @@
 #include "graph/graph_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <unordered_set>
 
@@ -10,15 +11,15 @@ namespace {
 
 constexpr long long kMicrosPerDay = 86'400'000'000LL;
 
-int countOf(const GraphBuilder::Counts& counts, const std::string& uid) {
+int countOf(const GraphBuilder::Counts& counts, UidView uid) {
   const auto it = counts.find(uid);
   return it == counts.end() ? 0 : it->second;
 }
 
 // Undirected neighbours of a page, in the order they were first met.
-using Adjacency = std::unordered_map<std::string, OrderedUidSet>;
+using Adjacency = std::unordered_map<UidView, OrderedUidSet>;
 
-void connect(Adjacency& adjacency, const GraphBuilder::PagesByUid& pages, const std::string& a, const std::string& b) {
+void connect(Adjacency& adjacency, const GraphBuilder::PagesByUid& pages, UidView a, UidView b) {
   if (a == b || !pages.contains(a) || !pages.contains(b)) return;
   adjacency[a].insert(b);
   adjacency[b].insert(a);
@@ -26,7 +27,7 @@ void connect(Adjacency& adjacency, const GraphBuilder::PagesByUid& pages, const 
 
 }  // namespace
 
-bool OrderedUidSet::insert(const std::string& uid) {
+bool OrderedUidSet::insert(UidView uid) {
   if (!index_.emplace(uid, items_.size()).second) return false;
   items_.push_back(uid);
   return true;
@@ -41,6 +42,7 @@ GraphBuilder::PagesByUid GraphBuilder::pagesByUid(const GraphSource& source) {
 
 GraphBuilder::Counts GraphBuilder::inboundCounts(const GraphSource& source, const PagesByUid& pages) {
   Counts counts;
+  counts.reserve(pages.size());
   for (const auto& [from, to] : source.links) {
     if (pages.contains(from)) ++counts[to];
   }
@@ -62,18 +64,20 @@ GraphData GraphBuilder::local(const GraphSource& source, const std::string& focu
     }
   }
 
-  Counts depths{{focusUid, 0}};
+  // The focus as the source spells it, so every view points into it.
+  const UidView focus = pages.at(focusUid)->uid;
+  Counts depths{{focus, 0}};
   OrderedUidSet nodes;
-  nodes.insert(focusUid);
-  std::deque<std::string> queue{focusUid};
+  nodes.insert(focus);
+  std::deque<UidView> queue{focus};
   while (!queue.empty()) {
-    const std::string uid = std::move(queue.front());
+    const UidView uid = queue.front();
     queue.pop_front();
     const int d = depths.at(uid);
     if (d >= depth) continue;
     const auto around = adjacency.find(uid);
     if (around == adjacency.end()) continue;
-    for (const std::string& next : around->second.items()) {
+    for (const UidView next : around->second.items()) {
       if (!depths.emplace(next, d + 1).second) continue;
       nodes.insert(next);
       queue.push_back(next);
@@ -90,7 +94,8 @@ GraphData GraphBuilder::whole(const GraphSource& source, const MapFilters& filte
   const PagesByUid pages = pagesByUid(source);
   const Counts inbound = inboundCounts(source, pages);
 
-  std::unordered_set<std::string> linked;
+  std::unordered_set<UidView> linked;
+  linked.reserve(pages.size());
   for (const auto& [from, to] : source.links) {
     if (pages.contains(from) && pages.contains(to)) {
       linked.insert(from);
@@ -103,6 +108,7 @@ GraphData GraphBuilder::whole(const GraphSource& source, const MapFilters& filte
   }
 
   OrderedUidSet retained;
+  retained.reserve(source.pages.size());
   for (const GraphPage& page : source.pages) {
     if (page.kind == GraphNodeKind::entry && !filters.entries && !filters.collectionUid) continue;
     if (cutoff && page.editedAt < *cutoff) continue;
@@ -114,8 +120,8 @@ GraphData GraphBuilder::whole(const GraphSource& source, const MapFilters& filte
   const OrderedUidSet* nodes = &retained;
   if (filters.collectionUid) {
     const std::string& collection = *filters.collectionUid;
-    std::unordered_set<std::string> members;
-    for (const std::string& uid : retained.items()) {
+    std::unordered_set<UidView> members;
+    for (const UidView uid : retained.items()) {
       const GraphPage& page = *pages.at(uid);
       if (uid == collection || page.collectionUid == collection) {
         members.insert(uid);
@@ -136,16 +142,22 @@ GraphData GraphBuilder::whole(const GraphSource& source, const MapFilters& filte
 std::vector<PendingEdge> GraphBuilder::collectEdges(const GraphSource& source, const PagesByUid& pages,
                                                     const OrderedUidSet& nodes, const MapFilters& filters,
                                                     bool includeLinks) {
-  std::unordered_set<std::string> seen;
+  // Unordered pairs by the positions their ends joined the node set.
+  std::unordered_set<std::uint64_t> seen;
+  seen.reserve(source.links.size() + source.relationLinks.size());
   std::vector<PendingEdge> edges;
-  const auto add = [&](const std::string& a, const std::string& b, GraphEdgeKind kind) {
-    if (a == b || !nodes.contains(a) || !nodes.contains(b)) return;
-    // The unordered pair as one key; uids never hold a NUL.
-    std::string key = a < b ? a : b;
-    key += '\0';
-    key += a < b ? b : a;
-    if (!seen.insert(std::move(key)).second) return;
-    edges.push_back({a, b, kind});
+  std::unordered_map<UidView, std::uint32_t> position;
+  position.reserve(nodes.size());
+  for (const UidView uid : nodes.items()) position.emplace(uid, static_cast<std::uint32_t>(position.size()));
+  const auto add = [&](UidView a, UidView b, GraphEdgeKind kind) {
+    if (a == b) return;
+    const auto pa = position.find(a);
+    const auto pb = position.find(b);
+    if (pa == position.end() || pb == position.end()) return;
+    const std::uint64_t low = std::min(pa->second, pb->second);
+    const std::uint64_t high = std::max(pa->second, pb->second);
+    if (!seen.insert(low << 32 | high).second) return;
+    edges.push_back({std::string(a), std::string(b), kind});
   };
   if (includeLinks) {
     for (const auto& [from, to] : source.links) add(from, to, GraphEdgeKind::link);
@@ -154,7 +166,7 @@ std::vector<PendingEdge> GraphBuilder::collectEdges(const GraphSource& source, c
     for (const auto& [from, to] : source.relationLinks) add(from, to, GraphEdgeKind::relation);
   }
   if (filters.hierarchy) {
-    for (const std::string& uid : nodes.items()) {
+    for (const UidView uid : nodes.items()) {
       const auto page = pages.find(uid);
       if (page != pages.end() && page->second->parentUid) add(uid, *page->second->parentUid, GraphEdgeKind::hierarchy);
     }
@@ -162,42 +174,39 @@ std::vector<PendingEdge> GraphBuilder::collectEdges(const GraphSource& source, c
   return edges;
 }
 
-bool GraphBuilder::CompareNodes::operator()(const std::string& a, const std::string& b) const {
-  if (a == b) return false;
-  if (focusUid) {
-    if (a == *focusUid) return true;
-    if (b == *focusUid) return false;
-  }
-  if (depths) {
-    const int da = countOf(*depths, a);
-    const int db = countOf(*depths, b);
-    if (da != db) return da < db;
-  }
-  const int ga = countOf(degrees, a);
-  const int gb = countOf(degrees, b);
-  if (ga != gb) return ga > gb;
-  const GraphTime ea = pages.at(a)->editedAt;
-  const GraphTime eb = pages.at(b)->editedAt;
-  if (ea != eb) return ea > eb;
-  return a < b;
+bool GraphBuilder::compareNodes(const NodeKey& a, const NodeKey& b) {
+  if (a.focus != b.focus) return a.focus;
+  if (a.depth != b.depth) return a.depth < b.depth;
+  if (a.degree != b.degree) return a.degree > b.degree;
+  if (a.editedAt != b.editedAt) return a.editedAt > b.editedAt;
+  return a.uid < b.uid;
 }
 
 GraphData GraphBuilder::build(const PagesByUid& pages, const OrderedUidSet& nodes,
                               const std::vector<PendingEdge>& pending, const Counts& inbound, int cap,
                               const Counts* depths, const std::optional<std::string>& focusUid) {
   Counts provisional;
+  provisional.reserve(nodes.size());
   for (const PendingEdge& edge : pending) {
     ++provisional[edge.fromUid];
     ++provisional[edge.toUid];
   }
-  std::vector<std::string> order = nodes.items();
-  std::sort(order.begin(), order.end(), CompareNodes{pages, provisional, depths, focusUid});
+  std::vector<NodeKey> keys;
+  keys.reserve(nodes.size());
+  for (const UidView uid : nodes.items()) {
+    keys.push_back({uid, focusUid && uid == *focusUid, depths ? countOf(*depths, uid) : 0, countOf(provisional, uid),
+                    pages.at(uid)->editedAt});
+  }
+  std::sort(keys.begin(), keys.end(), compareNodes);
 
   GraphData data;
-  data.truncated = order.size() > static_cast<std::size_t>(cap);
-  if (data.truncated) order.resize(static_cast<std::size_t>(cap));
+  data.truncated = keys.size() > static_cast<std::size_t>(cap);
+  if (data.truncated) keys.resize(static_cast<std::size_t>(cap));
+  std::vector<UidView> order;
+  order.reserve(keys.size());
+  for (const NodeKey& key : keys) order.push_back(key.uid);
 
-  std::unordered_map<std::string, int> index;
+  std::unordered_map<UidView, int> index;
   index.reserve(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) index.emplace(order[i], static_cast<int>(i));
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,17 +22,25 @@ struct PendingEdge {
   bool operator==(const PendingEdge&) const = default;
 };
 
+// The builder's uids are views of the source's texts, which outlive every
+// step of a build: no uid is copied until the graph is made.
+using UidView = std::string_view;
+
 // Uids in the order they joined, with constant-time membership.
 class OrderedUidSet {
  public:
-  bool insert(const std::string& uid);
-  bool contains(const std::string& uid) const { return index_.contains(uid); }
-  const std::vector<std::string>& items() const { return items_; }
+  bool insert(UidView uid);
+  bool contains(UidView uid) const { return index_.contains(uid); }
+  const std::vector<UidView>& items() const { return items_; }
   std::size_t size() const { return items_.size(); }
+  void reserve(std::size_t n) {
+    items_.reserve(n);
+    index_.reserve(n);
+  }
 
  private:
-  std::vector<std::string> items_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::vector<UidView> items_;
+  std::unordered_map<UidView, std::size_t> index_;
 };
 
 class GraphBuilder {
@@ -39,8 +48,8 @@ class GraphBuilder {
   static constexpr int kLocalCap = 300;
   static constexpr int kWholeCap = 2000;
 
-  using PagesByUid = std::unordered_map<std::string, const GraphPage*>;
-  using Counts = std::unordered_map<std::string, int>;
+  using PagesByUid = std::unordered_map<UidView, const GraphPage*>;
+  using Counts = std::unordered_map<UidView, int>;
 
   static GraphData local(const GraphSource& source, const std::string& focusUid, int depth, const MapFilters& filters);
   static GraphData whole(const GraphSource& source, const MapFilters& filters, GraphTime now);
@@ -56,15 +65,17 @@ class GraphBuilder {
                          const Counts& inbound, int cap, const Counts* depths,
                          const std::optional<std::string>& focusUid);
 
+  // What the order of the node list looks at, gathered once per node.
+  struct NodeKey {
+    UidView uid;
+    bool focus = false;
+    int depth = 0;
+    int degree = 0;
+    GraphTime editedAt{};
+  };
   // The order of the node list: focus, depth, degree (more first), edit
   // time (later first), uid. A total order.
-  struct CompareNodes {
-    const PagesByUid& pages;
-    const Counts& degrees;
-    const Counts* depths;
-    const std::optional<std::string>& focusUid;
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
+  static bool compareNodes(const NodeKey& a, const NodeKey& b);
 
   static PagesByUid pagesByUid(const GraphSource& source);
 };
