@@ -1,5 +1,7 @@
 #include "graph/graph_controller.h"
 
+#include <exception>
+
 #include "diagnostics/diagnostic_log.h"
 #include "diagnostics/stack_trace.h"
 #include "graph/graph_source_service.h"

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
 #include <random>
 

@@ -284,5 +284,18 @@ TEST_F(GraphBuilderTest, CollectionsComeByLowerCasedTitle) {
   EXPECT_EQ(titles, (Strings{"Alpha", "alpha2", "beta", "Ärzte"}));
 }
 
+TEST(MapFiltersTest, CopyWithReplacesWhatItIsGivenAndProducersMayClear) {
+  const MapFilters set{.entries = true, .collectionUid = "col", .editedWithinDays = 7};
+  EXPECT_FALSE(set.isDefault());
+  EXPECT_TRUE(MapFilters{}.isDefault());
+  EXPECT_EQ(set.copyWith({}), set);
+  EXPECT_EQ(set.copyWith({.relations = true}),
+            (MapFilters{.entries = true, .relations = true, .collectionUid = "col", .editedWithinDays = 7}));
+  const MapFilters cleared =
+      set.copyWith({.entries = false, .collectionUid = [] { return std::optional<std::string>(); },
+                    .editedWithinDays = [] { return std::optional<int>(30); }});
+  EXPECT_EQ(cleared, (MapFilters{.editedWithinDays = 30}));
+}
+
 }  // namespace
 }  // namespace vellumo

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <algorithm>
+#include <stdexcept>
 
 #include "graph/graph_builder.h"
 #include "graph/graph_controller.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "graph/graph_layout_service.h"
