@@ -1,0 +1,229 @@
+#include "graph/force_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <utility>
+
+#include "graph/layout_random.h"
+
+namespace vellumo {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+void LayoutQuadTree::ensureCapacity(int needed) {
+  const std::size_t capacity = point.size();
+  if (at(needed) <= capacity) return;
+  const std::size_t next = std::max(at(needed), capacity * 2);
+  children.resize(next * 4, -1);
+  point.resize(next, -1);
+  for (std::vector<double>* values : {&mass, &massX, &massY, &centreX, &centreY, &halfSize}) values->resize(next, 0.0);
+}
+
+int LayoutQuadTree::newCell(double cx, double cy, double half) {
+  ensureCapacity(cells_ + 1);
+  const int cell = cells_++;
+  const std::size_t c = at(cell);
+  std::fill_n(children.begin() + static_cast<std::ptrdiff_t>(c * 4), 4, -1);
+  point[c] = -1;
+  mass[c] = 0.0;
+  massX[c] = 0.0;
+  massY[c] = 0.0;
+  centreX[c] = cx;
+  centreY[c] = cy;
+  halfSize[c] = half;
+  return cell;
+}
+
+int LayoutQuadTree::child(int cell, int quadrant) {
+  const std::size_t slot = at(cell) * 4 + at(quadrant);
+  if (children[slot] >= 0) return children[slot];
+  const double h = halfSize[at(cell)] / 2;
+  const double cx = centreX[at(cell)] + ((quadrant == 1 || quadrant == 3) ? h : -h);
+  const double cy = centreY[at(cell)] + ((quadrant == 2 || quadrant == 3) ? h : -h);
+  const int made = newCell(cx, cy, h);
+  children[slot] = made;
+  return made;
+}
+
+void LayoutQuadTree::insert(int node, const std::vector<float>& positions, const std::vector<double>& masses) {
+  const double x = positions[at(node) * 2];
+  const double y = positions[at(node) * 2 + 1];
+  const double m = masses[at(node)];
+  int cell = 0;
+  for (int level = 0;; ++level) {
+    const std::size_t c = at(cell);
+    const double before = mass[c];
+    massX[c] = (massX[c] * before + x * m) / (before + m);
+    massY[c] = (massY[c] * before + y * m) / (before + m);
+    mass[c] = before + m;
+    if (isLeaf(cell) && before == 0.0) {
+      point[c] = node;
+      return;
+    }
+    // So deep that the nodes sit on one spot: they stay one aggregate.
+    if (level > kMaxLevel) return;
+    if (isLeaf(cell) && point[c] >= 0) {
+      const int held = point[c];
+      point[c] = -1;
+      const double heldX = positions[at(held) * 2];
+      const double heldY = positions[at(held) * 2 + 1];
+      const std::size_t moved = at(child(cell, quadrant(cell, heldX, heldY)));
+      massX[moved] = heldX;
+      massY[moved] = heldY;
+      mass[moved] = masses[at(held)];
+      point[moved] = held;
+    }
+    cell = child(cell, quadrant(cell, x, y));
+  }
+}
+
+ForceLayout::ForceLayout(LayoutRequest request) : request_(std::move(request)), n_(std::max(request_.count, 0)) {
+  if (request_.edges.size() % 2 != 0) throw std::invalid_argument("layout edges must come in pairs");
+  for (const std::int32_t end : request_.edges) {
+    if (end < 0 || end >= n_) throw std::invalid_argument("layout edge names a node outside the graph");
+  }
+  positions_.assign(at(n_) * 2, 0.0F);
+  forceX_.assign(at(n_), 0.0);
+  forceY_.assign(at(n_), 0.0);
+  masses_.assign(at(n_), 0.0);
+  seed();
+}
+
+void ForceLayout::seed() {
+  LayoutRandom random(request_.seed);
+  std::vector<int> order(at(n_));
+  std::iota(order.begin(), order.end(), 0);
+  for (int i = n_ - 1; i >= 1; --i) {
+    const auto j = static_cast<int>(random.below(static_cast<std::uint64_t>(i) + 1));
+    std::swap(order[at(i)], order[at(j)]);
+  }
+  for (int j = 0; j < n_; ++j) {
+    const int a = order[at(j)];
+    const double angle = j * kGoldenAngle;
+    const double radius = std::sqrt(j + 0.5) * kSpiralSpacing;
+    const double u = random.unit();
+    positions_[at(a) * 2] = static_cast<float>(std::cos(angle) * radius + (u - 0.5));
+    const double v = random.unit();
+    positions_[at(a) * 2 + 1] = static_cast<float>(radius * std::sin(angle) + (v - 0.5));
+  }
+  for (const std::int32_t end : request_.edges) masses_[at(end)] += 1.0;
+  for (double& mass : masses_) mass = mass * 0.5 + 1.0;
+  temperature_ = kTemperatureScale * std::max(0.6 * std::sqrt(static_cast<double>(n_)), 2.0);
+  if (n_ <= 1) done_ = true;
+}
+
+bool ForceLayout::run(int budget) {
+  int left = budget < 0 ? request_.maxIterations : budget;
+  while (!done_ && iterations_ < request_.maxIterations && left > 0) {
+    step();
+    --left;
+  }
+  return finished();
+}
+
+void ForceLayout::clearForces() {
+  std::fill(forceX_.begin(), forceX_.end(), 0.0);
+  std::fill(forceY_.begin(), forceY_.end(), 0.0);
+}
+
+void ForceLayout::step() {
+  if (done_ || iterations_ >= request_.maxIterations) return;
+  ++iterations_;
+  clearForces();
+  repulse();
+  attract();
+  for (int i = 0; i < n_; ++i) {
+    forceX_[at(i)] -= x(i) * kGravity;
+    forceY_[at(i)] -= y(i) * kGravity;
+  }
+  double largest = 0.0;
+  for (int i = 0; i < n_; ++i) {
+    const double fx = forceX_[at(i)];
+    const double fy = forceY_[at(i)];
+    const double length = std::sqrt(fx * fx + fy * fy);
+    if (length == 0.0 || std::isnan(length)) continue;
+    const double moved = std::min(length, temperature_);
+    positions_[at(i) * 2] = static_cast<float>(x(i) + (fx / length) * moved);
+    positions_[at(i) * 2 + 1] = static_cast<float>(y(i) + (fy / length) * moved);
+    if (moved > largest) largest = moved;
+  }
+  temperature_ *= kCooling;
+  if (temperature_ < kStopTemperature || largest < kStopStep) done_ = true;
+}
+
+void ForceLayout::attract() {
+  const std::vector<std::int32_t>& edges = request_.edges;
+  for (std::size_t e = 0; e + 1 < edges.size(); e += 2) {
+    const int a = edges[e];
+    const int b = edges[e + 1];
+    if (a == b) continue;
+    const double dx = x(a) - x(b);
+    const double dy = y(a) - y(b);
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    if (distance == 0.0) continue;
+    const double k = distance / kSpringLength;
+    forceX_[at(a)] -= dx * k / masses_[at(a)];
+    forceY_[at(a)] -= dy * k / masses_[at(a)];
+    forceX_[at(b)] += dx * k / masses_[at(b)];
+    forceY_[at(b)] += dy * k / masses_[at(b)];
+  }
+}
+
+void ForceLayout::repulse() {
+  if (n_ <= 1) return;
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = minX;
+  double maxX = -minX;
+  double maxY = -minX;
+  for (int i = 0; i < n_; ++i) {
+    minX = std::min(minX, x(i));
+    maxX = std::max(maxX, x(i));
+    minY = std::min(minY, y(i));
+    maxY = std::max(maxY, y(i));
+  }
+  tree_.clear();
+  tree_.newCell((minX + maxX) / 2, (minY + maxY) / 2, std::max(maxX - minX, maxY - minY) / 2 + 1.0);
+  for (int i = 0; i < n_; ++i) tree_.insert(i, positions_, masses_);
+
+  std::array<int, kStackSize> stack{};
+  for (int i = 0; i < n_; ++i) {
+    const double px = x(i);
+    const double py = y(i);
+    double sx = 0.0;
+    double sy = 0.0;
+    int top = 0;
+    stack[at(top++)] = 0;
+    while (top > 0) {
+      const int cell = stack[at(--top)];
+      const std::size_t c = at(cell);
+      if (tree_.mass[c] == 0.0 || tree_.point[c] == i) continue;
+      const double dx = px - tree_.massX[c];
+      const double dy = py - tree_.massY[c];
+      double d2 = dx * dx + dy * dy;
+      const double size = 2 * tree_.halfSize[c];
+      if (tree_.isLeaf(cell) || size * size < d2 * kThetaSquared) {
+        d2 = std::max(d2, kMinDistanceSquared);
+        const double g = tree_.mass[c] * kRepulsion / d2;
+        sx += dx * g;
+        sy += dy * g;
+      } else if (top + 4 <= kStackSize) {
+        for (int q = 0; q < 4; ++q) {
+          const int next = tree_.children[c * 4 + at(q)];
+          if (next >= 0) stack[at(top++)] = next;
+        }
+      }
+    }
+    forceX_[at(i)] += sx;
+    forceY_[at(i)] += sy;
+  }
+}
+
+}  // namespace vellumo

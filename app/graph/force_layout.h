@@ -1,0 +1,113 @@
+// ForceLayout: places the nodes of a graph in the plane by a deterministic
+// force simulation (seeded spiral start, Barnes-Hut repulsion, springs,
+// gravity, a cooling step budget). The same request gives the same
+// positions bit for bit on every run and thread: the files of this target
+// are built without contraction of multiply-adds and without fast math.
+// Used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vellumo {
+
+struct LayoutRequest {
+  int count = 0;
+  // Edges as consecutive (from, to) node indices.
+  std::vector<std::int32_t> edges;
+  std::int64_t seed = 42;
+  int maxIterations = 400;
+
+  bool operator==(const LayoutRequest&) const = default;
+};
+
+// The cells of the Barnes-Hut tree in flat arrays, reused between
+// iterations; they only grow.
+class LayoutQuadTree {
+ public:
+  static constexpr int kMaxLevel = 40;
+
+  void clear() { cells_ = 0; }
+  int newCell(double centreX, double centreY, double halfSize);
+  int child(int cell, int quadrant);
+  // Node `node` at its position, with its mass, from the root down.
+  void insert(int node, const std::vector<float>& positions, const std::vector<double>& masses);
+  int quadrant(int cell, double x, double y) const {
+    return (x >= centreX[static_cast<std::size_t>(cell)] ? 1 : 0) + (y >= centreY[static_cast<std::size_t>(cell)] ? 2 : 0);
+  }
+  bool isLeaf(int cell) const {
+    const std::size_t c = static_cast<std::size_t>(cell) * 4;
+    return children[c] < 0 && children[c + 1] < 0 && children[c + 2] < 0 && children[c + 3] < 0;
+  }
+  int cells() const { return cells_; }
+
+  std::vector<std::int32_t> children;  // four per cell, -1 for none
+  std::vector<std::int32_t> point;
+  std::vector<double> mass;
+  std::vector<double> massX;
+  std::vector<double> massY;
+  std::vector<double> centreX;
+  std::vector<double> centreY;
+  std::vector<double> halfSize;
+
+ private:
+  void ensureCapacity(int needed);
+  int cells_ = 0;
+};
+
+class ForceLayout {
+ public:
+  static constexpr double kGoldenAngle = 2.399963229728653;
+  static constexpr double kSpiralSpacing = 28.8;
+  static constexpr double kTemperatureScale = 36.0;
+  static constexpr double kCooling = 0.975;
+  static constexpr double kStopTemperature = 0.4;
+  static constexpr double kStopStep = 0.15;
+  static constexpr double kSpringLength = 36.0;
+  static constexpr double kRepulsion = 1296.0;
+  static constexpr double kGravity = 2.0;
+  // theta 0.8, squared as the double product gives it.
+  static constexpr double kThetaSquared = 0.6400000000000001;
+  static constexpr double kMinDistanceSquared = 0.01;
+  static constexpr int kStackSize = 256;
+
+  explicit ForceLayout(LayoutRequest request);
+
+  // One iteration; nothing once done or at the iteration limit.
+  void step();
+  // Steps while not done, below the limit and within `budget` steps (the
+  // limit when none); true when done or at the limit.
+  bool run(int budget = -1);
+
+  const std::vector<float>& positions() const { return positions_; }
+  const std::vector<double>& masses() const { return masses_; }
+  double temperature() const { return temperature_; }
+  int iterations() const { return iterations_; }
+  bool done() const { return done_; }
+  bool finished() const { return done_ || iterations_ >= request_.maxIterations; }
+  // Exposed for checking the tree walk against the direct sum.
+  void clearForces();
+  void repulse();
+  const std::vector<double>& forceX() const { return forceX_; }
+  const std::vector<double>& forceY() const { return forceY_; }
+
+ private:
+  void seed();
+  void attract();
+  double x(int i) const { return positions_[static_cast<std::size_t>(i) * 2]; }
+  double y(int i) const { return positions_[static_cast<std::size_t>(i) * 2 + 1]; }
+
+  LayoutRequest request_;
+  int n_ = 0;
+  std::vector<float> positions_;
+  std::vector<double> forceX_;
+  std::vector<double> forceY_;
+  std::vector<double> masses_;
+  double temperature_ = 0;
+  int iterations_ = 0;
+  bool done_ = false;
+  LayoutQuadTree tree_;
+};
+
+}  // namespace vellumo

@@ -1,0 +1,62 @@
+#include "graph/graph_source_service.h"
+
+#include <QtCore/QString>
+
+#include <algorithm>
+
+#include "graph/graph_builder.h"
+#include "platform/clock.h"
+#include "platform/cross_thread_call.h"
+
+namespace vellumo {
+
+namespace {
+
+// Lower case as the map's collection choice sorts it: by UTF-16 code unit.
+std::u16string lowerTitle(const std::string& title) {
+  return QString::fromStdString(title).toLower().toStdU16String();
+}
+
+}  // namespace
+
+std::vector<GraphPage> GraphSourceService::collectionsOf(const GraphSource& source) {
+  std::vector<std::pair<std::u16string, GraphPage>> keyed;
+  for (const GraphPage& page : source.pages) {
+    if (page.kind == GraphNodeKind::collection) keyed.emplace_back(lowerTitle(page.title), page);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<GraphPage> out;
+  out.reserve(keyed.size());
+  for (auto& [key, page] : keyed) out.push_back(std::move(page));
+  return out;
+}
+
+QCoro::Task<std::vector<GraphPage>> GraphSourceService::collections() {
+  QCoro::Task<GraphSource> reading = load_();
+  const GraphSource source = co_await std::move(reading);
+  co_return collectionsOf(source);
+}
+
+QCoro::Task<GraphData> GraphSourceService::local(std::string focusUid, int depth, MapFilters filters) {
+  QCoro::Task<GraphSource> reading = load_();
+  GraphSource source = co_await std::move(reading);
+  QCoro::Task<GraphData> building = runInBackground(
+      [source = std::move(source), focusUid = std::move(focusUid), depth, filters = std::move(filters)] {
+        return GraphBuilder::local(source, focusUid, depth, filters);
+      });
+  GraphData data = co_await std::move(building);
+  co_return data;
+}
+
+QCoro::Task<GraphData> GraphSourceService::whole(MapFilters filters) {
+  QCoro::Task<GraphSource> reading = load_();
+  GraphSource source = co_await std::move(reading);
+  const GraphTime now = std::chrono::time_point_cast<std::chrono::microseconds>(clock_.now());
+  QCoro::Task<GraphData> building = runInBackground([source = std::move(source), filters = std::move(filters), now] {
+    return GraphBuilder::whole(source, filters, now);
+  });
+  GraphData data = co_await std::move(building);
+  co_return data;
+}
+
+}  // namespace vellumo

@@ -1,0 +1,16 @@
+#include "graph/store_graph_sources.h"
+
+#include "store/pages/graph_source_read.h"
+
+namespace vellumo {
+
+std::unique_ptr<GraphSourceService> makeStoreGraphSource(AppDatabase& database, const Clock& clock) {
+  return std::make_unique<GraphSourceService>([&database] { return GraphSourceRead::inTransaction(database); },
+                                              clock);
+}
+
+QCoro::Task<std::optional<std::string>> StoreVisitedPages::lastVisitedUid() {
+  return GraphSourceRead::lastVisitedUid(database_);
+}
+
+}  // namespace vellumo

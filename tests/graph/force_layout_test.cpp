@@ -1,0 +1,229 @@
+// The force layout: its constants, determinism across runs and threads,
+// the tree walk against the direct sum, the stop rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "graph/force_layout.h"
+#include "graph/layout_random.h"
+
+namespace vellumo {
+namespace {
+
+// A ring with chords, n nodes: every node has edges, some have more.
+LayoutRequest ringRequest(int n) {
+  LayoutRequest request;
+  request.count = n;
+  for (int i = 0; i < n; ++i) {
+    request.edges.push_back(i);
+    request.edges.push_back((i + 1) % n);
+    if (i % 5 == 0) {
+      request.edges.push_back(i);
+      request.edges.push_back((i * 7 + 3) % n);
+    }
+  }
+  return request;
+}
+
+std::vector<float> finalPositions(const LayoutRequest& request) {
+  ForceLayout layout(request);
+  layout.run();
+  return layout.positions();
+}
+
+TEST(ForceLayoutTest, OneNodeSitsOnTheSpiralStartAndIsDoneAtOnce) {
+  ForceLayout layout(LayoutRequest{.count = 1});
+  EXPECT_TRUE(layout.done());
+  EXPECT_EQ(layout.iterations(), 0);
+  // sqrt(0.5) * 28.8 plus a jitter below half a unit each way.
+  EXPECT_NEAR(layout.positions()[0], 20.36, 0.51);
+  EXPECT_NEAR(layout.positions()[1], 0.0, 0.5);
+  EXPECT_EQ(layout.masses(), std::vector<double>{1.0});
+  EXPECT_TRUE(layout.run());
+  EXPECT_EQ(layout.iterations(), 0);
+}
+
+TEST(ForceLayoutTest, MassesAndTemperaturesFollowTheGraph) {
+  LayoutRequest star{.count = 6, .edges = {0, 1, 0, 2, 0, 3, 0, 4}};
+  ForceLayout layout(star);
+  EXPECT_EQ(layout.masses(), (std::vector<double>{3.0, 1.5, 1.5, 1.5, 1.5, 1.0}));
+  struct Row {
+    int n;
+    double temperature;
+  };
+  for (const Row& row : {Row{2, 72.0}, Row{11, 72.0}, Row{100, 216.0}, Row{160, 273.2}, Row{2000, 966.0}}) {
+    EXPECT_NEAR(ForceLayout(LayoutRequest{.count = row.n}).temperature(), row.temperature, 0.05) << row.n;
+  }
+}
+
+TEST(ForceLayoutTest, SmallGraphsStopByTheTemperatureWithin206Iterations) {
+  for (int n = 2; n <= 11; ++n) {
+    ForceLayout layout(ringRequest(n));
+    EXPECT_TRUE(layout.run()) << n;
+    EXPECT_TRUE(layout.done()) << n;
+    EXPECT_LE(layout.iterations(), 206) << n;
+  }
+  // 72 * 0.975^k < 0.4 first holds at k = 206: the limit of any graph of
+  // up to 11 nodes, whatever its steps.
+  ForceLayout pair(LayoutRequest{.count = 2, .edges = {0, 1}});
+  int steps = 0;
+  while (!pair.done()) {
+    pair.step();
+    ++steps;
+    ASSERT_LE(steps, 206);
+  }
+}
+
+TEST(ForceLayoutTest, TheIterationLimitEndsTheRunWithoutDone) {
+  LayoutRequest request = ringRequest(40);
+  request.maxIterations = 3;
+  ForceLayout layout(request);
+  EXPECT_FALSE(layout.run(2));
+  EXPECT_EQ(layout.iterations(), 2);
+  EXPECT_TRUE(layout.run());
+  EXPECT_EQ(layout.iterations(), 3);
+  EXPECT_FALSE(layout.done());
+  const std::vector<float> before = layout.positions();
+  layout.step();
+  EXPECT_EQ(layout.iterations(), 3);
+  EXPECT_EQ(layout.positions(), before);
+}
+
+TEST(ForceLayoutTest, ASecondRunAndAnotherThreadGiveTheSameBits) {
+  for (const int n : {7, 160, 700}) {
+    const LayoutRequest request = ringRequest(n);
+    ForceLayout first(request);
+    ForceLayout second(request);
+    while (!first.finished()) {
+      first.step();
+      second.step();
+      ASSERT_EQ(first.positions(), second.positions()) << n << " at " << first.iterations();
+    }
+    std::vector<float> elsewhere;
+    std::thread([&] { elsewhere = finalPositions(request); }).join();
+    EXPECT_EQ(std::memcmp(elsewhere.data(), first.positions().data(), elsewhere.size() * sizeof(float)), 0) << n;
+    EXPECT_EQ(elsewhere.size(), first.positions().size());
+    // A different seed gives a different start.
+    LayoutRequest reseeded = request;
+    reseeded.seed = 7;
+    EXPECT_NE(ForceLayout(reseeded).positions(), ForceLayout(request).positions()) << n;
+  }
+}
+
+TEST(ForceLayoutTest, TheTreeWalkAgreesWithTheDirectSum) {
+  for (const int n : {2, 60, 250, 1200}) {
+    ForceLayout layout(ringRequest(n));
+    for (int i = 0; i < 5; ++i) layout.step();
+    layout.clearForces();
+    layout.repulse();
+    const std::vector<float>& p = layout.positions();
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+      double sx = 0.0;
+      double sy = 0.0;
+      double scale = 0.0;  // the sum of the lengths of the single pushes
+      for (int j = 0; j < n; ++j) {
+        if (j == i) continue;
+        const double dx = double(p[2 * i]) - p[2 * j];
+        const double dy = double(p[2 * i + 1]) - p[2 * j + 1];
+        const double g = layout.masses()[j] * 1296.0 / std::max(dx * dx + dy * dy, 0.01);
+        sx += dx * g;
+        sy += dy * g;
+        scale += std::hypot(dx, dy) * g;
+      }
+      const double error = std::hypot(layout.forceX()[i] - sx, layout.forceY()[i] - sy) / scale;
+      worst = std::max(worst, error);
+    }
+    // Cells seen from beyond theta push as one; two nodes are two leaves,
+    // which the walk adds up exactly.
+    EXPECT_LT(worst, n == 2 ? 1e-12 : 0.05) << n;
+  }
+}
+
+TEST(ForceLayoutTest, EachNodeMovesAlongItsForceByAtMostTheTemperature) {
+  // Two linked nodes: spring d^2 / 36 / 1.5 inwards (mass 1.5 each),
+  // repulsion 1296 * 1.5 / d outwards, gravity 2 |p| towards the origin.
+  // A lone third node far out feels mostly gravity, longer than 72.
+  LayoutRequest request{.count = 3, .edges = {0, 1}};
+  ForceLayout layout(request);
+  const std::vector<float> p = layout.positions();
+  layout.step();
+  std::vector<double> fx(3, 0.0);
+  std::vector<double> fy(3, 0.0);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (i == j) continue;
+      const double dx = double(p[2 * i]) - p[2 * j];
+      const double dy = double(p[2 * i + 1]) - p[2 * j + 1];
+      const double d = std::hypot(dx, dy);
+      const double mass = layout.masses()[j];
+      fx[i] += dx * mass * 1296.0 / (d * d);
+      fy[i] += dy * mass * 1296.0 / (d * d);
+      if (i + j == 1) {
+        fx[i] -= dx * (d / 36.0) / 1.5;
+        fy[i] -= dy * (d / 36.0) / 1.5;
+      }
+    }
+    fx[i] -= 2.0 * p[2 * i];
+    fy[i] -= 2.0 * p[2 * i + 1];
+  }
+  bool clamped = false;
+  for (int i = 0; i < 3; ++i) {
+    const double length = std::hypot(fx[i], fy[i]);
+    const double moved = std::min(length, 72.0);
+    clamped = clamped || length > 72.0;
+    EXPECT_NEAR(layout.positions()[2 * i], p[2 * i] + fx[i] / length * moved, 1e-3) << i;
+    EXPECT_NEAR(layout.positions()[2 * i + 1], p[2 * i + 1] + fy[i] / length * moved, 1e-3) << i;
+  }
+  EXPECT_TRUE(clamped) << "one node's force is longer than the temperature";
+  EXPECT_DOUBLE_EQ(layout.temperature(), 72.0 * 0.975);
+}
+
+TEST(ForceLayoutTest, NodesOnOneSpotMergeInTheTreeAndBadEdgesAreRefused) {
+  // Three nodes on one spot: 40 levels cannot part them, so they stay one
+  // aggregate instead of splitting cells for ever.
+  const std::vector<float> positions = {5.0F, 5.0F, 5.0F, 5.0F, 5.0F, 5.0F, -3.0F, 2.0F};
+  const std::vector<double> masses = {1.0, 2.0, 1.5, 1.0};
+  LayoutQuadTree tree;
+  tree.newCell(1.0, 3.5, 5.0);
+  for (int i = 0; i < 4; ++i) tree.insert(i, positions, masses);
+  EXPECT_DOUBLE_EQ(tree.mass[0], 5.5);
+  EXPECT_LE(tree.cells(), 4 * (LayoutQuadTree::kMaxLevel + 3));
+  int stored = 0;
+  for (int c = 0; c < tree.cells(); ++c) stored += tree.point[static_cast<std::size_t>(c)] >= 0 ? 1 : 0;
+  EXPECT_EQ(stored, 2);  // the first of the crowd and the node apart
+
+  // Stepping such a crowd moves nothing to NaN.
+  LayoutRequest request{.count = 3, .edges = {0, 1}};
+  ForceLayout layout(request);
+  layout.run();
+  for (const float v : layout.positions()) EXPECT_TRUE(std::isfinite(v));
+
+  EXPECT_THROW(ForceLayout(LayoutRequest{.count = 2, .edges = {0, 2}}), std::invalid_argument);
+  EXPECT_THROW(ForceLayout(LayoutRequest{.count = 2, .edges = {0}}), std::invalid_argument);
+}
+
+TEST(ForceLayoutTest, TheGeneratorIsFixedAndUniformInItsBounds) {
+  LayoutRandom a(42);
+  LayoutRandom b(42);
+  int low = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const std::uint64_t draw = a.below(10);
+    ASSERT_EQ(draw, b.below(10));
+    ASSERT_LT(draw, 10U);
+    if (draw < 5) ++low;
+    const double u = a.unit();
+    ASSERT_EQ(u, b.unit());
+    ASSERT_GE(u, 0.0);
+    ASSERT_LT(u, 1.0);
+  }
+  EXPECT_NEAR(low, 5000, 300);
+  // Pinned: a change of generator would move every stored picture of a map.
+  EXPECT_EQ(LayoutRandom(42).next(), 13679457532755275413ULL);
+}
+
+}  // namespace
+}  // namespace vellumo
