@@ -309,12 +309,14 @@ TEST_F(PageScreenAttachmentsTest, DroppedAndPastedFilesBecomeBlocksInPlaceThatSt
   });
   // Pictures are decoded on workers in any order: a view that grows moves
   // the ones below it once the layout has made its slot taller.
+  // The text's layout and the views' places settle in separate passes, so
+  // both are awaited before they are compared.
   waitUntil([&] {
     const auto views = blockViews();
     for (std::size_t i = 1; i < views.size(); ++i) {
       if (views[i]->geometry().top() < views[i - 1]->geometry().bottom()) return false;
     }
-    return true;
+    return views.size() == 4 && pointOf("Paragraph a2").y() > views[2]->geometry().bottom();
   });
   const auto views = blockViews();
   ASSERT_EQ(views.size(), 4u);

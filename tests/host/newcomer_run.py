@@ -82,7 +82,20 @@ class Display:
         if shutil.which("openbox"):
             self.manager = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": self.name},
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
+            # A window mapped before the manager runs is never framed and
+            # never gets its Alt+F4; a loaded machine can take seconds.
+            if shutil.which("xprop"):
+                wait_for("the window manager", self.manager_ready)
+            else:
+                time.sleep(2)
+
+    def manager_ready(self):
+        if self.manager.poll() is not None:
+            raise RunFailed(f"openbox ended with {self.manager.returncode}")
+        env = {**os.environ, "DISPLAY": self.name}
+        named = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True)
+        listed = subprocess.run(["xprop", "-root", "_NET_SUPPORTED"], env=env, capture_output=True, text=True)
+        return "window id" in named.stdout and "_NET_WM_MOVERESIZE" in listed.stdout
 
     def close(self):
         for process in (self.manager, self.server):
@@ -160,7 +173,12 @@ class Program:
         self.window = wait_for("the main window", self.find_window)
 
     def xdotool(self, *args, check=True):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        try:
+            result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=WAIT_S)
+        except subprocess.TimeoutExpired:
+            if check:
+                raise RunFailed(f"xdotool {' '.join(args)} did not return")
+            return ""
         if check and result.returncode != 0:
             raise RunFailed(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
         return result.stdout.strip()
@@ -189,17 +207,23 @@ class Program:
         self.xdotool("type", "--delay", "40", "--", text)
 
     def close(self):
-        """Closes the window as its close button would, and waits for the end."""
-        if self.display.manager:
-            self.focus()
-            self.keys("alt+F4")
-        else:
-            self.keys("ctrl+q")
-        try:
-            return self.process.wait(WAIT_S)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            raise RunFailed("the program did not end after its window was closed")
+        """Closes the window as its close button would, and waits for the end.
+        A key pressed while a loaded machine's window manager is still
+        catching up can be lost, so the close is asked again while waiting."""
+        deadline = time.monotonic() + WAIT_S
+        while True:
+            if self.display.manager:
+                self.focus()
+                self.keys("alt+F4")
+            else:
+                self.keys("ctrl+q")
+            try:
+                return self.process.wait(min(10, max(0.1, deadline - time.monotonic())))
+            except subprocess.TimeoutExpired:
+                if time.monotonic() < deadline:
+                    continue
+                self.process.kill()
+                raise RunFailed("the program did not end after its window was closed")
 
     def kill(self):
         self.process.send_signal(signal.SIGKILL)

@@ -169,7 +169,9 @@ class NewTabPageTest : public testing::PageActionsTest {
     }
     return nullptr;
   }
+  // Rows that come from a read (the recent pages) appear once it is back.
   void click(const QString& key) {
+    waitUntil([&] { return shown(key) != nullptr; });
     QWidget* target = shown(key);
     ASSERT_NE(target, nullptr) << key.toStdString();
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());

@@ -72,12 +72,13 @@ class PagesTest : public WritePathTest {
     return run([uid](SqlSession& s) { return PageStore::pageByUid(s, uid); });
   }
   Page reload(const Page& page) { return *load(page.uid); }
-  // Runs the event loop until `done` holds (at most 10 s): watched results
-  // and detached work arrive through it once the worker has run them.
+  // Runs the event loop until `done` holds (at most 30 s, which only a
+  // failure or a heavily loaded machine ever reaches): watched results and
+  // detached work arrive through it once the worker has run them.
   void waitUntil(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents();
+    while (!done() && timer.elapsed() < 30000) QCoreApplication::processEvents();
     ASSERT_TRUE(done());
   }
   void sql(const std::string& statement, const SqlArgs& args = {}) {

@@ -9,7 +9,10 @@ i=0
 # mapped before it manages the display is never framed.
 while [ $i -lt 300 ]; do
   if command -v xprop >/dev/null 2>&1; then
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    # The manager names itself first and lists what it supports after;
+    # a client that starts in between sees no moves or frames.
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+      xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_WM_MOVERESIZE" && break
   elif [ $i -ge 10 ]; then
     break
   fi

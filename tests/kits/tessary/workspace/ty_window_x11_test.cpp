@@ -39,7 +39,7 @@ class KitWindowOnX11 : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get(), 20000));
     // Each test checks the frame it needs; this only gives the manager time.
     static_cast<void>(
-        QTest::qWaitFor([this] { return widget->frameGeometry().height() > widget->height(); }, 5000));
+        QTest::qWaitFor([this] { return widget->frameGeometry().height() > widget->height(); }, 20000));
     QTest::qWait(150);  // the manager's own configure events
   }
   static QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
