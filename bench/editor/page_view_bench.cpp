@@ -10,6 +10,8 @@
 //   (its cost must not grow with the page);
 // - the first keystroke right after a 5,000-block page's first frame, while
 //   the rest of the page is still to come (the key completes it first);
+// - undo of a one-word change on a 5,000-block page, from the Ctrl+Z key
+//   event to the repainted frame and what the event loop runs right after;
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
 //   frame painted after what the event loop has to run first (the layout's
 //   background steps and size reports, which delay the frame as much); the
@@ -201,6 +203,48 @@ void BM_FirstKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstKeystroke)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void pressUndo(QWidget& target, bool redo) {
+  const Qt::KeyboardModifiers modifiers = redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, modifiers, redo ? QStringLiteral("Z") : QStringLiteral("z"));
+  QCoreApplication::sendEvent(&target, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, modifiers);
+  QCoreApplication::sendEvent(&target, &release);
+}
+
+[[gnu::noinline]] void undoAndPaint(QTextEdit& edit) {
+  pressUndo(edit, false);
+  edit.viewport()->repaint();
+  QCoreApplication::processEvents();
+}
+
+void BM_UndoOneWord(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  const auto blocks = bench::mixedPage(5000);
+  EditorController controller("page", EditorHost{}, world->clock);
+  controller.load(blocks);
+  const auto edit = shownEdit(engine, controller, blocks);
+  bench::runUntil([&] { return bench::laidOutToTheEnd(*edit->document()); });
+  QTextCursor cursor(edit->document()->findBlockByNumber(2500));
+  cursor.setPosition(cursor.block().position() + 3);
+  edit->setTextCursor(cursor);
+  edit->ensureCursorVisible();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    // One word typed is one undo step in both editors.
+    for (const QChar c : QStringLiteral("qzxv")) typeKey(*edit, Qt::Key_A, QString(c));
+    QCoreApplication::processEvents();
+    const auto start = Clocked::now();
+    undoAndPaint(*edit);
+    const auto end = Clocked::now();
+    world->totals.add("undo one word 5000", engine, end - start);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  if (edit->document()->findBlockByNumber(2500).text().contains(QStringLiteral("qzxv"))) {
+    state.SkipWithError("the undo did not take the word out");
+  }
+}
+BENCHMARK(BM_UndoOneWord)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The view in a page body with the table of contents over its top right
 // corner, as the page screen places them, shown with its first frame.

@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <map>
+#include <random>
+
 #include "editor/engine/document_block_sync.h"
 #include "editor/inline_content.h"
 #include "editor/stable_json.h"
@@ -159,7 +162,8 @@ TEST_F(DocumentBlockSyncTest, MovingABlockRewritesOnlyThatBlocksKey) {
                                                     R"( [{"t":"three"}])"});
   EXPECT_EQ(DocumentNodes::idOf(controller->document().blockAt(0)), "b3");
   undoAndCompare(before);
-  EXPECT_EQ(takeBatches(), std::vector<std::string>{"U b3 paragraph 0 " + between("a2", "a4") + R"( [{"t":"three"}])"});
+  // Undo puts the block back as a move: its key is written at once.
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U b3 paragraph 0 " + between("a2", "a4") + R"( [{"t":"three"}])"});
 
   struct Case {
     EditorIntent intent;
@@ -208,7 +212,7 @@ TEST_F(DocumentBlockSyncTest, AMoveFarDownTouchesOnlyItsTwoPlacesInOneStep) {
   touched.clear();
   // One undo step brings the block back to its place and key.
   undoAndCompare(before);
-  EXPECT_EQ(takeBatches(), std::vector<std::string>{"U b5 paragraph 0 " + between(keys[3], keys[5]) +
+  EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U b5 paragraph 0 " + between(keys[3], keys[5]) +
                                                     R"( [{"t":"block 5"}])"});
   EXPECT_FALSE(controller->document().canUndo());
   controller->handleIntent(RedoIntent{});
@@ -325,6 +329,73 @@ TEST_F(DocumentBlockSyncTest, ABlockMadeWithoutNodeDataBecomesAPlainParagraph) {
   EXPECT_FALSE(paragraph.id.isEmpty());
   EXPECT_EQ(made.blockFormat(), DocumentNodes::formatOf(paragraph));
   EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U new paragraph 0 " + between("a1", std::nullopt) + " []"});
+}
+
+// Undo and redo report the nodes they touched, not the whole page: after
+// any mix of edits, undos and redos, what the batches wrote (applied to a
+// copy of the stored rows) is exactly what a full reading of the document
+// gives, in the same order by sort key.
+TEST_F(DocumentBlockSyncTest, UndoAndRedoOfAnyEditLeaveTheStoredRowsEqualToTheDocument) {
+  struct Row {
+    std::string key;
+    std::string text;  // type, depth and text
+  };
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<Block> blocks;
+    const std::vector<std::string> keys = SortKey::spread(12);
+    std::map<std::string, Row> stored;
+    for (int i = 0; i < 12; ++i) {
+      const std::string uid = "b" + std::to_string(i + 1);
+      blocks.push_back(storedBlock(uid, keys[i], "paragraph", "text " + std::to_string(i + 1)));
+      stored[uid] = {keys[i], "paragraph 0 " + blocks.back().text.toJsonText()};
+    }
+    batches.clear();
+    load(blocks);
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return int(random() % unsigned(std::max(1, n))); };
+    for (int step = 0; step < 60; ++step) {
+      const int count = controller->document().nodeCount();
+      const int block = pick(count);
+      const int length = controller->document().blockAt(block).length() - 1;
+      placeCaret(block, pick(length + 1));
+      switch (pick(9)) {
+        case 0: case 1: QTest::keyClick(edit.get(), char('a' + pick(26))); break;
+        case 2: QTest::keyClick(edit.get(), Qt::Key_Return); break;
+        case 3: QTest::keyClick(edit.get(), Qt::Key_Backspace); break;
+        case 4: QTest::keyClick(edit.get(), Qt::Key_Delete); break;
+        case 5: controller->handleIntent(pick(2) ? EditorIntent{IndentIntent{}} : EditorIntent{OutdentIntent{}}); break;
+        case 6:
+          controller->handleIntent(MoveBlockToIntent{
+              DocumentNodes::idOf(controller->document().blockAt(block)).toStdString(), pick(count + 1)});
+          break;
+        case 7: controller->handleIntent(UndoIntent{}); break;
+        default: controller->handleIntent(RedoIntent{}); break;
+      }
+      for (const auto& batch : batches) {
+        for (const auto& change : batch.changes) {
+          if (const auto* upsert = std::get_if<BlockUpsert>(&change)) {
+            const auto& d = upsert->draft;
+            stored[d.uid] = {d.sortKey, d.type + " " + std::to_string(d.depth) + " " + d.text.toJsonText()};
+          } else {
+            stored.erase(std::get<BlockDelete>(change).uid);
+          }
+        }
+      }
+      batches.clear();
+      std::vector<std::pair<std::string, std::string>> fromDocument;
+      for (const auto& d : controller->sync().draftsFor()) {
+        fromDocument.emplace_back(d.uid, d.sortKey + " " + d.type + " " + std::to_string(d.depth) + " " +
+                                             d.text.toJsonText());
+      }
+      std::vector<std::pair<std::string, std::string>> fromRows;
+      for (const auto& [uid, row] : stored) fromRows.emplace_back(uid, row.key + " " + row.text);
+      std::sort(fromRows.begin(), fromRows.end(),
+                [](const auto& a, const auto& b) { return a.second.substr(0, a.second.find(' ')) <
+                                                          b.second.substr(0, b.second.find(' ')); });
+      ASSERT_EQ(fromRows, fromDocument) << "after step " << step;
+    }
+  }
 }
 
 }  // namespace

@@ -221,17 +221,9 @@ void EditorDocument::joinLastStep(const std::function<void()>& steps) {
   group.endEditBlock();
 }
 
-void EditorDocument::undo() {
-  tracker_->reportNextAsFullChange();
-  document_->undo();
-  if (tracker_->takeFullChange()) notify({});
-}
+void EditorDocument::undo() { document_->undo(); }
 
-void EditorDocument::redo() {
-  tracker_->reportNextAsFullChange();
-  document_->redo();
-  if (tracker_->takeFullChange()) notify({});
-}
+void EditorDocument::redo() { document_->redo(); }
 
 void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node) {
   index = std::clamp(index, 0, nodeCount());

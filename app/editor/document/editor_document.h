@@ -94,7 +94,7 @@ class EditorDocument {
   void joinLastStep(const std::function<void()>& steps);
   bool canUndo() const { return document_->isUndoAvailable(); }
   bool canRedo() const { return document_->isRedoAvailable(); }
-  // Undo and redo report one change without edits, whatever they touched.
+  // Undo and redo report the nodes the step touched, as any edit does.
   void undo();
   void redo();
 

@@ -139,8 +139,6 @@ void NodeChangeTracker::send() {
   for (const auto& id : shared_->removedOrder) change.edits.push_back({NodeEdit::Kind::removed, id, {}});
   shared_->removed.clear();
   shared_->removedOrder.clear();
-  if (fullChange_) change.edits.clear();
-  fullChange_ = false;
   listener_(change);
 }
 

@@ -40,10 +40,6 @@ class NodeChangeTracker {
   NodeChangeTracker(const NodeChangeTracker&) = delete;
   NodeChangeTracker& operator=(const NodeChangeTracker&) = delete;
 
-  // The next notification carries no edits (undo and redo compare all).
-  void reportNextAsFullChange() { fullChange_ = true; }
-  // True (and cleared) when the full change asked for was not reported yet.
-  bool takeFullChange() { return std::exchange(fullChange_, false); }
   // Marks every block again (after a load). No notification.
   void markAll();
   // Marks `from` and every block after it as known nodes (blocks the owner
@@ -71,7 +67,6 @@ class NodeChangeTracker {
   Listener listener_;
   std::shared_ptr<Shared> shared_;
   QHash<QString, int> live_;  // id -> number of marked blocks carrying it
-  bool fullChange_ = false;
   bool inChange_ = false;
   int held_ = 0;
   // The edits seen while held, in the order they were seen.
