@@ -6,7 +6,7 @@
 //   shown, the same event-loop pass and frame;
 // - one keystroke typed into the middle of a 50- and a 5,000-block page, from
 //   the key event to the repainted frame and what the event loop runs for it
-//   right after, with and without the table of contents following the page
+//   right after (also at 20,000 blocks), with and without the table of contents following the page
 //   (its cost must not grow with the page);
 // - the first keystroke right after a 5,000-block page's first frame, while
 //   the rest of the page is still to come (the key completes it first);
@@ -183,7 +183,7 @@ void BM_ViewKeystroke(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
 }
-BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000}, {2, 1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000, 20000}, {2, 1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FirstKeystroke(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
