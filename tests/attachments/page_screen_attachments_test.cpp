@@ -257,6 +257,14 @@ TEST_F(PageScreenAttachmentsTest, TheDesktopPanelAnswersWhatWasAcceptedInItAndNo
     // The panel goes once answered.
     waitUntil([&] { return screen->findChild<QFileDialog*>("file-panel") == nullptr; });
   }
+  // A panel whose window goes while it is open answers nothing, and the
+  // one waiting for it goes on instead of waiting for ever.
+  auto host = std::make_unique<QWidget>(screen.get());
+  QtFilePanels closing(host.get());
+  auto choosing = closing.pickImage("Images");
+  waitUntil([&] { return host->findChild<QFileDialog*>("file-panel") != nullptr; });
+  host.reset();
+  EXPECT_EQ(awaitTask(std::move(choosing)), std::vector<fs::path>{});
 }
 
 TEST_F(PageScreenAttachmentsTest, DroppedAndPastedFilesBecomeBlocksInPlaceThatStayStoredAndSwept) {
