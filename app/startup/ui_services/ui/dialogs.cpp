@@ -20,12 +20,42 @@ class Answer final : public QObject {
   void given(bool yes);
 };
 
+// Carries a dialog's result to the coroutine that waits for it.
+class Result final : public QObject {
+  Q_OBJECT
+ signals:
+  void given(QVariant result);
+};
+
 }  // namespace
 
 void Dialogs::show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion,
                    bool dismissible) {
   dialog->setDismissible(dismissible);
   kits::TyDialog::open(context, dialog, std::move(completion));
+}
+
+QCoro::Task<QVariant> Dialogs::ask(QWidget* context, kits::TyDialog* dialog, bool dismissible) {
+  // The completion may run inside show() (a window that is going) or after
+  // this coroutine has been dropped: it shares only this state.
+  struct Pending {
+    std::optional<QVariant> early;
+    QPointer<Result> waiting;
+  };
+  auto pending = std::make_shared<Pending>();
+  show(
+      context, dialog,
+      [pending](const QVariant& result) {
+        if (pending->waiting) emit pending->waiting->given(result);
+        else pending->early = result;
+      },
+      dismissible);
+  if (pending->early) co_return *pending->early;
+  Result answer;
+  pending->waiting = &answer;
+  auto wait = qCoro(&answer, &Result::given);
+  const QVariant result = co_await std::move(wait);
+  co_return result;
 }
 
 kits::TyDialog* Dialogs::confirm(QWidget* context, const QString& cancelLabel, const QString& confirmLabel,

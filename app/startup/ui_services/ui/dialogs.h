@@ -26,6 +26,10 @@ struct Dialogs {
   static void show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion = {},
                    bool dismissible = true);
 
+  // Shows `dialog` like show() and gives the result it closed with (an
+  // invalid QVariant for none), also when the window goes first.
+  static QCoro::Task<QVariant> ask(QWidget* context, kits::TyDialog* dialog, bool dismissible = true);
+
   // The desktop kit's small confirmation dialog: a secondary button with
   // `cancelLabel` (false) and a primary one with `confirmLabel` (true).
   // Closed any other way (outside, Escape, the close button) it answers
