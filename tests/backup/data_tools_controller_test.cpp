@@ -123,6 +123,9 @@ class DataToolsControllerTest : public BackupWorkspaceTest {
     savePanel->chosen = kept();
     DataToolsController::Collaborators with;
     with.backupService = [this] { return BackupService({database(), attachments(), tmp(), &clock}); };
+    with.safetyCopies = [this] {
+      return SafetyCopyService({support() / "safety", attachments(), tmp(), &clock, BackupService::kAppVersion});
+    };
     with.lock = lock;
     with.savePanel = savePanel;
     with.notices = notices;
@@ -411,6 +414,35 @@ TEST_F(DataToolsControllerTest, NothingStartsWhileABackupRuns) {
   flushGate.open(true);
   waitUntil([&] { return finished; });
   EXPECT_EQ(eraser->calls, 0);
+}
+
+TEST_F(DataToolsControllerTest, SafetyCopyExportAsksTheLockThenSavesAPlainArchive) {
+  writeWorkspace();
+  std::filesystem::create_directories(support() / "safety");
+  sql("VACUUM INTO ?", {(support() / "safety" / "vellumo-3-4-20260101090000.sqlite").string()});
+  lock->answer = LockConfirmation::cancelled;
+  awaitTask(tools->exportSafetyCopy(&window));
+  EXPECT_EQ(readBytes(kept()), "the previous backup");
+  EXPECT_TRUE(savePanel->suggestions.empty());
+
+  lock->answer = LockConfirmation::done;
+  awaitTask(tools->exportSafetyCopy(&window));
+  EXPECT_EQ(lock->reasons, (std::vector<std::string>{"To export", "To export"}));
+  EXPECT_EQ(runTool("unzip", {"-tq", pathArg(kept())}).exitCode, 0);
+  EXPECT_EQ(BackupArchive::readManifest(kept()).schemaVersion, 4);  // the file's own version
+  EXPECT_TRUE(std::filesystem::is_empty(tmp()));
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0].first, "Backup ready. Keep a copy off this computer.");
+  EXPECT_EQ(tools->current(), DataToolsState{});
+}
+
+TEST_F(DataToolsControllerTest, SafetyCopyExportWithoutACopySaysSoAndKeepsThePlace) {
+  awaitTask(tools->exportSafetyCopy(&window));
+  EXPECT_EQ(readBytes(kept()), "the previous backup");
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0], std::make_pair(std::string("Couldn't put the copy together. Try again."), NoticeKind::error));
+  EXPECT_FALSE(log->codes("safety_copy").empty());
+  EXPECT_TRUE(std::filesystem::is_empty(tmp()));
 }
 
 TEST_F(DataToolsControllerTest, DataFolderOpensInTheFileManagerOrSaysItCannot) {

@@ -98,14 +98,8 @@ QCoro::Task<bool> DataToolsController::backup(QWidget* contextWidget) {
   std::optional<BackupPasswordChoice> choice = co_await std::move(asking);
   if (!choice || !context) co_return false;
 
-  const QDate today = QDateTime::fromMSecsSinceEpoch(with_.clock->nowMs()).date();
-  const QString suggested = AppLocalizations::of(context).protectedBackupFileName(BackupFileNames::dateLabel(today));
-  std::optional<std::filesystem::path> destination;
-  {
-    const std::shared_ptr<void> suppressed = with_.lock ? with_.lock->suppress() : nullptr;
-    auto picking = with_.savePanel->pickSaveLocation(context, suggested);
-    destination = co_await std::move(picking);
-  }
+  auto picking = pickPlace(context);
+  const std::optional<std::filesystem::path> destination = co_await std::move(picking);
   if (!destination || !context || state().busy) co_return false;
 
   setBusy(true);
@@ -245,6 +239,44 @@ QCoro::Task<void> DataToolsController::eraseAll(QWidget* contextWidget) {
     endRun();
     co_return;
   }
+}
+
+QCoro::Task<void> DataToolsController::exportSafetyCopy(QWidget* contextWidget) {
+  auto self = shared_from_this();
+  QPointer<QWidget> context(contextWidget);
+  if (!context || !with_.safetyCopies) co_return;
+  auto locking = confirmLock(context, VellumoCoreLocalizations::of(context).lockReasonExport());
+  const bool allowed = co_await std::move(locking);
+  if (!allowed || !context) co_return;
+  auto picking = pickPlace(context);
+  const std::optional<std::filesystem::path> destination = co_await std::move(picking);
+  if (!destination || !context) co_return;
+  const std::shared_ptr<ProgressDialogHandle> progress =
+      ProgressDialogHandle::show(context, AppLocalizations::of(context).backingUp());
+  try {
+    SafetyCopyService service = with_.safetyCopies();
+    auto making = service.create();
+    const std::filesystem::path archive = co_await std::move(making);
+    auto moving = moveToDestination(archive, *destination, progress, 0);
+    co_await std::move(moving);
+    progress->close();
+    if (context) {
+      const AppLocalizations texts = AppLocalizations::of(context);
+      notify(context, noticeText(texts.backupReady(), texts.keepCopyOffComputer()), NoticeKind::success);
+    }
+  } catch (const std::exception& error) {
+    DiagnosticLog::record("safety_copy", error);
+    progress->close();
+    if (context) notify(context, AppLocalizations::of(context).safetyCopyFailed(), NoticeKind::error);
+  }
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> DataToolsController::pickPlace(QWidget* context) {
+  const QDate today = QDateTime::fromMSecsSinceEpoch(with_.clock->nowMs()).date();
+  const QString suggested = AppLocalizations::of(context).protectedBackupFileName(BackupFileNames::dateLabel(today));
+  const std::shared_ptr<void> suppressed = with_.lock ? with_.lock->suppress() : nullptr;
+  auto picking = with_.savePanel->pickSaveLocation(context, suggested);
+  co_return co_await std::move(picking);
 }
 
 QCoro::Task<void> DataToolsController::openDataFolder(QWidget* contextWidget) {

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "backup/backup_service.h"
+#include "backup/safety_copy_service.h"
 #include "backup/ui/data_tools_collaborators.h"
 #include "platform/clock.h"
 #include "platform/state_holder.h"
@@ -49,8 +50,9 @@ class DataToolsController final : public StateHolder<DataToolsState>,
                                   public std::enable_shared_from_this<DataToolsController> {
  public:
   struct Collaborators {
-    // A new service for each backup.
+    // A new service for each backup, and for each export of a safety copy.
     std::function<BackupService()> backupService;
+    std::function<SafetyCopyService()> safetyCopies;
     std::shared_ptr<DataToolsLock> lock;
     std::shared_ptr<BackupSavePanel> savePanel;
     std::shared_ptr<NoticeSink> notices;
@@ -88,6 +90,11 @@ class DataToolsController final : public StateHolder<DataToolsState>,
   // The erase dialog, again after "Back up first" whatever the backup did.
   QCoro::Task<void> eraseAll(QWidget* context);
   QCoro::Task<void> openDataFolder(QWidget* context);
+  // The migration-failure screen's export: asks the lock (the screen stands
+  // in for a workspace the lock would have covered) and the place, turns the
+  // newest safety copy into a plain archive there and tells the outcome.
+  // Does not set `busy`.
+  QCoro::Task<void> exportSafetyCopy(QWidget* context);
 
   // True when the app lock lets the action go on; tells a refusal itself.
   QCoro::Task<bool> confirmLock(QWidget* context, QString reason);
@@ -106,6 +113,8 @@ class DataToolsController final : public StateHolder<DataToolsState>,
   void setBusy(bool busy);
   void endRun();
   QCoro::Task<void> runFlow(std::function<QCoro::Task<void>()> flow);
+  // The save panel with the suggested name, while the idle lock is held off.
+  QCoro::Task<std::optional<std::filesystem::path>> pickPlace(QWidget* context);
 
   Collaborators with_;
 };
