@@ -125,10 +125,13 @@ TEST_F(BackupServiceTest, SavesGoOnWhileTheDatabaseIsCopied) {
       "SELECT 'bulk' || i, 'p1', printf('b%07d', i), 'paragraph', printf('%0400d', i), 1, 1, 'h' FROM n");
   BackupService made = service();
   bool finished = false;
-  auto running = [&]() -> QCoro::Task<void> {
-    co_await made.createBackup(nullptr, {}, {});
-    finished = true;
-  }();
+  // A coroutine of its own parameters: a lambda's captures would go with the
+  // lambda at the end of this statement.
+  auto running = [](BackupService& service, bool& flag) -> QCoro::Task<void> {
+    auto making = service.createBackup(nullptr, {}, {});
+    co_await std::move(making);
+    flag = true;
+  }(made, finished);
   int savesWhileRunning = 0;
   QElapsedTimer limit;
   limit.start();
