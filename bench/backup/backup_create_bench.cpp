@@ -120,6 +120,10 @@ struct World {
 };
 
 std::unique_ptr<World> theWorld;
+// The backup's progress when each slow save ended, to tell which phase it
+// waited in.
+double lastFraction = 0;
+std::vector<std::pair<double, double>> slowSaves;
 
 // The bare baseline: a VACUUM INTO copy and libzip writing it and the files.
 void bareBackup(World& w, const fs::path& folder) {
@@ -205,6 +209,7 @@ std::vector<double> timedSaves(World& w, const std::function<bool()>& running) {
       });
       co_await std::move(saving);
       into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
+      if (into.back() > 50) slowSaves.emplace_back(into.back(), lastFraction);
       flag = false;
     }(w, ++serial, start, waits, inFlight);
   });
@@ -224,7 +229,7 @@ void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
       // A coroutine of its own parameters: a lambda's captures would go with
       // the lambda at the end of this statement.
       auto backingUp = [](BackupService& made, bool& flag) -> QCoro::Task<void> {
-        auto making = made.createBackup(nullptr, {}, {});
+        auto making = made.createBackup(nullptr, [](double p) { lastFraction = p; }, {});
         const BackupResult result = co_await std::move(making);
         fs::remove_all(result.path.parent_path());
         flag = true;
@@ -265,6 +270,7 @@ void report(const World& w) {
               "alone\n",
               worst(w.savesDuringBackupMs), w.savesDuringBackupMs.size(), worst(w.savesAloneMs),
               w.savesAloneMs.size());
+  for (const auto& [ms, fraction] : slowSaves) std::printf("  a save waited %.0f ms at backup progress %.3f\n", ms, fraction);
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ QCoro::Task<std::optional<std::filesystem::path>> QtBackupSavePanel::pickSaveLoc
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setFileMode(QFileDialog::AnyFile);
   panel->setNameFilter(nameFilter());
-  panel->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  // The documents folder where there is one, else the home folder (never
+  // the program's working folder).
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  panel->setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
   panel->selectFile(suggestedName);
   auto selected = std::make_shared<QStringList>();
   QObject::connect(panel, &QFileDialog::filesSelected, panel, [selected](const QStringList& files) { *selected = files; });
