@@ -26,8 +26,11 @@ struct Dialogs {
   static void show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion = {},
                    bool dismissible = true);
 
-  // Shows `dialog` like show() and gives the result it closed with (an
-  // invalid QVariant for none), also when the window goes first.
+  // Opens a dialog through `open`, which hands the completion on, and gives
+  // the result it closed with (an invalid QVariant for none), also when the
+  // completion runs inside `open` or the window goes first.
+  static QCoro::Task<QVariant> result(std::function<void(kits::TyDialog::Completion)> open);
+  // Shows `dialog` like show() and gives its result like result().
   static QCoro::Task<QVariant> ask(QWidget* context, kits::TyDialog* dialog, bool dismissible = true);
 
   // The desktop kit's small confirmation dialog: a secondary button with
