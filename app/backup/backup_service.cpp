@@ -13,6 +13,7 @@
 #include "backup/backup_archive.h"
 #include "backup/backup_file_names.h"
 #include "backup/backup_files.h"
+#include "backup/backup_format.h"
 #include "backup/backup_worker_end.h"
 #include "diagnostics/diagnostic_log.h"
 #include "platform/clock.h"
@@ -59,8 +60,9 @@ std::vector<BackupArchiveJob::AttachmentSource> attachmentSources(SqliteConnecti
     if (!sha) continue;
     const std::string ext = row.optionalText("ext").value_or("");
     std::string name = ext.empty() ? *sha : *sha + "." + ext;
-    // The archive writer keeps only names of the attachment pattern, so a
-    // row naming a path outside the folder never reaches the file system.
+    // Only names of the archive's attachment pattern: a row naming a path
+    // outside the folder never reaches the file system.
+    if (!BackupFormat::attachmentEntryHash(std::string(BackupFormat::kAttachmentFolder) + name)) continue;
     sources.push_back({name, folder / name});
   }
   return sources;

@@ -110,6 +110,18 @@ TEST_F(BackupServiceTest, ProtectedBackupLeavesOnlyTheContainer) {
   EXPECT_EQ(manifest.counts.attachments, 2);
 }
 
+TEST_F(BackupServiceTest, AttachmentRowsNamingOtherPathsAreLeftOut) {
+  writeWorkspace();
+  writeBytes(support() / "secret.txt", "outside the attachments folder");
+  sql("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, created_at, hlc) "
+      "VALUES ('a3', 'p1', '../secret', 'txt', 'x', 'text/plain', 1, 1, 'h')");
+  const BackupResult result = backUp();
+  const BackupManifest manifest = BackupArchive::readManifest(result.path);
+  EXPECT_EQ(manifest.attachments.size(), 2u);
+  const ToolRun listing = runTool("unzip", {"-Z1", pathArg(result.path)});
+  EXPECT_EQ(listing.out.find("secret"), std::string::npos) << listing.out;
+}
+
 TEST_F(BackupServiceTest, EmptyWorkspaceBacksUpWithZeroCounts) {
   const BackupResult result = backUp();
   const BackupManifest manifest = BackupArchive::readManifest(result.path);
