@@ -105,6 +105,19 @@ class RecordingUrls final : public UrlOpener {
   bool answer = true;
 };
 
+class RecordingSpan final : public PerfSpan {
+ public:
+  std::shared_ptr<PerfSpan> child(PerfSegment) override { return NoopPerfSpan::instance(); }
+  void finish(PerfOutcome how, const PerfAttributes& given) override {
+    finished = true;
+    outcome = how;
+    attributes = given;
+  }
+  bool finished = false;
+  PerfOutcome outcome = PerfOutcome::error;
+  PerfAttributes attributes;
+};
+
 void settle() {
   for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
 }
@@ -139,6 +152,11 @@ class DataToolsControllerTest : public BackupWorkspaceTest {
         auto waiting = flushGate.wait();
         co_await std::move(waiting);
       }
+    };
+    with.startTrace = [this](PerfTrace trace) -> std::shared_ptr<PerfSpan> {
+      auto span = std::make_shared<RecordingSpan>();
+      traces.emplace_back(trace, span);
+      return span;
     };
     with.recordBackup = [this](Clock::TimePoint at) -> QCoro::Task<void> {
       recorded.push_back(at);
@@ -207,6 +225,7 @@ class DataToolsControllerTest : public BackupWorkspaceTest {
   bool holdFlush = false;
   ManualGate<bool> flushGate;
   std::vector<Clock::TimePoint> recorded;
+  std::vector<std::pair<PerfTrace, std::shared_ptr<RecordingSpan>>> traces;
   std::shared_ptr<DataToolsController> tools;
   bool finished = false;
   std::vector<QCoro::Task<void>> running;
@@ -270,6 +289,11 @@ TEST_F(DataToolsControllerTest, BackupCommandSavesOverThePreviousFileAndTellsIt)
   EXPECT_EQ(filesUnder(kept().parent_path()), std::vector<std::string>{kept().filename().string()});
   EXPECT_TRUE(std::filesystem::is_empty(tmp()));
   EXPECT_EQ(recorded.size(), 1u);
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0].first, PerfTrace::backupCreate);
+  EXPECT_TRUE(traces[0].second->finished);
+  EXPECT_EQ(traces[0].second->attributes,
+            (PerfAttributes{{PerfAttribute::encrypted, YesNo::no}, {PerfAttribute::sizeBucket, SizeBucket::upTo10Mb}}));
   ASSERT_EQ(notices->shown.size(), 1u);
   EXPECT_EQ(notices->shown[0], std::make_pair(std::string("Backup ready. Keep a copy off this computer."),
                                               NoticeKind::success));
@@ -320,6 +344,8 @@ TEST_F(DataToolsControllerTest, CancelFromTheProgressDialogKeepsThePreviousFile)
   waitUntil([&] { return finished; });
   EXPECT_EQ(readBytes(kept()), "the previous backup");
   EXPECT_TRUE(std::filesystem::is_empty(tmp()));
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_FALSE(traces[0].second->finished);
   ASSERT_EQ(notices->shown.size(), 1u);
   EXPECT_EQ(notices->shown[0], std::make_pair(std::string("Cancelled. Nothing changed."), NoticeKind::info));
   EXPECT_EQ(tools->current(), (DataToolsState{false, 1}));

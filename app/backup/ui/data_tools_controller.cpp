@@ -112,11 +112,18 @@ QCoro::Task<bool> DataToolsController::backup(QWidget* contextWidget) {
       auto flushing = with_.flushEditors();
       co_await std::move(flushing);
     }
+    // A failed backup leaves its trace unfinished.
+    const std::shared_ptr<PerfSpan> trace =
+        with_.startTrace ? with_.startTrace(PerfTrace::backupCreate) : NoopPerfSpan::instance();
     BackupService service = with_.backupService();
     BackupService::Options options{choice->password, std::nullopt, with_.platform};
     auto making = service.createBackup(
         token.get(), [progress](double p) { progress->update(p * kBackupShare); }, std::move(options));
     const BackupResult result = co_await std::move(making);
+    auto sizing = runInBackground([path = result.path] { return std::int64_t(std::filesystem::file_size(path)); });
+    const std::int64_t resultBytes = co_await std::move(sizing);
+    trace->finish(PerfOutcome::ok, {{PerfAttribute::encrypted, yesNo(result.isProtected)},
+                                    {PerfAttribute::sizeBucket, sizeBucket(resultBytes)}});
     if (token->isCancelled()) {
       auto removing = removeWorkFolderOf(result.path, with_.tmpFolder);
       co_await std::move(removing);

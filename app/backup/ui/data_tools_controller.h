@@ -28,6 +28,7 @@
 #include "backup/backup_service.h"
 #include "backup/safety_copy_service.h"
 #include "backup/ui/data_tools_collaborators.h"
+#include "diagnostics/perf_span.h"
 #include "platform/clock.h"
 #include "platform/state_holder.h"
 #include "startup/ui_services/notice.h"
@@ -66,6 +67,8 @@ class DataToolsController final : public StateHolder<DataToolsState>,
     // Flushes and saves the open editors before the database is copied; may
     // be empty.
     std::function<QCoro::Task<void>()> flushEditors;
+    // Starts a performance trace (the telemetry's); may be empty.
+    std::function<std::shared_ptr<PerfSpan>(PerfTrace)> startTrace;
     // Records the time of a saved backup (the reminder's store); may be empty.
     std::function<QCoro::Task<void>(Clock::TimePoint)> recordBackup;
     std::filesystem::path supportFolder;

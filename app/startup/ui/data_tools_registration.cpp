@@ -6,6 +6,7 @@
 #include "diagnostics/app_folders.h"
 #include "diagnostics/diagnostic_log.h"
 #include "diagnostics/file_log_sink.h"
+#include "diagnostics/telemetry.h"
 #include "editor/engine/open_editor_cache.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
@@ -44,6 +45,9 @@ std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
       auto flushing = editors->flushAll();
       co_await std::move(flushing);
     };
+  }
+  if (l.isRegistered<Telemetry>()) {
+    with.startTrace = [&l](PerfTrace trace) { return l.get<Telemetry>()->startTrace(trace); };
   }
   with.supportFolder = support;
   with.tmpFolder = support / "tmp";
