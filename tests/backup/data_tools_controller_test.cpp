@@ -81,7 +81,7 @@ class ScriptedEraser final : public WorkspaceEraser {
   int calls = 0;
 };
 
-class ScriptedRestore final : public RestoreFlow {
+class ScriptedRestoreCommands final : public BackupRestoreCommands {
  public:
   QCoro::Task<void> restore(QWidget*, std::optional<std::filesystem::path> file) override {
     files.push_back(file);
@@ -218,7 +218,7 @@ class DataToolsControllerTest : public BackupWorkspaceTest {
   std::shared_ptr<ScriptedSavePanel> savePanel = std::make_shared<ScriptedSavePanel>();
   std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
   std::shared_ptr<RecordingUrls> urls = std::make_shared<RecordingUrls>();
-  std::shared_ptr<ScriptedRestore> restoreFlow = std::make_shared<ScriptedRestore>();
+  std::shared_ptr<ScriptedRestoreCommands> restoreFlow = std::make_shared<ScriptedRestoreCommands>();
   std::shared_ptr<ScriptedEraser> eraser = std::make_shared<ScriptedEraser>();
   FakePreferenceStore prefs;
   int flushes = 0;

@@ -49,9 +49,9 @@ class BackupSavePanel {
 // The restore of a backup and the undo of the last restore, with their own
 // dialogs, progress and outcome notices. `context` is the screen that asked;
 // the flows check that it is still there after every wait.
-class RestoreFlow {
+class BackupRestoreCommands {
  public:
-  virtual ~RestoreFlow() = default;
+  virtual ~BackupRestoreCommands() = default;
   // `file`: a backup opened with the program; none asks for one.
   virtual QCoro::Task<void> restore(QWidget* context, std::optional<std::filesystem::path> file) = 0;
   virtual QCoro::Task<void> undoLastRestore(QWidget* context) = 0;

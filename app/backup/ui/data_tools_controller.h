@@ -59,7 +59,7 @@ class DataToolsController final : public StateHolder<DataToolsState>,
     std::shared_ptr<NoticeSink> notices;
     std::shared_ptr<UrlOpener> urls;
     // May be null: restore and undo do nothing without them.
-    std::shared_ptr<RestoreFlow> restore;
+    std::shared_ptr<BackupRestoreCommands> restore;
     // May be null: an erase then fails like one the swap refused.
     std::shared_ptr<WorkspaceEraser> eraser;
     // The erase's file work, made when the swap runs it.
