@@ -3,6 +3,10 @@
 #include <QDateTime>
 
 #include <sqlite3.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <system_error>
@@ -95,8 +99,20 @@ void copyDatabase(const ArchivePlan& plan, const BackgroundWork& work, const std
   live.close();
 }
 
+// Gives this thread's disk reads and writes the lowest best-effort priority:
+// a save's sync then waits less behind a backup reading the whole workspace.
+// Where the system has no such priority, nothing changes.
+void yieldDiskToSaves() {
+#ifdef __linux__
+  constexpr int kWhoThread = 1;  // IOPRIO_WHO_PROCESS with a thread id
+  constexpr int kBestEffortLowest = (2 << 13) | 7;
+  ::syscall(SYS_ioprio_set, kWhoThread, 0, kBestEffortLowest);
+#endif
+}
+
 // Copy, count, list and write the archive; gives the archive's path.
 std::filesystem::path writeArchive(const ArchivePlan& plan, const BackgroundWork& work) {
+  yieldDiskToSaves();
   std::filesystem::create_directories(plan.workFolder);
   work.progress(0.0);
   const std::filesystem::path copy = plan.workFolder / AppDatabase::kFileName;
@@ -191,6 +207,7 @@ QCoro::Task<BackupResult> BackupService::createBackup(CancelToken* cancel, std::
     life = lifeOfNextRun();
     auto sealing = BackgroundTask::run(
         [password = *options.password, archivePath, containerPath](const BackgroundWork& work) {
+          yieldDiskToSaves();
           try {
             BackupCrypto::encryptFile(password, archivePath, containerPath, work.cancelledCheck(),
                                       [&work](double p) { work.progress(p); });

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -114,8 +115,12 @@ struct World {
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
+  // VELLUMO_BENCH_TMP puts the work folders elsewhere (another volume, a
+  // memory file system) to tell the disk's share in the saves' waits.
   BackupService service() {
-    return BackupService({database, support / "attachments", support / "tmp", &SystemClock::instance()});
+    const char* tmp = std::getenv("VELLUMO_BENCH_TMP");
+    return BackupService({database, support / "attachments", tmp ? fs::path(tmp) : support / "tmp",
+                          &SystemClock::instance()});
   }
 };
 
