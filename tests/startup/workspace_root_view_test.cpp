@@ -391,6 +391,17 @@ TEST_F(WorkspaceRootViewTest, EveryHelpItemOfTheMenuBarDoesWhatItSays) {
   QTest::keyClick(menu, Qt::Key_Escape);
 }
 
+TEST_F(WorkspaceRootViewTest, BackUpInTheFileMenuAsksWhetherToProtectTheBackup) {
+  WorkspaceRootView* root = showWorkspaceInAppRoot();
+  constexpr std::size_t kFile = 0;
+  ASSERT_TRUE(chooseFromMenuBar(root, kFile, QString::fromUtf8("Back Up…")));
+  const QStringList texts = shownDialogTexts();
+  EXPECT_TRUE(texts.contains("Protect with a password?")) << texts.join(" | ").toStdString();
+  auto* dialog = dynamic_cast<kits::TyDialog*>(kits::OverlayHost::of(window)->currentRoute());
+  dialog->finish(QVariant());
+  waitUntil([&] { return kits::OverlayHost::of(window)->currentRoute() != dialog; });
+}
+
 TEST_F(WorkspaceRootViewTest, TheEditFormatAndInsertMenusActOnThePageEditorBeingTyped) {
   const Page plans = create("Plans");
   WorkspaceRootView* root = showWorkspace();

@@ -5,8 +5,6 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <QCoroSignal>
-
 #include <functional>
 #include <memory>
 
@@ -17,35 +15,9 @@
 #include "startup/ui_services/ui/dialogs.h"
 
 namespace vellumo {
-namespace {
 
-// Carries a dialog's result to the coroutine that waits for it.
-class PageDialogAnswer final : public QObject {
-  Q_OBJECT
- signals:
-  void given(QVariant result);
-};
-
-}  // namespace
-
-// The completion may run inside `open` (a window that is going) or after
-// the waiting coroutine is gone: it shares only this state.
 QCoro::Task<QVariant> dialogResult(std::function<void(kits::TyDialog::Completion)> open) {
-  struct Pending {
-    std::optional<QVariant> early;
-    QPointer<PageDialogAnswer> waiting;
-  };
-  auto pending = std::make_shared<Pending>();
-  open([pending](const QVariant& result) {
-    if (pending->waiting) emit pending->waiting->given(result);
-    else pending->early = result;
-  });
-  if (pending->early) co_return *pending->early;
-  PageDialogAnswer answer;
-  pending->waiting = &answer;
-  auto wait = qCoro(&answer, &PageDialogAnswer::given);
-  const QVariant result = co_await std::move(wait);
-  co_return result;
+  return Dialogs::result(std::move(open));
 }
 
 QCoro::Task<std::optional<QString>> TextPrompt::show(QWidget* context, QString confirmLabel, QString fieldLabel,
@@ -94,4 +66,3 @@ QCoro::Task<bool> ConfirmDialog::show(QWidget* context) {
 
 }  // namespace vellumo
 
-#include "page_dialogs.moc"

@@ -2,7 +2,11 @@
 
 #include <QPointer>
 
+#include "backup/ui/data_tools_controller.h"
+#include "diagnostics/app_folders.h"
+#include "platform/clock.h"
 #include "platform/service_locator.h"
+#include "startup/ui/data_tools_registration.h"
 #include "startup/database_bound_services.h"
 #include "startup/ui/workspace_root_view.h"
 #include "startup/ui_services/notice.h"
@@ -36,6 +40,15 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
     auto reopening = bound->reinitialise(DatabaseBoundServices::Reason::migrationRetry);
     co_await std::move(reopening);
   };
+  // The export asks the app lock first: this screen stands where the
+  // locked workspace would be.
+  if (services_.isRegistered<AppFolders>() && services_.isRegistered<Clock>()) {
+    actions.exportCopy = [&services = services_](QWidget* context) -> QCoro::Task<void> {
+      auto tools = DataToolsRegistration::controller(services);
+      auto exporting = tools->exportSafetyCopy(context);
+      co_await std::move(exporting);
+    };
+  }
   // The notices show over the screen, which exists once it is made.
   auto context = std::make_shared<QPointer<QWidget>>();
   actions.notify = [weak, context](const QString& text, kits::TyToastKind kind) {

@@ -25,6 +25,7 @@
 #include "shell/ui/workspace_command_bindings.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/focused_page_editor.h"
+#include "startup/ui/data_tools_registration.h"
 #include "startup/ui/workspace_help_commands.h"
 #include "startup/ui/workspace_page_commands.h"
 #include "startup/ui/workspace_screens.h"
@@ -73,6 +74,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     commands_.newPage = [this] { scope_.start(newPage(), "workspace_new_page"); };
     WorkspacePageCommands::bind(commands_, *actions, scope_, this);
   }
+  DataToolsRegistration::bindCommands(commands_, services, this, scope_);
   WorkspaceHelpCommands::bind(
       commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
                   services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>() : nullptr, &scope_});

@@ -13,11 +13,11 @@
 namespace vellumo {
 namespace {
 
-// Carries a confirmation's answer to the coroutine that waits for it.
-class Answer final : public QObject {
+// Carries a dialog's result to the coroutine that waits for it.
+class Result final : public QObject {
   Q_OBJECT
  signals:
-  void given(bool yes);
+  void given(QVariant result);
 };
 
 }  // namespace
@@ -26,6 +26,32 @@ void Dialogs::show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Com
                    bool dismissible) {
   dialog->setDismissible(dismissible);
   kits::TyDialog::open(context, dialog, std::move(completion));
+}
+
+QCoro::Task<QVariant> Dialogs::result(std::function<void(kits::TyDialog::Completion)> open) {
+  // The completion may run inside `open` (a window that is going) or after
+  // this coroutine has been dropped: it shares only this state.
+  struct Pending {
+    std::optional<QVariant> early;
+    QPointer<Result> waiting;
+  };
+  auto pending = std::make_shared<Pending>();
+  open([pending](const QVariant& result) {
+    if (pending->waiting) emit pending->waiting->given(result);
+    else pending->early = result;
+  });
+  if (pending->early) co_return *pending->early;
+  Result answer;
+  pending->waiting = &answer;
+  auto wait = qCoro(&answer, &Result::given);
+  const QVariant given = co_await std::move(wait);
+  co_return given;
+}
+
+QCoro::Task<QVariant> Dialogs::ask(QWidget* context, kits::TyDialog* dialog, bool dismissible) {
+  return result([context, dialog, dismissible](kits::TyDialog::Completion done) {
+    show(context, dialog, std::move(done), dismissible);
+  });
 }
 
 kits::TyDialog* Dialogs::confirm(QWidget* context, const QString& cancelLabel, const QString& confirmLabel,
@@ -44,23 +70,12 @@ kits::TyDialog* Dialogs::confirm(QWidget* context, const QString& cancelLabel, c
 
 QCoro::Task<bool> Dialogs::confirm(QWidget* context, QString cancelLabel, QString confirmLabel, QString title,
                                    std::optional<QString> message) {
-  // The completion may run inside confirm() itself (a window that is going)
-  // or after this coroutine has been dropped: it shares only this state.
-  struct Pending {
-    std::optional<bool> early;
-    QPointer<Answer> waiting;
-  };
-  auto pending = std::make_shared<Pending>();
-  confirm(context, cancelLabel, confirmLabel, title, message, [pending](bool yes) {
-    if (pending->waiting) emit pending->waiting->given(yes);
-    else pending->early = yes;
+  auto asked = result([=](kits::TyDialog::Completion done) {
+    confirm(context, cancelLabel, confirmLabel, title, message,
+            [done = std::move(done)](bool yes) { done(QVariant(yes)); });
   });
-  if (pending->early) co_return *pending->early;
-  Answer answer;
-  pending->waiting = &answer;
-  auto wait = qCoro(&answer, &Answer::given);
-  const bool yes = co_await std::move(wait);
-  co_return yes;
+  const QVariant answer = co_await std::move(asked);
+  co_return answer.toBool();
 }
 
 }  // namespace vellumo

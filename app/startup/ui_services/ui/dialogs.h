@@ -26,6 +26,13 @@ struct Dialogs {
   static void show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion = {},
                    bool dismissible = true);
 
+  // Opens a dialog through `open`, which hands the completion on, and gives
+  // the result it closed with (an invalid QVariant for none), also when the
+  // completion runs inside `open` or the window goes first.
+  static QCoro::Task<QVariant> result(std::function<void(kits::TyDialog::Completion)> open);
+  // Shows `dialog` like show() and gives its result like result().
+  static QCoro::Task<QVariant> ask(QWidget* context, kits::TyDialog* dialog, bool dismissible = true);
+
   // The desktop kit's small confirmation dialog: a secondary button with
   // `cancelLabel` (false) and a primary one with `confirmLabel` (true).
   // Closed any other way (outside, Escape, the close button) it answers

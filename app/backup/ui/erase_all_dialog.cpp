@@ -1,0 +1,66 @@
+#include "backup/ui/erase_all_dialog.h"
+
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "kits/tessary/tessary_texts.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_text_field.h"
+#include "startup/ui_services/ui/dialogs.h"
+
+namespace vellumo {
+
+EraseAllDialog::EraseAllDialog(const QObject* textsContext)
+    : kits::TyDialog(AppLocalizations::of(textsContext).eraseEverythingTitle(), kits::TyDialogSize::medium) {
+  const AppLocalizations texts = AppLocalizations::of(textsContext);
+  word_ = texts.eraseConfirmWord();
+  setMessage(texts.eraseAllConfirmMessage());
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  backupFirst_ = new kits::TyButton(texts.backUpFirst(), kits::TyButtonKind::secondary);
+  backupFirst_->setObjectName(QStringLiteral("erase-backup-first"));
+  backupFirst_->setOnPressed([this] { finish(int(EraseAllChoice::backupFirst)); });
+  field_ = new kits::TyTextField;
+  field_->setObjectName(QStringLiteral("erase-word"));
+  field_->setPlaceholder(texts.typeWordToConfirm(word_));
+  field_->setSemanticLabel(texts.typeWordToConfirm(word_));
+  field_->setOnChanged([this](const QString&) { sync(); });
+  column->addWidget(backupFirst_, 0, Qt::AlignLeft);
+  column->addWidget(field_);
+  setContent(content);
+  setInitialFocus(field_->input());
+
+  const kits::TessaryTexts& kit = kits::TessaryTexts::of(textsContext);
+  setActions({{kit.cancel(), [this] { finish(QVariant()); }, kits::TyButtonKind::secondary},
+              {texts.eraseEverythingAction(),
+               [this] {
+                 if (confirms(field_->text(), word_)) finish(int(EraseAllChoice::erase));
+               },
+               kits::TyButtonKind::primary}});
+  sync();
+}
+
+bool EraseAllDialog::confirms(const QString& typed, const QString& word) {
+  return typed.trimmed().toUpper() == word.toUpper();
+}
+
+kits::TyButton* EraseAllDialog::eraseButton() const {
+  const std::vector<kits::TyButton*> buttons = actionButtons();
+  return buttons.empty() ? nullptr : buttons.back();
+}
+
+void EraseAllDialog::sync() {
+  if (kits::TyButton* erase = eraseButton()) erase->setEnabled(confirms(field_->text(), word_));
+}
+
+QCoro::Task<std::optional<EraseAllChoice>> EraseAllDialog::ask(QWidget* context) {
+  auto asked = Dialogs::ask(context, new EraseAllDialog(context), false);
+  const QVariant result = co_await std::move(asked);
+  if (!result.isValid()) co_return std::nullopt;
+  co_return static_cast<EraseAllChoice>(result.toInt());
+}
+
+}  // namespace vellumo

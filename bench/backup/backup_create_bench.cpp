@@ -1,0 +1,286 @@
+// Making a backup of a whole workspace, against a bare baseline doing the
+// same work in the same run:
+// - engine: BackupService::createBackup of a workspace of about 1 GB (a real
+//   database of VELLUMO_BENCH_DB_MB megabytes, 300 by default, and
+//   VELLUMO_BENCH_ATTACHMENTS pictures of 1 MiB, 700 by default): the copy
+//   on a second connection, the counts, and the archive, which hashes the
+//   database and every attachment for the manifest;
+// - bare: "VACUUM INTO" through the sqlite3 API, then libzip alone writing
+//   the copy (deflated, level 6) and the same files (stored), no hashes.
+//   The engine's figure includes the hashing the bare one does not do.
+// Beside them: the peak resident memory above the start during each, and
+// how long block saves wait while a backup runs (a save every 5 ms through
+// the database's own worker, each timed from its start to its commit),
+// against the same saves with nothing else running.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
+
+#include "backup/backup_service.h"
+#include "backup/file_hash.h"
+#include "platform/clock.h"
+#include "store/engine/app_database.h"
+
+#include "../store/bench_support.h"
+
+namespace vellumo {
+namespace {
+
+namespace fs = std::filesystem;
+using Seconds = std::chrono::duration<double>;
+
+long statusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field)) return std::atol(line.c_str() + std::string_view(field).size());
+  return 0;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void writeRandom(const fs::path& path, long bytes, std::uint64_t seed) {
+  std::ofstream out(path, std::ios::binary);
+  std::mt19937_64 random(seed);
+  std::vector<std::uint64_t> chunk(bytes / 8);
+  for (auto& word : chunk) word = random();
+  out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * 8));
+}
+
+struct World {
+  fs::path root = bench::runFolder("vellumo-backup-create-bench");
+  fs::path support = root / "support";
+  fs::path database = support / AppDatabase::kFileName;
+  std::unique_ptr<AppDatabase> db;
+  std::vector<fs::path> attachmentFiles;
+  std::int64_t workspaceBytes = 0;
+  std::map<std::string, double> seconds;
+  std::map<std::string, double> peakMiB;
+  std::vector<double> savesDuringBackupMs, savesAloneMs;
+
+  World() {
+    fs::create_directories(support / "attachments");
+    db = AppDatabase::openInBackground(database);
+    const long rows = long(bench::sizeFromEnv("VELLUMO_BENCH_DB_MB", 300, 1)) * 1000;
+    bench::finish(db->run([rows](SqlSession& s) {
+      s.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
+                "VALUES ('p1', 'page', 'Bench', 'a0', 1, 1, 1, 'h')");
+      // About 1 KB a block: text that compresses like notes do, with some
+      // random bytes in it.
+      s.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO blocks (uid, page_uid, sort_key, type, plain, created_at, updated_at, hlc) "
+                "SELECT printf('b%09d', i), 'p1', printf('a%09d', i), 'paragraph', "
+                "printf('%s %s', hex(randomblob(120)), substr(printf('%0700d', i), 1, 700)), 1, 1, 'h' FROM n",
+                {std::int64_t{rows}});
+    }));
+    const int attachments = bench::sizeFromEnv("VELLUMO_BENCH_ATTACHMENTS", 700, 1);
+    for (int i = 0; i < attachments; ++i) {
+      const fs::path made = root / "made.bin";
+      writeRandom(made, 1 << 20, 300 + static_cast<std::uint64_t>(i));
+      const std::string sha = FileHash::sha256(made);
+      const fs::path file = support / "attachments" / (sha + ".png");
+      fs::rename(made, file);
+      attachmentFiles.push_back(file);
+      bench::finish(db->run([sha, i](SqlSession& s) {
+        s.execute("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, created_at, hlc) "
+                  "VALUES (?, 'p1', ?, 'png', 'a.png', 'image/png', 1048576, 1, 'h')",
+                  {bench::numbered("a", i), sha});
+      }));
+      workspaceBytes += 1 << 20;
+    }
+    bench::finish(db->run([](SqlSession& s) { s.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+    workspaceBytes += std::int64_t(fs::file_size(database));
+  }
+  ~World() {
+    bench::finish(db->closeQuietly());
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  // VELLUMO_BENCH_TMP puts the work folders elsewhere (another volume, a
+  // memory file system) to tell the disk's share in the saves' waits.
+  BackupService service() {
+    const char* tmp = std::getenv("VELLUMO_BENCH_TMP");
+    return BackupService({database, support / "attachments", tmp ? fs::path(tmp) : support / "tmp",
+                          &SystemClock::instance()});
+  }
+};
+
+std::unique_ptr<World> theWorld;
+// The backup's progress when each slow save ended, to tell which phase it
+// waited in.
+double lastFraction = 0;
+std::vector<std::pair<double, double>> slowSaves;
+
+// The bare baseline: a VACUUM INTO copy and libzip writing it and the files.
+void bareBackup(World& w, const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path copy = folder / "copy.sqlite";
+  sqlite3* connection = nullptr;
+  sqlite3_open_v2(w.database.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_stmt* vacuum = nullptr;
+  sqlite3_prepare_v2(connection, "VACUUM INTO ?", -1, &vacuum, nullptr);
+  sqlite3_bind_text(vacuum, 1, copy.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(vacuum) != SQLITE_DONE) std::abort();
+  sqlite3_finalize(vacuum);
+  sqlite3_close(connection);
+  int error = 0;
+  zip_t* archive = zip_open((folder / "bare.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  auto add = [&](const std::string& name, const fs::path& path, zip_int32_t method) {
+    const zip_int64_t at = zip_file_add(archive, name.c_str(), zip_source_file(archive, path.c_str(), 0, -1),
+                                        ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(at), method, method == ZIP_CM_DEFLATE ? 6 : 0);
+    zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(at), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
+  };
+  add("vellumo.sqlite", copy, ZIP_CM_DEFLATE);
+  for (const fs::path& file : w.attachmentFiles) add("attachments/" + file.filename().string(), file, ZIP_CM_STORE);
+  if (zip_close(archive) != 0) std::abort();
+  fs::remove(copy);
+}
+
+void BM_Backup(benchmark::State& state) {
+  World& w = *theWorld;
+  const bool engine = state.range(0) == 1;
+  double total = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    const long before = statusKiB("VmRSS:");
+    resetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    if (engine) {
+      BackupService service = w.service();
+      const BackupResult result = bench::finish(service.createBackup(nullptr, {}, {}));
+      benchmark::DoNotOptimize(result);
+      const Seconds elapsed = std::chrono::steady_clock::now() - start;
+      state.SetIterationTime(elapsed.count());
+      total += elapsed.count();
+      fs::remove_all(result.path.parent_path());
+    } else {
+      bareBackup(w, w.root / "bare");
+      const Seconds elapsed = std::chrono::steady_clock::now() - start;
+      state.SetIterationTime(elapsed.count());
+      total += elapsed.count();
+      fs::remove_all(w.root / "bare");
+    }
+    peak = std::max(peak, double(statusKiB("VmHWM:") - before) / 1024.0);
+  }
+  const std::string name = engine ? "engine" : "bare";
+  w.seconds[name] = total / double(state.iterations());
+  w.peakMiB[name] = peak;
+  state.counters["peak_rss_above_start_mib"] = peak;
+  state.SetBytesProcessed(state.iterations() * w.workspaceBytes);
+  state.SetLabel(engine ? "engine: BackupService::createBackup" : "bare: VACUUM INTO + libzip");
+}
+
+// Saves of one block every 5 ms through the database's worker for as long
+// as `running` says; gives each save's wait in milliseconds.
+std::vector<double> timedSaves(World& w, const std::function<bool()>& running) {
+  std::vector<double> waits;
+  QEventLoop loop;
+  int serial = 0;
+  bool inFlight = false;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (!running()) {
+      if (!inFlight) loop.quit();
+      return;
+    }
+    if (inFlight) return;
+    inFlight = true;
+    const auto start = std::chrono::steady_clock::now();
+    [](World& world, int n, std::chrono::steady_clock::time_point from, std::vector<double>& into,
+       bool& flag) -> QCoro::Task<void> {
+      auto saving = world.db->transaction([n](SqlSession& s) {
+        s.execute("UPDATE blocks SET plain = ?, updated_at = ? WHERE uid = 'b000000001'",
+                  {bench::numbered("edit ", n), std::int64_t{n}});
+      });
+      co_await std::move(saving);
+      into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
+      if (into.back() > 50) slowSaves.emplace_back(into.back(), lastFraction);
+      flag = false;
+    }(w, ++serial, start, waits, inFlight);
+  });
+  tick.start(5);
+  loop.exec();
+  return waits;
+}
+
+void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
+  World& w = *theWorld;
+  const bool duringBackup = state.range(0) == 1;
+  for (auto _ : state) {
+    std::vector<double> waits;
+    if (duringBackup) {
+      bool done = false;
+      BackupService service = w.service();
+      // A coroutine of its own parameters: a lambda's captures would go with
+      // the lambda at the end of this statement.
+      auto backingUp = [](BackupService& made, bool& flag) -> QCoro::Task<void> {
+        auto making = made.createBackup(nullptr, [](double p) { lastFraction = p; }, {});
+        const BackupResult result = co_await std::move(making);
+        fs::remove_all(result.path.parent_path());
+        flag = true;
+      }(service, done);
+      waits = timedSaves(w, [&] { return !done; });
+    } else {
+      QElapsedTimer clock;
+      clock.start();
+      const double span = std::max(1.0, theWorld->seconds["engine"]) * 1000;
+      waits = timedSaves(w, [&] { return clock.elapsed() < span; });
+    }
+    std::sort(waits.begin(), waits.end());
+    const double worst = waits.empty() ? 0 : waits.back();
+    const double p99 = waits.empty() ? 0 : waits[std::min(waits.size() - 1, waits.size() * 99 / 100)];
+    state.SetIterationTime(worst / 1000.0);
+    state.counters["saves"] = double(waits.size());
+    state.counters["worst_ms"] = worst;
+    state.counters["p99_ms"] = p99;
+    (duringBackup ? w.savesDuringBackupMs : w.savesAloneMs) = waits;
+  }
+  state.SetLabel(duringBackup ? "saves while a backup runs" : "the same saves alone");
+}
+
+BENCHMARK(BM_Backup)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveWaitWhileBackingUp)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void report(const World& w) {
+  const auto time = [&](const char* name) {
+    const auto found = w.seconds.find(name);
+    return found == w.seconds.end() ? 0.0 : found->second;
+  };
+  std::printf("workspace %.0f MB: backup engine %.2f s, bare %.2f s, engine/bare %.2f (target <= 1.5)\n",
+              double(w.workspaceBytes) / 1e6, time("engine"), time("bare"),
+              time("bare") > 0 ? time("engine") / time("bare") : 0.0);
+  for (const auto& [name, mib] : w.peakMiB) std::printf("peak resident above start, %s: %.0f MiB\n", name.c_str(), mib);
+  const auto worst = [](const std::vector<double>& waits) { return waits.empty() ? 0.0 : waits.back(); };
+  std::printf("block saves: worst wait %.1f ms over %zu saves while backing up (target <= 100), %.1f ms over %zu "
+              "alone\n",
+              worst(w.savesDuringBackupMs), w.savesDuringBackupMs.size(), worst(w.savesAloneMs),
+              w.savesAloneMs.size());
+  for (const auto& [ms, fraction] : slowSaves) std::printf("  a save waited %.0f ms at backup progress %.3f\n", ms, fraction);
+}
+
+}  // namespace
+}  // namespace vellumo
+
+int main(int argc, char** argv) {
+  return vellumo::bench::runWithWorld(argc, argv, vellumo::theWorld, vellumo::report);
+}
