@@ -1,0 +1,112 @@
+// Arranging 50,000 entries in memory by three text sorts and a select
+// group (arrangeEntries: sort keys worked out once per entry, then the
+// sort, then the groups), against std::sort of the same entries on keys
+// folded before the timing starts. The bare figure covers the sort alone:
+// ours also folds the texts and builds the groups.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+#include "collection_world.h"
+#include "collections/entry_groups.h"
+#include "editor/inline_content.h"
+#include "search/search_text.h"
+
+namespace vellumo::bench {
+namespace {
+
+struct Arrangement {
+  std::vector<PropertyDef> properties;
+  std::vector<PropertyOption> options;
+  std::vector<ViewEntry> entries;
+  CollectionViewConfig config;
+
+  Arrangement() {
+    const auto def = [&](const std::string& uid, const char* type) {
+      PropertyDef p;
+      p.uid = uid;
+      p.collectionUid = "c";
+      p.type = type;
+      p.sortKey = uid;
+      properties.push_back(p);
+    };
+    for (const char* uid : {"t0", "t1", "t2"}) def(uid, "text");
+    def("s", "select");
+    for (int o = 0; o < 8; ++o) options.push_back({"o" + std::to_string(o), "s", "Option", {}, {}, "a" + std::to_string(o)});
+    // Texts with capitals and accents, so folding has work to do; few
+    // distinct first keys, so the later rules decide often.
+    const char* words[] = {"Äpfel", "apfel", "Birne", "birne", "Çerez", "dátil", "Eiche", "Zebra"};
+    const int count = sizeFromEnv("VELLUMO_BENCH_ENTRIES", 50000, 10);
+    for (int e = 0; e < count; ++e) {
+      ViewEntry entry;
+      entry.uid = numbered("e", e);
+      entry.title = entry.uid;
+      entry.sortKey = numbered("a", e % 1000);
+      entry.values.emplace("t0", TextValue{InlineContent::fromText(words[e % 8])});
+      entry.values.emplace("t1", TextValue{InlineContent::fromText(std::string(words[(e / 8) % 8]) + " " +
+                                                                   std::to_string(e % 13))});
+      entry.values.emplace("t2", TextValue{InlineContent::fromText(numbered("Wort ", (e * 7919) % 50000))});
+      if (e % 10) entry.values.emplace("s", SelectValue{"o" + std::to_string(e % 8)});
+      entries.push_back(std::move(entry));
+    }
+    std::reverse(entries.begin(), entries.end());
+    config.sorts = {{"t0", false}, {"t1", true}, {"t2", false}};
+    config.group = BoardGroupConfig{"s", {}, {}, false};
+  }
+};
+
+const Arrangement& arrangement() {
+  static const Arrangement instance;
+  return instance;
+}
+
+void BM_ArrangeEntries(benchmark::State& state) {
+  const Arrangement& a = arrangement();
+  const SchemaLookup lookup(a.properties, a.options);
+  std::size_t groups = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<ViewEntry> copy = a.entries;
+    state.ResumeTiming();
+    const ArrangedEntries arranged = arrangeEntries(std::move(copy), a.config, lookup);
+    groups = arranged.groups->size();
+    benchmark::DoNotOptimize(arranged);
+    state.PauseTiming();
+    { const ArrangedEntries gone = std::move(arranged); }
+    state.ResumeTiming();
+  }
+  state.counters["groups"] = static_cast<double>(groups);
+}
+
+void BM_BareSortOnKeys(benchmark::State& state) {
+  const Arrangement& a = arrangement();
+  using Key = std::tuple<std::string, std::string, std::string, std::string, std::size_t>;
+  std::vector<Key> keys;
+  for (std::size_t i = 0; i < a.entries.size(); ++i) {
+    const auto& values = a.entries[i].values;
+    const auto folded = [&](const char* uid) {
+      return SearchText::normalize(InlineContent::toPlainText(values.at(uid).as<TextValue>()->runs));
+    };
+    keys.emplace_back(folded("t0"), folded("t1"), folded("t2"), a.entries[i].sortKey, i);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Key> copy = keys;
+    state.ResumeTiming();
+    std::sort(copy.begin(), copy.end(), [](const Key& x, const Key& y) {
+      if (std::get<0>(x) != std::get<0>(y)) return std::get<0>(x) < std::get<0>(y);
+      if (std::get<1>(x) != std::get<1>(y)) return std::get<1>(x) > std::get<1>(y);
+      return std::tie(std::get<2>(x), std::get<3>(x), std::get<4>(x)) <
+             std::tie(std::get<2>(y), std::get<3>(y), std::get<4>(y));
+    });
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+BENCHMARK(BM_ArrangeEntries)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSortOnKeys)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vellumo::bench
