@@ -1,6 +1,9 @@
 #include "collections/cell_format_cache.h"
 
 #include <unicode/numfmt.h>
+#include <unicode/timezone.h>
+
+#include "l10n/date_formats.h"
 
 namespace vellumo {
 
@@ -24,18 +27,19 @@ const std::string& CellFormatCache::numberLocale(const std::string& locale) {
   return numberLocales_.emplace(locale, std::move(chosen)).first->second;
 }
 
-const CellFormatCache::NumberFormatter& CellFormatCache::number(const std::string& key,
-                                                                const std::function<NumberFormatter()>& make) {
-  std::lock_guard lock(mutex_);
-  auto& slot = numbers_[key];
-  if (!slot) slot = std::make_unique<NumberFormatter>(make());
-  return *slot;
+std::unique_ptr<icu::SimpleDateFormat> CellFormatCache::utcFormatter(const std::string& pattern,
+                                                                     const std::string& locale) {
+  std::unique_ptr<icu::SimpleDateFormat> formatter = DateFormats::shared().createFormatter(pattern, locale);
+  formatter->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+  return formatter;
 }
 
-const std::string& CellFormatCache::datePattern(const std::string& key, const std::function<std::string()>& make) {
-  std::lock_guard lock(mutex_);
-  if (const auto found = dates_.find(key); found != dates_.end()) return found->second;
-  return dates_.emplace(key, make()).first->second;
+std::string CellFormatCache::formatLocked(const icu::SimpleDateFormat& formatter, double wallMs) {
+  icu::UnicodeString text;
+  formatter.format(wallMs, text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
 }
 
 std::size_t CellFormatCache::builtCount() {

@@ -1,20 +1,22 @@
-// CellFormatCache: the number formatters and date patterns behind cell
-// texts, built once per key and kept for the life of the program.
+// CellFormatCache: the number and date formatters behind cell texts,
+// built once per key and kept for the life of the program.
 //
 // Building a formatter parses the locale's patterns, so every distinct key
 // is built once per process; painting a cell then only formats. The maps
 // never shrink: their keys are bounded by the locales, formats, currencies
-// and digit counts in use. Thread-safe: a formatter, once built, is never
-// changed, and ICU's number formatters may be used from several threads.
+// and digit counts in use. Thread-safe: a number formatter, once built, is
+// never changed (ICU's number formatters may be used from several threads);
+// a date formatter formats under the cache's lock, since ICU's date
+// formatters may not.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
 
 namespace vellumo {
 
@@ -27,21 +29,37 @@ class CellFormatCache {
   // The locale whose number symbols serve `locale`: the text itself when
   // ICU has number data under exactly that name, else "en".
   const std::string& numberLocale(const std::string& locale);
-  // The formatter kept under `key`, made by `make` on the first use.
-  const NumberFormatter& number(const std::string& key, const std::function<NumberFormatter()>& make);
-  // The date pattern kept under `key` (a map of its own), made by `make`
-  // on the first use.
-  const std::string& datePattern(const std::string& key, const std::function<std::string()>& make);
+  // The formatter kept under `key`, made by `make()` on the first use.
+  template <typename Make>
+  const NumberFormatter& number(const std::string& key, Make&& make) {
+    std::lock_guard lock(mutex_);
+    auto& slot = numbers_[key];
+    if (!slot) slot = std::make_unique<NumberFormatter>(make());
+    return *slot;
+  }
+  // `wallMs` (a time read on a UTC clock) as text with the pattern kept
+  // under `key` (a map of its own) for `locale`; the pattern is made by
+  // `makePattern()` on the first use of the key.
+  template <typename MakePattern>
+  std::string date(const std::string& key, double wallMs, const std::string& locale, MakePattern&& makePattern) {
+    std::lock_guard lock(mutex_);
+    auto& slot = dates_[key];
+    if (!slot) slot = utcFormatter(makePattern(), locale);
+    return formatLocked(*slot, wallMs);
+  }
 
-  // How many formatters and patterns have been built, for checking that
-  // repeated formatting reuses them.
+  // How many formatters have been built, for checking that repeated
+  // formatting reuses them.
   std::size_t builtCount();
 
  private:
+  static std::unique_ptr<icu::SimpleDateFormat> utcFormatter(const std::string& pattern, const std::string& locale);
+  static std::string formatLocked(const icu::SimpleDateFormat& formatter, double wallMs);
+
   std::mutex mutex_;
   std::map<std::string, std::string, std::less<>> numberLocales_;
   std::map<std::string, std::unique_ptr<NumberFormatter>, std::less<>> numbers_;
-  std::map<std::string, std::string, std::less<>> dates_;
+  std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>, std::less<>> dates_;
 };
 
 }  // namespace vellumo

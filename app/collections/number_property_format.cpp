@@ -56,11 +56,13 @@ std::string NumberPropertyFormat::format(const nlohmann::ordered_json& config, c
   const std::string& numberLocale = cache.numberLocale(locale);
   std::optional<int> decimals = PropertyConfig::decimals(config);
   if (decimals) decimals = std::clamp(*decimals, 0, kMaxDecimals);
-  const icu::Locale icuLocale(numberLocale.c_str());
+  // Building an ICU locale parses its name: only a formatter being made
+  // needs one.
+  const auto icuLocale = [&] { return icu::Locale(numberLocale.c_str()); };
   switch (PropertyConfig::numberFormat(config).value()) {
     case NumberFormat::integer: {
       const Formatter& formatter = cache.number("i|" + numberLocale, [&] {
-        return number::NumberFormatter::withLocale(icuLocale).precision(number::Precision::integer());
+        return number::NumberFormatter::withLocale(icuLocale()).precision(number::Precision::integer());
       });
       // std::round takes halves away from zero; ICU's own rounding would
       // take them to the even neighbour. A rounded -0.4 shows as 0, not -0.
@@ -72,7 +74,7 @@ std::string NumberPropertyFormat::format(const nlohmann::ordered_json& config, c
       // percent pattern applied to n / 100, without the rounding error of
       // dividing first.
       const Formatter& formatter = cache.number("p|" + numberLocale + "|" + digitsKey(decimals), [&] {
-        return number::NumberFormatter::withLocale(icuLocale)
+        return number::NumberFormatter::withLocale(icuLocale())
             .unit(icu::MeasureUnit::getPercent())
             .precision(number::Precision::fixedFraction(decimals.value_or(0)));
       });
@@ -85,7 +87,7 @@ std::string NumberPropertyFormat::format(const nlohmann::ordered_json& config, c
           cache.number("c|" + numberLocale + "|" + *code + "|" + digitsKey(decimals), [&] {
             UErrorCode status = U_ZERO_ERROR;
             const icu::CurrencyUnit unit(icu::StringPiece(*code), status);
-            auto made = number::NumberFormatter::withLocale(icuLocale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT);
+            auto made = number::NumberFormatter::withLocale(icuLocale()).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT);
             return decimals ? made.precision(number::Precision::fixedFraction(*decimals)) : made;
           });
       return formatWith(formatter, n);

@@ -65,13 +65,15 @@ const Arrangement& arrangement() {
 void BM_ArrangeEntries(benchmark::State& state) {
   const Arrangement& a = arrangement();
   const SchemaLookup lookup(a.properties, a.options);
+  CollectionViewConfig config = a.config;
+  if (!state.range(0)) config.group.reset();
   std::size_t groups = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<ViewEntry> copy = a.entries;
     state.ResumeTiming();
-    const ArrangedEntries arranged = arrangeEntries(std::move(copy), a.config, lookup);
-    groups = arranged.groups->size();
+    const ArrangedEntries arranged = arrangeEntries(std::move(copy), config, lookup);
+    groups = arranged.groups ? arranged.groups->size() : 0;
     benchmark::DoNotOptimize(arranged);
     state.PauseTiming();
     { const ArrangedEntries gone = std::move(arranged); }
@@ -105,7 +107,7 @@ void BM_BareSortOnKeys(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ArrangeEntries)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangeEntries)->ArgName("group")->Arg(1)->Arg(0)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSortOnKeys)->Repetitions(10)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
