@@ -1,8 +1,10 @@
 // Arranging 50,000 entries in memory by three text sorts and a select
 // group (arrangeEntries: sort keys worked out once per entry, then the
-// sort, then the groups), against std::sort of the same entries on keys
-// folded before the timing starts. The bare figure covers the sort alone:
-// ours also folds the texts and builds the groups.
+// sort, then the groups), with and without the group, against std::sort of
+// the same entries into the same order on keys made before the timing
+// starts. The bare figure covers the sort alone: ours also reads and folds
+// the texts, moves the entries into their order and copies them into the
+// groups.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "collections/entry_groups.h"
 #include "editor/inline_content.h"
 #include "search/search_text.h"
+
+#include <QString>
 
 namespace vellumo::bench {
 namespace {
@@ -82,26 +86,45 @@ void BM_ArrangeEntries(benchmark::State& state) {
   state.counters["groups"] = static_cast<double>(groups);
 }
 
+// The same order as ours (each text rule by its folded, then lower-cased,
+// then raw text; then sort key, then uid) on keys made before the timing.
 void BM_BareSortOnKeys(benchmark::State& state) {
   const Arrangement& a = arrangement();
-  using Key = std::tuple<std::string, std::string, std::string, std::string, std::size_t>;
+  struct Text {
+    QString folded, lowered, raw;
+  };
+  struct Key {
+    Text rules[3];
+    QString sortKey, uid;
+  };
   std::vector<Key> keys;
-  for (std::size_t i = 0; i < a.entries.size(); ++i) {
-    const auto& values = a.entries[i].values;
-    const auto folded = [&](const char* uid) {
-      return SearchText::normalize(InlineContent::toPlainText(values.at(uid).as<TextValue>()->runs));
-    };
-    keys.emplace_back(folded("t0"), folded("t1"), folded("t2"), a.entries[i].sortKey, i);
+  for (const ViewEntry& entry : a.entries) {
+    Key key;
+    const char* uids[] = {"t0", "t1", "t2"};
+    for (int r = 0; r < 3; ++r) {
+      const QString raw = QString::fromStdString(InlineContent::toPlainText(entry.values.at(uids[r]).as<TextValue>()->runs));
+      key.rules[r] = {SearchText::foldChars(raw), raw.toLower(), raw};
+    }
+    key.sortKey = QString::fromStdString(entry.sortKey);
+    key.uid = QString::fromStdString(entry.uid);
+    keys.push_back(std::move(key));
   }
+  const auto compareText = [](const Text& x, const Text& y) {
+    if (const int c = x.folded.compare(y.folded)) return c;
+    if (const int c = x.lowered.compare(y.lowered)) return c;
+    return x.raw.compare(y.raw);
+  };
+  const bool descending[] = {false, true, false};
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<Key> copy = keys;
     state.ResumeTiming();
-    std::sort(copy.begin(), copy.end(), [](const Key& x, const Key& y) {
-      if (std::get<0>(x) != std::get<0>(y)) return std::get<0>(x) < std::get<0>(y);
-      if (std::get<1>(x) != std::get<1>(y)) return std::get<1>(x) > std::get<1>(y);
-      return std::tie(std::get<2>(x), std::get<3>(x), std::get<4>(x)) <
-             std::tie(std::get<2>(y), std::get<3>(y), std::get<4>(y));
+    std::sort(copy.begin(), copy.end(), [&](const Key& x, const Key& y) {
+      for (int r = 0; r < 3; ++r) {
+        if (const int c = compareText(x.rules[r], y.rules[r])) return descending[r] ? c > 0 : c < 0;
+      }
+      if (const int c = x.sortKey.compare(y.sortKey)) return c < 0;
+      return x.uid < y.uid;
     });
     benchmark::DoNotOptimize(copy);
   }
