@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <map>
-#include <set>
 
 #include "collections/value_conversion.h"
 #include "store/collections/collection_repository.h"

@@ -25,6 +25,7 @@
 #include "collections/property_def.h"
 #include "collections/property_draft.h"
 #include "collections/property_type.h"
+#include "collections/property_value.h"
 #include "store/collections/property_value_record.h"
 
 namespace vellumo {
