@@ -85,9 +85,21 @@ SortKeyValue keyValueOf(const SortValue& value) {
     key.value = *n;
   } else if (const auto* t = std::get_if<std::string>(&value)) {
     key.kind = SortKeyValue::text;
-    key.raw = QString::fromStdString(*t);
-    key.folded = SearchText::foldChars(key.raw);
-    key.lowered = key.raw.toLower();
+    if (std::all_of(t->begin(), t->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      // Plain ASCII folds and lower-cases alike, to its ASCII lower case:
+      // one copy serves both, without the Unicode tables.
+      key.raw = QString::fromLatin1(t->data(), static_cast<qsizetype>(t->size()));
+      QString lowered = key.raw;
+      for (QChar& c : lowered) {
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+      }
+      key.folded = lowered;
+      key.lowered = std::move(lowered);
+    } else {
+      key.raw = QString::fromStdString(*t);
+      key.folded = SearchText::foldChars(key.raw);
+      key.lowered = key.raw.toLower();
+    }
   }
   return key;
 }
@@ -131,8 +143,8 @@ std::vector<SortKeyValue> keysOf(const ViewEntry& entry, const std::vector<ViewS
   return keys;
 }
 
-int compareKeyed(const ViewEntry& a, const std::vector<SortKeyValue>& ka, const ViewEntry& b,
-                 const std::vector<SortKeyValue>& kb, const std::vector<ViewSort>& rules) {
+int compareKeyed(const ViewEntry& a, const SortKeyValue* ka, const ViewEntry& b, const SortKeyValue* kb,
+                 const std::vector<ViewSort>& rules) {
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const RuleResult result = compareValues(ka[i], kb[i]);
     if (result.order == 0) continue;
@@ -159,19 +171,26 @@ SortValue EntrySort::sortValue(const ViewEntry& entry, const std::string& proper
 int EntrySort::compare(const ViewEntry& a, const ViewEntry& b, const std::vector<ViewSort>& rules,
                        const SchemaLookup& lookup) {
   const auto used = effectiveRules(rules);
-  return compareKeyed(a, keysOf(a, used, lookup), b, keysOf(b, used, lookup), used);
+  const std::vector<SortKeyValue> ka = keysOf(a, used, lookup);
+  const std::vector<SortKeyValue> kb = keysOf(b, used, lookup);
+  return compareKeyed(a, ka.data(), b, kb.data(), used);
 }
 
 std::vector<ViewEntry> EntrySort::apply(std::vector<ViewEntry> entries, const std::vector<ViewSort>& rules,
                                         const SchemaLookup& lookup) {
   const auto used = effectiveRules(rules);
-  std::vector<std::vector<SortKeyValue>> keys;
-  keys.reserve(entries.size());
-  for (const auto& entry : entries) keys.push_back(keysOf(entry, used, lookup));
+  // One flat row of keys per entry, so a comparison reads two rows of one
+  // array.
+  const std::size_t width = used.size();
+  std::vector<SortKeyValue> keys;
+  keys.reserve(entries.size() * width);
+  for (const auto& entry : entries) {
+    for (const auto& rule : used) keys.push_back(keyValueOf(EntrySort::sortValue(entry, rule.property, lookup)));
+  }
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    return compareKeyed(entries[i], keys[i], entries[j], keys[j], used) < 0;
+    return compareKeyed(entries[i], keys.data() + i * width, entries[j], keys.data() + j * width, used) < 0;
   });
   std::vector<ViewEntry> sorted;
   sorted.reserve(entries.size());

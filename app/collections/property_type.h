@@ -42,6 +42,8 @@ class PropertyType {
   std::string_view name() const;
   // The text form, "PropertyType." followed by the value's name.
   std::string toString() const;
+  // Whether values of the type name options (select, multi-select, status).
+  constexpr bool hasOptions() const { return value_ == select || value_ == multiSelect || value_ == status; }
 
   friend constexpr bool operator==(PropertyType, PropertyType) = default;
 

@@ -180,31 +180,43 @@ QString DateFormats::formatPattern(const QDateTime& time, std::string_view patte
   key += known ? qtZoneId : std::to_string(time.offsetFromUtc());
   auto& formatter = formatters_[key];
   if (!formatter) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto custom = custom_.find(localeName);
-    if (custom != custom_.end()) {
-      // ASCII digits whatever ICU's data for the locale says.
-      formatter = std::make_unique<icu::SimpleDateFormat>(
-          ustr(pattern), icu::Locale((localeName + "@numbers=latn").c_str()), status);
-      check(status, "date format");
-      // Week fields ("e", "w") count from the record's first day, not ICU's.
-      // Adopting a calendar reloads ICU's symbols, so the names come after.
-      std::unique_ptr<icu::Calendar> calendar(formatter->getCalendar()->clone());
-      Qt::DayOfWeek first = custom->second->record.firstDayOfWeek;
-      calendar->setFirstDayOfWeek(
-          static_cast<UCalendarDaysOfWeek>(first == Qt::Sunday ? UCAL_SUNDAY : first + 1));
-      formatter->adoptCalendar(calendar.release());
-      formatter->setDateFormatSymbols(*custom->second->symbols);
-    } else {
-      formatter = std::make_unique<icu::SimpleDateFormat>(ustr(pattern), icu::Locale(localeName.c_str()), status);
-      check(status, "date format");
-    }
+    formatter = formatterLocked(pattern, localeName);
     formatter->adoptTimeZone(known ? known->clone()
                                    : new icu::SimpleTimeZone(time.offsetFromUtc() * 1000, ustr("GMT")));
   }
   icu::UnicodeString out;
   formatter->format(static_cast<UDate>(time.toMSecsSinceEpoch()), out);
   return qstr(out);
+}
+
+std::unique_ptr<icu::SimpleDateFormat> DateFormats::createFormatter(std::string_view pattern,
+                                                                   const std::string& localeName) {
+  std::lock_guard lock(mutex_);
+  return formatterLocked(pattern, localeName);
+}
+
+std::unique_ptr<icu::SimpleDateFormat> DateFormats::formatterLocked(std::string_view pattern,
+                                                                    const std::string& localeName) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::SimpleDateFormat> formatter;
+  auto custom = custom_.find(localeName);
+  if (custom != custom_.end()) {
+    // ASCII digits whatever ICU's data for the locale says.
+    formatter = std::make_unique<icu::SimpleDateFormat>(
+        ustr(pattern), icu::Locale((localeName + "@numbers=latn").c_str()), status);
+    check(status, "date format");
+    // Week fields ("e", "w") count from the record's first day, not ICU's.
+    // Adopting a calendar reloads ICU's symbols, so the names come after.
+    std::unique_ptr<icu::Calendar> calendar(formatter->getCalendar()->clone());
+    Qt::DayOfWeek first = custom->second->record.firstDayOfWeek;
+    calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(first == Qt::Sunday ? UCAL_SUNDAY : first + 1));
+    formatter->adoptCalendar(calendar.release());
+    formatter->setDateFormatSymbols(*custom->second->symbols);
+  } else {
+    formatter = std::make_unique<icu::SimpleDateFormat>(ustr(pattern), icu::Locale(localeName.c_str()), status);
+    check(status, "date format");
+  }
+  return formatter;
 }
 
 Qt::DayOfWeek DateFormats::firstDayOfWeek(const std::string& localeName) {

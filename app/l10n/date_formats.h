@@ -54,6 +54,10 @@ class DateFormats {
   QString formatPattern(const QDateTime& time, std::string_view pattern, const std::string& localeName);
   // The pattern a skeleton stands for in the locale.
   QString patternFor(std::string_view skeleton, const std::string& localeName);
+  // A new formatter of the pattern with the locale's names (a custom
+  // locale's own), in ICU's default time zone, for a caller that keeps it
+  // and formats many times itself.
+  std::unique_ptr<icu::SimpleDateFormat> createFormatter(std::string_view pattern, const std::string& localeName);
   // The day a calendar week starts on in the locale.
   Qt::DayOfWeek firstDayOfWeek(const std::string& localeName);
 
@@ -62,6 +66,7 @@ class DateFormats {
   std::string patternLocked(std::string_view skeleton, const std::string& localeName);
   icu::DateTimePatternGenerator& generatorLocked(const std::string& icuLocale);
   const icu::TimeZone* zoneLocked(const std::string& qtZoneId);
+  std::unique_ptr<icu::SimpleDateFormat> formatterLocked(std::string_view pattern, const std::string& localeName);
 
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<Custom>> custom_;

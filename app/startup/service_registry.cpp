@@ -76,6 +76,7 @@
 #include "store/maintenance/database_maintenance.h"
 #include "store/engine/database_opener.h"
 #include "store/engine/meta_store.h"
+#include "store/collections/collection_service.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/write/link_queries.h"
@@ -578,6 +579,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // edits (adding, deleting and restoring properties); its other operations
   // come with the collections feature.
   factoryOver<EditCollectionSchema, CollectionRepository, UnitOfWork>(services);
+  // The schema service itself: names, options, type changes, hiding and
+  // legacy values, reading through the database outside its writes.
+  factoryOver<CollectionService, AppDatabase, CollectionRepository, UnitOfWork>(services);
   // 71 GraphSourceService (F), 72 MarkdownExportService (F): not in this
   // build.
   // 73 CreateCollectionPage (F): the first view through the collection

@@ -80,6 +80,7 @@
 #include "store/pages/create_page.h"
 #include "store/maintenance/database_maintenance.h"
 #include "store/engine/database_opener.h"
+#include "store/collections/collection_service.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/pages/load_backlinks.h"
@@ -219,6 +220,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(SetPageCover), Kind::factory},                // 65
     {typeid(RemoveAttachments), Kind::factory},           // 66
     {typeid(EditCollectionSchema), Kind::factory},        // 70 CollectionService
+    {typeid(CollectionService), Kind::factory},           // 70
     {typeid(CreateCollectionPage), Kind::factory},        // 73
     {typeid(CreateGuidePage), Kind::factory},             // 81
     {typeid(AttachmentBlockWrite), Kind::factory},        // 82 its write
@@ -378,7 +380,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
                  AttachmentRepository, AttachmentThumbnails, DownloadAttachment, AttachmentBlockWrite,
                  AttachmentImporter, PageCoverWrite, SetPageCover>(services);
   expectResolves<AttachmentFiles, LoadBacklinks, ComputePageStats, CollectionRepository, PageRepository, RemoveAttachments,
-                 EditCollectionSchema, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
+                 EditCollectionSchema, CollectionService, CreateCollectionPage, CreateGuidePage, PropertyOptionActions, PurgeDeletedSchema,
                  CreateCollectionEntry, CreatePage, RenamePage, SetFullWidth, MovePage, SetPinned, ReorderPinnedPages,
                  PlacePages, ArchivePages, PageTrash, PurgeTrash, PageAncestors, SidebarQueries, RecordPageVisit, DuplicatePage, PageDuplicator,
                  DatabaseMaintenance, PagePreviewText, EntryFromTemplate, AddCollectionEntry>(services);

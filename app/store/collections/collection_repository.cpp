@@ -5,12 +5,15 @@
 #include "search/search_index_writer.h"
 #include "store/write/block_store.h"
 #include "store/collections/collection_schema_store.h"
+#include "store/collections/legacy_values.h"
 #include "store/engine/new_id.h"
 #include "store/collections/property_value_store.h"
 #include "store/collections/relation_link_store.h"
 #include "store/sort_key/sort_key.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
+
+#include <algorithm>
 
 namespace vellumo {
 namespace {
@@ -21,10 +24,6 @@ constexpr const char* kArea = "collections";
 
 std::string keyAfter(const std::optional<std::string>& last) {
   return last ? SortKey::between(*last, std::nullopt) : SortKey::between(std::nullopt, std::nullopt);
-}
-
-bool hasOptions(PropertyType type) {
-  return type == PropertyType::select || type == PropertyType::multiSelect || type == PropertyType::status;
 }
 
 }  // namespace
@@ -140,7 +139,7 @@ CollectionView CollectionRepository::saveView(SqlSession& session, CollectionVie
 std::map<std::string, PropertyOption> CollectionRepository::liveOptionsFor(SqlSession& session,
                                                                           const PropertyDef& property) const {
   std::map<std::string, PropertyOption> options;
-  if (!hasOptions(property.propertyType())) return options;
+  if (!property.propertyType().hasOptions()) return options;
   for (PropertyOption& option : CollectionSchemaStore::optionsOfProperty(session, property.uid)) {
     std::string uid = option.uid;
     options.emplace(std::move(uid), std::move(option));
@@ -177,26 +176,47 @@ void CollectionRepository::writeValue(SqlSession& session, const std::string& pa
 }
 
 void CollectionRepository::reencodeValues(SqlSession& session, const PropertyDef& property) const {
-  const std::vector<PropertyValueRecord> records = PropertyValueStore::valuesOfProperty(session, property.uid);
   // The options stay as they are for the whole rewrite, so they are read once.
   const std::map<std::string, PropertyOption> options = liveOptionsFor(session, property);
+  const std::vector<std::string> pageUids = PropertyValueStore::pagesWithValue(session, property.uid);
   bool unreadable = false;
-  for (const PropertyValueRecord& record : records) {
-    const std::optional<PropertyValue> parsed = PropertyValue::tryParse(property.type, record.value);
-    if (parsed || record.value == kNoValue) {
-      writeValue(session, record.pageUid, property, parsed, false, record.legacyValue, options);
-      continue;
+  for (std::size_t first = 0; first < pageUids.size(); first += kReencodeChunk) {
+    const std::size_t last = std::min(pageUids.size(), first + kReencodeChunk);
+    const std::vector<std::string> chunk(pageUids.begin() + static_cast<std::ptrdiff_t>(first),
+                                         pageUids.begin() + static_cast<std::ptrdiff_t>(last));
+    for (const PropertyValueRecord& record : PropertyValueStore::valuesOfPagesFor(session, property.uid, chunk)) {
+      const std::optional<PropertyValue> parsed = PropertyValue::tryParse(property.type, record.value);
+      if (parsed || record.value == kNoValue) {
+        writeValue(session, record.pageUid, property, parsed, false, record.legacyValue, options);
+        continue;
+      }
+      // A value that does not fit the type (another device's shape, a type
+      // changed without converting) is kept, never deleted: as the legacy
+      // value when the row has none, so a change back brings it back; a row
+      // that already holds one keeps that. Either way the row's value becomes
+      // none, with its projections cleared and nothing to show in search.
+      unreadable = true;
+      writeValue(session, record.pageUid, property, std::nullopt, false, record.legacyValue.value_or(record.value),
+                 options);
     }
-    // A value that does not fit the type (another device's shape, a type
-    // changed without converting) is kept, never deleted: as the legacy
-    // value when the row has none, so a change back brings it back; a row
-    // that already holds one keeps that. Either way the row's value becomes
-    // none, with its projections cleared and nothing to show in search.
-    unreadable = true;
-    writeValue(session, record.pageUid, property, std::nullopt, false, record.legacyValue.value_or(record.value),
-               options);
   }
   if (unreadable) DiagnosticLog::warn(kArea, "unreadable_value");
+}
+
+void CollectionRepository::setValues(SqlSession& session, const PropertyDef& property,
+                                     const std::vector<ValueWrite>& writes) const {
+  const std::map<std::string, PropertyOption> options = liveOptionsFor(session, property);
+  for (const ValueWrite& write : writes) {
+    writeValue(session, write.pageUid, property, write.value, false, write.legacyValue, options);
+  }
+}
+
+std::int64_t CollectionRepository::countLegacyValues(SqlSession& session, const std::string& propertyUid) const {
+  return LegacyValues::count(session, propertyUid);
+}
+
+void CollectionRepository::discardLegacyValues(SqlSession& session, const std::string& propertyUid) const {
+  LegacyValues::discard(session, context_, stamps_, propertyUid);
 }
 
 std::optional<PropertyValueRecord> CollectionRepository::valueOf(SqlSession& session, const std::string& pageUid,

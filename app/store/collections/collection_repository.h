@@ -85,6 +85,24 @@ class CollectionRepository final : public CollectionViewAdder {
   // a row with one is left as it is; both lose their search row, and the
   // rewrite logs one "collections" warning.
   void reencodeValues(SqlSession& session, const PropertyDef& property) const;
+  // The rewrite reads and writes the values this many rows at a time.
+  static constexpr std::size_t kReencodeChunk = 500;
+
+  // One value of a batch written by setValues.
+  struct ValueWrite {
+    std::string pageUid;
+    std::optional<PropertyValue> value;
+    std::optional<std::string> legacyValue;
+  };
+  // setValue for each write in order, marking no entry edited, with the
+  // property's options read once for the whole batch.
+  void setValues(SqlSession& session, const PropertyDef& property, const std::vector<ValueWrite>& writes) const;
+
+  // The values of the property that keep a legacy value, and discarding
+  // those legacy values for good (see LegacyValues).
+  std::int64_t countLegacyValues(SqlSession& session, const std::string& propertyUid) const;
+  void discardLegacyValues(SqlSession& session, const std::string& propertyUid) const;
+
   std::optional<PropertyValueRecord> valueOf(SqlSession& session, const std::string& pageUid,
                                              const std::string& propertyUid) const;
   std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid) const;

@@ -88,6 +88,15 @@ QCoro::Task<void> EditCollectionSchema::reorderProperties(std::string collection
                                                           std::vector<std::string> orderedUids) {
   std::string label = kLabel;
   auto body = [this, collectionUid = std::move(collectionUid), orderedUids = std::move(orderedUids)](SqlSession& s) {
+    reorderPropertiesIn(s, collectionUid, orderedUids);
+  };
+  auto task = unitOfWork_.runLabelled(std::move(label), std::move(body));
+  co_await std::move(task);
+}
+
+void EditCollectionSchema::reorderPropertiesIn(SqlSession& session, const std::string& collectionUid,
+                                               const std::vector<std::string>& orderedUids) const {
+  UnitOfWork::nested(session, [&](SqlSession& s) {
     const std::vector<PropertyDef> stored = repository_.propertiesOf(s, collectionUid, true);
     std::vector<const PropertyDef*> order;
     std::set<std::string> placed;
@@ -102,9 +111,7 @@ QCoro::Task<void> EditCollectionSchema::reorderProperties(std::string collection
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (order[i]->sortKey != keys[i]) repository_.updateProperty(s, order[i]->copyWith({.sortKey = keys[i]}));
     }
-  };
-  auto task = unitOfWork_.runLabelled(std::move(label), std::move(body));
-  co_await std::move(task);
+  });
 }
 
 }  // namespace vellumo

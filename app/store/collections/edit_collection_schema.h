@@ -57,6 +57,8 @@ class EditCollectionSchema {
   // skipped), then the others in their stored order, deleted ones included,
   // and writes only the properties whose sort key changes.
   QCoro::Task<void> reorderProperties(std::string collectionUid, std::vector<std::string> orderedUids);
+  void reorderPropertiesIn(SqlSession& session, const std::string& collectionUid,
+                           const std::vector<std::string>& orderedUids) const;
 
  private:
   const CollectionRepository& repository_;

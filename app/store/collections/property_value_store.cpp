@@ -1,6 +1,7 @@
 #include "store/collections/property_value_store.h"
 
 #include "store/collections/collection_rows.h"
+#include "store/engine/chunked.h"
 #include "store/engine/db_time.h"
 #include "store/engine/derived_uid.h"
 #include "store/engine/sql_session.h"
@@ -19,6 +20,9 @@ constexpr const char* kDelete = "DELETE FROM property_values WHERE page_uid = ? 
 constexpr const char* kValueOf = "SELECT * FROM property_values WHERE page_uid = ? AND property_uid = ?";
 constexpr const char* kValuesOfPages = "SELECT * FROM property_values WHERE page_uid IN (";
 constexpr const char* kValuesOfProperty = "SELECT * FROM property_values WHERE property_uid = ?";
+constexpr const char* kPagesWithValue =
+    "SELECT page_uid FROM property_values WHERE property_uid = ? ORDER BY page_uid";
+constexpr const char* kValuesOfPagesFor = "SELECT * FROM property_values WHERE property_uid = ? AND page_uid IN (";
 
 std::vector<PropertyValueRecord> readValues(const SqlRows& rows) {
   return CollectionRows::readAll<PropertyValueRow>(rows, CollectionRows::toValue);
@@ -54,6 +58,21 @@ std::optional<PropertyValueRecord> PropertyValueStore::valueOf(SqlSession& sessi
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPages(SqlSession& session,
                                                                    const std::vector<std::string>& pageUids) {
   return CollectionRows::readInSlices<PropertyValueRow>(session, kValuesOfPages, ")", pageUids, CollectionRows::toValue);
+}
+
+std::vector<std::string> PropertyValueStore::pagesWithValue(SqlSession& session, const std::string& propertyUid) {
+  std::vector<std::string> pages;
+  for (const SqlRow& row : session.select(kPagesWithValue, {propertyUid})) pages.push_back(row.text("page_uid"));
+  return pages;
+}
+
+std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPagesFor(SqlSession& session,
+                                                                      const std::string& propertyUid,
+                                                                      const std::vector<std::string>& pageUids) {
+  if (pageUids.empty()) return {};
+  SqlArgs args{propertyUid};
+  args.insert(args.end(), pageUids.begin(), pageUids.end());
+  return readValues(session.select(kValuesOfPagesFor + placeholders(pageUids.size()) + ")", args));
 }
 
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfProperty(SqlSession& session,

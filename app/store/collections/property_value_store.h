@@ -43,6 +43,12 @@ class PropertyValueStore {
                                                     const std::string& propertyUid);
   // Each page once, in slices of 500; no order inside a slice.
   static std::vector<PropertyValueRecord> valuesOfPages(SqlSession& session, const std::vector<std::string>& pageUids);
+  // The pages that have a row for the property, in page uid order.
+  static std::vector<std::string> pagesWithValue(SqlSession& session, const std::string& propertyUid);
+  // The rows of the property for the given pages (at most 500 of them), by
+  // primary key; no order.
+  static std::vector<PropertyValueRecord> valuesOfPagesFor(SqlSession& session, const std::string& propertyUid,
+                                                           const std::vector<std::string>& pageUids);
   // In no particular order.
   static std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid);
 

@@ -35,6 +35,9 @@ class PageOpException : public AppFailure {
   // A relation would point at a page that is no live collection, or a
   // relation value at a page outside its target collection.
   static constexpr const char* kRelationTarget = "relation_target";
+  // A property's type cannot change from or to this one (relation, created
+  // or edited time, an unsupported type).
+  static constexpr const char* kTypeFixed = "type_fixed";
 
   explicit PageOpException(const std::string& code) : AppFailure(code, "page operation refused: " + code) {}
 };

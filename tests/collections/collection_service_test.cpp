@@ -1,0 +1,379 @@
+// Schema changes through the collection service on a real database: names,
+// configs and options written only where they change, type changes that
+// convert, keep and restore values, fixed types, reordering, hiding in
+// every view, legacy values, and a large retype that rolls back whole.
+#include <gtest/gtest.h>
+
+#include "store/collections/collection_service.h"
+#include "store/collections/view_service.h"
+#include "store/write/app_failure.h"
+#include "store/write/page_op_exception.h"
+#include "view_query_fixture.h"
+
+namespace vellumo::testing {
+namespace {
+
+class CollectionServiceTest : public ViewQueryTest {
+ protected:
+  void SetUp() override {
+    ViewQueryTest::SetUp();
+    service = std::make_unique<CollectionService>(*db, *repository, *unitOfWork);
+    for (int i = 0; i < 4; ++i) insertEntry(entry(i), books, "Entry " + std::to_string(i));
+  }
+
+  static std::string entry(int i) { return pageUid(100 + i); }
+
+  PropertyDraft draftOf(const PropertyDef& property) {
+    PropertyDraft draft{property.uid, property.name, property.propertyType(), property.config, {}};
+    for (const PropertyOption& option : options(property)) {
+      if (!option.deletedAt) draft.options.push_back({option.uid, option.name, option.color, option.statusGroup});
+    }
+    return draft;
+  }
+  PropertyDef stored(const PropertyDef& property) {
+    return *run([=, this](SqlSession& s) { return repository->propertyByUid(s, property.uid); });
+  }
+  // The row of entry i as "value|legacy" ("-" for NULL), or "" without one.
+  std::string row(const PropertyDef& property, int i) {
+    return scalar("SELECT value || '|' || coalesce(legacy_value, '-') FROM property_values WHERE page_uid = '" +
+                  entry(i) + "' AND property_uid = '" + property.uid + "'");
+  }
+  std::string projected(const PropertyDef& property, int i) {
+    return scalar("SELECT coalesce(text_value, '-') FROM property_values WHERE page_uid = '" + entry(i) + "' AND property_uid = '" +
+                  property.uid + "'");
+  }
+  int reports(const std::string& entity) {
+    int n = 0;
+    for (const auto& [e, uids] : sink.reports()) n += e == entity ? static_cast<int>(uids.size()) : 0;
+    return n;
+  }
+  template <typename Task>
+  std::string failureOf(Task task) {
+    try {
+      awaitTask(std::move(task));
+    } catch (const AppFailure& failure) {
+      return failure.code();
+    }
+    return "";
+  }
+  std::string optionUid(const PropertyDef& property, const std::string& name) {
+    for (const PropertyOption& option : options(property)) {
+      if (option.name == name && !option.deletedAt) return option.uid;
+    }
+    return "";
+  }
+
+  std::unique_ptr<CollectionService> service;
+};
+
+TEST_F(CollectionServiceTest, RenamingWritesOnlyThePropertyAndKeepsTheNameAsTyped) {
+  const PropertyDef notes = addProperty(books, "Notes", PropertyType::text);
+  set(entry(0), notes, text("hello"));
+  sink.clear();
+  PropertyDraft draft = draftOf(notes);
+  draft.name = " Remarks ";
+  const PropertyDef saved = awaitTask(service->saveProperty(draft));
+  EXPECT_EQ(saved.name, " Remarks ");
+  EXPECT_EQ(stored(notes).name, " Remarks ");
+  EXPECT_EQ(reports("property"), 1);
+  EXPECT_EQ(reports("property_value"), 0);
+
+  // Nothing changed: nothing written; a config whose keys only moved is
+  // the same config.
+  sink.clear();
+  draft.config = ordered_json::object();
+  awaitTask(service->saveProperty(draft));
+  const PropertyDef number = addProperty(books, "Price", PropertyType::number);
+  write([&](SqlSession& s) {
+    repository->updateProperty(s, number.copyWith({.config = ordered_json{{"format", "currency"}, {"decimals", 2}}}));
+  });
+  sink.clear();
+  PropertyDraft moved = draftOf(stored(number));
+  moved.config = ordered_json{{"decimals", 2}, {"format", "currency"}};
+  awaitTask(service->saveProperty(moved));
+  EXPECT_EQ(reports("property"), 0);
+}
+
+TEST_F(CollectionServiceTest, OptionEditsWriteWhatChangedAndReprojectOnlyForNamesAndGroups) {
+  const PropertyDef colour = addProperty(books, "Colour", PropertyType::select);
+  const PropertyOption red = addOption(colour, "Red");
+  const PropertyOption blue = addOption(colour, "Blue");
+  const PropertyOption gone = addOption(colour, "Gone", true);
+  set(entry(0), colour, SelectValue{red.uid});
+  set(entry(1), colour, SelectValue{blue.uid});
+
+  // A colour alone: that option, no value.
+  sink.clear();
+  PropertyDraft draft = draftOf(colour);
+  draft.options[0].color = "red";
+  awaitTask(service->saveProperty(draft));
+  EXPECT_EQ(reports("property_option"), 1);
+  EXPECT_EQ(reports("property_value"), 0);
+
+  // A new name reaches the values' projections; a blank name keeps the
+  // stored one; a new option with a blank name is not made; removing an
+  // option already deleted writes nothing for it.
+  sink.clear();
+  draft = draftOf(colour);
+  draft.options[1].name = "  Navy ";
+  draft.options[0].name = "   ";
+  draft.options.push_back({std::nullopt, "  ", std::nullopt, std::nullopt});
+  draft.options.push_back({std::nullopt, " Green ", "green", std::nullopt});
+  draft.options.push_back({gone.uid, "Gone", std::nullopt, std::nullopt, true});
+  awaitTask(service->saveProperty(draft));
+  EXPECT_EQ(projected(colour, 1), "navy");  // projections hold folded names
+  EXPECT_EQ(projected(colour, 0), "red");
+  EXPECT_EQ(reports("property_value"), 2);
+  std::vector<std::string> names;
+  for (const PropertyOption& option : options(colour)) names.push_back(option.name + (option.deletedAt ? "-" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"Red", "Navy", "Gone-", "Green"}));
+
+  // Removing an option marks it deleted; moving one gives the kept options
+  // new sort keys in the order wanted.
+  draft = draftOf(colour);
+  std::swap(draft.options[0], draft.options[2]);  // Green, Navy, Red
+  draft.options[1].removed = true;
+  awaitTask(service->saveProperty(draft));
+  names.clear();
+  for (const PropertyOption& option : options(colour)) {
+    if (!option.deletedAt) names.push_back(option.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Green", "Red"}));
+  EXPECT_EQ(projected(colour, 1), "-");
+}
+
+TEST_F(CollectionServiceTest, StatusGroupsMoveAndNewStatusOptionsStartAsToDo) {
+  const PropertyDef status = addProperty(books, "Stage", PropertyType::status, {"Open", "Busy", "Closed"});
+  set(entry(0), status, StatusValue{optionUid(status, "Open")});
+  PropertyDraft draft = draftOf(status);
+  draft.options[0].statusGroup = StatusGroup::done;
+  draft.options.push_back({std::nullopt, "Waiting", std::nullopt, std::nullopt});
+  awaitTask(service->saveProperty(draft));
+  std::map<std::string, std::string> groups;
+  for (const PropertyOption& option : options(status)) groups[option.name] = std::string(option.statusGroup->key());
+  EXPECT_EQ(groups, (std::map<std::string, std::string>{
+                        {"Open", "done"}, {"Busy", "doing"}, {"Closed", "done"}, {"Waiting", "todo"}}));
+  // The group is projected as the value's number.
+  EXPECT_EQ(scalar("SELECT num_value FROM property_values WHERE property_uid = '" + status.uid + "'"), "2.0");
+}
+
+TEST_F(CollectionServiceTest, TextsBecomeOptionsFoldedAlikeReusingLiveOnes) {
+  const PropertyDef tags = addProperty(books, "Tags", PropertyType::text);
+  const PropertyOption blue = addOption(tags, "blue");
+  set(entry(0), tags, text("Red"));
+  set(entry(1), tags, text("red "));
+  set(entry(2), tags, text("RÉD"));
+  set(entry(3), tags, text("BLUE"));
+  EXPECT_EQ(awaitTask(service->countLostValues(PropertyType::select, tags.uid)), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM property_options WHERE property_uid = '" + tags.uid + "'"), 1);
+
+  PropertyDraft draft = draftOf(tags);
+  draft.type = PropertyType::select;
+  const PropertyDef saved = awaitTask(service->saveProperty(draft));
+  EXPECT_EQ(saved.type, "select");
+  const std::string red = optionUid(tags, "Red");
+  ASSERT_FALSE(red.empty());
+  EXPECT_EQ(options(tags).size(), 2u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(row(tags, i), "{\"o\":\"" + red + "\"}|-");
+  EXPECT_EQ(row(tags, 3), "{\"o\":\"" + blue.uid + "\"}|-");
+  EXPECT_EQ(projected(tags, 2), "red");
+}
+
+TEST_F(CollectionServiceTest, ValuesWithoutAFormAreKeptAndComeBackWithTheType) {
+  const PropertyDef amount = addProperty(books, "Amount", PropertyType::text);
+  set(entry(0), amount, text("1 234,5"));
+  set(entry(1), amount, text("abc"));
+  EXPECT_EQ(awaitTask(service->countLostValues(PropertyType::number, amount.uid)), 1);
+  EXPECT_EQ(awaitTask(service->countLostValues(PropertyType::text, amount.uid)), 0);
+  EXPECT_EQ(awaitTask(service->countLostValues(PropertyType::number, "nope")), 0);
+
+  awaitTask(service->changeType(amount.uid, PropertyType::number, ordered_json{{"format", "integer"}}));
+  EXPECT_EQ(stored(amount).config, (ordered_json{{"format", "integer"}}));
+  EXPECT_EQ(row(amount, 0), "{\"n\":1234.5}|-");
+  EXPECT_EQ(row(amount, 1), "null|[{\"t\":\"abc\"}]");
+  EXPECT_EQ(awaitTask(service->countLegacyValues(amount.uid)), 1);
+
+  // An edit keeps the legacy value; the change back restores it and keeps
+  // the value it displaces.
+  const PropertyDef asNumber = stored(amount);
+  write([&](SqlSession& s) {
+    repository->setValue(s, entry(1), asNumber, NumberValue{5}, true, std::string("[{\"t\":\"abc\"}]"));
+  });
+  awaitTask(service->changeType(amount.uid, PropertyType::text, ordered_json::object()));
+  EXPECT_EQ(row(amount, 0), "[{\"t\":\"1234.5\"}]|-");
+  EXPECT_EQ(row(amount, 1), "[{\"t\":\"abc\"}]|{\"n\":5.0}");
+}
+
+TEST_F(CollectionServiceTest, SelectAndStatusKeepEachOthersValuesOnlyAsLegacyValues) {
+  const PropertyDef colour = addProperty(books, "Colour", PropertyType::select);
+  const PropertyOption red = addOption(colour, "Red");
+  set(entry(0), colour, SelectValue{red.uid});
+  set(entry(1), colour, SelectValue{red.uid});
+  EXPECT_EQ(awaitTask(service->countLostValues(PropertyType::status, colour.uid)), 2);
+  awaitTask(service->changeType(colour.uid, PropertyType::status, ordered_json::object()));
+  EXPECT_EQ(row(colour, 0), "null|{\"o\":\"" + red.uid + "\"}");
+  EXPECT_EQ(options(colour).size(), 1u);
+  awaitTask(service->changeType(colour.uid, PropertyType::select, ordered_json::object()));
+  EXPECT_EQ(row(colour, 0), "{\"o\":\"" + red.uid + "\"}|-");
+  EXPECT_EQ(row(colour, 1), "{\"o\":\"" + red.uid + "\"}|-");
+  EXPECT_EQ(awaitTask(service->countLegacyValues(colour.uid)), 0);
+}
+
+TEST_F(CollectionServiceTest, FixedTypesAndMissingPropertiesFailAndWriteNothing) {
+  const PropertyDef notes = addProperty(books, "Notes", PropertyType::text);
+  const PropertyDef created = addProperty(books, "Created", PropertyType::createdTime);
+  const PropertyDef link = addProperty(books, "People", PropertyType::relation, {}, false, people);
+  for (const auto& [from, to] : std::vector<std::pair<PropertyDef, PropertyType>>{
+           {notes, PropertyType::relation}, {notes, PropertyType::createdTime}, {notes, PropertyType::editedTime},
+           {notes, PropertyType::unsupported}, {created, PropertyType::text}, {link, PropertyType::text}}) {
+    SCOPED_TRACE(from.name + " to " + to.toString());
+    EXPECT_EQ(failureOf(service->countLostValues(to, from.uid)), PageOpException::kTypeFixed);
+    // The rename of the same save rolls back with it.
+    PropertyDraft draft = draftOf(from);
+    draft.name = "Renamed";
+    draft.type = to;
+    EXPECT_EQ(failureOf(service->saveProperty(draft)), PageOpException::kTypeFixed);
+    EXPECT_EQ(stored(from).name, from.name);
+    EXPECT_EQ(stored(from).type, from.type);
+  }
+  PropertyDraft missing = draftOf(notes);
+  missing.uid = "nope";
+  EXPECT_EQ(failureOf(service->saveProperty(missing)), PageOpException::kMissing);
+  EXPECT_EQ(failureOf(service->changeType("nope", PropertyType::number, {})), PageOpException::kMissing);
+  EXPECT_EQ(failureOf(service->hideEverywhere("nope")), PageOpException::kMissing);
+  EXPECT_EQ(failureOf(service->deleteProperty("nope")), PageOpException::kMissing);
+}
+
+TEST_F(CollectionServiceTest, ReorderingPutsTheNamedFirstAndHidingWritesOnlyViewsThatShowedIt) {
+  const PropertyDef a = addProperty(books, "A", PropertyType::text);
+  const PropertyDef b = addProperty(books, "B", PropertyType::text);
+  const PropertyDef c = addProperty(books, "C", PropertyType::text);
+  awaitTask(service->reorderProperties(books, {c.uid, "nope", a.uid}));
+  std::vector<std::string> order;
+  for (const PropertyDef& p : run([=, this](SqlSession& s) { return repository->propertiesOf(s, books); })) {
+    order.push_back(p.name);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "B"}));
+
+  const ViewService views(*repository, *unitOfWork);
+  const CollectionView shown = awaitTask(views.createView(books, "Shown", ViewType::table));
+  CollectionView hidden = awaitTask(views.createView(books, "Hidden", ViewType::table));
+  hidden.config.columns = {{b.uid, false, 120.0}};
+  awaitTask(views.saveView(hidden));
+  CollectionView bare = awaitTask(views.createView(books, "Bare", ViewType::list));
+  bare.config.columns.clear();
+  awaitTask(views.saveView(bare));
+  sink.clear();
+  awaitTask(service->hideEverywhere(b.uid));
+  EXPECT_EQ(reports("view"), 2);
+  const auto columnsOf = [&](const CollectionView& view) {
+    return run([=, this](SqlSession& s) { return repository->viewByUid(s, view.uid)->config.columns; });
+  };
+  EXPECT_EQ(columnsOf(shown), (std::vector<ViewColumn>{
+                                 {c.uid, true, std::nullopt}, {a.uid, true, std::nullopt}, {b.uid, false, std::nullopt}}));
+  EXPECT_EQ(columnsOf(bare), (std::vector<ViewColumn>{{b.uid, false, std::nullopt}}));
+  EXPECT_EQ(columnsOf(hidden), (std::vector<ViewColumn>{{b.uid, false, 120.0}}));
+  sink.clear();
+  awaitTask(service->hideEverywhere(b.uid));
+  EXPECT_EQ(reports("view"), 0);
+}
+
+TEST_F(CollectionServiceTest, DeletingAndRestoringTakeTheValuesOutOfSearchAndBack) {
+  const PropertyDef notes = addProperty(books, "Notes", PropertyType::text);
+  set(entry(0), notes, text("zebra"));
+  const auto searchRows = [&] {
+    return count("SELECT count(*) AS n FROM search_rows WHERE ref LIKE '%" + notes.uid + "%'");
+  };
+  const std::int64_t before = searchRows();
+  awaitTask(service->deleteProperty(notes.uid));
+  EXPECT_TRUE(stored(notes).deletedAt.has_value());
+  EXPECT_LT(searchRows(), before);
+  awaitTask(service->restoreProperty(notes.uid));
+  EXPECT_FALSE(stored(notes).deletedAt.has_value());
+  EXPECT_EQ(searchRows(), before);
+  EXPECT_EQ(row(notes, 0), "[{\"t\":\"zebra\"}]|-");
+}
+
+TEST_F(CollectionServiceTest, DiscardingLegacyValuesDropsEmptyRowsAndRestampsTheOthers) {
+  const PropertyDef amount = addProperty(books, "Amount", PropertyType::number);
+  const std::string kept = "[{\"t\":\"old\"}]";
+  write([&](SqlSession& s) {
+    repository->setValue(s, entry(0), amount, std::nullopt, false, kept);         // only a legacy value
+    repository->setValue(s, entry(1), amount, NumberValue{4}, false, kept);       // a value and a legacy value
+    repository->setValue(s, entry(2), amount, NumberValue{7}, false, std::nullopt);  // an ordinary value
+  });
+  const PropertyDef other = addProperty(books, "Other", PropertyType::number);
+  write([&](SqlSession& s) { repository->setValue(s, entry(0), other, std::nullopt, false, kept); });
+  EXPECT_EQ(awaitTask(service->countLegacyValues(amount.uid)), 2);
+  const auto column = [&](const char* name, int i) {
+    return scalar(std::string("SELECT ") + name + " FROM property_values WHERE page_uid = '" + entry(i) +
+                  "' AND property_uid = '" + amount.uid + "'");
+  };
+  const std::string hlc1 = column("hlc", 1);
+  const std::string hlc2 = column("hlc", 2);
+  const std::string updated1 = column("updated_at", 1);
+  clock.advance(std::chrono::seconds(5));
+  sink.clear();
+  awaitTask(service->discardLegacyValues(amount.uid));
+  EXPECT_EQ(row(amount, 0), "");
+  EXPECT_EQ(row(amount, 1), "{\"n\":4.0}|-");
+  EXPECT_NE(column("hlc", 1), hlc1);
+  EXPECT_EQ(column("updated_at", 1), updated1);
+  EXPECT_EQ(column("hlc", 2), hlc2);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM sync_tombstones WHERE entity = 'property_value'"), 1);
+  EXPECT_EQ(reports("property_value"), 2);  // the restamped row, and the deletion
+  EXPECT_EQ(awaitTask(service->countLegacyValues(other.uid)), 1);
+
+  // A second discard finds nothing; a change back restores nothing.
+  sink.clear();
+  awaitTask(service->discardLegacyValues(amount.uid));
+  EXPECT_TRUE(sink.reports().empty());
+  awaitTask(service->changeType(amount.uid, PropertyType::text, ordered_json::object()));
+  EXPECT_EQ(row(amount, 1), "[{\"t\":\"4\"}]|-");
+}
+
+// A retype touches every value of the property in one transaction: a
+// write that fails late leaves everything as it was, options, outbox and
+// search included.
+TEST_F(CollectionServiceTest, ARetypeOfFiftyThousandValuesRollsBackWholeOnAFailure) {
+  constexpr int kValues = 50000;
+  const PropertyDef tags = addProperty(books, "Tags", PropertyType::text);
+  run([&](SqlSession& s) {
+    std::vector<SqlArgs> pages;
+    for (int i = 0; i < kValues; ++i) {
+      pages.push_back({pageUid(1000 + i), books, books, "E" + std::to_string(i), std::string("a0")});
+    }
+    s.executeBatch("INSERT INTO pages (uid, parent_uid, collection_uid, kind, title, sort_key, created_at, "
+                   "updated_at, edited_at, hlc) VALUES (?, ?, ?, 'page', ?, ?, 1, 1, 1, 'page-hlc')",
+                   pages);
+  });
+  write([&](SqlSession& s) {
+    std::vector<CollectionRepository::ValueWrite> writes;
+    for (int i = 0; i < kValues; ++i) writes.push_back({pageUid(1000 + i), text("tag " + std::to_string(i % 20)), {}});
+    repository->setValues(s, tags, writes);
+  });
+  const auto snapshot = [&] {
+    return scalar("SELECT count(*) || ':' || sum(length(value)) || ':' || total(length(hlc)) || ':' || "
+                  "(SELECT count(*) FROM property_options) || ':' || (SELECT count(*) FROM sync_outbox) || ':' || "
+                  "(SELECT count(*) FROM search_rows) || ':' || (SELECT type FROM properties WHERE uid = '" +
+                  tags.uid + "') || ':' || max(value) || min(hlc) || max(hlc) FROM property_values");
+  };
+  const std::string before = snapshot();
+  run([&](SqlSession& s) {
+    s.execute("CREATE TRIGGER fail_late BEFORE UPDATE ON property_values WHEN NEW.page_uid = '" +
+              pageUid(1000 + kValues - 7) + "' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+  });
+  EXPECT_EQ(failureOf(service->changeType(tags.uid, PropertyType::select, ordered_json::object())), "write");
+  EXPECT_EQ(snapshot(), before);
+
+  run([&](SqlSession& s) { s.execute("DROP TRIGGER fail_late"); });
+  awaitTask(service->changeType(tags.uid, PropertyType::select, ordered_json::object()));
+  EXPECT_EQ(options(tags).size(), 20u);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM property_values WHERE property_uid = '" + tags.uid +
+                  "' AND json_extract(value, '$.o') IN (SELECT uid FROM property_options)"),
+            kValues);
+  EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+}
+
+}  // namespace
+}  // namespace vellumo::testing
