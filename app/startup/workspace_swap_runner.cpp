@@ -32,14 +32,17 @@ QCoro::Task<bool> WorkspaceSwapRunner::swap(WorkspaceSwapKind kind, Step work, S
                                             SwapOutcome failure) {
   if (running_) co_return false;
   running_ = true;
-  {
-    auto resetting = runLogged(steps_.resetDesktopState);
-    co_await std::move(resetting);
-  }
+  // The screens go first: a page editor's view must not outlive the editor
+  // it draws, which closing the editors disposes. Their last changes still
+  // reach the old database, which stays open until after the editors close.
   swap_.begin(kind);
   {
     auto frames = runLogged(steps_.twoFrames);
     co_await std::move(frames);
+  }
+  {
+    auto resetting = runLogged(steps_.resetDesktopState);
+    co_await std::move(resetting);
   }
   {
     // Maintenance the start-up gate started reads the database: it ends

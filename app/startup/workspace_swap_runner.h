@@ -1,10 +1,11 @@
 // WorkspaceSwapRunner: the one coordinator of replacing the live database
 // and its files while the program runs (a restore, its undo, erasing all).
 //
-// In order: the open editors save and close and the desktop layout keys go;
-// the swap's kind is published, so the app root drops every screen that
-// reads the database; two frames pass; the background work of the start-up
-// gate settles; sync stops; the database closes. The caller's file work
+// In order: the swap's kind is published, so the app root drops every
+// screen that reads the database, and two frames pass (the dialogs of the
+// old workspace go too); the open editors save and close and the desktop
+// layout keys go; the background work of the start-up gate settles; sync
+// stops; the database closes. The caller's file work
 // runs only once the close is confirmed: files never change under an open
 // connection, and a close that fails skips the work. Then the database is
 // opened anew with its services, the generation grows (the workspace and

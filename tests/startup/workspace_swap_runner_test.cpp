@@ -53,7 +53,7 @@ TEST_F(SwapOrder, TheStepsRunInOrderWithTheSwapScreenShownAroundTheFileWork) {
   WorkspaceSwapRunner runner(swap_, all());
   EXPECT_TRUE(awaitTask(run(runner)));
   // "*": the swap's kind is published, so no screen reads the database.
-  EXPECT_EQ(steps_, (std::vector<std::string>{"reset", "frames*", "settled*", "stopSync*", "close*", "work*",
+  EXPECT_EQ(steps_, (std::vector<std::string>{"frames*", "reset*", "settled*", "stopSync*", "close*", "work*",
                                               "reopen*", "startSync"}));
   EXPECT_EQ(swap_.state(), (WorkspaceSwapState{1, std::nullopt}));
   EXPECT_EQ(runner.takeOutcome(), (SwapOutcome{SwapOutcome::Kind::restored, 3}));
@@ -81,20 +81,18 @@ TEST_F(SwapOrder, AFailedCloseTouchesNoFileAndEveryFailureStillEndsTheSwap) {
 }
 
 TEST_F(SwapOrder, ASecondSwapWhileOneRunsChangesNothing) {
-  testing::ManualGate<bool> editorsClosed;
+  testing::ManualGate<bool> framesDrawn;
   WorkspaceSwapRunner::Steps steps = all();
-  steps.resetDesktopState = [&]() -> QCoro::Task<void> {
-    auto waiting = editorsClosed.wait();
+  steps.twoFrames = [&]() -> QCoro::Task<void> {
+    auto waiting = framesDrawn.wait();
     co_await std::move(waiting);
   };
   WorkspaceSwapRunner runner(swap_, steps);
   auto first = run(runner);
-  // Still in its first step: the kind is not published yet.
   EXPECT_TRUE(runner.isSwapping());
-  EXPECT_FALSE(swap_.state().kind);
   EXPECT_FALSE(awaitTask(run(runner)));
   EXPECT_EQ(swap_.state().generation, 0u);
-  editorsClosed.open(true);
+  framesDrawn.open(true);
   EXPECT_TRUE(awaitTask(std::move(first)));
   EXPECT_EQ(swap_.state().generation, 1u);
   EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "work*"), 1);

@@ -33,6 +33,10 @@ struct Dialogs {
   static kits::TyDialog* confirm(QWidget* context, const QString& cancelLabel, const QString& confirmLabel,
                                  const QString& title, const std::optional<QString>& message,
                                  std::function<void(bool)> done);
+  // Shows `dialog` as show() does and gives its result once it closes
+  // (an invalid QVariant when closed without one, or when the window went).
+  static QCoro::Task<QVariant> result(QWidget* context, kits::TyDialog* dialog, bool dismissible = true);
+
   // The same, awaited.
   static QCoro::Task<bool> confirm(QWidget* context, QString cancelLabel, QString confirmLabel, QString title,
                                    std::optional<QString> message = std::nullopt);
