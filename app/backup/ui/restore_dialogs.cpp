@@ -129,16 +129,18 @@ QCoro::Task<std::optional<std::filesystem::path>> BackupFilePicker::pick(QWidget
   // Opened without a nested event loop: the workspace (and this panel's
   // parent) may go while it shows.
   QPointer<QFileDialog> panel = new QFileDialog(context ? context->window() : nullptr);
-  panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setNameFilter(filter());
   panel->setWindowModality(Qt::WindowModal);
-  panel->open();
   auto finished = qCoro(panel.data(), &QDialog::finished);
+  panel->open();
   const int code = co_await std::move(finished);
-  if (!panel || code != QDialog::Accepted || panel->selectedFiles().isEmpty()) co_return std::nullopt;
-  co_return std::filesystem::path(panel->selectedFiles().front().toStdString());
+  if (!panel) co_return std::nullopt;
+  const QStringList chosen = panel->selectedFiles();
+  panel->deleteLater();
+  if (code != QDialog::Accepted || chosen.isEmpty()) co_return std::nullopt;
+  co_return std::filesystem::path(chosen.front().toStdString());
 }
 
 }  // namespace vellumo
