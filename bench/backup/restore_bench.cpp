@@ -37,31 +37,17 @@
 #include "platform/clock.h"
 
 #include "../store/bench_support.h"
+#include "bench_files.h"
 
 namespace vellumo {
 namespace {
 
 namespace fs = std::filesystem;
-using Seconds = std::chrono::duration<double>;
 
-long statusKiB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(key)) return std::atol(line.c_str() + std::string(key).size());
-  return 0;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-void writeRandom(const fs::path& path, long bytes, std::uint64_t seed) {
-  std::ofstream out(path, std::ios::binary);
-  std::mt19937_64 random(seed);
-  std::vector<std::uint64_t> chunk(1 << 17);
-  for (long written = 0; written < bytes; written += static_cast<long>(chunk.size() * 8)) {
-    for (auto& word : chunk) word = random();
-    out.write(reinterpret_cast<const char*>(chunk.data()),
-              static_cast<std::streamsize>(std::min<long>(bytes - written, static_cast<long>(chunk.size() * 8))));
-  }
-}
+using bench::currentKiB;
+using bench::peakKiB;
+using bench::resetPeak;
+using bench::writeRandom;
 
 void sql(sqlite3* db, const char* text) {
   char* error = nullptr;
@@ -80,7 +66,7 @@ void writeDatabase(const fs::path& path, int megabytes) {
           "CREATE TABLE meta (key TEXT NOT NULL PRIMARY KEY, value TEXT NOT NULL);"
           "INSERT INTO meta VALUES ('quick_check_failed', '1');"
           "CREATE TABLE blocks (uid TEXT PRIMARY KEY, body TEXT NOT NULL);");
-  const long rows = static_cast<long>(megabytes) * 1000L * 1000L / 1100L;
+  const long rows = static_cast<long>(megabytes) * 1000L * 1000L / 3500L;
   const std::string insert =
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
       ") INSERT INTO blocks SELECT printf('%032x', i), hex(randomblob(200)) || printf(' note %d of the day ', i) || "
@@ -128,18 +114,7 @@ std::unique_ptr<World> theWorld;
 // mean under `name`.
 template <typename SetUp, typename Work>
 void timeEach(benchmark::State& state, const std::string& name, SetUp setUp, Work work) {
-  double total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    setUp();
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const Seconds elapsed = std::chrono::steady_clock::now() - start;
-    total += elapsed.count();
-    state.SetIterationTime(elapsed.count());
-  }
-  theWorld->seconds[name] = total / static_cast<double>(state.iterations());
+  theWorld->seconds[name] = bench::meanManualTime(state, setUp, work);
 }
 
 void engineRestore(World& w) {
@@ -163,10 +138,10 @@ void engineRestore(World& w) {
     auto restoring = service.restore(prepared, cancel, {}, false);
     co_await std::move(restoring);
   };
-  const long before = statusKiB("VmRSS:");
+  const long before = currentKiB();
   resetPeak();
   bench::finish(run());
-  w.peakAboveKiB = std::max(w.peakAboveKiB, statusKiB("VmHWM:") - before);
+  w.peakAboveKiB = std::max(w.peakAboveKiB, peakKiB() - before);
 }
 
 void bareRestore(World& w) {

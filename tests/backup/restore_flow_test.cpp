@@ -177,11 +177,7 @@ TEST_F(RestoreFlowTest, DecliningThePreviewLeavesNoWorkFolderAndChangesNothing) 
 }
 
 TEST_F(RestoreFlowTest, AWrongPasswordIsAskedAgainThenTheBackupIsRestored) {
-  EncryptedBackupHeader header = EncryptedBackupHeader::create();
-  header.kdf.memoryKiB = 8;
-  header.kdf.iterations = 1;
-  const fs::path sealed = root_ / "in" / "new.vellumo";
-  BackupCrypto::encryptFileWith(header, BackupPassword("secret"), archive_, sealed, {}, {});
+  const fs::path sealed = testing::sealArchive(archive_, root_ / "in" / "new.vellumo", "secret");
 
   flow_->startRestore(&window_, sealed);
   ASSERT_TRUE(dialogTitled("Password-protected backup"));

@@ -131,11 +131,7 @@ TEST_F(Restore, APlainArchiveIsPreparedInPlace) {
 }
 
 TEST_F(Restore, AProtectedFileNeedsItsPassword) {
-  EncryptedBackupHeader header = EncryptedBackupHeader::create();
-  header.kdf.memoryKiB = 8;
-  header.kdf.iterations = 1;
-  const fs::path sealed = root_ / "in" / "new.vellumo";
-  BackupCrypto::encryptFileWith(header, BackupPassword("right one"), archive_, sealed, {}, {});
+  const fs::path sealed = testing::sealArchive(archive_, root_ / "in" / "new.vellumo", "right one");
   EXPECT_TRUE(BackupOpener::isProtected(sealed));
   EXPECT_FALSE(BackupOpener::isProtected(archive_));
 

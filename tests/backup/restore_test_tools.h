@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backup/backup_archive.h"
+#include "backup/backup_crypto.h"
 #include "backup/file_hash.h"
 #include "backup_test_tools.h"
 #include "diagnostics/app_folders.h"
@@ -84,6 +85,17 @@ inline std::filesystem::path writeArchive(const std::filesystem::path& database,
   BackupArchive::write(job, [](double) {});
   std::filesystem::remove_all(files);
   return archive;
+}
+
+// `archive` sealed with `password` into `sealed`, with a key derivation
+// small enough for a test.
+inline std::filesystem::path sealArchive(const std::filesystem::path& archive, const std::filesystem::path& sealed,
+                                         const std::string& password) {
+  EncryptedBackupHeader header = EncryptedBackupHeader::create();
+  header.kdf.memoryKiB = 8;
+  header.kdf.iterations = 1;
+  BackupCrypto::encryptFileWith(header, BackupPassword(password), archive, sealed, {}, {});
+  return sealed;
 }
 
 }  // namespace vellumo::testing
