@@ -11,6 +11,7 @@
 #include "backup/cancel_token.h"
 #include "backup/encrypted_backup_header.h"
 #include "diagnostics/app_folders.h"
+#include "diagnostics/coded_error.h"
 #include "diagnostics/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/new_id.h"
