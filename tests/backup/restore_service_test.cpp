@@ -151,6 +151,15 @@ TEST_F(Restore, AProtectedFileNeedsItsPassword) {
   expectNothingInTmp();
 }
 
+TEST_F(Restore, ACancelBeforeTheUnsealingEndsAtOnceWithoutAWorkFolder) {
+  const fs::path sealed = testing::sealArchive(archive_, root_ / "in" / "new.vellumo", "pass");
+  CancelToken cancel;
+  cancel.cancel();
+  EXPECT_EQ(problemOf([&] { awaitTask(opener_.open(sealed, BackupPassword("pass"), {}, &cancel)); }),
+            BackupProblem::cancelled);
+  expectNothingInTmp();
+}
+
 TEST_F(Restore, AFileThatCannotBeReadIsInvalid) {
   EXPECT_EQ(problemOf([&] { BackupOpener::isProtected(root_ / "missing.zip"); }), BackupProblem::invalid);
   EXPECT_EQ(problemOf([&] { open(root_ / "missing.zip"); }), BackupProblem::invalid);
