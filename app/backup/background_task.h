@@ -74,6 +74,10 @@ class WorkerLife {
   std::vector<std::function<void()>> callbacks_;
 };
 
+// Completes once `life`'s worker has ended (at once when it has); resumes
+// on a later turn of the event loop.
+QCoro::Task<void> workerEnded(std::shared_ptr<WorkerLife> life);
+
 namespace background_task_detail {
 
 // Starts `body` on a new thread named `name`. The body's last act posts
@@ -137,14 +141,19 @@ struct BackgroundTask {
   // gives its result. `onProgress` runs on the UI thread for each progress
   // message until the result is settled. `cancel` (may be null) must outlive
   // the run; cancelled before the call, no worker starts. `life` (may be
-  // null) hears when the worker thread has ended.
+  // null) hears when the worker thread has ended (at once when none
+  // started).
   template <typename F>
   static auto run(F fn, std::string workerName, std::function<void(double)> onProgress = {},
                   CancelToken* cancel = nullptr, std::shared_ptr<WorkerLife> life = nullptr)
       -> QCoro::Task<std::invoke_result_t<F&, const BackgroundWork&>> {
     using R = std::invoke_result_t<F&, const BackgroundWork&>;
     using State = background_task_detail::Settlement<R>;
-    if (cancel && cancel->isCancelled()) throw BackupException(BackupProblem::cancelled);
+    if (cancel && cancel->isCancelled()) {
+      // No worker starts, so none is left to wait for.
+      if (life) life->markEnded();
+      throw BackupException(BackupProblem::cancelled);
+    }
 
     auto state = std::make_shared<State>();
     state->onProgress = std::move(onProgress);

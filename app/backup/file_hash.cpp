@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -17,22 +16,35 @@ namespace {
 constexpr std::size_t kHashChunk = 1024 * 1024;
 }  // namespace
 
+Sha256Digest::Sha256Digest() : context_(EVP_MD_CTX_new()) {
+  if (!context_ || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(context_);
+    throw std::runtime_error("SHA-256 could not start");
+  }
+}
+
+Sha256Digest::~Sha256Digest() { EVP_MD_CTX_free(context_); }
+
+void Sha256Digest::update(std::string_view bytes) { EVP_DigestUpdate(context_, bytes.data(), bytes.size()); }
+
+std::string Sha256Digest::finishHex() {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context_, out, &length);
+  return Hex::encode(std::string_view(reinterpret_cast<const char*>(out), length));
+}
+
 std::string FileHash::sha256(const std::filesystem::path& path, const std::function<void(std::int64_t)>& onBytes) {
   ReadFile file(path);
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 could not start");
+  Sha256Digest digest;
   std::vector<char> buffer(kHashChunk);
   while (true) {
     const std::size_t got = file.read(buffer.data(), buffer.size());
     if (got == 0) break;
-    EVP_DigestUpdate(digest.get(), buffer.data(), got);
+    digest.update(std::string_view(buffer.data(), got));
     if (onBytes) onBytes(static_cast<std::int64_t>(got));
   }
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(digest.get(), out, &length);
-  return Hex::encode(std::string_view(reinterpret_cast<const char*>(out), length));
+  return digest.finishHex();
 }
 
 }  // namespace vellumo

@@ -5,18 +5,11 @@
 #include <QtCore/QString>
 
 #include "startup/ui_services/notice.h"
+#include "startup/workspace_swap.h"
 
 namespace vellumo {
 
 class AppLocalizations;
-
-// What a finished workspace swap leaves for the app root's next frame.
-struct SwapOutcome {
-  enum class Kind { restored, erased, restoreFailed, eraseFailed };
-  Kind kind = Kind::restored;
-  int restoredPages = 0;  // for restored
-  friend bool operator==(const SwapOutcome&, const SwapOutcome&) = default;
-};
 
 struct RootNotice {
   QString text;

@@ -82,8 +82,9 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent
   }
   if (auto incoming = ifRegistered<IncomingLinksService>(services)) {
     // The opener borrows the service, which the container keeps.
-    // No restore screen in this build: an archive that arrives stays unopened.
-    links_ = new IncomingLinksOpener(*incoming, *tabs_, *navigator_, [](const QString&) {}, this);
+    links_ = new IncomingLinksOpener(*incoming, *tabs_, *navigator_, [this](const QString& path) {
+      if (offerRestore_) offerRestore_(path);
+    }, this);
   }
 }
 

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 
 #include "platform/task_scope.h"
@@ -44,6 +46,10 @@ class WorkspaceRootState final : public QObject {
   PageActions* pageActions() const { return pageActions_.get(); }
   OpenEditorCache* editors() const { return editors_.get(); }
 
+  // Where a backup archive opened from outside goes once the screen shows,
+  // unlocked; without one it stays unopened.
+  void setOfferRestore(std::function<void(const QString& path)> offer) { offerRestore_ = std::move(offer); }
+
   // The links from outside open once the screen shows, unlocked.
   void setShown(bool shown);
   void setLocked(bool locked);
@@ -58,6 +64,7 @@ class WorkspaceRootState final : public QObject {
   std::shared_ptr<PageActions> pageActions_;
   std::shared_ptr<OpenEditorCache> editors_;
   IncomingLinksOpener* links_ = nullptr;
+  std::function<void(const QString&)> offerRestore_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

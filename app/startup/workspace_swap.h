@@ -27,6 +27,14 @@ struct WorkspaceSwapState {
   friend bool operator==(const WorkspaceSwapState&, const WorkspaceSwapState&) = default;
 };
 
+// What a finished workspace swap leaves for the app root's next frame.
+struct SwapOutcome {
+  enum class Kind { restored, erased, restoreFailed, eraseFailed };
+  Kind kind = Kind::restored;
+  int restoredPages = 0;  // for restored
+  friend bool operator==(const SwapOutcome&, const SwapOutcome&) = default;
+};
+
 class WorkspaceSwap : public StateHolder<WorkspaceSwapState> {
  public:
   WorkspaceSwap() = default;

@@ -46,29 +46,19 @@
 #include "backup/file_hash.h"
 
 #include "../store/bench_support.h"
+#include "bench_files.h"
 
 namespace vellumo {
 namespace {
 
 namespace fs = std::filesystem;
-using Seconds = std::chrono::duration<double>;
 
 int sizeFromEnv(const char* name, int fallback) { return bench::sizeFromEnv(name, fallback, 1); }
 
-// The peak resident size since the last reset, in KiB.
-long peakKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
-  return 0;
-}
-long currentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
-  return 0;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using bench::currentKiB;
+using bench::peakKiB;
+using bench::resetPeak;
+using bench::writeRandom;
 
 // Data that deflates about as a database does: runs of repeated records
 // between stretches of random bytes.
@@ -82,17 +72,6 @@ void writeDatabaseLike(const fs::path& path, long bytes) {
       std::memcpy(page.data() + i, &word, 8);
     }
     out.write(page.data(), static_cast<std::streamsize>(page.size()));
-  }
-}
-
-void writeRandom(const fs::path& path, long bytes, std::uint64_t seed) {
-  std::ofstream out(path, std::ios::binary);
-  std::mt19937_64 random(seed);
-  std::vector<std::uint64_t> chunk(1 << 17);
-  for (long written = 0; written < bytes; written += static_cast<long>(chunk.size() * 8)) {
-    for (auto& word : chunk) word = random();
-    out.write(reinterpret_cast<const char*>(chunk.data()),
-              static_cast<std::streamsize>(std::min<long>(bytes - written, static_cast<long>(chunk.size() * 8))));
   }
 }
 
@@ -138,15 +117,7 @@ std::unique_ptr<World> theWorld;
 // the mean under `name` for the ratios printed at the end.
 template <typename Work>
 void timeEach(benchmark::State& state, const std::string& name, Work work) {
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const Seconds elapsed = std::chrono::steady_clock::now() - start;
-    total += elapsed.count();
-    state.SetIterationTime(elapsed.count());
-  }
-  theWorld->seconds[name] = total / static_cast<double>(state.iterations());
+  theWorld->seconds[name] = bench::meanManualTime(state, [] {}, work);
 }
 
 // libzip alone: the same entries, methods, level and modes, no hashing.

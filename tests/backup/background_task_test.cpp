@@ -86,12 +86,16 @@ TEST(BackgroundTask, ACancelledTokenStartsNoWorker) {
   CancelToken token;
   token.cancel();
   std::atomic<bool> ran{false};
+  auto life = std::make_shared<WorkerLife>();
   try {
-    awaitTask(BackgroundTask::run([&](const BackgroundWork&) { ran = true; }, "never", {}, &token));
+    awaitTask(BackgroundTask::run([&](const BackgroundWork&) { ran = true; }, "never", {}, &token, life));
     FAIL() << "ran";
   } catch (const BackupException& e) {
     EXPECT_EQ(e.problem(), BackupProblem::cancelled);
   }
+  // Whoever waits for the worker to end before removing files is not kept
+  // waiting for one that never started.
+  EXPECT_TRUE(life->hasEnded());
   QThread::msleep(50);
   EXPECT_FALSE(ran);
 }

@@ -78,12 +78,14 @@ void AppRootView::showPhase() {
     deps.urls = services_.urls.get();
     deps.notices = host_.get();
     deps.links = services_.links;
+    deps.takeSwapOutcome = services_.takeSwapOutcome;
     state_ = std::make_unique<AppRootState>(std::move(deps), *this, this);
-    // The checks run once the workspace's first frame is on its way.
-    QTimer::singleShot(0, this, [this] {
-      if (state_) state_->runFirstFrameChecks();
-    });
   }
+  // The checks run once each workspace's first frame is on its way: the
+  // first one, and every one built anew after a swap.
+  QTimer::singleShot(0, this, [this] {
+    if (state_) state_->runFirstFrameChecks();
+  });
   QWidget* workspace = makeWorkspace_ ? makeWorkspace_(this) : nullptr;
   if (!workspace) {
     workspace = new SwapScreen(std::nullopt, this);

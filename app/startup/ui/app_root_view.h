@@ -32,6 +32,8 @@ class AppRootView final : public QWidget, public AppRootViews {
     std::shared_ptr<NoticeSink> notices;
     std::shared_ptr<UrlOpener> urls;
     AppLinks links = AppLinks::fromBuild();
+    // What the last workspace swap left, told on the next workspace shown.
+    std::function<std::optional<SwapOutcome>()> takeSwapOutcome;
   };
   // Builds a phase's screen in place of the bare surface.
   using ScreenFactory = std::function<QWidget*(QWidget* parent)>;

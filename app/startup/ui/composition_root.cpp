@@ -16,6 +16,8 @@
 #include "startup/ui_services/notice.h"
 #include "startup/app_composition.h"
 #include "startup/workspace_swap.h"
+#include "startup/workspace_swap_runner.h"
+#include "startup/ui/restore_composition.h"
 #include "startup/ui/root_text_theme.h"
 #include "startup/ui/root_window_services.h"
 #include "startup/ui/start_phase_screens.h"
@@ -88,7 +90,12 @@ void CompositionRoot::showAppRoot(QMainWindow& window) {
   }
   auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* root = new AppRootView({services_.get<NoticeSink>(), services_.get<UrlOpener>()}, host);
+  AppRootView::Services rootServices{services_.get<NoticeSink>(), services_.get<UrlOpener>()};
+  rootServices.takeSwapOutcome = [services = &services_]() -> std::optional<SwapOutcome> {
+    if (!services->isRegistered<WorkspaceSwapRunner>()) return std::nullopt;
+    return services->get<WorkspaceSwapRunner>()->takeOutcome();
+  };
+  auto* root = new AppRootView(std::move(rootServices), host);
   root_ = root;
   layout->addWidget(root);
 }
@@ -221,6 +228,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
     }
   });
   composition_->listenToLifecycle(app_);
+  RestoreComposition::install(services_, window, *composition_);
   followWorkspaceSwap();
   co_await scope_.await([&] { return prepare(); });
 }

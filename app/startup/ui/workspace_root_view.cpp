@@ -1,5 +1,7 @@
 #include "startup/ui/workspace_root_view.h"
 
+#include "backup/ui/restore_flow.h"
+
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -67,6 +69,13 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
   }
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
+  if (services.isRegistered<RestoreFlow>()) {
+    // The flow outlives this screen (a restore replaces it); it only
+    // borrows the screen as the place of its dialogs while it exists.
+    std::shared_ptr<RestoreFlow> flow = services.get<RestoreFlow>();
+    commands_.restore = [this, flow] { flow->startRestore(this); };
+    state_->setOfferRestore([this, flow](const QString& path) { flow->startRestore(this, path.toStdString()); });
+  }
   WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include "store/engine/app_database.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/database_copies.h"
+#include "store/engine/interrupted_swap.h"
 #include "store/engine/meta_store.h"
 #include "store/engine/schema.h"
 #include "store/engine/schema_migrator.h"
@@ -126,8 +127,14 @@ QCoro::Task<DatabaseOpenResult> DatabaseOpener::call() {
     const std::filesystem::path tmp = folders_.supportFolder() / "tmp";
     // Closures and tasks get statements of their own: GCC 12 destroys the
     // temporaries of a co_await full-expression twice.
-    auto clearing = runInBackground([tmp] { return clearTemporaryFolder(tmp); });
-    const int removed = co_await std::move(clearing);
+    // A swap the program did not finish gets its old files back first;
+    // clearing the folder would otherwise delete them.
+    auto clearing = runInBackground([tmp, support = folders_.supportFolder()] {
+      const int recovered = InterruptedSwap::recover(support);
+      return std::pair<int, int>(recovered, clearTemporaryFolder(tmp));
+    });
+    const auto [recovered, removed] = co_await std::move(clearing);
+    if (recovered > 0) DiagnosticLog::info("splash", "interrupted_swap_recovered");
     if (removed > 0) DiagnosticLog::info("splash", "tmp_cleared");
   } catch (const std::exception& error) {
     DiagnosticLog::record("splash", error);

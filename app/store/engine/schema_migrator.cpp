@@ -157,6 +157,14 @@ bool SchemaMigrator::rebuildSearchWords(SqlSession& session) {
 
 bool SchemaMigrator::repairSearchGrams(SqlSession& session) {
   if (!searchGramsUnusable(session.connection())) return false;
+  // The one write of the schema table the app makes itself: its connections
+  // otherwise refuse such writes (and those of shadow tables), so that no
+  // file from outside can make them.
+  struct Undefended {
+    sqlite3* db;
+    explicit Undefended(sqlite3* handle) : db(handle) { sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr); }
+    ~Undefended() { sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); }
+  } undefended(session.connection().handle());
   session.transaction([](SqlSession& s) {
     // DROP TABLE needs the tokenizer too, so the shadow tables go first and
     // the table's own schema row is removed directly; the virtual table owns

@@ -29,7 +29,7 @@ void SqliteConnection::setTemporaryDirectoryOnce() {
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file, Mode mode) : file_(file) {
   setTemporaryDirectoryOnce();
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  int flags = (mode == Mode::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   if (mode == Mode::readWriteCreate) flags |= SQLITE_OPEN_CREATE;
   const int rc = sqlite3_open_v2(file.string().c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -39,6 +39,15 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Mode mode)
     throw error;
   }
   sqlite3_extended_result_codes(db_, 1);
+  const int defensive = sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  const int trusted = sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  if (defensive != SQLITE_OK || trusted != SQLITE_OK) {
+    SqliteException error = SqliteException::fromConnection(db_, defensive != SQLITE_OK ? defensive : trusted,
+                                                            "configure " + file.string());
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw error;
+  }
   sqlite3_set_authorizer(db_, &SqliteConnection::authorize, this);
 }
 

@@ -22,11 +22,13 @@ namespace vellumo {
 
 class SqliteConnection {
  public:
-  enum class Mode { readWriteCreate, readWrite };
+  enum class Mode { readWriteCreate, readWrite, readOnly };
 
-  // Opens `file` with extended result codes on. Before the first connection
-  // of the process, sets the engine-wide temporary folder. Throws
-  // SqliteException when the file cannot be opened.
+  // Opens `file` with extended result codes on, defensively: the schema
+  // cannot be written through the connection and runs no function that is
+  // not harmless (a file may have come from a backup of anywhere). Before
+  // the first connection of the process, sets the engine-wide temporary
+  // folder. Throws SqliteException when the file cannot be opened.
   SqliteConnection(const std::filesystem::path& file, Mode mode);
   ~SqliteConnection();
   SqliteConnection(const SqliteConnection&) = delete;

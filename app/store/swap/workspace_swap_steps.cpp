@@ -12,6 +12,7 @@
 #include "diagnostics/diagnostic_log.h"
 #include "platform/preference_store.h"
 #include "store/engine/app_database.h"
+#include "store/engine/interrupted_swap.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/new_id.h"
 
@@ -25,7 +26,6 @@ constexpr const char* kAttachmentsFolder = "attachments";
 constexpr const char* kThumbsFolder = "thumbs";
 constexpr const char* kTmpFolder = "tmp";
 constexpr const char* kOldAttachmentsPrefix = "old-attachments-";
-constexpr const char* kOldDatabasePrefix = "old-database-";
 
 // Undo steps of a replacement that is under way, run newest first when a
 // later step fails. An undo that fails itself is logged and the older ones
@@ -112,30 +112,46 @@ void replaceFilesNow(const fs::path& supportFolder, const fs::path& preparedFold
 
   Rollback rollback;
   try {
-    // The live file and its side files go aside together: a WAL file that
-    // met another main file would be replayed into it.
-    const fs::path databaseAside = temporaryFolder(supportFolder) / (kOldDatabasePrefix + newId());
-    fs::create_directories(databaseAside);
-    rollback.add([databaseAside] { fs::remove(databaseAside); });
-    std::vector<std::string> names{AppDatabase::kFileName};
-    for (std::string_view suffix : WorkspaceSwapSteps::kSideFileSuffixes) {
-      names.push_back(std::string(AppDatabase::kFileName) + std::string(suffix));
+    // Everything old goes into one folder first, the database with its side
+    // files (a WAL file that met another main file would be replayed into
+    // it) and the attachments; a program stopped in the middle of this gets
+    // all of it back at its next start (InterruptedSwap).
+    const std::string id = newId();
+    const fs::path aside = temporaryFolder(supportFolder) / (std::string(InterruptedSwap::kAsidePrefix) + id);
+    fs::create_directories(aside);
+    rollback.add([aside] { fs::remove(aside); });
+    // A workspace without attachments gets an empty folder aside, so the
+    // attachments always come back with their database.
+    const fs::path liveAttachments = supportFolder / kAttachmentsFolder;
+    if (!fs::exists(fs::symlink_status(liveAttachments))) {
+      fs::create_directories(liveAttachments);
+      rollback.add([liveAttachments] { fs::remove_all(liveAttachments); });
     }
-    for (const std::string& name : names) {
-      if (!fs::exists(fs::symlink_status(supportFolder / name))) continue;
-      fs::rename(supportFolder / name, databaseAside / name);
-      rollback.add([from = databaseAside / name, to = supportFolder / name] { fs::rename(from, to); });
+    for (std::string_view name : InterruptedSwap::kNames) {
+      const fs::path from = supportFolder / name;
+      if (!fs::exists(fs::symlink_status(from))) continue;
+      fs::rename(from, aside / name);
+      rollback.add([from, to = aside / name] { fs::rename(to, from); });
     }
 
     fs::rename(prepared, live);
     rollback.add([live, prepared] { fs::rename(live, prepared); });
-
-    const auto attachmentsAside = swapAttachmentsIn(supportFolder, preparedFolder / kAttachmentsFolder, rollback);
+    const fs::path newAttachments = preparedFolder / kAttachmentsFolder;
+    if (fs::exists(newAttachments)) {
+      fs::rename(newAttachments, liveAttachments);
+      rollback.add([liveAttachments, newAttachments] { fs::rename(liveAttachments, newAttachments); });
+    } else {
+      fs::create_directories(liveAttachments);
+      rollback.add([liveAttachments] { fs::remove_all(liveAttachments); });
+    }
     clearFolderNow(supportFolder / kThumbsFolder, false);
     writeDeviceId(deviceIdFolder);
 
-    clearFolderNow(databaseAside, true);
-    if (attachmentsAside) clearFolderNow(*attachmentsAside, true);
+    // The new workspace is whole: from this rename on, nothing puts the old
+    // files back.
+    const fs::path replaced = aside.parent_path() / (std::string(InterruptedSwap::kReplacedPrefix) + id);
+    fs::rename(aside, replaced);
+    clearFolderNow(replaced, true);
   } catch (...) {
     rollback.run();
     throw;

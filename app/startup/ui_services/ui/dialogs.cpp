@@ -20,6 +20,16 @@ class Result final : public QObject {
   void given(QVariant result);
 };
 
+kits::TyDialog* confirmDialog(const QString& cancelLabel, const QString& confirmLabel, const QString& title,
+                              const std::optional<QString>& message) {
+  auto* d = new kits::TyDialog(title, kits::TyDialogSize::small);
+  if (message) d->setMessage(*message);
+  d->setShowClose(true);
+  d->setActions({{cancelLabel, [d] { d->finish(false); }, kits::TyButtonKind::secondary, false},
+                 {confirmLabel, [d] { d->finish(true); }, kits::TyButtonKind::primary, true}});
+  return d;
+}
+
 }  // namespace
 
 void Dialogs::show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion,
@@ -57,11 +67,7 @@ QCoro::Task<QVariant> Dialogs::ask(QWidget* context, kits::TyDialog* dialog, boo
 kits::TyDialog* Dialogs::confirm(QWidget* context, const QString& cancelLabel, const QString& confirmLabel,
                                  const QString& title, const std::optional<QString>& message,
                                  std::function<void(bool)> done) {
-  auto* d = new kits::TyDialog(title, kits::TyDialogSize::small);
-  if (message) d->setMessage(*message);
-  d->setShowClose(true);
-  d->setActions({{cancelLabel, [d] { d->finish(false); }, kits::TyButtonKind::secondary, false},
-                 {confirmLabel, [d] { d->finish(true); }, kits::TyButtonKind::primary, true}});
+  auto* d = confirmDialog(cancelLabel, confirmLabel, title, message);
   show(context, d, [done = std::move(done)](const QVariant& result) {
     if (done) done(result.isValid() && result.toBool());
   });
@@ -70,12 +76,9 @@ kits::TyDialog* Dialogs::confirm(QWidget* context, const QString& cancelLabel, c
 
 QCoro::Task<bool> Dialogs::confirm(QWidget* context, QString cancelLabel, QString confirmLabel, QString title,
                                    std::optional<QString> message) {
-  auto asked = result([=](kits::TyDialog::Completion done) {
-    confirm(context, cancelLabel, confirmLabel, title, message,
-            [done = std::move(done)](bool yes) { done(QVariant(yes)); });
-  });
+  auto asked = ask(context, confirmDialog(cancelLabel, confirmLabel, title, message));
   const QVariant answer = co_await std::move(asked);
-  co_return answer.toBool();
+  co_return answer.isValid() && answer.toBool();
 }
 
 }  // namespace vellumo
