@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <QString>
-
+#include "export/export_names.h"
 #include "export/export_spaces.h"
 
 namespace vellumo {
@@ -83,8 +82,6 @@ std::string ExportLookups::titleOf(const Page& page) const {
   return title.empty() ? texts_.untitled : title;
 }
 
-std::string ExportLookups::lowerCase(const std::string& text) {
-  return QString::fromStdString(text).toLower().toStdString();
-}
+std::string ExportLookups::lowerCase(const std::string& text) { return ExportNames::lowerCase(text); }
 
 }  // namespace vellumo

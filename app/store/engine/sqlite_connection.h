@@ -22,7 +22,9 @@ namespace vellumo {
 
 class SqliteConnection {
  public:
-  enum class Mode { readWriteCreate, readWrite };
+  // readOnly: a reader beside the database worker's connection (a WAL
+  // file lets it read while the worker writes).
+  enum class Mode { readWriteCreate, readWrite, readOnly };
 
   // Opens `file` with extended result codes on. Before the first connection
   // of the process, sets the engine-wide temporary folder. Throws
