@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "store/engine/new_id.h"
 #include "store/pages/page_store.h"
+#include "store/write/block_store.h"
 
 namespace vellumo {
 namespace {
@@ -93,12 +94,7 @@ QCoro::Task<std::filesystem::path> ExportService::exportZip(CancelToken& token, 
   // removed here, so nothing stays behind either way.
   WorkerEnd ended{life};
   co_await ended;
-  auto cleanup = BackgroundTask::run(
-      [folder = job.workFolder](const BackgroundWork&) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-      },
-      "export_cleanup");
+  auto cleanup = removeExportFolder(job.workFolder);
   co_await std::move(cleanup);
   if (isCancel(failure)) std::rethrow_exception(failure);
   raiseAsWriteFailure(failure);
@@ -135,11 +131,22 @@ QCoro::Task<std::filesystem::path> CsvExportService::exportCollection(std::strin
 
 QCoro::Task<std::filesystem::path> MarkdownExportService::exportPage(std::vector<Block> blocks, Page page,
                                                                      std::string untitled) {
+  return write(std::move(blocks), std::move(page), std::move(untitled));
+}
+
+QCoro::Task<std::filesystem::path> MarkdownExportService::exportPage(Page page, std::string untitled) {
+  return write(std::nullopt, std::move(page), std::move(untitled));
+}
+
+QCoro::Task<std::filesystem::path> MarkdownExportService::write(std::optional<std::vector<Block>> given, Page page,
+                                                                std::string untitled) {
   std::exception_ptr failure;
   try {
     const std::filesystem::path folder = places_.tmpFolder / ("export-" + std::to_string(clock_.nowMs() * 1000));
     auto write = BackgroundTask::run(
-        [database = places_.databaseFile, folder, blocks = std::move(blocks), page, untitled](const BackgroundWork&) {
+        [database = places_.databaseFile, folder, given = std::move(given), page, untitled](const BackgroundWork&) {
+          ReadSnapshot snapshot(database);
+          const std::vector<Block> blocks = given ? *given : BlockStore::blocksOfPage(snapshot.session(), page.uid);
           std::vector<std::string> linked;
           std::unordered_set<std::string> seen;
           const auto add = [&](const std::string& uid) {
@@ -149,7 +156,6 @@ QCoro::Task<std::filesystem::path> MarkdownExportService::exportPage(std::vector
             for (const std::string& uid : RichText::pageLinkTargets(block.text)) add(uid);
             if (const auto uid = block.linkedPageUid()) add(*uid);
           }
-          ReadSnapshot snapshot(database);
           const SinglePageLinks links(PageStore::pagesByUids(snapshot.session(), linked),
                                       AttachmentStore::attachmentsOfPage(snapshot.session(), page.uid), untitled);
           return writeText(folder, FileNames::safe(page.title, untitled) + ".md",
@@ -162,6 +168,16 @@ QCoro::Task<std::filesystem::path> MarkdownExportService::exportPage(std::vector
     failure = std::current_exception();
   }
   raiseAsWriteFailure(failure);
+}
+
+QCoro::Task<void> removeExportFolder(std::filesystem::path folder) {
+  auto removal = BackgroundTask::run(
+      [folder](const BackgroundWork&) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+      },
+      "export_cleanup");
+  co_await std::move(removal);
 }
 
 QCoro::Task<void> moveExportInto(std::filesystem::path written, std::filesystem::path destination,

@@ -78,8 +78,12 @@ class MarkdownExportService {
   // other pages as wikilinks by title, attachments by their names. A
   // failure is logged under "export" and raised as ExportWriteFailure.
   QCoro::Task<std::filesystem::path> exportPage(std::vector<Block> blocks, Page page, std::string untitled);
+  // The same with the page's stored blocks (its editor saved first).
+  QCoro::Task<std::filesystem::path> exportPage(Page page, std::string untitled);
 
  private:
+  QCoro::Task<std::filesystem::path> write(std::optional<std::vector<Block>> blocks, Page page, std::string untitled);
+
   ExportPlaces places_;
   const Clock& clock_;
 };
@@ -87,6 +91,9 @@ class MarkdownExportService {
 // Moves a written export to the path the user chose (ExportDestination) on
 // a worker, then removes `workFolder` when one is given. The file that was
 // at `destination` survives a failure, which is raised unchanged.
+// Removes a staging folder of an export with what it holds, on a worker.
+QCoro::Task<void> removeExportFolder(std::filesystem::path folder);
+
 QCoro::Task<void> moveExportInto(std::filesystem::path written, std::filesystem::path destination,
                                  std::filesystem::path workFolder, std::function<void(double)> onProgress = {});
 

@@ -5,6 +5,7 @@
 
 #include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
+#include "export/ui/export_command_set.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_actions.h"
 #include "pages/ui/sidebar_view.h"
@@ -72,6 +73,11 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   if (PageActions* actions = state_->pageActions()) {
     commands_.newPage = [this] { scope_.start(newPage(), "workspace_new_page"); };
     WorkspacePageCommands::bind(commands_, *actions, scope_, this);
+  }
+  exports_ = ExportCommandSet::fromServices(services);
+  if (exports_) {
+    commands_.exportAll = [this] { exports_->commands().startWorkspaceExport(this); };
+    commands_.exportPage = [this](const Page& page) { exports_->commands().startPageExport(this, page); };
   }
   WorkspaceHelpCommands::bind(
       commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
