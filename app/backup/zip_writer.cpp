@@ -19,8 +19,11 @@ constexpr zip_uint32_t kDeflateLevel = 6;
 // Regular file, rw-r--r--, in the high half of the external attributes.
 constexpr zip_uint32_t kEntryAttributes = (S_IFREG | 0644u) << 16;
 
-// The state of one made text: made at its entry's first stat or open, so
-// that its size is known to the header, and dropped when the entry closes.
+// The state of one made text: made when its entry is opened for writing and
+// dropped when the entry closes. libzip asks every entry's stat before it
+// writes the first one, so a stat before the text is made answers no size
+// (the entry gets its sizes after its data) rather than making every text
+// at once.
 struct MadeText {
   ZipWriter::TextMaker make;
   std::shared_ptr<std::exception_ptr> failure;
@@ -53,11 +56,13 @@ zip_int64_t madeTextSource(void* state, void* data, zip_uint64_t length, zip_sou
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     case ZIP_SOURCE_STAT: {
-      if (length < sizeof(zip_stat_t) || !self->ensureMade()) return -1;
+      if (length < sizeof(zip_stat_t)) return -1;
       auto* stat = static_cast<zip_stat_t*>(data);
       zip_stat_init(stat);
-      stat->size = self->size;
-      stat->valid |= ZIP_STAT_SIZE;
+      if (self->made) {
+        stat->size = self->size;
+        stat->valid |= ZIP_STAT_SIZE;
+      }
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_OPEN:

@@ -19,6 +19,7 @@ void ExportLookups::setRecord(const std::string& pageUid, ExportRecord record) {
     it->second = std::move(record);
   }
   ++nameCounts_[lowerCase(it->second.name)];
+  countsByName_.clear();
 }
 
 void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string path) {
@@ -36,8 +37,13 @@ const ExportRecord* ExportLookups::record(const std::string& pageUid) const {
 }
 
 int ExportLookups::nameCount(const std::string& name) const {
+  // Every link to a page asks for its name's count: the lower-casing is
+  // done once per name.
+  if (const auto known = countsByName_.find(name); known != countsByName_.end()) return known->second;
   const auto found = nameCounts_.find(lowerCase(name));
-  return found == nameCounts_.end() ? 0 : found->second;
+  const int count = found == nameCounts_.end() ? 0 : found->second;
+  countsByName_.emplace(name, count);
+  return count;
 }
 
 const std::string* ExportLookups::attachmentPath(const std::string& attachmentUid) const {

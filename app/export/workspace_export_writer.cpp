@@ -2,11 +2,11 @@
 
 #include <system_error>
 
+#include "export/block_prefetch.h"
 #include "export/export_data_source.h"
 #include "export/export_zip.h"
 #include "export/markdown_csv_exporter.h"
 #include "export/read_snapshot.h"
-#include "store/write/block_store.h"
 
 namespace vellumo {
 
@@ -30,11 +30,17 @@ std::filesystem::path WorkspaceExportWriter::write(const WorkspaceExportJob& job
     MarkdownCsvExporter exporter(data, job.texts, job.wikilinks);
     const std::vector<ExportEntry> entries = exporter.build();
     const std::filesystem::path zipPath = job.workFolder / job.zipName;
+    std::vector<std::string> pageUids;
+    for (const ExportEntry& entry : entries) {
+      if (entry.kind == ExportEntry::Kind::page) pageUids.push_back(entry.pageUid);
+    }
+    // From here on the session reads blocks on the prefetch's thread only.
+    BlockPrefetch blocks(session, std::move(pageUids), isCancelled);
     ExportZip::write(
         entries,
         [&](const ExportEntry& entry) {
           if (entry.kind != ExportEntry::Kind::page) return exporter.content(entry, {});
-          return exporter.content(entry, BlockStore::blocksOfPage(session, entry.pageUid));
+          return exporter.content(entry, blocks.next(entry.pageUid));
         },
         job.attachmentsFolder, zipPath, [&](double x) { report(kLoadShare + (1 - kLoadShare) * x); }, isCancelled);
     return zipPath;

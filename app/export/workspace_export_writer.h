@@ -2,8 +2,9 @@
 // the database through a reading connection of its own, inside one read
 // transaction, so that the pages, their blocks and the attachments agree
 // even while the user goes on writing, and it writes the zip page by page,
-// reading each page's blocks when that page's turn comes: the memory it
-// takes grows with the largest page, not with the workspace.
+// reading each page's blocks a few pages ahead of the one being written
+// (BlockPrefetch): the memory it takes grows with the largest pages, not
+// with the workspace's text.
 #pragma once
 
 #include <filesystem>

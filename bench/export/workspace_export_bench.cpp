@@ -94,9 +94,10 @@ class Workspace {
                      "VALUES (?, ?, 'page', ?, ?, 1709285400000, 1709285400000, 1709285400000, 'h')",
                      rows);
       rows.clear();
-      // The first page is the largest: a twentieth of the blocks; the rest
-      // share the others evenly.
-      const int largest = blockCount / 20;
+      // The first page is the largest: 20,000 blocks (fewer in a small
+      // run), so that more blocks make more text but no larger page; the
+      // rest share the others evenly.
+      const int largest = std::min(blockCount / 20, 20000);
       const int perPage = std::max(1, (blockCount - largest) / std::max(1, pageCount - 1));
       const char* const types[] = {"paragraph", "bulleted", "numbered", "todo", "heading2", "quote"};
       for (int b = 0; b < blockCount; ++b) {

@@ -6,6 +6,8 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 
 #include <fstream>
 
@@ -178,6 +180,44 @@ TEST_F(ExportCommandsTest, ExportsOnePageToTheChosenFile) {
   EXPECT_EQ(chooser.asked, std::vector<std::string>{"Markdown md Plans 2026.md"});
   EXPECT_EQ(readFile(temp / "page.md"), "Saved words\n");
   EXPECT_EQ(host.notices, std::vector<std::string>{"NoticeKind.info Page exported"});
+}
+
+}  // namespace
+}  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+TEST(QtSaveLocationChooser, AnswersThePathTheUserAccepts) {
+  const testing::TempFolder folder;
+  QWidget window;
+  window.show();
+  QtSaveLocationChooser chooser;
+  bool done = false;
+  std::optional<std::filesystem::path> chosen;
+  auto asking = [&]() -> QCoro::Task<void> {
+    const QStringList extensions{QStringLiteral("zip")};
+    auto ask = chooser.chooseSaveLocation(&window, QStringLiteral("ZIP"), extensions, QStringLiteral("Vellumo export.zip"));
+    chosen = co_await std::move(ask);
+    done = true;
+  };
+  auto task = asking();
+  QFileDialog* panel = nullptr;
+  for (int i = 0; i < 1000 && !panel; ++i) {
+    QCoreApplication::processEvents();
+    panel = window.findChild<QFileDialog*>();
+  }
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->nameFilters(), QStringList{"ZIP (*.zip)"});
+  // As typed into the panel's name field.
+  panel->setDirectory(QString::fromStdString(folder.path().string()));
+  auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setText(QStringLiteral("out"));
+  static_cast<QDialog*>(panel)->accept();
+  for (int i = 0; i < 1000 && !done; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(chosen, folder.path() / "out.zip");
 }
 
 }  // namespace

@@ -7,6 +7,16 @@
 #include <QCoroSignal>
 
 namespace vellumo {
+namespace {
+
+// Carries the panel's answer to the coroutine that waits for it.
+class SaveAnswer final : public QObject {
+  Q_OBJECT
+ signals:
+  void given(std::optional<std::filesystem::path> chosen);
+};
+
+}  // namespace
 
 QString QtSaveLocationChooser::filterOf(const QString& typeLabel, const QStringList& extensions) {
   QStringList globs;
@@ -23,22 +33,31 @@ QCoro::Task<std::optional<std::filesystem::path>> QtSaveLocationChooser::chooseS
   panel->setFileMode(QFileDialog::AnyFile);
   panel->setNameFilter(filterOf(typeLabel, extensions));
   if (!extensions.isEmpty()) panel->setDefaultSuffix(extensions.first());
-  panel->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  panel->setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
   panel->selectFile(suggestedName);
   panel->setWindowModality(Qt::WindowModal);
-  // The answer is taken when the panel finishes; the wait ends when the
-  // panel goes, which also covers a window that closes first.
-  auto chosen = std::make_shared<std::optional<std::filesystem::path>>();
-  QObject::connect(panel, &QFileDialog::finished, panel, [panel, chosen](int result) {
+  // The answer travels through `answer`, which lives in this frame; a panel
+  // that goes without finishing (its window closed first) answers none.
+  SaveAnswer answer;
+  QPointer<SaveAnswer> waiting = &answer;
+  QObject::connect(panel, &QFileDialog::finished, panel, [panel, waiting](int result) {
     const QStringList files = panel->selectedFiles();
+    std::optional<std::filesystem::path> chosen;
     if (result == QDialog::Accepted && !files.isEmpty())
-      *chosen = std::filesystem::path(QDir::toNativeSeparators(files.first()).toStdString());
+      chosen = std::filesystem::path(QDir::toNativeSeparators(files.first()).toStdString());
     panel->deleteLater();
+    if (waiting) emit waiting->given(chosen);
   });
-  auto gone = qCoro(static_cast<QObject*>(panel), &QObject::destroyed);
+  QObject::connect(panel, &QObject::destroyed, &answer, [waiting] {
+    if (waiting) emit waiting->given(std::nullopt);
+  });
+  auto given = qCoro(&answer, &SaveAnswer::given);
   panel->open();
-  co_await std::move(gone);
-  co_return *chosen;
+  const std::optional<std::filesystem::path> chosen = co_await std::move(given);
+  co_return chosen;
 }
 
 }  // namespace vellumo
+
+#include "save_location_chooser.moc"
