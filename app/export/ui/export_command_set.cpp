@@ -27,6 +27,7 @@ std::unique_ptr<ExportCommandSet> ExportCommandSet::fromServices(ServiceLocator&
   ExportCommandDeps deps{*set->workspace_, *set->pages_, *set->collections_, *set->host_, set->saveLocations_,
                          *set->clock_, {}, {}, {}};
   if (services.isRegistered<OpenEditorCache>()) {
+    set->editors_ = services.get<OpenEditorCache>();
     deps.savePage = [editors = services.get<OpenEditorCache>()](std::string pageUid) -> QCoro::Task<bool> {
       const std::shared_ptr<OpenEditor> editor = editors->entryFor(pageUid);
       if (!editor) co_return true;
@@ -36,6 +37,10 @@ std::unique_ptr<ExportCommandSet> ExportCommandSet::fromServices(ServiceLocator&
   }
   set->commands_ = std::make_unique<ExportCommands>(std::move(deps));
   return set;
+}
+
+bool ExportCommandSet::hasOpenEditor(const std::string& pageUid) const {
+  return editors_ && editors_->hasLoadedEditor(pageUid);
 }
 
 }  // namespace vellumo

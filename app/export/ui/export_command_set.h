@@ -18,6 +18,7 @@ class QWidget;
 namespace vellumo {
 
 class ActionHost;
+class OpenEditorCache;
 class ServiceLocator;
 
 class ExportCommandSet {
@@ -27,12 +28,16 @@ class ExportCommandSet {
   static std::unique_ptr<ExportCommandSet> fromServices(ServiceLocator& services);
 
   ExportCommands& commands() { return *commands_; }
+  // Whether the page has an editor open: the page export is offered for
+  // such a page, whose unsaved changes it saves first.
+  bool hasOpenEditor(const std::string& pageUid) const;
 
  private:
   ExportCommandSet() = default;
 
   std::shared_ptr<const Clock> clock_;
   std::shared_ptr<ActionHost> host_;
+  std::shared_ptr<OpenEditorCache> editors_;
   std::unique_ptr<ExportService> workspace_;
   std::unique_ptr<MarkdownExportService> pages_;
   std::unique_ptr<CsvExportService> collections_;

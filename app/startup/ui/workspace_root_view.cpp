@@ -157,6 +157,8 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
                              commands_};
     const std::optional<FocusedEditor> editor = focusedEditor_ ? focusedEditor_->current() : std::nullopt;
     context.focusedEditor = editor ? &*editor : nullptr;
+    const std::optional<Page> item = context.currentItem();
+    context.currentHasOpenEditor = exports_ && item && exports_->hasOpenEditor(item->uid);
     return WorkspaceActions::build(context);
   };
   search_->setActions([this, &desktop, build = deps.actions] {
