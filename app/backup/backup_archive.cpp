@@ -1,8 +1,5 @@
 #include "backup/backup_archive.h"
 
-#include <sys/stat.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -13,17 +10,12 @@
 #include "backup/backup_format.h"
 #include "backup/file_hash.h"
 #include "backup/zip_reader.h"
+#include "backup/zip_writer.h"
 #include "diagnostics/coded_error.h"
 
 namespace vellumo {
 
 namespace {
-
-// Deflate's usual level: libzip's own default is the slowest level, which
-// costs a large database several times the time for a few per cent.
-constexpr zip_uint32_t kDeflateLevel = 6;
-// Regular file, rw-r--r--, in the high half of the external attributes.
-constexpr zip_uint32_t kEntryAttributes = (S_IFREG | 0644u) << 16;
 
 struct KeptSource {
   std::string entryName;
@@ -47,44 +39,6 @@ std::vector<KeptSource> keptSources(const BackupArchiveJob& job) {
     kept.push_back({std::move(entryName), *hash, source.path, static_cast<std::int64_t>(size)});
   }
   return kept;
-}
-
-[[noreturn]] void failZip(zip_t* archive, const std::filesystem::path& path) {
-  throw FileSystemError(std::string("zip failed: ") + zip_strerror(archive) + ": " + path.string(), std::nullopt);
-}
-
-// Adds a file entry from `source` (which the archive then owns) with the
-// given method and the regular-file mode.
-void addEntry(zip_t* archive, const std::filesystem::path& path, std::string_view name, zip_source_t* source,
-              zip_int32_t method) {
-  if (!source) failZip(archive, path);
-  const zip_int64_t index = zip_file_add(archive, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    failZip(archive, path);
-  }
-  const auto at = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, at, method, method == ZIP_CM_DEFLATE ? kDeflateLevel : 0) != 0 ||
-      zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, kEntryAttributes) != 0)
-    failZip(archive, path);
-}
-
-struct CloseProgress {
-  const std::function<void(double)>* onProgress;
-  const std::function<bool()>* isCancelled;
-  double done;
-  double span;
-  double total;
-};
-
-void onCloseProgress(zip_t*, double fraction, void* state) {
-  const auto* p = static_cast<CloseProgress*>(state);
-  if (*p->onProgress) (*p->onProgress)(std::min(1.0, (p->done + fraction * p->span) / p->total));
-}
-
-int onCloseCancel(zip_t*, void* state) {
-  const auto* p = static_cast<CloseProgress*>(state);
-  return *p->isCancelled && (*p->isCancelled)() ? 1 : 0;
 }
 
 }  // namespace
@@ -128,30 +82,23 @@ BackupManifest BackupArchive::write(const BackupArchiveJob& job, const std::func
   const std::string manifestText = manifest.toText();
 
   checkCancelled();
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw FileSystemError("zip_open failed: " + path.string(), std::nullopt);
   try {
-    addEntry(archive, path, BackupFormat::kManifestEntry,
-             zip_source_buffer(archive, manifestText.data(), manifestText.size(), 0), ZIP_CM_DEFLATE);
+    ZipWriter writer(path);
+    writer.addText(BackupFormat::kManifestEntry, manifestText);
     // Each file entry takes exactly the length the manifest names, so a
     // file that grows meanwhile cannot make the archive disagree with it.
-    addEntry(archive, path, BackupFormat::kDatabaseEntry, zip_source_file(archive, job.databasePath.c_str(), 0, databaseSize),
-             ZIP_CM_DEFLATE);
-    for (const auto& source : kept)
-      addEntry(archive, path, source.entryName, zip_source_file(archive, source.path.c_str(), 0, source.size), ZIP_CM_STORE);
+    writer.addFile(BackupFormat::kDatabaseEntry, job.databasePath, databaseSize, ZipWriter::Method::deflate);
+    for (const auto& source : kept) writer.addFile(source.entryName, source.path, source.size, ZipWriter::Method::store);
     // libzip writes every entry when the archive closes: the byte count then
     // grows with the share of the close that is done.
-    CloseProgress progress{&onProgress, &isCancelled, static_cast<double>(count),
-                           static_cast<double>(databaseSize + attachmentBytes), total};
-    zip_register_progress_callback_with_state(archive, 0.001, &onCloseProgress, nullptr, &progress);
-    zip_register_cancel_callback_with_state(archive, &onCloseCancel, nullptr, &progress);
-    if (zip_close(archive) != 0) {
-      checkCancelled();
-      failZip(archive, path);
-    }
+    const double done = static_cast<double>(count);
+    const double span = static_cast<double>(databaseSize + attachmentBytes);
+    writer.close(
+        [&](double fraction) {
+          if (onProgress) onProgress(std::min(1.0, (done + fraction * span) / total));
+        },
+        isCancelled);
   } catch (...) {
-    zip_discard(archive);
     removeFileQuietly(path);
     throw;
   }

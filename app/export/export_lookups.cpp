@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <QString>
-
+#include "export/export_names.h"
 #include "export/export_spaces.h"
 
 namespace vellumo {
@@ -20,6 +19,7 @@ void ExportLookups::setRecord(const std::string& pageUid, ExportRecord record) {
     it->second = std::move(record);
   }
   ++nameCounts_[lowerCase(it->second.name)];
+  countsByName_.clear();
 }
 
 void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string path) {
@@ -37,8 +37,13 @@ const ExportRecord* ExportLookups::record(const std::string& pageUid) const {
 }
 
 int ExportLookups::nameCount(const std::string& name) const {
+  // Every link to a page asks for its name's count: the lower-casing is
+  // done once per name.
+  if (const auto known = countsByName_.find(name); known != countsByName_.end()) return known->second;
   const auto found = nameCounts_.find(lowerCase(name));
-  return found == nameCounts_.end() ? 0 : found->second;
+  const int count = found == nameCounts_.end() ? 0 : found->second;
+  countsByName_.emplace(name, count);
+  return count;
 }
 
 const std::string* ExportLookups::attachmentPath(const std::string& attachmentUid) const {
@@ -83,8 +88,6 @@ std::string ExportLookups::titleOf(const Page& page) const {
   return title.empty() ? texts_.untitled : title;
 }
 
-std::string ExportLookups::lowerCase(const std::string& text) {
-  return QString::fromStdString(text).toLower().toStdString();
-}
+std::string ExportLookups::lowerCase(const std::string& text) { return ExportNames::lowerCase(text); }
 
 }  // namespace vellumo

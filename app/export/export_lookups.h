@@ -16,7 +16,8 @@ namespace vellumo {
 
 class ExportLookups {
  public:
-  // Borrows `data`, which must outlive this object and not change.
+  // Borrows `data`, which must outlive this object and not change. Used
+  // from one thread at a time (its look-ups keep a cache).
   ExportLookups(const ExportData& data, ExportTexts texts);
   ExportLookups(const ExportLookups&) = delete;
   ExportLookups& operator=(const ExportLookups&) = delete;
@@ -53,6 +54,7 @@ class ExportLookups {
   std::unordered_map<std::string, const Page*> pages_;
   std::unordered_map<std::string, ExportRecord> records_;
   std::unordered_map<std::string, int> nameCounts_;
+  mutable std::unordered_map<std::string, int> countsByName_;  // by the name as given
   std::unordered_map<std::string, std::string> attachmentPaths_;
 };
 

@@ -19,7 +19,9 @@ std::pair<char32_t, std::size_t> decodeAt(std::string_view text, std::size_t at)
   return {code, length};
 }
 
-bool isSpace(char32_t c) {
+}  // namespace
+
+bool ExportSpaces::isSpace(char32_t c) {
   switch (c) {
     case U'\t': case U'\n': case 0x0B: case 0x0C: case U'\r': case U' ':
     case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
@@ -29,12 +31,10 @@ bool isSpace(char32_t c) {
   }
 }
 
-}  // namespace
-
 std::size_t ExportSpaces::spaceAt(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
   const auto [code, length] = decodeAt(text, at);
-  return isSpace(code) ? length : 0;
+  return ExportSpaces::isSpace(code) ? length : 0;
 }
 
 std::size_t ExportSpaces::spaceBefore(std::string_view text, std::size_t end) {

@@ -12,6 +12,8 @@
 namespace vellumo {
 
 struct ExportSpaces {
+  // Whether the code point is one of these blanks.
+  static bool isSpace(char32_t c);
   // The byte length of the white-space character that starts `text` at
   // `at`, or 0 when the character there is not white space (or `at` is at
   // the end). Precondition: `at` is at the start of a UTF-8 sequence.

@@ -39,14 +39,35 @@ std::string MarkdownCsvExporter::csvOf(const ExportData& data, ExportTexts texts
   return collection == nullptr ? std::string() : exporter.csvTable(*collection);
 }
 
+const std::vector<Block>& MarkdownCsvExporter::blocksOf(const std::string& pageUid) const {
+  static const std::vector<Block> kNoBlocks;
+  const auto found = lookups_.data().blocksByPage.find(pageUid);
+  return found == lookups_.data().blocksByPage.end() ? kNoBlocks : found->second;
+}
+
 std::string MarkdownCsvExporter::pageFile(const Page& page, const std::string& folder) const {
+  return pageFile(page, folder, blocksOf(page.uid));
+}
+
+std::string MarkdownCsvExporter::pageFile(const Page& page, const std::string& folder,
+                                          const std::vector<Block>& blocks) const {
   std::string text = FrontMatter::write(FrontMatter::ofPage(page, folder, lookups_));
-  const auto blocks = lookups_.data().blocksByPage.find(page.uid);
-  if (blocks == lookups_.data().blocksByPage.end()) return text;
   const ExportLinks links(lookups_, folder, wikilinks_);
-  const std::string body = BlockMarkdown::render(blocks->second, links.context());
+  const std::string body = BlockMarkdown::render(blocks, links.context());
   if (!body.empty()) text += "\n" + body;
   return text;
+}
+
+std::string MarkdownCsvExporter::content(const ExportEntry& entry) const {
+  return content(entry, entry.kind == ExportEntry::Kind::page ? blocksOf(entry.pageUid) : std::vector<Block>());
+}
+
+std::string MarkdownCsvExporter::content(const ExportEntry& entry, const std::vector<Block>& blocks) const {
+  const Page* page = lookups_.page(entry.pageUid);
+  if (page == nullptr || entry.kind == ExportEntry::Kind::attachment) return {};
+  if (entry.kind == ExportEntry::Kind::table) return csvTable(*page);
+  const ExportRecord* record = lookups_.record(page->uid);
+  return pageFile(*page, record == nullptr ? std::string() : record->folder, blocks);
 }
 
 std::string MarkdownCsvExporter::csvTable(const Page& collection) const {

@@ -2,9 +2,9 @@
 // a page (front matter and body) and the CSV table of a collection, with
 // the cell text of every property type.
 //
-// The exporter reads the export data through its lookups; the export flow
-// assigns each page its export record and each attachment its path there
-// before asking for page files.
+// The exporter reads the export data through its lookups; build() assigns
+// each page its export record and each attachment its path there before
+// page files are asked for.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "collections/property_def.h"
 #include "export/export_lookups.h"
+#include "export/export_tree.h"
 
 namespace vellumo {
 
@@ -29,8 +30,19 @@ class MarkdownCsvExporter {
   // of `data`.
   static std::string csvOf(const ExportData& data, ExportTexts texts, const std::string& collectionUid);
 
+  // Names every file of the workspace export and gives the entries
+  // (ExportTree::build).
+  std::vector<ExportEntry> build() { return ExportTree::build(lookups_); }
+  // The text of a page or table entry; a page's blocks are `blocks`, in
+  // page order.
+  std::string content(const ExportEntry& entry, const std::vector<Block>& blocks) const;
+  // The same with the page's blocks from the export data.
+  std::string content(const ExportEntry& entry) const;
+
   // The text of the page's file in `folder`: its front matter, then, when
   // the body is not empty, a blank line and the body.
+  std::string pageFile(const Page& page, const std::string& folder, const std::vector<Block>& blocks) const;
+  // The same with the page's blocks from the export data.
   std::string pageFile(const Page& page, const std::string& folder) const;
   // The collection's table: the title column and every property as
   // columns, one row per entry that is neither a template nor archived,
@@ -46,6 +58,8 @@ class MarkdownCsvExporter {
   }
 
  private:
+  const std::vector<Block>& blocksOf(const std::string& pageUid) const;
+
   ExportLookups lookups_;
   bool wikilinks_;
 };

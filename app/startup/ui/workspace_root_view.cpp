@@ -7,6 +7,7 @@
 
 #include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
+#include "export/ui/export_command_set.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_actions.h"
 #include "pages/ui/sidebar_view.h"
@@ -84,6 +85,11 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     WorkspacePageCommands::bind(commands_, *actions, scope_, this);
   }
   DataToolsRegistration::bindCommands(commands_, services, this, scope_);
+  exports_ = ExportCommandSet::fromServices(services);
+  if (exports_) {
+    commands_.exportAll = [this] { exports_->commands().startWorkspaceExport(this); };
+    commands_.exportPage = [this](const Page& page) { exports_->commands().startPageExport(this, page); };
+  }
   WorkspaceHelpCommands::bind(
       commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
                   services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>() : nullptr, &scope_});
@@ -162,6 +168,8 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
                              commands_};
     const std::optional<FocusedEditor> editor = focusedEditor_ ? focusedEditor_->current() : std::nullopt;
     context.focusedEditor = editor ? &*editor : nullptr;
+    const std::optional<Page> item = context.currentItem();
+    context.currentHasOpenEditor = exports_ && item && exports_->hasOpenEditor(item->uid);
     return WorkspaceActions::build(context);
   };
   search_->setActions([this, &desktop, build = deps.actions] {

@@ -19,6 +19,7 @@
 namespace vellumo {
 
 class DesktopLayoutController;
+class ExportCommandSet;
 class FocusedPageEditor;
 struct InspectorSlot;
 class PaneScreens;
@@ -61,6 +62,7 @@ class WorkspaceRootView final : public QWidget {
   std::unique_ptr<QtTimerSource> timers_;
   std::shared_ptr<WindowPrefsStore> prefs_;
   std::unique_ptr<DesktopLayoutController> ownLayout_;
+  std::unique_ptr<ExportCommandSet> exports_;
   AppCommands commands_;
   FocusedPageEditor* focusedEditor_ = nullptr;  // a child
   QPointer<WorkspaceShellScreen> shell_;

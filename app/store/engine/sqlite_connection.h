@@ -22,6 +22,8 @@ namespace vellumo {
 
 class SqliteConnection {
  public:
+  // readOnly: a reader beside the database worker's connection (a WAL
+  // file lets it read while the worker writes).
   enum class Mode { readWriteCreate, readWrite, readOnly };
 
   // Opens `file` with extended result codes on, defensively: the schema

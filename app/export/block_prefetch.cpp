@@ -1,0 +1,66 @@
+#include "export/block_prefetch.h"
+
+#include <stdexcept>
+
+#include "backup/backup_exception.h"
+#include "store/write/block_store.h"
+
+namespace vellumo {
+
+BlockPrefetch::BlockPrefetch(SqlSession& session, std::vector<std::string> pageUids, std::function<bool()> isCancelled)
+    : session_(session), pageUids_(std::move(pageUids)), isCancelled_(std::move(isCancelled)), thread_([this] { read(); }) {}
+
+BlockPrefetch::~BlockPrefetch() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BlockPrefetch::read() {
+  try {
+    for (const std::string& uid : pageUids_) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || ready_.size() < kAhead; });
+        if (stopping_) break;
+      }
+      if (isCancelled_ && isCancelled_()) throw BackupException(BackupProblem::cancelled);
+      std::vector<Block> blocks = BlockStore::blocksOfPage(session_, uid);
+      {
+        const std::lock_guard lock(mutex_);
+        ready_.push_back(std::move(blocks));
+      }
+      changed_.notify_all();
+    }
+  } catch (...) {
+    const std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  changed_.notify_all();
+}
+
+std::vector<Block> BlockPrefetch::next(const std::string& pageUid) {
+  std::unique_lock lock(mutex_);
+  if (taken_ >= pageUids_.size() || pageUids_[taken_] != pageUid)
+    throw std::logic_error("pages asked for out of their order: " + pageUid);
+  changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+  if (ready_.empty()) {
+    if (failure_) std::rethrow_exception(failure_);
+    throw std::logic_error("the reading ended early");
+  }
+  std::vector<Block> blocks = std::move(ready_.front());
+  ready_.pop_front();
+  ++taken_;
+  lock.unlock();
+  changed_.notify_all();
+  return blocks;
+}
+
+}  // namespace vellumo

@@ -1,0 +1,40 @@
+// ExportDataSource: what an export reads from the store: the live pages
+// (archived pages and templates included, trashed ones not), the schema,
+// options, values and relation links of their collections, and the
+// attachments of the live pages. Page blocks are not gathered: the
+// workspace export reads each page's blocks when it writes that page, so
+// it holds one page's blocks at a time.
+//
+// Runs on the thread of the session given (the database worker, or an
+// export worker's own reading connection).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "export/export_data.h"
+
+namespace vellumo {
+
+class SqlSession;
+
+struct ExportLoadOptions {
+  // Only this collection, its entries and the pages its entries' relation
+  // links lead to; no attachments.
+  std::optional<std::string> collectionUid;
+  // Gets fractions from 0 to 1 as the reading goes.
+  std::function<void(double)> onProgress;
+  // Asked between the steps; a yes ends the load with BackupException
+  // cancelled.
+  std::function<bool()> isCancelled;
+};
+
+struct ExportDataSource {
+  // Entries' values and links are read in slices of this many pages.
+  static constexpr std::size_t kSlice = 500;
+
+  static ExportData load(SqlSession& session, const ExportLoadOptions& options = {});
+};
+
+}  // namespace vellumo

@@ -1,0 +1,38 @@
+// ExportZip: the zip of a workspace export. Texts are made entry by entry
+// while the zip is written (deflated), attachment files are streamed from
+// the attachments folder (stored, since pictures and documents are
+// compressed already); an attachment whose file is missing is left out
+// without a message.
+// Blocking; run it on a worker.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/export_tree.h"
+
+namespace vellumo {
+
+struct ExportZip {
+  // The stored file of an attachment when it is there; only a name the
+  // attachments folder itself gives ("<sha256>[.<ext>]") is looked for, so
+  // that a damaged or foreign database cannot make the export read a file
+  // elsewhere.
+  static std::optional<std::filesystem::path> sourceOf(const std::filesystem::path& folder, const Attachment& attachment);
+
+  // The text of a page or table entry.
+  using ContentOf = std::function<std::string(const ExportEntry&)>;
+
+  // Writes `entries` in list order to the zip at `zipPath`. `isCancelled`
+  // is asked before each text is made and while the zip is written; a yes
+  // ends the write with BackupException cancelled. On any failure no file
+  // is left at the path and the failure is raised again.
+  static void write(const std::vector<ExportEntry>& entries, const ContentOf& contentOf,
+                    const std::filesystem::path& attachmentsFolder, const std::filesystem::path& zipPath,
+                    const std::function<void(double)>& onProgress, const std::function<bool()>& isCancelled);
+};
+
+}  // namespace vellumo

@@ -1,0 +1,40 @@
+// WorkspaceExportWriter: the whole workspace export on one worker: it reads
+// the database through a reading connection of its own, inside one read
+// transaction, so that the pages, their blocks and the attachments agree
+// even while the user goes on writing, and it writes the zip page by page,
+// reading each page's blocks a few pages ahead of the one being written
+// (BlockPrefetch): the memory it takes grows with the largest pages, not
+// with the workspace's text.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "export/export_data.h"
+
+namespace vellumo {
+
+struct WorkspaceExportJob {
+  std::filesystem::path databaseFile;
+  std::filesystem::path attachmentsFolder;
+  // Created for the export; removed with everything in it on any failure.
+  std::filesystem::path workFolder;
+  std::string zipName;
+  ExportTexts texts;
+  bool wikilinks = true;
+};
+
+struct WorkspaceExportWriter {
+  // Share of the progress that the reading of the pages and collections
+  // takes; the zip takes the rest.
+  static constexpr double kLoadShare = 0.3;
+
+  // Writes the zip and gives its path. `isCancelled` is asked before each
+  // page and while the zip is written; a yes ends the export with
+  // BackupException cancelled.
+  static std::filesystem::path write(const WorkspaceExportJob& job, const std::function<void(double)>& onProgress,
+                                     const std::function<bool()>& isCancelled);
+};
+
+}  // namespace vellumo
