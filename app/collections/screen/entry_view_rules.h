@@ -39,7 +39,7 @@ struct ShownRow {
 
 // The localized words a value's text may need.
 struct ValueWords {
-  std::string checked, unchecked, today, untitled;
+  std::string checked = "Checked", unchecked = "Unchecked", today = "Today", untitled = "Untitled";
 };
 
 struct EntryViewRules {

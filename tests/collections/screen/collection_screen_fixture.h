@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ class HeldCollectionReads final : public CollectionViewReads {
                                         std::optional<std::string> search) override {
     ++queries;
     lastSearch = search;
+    searches.push_back(search);
     if (failNext) {
       failNext = false;
       throw std::runtime_error("query broke");
@@ -79,6 +81,7 @@ class HeldCollectionReads final : public CollectionViewReads {
   bool realWatch = false;
   int queries = 0;
   std::optional<std::string> lastSearch;
+  std::vector<std::optional<std::string>> searches;
   std::function<void()> tick;
   std::vector<std::shared_ptr<ManualGate<bool>>> gates;
 
@@ -124,6 +127,9 @@ class CollectionScreenTest : public CollectionStoreTest {
     CollectionStoreTest::TearDown();
   }
 
+  void set(const std::string& page, const PropertyDef& property, const PropertyValue& value) {
+    write([=, this](SqlSession& s) { repository->setValue(s, page, property, value); });
+  }
   CollectionViewWrites writes() {
     return CollectionViewWrites{*addEntry, *createEntry, *updateCell, *movePage, *renamePage, *views, *defaults};
   }
