@@ -59,6 +59,33 @@ class Strip final : public QWidget {
   Look look_;
 };
 
+// The columns of `config` with the one named `uid` changed by `edit`: the
+// title's setting first, then every live property's in the order shown
+// (hidden ones keep their place and setting), then the properties that
+// have none yet.
+std::vector<ViewColumn> columnsEditing(const CollectionViewConfig& config, const std::vector<PropertyDef>& properties,
+                                       const std::string& uid, const std::function<void(ViewColumn&)>& edit) {
+  std::vector<ViewColumn> columns;
+  const auto title = std::find_if(config.columns.begin(), config.columns.end(),
+                                  [](const ViewColumn& column) { return column.uid == "title"; });
+  if (title != config.columns.end()) columns.push_back(*title);
+  else if (uid == "title") columns.push_back(ViewColumn{"title", true, std::nullopt});
+  if (uid == "title") edit(columns.front());
+  std::set<std::string> seen;
+  const auto add = [&](ViewColumn column) {
+    if (!seen.insert(column.uid).second) return;
+    if (column.uid == uid) edit(column);
+    columns.push_back(std::move(column));
+  };
+  for (const auto& column : config.columns) {
+    const bool live = std::any_of(properties.begin(), properties.end(),
+                                  [&](const PropertyDef& p) { return p.uid == column.uid; });
+    if (live) add(column);
+  }
+  for (const auto& property : properties) add(ViewColumn{property.uid, true, std::nullopt});
+  return columns;
+}
+
 kits::TyEmptyState* emptyState(const QString& key, FwIcons icon, const QString& title, const QString& message,
                                QWidget* parent) {
   auto* view = new kits::TyEmptyState(title, parent);
@@ -294,6 +321,11 @@ void CollectionScreen::placeHeaderControls() {
   applyPaneToolbar(*header_, toolbar_, own, !toolbar_.single);
 }
 
+void CollectionScreen::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), kits::FwTheme::of(this).background.toQColor());
+}
+
 void CollectionScreen::onState(const CollectionViewState& state) {
   updateHeader(state);
   banner_->setVisible(state.isTrashed());
@@ -316,13 +348,16 @@ void CollectionScreen::updateHeader(const CollectionViewState& state) {
     path_->setVisible(!steps.empty());
     pathChevron_->setVisible(!steps.empty());
     path_->setSteps(std::move(steps));
-    auto* icon = new PageRowIcon(*state.collection, titleRow_);
-    static_cast<QHBoxLayout*>(titleRow_->layout())->replaceWidget(titleIcon_, icon);
-    titleIcon_->deleteLater();
-    titleIcon_ = icon;
+    if (titleIcon_->value() != QString::fromStdString(state.collection->icon.value_or(""))) {
+      auto* icon = new PageRowIcon(*state.collection, titleRow_);
+      static_cast<QHBoxLayout*>(titleRow_->layout())->replaceWidget(titleIcon_, icon);
+      titleIcon_->deleteLater();
+      titleIcon_ = icon;
+    }
+    title_->setStyle(kits::TyText::bodyStrong(title_));
     if (!title_->isEditing()) title_->setText(QString::fromStdString(state.collection->title));
     title_->setReadOnly(state.isTrashed());
-    title_->setStyle(kits::TyText::bodyStrong(title_));
+    title_->updateGeometry();
   }
   placeHeaderControls();
 }
@@ -403,34 +438,7 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
     const double stored = width < 80 ? 80 : std::round(width);
     const auto properties = controller_->state().schema.properties();
     updateActiveViewConfig([&](CollectionViewConfig config) {
-      std::vector<ViewColumn> columns;
-      std::optional<ViewColumn> title;
-      for (const auto& column : config.columns) {
-        if (column.uid == "title") {
-          title = column;
-          break;
-        }
-      }
-      if (uid == "title") {
-        columns.push_back(ViewColumn{"title", true, stored});
-      } else if (title) {
-        columns.push_back(*title);
-      }
-      // Every property's column in the order shown, the resized one with
-      // its new width; hidden ones keep their place and setting.
-      std::set<std::string> seen;
-      const auto add = [&](ViewColumn column) {
-        if (!seen.insert(column.uid).second) return;
-        if (column.uid == uid) column.width = stored;
-        columns.push_back(std::move(column));
-      };
-      for (const auto& column : config.columns) {
-        const bool live = std::any_of(properties.begin(), properties.end(),
-                                      [&](const PropertyDef& p) { return p.uid == column.uid; });
-        if (live) add(column);
-      }
-      for (const auto& property : properties) add(ViewColumn{property.uid, true, std::nullopt});
-      config.columns = std::move(columns);
+      config.columns = columnsEditing(config, properties, uid, [stored](ViewColumn& column) { column.width = stored; });
       return config;
     });
   };
@@ -443,26 +451,7 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
   callbacks.hideColumn = [this](const std::string& uid) {
     const auto properties = controller_->state().schema.properties();
     updateActiveViewConfig([&](CollectionViewConfig config) {
-      std::vector<ViewColumn> columns;
-      for (const auto& column : config.columns) {
-        if (column.uid == "title") {
-          columns.push_back(column);
-          break;
-        }
-      }
-      std::set<std::string> seen;
-      const auto add = [&](ViewColumn column) {
-        if (!seen.insert(column.uid).second) return;
-        if (column.uid == uid) column.visible = false;
-        columns.push_back(std::move(column));
-      };
-      for (const auto& column : config.columns) {
-        const bool live = std::any_of(properties.begin(), properties.end(),
-                                      [&](const PropertyDef& p) { return p.uid == column.uid; });
-        if (live) add(column);
-      }
-      for (const auto& property : properties) add(ViewColumn{property.uid, true, std::nullopt});
-      config.columns = std::move(columns);
+      config.columns = columnsEditing(config, properties, uid, [](ViewColumn& column) { column.visible = false; });
       return config;
     });
   };

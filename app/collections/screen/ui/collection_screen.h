@@ -45,6 +45,7 @@ class TyTabBar;
 class TyBreadcrumbBar;
 }  // namespace kits
 
+class PageRowIcon;
 class PendingTimer;
 class TimerSource;
 
@@ -147,6 +148,7 @@ class CollectionScreen final : public PaneContent {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -184,7 +186,7 @@ class CollectionScreen final : public PaneContent {
   QWidget* titleRow_ = nullptr;
   kits::TyBreadcrumbBar* path_ = nullptr;
   QWidget* pathChevron_ = nullptr;
-  QWidget* titleIcon_ = nullptr;
+  PageRowIcon* titleIcon_ = nullptr;
   kits::TyInlineEditable* title_ = nullptr;
   kits::TySearchField* searchField_ = nullptr;
   kits::TyIconButton* searchButton_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmapCache>
 #include <QtGui/QTextLayout>
 
 #include "collections/screen/number_input.h"
@@ -46,6 +47,40 @@ void EntryCellView::setLook(EntryCellLook look) {
   update();
 }
 
+namespace {
+
+// The 16-point checkbox of a cell, drawn once per look and pixel ratio: a
+// table paints hundreds of them on every scroll step.
+QPixmap checkboxPicture(bool on, const FwTheme& theme, double ratio) {
+  const QColor edge = (on ? theme.accent : theme.textSecondary).toQColor();
+  const QColor mark = theme.onAccent.toQColor();
+  const QString key = QStringLiteral("entry-checkbox-%1-%2-%3-%4")
+                          .arg(int(on))
+                          .arg(edge.rgba())
+                          .arg(mark.rgba())
+                          .arg(ratio);
+  QPixmap picture;
+  if (QPixmapCache::find(key, &picture)) return picture;
+  picture = QPixmap(QSize(16, 16) * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF square(0, 0, 16, 16);
+  p.setPen(QPen(edge, 1.5));
+  p.setBrush(on ? edge : Qt::transparent);
+  p.drawRoundedRect(square.adjusted(1, 1, -1, -1), 3, 3);
+  if (on) {
+    p.setPen(QPen(mark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QList<QPointF>{QPointF(4, 8), QPointF(7, 11), QPointF(12, 5)});
+  }
+  p.end();
+  QPixmapCache::insert(key, picture);
+  return picture;
+}
+
+}  // namespace
+
 void EntryCellView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -78,16 +113,7 @@ void EntryCellView::paintEvent(QPaintEvent*) {
     box.setLeft(box.left() + 8);
   }
   if (look_.checkbox) {
-    const QRectF square(box.left(), mid - 8, 16, 16);
-    const bool on = *look_.checkbox;
-    p.setPen(QPen(on ? theme.accent.toQColor() : theme.textSecondary.toQColor(), 1.5));
-    p.setBrush(on ? theme.accent.toQColor() : Qt::transparent);
-    p.drawRoundedRect(square.adjusted(1, 1, -1, -1), 3, 3);
-    if (on) {
-      p.setPen(QPen(theme.onAccent.toQColor(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      const QPointF a(square.left() + 4, mid), b(square.left() + 7, mid + 3), c(square.left() + 12, mid - 3);
-      p.drawPolyline(QList<QPointF>{a, b, c});
-    }
+    p.drawPixmap(QPointF(box.left(), mid - 8), checkboxPicture(*look_.checkbox, theme, devicePixelRatioF()));
     return;
   }
   const auto style = kits::TyText::body(this);
@@ -104,7 +130,16 @@ void EntryCellView::paintEvent(QPaintEvent*) {
     textWidth -= metrics.horizontalAdvance(badge) + 8 + 16;
   }
   if (look_.maxLines <= 1) {
-    const QString shown = metrics.elidedText(text.replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight, textWidth);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A cell keeps its row while the table scrolls: measure its text again
+    // only when the text, the font or the width changed.
+    if (text != elideSource_ || textWidth != elideWidth_ || font != elideFont_) {
+      elideSource_ = text;
+      elideWidth_ = textWidth;
+      elideFont_ = font;
+      elided_ = metrics.elidedText(text, Qt::ElideRight, textWidth);
+    }
+    const QString& shown = elided_;
     const QRectF textBox(box.left(), box.top(), textWidth, box.height());
     p.drawText(textBox, int(look_.alignment) | Qt::TextSingleLine, shown);
     if (look_.count) {

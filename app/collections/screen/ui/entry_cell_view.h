@@ -44,6 +44,9 @@ class EntryCellView final : public QWidget {
 
  private:
   EntryCellLook look_;
+  QString elideSource_, elided_;
+  double elideWidth_ = -1;
+  QFont elideFont_;
 };
 
 // "999+" from 1000 on.
