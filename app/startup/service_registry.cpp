@@ -98,6 +98,12 @@
 #include "store/pages/place_pages.h"
 #include "store/collections/property_option_actions.h"
 #include "store/maintenance/purge_deleted_schema.h"
+#include "collections/screen/collection_view_controller.h"
+#include "store/collection_screen/collection_default_template.h"
+#include "store/collection_screen/collection_view_reads.h"
+#include "store/collections/entry_query_service.h"
+#include "store/collections/update_cell_value.h"
+#include "store/collections/view_service.h"
 #include "store/pages/purge_trash.h"
 #include "store/maintenance/remove_attachments.h"
 #include "store/pages/rename_page.h"
@@ -294,6 +300,25 @@ void registerPageActions(L& services) {
   });
 }
 
+// One collection screen's state holder, reading through the store and
+// writing through the collection and page operations it holds.
+std::shared_ptr<CollectionViewController> collectionViewControllerOver(L& services, std::string collectionUid,
+                                                                       TimerSource& timers) {
+  auto database = services.get<AppDatabase>();
+  auto queries = services.get<EntryQueryService>();
+  auto reads = std::make_shared<StoreCollectionViewReads>(*database, *queries);
+  auto add = services.get<AddCollectionEntry>();
+  auto create = services.get<CreateCollectionEntry>();
+  auto update = services.get<UpdateCellValue>();
+  auto move = services.get<MovePage>();
+  auto rename = services.get<RenamePage>();
+  auto views = services.get<ViewService>();
+  auto defaults = services.get<CollectionDefaultTemplate>();
+  CollectionViewWrites writes{*add, *create, *update, *move, *rename, *views, *defaults};
+  return holding(std::make_unique<CollectionViewController>(std::move(collectionUid), *reads, writes, timers), database,
+                 queries, reads, add, create, update, move, rename, views, defaults);
+}
+
 void registerMovePageController(L& services) {
   services.registerFactory<MovePageController>([](L& l) {
     auto database = l.get<AppDatabase>();
@@ -350,9 +375,12 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // uid): not in this build.
   // 24 SidebarController (F)
   factoryOver<SidebarTreeController, AppDatabase, PreferenceStore>(services);
-  // 25 CollectionViewController (F
-  // collection uid), 26 NewCollectionController (F), 27 PropertyController
-  // (F property uid): not in this build.
+  // 25 CollectionViewController (F collection uid): its timers are the
+  // platform's.
+  services.registerFactoryParam<CollectionViewController, std::string, std::monostate>(
+      [timers](L& l, std::string uid, std::monostate) { return collectionViewControllerOver(l, std::move(uid), *timers); });
+  // 26 NewCollectionController (F), 27 PropertyController (F property uid):
+  // not in this build.
   // 28 PageActions (F): the notices go through the action host over the
   // notice sink; the window's root sets the hooks and its language's texts.
   registerPageActions(services);
@@ -573,8 +601,10 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 66 RemoveAttachments (F): the orphan rows through the StoreContext, the
   // files through AttachmentFiles.
   factoryOver<RemoveAttachments, StoreContext, UnitOfWork, AttachmentFiles>(services);
-  // 67 RelationTargets (F), 68 EntryQueryService (F), 69
-  // PagesWithLegacyValues (F): not in this build.
+  // 67 RelationTargets (F): not in this build.
+  // 68 EntryQueryService (F)
+  factoryOver<EntryQueryService, AppDatabase, PageRepository, CollectionRepository>(services);
+  // 69 PagesWithLegacyValues (F): not in this build.
   // 70 CollectionService (F): EditCollectionSchema, the service's schema
   // edits (adding, deleting and restoring properties); its other operations
   // come with the collections feature.
@@ -593,7 +623,11 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     return holding(std::make_unique<CreateCollectionPage>(*pages, *unitOfWork, *collections), pages, unitOfWork,
                    collections);
   });
-  // 74 UpdateCellValue (F), 75 RestoreService (F), 76 BlockRepository (L),
+  // 74 UpdateCellValue (F)
+  factoryOver<UpdateCellValue, CollectionRepository, UnitOfWork>(services);
+  // The default template of a collection's new entries.
+  factoryOver<CollectionDefaultTemplate, PageRepository, UnitOfWork>(services);
+  // 75 RestoreService (F), 76 BlockRepository (L),
   // 77 LinkedEntries (F), 78 CollectionList (F), 79 CollectionSchemaLoader
   // (F), 80 SaveBlockChanges (F): not in this build.
   // 81 CreateGuidePage (F): the guide's blocks go through SaveBlocks until
@@ -605,7 +639,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   factoryOver<AttachmentImporter, AttachmentRepository, AttachmentBlockWrite, Clock>(services);
   // 83 PropertyOptionActions (F): its times come from the repository.
   factoryOver<PropertyOptionActions, CollectionRepository, UnitOfWork>(services);
-  // 84 ViewService (F): not in this build.
+  // 84 ViewService (F)
+  factoryOver<ViewService, CollectionRepository, UnitOfWork>(services);
   // 85 PurgeDeletedSchema (F): it reads the cutoff from the StoreContext's
   // clock and removes the rows through it.
   factoryOver<PurgeDeletedSchema, StoreContext, UnitOfWork>(services);

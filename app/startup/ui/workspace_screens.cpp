@@ -32,6 +32,7 @@
 #include "shell/tab_route.h"
 #include "shell/ui/new_tab_page.h"
 #include "shell/workspace_operations.h"
+#include "startup/ui/collection_pane.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/notice.h"
 #include "startup/workspace_root_state.h"
@@ -308,6 +309,7 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   if (shared->host) installLists(screens, shared);
   installNewTab(screens, shared, parts.openSearch);
   installPage(screens, shared);
+  installCollection(screens, services, parts.root, menuHooks(shared));
   installInspector(inspector, shared);
 }
 

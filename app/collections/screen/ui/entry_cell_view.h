@@ -1,0 +1,63 @@
+// EntryCellView: the content of one cell of the entry table (and of a
+// preview in the entry list), drawn in one paint: an optional icon (a kit
+// icon or the page's own), one text (or up to three lines), a checkbox, a
+// folding chevron with a count, and an underline for an address that opens.
+// Cheap to reuse: a recycled cell sets new content.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+#include "collections/collection_schema.h"
+#include "collections/collection_view_config.h"
+#include "collections/screen/entry_view_rules.h"
+#include "collections/view_entry.h"
+#include "kits/fenwyk/fw_icons.h"
+
+namespace vellumo {
+
+struct EntryCellLook {
+  QString text;
+  QString accessibleName;
+  std::optional<kits::FwIcons> icon;
+  QString pageIcon;            // a page's own icon value; wins over `icon`
+  std::optional<bool> checkbox;  // a ticked or unticked box instead of text
+  std::optional<bool> chevronCollapsed;  // a group header: right or down
+  std::optional<int> count;    // a group header's count badge (999+ above)
+  bool secondary = false;      // the secondary text colour (a blank title)
+  bool link = false;           // an address that opens: underlined, hand pointer
+  bool header = false;         // a group header's tinted background
+  int maxLines = 1;
+  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  friend bool operator==(const EntryCellLook&, const EntryCellLook&) = default;
+};
+
+class EntryCellView final : public QWidget {
+ public:
+  explicit EntryCellView(QWidget* parent = nullptr);
+  void setLook(EntryCellLook look);
+  const EntryCellLook& look() const { return look_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  EntryCellLook look_;
+  QString elideSource_, elided_;
+  double elideWidth_ = -1;
+  QFont elideFont_;
+};
+
+// "999+" from 1000 on.
+QString cappedCount(int count);
+
+// The entry's title, or `untitled` when it is blank.
+QString entryDisplayTitle(const ViewEntry& entry, const QString& untitled);
+
+// The label of a group of the view: the option's name, the checkbox words
+// for a checkbox group, `noValue` for entries without a value.
+QString groupLabel(const CollectionSchema& schema, const CollectionViewConfig& config, const std::string& key,
+                   const ValueWords& words, const QString& noValue);
+
+}  // namespace vellumo

@@ -1,0 +1,21 @@
+// The collection screen as a workspace pane shows it: its state holder from
+// the service container, its texts in the window's language, and its hooks
+// reaching the workspace's navigator, page actions, notices and the
+// application that opens web and mail addresses.
+#pragma once
+
+#include "pages/menu/page_menu.h"
+#include "shell/ui/pane_screens.h"
+
+namespace vellumo {
+
+class ServiceLocator;
+class WorkspaceRootState;
+
+namespace WorkspaceScreens {
+// Builds collection routes' panes; `menu` is the page menu of rows in the
+// workspace's lists, which entries share.
+void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu);
+}  // namespace WorkspaceScreens
+
+}  // namespace vellumo

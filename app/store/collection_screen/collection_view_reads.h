@@ -1,0 +1,61 @@
+// CollectionViewReads: what the collection screen's state holder reads:
+// the collection page, its schema, templates and ancestors, the entries a
+// view selects, and a tick after every committed write.
+//
+// StoreCollectionViewReads answers them from the database; each read runs
+// on the database worker and answers on the calling thread.
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collections/collection_schema.h"
+#include "collections/collection_view_config.h"
+#include "store/collections/entry_query_service.h"
+#include "store/engine/watched_query.h"
+#include "store/pages/page.h"
+
+namespace vellumo {
+
+class AppDatabase;
+
+class CollectionViewReads {
+ public:
+  virtual ~CollectionViewReads() = default;
+  virtual QCoro::Task<std::optional<Page>> page(std::string uid) = 0;
+  // The live properties, their live options and the live views, each in
+  // sort key order.
+  virtual QCoro::Task<CollectionSchema> schema(std::string collectionUid) = 0;
+  virtual QCoro::Task<std::vector<Page>> templates(std::string collectionUid) = 0;
+  virtual QCoro::Task<std::vector<Page>> ancestors(Page page) = 0;
+  virtual QCoro::Task<EntryQueryResult> entries(std::string collectionUid, CollectionViewConfig config,
+                                                std::optional<std::string> searchText) = 0;
+  // Calls `onChange` at once and after every committed write to pages,
+  // blocks, properties, options, values, relation links or views.
+  virtual WatchSubscription watch(std::function<void()> onChange) = 0;
+};
+
+class StoreCollectionViewReads final : public CollectionViewReads {
+ public:
+  // Borrows both, which must outlive this object.
+  StoreCollectionViewReads(AppDatabase& database, const EntryQueryService& entries)
+      : database_(database), entries_(entries) {}
+
+  QCoro::Task<std::optional<Page>> page(std::string uid) override;
+  QCoro::Task<CollectionSchema> schema(std::string collectionUid) override;
+  QCoro::Task<std::vector<Page>> templates(std::string collectionUid) override;
+  QCoro::Task<std::vector<Page>> ancestors(Page page) override;
+  QCoro::Task<EntryQueryResult> entries(std::string collectionUid, CollectionViewConfig config,
+                                        std::optional<std::string> searchText) override;
+  WatchSubscription watch(std::function<void()> onChange) override;
+
+ private:
+  AppDatabase& database_;
+  const EntryQueryService& entries_;
+};
+
+}  // namespace vellumo

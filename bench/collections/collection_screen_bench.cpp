@@ -1,0 +1,395 @@
+// The collection screen's table over a real database against bare painting
+// in the same run, on a collection of 50,000 entries with 29 properties
+// (text, number and checkbox in turn; every entry holds values of the first
+// five, the first 200 entries of all 29):
+//
+// - open: from a new state holder to the first painted frame of the table
+//   (schema, views and the entry query on the database worker, the screen
+//   built, laid out and painted). Bare: the same entry query alone, then a
+//   plain widget drawing the same visible cells as plain text, shown and
+//   painted.
+// - scroll: one wheel step (three rows) in a table showing 40 rows by 30
+//   columns, laid out and painted. Bare: the same cells drawn as plain text
+//   at the new offset.
+// - storm: 50 cell writes one after another while the screen is open, until
+//   the screen shows the last one; "in_flight" is the most entry queries
+//   running at once. Bare: the same 50 writes and one entry query after them.
+//
+// VELLUMO_BENCH_ENTRIES (default 50000) sets the size of the collection.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "collections/screen/collection_view_controller.h"
+#include "collections/screen/ui/collection_screen.h"
+#include "collections/screen/ui/entry_table_view.h"
+#include "kits/tessary/table/ui/ty_data_table.h"
+#include "platform/timer_source.h"
+#include "store/collection_screen/collection_default_template.h"
+#include "store/collection_screen/collection_view_reads.h"
+#include "store/collections/collection_repository.h"
+#include "store/collections/entry_query_service.h"
+#include "store/collections/update_cell_value.h"
+#include "store/collections/view_service.h"
+#include "store/duplicate/duplicate_page.h"
+#include "store/engine/sql_session.h"
+#include "store/pages/collection_entries.h"
+#include "store/pages/entry_from_template.h"
+#include "store/pages/move_page.h"
+#include "store/pages/rename_page.h"
+
+#include "../editor/mixed_page.h"
+#include "../pages/page_store_world.h"
+
+namespace {
+
+using namespace vellumo;
+using bench::finish;
+using bench::runUntil;
+using Clocked = std::chrono::steady_clock;
+
+constexpr const char* kCollection = "00000000000000000000000000000001";
+constexpr int kProperties = 29;
+constexpr int kFullEntries = 200;
+constexpr int kVisibleRows = 40;
+constexpr int kRowHeight = 36;
+constexpr int kStepRows = 3;
+constexpr int kStormWrites = 50;
+
+int entryCount() { return bench::sizeFromEnv("VELLUMO_BENCH_ENTRIES", 50000, 300); }
+
+const char* typeOf(int p) {
+  static const char* const types[] = {"text", "number", "checkbox"};
+  return types[p % 3];
+}
+
+// The entry queries the screen starts, counted while they run.
+class CountingReads final : public CollectionViewReads {
+ public:
+  explicit CountingReads(CollectionViewReads& real) : real_(real) {}
+  QCoro::Task<std::optional<Page>> page(std::string uid) override { return real_.page(std::move(uid)); }
+  QCoro::Task<CollectionSchema> schema(std::string uid) override { return real_.schema(std::move(uid)); }
+  QCoro::Task<std::vector<Page>> templates(std::string uid) override { return real_.templates(std::move(uid)); }
+  QCoro::Task<std::vector<Page>> ancestors(Page page) override { return real_.ancestors(std::move(page)); }
+  QCoro::Task<EntryQueryResult> entries(std::string uid, CollectionViewConfig config,
+                                        std::optional<std::string> search) override {
+    ++inFlight;
+    mostInFlight = std::max(mostInFlight, inFlight);
+    auto result = co_await real_.entries(std::move(uid), std::move(config), std::move(search));
+    --inFlight;
+    co_return result;
+  }
+  WatchSubscription watch(std::function<void()> onChange) override { return real_.watch(std::move(onChange)); }
+
+  int inFlight = 0;
+  int mostInFlight = 0;
+
+ private:
+  CollectionViewReads& real_;
+};
+
+struct World {
+  bench::PageStoreWorld store{"vellumo-bench-collection-screen"};
+  std::unique_ptr<CollectionRepository> repository;
+  std::unique_ptr<EntryQueryService> queries;
+  std::unique_ptr<StoreCollectionViewReads> storeReads;
+  std::unique_ptr<CountingReads> reads;
+  std::unique_ptr<ViewService> views;
+  std::unique_ptr<UpdateCellValue> updateCell;
+  std::unique_ptr<CreateCollectionEntry> createEntry;
+  std::unique_ptr<DuplicatePage> duplicator;
+  std::unique_ptr<EntryFromTemplate> fromTemplate;
+  std::unique_ptr<AddCollectionEntry> addEntry;
+  std::unique_ptr<MovePage> movePage;
+  std::unique_ptr<RenamePage> renamePage;
+  std::unique_ptr<CollectionDefaultTemplate> defaults;
+  CollectionViewConfig config;
+  std::vector<std::string> propertyUids;
+  bench::EngineBareTotals totals;
+
+  World() {
+    auto& s = store;
+    repository = std::make_unique<CollectionRepository>(*s.context, s.stamps);
+    queries = std::make_unique<EntryQueryService>(*s.db, *s.pages, *repository);
+    storeReads = std::make_unique<StoreCollectionViewReads>(*s.db, *queries);
+    reads = std::make_unique<CountingReads>(*storeReads);
+    views = std::make_unique<ViewService>(*repository, *s.unitOfWork);
+    updateCell = std::make_unique<UpdateCellValue>(*repository, *s.unitOfWork);
+    createEntry = std::make_unique<CreateCollectionEntry>(*s.pages, *s.unitOfWork);
+    duplicator = std::make_unique<DuplicatePage>(*s.context, *s.pages, *repository, *s.unitOfWork, s.stamps);
+    fromTemplate = std::make_unique<EntryFromTemplate>(*s.pages, *s.unitOfWork, *duplicator);
+    addEntry = std::make_unique<AddCollectionEntry>(*createEntry, *fromTemplate, *s.unitOfWork);
+    movePage = std::make_unique<MovePage>(*s.pages, *s.unitOfWork);
+    renamePage = std::make_unique<RenamePage>(*s.pages, *s.unitOfWork);
+    defaults = std::make_unique<CollectionDefaultTemplate>(*s.pages, *s.unitOfWork);
+    for (int p = 0; p < kProperties; ++p) propertyUids.push_back(bench::numbered("prop", p));
+    fill(entryCount());
+    config = finish(views->createView(kCollection, "Table", ViewType::table)).config;
+  }
+  ~World() {
+    defaults.reset();
+    renamePage.reset();
+    movePage.reset();
+    addEntry.reset();
+    fromTemplate.reset();
+    duplicator.reset();
+    createEntry.reset();
+    updateCell.reset();
+    views.reset();
+    reads.reset();
+    storeReads.reset();
+    queries.reset();
+    repository.reset();
+  }
+
+  void fill(int entries) {
+    finish(store.db->run([entries, uids = propertyUids](SqlSession& s) {
+      s.transaction([&](SqlSession& t) {
+        t.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
+                  "VALUES (?, 'collection', 'Books', 'a0', 1, 1, 1, 'h')",
+                  {std::string(kCollection)});
+        for (int p = 0; p < kProperties; ++p) {
+          t.execute("INSERT INTO properties (uid, collection_uid, name, type, config, sort_key, created_at, "
+                    "updated_at, hlc) VALUES (?, ?, ?, ?, '{}', ?, 1, 1, 'h')",
+                    {uids[p], std::string(kCollection), bench::numbered("Property ", p), std::string(typeOf(p)),
+                     bench::numbered("a", 100 + p)});
+        }
+        for (int e = 0; e < entries; ++e) {
+          char uid[33];
+          std::snprintf(uid, sizeof uid, "%032x", 1000 + e);
+          const std::string page = uid;
+          t.execute("INSERT INTO pages (uid, parent_uid, collection_uid, kind, title, sort_key, created_at, "
+                    "updated_at, edited_at, hlc) VALUES (?, ?, ?, 'page', ?, ?, 1, 1, 1, 'h')",
+                    {page, std::string(kCollection), std::string(kCollection), bench::numbered("Entry ", e),
+                     bench::numbered("a", 100000 + e)});
+          const int filled = e < kFullEntries ? kProperties : 5;
+          for (int p = 0; p < filled; ++p) {
+            std::string json;
+            std::optional<std::string> text;
+            std::optional<double> number;
+            if (p % 3 == 0) {
+              text = bench::numbered("word", (e + p) % 97);
+              json = "[{\"t\":\"" + *text + "\"}]";
+            } else if (p % 3 == 1) {
+              number = double((e * 7 + p) % 1000);
+              json = "{\"n\":" + std::to_string(int(*number)) + ".0}";
+            } else {
+              number = double((e + p) % 2);
+              json = (e + p) % 2 ? "{\"c\":true}" : "{\"c\":false}";
+            }
+            t.execute("INSERT INTO property_values (uid, page_uid, property_uid, value, text_value, num_value, "
+                      "updated_at, hlc) VALUES (?, ?, ?, ?, ?, ?, 1, 'h')",
+                      {page + bench::numbered("-", p), page, uids[p], json, sqlValue(text), sqlValue(number)});
+          }
+        }
+      });
+    }));
+  }
+
+  CollectionViewWrites writes() {
+    return CollectionViewWrites{*addEntry, *createEntry, *updateCell, *movePage, *renamePage, *views, *defaults};
+  }
+  EntryQueryResult query() { return finish(reads->entries(kCollection, config, std::nullopt)); }
+};
+std::unique_ptr<World> world;
+
+// Wide enough for the title and 29 property columns at their default widths,
+// tall enough for the header, toolbar, column header and 40 rows.
+QSize screenSize() {
+  double width = columnWidth({}, {}, std::nullopt);
+  for (int p = 0; p < kProperties; ++p) width += columnWidth({}, "x", PropertyType::fromName(typeOf(p)));
+  return {int(width) + 40, kVisibleRows * kRowHeight + 44 + 44 + 36 + 44};
+}
+
+struct OpenScreen {
+  std::shared_ptr<CollectionViewController> controller;
+  std::unique_ptr<CollectionScreen> screen;
+  kits::TyDataTable* table() const { return screen->table() ? screen->table()->table() : nullptr; }
+};
+
+OpenScreen openScreen() {
+  OpenScreen open;
+  open.controller = std::make_shared<CollectionViewController>(kCollection, *world->reads, world->writes(),
+                                                               QtTimerSource::instance());
+  open.controller->add(LoadCollection{});
+  open.screen = std::make_unique<CollectionScreen>(open.controller, CollectionScreenTexts{}, CollectionScreenHooks{},
+                                                   QtTimerSource::instance(), nullptr, PaneToolbar{});
+  open.screen->resize(screenSize());
+  open.screen->show();
+  runUntil([&] { return open.table() != nullptr && open.controller->state().status == CollectionStatus::ready; });
+  QCoreApplication::processEvents();
+  open.screen->repaint();
+  return open;
+}
+
+QString plainText(const PropertyValue& value) {
+  if (const auto* number = value.as<NumberValue>()) return QString::number(number->n);
+  if (const auto* box = value.as<CheckboxValue>()) return box->checked ? QStringLiteral("\u2713") : QString();
+  if (const auto* text = value.as<TextValue>()) {
+    QString out;
+    for (const auto& run : text->runs.runs()) {
+      if (const auto* t = std::get_if<TextRun>(&run)) out += QString::fromStdString(t->text());
+    }
+    return out;
+  }
+  return {};
+}
+
+// The bare table, shown at the screen's size: the visible rows' titles and
+// values drawn as plain text in a grid of the same cell sizes, from the
+// first visible row on.
+class PlainCells final : public QWidget {
+ public:
+  PlainCells(const EntryQueryResult& result, std::vector<std::string> columns) : result_(result), columns_(columns) {
+    widths_.push_back(columnWidth({}, {}, std::nullopt));
+    for (int p = 0; p < kProperties; ++p) widths_.push_back(columnWidth({}, "x", PropertyType::fromName(typeOf(p))));
+    resize(screenSize());
+    show();
+    QCoreApplication::processEvents();
+  }
+  void setFirstRow(int row) { first_ = row; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    const int rows = std::min<int>(kVisibleRows, int(result_.entries.size()) - first_);
+    for (int r = 0; r < rows; ++r) {
+      const ViewEntry& entry = result_.entries[std::size_t(first_ + r)];
+      double x = 0;
+      for (std::size_t c = 0; c < widths_.size(); ++c) {
+        QString text;
+        if (c == 0) {
+          text = QString::fromStdString(entry.title);
+        } else if (const auto found = entry.values.find(columns_[c - 1]); found != entry.values.end()) {
+          text = plainText(found->second);
+        }
+        painter.drawText(QRectF(x + 8, r * kRowHeight, widths_[c] - 16, kRowHeight), Qt::AlignVCenter, text);
+        x += widths_[c];
+      }
+    }
+  }
+
+ private:
+  const EntryQueryResult& result_;
+  std::vector<std::string> columns_;
+  std::vector<double> widths_;
+  int first_ = 0;
+};
+
+void BM_OpenTable(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  const std::string work = "open " + std::to_string(entryCount()) + " to first frame";
+  for (auto _ : state) {
+    const auto start = Clocked::now();
+    if (engine) {
+      OpenScreen open = openScreen();
+      world->totals.record(state, work, true, Clocked::now() - start);
+      state.counters["rows"] = double(open.screen->table()->rows().size());
+      open.controller->close();
+    } else {
+      const EntryQueryResult result = world->query();
+      PlainCells cells(result, world->propertyUids);
+      cells.repaint();
+      world->totals.record(state, work, false, Clocked::now() - start);
+      state.counters["rows"] = double(result.entries.size());
+    }
+  }
+}
+BENCHMARK(BM_OpenTable)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ScrollStep(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  const std::string work = "scroll step 40 x 30";
+  if (engine) {
+    OpenScreen open = openScreen();
+    kits::TyDataTable* table = open.table();
+    double offset = 0;
+    for (auto _ : state) {
+      const auto start = Clocked::now();
+      offset += kStepRows * kRowHeight;
+      table->setVerticalOffset(offset);
+      QCoreApplication::processEvents();
+      table->repaint();
+      world->totals.record(state, work, true, Clocked::now() - start);
+    }
+    open.controller->close();
+  } else {
+    const EntryQueryResult result = world->query();
+    PlainCells cells(result, world->propertyUids);
+    int first = 0;
+    for (auto _ : state) {
+      const auto start = Clocked::now();
+      first += kStepRows;
+      cells.setFirstRow(first);
+      QCoreApplication::processEvents();
+      cells.repaint();
+      world->totals.record(state, work, false, Clocked::now() - start);
+    }
+  }
+}
+BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+QCoro::Task<void> writeStorm(int round) {
+  for (int n = 0; n < kStormWrites; ++n) {
+    char uid[33];
+    std::snprintf(uid, sizeof uid, "%032x", 1000 + n);
+    co_await world->updateCell->call(uid, world->propertyUids[1], PropertyValue(NumberValue{double(round * 100 + n)}));
+  }
+}
+
+void BM_ReloadDuringWriteStorm(benchmark::State& state) {
+  const bool engine = state.range(0) != 0;
+  const std::string work = "write storm of 50";
+  static int round = 0;
+  for (auto _ : state) {
+    ++round;
+    const double last = double(round * 100 + kStormWrites - 1);
+    if (engine) {
+      OpenScreen open = openScreen();
+      const int loadsBefore = open.controller->loadCount();
+      world->reads->mostInFlight = 0;
+      const auto start = Clocked::now();
+      finish(writeStorm(round));
+      char lastUid[33];
+      std::snprintf(lastUid, sizeof lastUid, "%032x", 1000 + kStormWrites - 1);
+      runUntil([&] {
+        const auto& result = open.controller->state().result;
+        if (!result) return false;
+        for (const ViewEntry& e : result->entries) {
+          if (e.uid != lastUid) continue;
+          const auto found = e.values.find(world->propertyUids[1]);
+          const NumberValue* n = found == e.values.end() ? nullptr : found->second.as<NumberValue>();
+          return n != nullptr && n->n == last && world->reads->inFlight == 0;
+        }
+        return false;
+      });
+      world->totals.record(state, work, true, Clocked::now() - start);
+      state.counters["loads"] = double(open.controller->loadCount() - loadsBefore);
+      state.counters["in_flight"] = double(world->reads->mostInFlight);
+      open.controller->close();
+    } else {
+      const auto start = Clocked::now();
+      finish(writeStorm(round));
+      benchmark::DoNotOptimize(world->query());
+      world->totals.record(state, work, false, Clocked::now() - start);
+    }
+  }
+}
+BENCHMARK(BM_ReloadDuringWriteStorm)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::runWithTotals(argc, argv, "Collection screen against bare painting, mean per run:", [] {
+    world = std::make_unique<World>();
+    return &world->totals;
+  }, [] { world.reset(); });
+}
