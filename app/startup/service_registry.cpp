@@ -57,6 +57,7 @@
 #include "shell/tabs_prefs.h"
 #include "shell/window_prefs_store.h"
 #include "startup/database_bound_services.h"
+#include "startup/graph_services.h"
 #include "startup/incoming_links.h"
 #include "startup/sync_wake.h"
 #include "startup/ui_services/action_host.h"
@@ -338,8 +339,11 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   services.registerFactory<UrlOpener>([](L&) { return std::make_shared<DesktopUrlOpener>(); });
   // 16 ServiceLocatorHandle (L)
   services.registerLazySingleton<ServiceLocatorHandle>([](L& l) { return std::make_shared<ServiceLocatorHandle>(l); });
-  // 17 GraphController (F page uid), 18 LockChangeHook (L), 19 FilePanels
-  // (F), 20 DataSectionController (L): not in this build.
+  // 17 GraphController (F page uid, none for the whole map), with the
+  // graph sources (71) and the layout service (18 of the data module).
+  registerGraphServices(services);
+  // 18 LockChangeHook (L), 19 FilePanels (F), 20 DataSectionController (L):
+  // not in this build.
   // 21 IncomingLinksService (L)
   services.registerLazySingleton<IncomingLinksService>([links](L& l) {
     auto files = l.get<OpenedFilesChannel>();

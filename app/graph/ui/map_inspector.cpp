@@ -15,8 +15,9 @@ namespace {
 constexpr int kHintInset = 16;
 }
 
-MapInspector::MapInspector(ActiveMapNotifier& activeMap, int tab, MapInspectorCallbacks callbacks, QWidget* parent)
-    : QWidget(parent), activeMap_(activeMap), tab_(tab == kFiltersTab ? kFiltersTab : kPreviewTab),
+MapInspector::MapInspector(std::shared_ptr<ActiveMapNotifier> activeMap, int tab, MapInspectorCallbacks callbacks,
+                           QWidget* parent)
+    : QWidget(parent), activeMap_(std::move(activeMap)), tab_(tab == kFiltersTab ? kFiltersTab : kPreviewTab),
       callbacks_(std::move(callbacks)) {
   setObjectName(QStringLiteral("map-inspector-column"));
   auto* outer = new QVBoxLayout(this);
@@ -37,11 +38,11 @@ MapInspector::MapInspector(ActiveMapNotifier& activeMap, int tab, MapInspectorCa
     setTab(index);
   });
   outer->addWidget(panel_);
-  listenId_ = activeMap_.listen([this] { follow(); });
+  listenId_ = activeMap_->listen([this] { follow(); });
   follow();
 }
 
-MapInspector::~MapInspector() { activeMap_.unlisten(listenId_); }
+MapInspector::~MapInspector() { activeMap_->unlisten(listenId_); }
 
 void MapInspector::setTab(int tab) {
   const int next = tab == kFiltersTab ? kFiltersTab : kPreviewTab;
@@ -54,7 +55,7 @@ void MapInspector::setTab(int tab) {
 }
 
 void MapInspector::follow() {
-  GraphController* now = activeMap_.controller();
+  GraphController* now = activeMap_->controller();
   if (now == controller_ && content_) return;
   controller_ = now;
   subscription_ = {};
@@ -75,7 +76,7 @@ void MapInspector::render(const GraphState& state) {
       filterBar_ = new MapFilterBar(
           [this, target](MapFilters filters) {
             // The map may have gone in this turn; only the shown one hears.
-            if (target && target == activeMap_.controller()) target->send(MapFiltersChanged{std::move(filters)});
+            if (target && target == activeMap_->controller()) target->send(MapFiltersChanged{std::move(filters)});
           },
           controller_->isLocal(), body_);
       replaceContent(filterBar_);

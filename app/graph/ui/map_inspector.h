@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "graph/ui/map_preview_card.h"
@@ -34,7 +35,8 @@ class MapInspector final : public QWidget {
  public:
   static constexpr int kPreviewTab = 0, kFiltersTab = 1;
 
-  MapInspector(ActiveMapNotifier& activeMap, int tab, MapInspectorCallbacks callbacks, QWidget* parent = nullptr);
+  MapInspector(std::shared_ptr<ActiveMapNotifier> activeMap, int tab, MapInspectorCallbacks callbacks,
+               QWidget* parent = nullptr);
   ~MapInspector() override;
 
   void setTab(int tab);
@@ -49,7 +51,7 @@ class MapInspector final : public QWidget {
   void render(const GraphState& state);
   void replaceContent(QWidget* next);
 
-  ActiveMapNotifier& activeMap_;
+  std::shared_ptr<ActiveMapNotifier> activeMap_;
   int listenId_ = 0;
   int tab_;
   MapInspectorCallbacks callbacks_;

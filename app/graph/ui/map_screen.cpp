@@ -157,8 +157,9 @@ MapScreen::MapScreen(MapScreenDeps deps, std::optional<std::string> focusUid, in
     depthMenu_->setOnChanged([this](const QVariant& value) {
       const int next = value.toInt();
       if (next == controller().state().depth) return;
-      if (deps_.openDepth) deps_.openDepth(next);
+      // The depth first, so that the route's update finds it in place.
       controller().send(GraphDepthChanged{next});
+      if (deps_.openDepth) deps_.openDepth(next);
     });
   }
   centre_ = new kits::TyIconButton(kits::FwIcons::target, texts.app.mapCenter(), this);

@@ -36,7 +36,7 @@ class TyToolbarButton;
 
 struct MapScreenDeps {
   std::shared_ptr<GraphController> controller;  // for the route's focus page, not started
-  ActiveMapNotifier* activeMap = nullptr;       // the workspace's; none: no inspector follows
+  std::shared_ptr<ActiveMapNotifier> activeMap;  // the workspace's; none: no inspector follows
   TimerSource* timers = nullptr;                // the organizing delay and the canvas's double tap
   // Opens a page; a new tab is also a background tab.
   std::function<void(const std::string& uid, bool newTab)> openPage;

@@ -66,7 +66,8 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
   }
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
-  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
+  WorkspaceScreens::install(*screens_, *inspector_,
+                            {services, *state_, this, commands_.openSearch, [this] { return desktop_; }});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (PageActions* actions = state_->pageActions()) {
@@ -122,6 +123,7 @@ QCoro::Task<void> WorkspaceRootView::newPage() {
 }
 
 void WorkspaceRootView::build(DesktopLayoutController& desktop) {
+  desktop_ = &desktop;
   WorkspaceSidebar::Commands sidebarCommands;
   sidebarCommands.newPage = commands_.newPage;
   sidebarCommands.search = commands_.openSearch;

@@ -61,6 +61,8 @@ class WorkspaceRootView final : public QWidget {
   std::unique_ptr<QtTimerSource> timers_;
   std::shared_ptr<WindowPrefsStore> prefs_;
   std::unique_ptr<DesktopLayoutController> ownLayout_;
+  // The layout the screen was built over (the root's or its own).
+  DesktopLayoutController* desktop_ = nullptr;
   AppCommands commands_;
   FocusedPageEditor* focusedEditor_ = nullptr;  // a child
   QPointer<WorkspaceShellScreen> shell_;

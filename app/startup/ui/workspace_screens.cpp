@@ -34,6 +34,7 @@
 #include "shell/workspace_operations.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/notice.h"
+#include "startup/ui/workspace_map_screens.h"
 #include "startup/workspace_root_state.h"
 #include "store/engine/app_database.h"
 #include "store/pages/create_guide_page.h"
@@ -177,8 +178,9 @@ std::function<void(const std::string&)> copyLinkHook(const std::shared_ptr<Share
   };
 }
 
-void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared) {
-  inspector.build = [shared](const std::string& uid, int tab, const InspectorCallbacks& column,
+void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared,
+                      decltype(InspectorPanelParts::localMap) localMap) {
+  inspector.build = [shared, localMap](const std::string& uid, int tab, const InspectorCallbacks& column,
                              QWidget* parent) -> QWidget* {
     PageNavigator& navigator = shared->root.navigator();
     InspectorPanelCallbacks callbacks;
@@ -205,7 +207,7 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
         return PageMenu::buildItems(*actions, hooks, texts, PageMenuRequest{nullptr, page});
       };
     }
-    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent);
+    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent, localMap);
   };
 }
 
@@ -308,7 +310,8 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   if (shared->host) installLists(screens, shared);
   installNewTab(screens, shared, parts.openSearch);
   installPage(screens, shared);
-  installInspector(inspector, shared);
+  installInspector(inspector, shared,
+                   WorkspaceMapScreens::install(screens, inspector, {services, parts.root.navigator(), parts.layout}));
 }
 
 }  // namespace vellumo::WorkspaceScreens

@@ -1,0 +1,12 @@
+// The map's services in the container: the graph sources over the open
+// database, the layout service, and a GraphController for each map view
+// (the page uid of a local map, none for the whole map).
+#pragma once
+
+namespace vellumo {
+
+class ServiceLocator;
+
+void registerGraphServices(ServiceLocator& services);
+
+}  // namespace vellumo
