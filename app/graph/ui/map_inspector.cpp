@@ -49,7 +49,7 @@ void MapInspector::setTab(int tab) {
   if (next == tab_) return;
   tab_ = next;
   panel_->setSelectedIndex(tab_);
-  previewUid_.clear();
+  previewUid_.reset();
   filterBar_ = nullptr;
   if (controller_) render(controller_->state());
 }
@@ -59,7 +59,7 @@ void MapInspector::follow() {
   if (now == controller_ && content_) return;
   controller_ = now;
   subscription_ = {};
-  previewUid_.clear();
+  previewUid_.reset();
   filterBar_ = nullptr;
   if (!controller_) {
     replaceContent(new QWidget);
@@ -86,7 +86,7 @@ void MapInspector::render(const GraphState& state) {
   }
   const bool selected = state.selected && *state.selected >= 0 && std::size_t(*state.selected) < state.data->nodes.size();
   const std::string uid = selected ? state.data->nodes[std::size_t(*state.selected)].page.uid : std::string();
-  if (content_ && uid == previewUid_) return;
+  if (content_ && previewUid_ == uid) return;
   previewUid_ = uid;
   if (!selected) {
     auto* holder = new QWidget;

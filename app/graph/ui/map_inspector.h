@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "graph/ui/map_preview_card.h"
@@ -61,7 +62,8 @@ class MapInspector final : public QWidget {
   QWidget* body_ = nullptr;
   QWidget* content_ = nullptr;
   MapFilterBar* filterBar_ = nullptr;
-  std::string previewUid_;
+  // The page whose card is shown: empty for the hint, none before either.
+  std::optional<std::string> previewUid_;
 };
 
 }  // namespace vellumo
