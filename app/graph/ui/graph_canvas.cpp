@@ -28,6 +28,10 @@ bool sameLinearPart(const QTransform& a, const QTransform& b) {
 }
 }  // namespace
 
+GraphCanvasController::~GraphCanvasController() {
+  if (canvas_ && canvas_->controller_ == this) canvas_->controller_ = nullptr;
+}
+
 void GraphCanvasController::fit() {
   if (canvas_) canvas_->fit(true);
 }
@@ -39,6 +43,15 @@ GraphCanvas::GraphCanvas(TimerSource& timers, QWidget* parent) : QWidget(parent)
   setFocusPolicy(Qt::ClickFocus);
   fling_.setInterval(kFlingTickMs);
   connect(&fling_, &QTimer::timeout, this, [this] { flingTick(); });
+  sharpen_.setSingleShot(true);
+  sharpen_.setInterval(kSharpenMs);
+  connect(&sharpen_, &QTimer::timeout, this, [this] {
+    moving_ = false;
+    if (!layerValid_ || layerDraft_ || !sameLinearPart(view_.transform(), layerTransform_)) {
+      layerValid_ = false;
+      update();
+    }
+  });
   kits::FwText::follow(this, this, [this] {
     layerValid_ = false;
     update();
@@ -68,6 +81,11 @@ void GraphCanvas::setInputs(GraphCanvasInputs inputs) {
   if (!samePositions || !sameData || focusChanged) {
     scene_.reset();
     layerValid_ = false;
+    // A new frame of the same graph: more are likely to follow.
+    if (hadPositions && sameData && !samePositions) {
+      moving_ = true;
+      sharpen_.start();
+    }
   }
   if (!(samePositions && sameData)) {
     if (!sameData) {
@@ -101,6 +119,9 @@ void GraphCanvas::transformChanged() {
     zoomLevel_ = level;
     layerValid_ = false;
   }
+  // A zoom or twist stretches the layer for now; it is drawn anew at the
+  // new scale once the movement pauses.
+  if (!sameLinearPart(view_.transform(), layerTransform_)) sharpen_.start();
   update();
 }
 
@@ -292,7 +313,7 @@ void GraphCanvas::ensureScene() {
   scene_ = GraphScene::build(*in_.data, *in_.positions, in_.focusIndex);
 }
 
-void GraphCanvas::renderLayer(const QTransform& transform) {
+void GraphCanvas::renderLayer(const QTransform& transform, bool draft) {
   const qreal ratio = devicePixelRatioF();
   const QSize logical(width() + 2 * kLayerMargin, height() + 2 * kLayerMargin);
   if (layer_.size() != logical * ratio) layer_ = QPixmap(logical * ratio);
@@ -300,28 +321,46 @@ void GraphCanvas::renderLayer(const QTransform& transform) {
   layer_.fill(Qt::transparent);
   QPainter painter(&layer_);
   const QTransform shifted = transform * QTransform::fromTranslate(kLayerMargin, kLayerMargin);
-  paintGraphScene(painter, *scene_, shifted, kits::FwTheme::of(this).text.toQColor(), std::ldexp(1.0, -zoomLevel_));
+  paintGraphScene(painter, *scene_, shifted, kits::FwTheme::of(this).text.toQColor(), std::ldexp(1.0, -zoomLevel_),
+                  draft);
   layerTransform_ = transform;
   layerValid_ = true;
+  layerDraft_ = draft;
   ++sceneRenders_;
+}
+
+bool GraphCanvas::layerCovers(const QTransform& toCanvas) const {
+  if (layer_.isNull()) return false;
+  const QSizeF logical = layer_.deviceIndependentSize();
+  const QPolygonF corners = toCanvas.map(QPolygonF(QRectF(QPointF(0, 0), logical)));
+  return corners.containsPoint(QPointF(0, 0), Qt::OddEvenFill) &&
+         corners.containsPoint(QPointF(width(), 0), Qt::OddEvenFill) &&
+         corners.containsPoint(QPointF(0, height()), Qt::OddEvenFill) &&
+         corners.containsPoint(QPointF(width(), height()), Qt::OddEvenFill);
 }
 
 void GraphCanvas::paintEvent(QPaintEvent*) {
   if (!in_.positions || !in_.data || in_.data->nodes.empty()) return;
   ensureScene();
   const QTransform& t = view_.transform();
-  QPointF offset;
-  bool reuse = layerValid_ && sameLinearPart(t, layerTransform_);
-  if (reuse) {
-    offset = QPointF(t.dx() - layerTransform_.dx(), t.dy() - layerTransform_.dy());
-    reuse = std::abs(offset.x()) <= kLayerMargin && std::abs(offset.y()) <= kLayerMargin;
-  }
-  if (!reuse) {
-    renderLayer(t);
-    offset = {};
+  // Layer pixels to canvas points: back out of the layer's margin and its
+  // transformation, then through the current one.
+  const auto toCanvas = [&] {
+    bool invertible = false;
+    const QTransform back = layerTransform_.inverted(&invertible);
+    return std::make_pair(QTransform::fromTranslate(-kLayerMargin, -kLayerMargin) * back * t, invertible);
+  };
+  auto [mapping, invertible] = toCanvas();
+  if (!layerValid_ || !invertible || !layerCovers(mapping)) {
+    renderLayer(t, moving_);
+    mapping = QTransform::fromTranslate(-kLayerMargin, -kLayerMargin);
   }
   QPainter painter(this);
-  painter.drawPixmap(offset - QPointF(kLayerMargin, kLayerMargin), layer_);
+  const bool stretched = !sameLinearPart(t, layerTransform_);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, stretched);
+  painter.setTransform(mapping);
+  painter.drawPixmap(QPointF(0, 0), layer_);
+  painter.resetTransform();
   const kits::FwTheme theme = kits::FwTheme::of(this);
   GraphLabelInputs labels;
   labels.data = in_.data.get();

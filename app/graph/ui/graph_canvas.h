@@ -50,6 +50,11 @@ struct GraphCanvasInputs {
 // The handle through which a canvas's owner asks for a fit.
 class GraphCanvasController {
  public:
+  GraphCanvasController() = default;
+  GraphCanvasController(const GraphCanvasController&) = delete;
+  GraphCanvasController& operator=(const GraphCanvasController&) = delete;
+  // The attached canvas forgets it.
+  ~GraphCanvasController();
   // Fits the graph into the view again and follows the layout again.
   void fit();
   GraphCanvas* attached() const { return canvas_; }
@@ -64,6 +69,8 @@ class GraphCanvas final : public QWidget {
   static constexpr int kDoubleTapMs = 300;
   // A press that moves less than this is a tap, not a drag.
   static constexpr double kTapSlop = 4;
+  // How long after the last layout frame or zoom step the scene is drawn in full.
+  static constexpr int kSharpenMs = 200;
 
   // `timers` runs the double-tap window; it must outlive the canvas.
   explicit GraphCanvas(TimerSource& timers, QWidget* parent = nullptr);
@@ -86,6 +93,8 @@ class GraphCanvas final : public QWidget {
   int sceneRenders() const { return sceneRenders_; }
   bool flinging() const { return fling_.isActive(); }
 
+  friend class GraphCanvasController;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -105,7 +114,10 @@ class GraphCanvas final : public QWidget {
   void stopFling();
   void flingTick();
   void ensureScene();
-  void renderLayer(const QTransform& transform);
+  void renderLayer(const QTransform& transform, bool draft);
+  // Whether the layer, drawn for another transformation, still covers the
+  // canvas when stretched to the current one.
+  bool layerCovers(const QTransform& toCanvas) const;
 
   TimerSource& timers_;
   GraphCanvasInputs in_;
@@ -135,6 +147,11 @@ class GraphCanvas final : public QWidget {
   QTransform layerTransform_;
   QPointF layerOffset_;
   bool layerValid_ = false;
+  bool layerDraft_ = false;
+  // The layout is moving the nodes: pictures are drafts until it calms down.
+  bool moving_ = false;
+  // Draws the layer again in full once zooming or the layout pauses.
+  QTimer sharpen_;
   int sceneRenders_ = 0;
 };
 

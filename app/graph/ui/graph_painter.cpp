@@ -68,14 +68,38 @@ const CachedLabel& labelFor(const QString& title, const QFont& font, Qt::LayoutD
   return cache.entries.emplace(std::move(key), std::move(label)).first->second;
 }
 
+// One batch of edges in one colour at one alpha. The lines go opaque into a
+// scratch layer that is then laid on at the batch's alpha: blending every
+// semi-transparent line on its own costs several times more, and crossing
+// edges of one batch then do not darken each other.
 void drawLines(QPainter& painter, const std::vector<QLineF>& lines, const QTransform& t, QColor color,
-               double width) {
+               double width, bool draft) {
   if (lines.empty()) return;
   std::vector<QLineF> mapped;
   mapped.reserve(lines.size());
   for (const QLineF& line : lines) mapped.push_back(t.map(line));
-  painter.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
-  painter.drawLines(mapped.data(), int(mapped.size()));
+  QPaintDevice* device = painter.device();
+  const qreal ratio = device ? device->devicePixelRatioF() : 1;
+  const QSize pixels = device ? QSize(device->width(), device->height()) * ratio : QSize();
+  if (pixels.isEmpty()) return;
+  thread_local QImage scratch;
+  if (scratch.size() != pixels) scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  scratch.setDevicePixelRatio(ratio);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter layer(&scratch);
+    layer.setRenderHint(QPainter::Antialiasing, !draft);
+    layer.setTransform(painter.worldTransform());
+    QColor opaque = color;
+    opaque.setAlphaF(1);
+    layer.setPen(QPen(opaque, width, Qt::SolidLine, Qt::FlatCap));
+    layer.drawLines(mapped.data(), int(mapped.size()));
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.setOpacity(painter.opacity() * color.alphaF());
+  painter.drawImage(QPointF(0, 0), scratch);
+  painter.restore();
 }
 
 }  // namespace
@@ -139,16 +163,16 @@ GraphScene GraphScene::build(const GraphData& data, const std::vector<float>& po
 }
 
 void paintGraphScene(QPainter& painter, const GraphScene& scene, const QTransform& transform, QColor color,
-                     double edgeWidth) {
+                     double edgeWidth, bool draft) {
   if (scene.empty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setBrush(Qt::NoBrush);
   const QTransform t = QTransform::fromTranslate(GraphGeometry::kSceneCentre, GraphGeometry::kSceneCentre) * transform;
   const double s = GraphGeometry::scaleOf(transform);
-  drawLines(painter, scene.faint, t, withAlpha(color, kFaintAlpha), edgeWidth * s);
-  drawLines(painter, scene.main, t, withAlpha(color, kMainAlpha), edgeWidth * s);
-  drawLines(painter, scene.dashed, t, withAlpha(color, kDashedAlpha), edgeWidth * s);
+  drawLines(painter, scene.faint, t, withAlpha(color, kFaintAlpha), edgeWidth * s, draft);
+  drawLines(painter, scene.main, t, withAlpha(color, kMainAlpha), edgeWidth * s, draft);
+  drawLines(painter, scene.dashed, t, withAlpha(color, kDashedAlpha), edgeWidth * s, draft);
   std::vector<QPointF> mapped;
   for (const GraphScene::NodeGroup& group : scene.groups) {
     mapped.clear();

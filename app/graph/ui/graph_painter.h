@@ -48,9 +48,11 @@ struct GraphScene {
 };
 
 // Draws the scene through `transform` (scene to device) in `color`, edges
-// `edgeWidth` scene units thick.
+// `edgeWidth` scene units thick. A draft draws the edges without smoothing,
+// several times faster, for pictures that are replaced within moments (the
+// frames of a running layout).
 void paintGraphScene(QPainter& painter, const GraphScene& scene, const QTransform& transform, QColor color,
-                     double edgeWidth);
+                     double edgeWidth, bool draft = false);
 
 struct GraphLabelInputs {
   const GraphData* data = nullptr;
