@@ -115,13 +115,14 @@ void GraphCanvas::fit(bool resetUserMoved) {
 
 void GraphCanvas::transformChanged() {
   const int level = GraphGeometry::zoomLevelOf(view_.scale());
-  if (view_.scale() > 0 && level != zoomLevel_) {
-    zoomLevel_ = level;
-    layerValid_ = false;
+  if (view_.scale() > 0 && level != zoomLevel_) zoomLevel_ = level;
+  // A zoom or twist stretches the layer for now (a layer that no longer
+  // covers the canvas is drawn as a draft); it is drawn anew in full, with
+  // the edge width of the new zoom step, once the movement pauses.
+  if (!sameLinearPart(view_.transform(), layerTransform_)) {
+    moving_ = true;
+    sharpen_.start();
   }
-  // A zoom or twist stretches the layer for now; it is drawn anew at the
-  // new scale once the movement pauses.
-  if (!sameLinearPart(view_.transform(), layerTransform_)) sharpen_.start();
   update();
 }
 

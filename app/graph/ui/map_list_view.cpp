@@ -81,7 +81,7 @@ class MapListRows final : public QWidget {
       const GraphPage& page = model.data()->nodes[std::size_t(row.node)].page;
       if (i == model.cursor() && focused) {
         painter.setPen(QPen(theme.accent.toQColor(), 1.5));
-        painter.setBrush(theme.iconButtonSelectedBackground.toQColor());
+        painter.setBrush(theme.accent.withAlpha(0.14).toQColor());
         painter.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), kRowRadius, kRowRadius);
       } else if (i == hovered_) {
         painter.setPen(Qt::NoPen);
@@ -139,12 +139,13 @@ class MapListRows final : public QWidget {
       list_.layoutRows();
       return;
     }
+    update();
+    // Last: opening in this tab replaces the screen this list is part of.
     if (event->button() == Qt::MiddleButton) {
       list_.openRow(row, true);
     } else if (event->button() == Qt::LeftButton) {
       list_.openRow(row, primaryHeld(event->modifiers()));
     }
-    update();
   }
 
  private:

@@ -61,6 +61,9 @@ class MapNotice final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     const kits::FwTheme theme = kits::FwTheme::of(this);
     painter.setPen(Qt::NoPen);
+    // Over the map: the tint goes on the page colour, not on the nodes.
+    painter.setBrush(theme.background.toQColor());
+    painter.drawRoundedRect(QRectF(rect()), kNoticeRadius, kNoticeRadius);
     painter.setBrush(theme.tagBackground.toQColor());
     painter.drawRoundedRect(QRectF(rect()), kNoticeRadius, kNoticeRadius);
     PageIconPainter::paint(painter, QRectF(kNoticeInset, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
@@ -246,14 +249,17 @@ void MapScreen::renderHeader(const GraphState& state) {
   listToggle_->setIcon(state.listMode ? kits::FwIcons::graph : kits::FwIcons::list);
   listToggle_->setTooltip(state.listMode ? texts.app.mapViewAsMap() : texts.app.viewAsList());
   listToggle_->setActive(state.listMode);
+  // The header deletes a view left out of its list: the centre button stays
+  // in it and is hidden while the list is shown.
   std::vector<QWidget*> own{filters_};
   if (depthMenu_) own.push_back(depthMenu_);
-  if (!state.listMode) own.push_back(centre_);
+  own.push_back(centre_);
   own.push_back(listToggle_);
+  if (own != placedTrailing_) {
+    placedTrailing_ = own;
+    applyPaneToolbar(*header_, toolbar_, own);
+  }
   centre_->setVisible(!state.listMode);
-  if (own == placedTrailing_) return;
-  placedTrailing_ = own;
-  applyPaneToolbar(*header_, toolbar_, own);
 }
 
 std::vector<QWidget*> MapScreen::notices(const GraphState& state, QWidget* parent) const {
@@ -325,7 +331,10 @@ void MapScreen::render(const GraphState& state) {
   if (state.listMode) {
     list_->setData(state.data);
     list_->setNotices(notices(state, list_));
+    const bool shownNow = shownBody_ != list_;
     showBody(list_);
+    // The list takes the keyboard once it is shown.
+    if (shownNow) QTimer::singleShot(0, list_, [list = list_] { list->setFocus(Qt::OtherFocusReason); });
     return;
   }
   auto* noticeLayout = noticeColumn_->layout();

@@ -1,5 +1,7 @@
 #include "startup/ui/workspace_map_screens.h"
 
+#include <QTimer>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +40,11 @@ QCoro::Task<PagePreview> previewOf(std::shared_ptr<PagePreviewText> previews, st
 std::function<void(const std::string&, bool)> opener(const std::shared_ptr<Shared>& shared, PageNavigator& navigator) {
   std::weak_ptr<Shared> weak = shared;
   return [weak, &navigator](const std::string& uid, bool newTab) {
-    // A new tab opens behind the map.
-    if (auto held = weak.lock()) held->scope.start(navigator.open(uid, newTab, newTab), "navigator");
+    // On the next turn: opening in this tab replaces the map, whose view is
+    // still handling the click. A new tab opens behind the map.
+    QTimer::singleShot(0, [weak, &navigator, uid, newTab] {
+      if (auto held = weak.lock()) held->scope.start(navigator.open(uid, newTab, newTab), "navigator");
+    });
   };
 }
 

@@ -16,12 +16,14 @@
 #include "graph/ui/map_filter_bar.h"
 #include "graph/ui/map_inspector.h"
 #include "graph/ui/map_list_model.h"
+#include "graph/ui/map_list_view.h"
 #include "graph/ui/map_preview_card.h"
 #include "graph/ui/map_screen.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dropdown.h"
 #include "kits/tessary/ui/ty_empty_state.h"
 #include "kits/tessary/ui/ty_form_controls.h"
+#include "kits/tessary/ui/ty_header_bar.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "support/manual_time.h"
 #include "support/settle_events.h"
@@ -347,6 +349,26 @@ TEST_F(MapViewsTest, TheMapScreenShowsTheCanvasAndSelectsAndOpensNodes) {
   QTest::mouseClick(screen.filtersButton(), Qt::LeftButton);
   EXPECT_EQ(tabs.back(), MapScreen::kFiltersTab);
   EXPECT_FALSE(screen.organizing());
+}
+
+TEST_F(MapViewsTest, TheListToggleSwapsTheCanvasForTheListAndBack) {
+  source.wholeMap = linkedGraph({"a", "b"}, {{0, 1}});
+  MapScreen screen({.controller = controllerFor(std::nullopt), .timers = &timers}, std::nullopt, 1, PaneToolbar{});
+  screen.resize(800, 600);
+  screen.show();
+  waitFor([&] { return screen.controller().state().status == MapStatus::ready; });
+  auto* centre = screen.header()->findChild<QWidget*>("map-center");
+  ASSERT_NE(centre, nullptr);
+  QTest::mouseClick(screen.header()->findChild<QWidget*>("map-list-toggle"), Qt::LeftButton);
+  EXPECT_EQ(screen.body(), static_cast<QWidget*>(screen.list()));
+  EXPECT_FALSE(centre->isVisible());
+  // A new toolbar (the pane sent back or shown again) keeps the header whole.
+  screen.setToolbar(PaneToolbar{});
+  QTest::mouseClick(screen.header()->findChild<QWidget*>("map-list-toggle"), Qt::LeftButton);
+  EXPECT_EQ(screen.header()->findChild<QWidget*>("map-center"), centre);
+  EXPECT_TRUE(centre->isVisible());
+  EXPECT_NE(screen.body(), static_cast<QWidget*>(screen.list()));
+  EXPECT_EQ(screen.controller().state().selected, std::nullopt);
 }
 
 TEST_F(MapViewsTest, TheMapScreenOffersClearFiltersWhenTheFiltersHideEverything) {
