@@ -29,8 +29,11 @@ std::shared_ptr<T> keeping(std::unique_ptr<T> object, std::shared_ptr<Kept>... k
 
 }  // namespace
 
-void registerGraphServices(ServiceLocator& services) {
+void registerGraphLayout(ServiceLocator& services) {
   services.registerLazySingleton<GraphLayoutService>([](ServiceLocator&) { return std::make_shared<GraphLayoutService>(); });
+}
+
+void registerGraphSources(ServiceLocator& services) {
   services.registerFactory<GraphSourceService>([](ServiceLocator& l) {
     auto database = l.get<AppDatabase>();
     auto clock = l.get<Clock>();
@@ -40,6 +43,9 @@ void registerGraphServices(ServiceLocator& services) {
     auto database = l.get<AppDatabase>();
     return keeping<VisitedPages>(std::make_unique<StoreVisitedPages>(*database), database);
   });
+}
+
+void registerGraphController(ServiceLocator& services) {
   services.registerFactoryParam<GraphController, std::optional<std::string>, std::monostate>(
       [](ServiceLocator& l, std::optional<std::string> focusUid, std::monostate) {
         auto source = l.get<GraphSourceService>();

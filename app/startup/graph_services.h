@@ -7,6 +7,9 @@ namespace vellumo {
 
 class ServiceLocator;
 
-void registerGraphServices(ServiceLocator& services);
+// The three take their places in the container's numbered order.
+void registerGraphController(ServiceLocator& services);
+void registerGraphLayout(ServiceLocator& services);
+void registerGraphSources(ServiceLocator& services);
 
 }  // namespace vellumo

@@ -339,9 +339,8 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   services.registerFactory<UrlOpener>([](L&) { return std::make_shared<DesktopUrlOpener>(); });
   // 16 ServiceLocatorHandle (L)
   services.registerLazySingleton<ServiceLocatorHandle>([](L& l) { return std::make_shared<ServiceLocatorHandle>(l); });
-  // 17 GraphController (F page uid, none for the whole map), with the
-  // graph sources (71) and the layout service (18 of the data module).
-  registerGraphServices(services);
+  // 17 GraphController (F page uid, none for the whole map)
+  registerGraphController(services);
   // 18 LockChangeHook (L), 19 FilePanels (F), 20 DataSectionController (L):
   // not in this build.
   // 21 IncomingLinksService (L)
@@ -467,7 +466,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   lazyOver<AttachmentFiles, AppDatabase, AppFolders>(services);
   // 17 SettingsStore (L)
   lazyOver<SettingsStore, PreferenceStore>(services);
-  // 18 GraphLayoutService (L): not in this build.
+  // 18 GraphLayoutService (L)
+  registerGraphLayout(services);
   // 19 SyncLocalStore (L)
   lazyOver<SyncLocalStore, AppDatabase, Clock>(services);
   // 20 PlainTextService (L), 21 LockAuthenticator (F): not in this build.
@@ -582,8 +582,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // edits (adding, deleting and restoring properties); its other operations
   // come with the collections feature.
   factoryOver<EditCollectionSchema, CollectionRepository, UnitOfWork>(services);
-  // 71 GraphSourceService (F), 72 MarkdownExportService (F): not in this
-  // build.
+  // 71 GraphSourceService (F), with the visited pages the whole map centres on
+  registerGraphSources(services);
+  // 72 MarkdownExportService (F): not in this build.
   // 73 CreateCollectionPage (F): the first view through the collection
   // repository.
   services.registerFactory<CreateCollectionPage>([](L& l) {

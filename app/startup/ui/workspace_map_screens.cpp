@@ -50,7 +50,7 @@ std::function<void(const std::string&, bool)> opener(const std::shared_ptr<Share
 
 }  // namespace
 
-decltype(InspectorPanelParts::localMap) install(PaneScreens& screens, InspectorSlot& inspector, Parts parts) {
+LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts parts) {
   auto shared = std::make_shared<Shared>();
   ServiceLocator& services = parts.services;
   PageNavigator& navigator = parts.navigator;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
-#include "shell/inspector/ui/inspector_panel.h"
 #include "shell/ui/pane_screens.h"
 #include "shell/ui/workspace_inspector_column.h"
 
@@ -25,9 +25,13 @@ struct Parts {
   std::function<DesktopLayoutController*()> layout;
 };
 
+// The inspector's Local Map view of a page (as the inspector panel takes it).
+using LocalMapBuilder = std::function<QWidget*(const std::string& uid, std::function<void(const std::string&)> openPage,
+                                               std::function<void()> openInMap, QWidget* parent)>;
+
 // Registers the map route's screen and the map panel of the inspector;
 // gives the builder of the inspector's local map.
-decltype(InspectorPanelParts::localMap) install(PaneScreens& screens, InspectorSlot& inspector, Parts parts);
+LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts parts);
 
 }  // namespace WorkspaceMapScreens
 }  // namespace vellumo
