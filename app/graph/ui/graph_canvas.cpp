@@ -28,6 +28,18 @@ bool sameLinearPart(const QTransform& a, const QTransform& b) {
 }
 }  // namespace
 
+GraphCanvasInputs GraphCanvasInputs::of(const GraphState& state, QString label) {
+  GraphCanvasInputs in;
+  in.data = state.data;
+  in.positions = state.positions;
+  in.semanticLabel = std::move(label);
+  in.interactive = false;
+  in.wheelZoom = false;
+  in.focusIndex = state.focusIndex;
+  in.onHover = [](std::optional<int>) {};
+  return in;
+}
+
 GraphCanvasController::~GraphCanvasController() {
   if (canvas_ && canvas_->controller_ == this) canvas_->controller_ = nullptr;
 }

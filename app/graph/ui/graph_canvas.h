@@ -45,6 +45,10 @@ struct GraphCanvasInputs {
   std::function<void()> onBackgroundTap;       // none: a tap beside every node does nothing
   std::function<void(int)> onNodeDoubleTap;    // none: every tap is a tap at once
   std::function<void(std::optional<int>)> onHover;
+
+  // The graph, positions and focus of a map state, with `label` read out;
+  // static, hovering changes nothing, no other callbacks.
+  static GraphCanvasInputs of(const GraphState& state, QString label);
 };
 
 // The handle through which a canvas's owner asks for a fit.

@@ -92,15 +92,8 @@ void InspectorLocalMap::render(const GraphState& state) {
     canvas_->setObjectName(QStringLiteral("inspector-local-map"));
     replaceArea(canvas_);
   }
-  GraphCanvasInputs in;
-  in.data = state.data;
-  in.positions = state.positions;
-  in.semanticLabel = mapSemanticLabel(texts.app, qint64(state.data->nodes.size()));
-  in.interactive = false;
-  in.wheelZoom = false;
+  GraphCanvasInputs in = GraphCanvasInputs::of(state, mapSemanticLabel(texts.app, qint64(state.data->nodes.size())));
   in.followLayout = true;
-  in.focusIndex = state.focusIndex;
-  in.onHover = [](std::optional<int>) {};
   in.onNodeTap = [this](int index) {
     const GraphState& now = deps_.controller->state();
     if (index < 0 || std::size_t(index) >= now.data->nodes.size()) return;

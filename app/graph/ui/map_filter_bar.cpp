@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "graph/ui/map_scroll_area.h"
 #include "graph/ui/map_texts.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/tessary/ty_text.h"
@@ -9,7 +10,6 @@
 #include "kits/tessary/ui/ty_dropdown.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
-#include "kits/tessary/ui/ty_scrollbar.h"
 #include "startup/ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -26,12 +26,7 @@ StyledLabel* caption(const QString& text, QWidget* parent) {
 MapFilterBar::MapFilterBar(Send send, bool local, QWidget* parent)
     : QScrollArea(parent), send_(std::move(send)), local_(local) {
   setObjectName(QStringLiteral("map-filter-bar"));
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(false);
-  setAutoFillBackground(false);
-  kits::TyScrollbar::decorate(this);
+  dressMapScrollArea(*this);
   const MapCatalogues texts = MapCatalogues::of(parent);
   const AppLocalizations& app = texts.app;
 

@@ -10,12 +10,12 @@
 #include <algorithm>
 
 #include "editor/ui/page_icon_painter.h"
+#include "graph/ui/map_scroll_area.h"
 #include "graph/ui/map_texts.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_scrollbar.h"
 #include "pages/ui/page_row_icon.h"
 
 namespace vellumo {
@@ -155,13 +155,8 @@ class MapListRows final : public QWidget {
 
 MapListView::MapListView(Open open, QWidget* parent) : QScrollArea(parent), open_(std::move(open)) {
   setObjectName(QStringLiteral("map-list-view"));
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(false);
-  setAutoFillBackground(false);
+  dressMapScrollArea(*this);
   setFocusPolicy(Qt::StrongFocus);
-  kits::TyScrollbar::decorate(this);
   const MapCatalogues texts = MapCatalogues::of(parent);
   setAccessibleName(texts.app.viewAsList());
   setAccessibleDescription(texts.app.mapListKeyboardHint());

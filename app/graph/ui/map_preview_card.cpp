@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "editor/ui/page_icon_painter.h"
+#include "graph/ui/map_scroll_area.h"
 #include "graph/ui/map_texts.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_flow_row.h"
-#include "kits/tessary/ui/ty_scrollbar.h"
 #include "diagnostics/diagnostic_log.h"
 #include "startup/ui_services/ui/styled_label.h"
 
@@ -84,12 +84,7 @@ MapPreviewLines MapPreviewLines::of(const PagePreview& preview, const QObject* c
 MapPreviewCard::MapPreviewCard(std::string uid, Load load, Open open, QWidget* parent)
     : QScrollArea(parent), uid_(std::move(uid)), open_(std::move(open)) {
   setObjectName(QStringLiteral("map-preview"));
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(false);
-  setAutoFillBackground(false);
-  kits::TyScrollbar::decorate(this);
+  dressMapScrollArea(*this);
   setWidget(new QWidget);
   widget()->setAutoFillBackground(false);
   if (load) scope_.start(fetch(std::move(load)), "map");

@@ -32,6 +32,15 @@ constexpr int kNoticeInset = 12;
 constexpr int kNoticeRadius = 8;
 constexpr int kIconSize = 16;
 
+// A line over the map that screen readers announce as it appears; it lets
+// the pointer through to the map.
+void makeLiveLine(QWidget& line, const QString& text, const QString& key) {
+  line.setObjectName(key);
+  line.setAccessibleName(text);
+  line.setAccessibleDescription(QStringLiteral("live"));
+  line.setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 bool primaryHeld() {
 #ifdef Q_OS_MACOS
   return QGuiApplication::keyboardModifiers() & Qt::MetaModifier;
@@ -44,15 +53,12 @@ bool primaryHeld() {
 class MapNotice final : public QWidget {
  public:
   MapNotice(const QString& text, const QString& key, QWidget* parent) : QWidget(parent) {
-    setObjectName(key);
-    setAccessibleName(text);
-    setAccessibleDescription(QStringLiteral("live"));
+    makeLiveLine(*this, text, key);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kNoticeInset + kIconSize + 8, 8, kNoticeInset, 8);
     auto* label = new StyledLabel(text, [](const QObject* c) { return kits::TyText::body(c); }, this);
     label->setWordWrap(true);
     row->addWidget(label, 1);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
  protected:
@@ -101,15 +107,12 @@ class Spinner final : public QWidget {
 class OrganizingLine final : public QWidget {
  public:
   OrganizingLine(const QString& text, bool spinner, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("map-organizing"));
-    setAccessibleName(text);
-    setAccessibleDescription(QStringLiteral("live"));
+    makeLiveLine(*this, text, QStringLiteral("map-organizing"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kNoticeInset, 6, kNoticeInset, 6);
     row->setSpacing(8);
     if (spinner) row->addWidget(new Spinner(this));
     row->addWidget(new StyledLabel(text, [](const QObject* c) { return kits::TyText::captionSecondary(c); }, this));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
  protected:
@@ -347,14 +350,10 @@ void MapScreen::render(const GraphState& state) {
   const bool showCanvas = state.layoutDone || !reduced();
   canvas_->setVisible(showCanvas);
   canvasStandIn_->setVisible(!showCanvas);
-  GraphCanvasInputs in;
-  in.data = state.data;
-  in.positions = state.positions;
-  in.semanticLabel = mapSemanticLabel(texts.app, qint64(state.data->nodes.size()));
+  GraphCanvasInputs in = GraphCanvasInputs::of(state, mapSemanticLabel(texts.app, qint64(state.data->nodes.size())));
   in.interactive = true;
   in.wheelZoom = true;
   in.selectedIndex = state.selected;
-  in.focusIndex = state.focusIndex;
   in.followLayout = !state.layoutDone;
   in.onNodeTap = [this](int index) {
     controller().send(MapNodeSelected{index});
@@ -366,7 +365,6 @@ void MapScreen::render(const GraphState& state) {
     if (index < 0 || std::size_t(index) >= now.data->nodes.size() || !deps_.openPage) return;
     deps_.openPage(now.data->nodes[std::size_t(index)].page.uid, primaryHeld());
   };
-  in.onHover = [](std::optional<int>) {};
   canvas_->setInputs(std::move(in));
   if (organizingLine_) {
     organizingLine_->setVisible(organizing_ && !state.layoutDone);
