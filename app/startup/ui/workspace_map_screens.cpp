@@ -78,7 +78,12 @@ LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts pa
               navigator.dispatchOpen(TabRoute::map(uid, depth), false, false, true);
             };
           }
-          return new MapScreen(std::move(deps), route.centerUid(), route.depth(), toolbar, parent);
+          auto* screen = new MapScreen(std::move(deps), route.centerUid(), route.depth(), toolbar, parent);
+          if (DesktopLayoutController* desktop = layout ? layout() : nullptr) {
+            QObject::connect(desktop, &DesktopLayoutController::layoutChanged, screen,
+                             [screen] { screen->inspectorChanged(); });
+          }
+          return screen;
         },
         [](PaneContent& screen, const TabRoute& route) {
           if (auto* map = dynamic_cast<MapScreen*>(&screen)) map->updateDepth(route.depth());
