@@ -216,6 +216,11 @@ MapScreen::~MapScreen() {
   deps_.controller->close();
 }
 
+void MapScreen::showEvent(QShowEvent* event) {
+  PaneContent::showEvent(event);
+  if (deps_.activeMap) deps_.activeMap->attach(deps_.controller.get());
+}
+
 bool MapScreen::reduced() const {
   return deps_.reducedMotion ? deps_.reducedMotion() : kits::FwMotion::isReduced(this);
 }

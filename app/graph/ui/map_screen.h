@@ -75,6 +75,11 @@ class MapScreen final : public PaneContent {
   // The panel, list or canvas area shown now.
   QWidget* body() const { return shownBody_; }
 
+ protected:
+  // A map shown again (its tab chosen, or brought back from history) is the
+  // one the inspector acts on.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void render(const GraphState& state);
   void renderHeader(const GraphState& state);

@@ -371,6 +371,27 @@ TEST_F(MapViewsTest, TheListToggleSwapsTheCanvasForTheListAndBack) {
   EXPECT_EQ(screen.controller().state().selected, std::nullopt);
 }
 
+TEST_F(MapViewsTest, TheMapShownLastIsTheOneTheInspectorActsOn) {
+  auto active = std::make_shared<ActiveMapNotifier>();
+  MapScreen first({.controller = controllerFor(std::nullopt), .activeMap = active, .timers = &timers}, std::nullopt,
+                  1, PaneToolbar{});
+  MapScreen second({.controller = controllerFor(std::nullopt), .activeMap = active, .timers = &timers}, std::nullopt,
+                   1, PaneToolbar{});
+  EXPECT_EQ(active->controller(), &second.controller());
+  second.hide();
+  first.show();
+  EXPECT_EQ(active->controller(), &first.controller());
+  // A map going away lets go only of its own controller.
+  {
+    MapScreen third({.controller = controllerFor(std::nullopt), .activeMap = active, .timers = &timers}, std::nullopt,
+                    1, PaneToolbar{});
+  }
+  EXPECT_EQ(active->controller(), nullptr);
+  first.hide();
+  first.show();
+  EXPECT_EQ(active->controller(), &first.controller());
+}
+
 TEST_F(MapViewsTest, TheMapScreenOffersClearFiltersWhenTheFiltersHideEverything) {
   source.wholeMap = linkedGraph({"a", "b"}, {{0, 1}});
   MapScreen screen({.controller = controllerFor(std::nullopt), .timers = &timers}, std::nullopt, 1, PaneToolbar{});
