@@ -216,6 +216,8 @@ MapScreen::~MapScreen() {
   deps_.controller->close();
 }
 
+void MapScreen::inspectorChanged() { renderHeader(controller().state()); }
+
 void MapScreen::showEvent(QShowEvent* event) {
   PaneContent::showEvent(event);
   if (deps_.activeMap) deps_.activeMap->attach(deps_.controller.get());

@@ -63,7 +63,7 @@ class MapScreen final : public PaneContent {
   // The route's depth changed (the depth menu, or going back in history).
   void updateDepth(int depth);
   // The window's layout changed: the filters button follows the inspector.
-  void inspectorChanged() { renderHeader(controller().state()); }
+  void inspectorChanged();
 
   GraphController& controller() const { return *deps_.controller; }
   GraphCanvas* canvas() const { return canvas_; }
