@@ -96,7 +96,7 @@ MapFilterBar::MapFilterBar(Send send, bool local, QWidget* parent)
   clear_->setObjectName(QStringLiteral("map-filters-clear"));
   column->addWidget(clear_, 0, Qt::AlignLeft);
   column->addStretch(1);
-  setWidget(body);
+  placeMapContent(*this, body);
   setState(GraphState{});
 }
 

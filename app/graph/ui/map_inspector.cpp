@@ -5,6 +5,7 @@
 #include "graph/graph_controller.h"
 #include "graph/ui/active_map.h"
 #include "graph/ui/map_filter_bar.h"
+#include "graph/ui/map_scroll_area.h"
 #include "graph/ui/map_texts.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
@@ -115,6 +116,7 @@ void MapInspector::replaceContent(QWidget* next) {
   content_ = next;
   next->setParent(body_);
   body_->layout()->addWidget(next);
+  restyleLabelsUnder(*next);
   next->show();
 }
 

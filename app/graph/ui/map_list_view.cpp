@@ -172,7 +172,7 @@ MapListView::MapListView(Open open, QWidget* parent) : QScrollArea(parent), open
   rows_ = new MapListRows(*this, content_);
   column->addWidget(rows_);
   column->addStretch(1);
-  setWidget(content_);
+  placeMapContent(*this, content_);
   layoutRows();
   QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }
@@ -191,6 +191,7 @@ void MapListView::setNotices(std::vector<QWidget*> notices) {
     delete item;
   }
   for (QWidget* notice : notices) layout->addWidget(notice);
+  restyleLabelsUnder(*noticeColumn_);
   noticeColumn_->setVisible(!notices.empty());
 }
 

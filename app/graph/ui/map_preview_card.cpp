@@ -174,7 +174,7 @@ void MapPreviewCard::build() {
   }
   column->addStretch(1);
   QWidget* old = takeWidget();
-  setWidget(body);
+  placeMapContent(*this, body);
   if (old) old->deleteLater();
 }
 
