@@ -1,5 +1,6 @@
 #include "graph/ui/map_list_view.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "editor/ui/page_icon_painter.h"
+#include "graph/ui/map_list_accessible.h"
 #include "graph/ui/map_scroll_area.h"
 #include "graph/ui/map_texts.h"
 #include "kits/fenwyk/fw_icons.h"
@@ -47,7 +49,7 @@ Page pageOf(const GraphPage& node) {
 class MapListRows final : public QWidget {
  public:
   explicit MapListRows(MapListView& list, QWidget* parent) : QWidget(parent), list_(list) {
-    setObjectName(QStringLiteral("map-list"));
+    setObjectName(QLatin1String(kMapListRowsName));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
   }
@@ -155,6 +157,7 @@ class MapListRows final : public QWidget {
 
 MapListView::MapListView(Open open, QWidget* parent) : QScrollArea(parent), open_(std::move(open)) {
   setObjectName(QStringLiteral("map-list-view"));
+  enableMapListAccessibility();
   dressMapScrollArea(*this);
   setFocusPolicy(Qt::StrongFocus);
   const MapCatalogues texts = MapCatalogues::of(parent);
@@ -223,6 +226,13 @@ void MapListView::openRow(int row, bool newTab) {
   open_(model_.data()->nodes[std::size_t(rows[std::size_t(row)].node)].page.uid, newTab);
 }
 
+void MapListView::activateRow(int row) {
+  if (row < 0 || std::size_t(row) >= model_.rows().size()) return;
+  model_.setCursor(row);
+  rows_->update();
+  openRow(row, false);
+}
+
 void MapListView::revealCursor() {
   const int offset = rows_->y();
   const int top = offset + model_.rowTop(model_.cursor());
@@ -256,6 +266,11 @@ void MapListView::keyPressEvent(QKeyEvent* event) {
   }
   layoutRows();
   revealCursor();
+  if (QAccessible::isActive()) {
+    QAccessibleEvent moved(rows_, QAccessible::Focus);
+    moved.setChild(model_.cursor());
+    QAccessible::updateAccessibility(&moved);
+  }
 }
 
 }  // namespace vellumo

@@ -26,6 +26,8 @@ class MapListView final : public QScrollArea {
   MapListModel& model() { return model_; }
   // Moves the cursor row into view.
   void revealCursor();
+  // Puts the cursor on the row and opens its page in the current tab.
+  void activateRow(int row);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -3,6 +3,7 @@
 // map screen's panels and list.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -450,6 +451,48 @@ TEST_F(MapViewsTest, TheListReadsTheMapWithTheKeyboard) {
   // One row: every key passes on.
   model.setData(linkedGraph({"x"}, {}));
   EXPECT_FALSE(model.press(MapListKey::down));
+}
+
+
+TEST_F(MapViewsTest, TheListsRowsAnswerAsButtonsToAssistiveTechnology) {
+  std::vector<std::pair<std::string, bool>> opened;
+  MapListView list([&](const std::string& uid, bool newTab) { opened.emplace_back(uid, newTab); });
+  list.resize(600, 400);
+  list.show();
+  list.setData(linkedGraph({"c", "a", "b"}, {{2, 0}, {2, 1}}));
+  auto* rows = list.findChild<QWidget*>(QStringLiteral("map-list"));
+  ASSERT_NE(rows, nullptr);
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(rows);
+  ASSERT_NE(access, nullptr);
+  EXPECT_EQ(access->role(), QAccessible::List);
+  ASSERT_EQ(access->childCount(), 3);
+  QAccessibleInterface* top = access->child(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->role(), QAccessible::Button);
+  EXPECT_EQ(top->text(QAccessible::Name), QStringLiteral("Page b, 2 connections"));
+  EXPECT_EQ(access->indexOfChild(top), 0);
+  EXPECT_TRUE(top->state().expandable);
+  EXPECT_FALSE(top->state().expanded);
+  EXPECT_EQ(access->child(2)->text(QAccessible::Name), QStringLiteral("Page c, 1 connection"));
+  // Expanding adds the neighbours as rows of their own, titled only.
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_Right);
+  EXPECT_TRUE(top->state().expanded);
+  ASSERT_EQ(access->childCount(), 5);
+  EXPECT_EQ(access->child(1)->text(QAccessible::Name), QStringLiteral("Page c"));
+  EXPECT_FALSE(access->child(1)->state().expandable);
+  // Pressing a row moves the cursor there and opens its page in this tab.
+  QAccessibleInterface* last = access->child(4);
+  ASSERT_NE(last->actionInterface(), nullptr);
+  last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(list.model().cursor(), 4);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], std::make_pair(std::string("c"), false));
+  EXPECT_TRUE(last->state().selected);
+  // Rows that went away say so instead of reading past the end.
+  list.setData(linkedGraph({"x"}, {}));
+  EXPECT_EQ(access->childCount(), 1);
+  EXPECT_FALSE(last->isValid());
 }
 
 }  // namespace
