@@ -50,6 +50,9 @@ class GraphController : public StateHolder<GraphState> {
   // Ends the layout (and its worker) and every further emission.
   void close();
   bool isOpen() const { return open_; }
+  // A local map (around a page) rather than the whole map.
+  bool isLocal() const { return focusUid_.has_value(); }
+  const std::optional<std::string>& focusUid() const { return focusUid_; }
 
  private:
   QCoro::Task<void> load(bool animate);

@@ -57,6 +57,7 @@
 #include "shell/tabs_prefs.h"
 #include "shell/window_prefs_store.h"
 #include "startup/database_bound_services.h"
+#include "startup/graph_services.h"
 #include "startup/incoming_links.h"
 #include "startup/sync_wake.h"
 #include "startup/ui_services/action_host.h"
@@ -364,8 +365,10 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   services.registerFactory<UrlOpener>([](L&) { return std::make_shared<DesktopUrlOpener>(); });
   // 16 ServiceLocatorHandle (L)
   services.registerLazySingleton<ServiceLocatorHandle>([](L& l) { return std::make_shared<ServiceLocatorHandle>(l); });
-  // 17 GraphController (F page uid), 18 LockChangeHook (L), 19 FilePanels
-  // (F), 20 DataSectionController (L): not in this build.
+  // 17 GraphController (F page uid, none for the whole map)
+  registerGraphController(services);
+  // 18 LockChangeHook (L), 19 FilePanels (F), 20 DataSectionController (L):
+  // not in this build.
   // 21 IncomingLinksService (L)
   services.registerLazySingleton<IncomingLinksService>([links](L& l) {
     auto files = l.get<OpenedFilesChannel>();
@@ -492,7 +495,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   lazyOver<AttachmentFiles, AppDatabase, AppFolders>(services);
   // 17 SettingsStore (L)
   lazyOver<SettingsStore, PreferenceStore>(services);
-  // 18 GraphLayoutService (L): not in this build.
+  // 18 GraphLayoutService (L)
+  registerGraphLayout(services);
   // 19 SyncLocalStore (L)
   lazyOver<SyncLocalStore, AppDatabase, Clock>(services);
   // 20 PlainTextService (L), 21 LockAuthenticator (F): not in this build.
@@ -612,8 +616,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // The schema service itself: names, options, type changes, hiding and
   // legacy values, reading through the database outside its writes.
   factoryOver<CollectionService, AppDatabase, CollectionRepository, UnitOfWork>(services);
-  // 71 GraphSourceService (F), 72 MarkdownExportService (F): not in this
-  // build.
+  // 71 GraphSourceService (F), with the visited pages the whole map centres on
+  registerGraphSources(services);
+  // 72 MarkdownExportService (F): not in this build.
   // 73 CreateCollectionPage (F): the first view through the collection
   // repository.
   services.registerFactory<CreateCollectionPage>([](L& l) {

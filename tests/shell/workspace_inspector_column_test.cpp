@@ -77,5 +77,28 @@ TEST_F(InspectorColumnTest, AKeptInspectorThatCannotBeToldTheTabIsBuiltAnew) {
   EXPECT_EQ(built, (std::vector<std::string>{"page-1", "page-2", "page-1"}));
 }
 
+TEST_F(InspectorColumnTest, AMapShowsItsOwnPanelBuiltOnceAndToldTheTab) {
+  InspectorSlot slot;
+  int maps = 0;
+  std::vector<int> mapTabs;
+  slot.buildMap = [&](int tab, const InspectorCallbacks&, QWidget* parent) -> QWidget* {
+    ++maps;
+    mapTabs.push_back(tab);
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("map-panel"));
+    return panel;
+  };
+  slot.setMapTab = [&](QWidget&, int tab) { mapTabs.push_back(tab); };
+  WorkspaceInspectorColumn c(std::move(slot), InspectorCallbacks{});
+  c.show(TabRoute::map(), 0);
+  EXPECT_EQ(c.panel()->objectName(), "map-panel");
+  c.show(TabRoute::map("page-1", 2), 1);  // another map: the panel follows the shown map itself
+  c.show(TabRoute::map(), 1);
+  EXPECT_EQ(maps, 1);
+  EXPECT_EQ(mapTabs, (std::vector<int>{0, 1}));
+  c.show(TabRoute::trash(), 1);
+  EXPECT_EQ(c.panel()->objectName(), "workspace-inspector-info");
+}
+
 }  // namespace
 }  // namespace vellumo

@@ -36,6 +36,9 @@
 #include "editor/engine/open_editor_cache.h"
 #include "editor/engine/reading_positions.h"
 #include "editor/input/block_clipboard.h"
+#include "graph/graph_controller.h"
+#include "graph/graph_layout_service.h"
+#include "graph/graph_source_service.h"
 #include "pages/page_view_controller.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
@@ -160,6 +163,7 @@ const Listed kUiModule = {
     {typeid(PageViewController), Kind::factoryParam},     // 9
     {typeid(UrlOpener), Kind::factory},                   // 15
     {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
+    {typeid(GraphController), Kind::factoryParam},       // 17
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
     {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
     {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
@@ -191,6 +195,7 @@ const Listed kDataModuleToTelemetry = {
     {typeid(AttachmentLocations), Kind::lazySingleton},    // 15 AttachmentFolders
     {typeid(AttachmentFiles), Kind::lazySingleton},        // 16
     {typeid(SettingsStore), Kind::lazySingleton},          // 17
+    {typeid(GraphLayoutService), Kind::lazySingleton},     // 18
     {typeid(SyncLocalStore), Kind::lazySingleton},         // 19
     {typeid(DatabaseBoundServices), Kind::lazySingleton},  // 22
     {typeid(AppPreferences), Kind::factory},               // 30
@@ -221,6 +226,8 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(RemoveAttachments), Kind::factory},           // 66
     {typeid(EditCollectionSchema), Kind::factory},        // 70 CollectionService
     {typeid(CollectionService), Kind::factory},           // 70
+    {typeid(GraphSourceService), Kind::factory},          // 71
+    {typeid(VisitedPages), Kind::factory},                // 71, the whole map's centre
     {typeid(CreateCollectionPage), Kind::factory},        // 73
     {typeid(CreateGuidePage), Kind::factory},             // 81
     {typeid(AttachmentBlockWrite), Kind::factory},        // 82 its write

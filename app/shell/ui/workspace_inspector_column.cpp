@@ -44,6 +44,17 @@ void WorkspaceInspectorColumn::show(const std::optional<TabRoute>& route, int ta
     }
   }
   const Shown shown = route && route->kind() == TabRouteKind::map ? Shown::map : Shown::info;
+  if (shown == Shown::map && slot_.buildMap) {
+    if (shown_ == Shown::map && panel_) {
+      if (tab != tab_ && slot_.setMapTab) slot_.setMapTab(*panel_, tab);
+      tab_ = tab;
+      return;
+    }
+    if (QWidget* panel = slot_.buildMap(tab, callbacks_, this)) {
+      replace(panel, Shown::map, {}, tab);
+      return;
+    }
+  }
   if (shown == shown_ && panel_) return;
   const AppLocalizations texts = shellTextsAt(this).app;
   replace(shown == Shown::map ? infoPanel(texts.mapTitle(), false) : infoPanel(texts.inspectorInfo(), true), shown,

@@ -31,6 +31,10 @@ struct InspectorSlot {
       build;
   // Tells a shown inspector the chosen tab; none: it is built anew.
   std::function<void(QWidget& inspector, int tab)> setTab;
+  // The panel of a map (its preview and filters); none: the "Map" panel.
+  std::function<QWidget*(int tab, const InspectorCallbacks& callbacks, QWidget* parent)> buildMap;
+  // Tells the shown map panel the chosen tab.
+  std::function<void(QWidget& panel, int tab)> setMapTab;
 };
 
 class WorkspaceInspectorColumn final : public QWidget {

@@ -77,7 +77,8 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     commands_.restore = [this, flow] { flow->startRestore(this); };
     state_->setOfferRestore([this, flow](const QString& path) { flow->startRestore(this, path.toStdString()); });
   }
-  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
+  WorkspaceScreens::install(*screens_, *inspector_,
+                            {services, *state_, this, commands_.openSearch, [this] { return desktop_; }});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (PageActions* actions = state_->pageActions()) {
@@ -139,6 +140,7 @@ QCoro::Task<void> WorkspaceRootView::newPage() {
 }
 
 void WorkspaceRootView::build(DesktopLayoutController& desktop) {
+  desktop_ = &desktop;
   WorkspaceSidebar::Commands sidebarCommands;
   sidebarCommands.newPage = commands_.newPage;
   sidebarCommands.search = commands_.openSearch;

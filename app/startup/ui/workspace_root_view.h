@@ -63,6 +63,8 @@ class WorkspaceRootView final : public QWidget {
   std::shared_ptr<WindowPrefsStore> prefs_;
   std::unique_ptr<DesktopLayoutController> ownLayout_;
   std::unique_ptr<ExportCommandSet> exports_;
+  // The layout the screen was built over (the root's or its own).
+  DesktopLayoutController* desktop_ = nullptr;
   AppCommands commands_;
   FocusedPageEditor* focusedEditor_ = nullptr;  // a child
   QPointer<WorkspaceShellScreen> shell_;

@@ -35,6 +35,7 @@
 #include "startup/ui/collection_pane.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/notice.h"
+#include "startup/ui/workspace_map_screens.h"
 #include "startup/workspace_root_state.h"
 #include "store/engine/app_database.h"
 #include "store/pages/create_guide_page.h"
@@ -178,8 +179,9 @@ std::function<void(const std::string&)> copyLinkHook(const std::shared_ptr<Share
   };
 }
 
-void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared) {
-  inspector.build = [shared](const std::string& uid, int tab, const InspectorCallbacks& column,
+void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared,
+                      decltype(InspectorPanelParts::localMap) localMap) {
+  inspector.build = [shared, localMap](const std::string& uid, int tab, const InspectorCallbacks& column,
                              QWidget* parent) -> QWidget* {
     PageNavigator& navigator = shared->root.navigator();
     InspectorPanelCallbacks callbacks;
@@ -206,7 +208,7 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
         return PageMenu::buildItems(*actions, hooks, texts, PageMenuRequest{nullptr, page});
       };
     }
-    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent);
+    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent, localMap);
   };
 }
 
@@ -310,7 +312,8 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   installNewTab(screens, shared, parts.openSearch);
   installPage(screens, shared);
   installCollection(screens, services, parts.root, menuHooks(shared));
-  installInspector(inspector, shared);
+  installInspector(inspector, shared,
+                   WorkspaceMapScreens::install(screens, inspector, {services, parts.root.navigator(), parts.layout}));
 }
 
 }  // namespace vellumo::WorkspaceScreens

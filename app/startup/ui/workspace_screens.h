@@ -11,6 +11,7 @@
 
 namespace vellumo {
 
+class DesktopLayoutController;
 class ServiceLocator;
 class WorkspaceRootState;
 
@@ -22,6 +23,8 @@ struct WorkspaceScreenParts {
   QWidget* window = nullptr;
   // Opens the quick-search palette; none while the program has none.
   std::function<void()> openSearch;
+  // The window's desktop layout once it is known (none before).
+  std::function<DesktopLayoutController*()> layout;
 };
 
 namespace WorkspaceScreens {

@@ -147,9 +147,23 @@ QWidget* InspectorPanel::buildContent(const InspectorState& state, const Inspect
           {.open = callbacks_.onOpenMention,
            .removeLink = [this](const Backlink& link) { scope_.start(removeLink(link), "inspector"); }},
           this);
-    case kTabLocalMap:
-      return placeholderFor(texts.localMap, kits::FwIcons::graph,
-                            QStringLiteral("inspector-local-map-%1-%2").arg(uid).arg(state.mentioningPages()));
+    case kTabLocalMap: {
+      // Keyed by the number of pages mentioning this one: a new count
+      // builds the map anew.
+      const QString key = QStringLiteral("inspector-local-map-%1-%2").arg(uid).arg(state.mentioningPages());
+      if (!parts_.localMap) return placeholderFor(texts.localMap, kits::FwIcons::graph, key);
+      QWidget* map = parts_.localMap(
+          pageUid_,
+          [this](const std::string& target) {
+            if (callbacks_.onOpenUid) callbacks_.onOpenUid(target);
+          },
+          [this] {
+            if (callbacks_.onOpenFullMap) callbacks_.onOpenFullMap(pageUid_);
+          },
+          this);
+      map->setObjectName(key);
+      return map;
+    }
     default:
       return new InspectorInfoList(state, texts, {.openPage = callbacks_.onOpenPage, .copyLink = callbacks_.onCopyLink},
                                    this);

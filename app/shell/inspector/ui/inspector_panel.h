@@ -56,6 +56,11 @@ struct InspectorPanelParts {
   std::shared_ptr<AppDatabase> database;            // the children list's watch
   // A child's page menu, built each time it opens; empty: no menu.
   std::function<std::vector<kits::TyMenuEntry>(const Page&)> pageMenu;
+  // The Local Map tab's view of a page, opening a neighbour through the
+  // first callback and the map through the second; empty: a placeholder.
+  std::function<QWidget*(const std::string& uid, std::function<void(const std::string&)> openPage,
+                         std::function<void()> openInMap, QWidget* parent)>
+      localMap;
 };
 
 class InspectorPanel final : public QWidget {

@@ -9,10 +9,11 @@ namespace vellumo {
 InspectorPanel* buildInspectorPanel(ServiceLocator& services, std::string pageUid, int tab,
                                     InspectorPanelCallbacks callbacks,
                                     std::function<std::vector<kits::TyMenuEntry>(const Page&)> pageMenu,
-                                    QWidget* parent) {
+                                    QWidget* parent, decltype(InspectorPanelParts::localMap) localMap) {
   InspectorPanelParts parts{.controller = services.getWith<InspectorController, std::string>(pageUid),
                             .database = services.get<AppDatabase>(),
-                            .pageMenu = std::move(pageMenu)};
+                            .pageMenu = std::move(pageMenu),
+                            .localMap = std::move(localMap)};
   return new InspectorPanel(std::move(pageUid), tab, std::move(callbacks), std::move(parts), parent);
 }
 

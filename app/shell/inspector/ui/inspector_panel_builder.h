@@ -18,6 +18,6 @@ class ServiceLocator;
 InspectorPanel* buildInspectorPanel(ServiceLocator& services, std::string pageUid, int tab,
                                     InspectorPanelCallbacks callbacks,
                                     std::function<std::vector<kits::TyMenuEntry>(const Page&)> pageMenu = {},
-                                    QWidget* parent = nullptr);
+                                    QWidget* parent = nullptr, decltype(InspectorPanelParts::localMap) localMap = {});
 
 }  // namespace vellumo
