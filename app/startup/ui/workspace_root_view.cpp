@@ -25,6 +25,7 @@
 #include "shell/ui/workspace_command_bindings.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/focused_page_editor.h"
+#include "startup/ui/settings_dialog_launcher.h"
 #include "startup/ui/workspace_help_commands.h"
 #include "startup/ui/workspace_page_commands.h"
 #include "startup/ui/workspace_screens.h"
@@ -66,7 +67,12 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
   }
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
-  WorkspaceScreens::install(*screens_, *inspector_, {services, *state_, this, commands_.openSearch});
+  const SettingsDialogLauncher::Inputs settings{this, &services, AppRootView::stateAbove(this), &state_->sidebar(),
+                                                &commands_, &scope_};
+  commands_.settings = SettingsDialogLauncher::opener(settings, SettingsSectionId::appearance);
+  WorkspaceScreens::install(*screens_, *inspector_,
+                            {services, *state_, this, commands_.openSearch,
+                             SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy)});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (PageActions* actions = state_->pageActions()) {

@@ -60,6 +60,8 @@ struct Shared {
   Subscription editorSettings;
   TaskScope scope;
 
+  std::function<void()> openPrivacySettings;
+
   Shared(ServiceLocator& s, WorkspaceRootState& r) : services(s), root(r) {}
   ~Shared() { scope.end(); }
 };
@@ -155,6 +157,7 @@ void installNewTab(PaneScreens& screens, const std::shared_ptr<Shared>& shared, 
     };
     inputs.guide = shared->guide.get();
     inputs.telemetry = shared->telemetry.get();
+    inputs.openPrivacySettings = shared->openPrivacySettings;
     auto* page = new NewTabPage(std::move(inputs), parent);
     page->setToolbar(toolbar);
     return page;
@@ -285,12 +288,16 @@ std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
 void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScreenParts& parts) {
   auto shared = std::make_shared<Shared>(parts.services, parts.root);
   shared->window = parts.window;
+  shared->openPrivacySettings = parts.openPrivacySettings;
   ServiceLocator& services = parts.services;
   shared->database = services.get<AppDatabase>();
   shared->clock = services.get<Clock>();
   // The notices need a sink to show in (a test's container may have none).
   if (services.isRegistered<NoticeSink>()) shared->host = ifRegistered<ActionHost>(services);
-  shared->settings = ifRegistered<AppSettingsModel>(services);
+  // The window's own settings state when there is one: a saved setting
+  // reloads it once for every screen.
+  shared->settings = services.isRegistered<WindowSettingsState>() ? services.get<WindowSettingsState>()->model
+                                                                  : ifRegistered<AppSettingsModel>(services);
   shared->guide = ifRegistered<CreateGuidePage>(services);
   shared->telemetry = ifRegistered<TelemetryNoticeModel>(services);
   if (shared->settings) {

@@ -22,6 +22,8 @@ struct WorkspaceScreenParts {
   QWidget* window = nullptr;
   // Opens the quick-search palette; none while the program has none.
   std::function<void()> openSearch;
+  // Opens the settings at their privacy section.
+  std::function<void()> openPrivacySettings;
 };
 
 namespace WorkspaceScreens {
