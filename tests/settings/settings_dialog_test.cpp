@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/fenwyk/fw_config.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_dropdown.h"
@@ -194,6 +195,14 @@ TEST_F(SettingsDialogTest, ALanguageSavedWhileOpenSpeaksOnTheDialogAtOnce) {
   EXPECT_EQ(dialog->currentSection(), SettingsSectionId::appearance);
   EXPECT_TRUE(enabled(named<kits::TySwitch>(dialog, "settings-show-recent"))) << "the saved field is ready again";
   EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(SettingsDialogTest, AFontSavedWhileOpenShowsOnTheDialogAtOnce) {
+  kits::FwConfig::provide(&window, kits::FwConfig::appRoot(kits::FwFontFamily::notoSans));
+  open();
+  kits::FwConfig::provide(&window, kits::FwConfig::appRoot(kits::FwFontFamily::manrope));
+  settle();
+  EXPECT_EQ(kits::FwConfig::of(dialog->page()).fontFamily, kits::FwFontFamily::manrope);
 }
 
 TEST_F(SettingsDialogTest, ADropdownChoiceChangesWhatThePageShowsBeforeItIsSaved) {

@@ -4,6 +4,9 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 
+#include "kits/fenwyk/app_theme.h"
+#include "kits/fenwyk/fw_config.h"
+#include "kits/fenwyk/fw_media_info.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
@@ -64,6 +67,11 @@ void bindField(std::unique_ptr<T>& field, auto& slot) {
   slot.close = [held] { held->close(); };
 }
 
+template <typename T>
+void followHost(QObject* host, QObject* route) {
+  kits::KitScope<T>::watch(host, route, [route](const T& value) { kits::KitScope<T>::provide(route, value); });
+}
+
 }  // namespace
 
 QString settingsSectionName(SettingsSectionId id) {
@@ -90,7 +98,13 @@ int SettingsDialog::openCount() { return openDialogs; }
 SettingsDialog* SettingsDialog::open(QWidget* opener, SettingsDialogDeps deps, SettingsSectionId first) {
   if (!opener || openDialogs > 0) return nullptr;
   auto* dialog = new SettingsDialog(std::move(deps), first, opener);
-  kits::OverlayHost::of(opener)->push(opener, dialog);
+  kits::OverlayHost* host = kits::OverlayHost::of(opener);
+  host->push(opener, dialog);
+  // A route keeps the looks it was opened with; this one changes them, so
+  // it takes the window's new theme, font and text scale as they come.
+  followHost<kits::AppTheme>(host, dialog);
+  followHost<kits::FwConfig>(host, dialog);
+  followHost<kits::FwMediaInfo>(host, dialog);
   return dialog;
 }
 
@@ -243,13 +257,14 @@ void SettingsDialog::onFieldChanged(std::size_t index) {
   const int revision = field.revision();
   if (revision != field.seenRevision) {
     field.seenRevision = revision;
+    // A saved language applies in `saved`: the notice speaks it already.
+    if (field.status() == SettingsSaveStatus::saved && deps_.saved) deps_.saved();
     const AppLocalizations t = AppLocalizations::of(this);
     const auto tell = [this](const QString& text, NoticeKind kind) {
       if (deps_.notify) deps_.notify(this, text, kind);
     };
     switch (field.status()) {
       case SettingsSaveStatus::saved:
-        if (deps_.saved) deps_.saved();
         tell(t.settingUpdated(), NoticeKind::success);
         break;
       case SettingsSaveStatus::failed: tell(t.settingUpdateFailed(), NoticeKind::error); break;
