@@ -4,12 +4,14 @@
 
 #include "diagnostics/app_folders.h"
 #include "diagnostics/telemetry.h"
+#include "diagnostics/ui/telemetry_info_view.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "pages/sidebar_tree_controller.h"
 #include "platform/clock.h"
+#include "platform/cross_thread_call.h"
 #include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
@@ -65,6 +67,29 @@ QCoro::Task<void> resetDiagnostics(QPointer<QWidget> page, std::shared_ptr<Telem
   if (page && notices) notices->notify(page, t.privacyDiagnosticsErased(), NoticeKind::success);
 }
 
+// A parameter, not a capture: the coroutine outlives the closure that starts it.
+QCoro::Task<std::string> loadInstallationId(std::shared_ptr<Telemetry> telemetry) {
+  co_return co_await runInBackground([telemetry] { return telemetry->installationId(); });
+}
+
+// What is sent, over the settings; the id is read off the UI thread.
+void showWhatIsSent(QWidget* page, std::shared_ptr<Telemetry> telemetry, std::shared_ptr<ActionHost> notices) {
+  TelemetryInfoView::Actions actions;
+  actions.loadId = [telemetry] { return loadInstallationId(telemetry); };
+  actions.notify = [notices, page = QPointer<QWidget>(page)](const QString& text, kits::TyToastKind kind) {
+    if (!notices || !page) return;
+    const NoticeKind notice = kind == kits::TyToastKind::success ? NoticeKind::success
+                              : kind == kits::TyToastKind::error ? NoticeKind::error
+                                                                   : NoticeKind::info;
+    notices->notify(page, text, notice);
+  };
+  auto* dialog = new kits::TyDialog(VellumoCoreLocalizations::of(page).privacyWhatIsSent(), kits::TyDialogSize::large);
+  dialog->setContent(new TelemetryInfoView(std::move(actions)));
+  dialog->setShowClose(true);
+  dialog->setDismissible(true);
+  kits::TyDialog::open(page, dialog);
+}
+
 SettingsDialogDeps depsFor(const Inputs& in) {
   ServiceLocator& services = *in.services;
   SettingsDialogDeps deps;
@@ -94,6 +119,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     if (notices) notices->notify(context, text, kind);
   };
   deps.lockAvailable = lock->available();
+  deps.privacy_.showWhatIsSent = [telemetry, notices](QWidget* page) { showWhatIsSent(page, telemetry, notices); };
   deps.privacy_.resetDiagnostics = [telemetry, notices, scope = in.scope](QWidget* page) {
     scope->start(resetDiagnostics(page, telemetry, notices), "telemetry");
   };

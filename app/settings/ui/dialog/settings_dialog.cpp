@@ -3,6 +3,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
@@ -224,8 +225,15 @@ void SettingsDialog::showPage() {
 void SettingsDialog::showFooter() {
   const AppLocalizations t = AppLocalizations::of(this);
   if (current_ == SettingsSectionId::more) {
-    QWidget* made = SettingsRows::caption(t.madeIn(), nullptr);
-    layout_->setFooter(made);
+    auto* footer = new QWidget;
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto* made = static_cast<QLabel*>(SettingsRows::caption(t.madeIn(), footer));
+    // One line at the footer's end, as short as the sentence is.
+    made->setWordWrap(false);
+    row->addWidget(made);
+    layout_->setFooter(footer);
     update_ = nullptr;
     return;
   }
