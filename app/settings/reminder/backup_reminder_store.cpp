@@ -45,7 +45,10 @@ QCoro::Task<std::optional<BackupReminderStore::Time>> BackupReminderStore::snooz
   return readTime(kSnoozedUntilKey);
 }
 
-QCoro::Task<void> BackupReminderStore::recordBackup() { return writeTime(kLastBackupKey, clock_.now()); }
+QCoro::Task<void> BackupReminderStore::recordBackup() {
+  co_await writeTime(kLastBackupKey, clock_.now());
+  setState(state() + 1);
+}
 
 QCoro::Task<void> BackupReminderStore::snooze() { return writeTime(kSnoozedUntilKey, clock_.now() + kSnooze); }
 

@@ -2,7 +2,8 @@
 // reminders are on, when the last successful backup was made and until when
 // the reminder is quiet. Times are milliseconds since the epoch; a stored
 // text that is not an integer counts as absent. A failing read or write of
-// the preference store reaches the caller.
+// the preference store reaches the caller. Its state counts the backups
+// recorded since the start, so that a reminder shown asks again.
 //
 // UI thread only.
 #pragma once
@@ -13,12 +14,13 @@
 #include <QCoroTask>
 
 #include "platform/clock.h"
+#include "platform/state_holder.h"
 
 namespace vellumo {
 
 class PreferenceStore;
 
-class BackupReminderStore {
+class BackupReminderStore : public StateHolder<int> {
  public:
   using Time = Clock::TimePoint;
   static constexpr const char* kEnabledKey = "backup_reminder_enabled";

@@ -22,9 +22,13 @@
 #include "settings/fields/privacy_model.h"
 #include "settings/lock/app_lock_activity.h"
 #include "settings/lock/app_lock_controller.h"
+#include "settings/reminder/backup_reminder.h"
 #include "settings/reminder/backup_reminder_store.h"
 #include "settings/settings_store.h"
+#include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
+#include "store/engine/app_database.h"
+#include "store/engine/sql_session.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/ui/dialogs.h"
 
@@ -65,6 +69,20 @@ QCoro::Task<void> resetDiagnostics(QPointer<QWidget> page, std::shared_ptr<Telem
   auto resetting = telemetry->resetIdentity();
   co_await std::move(resetting);
   if (page && notices) notices->notify(page, t.privacyDiagnosticsErased(), NoticeKind::success);
+}
+
+constexpr const char* kOldestPage = "SELECT min(created_at) AS m FROM pages";
+
+// Every page row counts, trashed ones too; none without pages.
+QCoro::Task<std::optional<Clock::TimePoint>> firstPageCreatedAt(std::shared_ptr<AppDatabase> database) {
+  const std::optional<std::int64_t> ms = co_await database->run([](SqlSession& session) -> std::optional<std::int64_t> {
+    const SqlRows rows = session.select(kOldestPage);
+    const SqlValue* oldest = rows.empty() ? nullptr : rows.front().find("m");
+    if (!oldest || isNull(*oldest)) return std::nullopt;
+    return rows.front().integer("m");
+  });
+  if (!ms) co_return std::nullopt;
+  co_return Clock::TimePoint(std::chrono::milliseconds(*ms));
 }
 
 // A parameter, not a capture: the coroutine outlives the closure that starts it.
@@ -176,6 +194,26 @@ std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
   return [inputs, first] {
     if (!inputs.view || SettingsDialog::openCount() > 0) return;
     SettingsDialog::open(inputs.view, depsFor(inputs), first);
+  };
+}
+
+std::function<QWidget*()> backupReminder(const Inputs& inputs) {
+  if (!inputs.services) return {};
+  ServiceLocator& services = *inputs.services;
+  for (bool present : {services.isRegistered<BackupReminderStore>(), services.isRegistered<AppDatabase>(),
+                       services.isRegistered<Clock>()}) {
+    if (!present) return {};
+  }
+  auto store = services.get<BackupReminderStore>();
+  auto clock = services.get<Clock>();
+  auto database = services.get<AppDatabase>();
+  auto reminder = std::make_shared<BackupReminder>(*store, *clock, [database] { return firstPageCreatedAt(database); });
+  const AppCommands* app = inputs.app;
+  // `clock` stays with the closure: the reminder borrows it.
+  return [store, clock, reminder, app]() -> QWidget* {
+    BackupReminderNoticeDeps deps{reminder, store, {}};
+    if (app && app->backup) deps.backup = [app](QWidget*) { app->backup(); };
+    return new BackupReminderNotice(std::move(deps));
   };
 }
 

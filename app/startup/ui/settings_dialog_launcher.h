@@ -1,6 +1,7 @@
 // SettingsDialogLauncher: opens the settings dialog over the workspace's
 // window, from File ▸ Settings, its shortcut, the palette and the sidebar
-// (the settings command) or the crash-report notice (the privacy section).
+// (the settings command) or the crash-report notice (the privacy section),
+// and makes the new tab's backup reminder.
 // The dialog reads and reloads the window's own settings state and reaches
 // the lock, telemetry, the reminder and the app root's dialogs through the
 // container. Nothing opens while a settings dialog is open.
@@ -41,6 +42,9 @@ struct Inputs {
 // Opens the settings at `first`; none where the container lacks what the
 // dialog needs.
 std::function<void()> opener(const Inputs& inputs, SettingsSectionId first);
+// Makes the backup reminder notice of a new tab; none where the container
+// lacks the reminder's store or the database.
+std::function<QWidget*()> backupReminder(const Inputs& inputs);
 
 }  // namespace SettingsDialogLauncher
 }  // namespace vellumo

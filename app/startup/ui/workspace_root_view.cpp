@@ -72,7 +72,8 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   commands_.settings = SettingsDialogLauncher::opener(settings, SettingsSectionId::appearance);
   WorkspaceScreens::install(*screens_, *inspector_,
                             {services, *state_, this, commands_.openSearch,
-                             SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy)});
+                             SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy),
+                             SettingsDialogLauncher::backupReminder(settings)});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (PageActions* actions = state_->pageActions()) {

@@ -61,6 +61,7 @@ struct Shared {
   TaskScope scope;
 
   std::function<void()> openPrivacySettings;
+  std::function<QWidget*()> backupReminder;
 
   Shared(ServiceLocator& s, WorkspaceRootState& r) : services(s), root(r) {}
   ~Shared() { scope.end(); }
@@ -158,6 +159,7 @@ void installNewTab(PaneScreens& screens, const std::shared_ptr<Shared>& shared, 
     inputs.guide = shared->guide.get();
     inputs.telemetry = shared->telemetry.get();
     inputs.openPrivacySettings = shared->openPrivacySettings;
+    inputs.backupReminder = shared->backupReminder;
     auto* page = new NewTabPage(std::move(inputs), parent);
     page->setToolbar(toolbar);
     return page;
@@ -289,6 +291,7 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   auto shared = std::make_shared<Shared>(parts.services, parts.root);
   shared->window = parts.window;
   shared->openPrivacySettings = parts.openPrivacySettings;
+  shared->backupReminder = parts.backupReminder;
   ServiceLocator& services = parts.services;
   shared->database = services.get<AppDatabase>();
   shared->clock = services.get<Clock>();

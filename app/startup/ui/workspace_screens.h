@@ -24,6 +24,8 @@ struct WorkspaceScreenParts {
   std::function<void()> openSearch;
   // Opens the settings at their privacy section.
   std::function<void()> openPrivacySettings;
+  // Makes a new tab's backup reminder; none: new tabs show none.
+  std::function<QWidget*()> backupReminder;
 };
 
 namespace WorkspaceScreens {
