@@ -10,6 +10,8 @@
 #include "platform/service_locator.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock/app_lock_activity.h"
+#include "settings/ui/lock/app_lock_gate.h"
+#include "startup/ui/logo_glyph.h"
 #include "settings/lock/app_lock_controller.h"
 #include "settings/settings_store.h"
 #include "startup/ui/app_root_appearance.h"
@@ -199,7 +201,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   followTextZoom();
   followTextTheme(window);
   followTelemetryContext();
-  scope_.start(startLock(), "lock");
+  scope_.start(startLock(window), "lock");
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(
@@ -233,11 +235,12 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
 
 // The lock's settings are read once; from then on the lock follows the
 // program's trips to the background and its idle time.
-QCoro::Task<void> CompositionRoot::startLock() {
+QCoro::Task<void> CompositionRoot::startLock(QMainWindow& window) {
   if (!services_.isRegistered<AppLockActivity>()) co_return;
   std::shared_ptr<AppLockController> lock = services_.get<AppLockController>();
   std::shared_ptr<AppLockActivity> activity = services_.get<AppLockActivity>();
   co_await scope_.await([&] { return lock->loadAtStart(); });
+  AppLockGate::install(&window, *lock, {[](QWidget* parent) -> QWidget* { return new LogoGlyph(parent); }, {}});
   activity->start();
 }
 
