@@ -28,7 +28,7 @@
 #include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
 #include "store/engine/app_database.h"
-#include "store/engine/sql_session.h"
+#include "store/pages/page_list_queries.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/ui/dialogs.h"
 
@@ -71,16 +71,9 @@ QCoro::Task<void> resetDiagnostics(QPointer<QWidget> page, std::shared_ptr<Telem
   if (page && notices) notices->notify(page, t.privacyDiagnosticsErased(), NoticeKind::success);
 }
 
-constexpr const char* kOldestPage = "SELECT min(created_at) AS m FROM pages";
-
 // Every page row counts, trashed ones too; none without pages.
 QCoro::Task<std::optional<Clock::TimePoint>> firstPageCreatedAt(std::shared_ptr<AppDatabase> database) {
-  const std::optional<std::int64_t> ms = co_await database->run([](SqlSession& session) -> std::optional<std::int64_t> {
-    const SqlRows rows = session.select(kOldestPage);
-    const SqlValue* oldest = rows.empty() ? nullptr : rows.front().find("m");
-    if (!oldest || isNull(*oldest)) return std::nullopt;
-    return rows.front().integer("m");
-  });
+  const std::optional<std::int64_t> ms = co_await OldestPage::createdAt(*database);
   if (!ms) co_return std::nullopt;
   co_return Clock::TimePoint(std::chrono::milliseconds(*ms));
 }
