@@ -44,7 +44,11 @@ LocalizationScope* LocalizationScope::install(QObject* root, const Locale& local
 
 const LocalizationScope* LocalizationScope::find(const QObject* context) {
   if (!context) return nullptr;
-  if (const ScopePointer* scope = Installed::maybeOf(context)) return scope->data();
+  // A route captures the scope of its opener; when that scope is replaced
+  // (a new language) the copy points nowhere and the one above it holds.
+  for (const QObject* o = context; o; o = o->parent()) {
+    if (LocalizationScope* scope = scopeOn(o)) return scope;
+  }
   if (const QObject* app = QCoreApplication::instance()) return scopeOn(app);
   return nullptr;
 }

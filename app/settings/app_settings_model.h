@@ -19,6 +19,8 @@
 // UI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QCoroTask>
 #include <QTimeZone>
 
@@ -53,6 +55,14 @@ struct SavedColorsChanged {
 };
 struct RecentColorsChanged {
   std::vector<std::string> colors;
+};
+
+class AppSettingsModel;
+
+// The settings state the window is dressed from, shared with the screens
+// that show or edit the settings, so one reload reaches all of them.
+struct WindowSettingsState {
+  std::shared_ptr<AppSettingsModel> model;
 };
 
 class AppSettingsModel : public StateHolder<AppSettingsState> {

@@ -19,7 +19,8 @@ namespace vellumo {
 class AppPreferences;
 class SettingsStore;
 
-enum class SettingsSaveStatus { saved, failed };
+// What a settings field is doing or how its last save ended.
+enum class SettingsSaveStatus { ready, saving, saved, failed, cancelled, notConfigured };
 
 // What the appearance form shows and edits.
 struct AppearanceForm {

@@ -45,7 +45,11 @@
 #include "search/search_repository.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
-#include "settings/lock_off_lifecycle.h"
+#include "settings/lock/app_lock_activity.h"
+#include "settings/lock/app_lock_controller.h"
+#include "settings/lock/app_lock_idle_timer.h"
+#include "settings/lock/lock_authenticator.h"
+#include "settings/reminder/backup_reminder_store.h"
 #include "settings/preference_diagnostics_settings.h"
 #include "settings/settings_prefs.h"
 #include "settings/settings_store.h"
@@ -387,8 +391,10 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 28 PageActions (F): the notices go through the action host over the
   // notice sink; the window's root sets the hooks and its language's texts.
   registerPageActions(services);
-  // 29 AppLockIdleTimer (L, dispose), 30 AppearanceModel (F), 31
-  // EditorPrefsModel (F), 32 ToggleModel (F): not in this build.
+  // 29 AppLockIdleTimer (L, dispose)
+  services.registerLazySingleton<AppLockIdleTimer>([timers](L&) { return std::make_shared<AppLockIdleTimer>(*timers); });
+  // 30 AppearanceModel (F), 31 EditorPrefsModel (F): each settings dialog
+  // makes its own fields; 32 ToggleModel (F): not in this build.
   // 33 TelemetryNoticeModel (L)
   lazyOver<TelemetryNoticeModel, Telemetry, PreferenceStore>(services);
   // 34 TrashController (F), 35 ArchiveController (F): the trash and archive
@@ -416,9 +422,16 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   services.registerLazySingleton<CrashReporter>(
       [](L& l) { return std::make_shared<CrashReporter>(l.get<CrashReportOptions>()); });
   // 45 OpenEditorCacheHandle (F): not in this build.
-  // 46 AppLockLifecycle (L, dispose): the lock cannot be turned on yet, so its
-  // handler is the lock-off one, which starts nothing and needs no dispose.
-  services.registerLazySingleton<AppLockLifecycle>([](L&) { return std::make_shared<LockOffLifecycle>(); });
+  // 46 AppLockLifecycle (L, dispose): the lock's trips to the background and
+  // its idle timer; the timer stops with it.
+  services.registerLazySingleton<AppLockActivity>([](L& l) {
+    auto lock = l.get<AppLockController>();
+    auto idle = l.get<AppLockIdleTimer>();
+    auto heldClock = l.get<Clock>();
+    return holding(std::make_unique<AppLockActivity>(*lock, *idle, *heldClock), lock, idle, heldClock);
+  });
+  services.registerLazySingleton<AppLockLifecycle>(
+      [](L& l) { return std::static_pointer_cast<AppLockLifecycle>(l.get<AppLockActivity>()); });
   // 47 TabsController (F): over its own preference keys and the store's page
   // records.
   services.registerFactory<TabsController>([](L& l) {
@@ -499,7 +512,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   registerGraphLayout(services);
   // 19 SyncLocalStore (L)
   lazyOver<SyncLocalStore, AppDatabase, Clock>(services);
-  // 20 PlainTextService (L), 21 LockAuthenticator (F): not in this build.
+  // 20 PlainTextService (L): not in this build.
+  // 21 LockAuthenticator (F): this system offers no prompt the lock can use.
+  services.registerFactory<LockAuthenticator>([](L&) { return std::make_shared<NoLockAuthenticator>(); });
   // 22 DatabaseBoundServices (L)
   services.registerLazySingleton<DatabaseBoundServices>([folders](L& l) {
     auto bound = std::make_shared<DatabaseBoundServices>(
@@ -532,8 +547,13 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 37 SyncEngine (L): its clock stamps every local write; nothing is sent
   // until an account pushes the outbox.
   lazyOver<SyncEngine, AppDatabase, Clock, SecureStorage>(services);
-  // 38 WorkspaceSwap (L), 39 AppLockController (L), 40 EraseAllData (F): not
-  // in this build.
+  // 38 WorkspaceSwap (L): not in this build.
+  // 39 AppLockController (L)
+  lazyOver<AppLockController, Clock, LockAuthenticator, PreferenceStore>(services);
+  // 40 EraseAllData (F): not in this build.
+  // The backup reminder's preferences, for the reminder, the backup command
+  // and the data page.
+  lazyOver<BackupReminderStore, PreferenceStore, Clock>(services);
   // 41 SyncChangeSink (L): the engine's sink; it keeps the engine alive.
   services.registerLazySingleton<SyncChangeSink>([](L& l) {
     const std::shared_ptr<SyncEngine> engine = l.get<SyncEngine>();

@@ -9,6 +9,7 @@
 #include "l10n/orbisk_sync_localizations.h"
 #include "l10n/tessary_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
+#include "platform/object_scope.h"
 
 namespace vellumo {
 namespace {
@@ -43,6 +44,18 @@ TEST(LocalizationScope, ObjectsBelowTheRootFindItsCatalogues) {
 
   QObject outside;
   EXPECT_FALSE(VellumoCoreLocalizations::maybeOf(&outside));
+}
+
+TEST(LocalizationScope, AnObjectHoldingItsOpenersScopeFollowsTheNextLanguage) {
+  // An overlay route captures its opener's scope; the window then changes
+  // its language and the route must read the new one, not nothing.
+  Tree tree;
+  LocalizationScope::install(&tree.root, {"en", ""}, std::nullopt, false);
+  auto* route = new QObject(tree.middle);
+  object_scope::captureAll(tree.leaf, route);
+  LocalizationScope::install(&tree.root, {"de", ""}, std::nullopt, false);
+  ASSERT_TRUE(LocalizationScope::find(route));
+  EXPECT_EQ(VellumoCoreLocalizations::of(route).localeName(), "de");
 }
 
 TEST(LocalizationScope, AKitWithoutItsCatalogueShowsEnglish) {

@@ -49,6 +49,11 @@
 #include "search/search_index_writer.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
+#include "settings/lock/app_lock_activity.h"
+#include "settings/lock/app_lock_controller.h"
+#include "settings/lock/app_lock_idle_timer.h"
+#include "settings/lock/lock_authenticator.h"
+#include "settings/reminder/backup_reminder_store.h"
 #include "settings/settings_store.h"
 #include "pages/sidebar_tree_controller.h"
 #include "shell/inspector/inspector_controller.h"
@@ -168,6 +173,7 @@ const Listed kUiModule = {
     {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
     {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
     {typeid(PageActions), Kind::factory},                 // 28
+    {typeid(AppLockIdleTimer), Kind::lazySingleton},      // 29
     {typeid(TelemetryNoticeModel), Kind::lazySingleton},  // 33
     {typeid(TrashListHolder), Kind::factory},             // 34
     {typeid(ArchiveListHolder), Kind::factory},           // 35
@@ -176,6 +182,7 @@ const Listed kUiModule = {
     {typeid(WindowPrefsStore), Kind::factory},            // 40
     {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
     {typeid(CrashReporter), Kind::lazySingleton},         // 44
+    {typeid(AppLockActivity), Kind::lazySingleton},       // 46 the lock's lifecycle handling
     {typeid(AppLockLifecycle), Kind::lazySingleton},      // 46
     {typeid(TabsController), Kind::factory},              // 47
     {typeid(InspectorController), Kind::factoryParam},    // 48
@@ -197,11 +204,14 @@ const Listed kDataModuleToTelemetry = {
     {typeid(SettingsStore), Kind::lazySingleton},          // 17
     {typeid(GraphLayoutService), Kind::lazySingleton},     // 18
     {typeid(SyncLocalStore), Kind::lazySingleton},         // 19
+    {typeid(LockAuthenticator), Kind::factory},            // 21
     {typeid(DatabaseBoundServices), Kind::lazySingleton},  // 22
     {typeid(AppPreferences), Kind::factory},               // 30
     {typeid(AppSettingsModel), Kind::factory},             // 31
     {typeid(Telemetry), Kind::lazySingleton},              // 33
     {typeid(SyncEngine), Kind::lazySingleton},             // 37
+    {typeid(AppLockController), Kind::lazySingleton},      // 39
+    {typeid(BackupReminderStore), Kind::lazySingleton},    // 39 the backup reminder's preferences
     {typeid(SyncChangeSink), Kind::lazySingleton},         // 41
 };
 const Listed kDataModuleAfterStoreContext = {

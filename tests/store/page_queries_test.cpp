@@ -189,6 +189,16 @@ TEST_F(PageQueriesTest, SidebarFavouritesCountsAndLiveLists) {
   (void)entry;
 }
 
+TEST_F(PageQueriesTest, TheOldestPageCountsTrashedOnesAndThereIsNoneWithoutPages) {
+  EXPECT_EQ(awaitTask(OldestPage::createdAt(*db)), std::nullopt);
+  const Page kept = makePage("kept");
+  const Page binned = makePage("binned");
+  sql("UPDATE pages SET created_at = 5000 WHERE uid = ?", {kept.uid});
+  sql("UPDATE pages SET created_at = 1000 WHERE uid = ?", {binned.uid});
+  awaitTask(trash->moveToTrash(binned.uid));
+  EXPECT_EQ(awaitTask(OldestPage::createdAt(*db)), std::optional<std::int64_t>(1000));
+}
+
 TEST_F(PageQueriesTest, SubPagesWithEqualKeysComeByUidAndOnlyChangedListsArrive) {
   const Page parent = makePage("parent");
   const Page other = makePage("other");

@@ -95,14 +95,7 @@ constexpr const char* kPagePaneArea = "page_view";
 
 // The editor's text size and to-do box size settings as the page editor
 // draws them: a factor on every font size, and the box's side.
-double textScaleOf(EditorTextSize size) {
-  switch (size) {
-    case EditorTextSize::small: return 0.875;
-    case EditorTextSize::normal: return 1.0;
-    case EditorTextSize::large: return 1.125;
-  }
-  return 1.0;
-}
+double textScaleOf(EditorTextSize size) { return editorTextScale(size); }
 
 double boxSizeOf(TodoBoxSize size) {
   switch (size) {

@@ -9,6 +9,10 @@
 #include "diagnostics/telemetry.h"
 #include "platform/service_locator.h"
 #include "settings/app_settings_model.h"
+#include "settings/lock/app_lock_activity.h"
+#include "settings/ui/lock/app_lock_gate.h"
+#include "startup/ui/logo_glyph.h"
+#include "settings/lock/app_lock_controller.h"
 #include "settings/settings_store.h"
 #include "startup/ui/app_root_appearance.h"
 #include "platform/url_opener.h"
@@ -103,9 +107,12 @@ void CompositionRoot::showAppRoot(QMainWindow& window) {
 // The settings state starts once the window is dressed from the app seeds;
 // from then on each loaded state restyles it.
 void CompositionRoot::followSettings(QMainWindow& window) {
+  auto model = services_.get<AppSettingsModel>();
+  if (!services_.isRegistered<WindowSettingsState>()) {
+    services_.registerSingleton(std::make_shared<WindowSettingsState>(WindowSettingsState{model}));
+  }
   appearance_ = std::make_unique<AppRootAppearance>(
-      AppRootAppearance::Parts{services_.get<AppSettingsModel>(), services_.get<SettingsStore>(), clock_, timers_},
-      *sequence_.kitRoot(), window);
+      AppRootAppearance::Parts{model, services_.get<SettingsStore>(), clock_, timers_}, *sequence_.kitRoot(), window);
   appearance_->start(sequence_.seeds());
 }
 
@@ -201,6 +208,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   followTextZoom();
   followTextTheme(window);
   followTelemetryContext();
+  scope_.start(startLock(window), "lock");
   composition_ = std::make_unique<AppComposition>(services_);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(
@@ -231,6 +239,17 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   RestoreComposition::install(services_, window, *composition_);
   followWorkspaceSwap();
   co_await scope_.await([&] { return prepare(); });
+}
+
+// The lock's settings are read once; from then on the lock follows the
+// program's trips to the background and its idle time.
+QCoro::Task<void> CompositionRoot::startLock(QMainWindow& window) {
+  if (!services_.isRegistered<AppLockActivity>()) co_return;
+  std::shared_ptr<AppLockController> lock = services_.get<AppLockController>();
+  std::shared_ptr<AppLockActivity> activity = services_.get<AppLockActivity>();
+  co_await scope_.await([&] { return lock->loadAtStart(); });
+  AppLockGate::install(&window, *lock, {[](QWidget* parent) -> QWidget* { return new LogoGlyph(parent); }, {}});
+  activity->start();
 }
 
 // The database opens after the first frame is on its way, never before; the

@@ -65,6 +65,7 @@ class CompositionRoot {
 
  private:
   QCoro::Task<void> run(QMainWindow& window);
+  QCoro::Task<void> startLock(QMainWindow& window);
   QCoro::Task<void> prepare();
   void showAppRoot(QMainWindow& window);
   void followSettings(QMainWindow& window);

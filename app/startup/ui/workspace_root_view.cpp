@@ -29,6 +29,7 @@
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/focused_page_editor.h"
 #include "startup/ui/data_tools_registration.h"
+#include "startup/ui/settings_dialog_launcher.h"
 #include "startup/ui/workspace_help_commands.h"
 #include "startup/ui/workspace_page_commands.h"
 #include "startup/ui/workspace_screens.h"
@@ -77,8 +78,13 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     commands_.restore = [this, flow] { flow->startRestore(this); };
     state_->setOfferRestore([this, flow](const QString& path) { flow->startRestore(this, path.toStdString()); });
   }
+  const SettingsDialogLauncher::Inputs settings{this, &services, AppRootView::stateAbove(this), &state_->sidebar(),
+                                                &commands_, &scope_};
+  commands_.settings = SettingsDialogLauncher::opener(settings, SettingsSectionId::appearance);
   WorkspaceScreens::install(*screens_, *inspector_,
-                            {services, *state_, this, commands_.openSearch, [this] { return desktop_; }});
+                            {services, *state_, this, commands_.openSearch, [this] { return desktop_; },
+                             SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy),
+                             SettingsDialogLauncher::backupReminder(settings)});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (PageActions* actions = state_->pageActions()) {

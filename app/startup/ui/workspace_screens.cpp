@@ -62,6 +62,9 @@ struct Shared {
   Subscription editorSettings;
   TaskScope scope;
 
+  std::function<void()> openPrivacySettings;
+  std::function<QWidget*()> backupReminder;
+
   Shared(ServiceLocator& s, WorkspaceRootState& r) : services(s), root(r) {}
   ~Shared() { scope.end(); }
 };
@@ -157,6 +160,8 @@ void installNewTab(PaneScreens& screens, const std::shared_ptr<Shared>& shared, 
     };
     inputs.guide = shared->guide.get();
     inputs.telemetry = shared->telemetry.get();
+    inputs.openPrivacySettings = shared->openPrivacySettings;
+    inputs.backupReminder = shared->backupReminder;
     auto* page = new NewTabPage(std::move(inputs), parent);
     page->setToolbar(toolbar);
     return page;
@@ -288,12 +293,17 @@ std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
 void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScreenParts& parts) {
   auto shared = std::make_shared<Shared>(parts.services, parts.root);
   shared->window = parts.window;
+  shared->openPrivacySettings = parts.openPrivacySettings;
+  shared->backupReminder = parts.backupReminder;
   ServiceLocator& services = parts.services;
   shared->database = services.get<AppDatabase>();
   shared->clock = services.get<Clock>();
   // The notices need a sink to show in (a test's container may have none).
   if (services.isRegistered<NoticeSink>()) shared->host = ifRegistered<ActionHost>(services);
-  shared->settings = ifRegistered<AppSettingsModel>(services);
+  // The window's own settings state when there is one: a saved setting
+  // reloads it once for every screen.
+  shared->settings = services.isRegistered<WindowSettingsState>() ? services.get<WindowSettingsState>()->model
+                                                                  : ifRegistered<AppSettingsModel>(services);
   shared->guide = ifRegistered<CreateGuidePage>(services);
   shared->telemetry = ifRegistered<TelemetryNoticeModel>(services);
   if (shared->settings) {

@@ -25,6 +25,10 @@ struct WorkspaceScreenParts {
   std::function<void()> openSearch;
   // The window's desktop layout once it is known (none before).
   std::function<DesktopLayoutController*()> layout;
+  // Opens the settings at their privacy section.
+  std::function<void()> openPrivacySettings;
+  // Makes a new tab's backup reminder; none: new tabs show none.
+  std::function<QWidget*()> backupReminder;
 };
 
 namespace WorkspaceScreens {

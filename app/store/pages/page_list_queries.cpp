@@ -50,6 +50,7 @@ constexpr const char* kLivePages = "SELECT * FROM pages WHERE trashed_at IS NULL
 constexpr const char* kLiveCollections =
     "SELECT * FROM pages WHERE kind = 'collection' AND trashed_at IS NULL AND archived_at IS NULL ORDER BY title, uid";
 constexpr const char* kAllAttachments = "SELECT * FROM attachments ORDER BY created_at, uid";
+constexpr const char* kOldestPage = "SELECT min(created_at) AS m FROM pages";
 
 std::vector<TrashGroup> readGroups(const SqlRows& rows) {
   return readEachRow(rows, [](const SqlRow& row) { return TrashGroup{Page::fromSql(row), row.integer("group_count")}; });
@@ -203,6 +204,15 @@ std::vector<Attachment> LivePages::attachmentsOfLivePages(SqlSession& session) {
     if (live.contains(attachment.pageUid)) attachments.push_back(std::move(attachment));
   }
   return attachments;
+}
+
+QCoro::Task<std::optional<std::int64_t>> OldestPage::createdAt(AppDatabase& database) {
+  return database.run([](SqlSession& session) -> std::optional<std::int64_t> {
+    const SqlRows rows = session.select(kOldestPage);
+    const SqlValue* oldest = rows.empty() ? nullptr : rows.front().find("m");
+    if (!oldest || isNull(*oldest)) return std::nullopt;
+    return rows.front().integer("m");
+  });
 }
 
 }  // namespace vellumo

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <QCoroTask>
+
 #include "store/write/attachment_store.h"
 #include "store/pages/page.h"
 #include "store/engine/watched_query.h"
@@ -89,6 +91,12 @@ struct PageCounts {
   // (plain pages that are no entries, collections); trashed pages and
   // templates are not counted, archived ones are. (0, 0) when empty.
   static std::pair<std::int64_t, std::int64_t> load(SqlSession& session);
+};
+
+struct OldestPage {
+  // When the oldest page row was made, trashed ones included, in
+  // milliseconds since the epoch; none without pages.
+  static QCoro::Task<std::optional<std::int64_t>> createdAt(AppDatabase& database);
 };
 
 struct LivePages {

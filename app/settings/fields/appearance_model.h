@@ -1,0 +1,46 @@
+// AppearanceModel and EditorPrefsModel: the settings fields of the dialog's
+// appearance and editor sections, over the app settings state. The
+// appearance save writes only what changed; the editor save writes all four
+// editor keys.
+#pragma once
+
+#include "settings/editor_settings.h"
+#include "settings/fields/settings_field.h"
+#include "settings/settings_form_saves.h"
+
+namespace vellumo {
+
+class AppPreferences;
+class SettingsStore;
+
+class AppearanceModel final : public SettingsField<AppearanceForm> {
+ public:
+  // All three are borrowed and must outlive the field.
+  AppearanceModel(TimerSource& timers, SettingsStore& store, AppPreferences& preferences);
+
+  // What the app settings state gives the form, each unset value replaced by
+  // its default.
+  static AppearanceForm formOf(const AppSettingsState& source);
+
+ protected:
+  AppearanceForm fromSource(const AppSettingsState& source) override { return formOf(source); }
+  QCoro::Task<SettingsSaveStatus> persist(AppearanceForm stored, AppearanceForm edited) override;
+
+ private:
+  SettingsStore& store_;
+  AppPreferences& preferences_;
+};
+
+class EditorPrefsModel final : public SettingsField<EditorSettings> {
+ public:
+  EditorPrefsModel(TimerSource& timers, SettingsStore& store);
+
+ protected:
+  EditorSettings fromSource(const AppSettingsState& source) override { return source.editor; }
+  QCoro::Task<SettingsSaveStatus> persist(EditorSettings stored, EditorSettings edited) override;
+
+ private:
+  SettingsStore& store_;
+};
+
+}  // namespace vellumo

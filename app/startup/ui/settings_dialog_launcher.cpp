@@ -1,0 +1,213 @@
+#include "startup/ui/settings_dialog_launcher.h"
+
+#include <filesystem>
+
+#include "diagnostics/app_folders.h"
+#include "diagnostics/telemetry.h"
+#include "diagnostics/ui/telemetry_info_view.h"
+#include "kits/tessary/tessary_texts.h"
+#include "kits/tessary/ui/ty_dialog.h"
+#include "l10n/app_localizations.h"
+#include "l10n/vellumo_core_localizations.h"
+#include "pages/sidebar_tree_controller.h"
+#include "platform/clock.h"
+#include "platform/cross_thread_call.h"
+#include "platform/service_locator.h"
+#include "platform/task_scope.h"
+#include "platform/timer_source.h"
+#include "settings/app_preferences.h"
+#include "settings/app_settings_model.h"
+#include "settings/fields/appearance_model.h"
+#include "settings/fields/backup_reminder_model.h"
+#include "settings/fields/privacy_model.h"
+#include "settings/lock/app_lock_activity.h"
+#include "settings/lock/app_lock_controller.h"
+#include "settings/reminder/backup_reminder.h"
+#include "settings/reminder/backup_reminder_store.h"
+#include "settings/settings_store.h"
+#include "settings/ui/reminder/backup_reminder_notice.h"
+#include "startup/app_root_state.h"
+#include "store/engine/app_database.h"
+#include "store/pages/page_list_queries.h"
+#include "startup/ui_services/action_host.h"
+#include "startup/ui_services/ui/dialogs.h"
+
+namespace vellumo::SettingsDialogLauncher {
+namespace {
+
+// The crash-report switch of the privacy section, as telemetry keeps it.
+class TelemetrySwitch final : public DiagnosticsSwitch {
+ public:
+  explicit TelemetrySwitch(std::shared_ptr<Telemetry> telemetry) : telemetry_(std::move(telemetry)) {}
+  bool enabled() const override { return telemetry_->settings().diagnosticsEnabled; }
+  QCoro::Task<void> setEnabled(bool enabled) override { return telemetry_->setDiagnosticsEnabled(enabled); }
+
+ private:
+  std::shared_ptr<Telemetry> telemetry_;
+};
+
+// Runs a no-argument command for the page that asked.
+std::function<void(QWidget*)> command(const std::function<void()>& run) {
+  if (!run) return {};
+  return [run](QWidget*) { run(); };
+}
+
+QString communityPath(const QUrl& community) {
+  QStringList parts = community.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  return parts.join(QLatin1Char('/'));
+}
+
+QCoro::Task<void> resetDiagnostics(QPointer<QWidget> page, std::shared_ptr<Telemetry> telemetry,
+                                   std::shared_ptr<ActionHost> notices) {
+  if (!page) co_return;
+  const AppLocalizations t = AppLocalizations::of(page.data());
+  const kits::TessaryTexts& kit = kits::TessaryTexts::of(page.data());
+  auto asking = Dialogs::confirm(page, kit.cancel(), t.deleteForeverConfirm(), t.deleteDiagnosticData(),
+                                 VellumoCoreLocalizations::of(page.data()).resetInstallationIdHint());
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed) co_return;
+  auto resetting = telemetry->resetIdentity();
+  co_await std::move(resetting);
+  if (page && notices) notices->notify(page, t.privacyDiagnosticsErased(), NoticeKind::success);
+}
+
+// Every page row counts, trashed ones too; none without pages.
+QCoro::Task<std::optional<Clock::TimePoint>> firstPageCreatedAt(std::shared_ptr<AppDatabase> database) {
+  const std::optional<std::int64_t> ms = co_await OldestPage::createdAt(*database);
+  if (!ms) co_return std::nullopt;
+  co_return Clock::TimePoint(std::chrono::milliseconds(*ms));
+}
+
+// A parameter, not a capture: the coroutine outlives the closure that starts it.
+QCoro::Task<std::string> loadInstallationId(std::shared_ptr<Telemetry> telemetry) {
+  co_return co_await runInBackground([telemetry] { return telemetry->installationId(); });
+}
+
+// What is sent, over the settings; the id is read off the UI thread.
+void showWhatIsSent(QWidget* page, std::shared_ptr<Telemetry> telemetry, std::shared_ptr<ActionHost> notices) {
+  TelemetryInfoView::Actions actions;
+  actions.loadId = [telemetry] { return loadInstallationId(telemetry); };
+  actions.notify = [notices, page = QPointer<QWidget>(page)](const QString& text, kits::TyToastKind kind) {
+    if (!notices || !page) return;
+    const NoticeKind notice = kind == kits::TyToastKind::success ? NoticeKind::success
+                              : kind == kits::TyToastKind::error ? NoticeKind::error
+                                                                   : NoticeKind::info;
+    notices->notify(page, text, notice);
+  };
+  auto* dialog = new kits::TyDialog(VellumoCoreLocalizations::of(page).privacyWhatIsSent(), kits::TyDialogSize::large);
+  dialog->setContent(new TelemetryInfoView(std::move(actions)));
+  dialog->setShowClose(true);
+  dialog->setDismissible(true);
+  kits::TyDialog::open(page, dialog);
+}
+
+SettingsDialogDeps depsFor(const Inputs& in) {
+  ServiceLocator& services = *in.services;
+  SettingsDialogDeps deps;
+  auto window = services.get<WindowSettingsState>();
+  auto store = services.get<SettingsStore>();
+  auto lock = services.get<AppLockController>();
+  auto activity = services.get<AppLockActivity>();
+  auto telemetry = services.get<Telemetry>();
+  auto reminders = services.get<BackupReminderStore>();
+  auto clock = services.get<Clock>();
+  auto notices = services.isRegistered<ActionHost>() ? services.get<ActionHost>() : nullptr;
+  TimerSource& timers = QtTimerSource::instance();
+
+  deps.settings = window->model.get();
+  deps.appearance = [&timers, store, preferences = services.get<AppPreferences>()] {
+    return std::make_unique<AppearanceModel>(timers, *store, *preferences);
+  };
+  deps.editor = [&timers, store] { return std::make_unique<EditorPrefsModel>(timers, *store); };
+  auto diagnostics = std::make_shared<TelemetrySwitch>(telemetry);
+  deps.privacy = [&timers, lock, diagnostics] { return std::make_unique<PrivacyModel>(timers, *lock, *diagnostics); };
+  deps.saved = [model = window->model, activity, scope = in.scope] {
+    // Every screen reads the saved values; a new timeout counts at once.
+    scope->start(model->send(AppSettingsReload{}), "settings");
+    activity->rearm();
+  };
+  deps.notify = [notices](QObject* context, const QString& text, NoticeKind kind) {
+    if (notices) notices->notify(context, text, kind);
+  };
+  deps.lockAvailable = lock->available();
+  deps.privacy_.showWhatIsSent = [telemetry, notices](QWidget* page) { showWhatIsSent(page, telemetry, notices); };
+  deps.privacy_.resetDiagnostics = [telemetry, notices, scope = in.scope](QWidget* page) {
+    scope->start(resetDiagnostics(page, telemetry, notices), "telemetry");
+  };
+
+  DataSectionDeps& data = deps.data;
+  std::filesystem::path support;
+  if (services.isRegistered<AppFolders>()) support = services.get<AppFolders>()->supportFolder();
+  data.loadOverview = [reminders, support] { return loadDataOverview(*reminders, support, {}); };
+  data.clock = clock.get();
+  if (in.app) {
+    data.commands.backup = command(in.app->backup);
+    data.commands.restore = command(in.app->restore);
+    data.commands.exportAll = command(in.app->exportAll);
+  }
+  if (SidebarTreeController* sidebar = in.sidebar) {
+    data.counts = [sidebar] { return std::make_pair(sidebar->state().trashCount, sidebar->state().archivedCount); };
+    data.watchCounts = [sidebar](std::function<void()> changed) {
+      return sidebar->subscribe([changed](const auto&) { changed(); });
+    };
+  }
+  data.openReminder = [&timers, reminders, notify = deps.notify](QWidget* page, std::function<void()> closed) {
+    BackupReminderDialog::open(page, std::make_unique<BackupReminderModel>(timers, *reminders), notify,
+                               std::move(closed));
+  };
+  if (AppRootState* root = in.root) {
+    data.showTrash = [root] { root->openTrash(); };
+    data.showArchive = [root] { root->openArchive(); };
+    SettingsDialogActions& more = deps.more;
+    more.about = [root] { root->about(); };
+    more.releaseNotes = [root] { root->releaseNotes(); };
+    more.credits = [root] { root->credits(); };
+    const AppLinks links = AppLinks::fromBuild();
+    if (root->canOpenCommunity()) {
+      more.community = [root] { root->openCommunity(); };
+      more.communityPath = communityPath(links.community);
+    }
+    if (root->canSendFeedback()) {
+      more.reportProblem = [root] { root->sendFeedback(); };
+      more.contactAddress = links.contactAddress;
+    }
+  }
+  return deps;
+}
+
+}  // namespace
+
+std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
+  if (!inputs.services || !inputs.scope) return {};
+  ServiceLocator& services = *inputs.services;
+  for (bool present : {services.isRegistered<WindowSettingsState>(), services.isRegistered<AppLockController>(),
+                       services.isRegistered<Telemetry>(), services.isRegistered<BackupReminderStore>()}) {
+    if (!present) return {};
+  }
+  return [inputs, first] {
+    if (!inputs.view || SettingsDialog::openCount() > 0) return;
+    SettingsDialog::open(inputs.view, depsFor(inputs), first);
+  };
+}
+
+std::function<QWidget*()> backupReminder(const Inputs& inputs) {
+  if (!inputs.services) return {};
+  ServiceLocator& services = *inputs.services;
+  for (bool present : {services.isRegistered<BackupReminderStore>(), services.isRegistered<AppDatabase>(),
+                       services.isRegistered<Clock>()}) {
+    if (!present) return {};
+  }
+  auto store = services.get<BackupReminderStore>();
+  auto clock = services.get<Clock>();
+  auto database = services.get<AppDatabase>();
+  auto reminder = std::make_shared<BackupReminder>(*store, *clock, [database] { return firstPageCreatedAt(database); });
+  const AppCommands* app = inputs.app;
+  // `clock` stays with the closure: the reminder borrows it.
+  return [store, clock, reminder, app]() -> QWidget* {
+    BackupReminderNoticeDeps deps{reminder, store, {}};
+    if (app && app->backup) deps.backup = [app](QWidget*) { app->backup(); };
+    return new BackupReminderNotice(std::move(deps));
+  };
+}
+
+}  // namespace vellumo::SettingsDialogLauncher
