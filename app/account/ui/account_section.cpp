@@ -91,8 +91,10 @@ QString seenText(const QObject* context, const DeviceEntry& entry) {
 class ThisDeviceBadge final : public QWidget {
  public:
   ThisDeviceBadge(const QString& label, QWidget* parent) : QWidget(parent) {
+    // Compact, so that it never reads as one of the row's buttons.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setContentsMargins(8, 3, 8, 3);
     layout->addWidget(new StyledLabel(label, [](const QObject* c) {
       auto style = kits::TyText::style(c, 13, kits::FwTheme::of(c).accent);
       style.weight = 500;
@@ -267,7 +269,7 @@ QWidget* AccountSection::deviceList(QWidget* parent) {
     names->addWidget(text(seenText(this, entry), muted, row));
     line->addLayout(names, 1);
     if (entry.current) {
-      line->addWidget(new ThisDeviceBadge(sync.thisComputer(), row));
+      line->addWidget(new ThisDeviceBadge(sync.thisComputer(), row), 0, Qt::AlignVCenter);
     } else {
       auto* revoke = new kits::TyButton(sync.signOutDevice(), kits::TyButtonKind::secondary, row);
       revoke->setObjectName(QString::fromStdString("settings-account-revoke-" + entry.id));
