@@ -178,13 +178,7 @@ QCoro::Task<T> AccountSession::withToken(std::function<QCoro::Task<T>(std::strin
   std::optional<SyncApiException> rejected;
   try {
     auto first = request(token);
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(first);
-      co_return;
-    } else {
-      T result = co_await std::move(first);
-      co_return result;
-    }
+    co_return co_await std::move(first);
   } catch (const SyncApiException& error) {
     rejected = error;
   }
@@ -192,13 +186,7 @@ QCoro::Task<T> AccountSession::withToken(std::function<QCoro::Task<T>(std::strin
     auto renewing = accessToken(true);
     const std::string renewed = co_await std::move(renewing);
     auto second = request(renewed);
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(second);
-      co_return;
-    } else {
-      T result = co_await std::move(second);
-      co_return result;
-    }
+    co_return co_await std::move(second);
   }
   if (rejected->isUnauthorized()) {
     const std::string reason = rejected->message();

@@ -80,6 +80,25 @@ QCoro::Task<bool> AccountActions::signOut(QWidget* context) {
   co_return true;
 }
 
+QCoro::Task<bool> AccountActions::attempt(QPointer<QWidget> screen, std::function<QCoro::Task<void>()> request,
+                                          QString success) {
+  bool failed = false;
+  try {
+    auto running = request();
+    co_await std::move(running);
+  } catch (const std::exception& error) {
+    DiagnosticLog::record("sync", error);
+    failed = true;
+  }
+  // The request completes also when the screen went meanwhile; only the
+  // notice needs the screen.
+  if (screen) {
+    host_.notify(screen, failed ? OrbiskSyncLocalizations::of(screen).actionFailed() : success,
+                 failed ? NoticeKind::error : NoticeKind::success);
+  }
+  co_return !failed;
+}
+
 QCoro::Task<bool> AccountActions::confirmAccountSwitch(QWidget*) { co_return true; }
 
 QCoro::Task<bool> AccountActions::revokeDevice(QWidget* context, DeviceEntry entry) {
@@ -91,20 +110,10 @@ QCoro::Task<bool> AccountActions::revokeDevice(QWidget* context, DeviceEntry ent
                                  sync.signOutDeviceBody());
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !screen) co_return false;
-  bool failed = false;
-  try {
-    auto revoking = session_.revokeDevice(entry.id);
-    co_await std::move(revoking);
-  } catch (const std::exception& error) {
-    DiagnosticLog::record("sync", error);
-    failed = true;
-  }
-  if (failed) {
-    if (screen) host_.notify(screen, sync.actionFailed(), NoticeKind::error);
-    co_return false;
-  }
-  if (screen) host_.notify(screen, app.deviceSignedOutNotice(name), NoticeKind::success);
-  co_return true;
+  const std::string id = entry.id;
+  auto revoking = attempt(screen, [this, id] { return session_.revokeDevice(id); }, app.deviceSignedOutNotice(name));
+  const bool done = co_await std::move(revoking);
+  co_return done;
 }
 
 QCoro::Task<bool> AccountActions::deleteAccount(QWidget* context) {
@@ -116,22 +125,17 @@ QCoro::Task<bool> AccountActions::deleteAccount(QWidget* context) {
   auto asking = AccountDeleteDialog::ask(context, expected);
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !screen) co_return false;
-  const auto sync = OrbiskSyncLocalizations::of(context);
-  bool failed = false;
-  try {
-    // The service compares the e-mail, or the id of an account without one.
-    auto deleting = session_.deleteAccount(hasEmail ? *user.email : user.id);
-    co_await std::move(deleting);
-  } catch (const std::exception& error) {
-    DiagnosticLog::record("sync", error);
-    failed = true;
-  }
-  if (failed) {
-    if (screen) host_.notify(screen, sync.actionFailed(), NoticeKind::error);
-    co_return false;
-  }
-  if (screen) host_.notify(screen, sync.accountDeleted(), NoticeKind::success);
-  co_return true;
+  // The service compares the e-mail, or the id of an account without one.
+  const std::string confirmation = hasEmail ? *user.email : user.id;
+  auto deleting = attempt(
+      screen,
+      [this, confirmation]() -> QCoro::Task<void> {
+        auto removing = session_.deleteAccount(confirmation);
+        co_await std::move(removing);
+      },
+      OrbiskSyncLocalizations::of(context).accountDeleted());
+  const bool done = co_await std::move(deleting);
+  co_return done;
 }
 
 }  // namespace vellumo

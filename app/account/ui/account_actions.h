@@ -9,7 +9,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 
 #include "account/account_api.h"
@@ -45,6 +48,10 @@ class AccountActions {
   AccountSession& session() { return session_; }
 
  private:
+  // Runs `request`; a failure is logged and shown as the error notice,
+  // success as `success`. True when it succeeded.
+  QCoro::Task<bool> attempt(QPointer<QWidget> screen, std::function<QCoro::Task<void>()> request, QString success);
+
   AccountSession& session_;
   SignOutFlow& flow_;
   ActionHost& host_;
