@@ -172,6 +172,46 @@ TEST_F(AccountSectionTest, ACancelledSignInSaysSoAndCanBeTriedAgain) {
   EXPECT_FALSE(session.currentSession());
 }
 
+TEST_F(AccountSectionTest, TheDialogCannotBeClosedWhileTheBrowserIsOpen) {
+  // The provider answers only when the test says so.
+  SharedOutcome<ProviderSignInResult> browserAnswer;
+  class HeldProvider final : public SignInProvider {
+   public:
+    explicit HeldProvider(SharedOutcome<ProviderSignInResult> answer) : answer_(std::move(answer)) {}
+    bool isAvailable() const override { return true; }
+    QCoro::Task<ProviderSignInResult> signIn() override {
+      auto waiting = answer_.wait();
+      ProviderSignInResult result = co_await waiting;
+      co_return result;
+    }
+    QCoro::Task<void> signOut() override { co_return; }
+
+   private:
+    SharedOutcome<ProviderSignInResult> answer_;
+  };
+  HeldProvider held(browserAnswer);
+  AccountSession heldSession({api, store, storage, held, apple, &photos, identity, clock, timers});
+  AccountActions heldActions(heldSession, flow, host);
+  section->hide();
+  auto* other = new AccountSection({heldSession, heldActions, &photos, {}}, &window);
+  other->resize(700, 760);
+  other->show();
+  click("settings-account-sign-in");
+  ASSERT_TRUE(dialogTitled("Sign in to your Orbisk account"));
+  QTest::mouseClick(dialog()->findChild<QWidget*>("sign-in-google"), Qt::LeftButton);
+  testing::settleEvents();
+  QTest::keyClick(dialog(), Qt::Key_Escape);
+  testing::settleEvents();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->actionButtons().at(0)->isEnabled(), false);
+
+  browserAnswer.settle(SignInCredential{"google", service.idTokenFor("user-a"), std::nullopt});
+  ASSERT_TRUE(testing::spinUntil([&] { return dialog() == nullptr; }));
+  EXPECT_TRUE(heldSession.currentSession());
+  delete other;
+  awaitTask(heldSession.settled());
+}
+
 TEST_F(AccountSectionTest, UnsentChangesAreLostOnlyAfterTwoAnswers) {
   signInNow("user-a");
   unsent = 3;
