@@ -1,0 +1,141 @@
+#include "account/ui/account_actions.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include "account/account_session.h"
+#include "account/sign_out_flow.h"
+#include "account/ui/account_delete_dialog.h"
+#include "account/ui/awaited_dialog.h"
+#include "diagnostics/diagnostic_log.h"
+#include "kits/tessary/ui/ty_dialog.h"
+#include "l10n/app_localizations.h"
+#include "l10n/orbisk_sync_localizations.h"
+#include "startup/ui_services/action_host.h"
+#include "startup/ui_services/ui/dialogs.h"
+
+namespace vellumo {
+
+QCoro::Task<std::optional<UnsentChoice>> AccountActions::askUnsentChoice(QWidget* context, int unsent) {
+  const auto sync = OrbiskSyncLocalizations::of(context);
+  auto* dialog = new kits::TyDialog(sync.unsentChangesTitle(), kits::TyDialogSize::medium);
+  dialog->setMessage(sync.unsentChangesBody(unsent));
+  dialog->setActions({
+      {sync.cancel(), [dialog] { dialog->closeWithoutResult(); }, kits::TyButtonKind::secondary, false},
+      {sync.signOutAnyway(), [dialog] { dialog->finish(int(UnsentChoice::discard)); }, kits::TyButtonKind::secondary,
+       false},
+      {sync.trySendingNow(), [dialog] { dialog->finish(int(UnsentChoice::retry)); }, kits::TyButtonKind::primary, true},
+  });
+  auto asking = awaitDialog(context, dialog, true);
+  const std::optional<QVariant> answer = co_await std::move(asking);
+  if (!answer) co_return std::nullopt;
+  co_return static_cast<UnsentChoice>(answer->toInt());
+}
+
+QCoro::Task<bool> AccountActions::signOut(QWidget* context) {
+  QPointer<QWidget> screen(context);
+  const auto app = AppLocalizations::of(context);
+  const auto sync = OrbiskSyncLocalizations::of(context);
+  auto asking = Dialogs::confirm(context, sync.signOutStay(), sync.signOut(), app.signOutConfirmTitle(),
+                                 app.signOutConfirmBody());
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed || !screen) co_return false;
+
+  bool discard = false;
+  SignOutResult result;
+  while (true) {
+    bool failed = false;
+    try {
+      auto leaving = flow_.signOut(discard);
+      result = co_await std::move(leaving);
+    } catch (const std::exception& error) {
+      DiagnosticLog::record("sync", error);
+      failed = true;
+    }
+    if (failed) {
+      if (screen) host_.notify(screen, sync.actionFailed(), NoticeKind::error);
+      co_return false;
+    }
+    if (result.status != SignOutStatus::unsentChanges) break;
+    if (!screen) co_return false;
+    auto choosing = askUnsentChoice(screen, result.unsent);
+    const std::optional<UnsentChoice> choice = co_await std::move(choosing);
+    if (!choice || !screen) co_return false;
+    if (*choice == UnsentChoice::retry) continue;
+    auto losing = Dialogs::confirm(screen, sync.goBack(), sync.signOutAndLose(), sync.loseChangesTitle(),
+                                   sync.loseChangesBody(result.unsent));
+    const bool lose = co_await std::move(losing);
+    if (!lose || !screen) co_return false;
+    discard = true;
+  }
+  if (screen) {
+    // Data that stayed after all is no success: the promise was that it
+    // leaves this computer.
+    if (result.status == SignOutStatus::signedOut && !result.cleared) {
+      host_.notify(screen, sync.actionFailed(), NoticeKind::error);
+    } else {
+      host_.notify(screen, app.signedOutNotice(), NoticeKind::success);
+    }
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> AccountActions::attempt(QPointer<QWidget> screen, std::function<QCoro::Task<void>()> request,
+                                          QString success) {
+  bool failed = false;
+  try {
+    auto running = request();
+    co_await std::move(running);
+  } catch (const std::exception& error) {
+    DiagnosticLog::record("sync", error);
+    failed = true;
+  }
+  // The request completes also when the screen went meanwhile; only the
+  // notice needs the screen.
+  if (screen) {
+    host_.notify(screen, failed ? OrbiskSyncLocalizations::of(screen).actionFailed() : success,
+                 failed ? NoticeKind::error : NoticeKind::success);
+  }
+  co_return !failed;
+}
+
+QCoro::Task<bool> AccountActions::confirmAccountSwitch(QWidget*) { co_return true; }
+
+QCoro::Task<bool> AccountActions::revokeDevice(QWidget* context, DeviceEntry entry) {
+  QPointer<QWidget> screen(context);
+  const auto app = AppLocalizations::of(context);
+  const auto sync = OrbiskSyncLocalizations::of(context);
+  const QString name = QString::fromStdString(entry.name);
+  auto asking = Dialogs::confirm(context, sync.cancel(), sync.signOut(), sync.signOutDeviceTitle(name),
+                                 sync.signOutDeviceBody());
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed || !screen) co_return false;
+  const std::string id = entry.id;
+  auto revoking = attempt(screen, [this, id] { return session_.revokeDevice(id); }, app.deviceSignedOutNotice(name));
+  const bool done = co_await std::move(revoking);
+  co_return done;
+}
+
+QCoro::Task<bool> AccountActions::deleteAccount(QWidget* context) {
+  QPointer<QWidget> screen(context);
+  if (!session_.currentSession()) co_return false;
+  const AccountUser user = session_.currentSession()->user;
+  const bool hasEmail = user.email && !user.email->empty();
+  const QString expected = QString::fromStdString(hasEmail ? *user.email : user.label());
+  auto asking = AccountDeleteDialog::ask(context, expected);
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed || !screen) co_return false;
+  // The service compares the e-mail, or the id of an account without one.
+  const std::string confirmation = hasEmail ? *user.email : user.id;
+  auto deleting = attempt(
+      screen,
+      [this, confirmation]() -> QCoro::Task<void> {
+        auto removing = session_.deleteAccount(confirmation);
+        co_await std::move(removing);
+      },
+      OrbiskSyncLocalizations::of(context).accountDeleted());
+  const bool done = co_await std::move(deleting);
+  co_return done;
+}
+
+}  // namespace vellumo

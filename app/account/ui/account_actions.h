@@ -1,0 +1,60 @@
+// AccountActions: what the user does to the account from the screens, with
+// its questions and notices: signing out of this computer (nothing unsent
+// lost without two explicit answers), signing another device out, and
+// deleting the account.
+//
+// Each question awaits the user; when the screen that asked is gone by the
+// time an answer or a request returns, nothing more is shown.
+// UI thread only. Borrows every collaborator.
+#pragma once
+
+#include <QCoroTask>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+#include "account/account_api.h"
+
+class QWidget;
+
+namespace vellumo {
+
+class AccountSession;
+class ActionHost;
+class SignOutFlow;
+
+enum class UnsentChoice { retry, discard };
+
+class AccountActions {
+ public:
+  AccountActions(AccountSession& session, SignOutFlow& signOutFlow, ActionHost& host)
+      : session_(session), flow_(signOutFlow), host_(host) {}
+
+  // True when the account was signed out of this computer.
+  QCoro::Task<bool> signOut(QWidget* context);
+  // The unsent-changes question; none when dismissed.
+  QCoro::Task<std::optional<UnsentChoice>> askUnsentChoice(QWidget* context, int unsent);
+  // True when the session just made may stay. Nothing on this computer
+  // holds another account's unsent changes until the sync engine keeps
+  // them apart, so every session stays.
+  QCoro::Task<bool> confirmAccountSwitch(QWidget* context);
+  // True when the device was signed out.
+  QCoro::Task<bool> revokeDevice(QWidget* context, DeviceEntry entry);
+  // True when the account was deleted.
+  QCoro::Task<bool> deleteAccount(QWidget* context);
+
+  AccountSession& session() { return session_; }
+
+ private:
+  // Runs `request`; a failure is logged and shown as the error notice,
+  // success as `success`. True when it succeeded.
+  QCoro::Task<bool> attempt(QPointer<QWidget> screen, std::function<QCoro::Task<void>()> request, QString success);
+
+  AccountSession& session_;
+  SignOutFlow& flow_;
+  ActionHost& host_;
+};
+
+}  // namespace vellumo
