@@ -24,19 +24,6 @@ void WorkerLife::markEnded() {
   for (const auto& callback : std::exchange(callbacks_, {})) callback();
 }
 
-QCoro::Task<void> workerEnded(std::shared_ptr<WorkerLife> life) {
-  if (!life || life->hasEnded()) co_return;
-  struct Ended {
-    WorkerLife* life;
-    bool await_ready() const noexcept { return life->hasEnded(); }
-    void await_suspend(std::coroutine_handle<> handle) {
-      life->onEnded([handle] { background_task_detail::resumeOnEventLoop(handle); });
-    }
-    void await_resume() const noexcept {}
-  };
-  co_await Ended{life.get()};
-}
-
 namespace background_task_detail {
 
 namespace {

@@ -74,10 +74,6 @@ class WorkerLife {
   std::vector<std::function<void()>> callbacks_;
 };
 
-// Completes once `life`'s worker has ended (at once when it has); resumes
-// on a later turn of the event loop.
-QCoro::Task<void> workerEnded(std::shared_ptr<WorkerLife> life);
-
 namespace background_task_detail {
 
 // Starts `body` on a new thread named `name`. The body's last act posts

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "backup/background_task.h"
+#include "backup/backup_worker_end.h"
 #include "backup/backup_archive.h"
 #include "backup/backup_exception.h"
 #include "backup/backup_files.h"

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "backup/background_task.h"
+#include "backup/backup_worker_end.h"
 #include "backup/backup_exception.h"
 #include "backup/cancel_token.h"
 #include "backup/restore_database_check.h"

@@ -20,8 +20,8 @@
 namespace vellumo {
 namespace {
 
-constexpr const char* kIntegrityCheck = "PRAGMA integrity_check";
-constexpr const char* kSchemaVersion = "PRAGMA user_version";
+constexpr const char* kCopyIntegrityCheck = "PRAGMA integrity_check";
+constexpr const char* kCopySchemaVersion = "PRAGMA user_version";
 
 // What the check of the copy found, read on a worker.
 struct CheckedCopy {
@@ -38,11 +38,11 @@ CheckedCopy checkCopy(const std::filesystem::path& safetyFolder, const std::file
   checked.database = *newest;
   try {
     SqliteConnection connection(*newest, SqliteConnection::Mode::readWrite);
-    const SqlRows verdict = connection.select(kIntegrityCheck);
+    const SqlRows verdict = connection.select(kCopyIntegrityCheck);
     if (verdict.size() != 1 || verdict.front().size() != 1 ||
         verdict.front().at(0) != SqlValue(std::string("ok")))
       throw BackupException(BackupProblem::damaged);
-    const SqlRows version = connection.select(kSchemaVersion);
+    const SqlRows version = connection.select(kCopySchemaVersion);
     checked.schemaVersion = version.empty() ? 0 : static_cast<int>(sqlToInteger(version.front().at(0)));
     if (checked.schemaVersion < 1) throw BackupException(BackupProblem::damaged);
     checked.counts = StorageCounts::load([&connection](const std::string& sql) { return connection.select(sql); });

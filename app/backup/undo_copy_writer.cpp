@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backup/background_task.h"
+#include "backup/backup_worker_end.h"
 #include "backup/backup_archive.h"
 #include "backup/backup_format.h"
 #include "backup/cancel_token.h"
