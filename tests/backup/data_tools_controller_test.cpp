@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "backup/ui/data_tools_controller.h"
 #include "backup/ui/erase_all_dialog.h"
 #include "backup/ui/progress_dialog_handle.h"
+#include "backup/ui/qt_backup_save_panel.h"
 #include "backup_workspace_fixture.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -479,6 +481,38 @@ TEST_F(DataToolsControllerTest, DataFolderOpensInTheFileManagerOrSaysItCannot) {
   awaitTask(tools->openDataFolder(&window));
   ASSERT_EQ(notices->shown.size(), 1u);
   EXPECT_EQ(notices->shown[0], std::make_pair(std::string("Couldn’t open the folder."), NoticeKind::error));
+}
+
+}  // namespace
+}  // namespace vellumo::testing
+
+namespace vellumo::testing {
+namespace {
+
+// The system's save panel itself: its type filter and suggestion, its answer,
+// and an end without one when its window goes while it is open.
+TEST(QtBackupSavePanelTest, GivesTheChosenPathOrNoneWhenItsWindowGoes) {
+  auto* window = new QWidget;
+  window->show();
+  QtBackupSavePanel panel;
+  bool ended = false;
+  std::optional<std::filesystem::path> chosen;
+  auto waiting = [](QtBackupSavePanel& shown, QWidget* context, bool& flag,
+                    std::optional<std::filesystem::path>& into) -> QCoro::Task<void> {
+    auto picking = shown.pickSaveLocation(context, "Vellumo 2026-01-15.vellumo");
+    into = co_await std::move(picking);
+    flag = true;
+  }(panel, window, ended, chosen);
+  auto* dialog = window->findChild<QFileDialog*>("backup-save-panel");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->nameFilters(), QStringList{"Vellumo (*.vellumo *.zip)"});
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  delete window;
+  QElapsedTimer limit;
+  limit.start();
+  while (!ended && limit.elapsed() < 20000) QCoreApplication::processEvents();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(chosen, std::nullopt);
 }
 
 }  // namespace

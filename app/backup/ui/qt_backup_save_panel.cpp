@@ -27,9 +27,16 @@ QCoro::Task<std::optional<std::filesystem::path>> QtBackupSavePanel::pickSaveLoc
   panel->selectFile(suggestedName);
   auto selected = std::make_shared<QStringList>();
   QObject::connect(panel, &QFileDialog::filesSelected, panel, [selected](const QStringList& files) { *selected = files; });
+  // The wait ends with the panel's answer, or without one when the window
+  // it belongs to goes first; the relay is this frame's own and outlives
+  // the panel.
+  const auto relay = std::make_unique<QObject>();
+  const auto end = [signal = relay.get()] { signal->setObjectName(QStringLiteral("ended")); };
+  QObject::connect(panel, &QFileDialog::finished, relay.get(), end);
+  QObject::connect(panel, &QObject::destroyed, relay.get(), end);
   QPointer<QFileDialog> open(panel);
   panel->open();
-  co_await qCoro(panel, &QFileDialog::finished);
+  co_await qCoro(relay.get(), &QObject::objectNameChanged);
   if (open) open->deleteLater();
   if (selected->isEmpty()) co_return std::nullopt;
   co_return std::filesystem::path(QDir::toNativeSeparators(selected->front()).toStdString());
