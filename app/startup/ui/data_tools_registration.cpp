@@ -3,6 +3,7 @@
 #include "backup/data_tools_erase.h"
 #include "backup/ui/data_tools_controller.h"
 #include "backup/ui/qt_backup_save_panel.h"
+#include "backup/ui/restore_flow.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/diagnostic_log.h"
 #include "diagnostics/file_log_sink.h"
@@ -13,10 +14,49 @@
 #include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/url_opener.h"
+#include "startup/workspace_swap_runner.h"
 #include "store/engine/app_database.h"
 
 namespace vellumo {
 namespace {
+
+// The data tools' restore and undo run the restore flow, looked up when
+// they start (it is made with the first of them).
+class FlowRestoreCommands final : public BackupRestoreCommands {
+ public:
+  explicit FlowRestoreCommands(ServiceLocator& services) : services_(services) {}
+  QCoro::Task<void> restore(QWidget* context, std::optional<std::filesystem::path> file) override {
+    std::shared_ptr<RestoreFlow> flow = services_.get<RestoreFlow>();
+    auto running = flow->restore(QPointer<QWidget>(context), std::move(file));
+    co_await std::move(running);
+  }
+  QCoro::Task<void> undoLastRestore(QWidget* context) override {
+    std::shared_ptr<RestoreFlow> flow = services_.get<RestoreFlow>();
+    auto running = flow->undoRestore(QPointer<QWidget>(context));
+    co_await std::move(running);
+  }
+
+ private:
+  ServiceLocator& services_;
+};
+
+// Erasing everything is one workspace swap: the database closes before the
+// files go and a new, empty one opens after. The app root tells how a swap
+// that ran ended; one refused because another swap runs fails here.
+class SwapEraser final : public WorkspaceEraser {
+ public:
+  explicit SwapEraser(ServiceLocator& services) : services_(services) {}
+  QCoro::Task<void> eraseAll(std::function<QCoro::Task<void>()> work) override {
+    std::shared_ptr<WorkspaceSwapRunner> runner = services_.get<WorkspaceSwapRunner>();
+    if (runner->isSwapping()) throw std::runtime_error("swap_running");
+    auto swapping = runner->swap(WorkspaceSwapKind::eraseAll, std::move(work), SwapOutcome{SwapOutcome::Kind::erased},
+                                 SwapOutcome{SwapOutcome::Kind::eraseFailed});
+    co_await std::move(swapping);
+  }
+
+ private:
+  ServiceLocator& services_;
+};
 
 std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
   auto folders = l.get<AppFolders>();
@@ -49,6 +89,8 @@ std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
   if (l.isRegistered<Telemetry>()) {
     with.startTrace = [&l](PerfTrace trace) { return l.get<Telemetry>()->startTrace(trace); };
   }
+  if (l.isRegistered<RestoreFlow>()) with.restore = std::make_shared<FlowRestoreCommands>(l);
+  if (l.isRegistered<WorkspaceSwapRunner>()) with.eraser = std::make_shared<SwapEraser>(l);
   with.supportFolder = support;
   with.tmpFolder = support / "tmp";
   with.clock = clock.get();

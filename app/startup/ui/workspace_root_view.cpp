@@ -1,7 +1,5 @@
 #include "startup/ui/workspace_root_view.h"
 
-#include "backup/ui/restore_flow.h"
-
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -11,6 +9,7 @@
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_actions.h"
 #include "pages/ui/sidebar_view.h"
+#include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "shell/desktop_layout_controller.h"
@@ -71,13 +70,6 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
   }
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
-  if (services.isRegistered<RestoreFlow>()) {
-    // The flow outlives this screen (a restore replaces it); it only
-    // borrows the screen as the place of its dialogs while it exists.
-    std::shared_ptr<RestoreFlow> flow = services.get<RestoreFlow>();
-    commands_.restore = [this, flow] { flow->startRestore(this); };
-    state_->setOfferRestore([this, flow](const QString& path) { flow->startRestore(this, path.toStdString()); });
-  }
   const SettingsDialogLauncher::Inputs settings{this, &services, AppRootView::stateAbove(this), &state_->sidebar(),
                                                 &commands_, &scope_};
   commands_.settings = SettingsDialogLauncher::opener(settings, SettingsSectionId::appearance);
@@ -92,6 +84,14 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     WorkspacePageCommands::bind(commands_, *actions, scope_, this);
   }
   DataToolsRegistration::bindCommands(commands_, services, this, scope_);
+  // A backup handed over by the desktop goes the same way as File › Restore
+  // Backup…, so that it waits for a running backup like the menu's.
+  if (services.isRegistered<AppFolders>() && services.isRegistered<Clock>()) {
+    state_->setOfferRestore([this, &services](const QString& path) {
+      auto tools = DataToolsRegistration::controller(services);
+      scope_.start(tools->restore(this, std::filesystem::path(path.toStdString())), "restore");
+    });
+  }
   exports_ = ExportCommandSet::fromServices(services);
   if (exports_) {
     commands_.exportAll = [this] { exports_->commands().startWorkspaceExport(this); };
