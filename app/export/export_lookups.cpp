@@ -9,7 +9,10 @@ namespace vellumo {
 
 ExportLookups::ExportLookups(const ExportData& data, ExportTexts texts) : data_(data), texts_(std::move(texts)) {
   pages_.reserve(data.pages.size());
-  for (const Page& page : data.pages) pages_.emplace(page.uid, &page);
+  for (const Page& page : data.pages) {
+    pages_.emplace(page.uid, &page);
+    if (page.collectionUid) entries_[*page.collectionUid].push_back(&page);
+  }
 }
 
 void ExportLookups::setRecord(const std::string& pageUid, ExportRecord record) {
@@ -29,6 +32,12 @@ void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::str
 const Page* ExportLookups::page(const std::string& uid) const {
   const auto found = pages_.find(uid);
   return found == pages_.end() ? nullptr : found->second;
+}
+
+const std::vector<const Page*>& ExportLookups::entriesOf(const std::string& collectionUid) const {
+  static const std::vector<const Page*> kNone;
+  const auto found = entries_.find(collectionUid);
+  return found == entries_.end() ? kNone : found->second;
 }
 
 const ExportRecord* ExportLookups::record(const std::string& pageUid) const {

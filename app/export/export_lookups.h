@@ -31,6 +31,8 @@ class ExportLookups {
   void setAttachmentPath(const std::string& attachmentUid, std::string path);
 
   const Page* page(const std::string& uid) const;
+  // The pages whose collection is `collectionUid`, in the data's order.
+  const std::vector<const Page*>& entriesOf(const std::string& collectionUid) const;
   const ExportRecord* record(const std::string& pageUid) const;
   // The number of records whose file name is `name` when both are compared
   // in lower case (full Unicode case folding of letters).
@@ -52,6 +54,7 @@ class ExportLookups {
   const ExportData& data_;
   ExportTexts texts_;
   std::unordered_map<std::string, const Page*> pages_;
+  std::unordered_map<std::string, std::vector<const Page*>> entries_;
   std::unordered_map<std::string, ExportRecord> records_;
   std::unordered_map<std::string, int> nameCounts_;
   mutable std::unordered_map<std::string, int> countsByName_;  // by the name as given

@@ -78,8 +78,8 @@ std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
   if (label.empty()) label = lookups_.texts().titleColumn;
 
   std::vector<const Page*> entries;
-  for (const Page& page : data.pages) {
-    if (page.collectionUid == collection.uid && !page.isTemplate && !page.isArchived()) entries.push_back(&page);
+  for (const Page* page : lookups_.entriesOf(collection.uid)) {
+    if (!page->isTemplate && !page->isArchived()) entries.push_back(page);
   }
   std::sort(entries.begin(), entries.end(), bySortKeyThenUid);
 

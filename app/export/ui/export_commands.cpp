@@ -120,21 +120,30 @@ QCoro::Task<bool> ExportCommands::exportWorkspace(QWidget* given) {
   co_return outcome == Outcome::placed;
 }
 
-QCoro::Task<std::optional<std::filesystem::path>> ExportCommands::placeFile(QWidget* given, std::filesystem::path written,
-                                                                            QString typeLabel, QString extension,
-                                                                            QString done) {
+QCoro::Task<std::optional<std::filesystem::path>> ExportCommands::writeAndPlace(
+    QWidget* given, std::function<QCoro::Task<std::filesystem::path>()> write, QString typeLabel, QString extension,
+    QString done) {
   QPointer<QWidget> context = given;
-  const std::optional<std::filesystem::path> chosen = co_await scope_.await([&] {
-    return deps_.saveLocations.chooseSaveLocation(context, typeLabel, {extension},
-                                                  QString::fromStdString(written.filename().string()));
-  });
-  if (!chosen) co_return std::nullopt;
-  bool placed = false;
+  std::filesystem::path written;
   try {
-    co_await scope_.await([&] { return moveExportInto(written, *chosen, {}); });
-    placed = true;
-  } catch (const std::exception& e) {
-    DiagnosticLog::record(kLogArea, e);
+    written = co_await scope_.await([&] { return write(); });
+  } catch (const AppFailure&) {
+    // Logged by the service; the notice below says it.
+  }
+  bool placed = false;
+  std::optional<std::filesystem::path> chosen;
+  if (!written.empty()) {
+    chosen = co_await scope_.await([&] {
+      return deps_.saveLocations.chooseSaveLocation(context, typeLabel, {extension},
+                                                    QString::fromStdString(written.filename().string()));
+    });
+    if (!chosen) co_return std::nullopt;
+    try {
+      co_await scope_.await([&] { return moveExportInto(written, *chosen, {}); });
+      placed = true;
+    } catch (const std::exception& e) {
+      DiagnosticLog::record(kLogArea, e);
+    }
   }
   if (!placed) {
     if (context) deps_.host.notify(context, appTextsOf(context).couldNotExport(), NoticeKind::error);
@@ -149,18 +158,11 @@ QCoro::Task<std::optional<std::filesystem::path>> ExportCommands::exportPage(QWi
   const bool go = co_await scope_.await([&] { return confirmLock(context); });
   if (!go || !context) co_return std::nullopt;
   if (deps_.savePage) co_await scope_.await([&] { return deps_.savePage(page.uid); });
+  if (!context) co_return std::nullopt;
   const std::string untitled = coreTextsOf(context).untitledPageTitle().toStdString();
-  std::filesystem::path written;
-  try {
-    written = co_await scope_.await([&] { return deps_.pages.exportPage(page, untitled); });
-  } catch (const AppFailure&) {
-  }
-  if (written.empty()) {
-    if (context) deps_.host.notify(context, appTextsOf(context).couldNotExport(), NoticeKind::error);
-    co_return std::nullopt;
-  }
-  const QString done = appTextsOf(context).pageExported();
-  auto placing = placeFile(context, written, QStringLiteral("Markdown"), QStringLiteral("md"), done);
+  auto placing = writeAndPlace(
+      context, [this, page, untitled] { return deps_.pages.exportPage(page, untitled); }, QStringLiteral("Markdown"),
+      QStringLiteral("md"), appTextsOf(context).pageExported());
   const std::optional<std::filesystem::path> chosen = co_await scope_.await(std::move(placing));
   co_return chosen;
 }
@@ -169,18 +171,10 @@ QCoro::Task<std::optional<std::filesystem::path>> ExportCommands::exportCollecti
   QPointer<QWidget> context = given;
   const bool go = co_await scope_.await([&] { return confirmLock(context); });
   if (!go || !context) co_return std::nullopt;
-  const ExportTexts texts = textsOf(context);
-  std::filesystem::path written;
-  try {
-    written = co_await scope_.await([&] { return deps_.collections.exportCollection(collection.uid, texts); });
-  } catch (const AppFailure&) {
-  }
-  if (written.empty()) {
-    if (context) deps_.host.notify(context, appTextsOf(context).couldNotExport(), NoticeKind::error);
-    co_return std::nullopt;
-  }
-  const QString done = appTextsOf(context).csvExported();
-  auto placing = placeFile(context, written, QStringLiteral("CSV"), QStringLiteral("csv"), done);
+  auto placing = writeAndPlace(
+      context,
+      [this, uid = collection.uid, texts = textsOf(context)] { return deps_.collections.exportCollection(uid, texts); },
+      QStringLiteral("CSV"), QStringLiteral("csv"), appTextsOf(context).csvExported());
   const std::optional<std::filesystem::path> chosen = co_await scope_.await(std::move(placing));
   co_return chosen;
 }

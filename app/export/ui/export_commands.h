@@ -72,8 +72,11 @@ class ExportCommands {
 
  private:
   QCoro::Task<bool> confirmLock(QWidget* context);
-  QCoro::Task<std::optional<std::filesystem::path>> placeFile(QWidget* context, std::filesystem::path written,
-                                                              QString typeLabel, QString extension, QString done);
+  // Writes the file with `write`, asks where it goes and moves it there,
+  // with the notices of a page or collection export.
+  QCoro::Task<std::optional<std::filesystem::path>> writeAndPlace(
+      QWidget* context, std::function<QCoro::Task<std::filesystem::path>()> write, QString typeLabel, QString extension,
+      QString done);
 
   ExportCommandDeps deps_;
   bool busy_ = false;
