@@ -2,7 +2,7 @@
 
 #include "account/account_photo_cache.h"
 #include "account/secure_session_store.h"
-#include "account/sync_log.h"
+#include "sync/sync_log.h"
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
 #include "platform/timer_source.h"

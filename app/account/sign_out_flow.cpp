@@ -1,7 +1,7 @@
 #include "account/sign_out_flow.h"
 
 #include "account/account_session.h"
-#include "account/sync_log.h"
+#include "sync/sync_log.h"
 #include "diagnostics/diagnostic_log.h"
 
 namespace vellumo {

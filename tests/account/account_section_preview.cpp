@@ -1,12 +1,14 @@
 // A window with the account section over the fake account service, for
 // looking at the section as a user does (screenshots under Xvfb): the
 // sign-in runs through the fake Google page, answered by a fake browser.
-//   account_section_preview [--dark]
+//   account_section_preview [--dark] [--needs-update]
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtGui/QPainter>
 
 #include <QCoroTask>
+
+#include <optional>
 
 #include "account/account_api.h"
 #include "account/account_api_client.h"
@@ -96,5 +98,9 @@ int main(int argc, char** argv) {
   layout->addWidget(makeAccountSection({session, actions, &photos, {}}, &window));
   window.setWindowTitle("Account");
   window.show();
+  // The dialog the sync status button opens while another device runs a
+  // newer version.
+  std::optional<QCoro::Task<void>> needsUpdate;
+  if (app.arguments().contains("--needs-update")) needsUpdate.emplace(AccountActions::showNeedsUpdate(&window));
   return app.exec();
 }

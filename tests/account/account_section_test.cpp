@@ -263,6 +263,21 @@ TEST_F(AccountSectionTest, AClearThatFailsIsNeverReportedAsSuccess) {
   EXPECT_EQ(toasts(), std::vector<QString>{"That did not work. Please try again."});
 }
 
+TEST_F(AccountSectionTest, TheNeedsUpdateDialogExplainsAndClosesWithItsOneButton) {
+  auto showing = AccountActions::showNeedsUpdate(&window);
+  ASSERT_TRUE(dialogTitled("Update Vellumo to keep syncing."));
+  ASSERT_EQ(dialog()->actionButtons().size(), 1u);
+  bool explained = false;
+  for (auto* label : dialog()->findChildren<QLabel*>()) {
+    explained = explained || label->text().startsWith("Another device of yours already uses a newer version");
+  }
+  EXPECT_TRUE(explained);
+  EXPECT_FALSE(showing.isReady());
+  press("OK");
+  ASSERT_TRUE(testing::spinUntil([&] { return showing.isReady(); }));
+  EXPECT_EQ(dialog(), nullptr);
+}
+
 TEST_F(AccountSectionTest, AnotherDeviceIsSignedOutAndLeavesTheList) {
   service.addDevice("user-a", device("phone", "vellumo", "2026-01-02T00:00:00Z"));
   signInNow("user-a");

@@ -1,5 +1,6 @@
 // The session in a real Secret Service: a private D-Bus session bus, and
 // gnome-keyring on it, started by the test.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QtCore/QDirIterator>
@@ -50,10 +51,34 @@ class SecretServiceTest : public ::testing::Test {
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   }
   ~SecretServiceTest() override {
+    keepRunningWhenTheBusCloses();
     for (QProcess* process : {&keyring, &bus}) {
       process->kill();
       process->waitForFinished(30000);
     }
+  }
+
+  // The keychain library talks to the bus through GLib, whose shared
+  // session connection ends the program with SIGTERM when the bus closes.
+  // The bus here is the test's own and is stopped by it, so that
+  // connection is told to stay quiet first.
+  static void keepRunningWhenTheBusCloses() {
+    void* gio = dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (gio == nullptr) return;
+    using BusGet = void* (*)(int, void*, void**);
+    using SetExitOnClose = void (*)(void*, int);
+    using Unref = void (*)(void*);
+    auto busGet = reinterpret_cast<BusGet>(dlsym(gio, "g_bus_get_sync"));
+    auto setExitOnClose = reinterpret_cast<SetExitOnClose>(dlsym(gio, "g_dbus_connection_set_exit_on_close"));
+    auto unref = reinterpret_cast<Unref>(dlsym(gio, "g_object_unref"));
+    if (busGet != nullptr && setExitOnClose != nullptr && unref != nullptr) {
+      constexpr int kSessionBus = 2;  // G_BUS_TYPE_SESSION
+      if (void* connection = busGet(kSessionBus, nullptr, nullptr)) {
+        setExitOnClose(connection, 0);
+        unref(connection);
+      }
+    }
+    dlclose(gio);
   }
 
   QString home() const { return QString::fromStdString(folder.path().string()); }

@@ -11,6 +11,7 @@
 #include "kits/tessary/ui/ty_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/orbisk_sync_localizations.h"
+#include "l10n/tessary_localizations.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/ui/dialogs.h"
 
@@ -30,6 +31,16 @@ QCoro::Task<std::optional<UnsentChoice>> AccountActions::askUnsentChoice(QWidget
   const std::optional<QVariant> answer = co_await std::move(asking);
   if (!answer) co_return std::nullopt;
   co_return static_cast<UnsentChoice>(answer->toInt());
+}
+
+QCoro::Task<void> AccountActions::showNeedsUpdate(QWidget* context) {
+  const auto sync = OrbiskSyncLocalizations::of(context);
+  const auto kit = TessaryLocalizations::of(context);
+  auto* dialog = new kits::TyDialog(sync.syncNeedsUpdate(), kits::TyDialogSize::medium);
+  dialog->setMessage(sync.syncNeedsUpdateBody());
+  dialog->setActions({{kit.ok(), [dialog] { dialog->finish(0); }, kits::TyButtonKind::primary, true}});
+  auto showing = awaitDialog(context, dialog, true);
+  co_await std::move(showing);
 }
 
 QCoro::Task<bool> AccountActions::signOut(QWidget* context) {

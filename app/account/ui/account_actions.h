@@ -44,6 +44,9 @@ class AccountActions {
   QCoro::Task<bool> revokeDevice(QWidget* context, DeviceEntry entry);
   // True when the account was deleted.
   QCoro::Task<bool> deleteAccount(QWidget* context);
+  // Why sync stopped while another device runs a newer version; done when
+  // the dialog is closed.
+  static QCoro::Task<void> showNeedsUpdate(QWidget* context);
 
   AccountSession& session() { return session_; }
 

@@ -1,4 +1,4 @@
-#include "account/sync_log.h"
+#include "sync/sync_log.h"
 
 #include "diagnostics/diagnostic_log.h"
 
