@@ -8,6 +8,7 @@
 #include "graph/ui/map_scroll_area.h"
 #include "graph/ui/map_texts.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_flow_row.h"
@@ -124,11 +125,18 @@ void MapPreviewCard::build() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
     row->addWidget(new CardIcon(*preview_->page, head), 0, Qt::AlignTop);
-    auto* title = clipped(lines.title, [](const QObject* c) { return kits::TyText::heading(c); }, kTitleLines, head);
+    // Labels answer assistive technology as static text whatever role they
+    // declare, so the heading is a plain widget holding the title.
+    auto* heading = new QWidget(head);
+    heading->setObjectName(QStringLiteral("map-preview-heading"));
+    kits::setAccessibleRole(heading, QAccessible::Heading);
+    kits::setAccessibleLabel(heading, lines.title);
+    auto* holder = new QVBoxLayout(heading);
+    holder->setContentsMargins(0, 0, 0, 0);
+    auto* title = clipped(lines.title, [](const QObject* c) { return kits::TyText::heading(c); }, kTitleLines, heading);
     title->setObjectName(QStringLiteral("map-preview-title"));
-    title->setAccessibleName(lines.title);
-    title->setAccessibleDescription(QStringLiteral("heading"));
-    row->addWidget(title, 1);
+    holder->addWidget(title);
+    row->addWidget(heading, 1);
     column->addWidget(head);
     auto* breadcrumb = new StyledLabel(lines.breadcrumb, secondary, body);
     breadcrumb->setObjectName(QStringLiteral("map-preview-breadcrumb"));

@@ -229,6 +229,12 @@ TEST_F(MapViewsTest, ThePreviewCardAsksOnceAndOpensInThisOrANewTab) {
   QTest::mouseClick(newTab, Qt::LeftButton);
   EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>>{{"p1", false}, {"p1", true}}));
   EXPECT_NE(card.findChild<QWidget*>("map-preview-line-0"), nullptr);
+  auto* title = card.findChild<QWidget*>("map-preview-heading");
+  ASSERT_NE(title, nullptr);
+  QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(title);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->role(), QAccessible::Heading);
+  EXPECT_EQ(heading->text(QAccessible::Name), QStringLiteral("Garden"));
 }
 
 TEST_F(MapViewsTest, AFailedPreviewLeavesTheCardEmpty) {
