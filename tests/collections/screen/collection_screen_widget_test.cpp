@@ -350,7 +350,8 @@ TEST_F(CollectionScreenWidgetTest, SwitchingAndManagingViewsFromTheToolbar) {
   show();
   ASSERT_NE(screen->table(), nullptr);
   EXPECT_EQ(screen->tabs()->tabCount(), 2);
-  screen->selectView(listView);
+  // A click on the list view's tab shows it and records it in the route.
+  QTest::mouseClick(screen->tabs()->tab(1), Qt::LeftButton);
   ASSERT_TRUE(eventually([&] { return screen->body() == screen->list() && screen->list(); }));
   EXPECT_EQ(recorded, (std::vector<std::string>{listView}));
 
@@ -481,3 +482,4 @@ TEST_F(CollectionScreenWidgetTest, ControlsHeadersCellsAndRowsHaveAccessibleName
 
 }  // namespace
 }  // namespace vellumo::testing
+

@@ -621,7 +621,8 @@ void CollectionScreen::newEntry(bool useDefaultTemplate, bool editInPlace, std::
                 std::move(templateUid)});
 }
 
-void CollectionScreen::selectView(const std::string& viewUid) {
+void CollectionScreen::selectView(std::string viewUid) {
+  // A copy: the uid may live in the state the selection replaces.
   send(SelectView{viewUid});
   if (hooks_.recordView) hooks_.recordView(viewUid);
 }
