@@ -81,6 +81,11 @@
 #include "store/pages/page_store.h"
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
+#include "collections/screen/collection_view_controller.h"
+#include "store/collection_screen/collection_default_template.h"
+#include "store/collections/entry_query_service.h"
+#include "store/collections/update_cell_value.h"
+#include "store/collections/view_service.h"
 #include "store/pages/compute_page_stats.h"
 #include "store/pages/page_cover_write.h"
 #include "store/pages/create_collection_page.h"
@@ -171,6 +176,7 @@ const Listed kUiModule = {
     {typeid(GraphController), Kind::factoryParam},       // 17
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
     {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
+    {typeid(CollectionViewController), Kind::factoryParam}, // 25
     {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
     {typeid(PageActions), Kind::factory},                 // 28
     {typeid(AppLockIdleTimer), Kind::lazySingleton},      // 29
@@ -234,15 +240,19 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(PageCoverWrite), Kind::factory},              // 65 its write
     {typeid(SetPageCover), Kind::factory},                // 65
     {typeid(RemoveAttachments), Kind::factory},           // 66
+    {typeid(EntryQueryService), Kind::factory},           // 68
     {typeid(EditCollectionSchema), Kind::factory},        // 70 CollectionService
     {typeid(CollectionService), Kind::factory},           // 70
     {typeid(GraphSourceService), Kind::factory},          // 71
     {typeid(VisitedPages), Kind::factory},                // 71, the whole map's centre
     {typeid(CreateCollectionPage), Kind::factory},        // 73
+    {typeid(UpdateCellValue), Kind::factory},             // 74
+    {typeid(CollectionDefaultTemplate), Kind::factory},   // 74 the new entries' template
     {typeid(CreateGuidePage), Kind::factory},             // 81
     {typeid(AttachmentBlockWrite), Kind::factory},        // 82 its write
     {typeid(AttachmentImporter), Kind::factory},          // 82
     {typeid(PropertyOptionActions), Kind::factory},       // 83
+    {typeid(ViewService), Kind::factory},                 // 84
     {typeid(PurgeDeletedSchema), Kind::factory},          // 85
     {typeid(CreateCollectionEntry), Kind::factory},       // 86
     {typeid(CreatePage), Kind::factory},                  // 87
@@ -304,6 +314,9 @@ TEST_F(ServiceRegistryTest, TheDuplicatorCopiesAPageInItsOwnUnitOverTheRegistere
   EXPECT_NE(copy.uid, page.uid);
   EXPECT_GT(copy.sortKey, page.sortKey);
   expectResolves<EntryFromTemplate, AddCollectionEntry>(services);
+  // The collection screen's state holder and what it reads and writes through.
+  expectResolves<EntryQueryService, UpdateCellValue, CollectionDefaultTemplate, ViewService>(services);
+  EXPECT_TRUE((services.getWith<CollectionViewController, std::string, std::monostate>(page.uid, {})));
 }
 
 // Records the notices the page actions push.

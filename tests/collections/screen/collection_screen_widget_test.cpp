@@ -350,7 +350,8 @@ TEST_F(CollectionScreenWidgetTest, SwitchingAndManagingViewsFromTheToolbar) {
   show();
   ASSERT_NE(screen->table(), nullptr);
   EXPECT_EQ(screen->tabs()->tabCount(), 2);
-  screen->selectView(listView);
+  // A click on the list view's tab shows it and records it in the route.
+  QTest::mouseClick(screen->tabs()->tab(1), Qt::LeftButton);
   ASSERT_TRUE(eventually([&] { return screen->body() == screen->list() && screen->list(); }));
   EXPECT_EQ(recorded, (std::vector<std::string>{listView}));
 
@@ -450,6 +451,23 @@ TEST_F(CollectionScreenWidgetTest, EmptyNoMatchesNotFoundAndTrashStates) {
       EXPECT_FALSE(entry.item()->enabled);
     }
   }
+  // Restored: the banner goes and the header's controls, hidden meanwhile,
+  // come back; the search field opens again after being closed.
+  run([&](SqlSession& s) { s.execute("UPDATE pages SET trashed_at = NULL WHERE uid = ?", {books}); });
+  ASSERT_TRUE(eventually([&] { return !state().isTrashed(); }));
+  settle();
+  auto* more = window.findChild<QWidget*>(QStringLiteral("collection-more"));
+  ASSERT_NE(more, nullptr);
+  EXPECT_TRUE(more->isVisible());
+  EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("collection-trash-banner"))->isVisible());
+  for (int round = 0; round < 2; ++round) {
+    screen->openSearch();
+    settle();
+    ASSERT_TRUE(screen->searchField()->isVisible());
+    screen->closeSearch();
+    settle();
+    EXPECT_FALSE(screen->searchField()->isVisible());
+  }
 }
 
 TEST_F(CollectionScreenWidgetTest, ControlsHeadersCellsAndRowsHaveAccessibleNames) {
@@ -481,3 +499,4 @@ TEST_F(CollectionScreenWidgetTest, ControlsHeadersCellsAndRowsHaveAccessibleName
 
 }  // namespace
 }  // namespace vellumo::testing
+

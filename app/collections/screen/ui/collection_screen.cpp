@@ -310,15 +310,12 @@ void CollectionScreen::setToolbar(const PaneToolbar& toolbar) {
 
 void CollectionScreen::placeHeaderControls() {
   const auto& state = controller_->state();
-  std::vector<QWidget*> own;
+  // The header deletes the trailing views it is not given again and shows
+  // the ones it is: all three always go in, then are shown or hidden.
+  applyPaneToolbar(*header_, toolbar_, {searchField_, searchButton_, moreButton_}, !toolbar_.single);
   searchField_->setVisible(state.searchText.has_value());
-  if (state.searchText) own.push_back(searchField_);
   searchButton_->setVisible(state.collection.has_value());
-  if (state.collection) own.push_back(searchButton_);
-  const bool more = state.collection && !state.isTrashed();
-  moreButton_->setVisible(more);
-  if (more) own.push_back(moreButton_);
-  applyPaneToolbar(*header_, toolbar_, own, !toolbar_.single);
+  moreButton_->setVisible(state.collection && !state.isTrashed());
 }
 
 void CollectionScreen::paintEvent(QPaintEvent*) {
@@ -621,7 +618,8 @@ void CollectionScreen::newEntry(bool useDefaultTemplate, bool editInPlace, std::
                 std::move(templateUid)});
 }
 
-void CollectionScreen::selectView(const std::string& viewUid) {
+void CollectionScreen::selectView(std::string viewUid) {
+  // A copy: the uid may live in the state the selection replaces.
   send(SelectView{viewUid});
   if (hooks_.recordView) hooks_.recordView(viewUid);
 }

@@ -128,7 +128,7 @@ class CollectionScreen final : public PaneContent {
   void openSearch();
   void closeSearch();
   void newEntry(bool useDefaultTemplate, bool editInPlace, std::optional<std::string> templateUid = std::nullopt);
-  void selectView(const std::string& viewUid);
+  void selectView(std::string viewUid);
   void addView();
   void renameView(const CollectionView& view);
   std::vector<kits::TyMenuEntry> viewMenuItems(const CollectionView& view);
