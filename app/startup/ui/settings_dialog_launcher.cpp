@@ -25,6 +25,7 @@
 #include "settings/reminder/backup_reminder.h"
 #include "settings/reminder/backup_reminder_store.h"
 #include "settings/settings_store.h"
+#include "settings/ui/dialog/licenses_dialog.h"
 #include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
 #include "store/engine/app_database.h"
@@ -162,6 +163,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     more.about = [root] { root->about(); };
     more.releaseNotes = [root] { root->releaseNotes(); };
     more.credits = [root] { root->credits(); };
+    more.licenses = [view = in.view] { LicensesDialog::open(view); };
     const AppLinks links = AppLinks::fromBuild();
     if (root->canOpenCommunity()) {
       more.community = [root] { root->openCommunity(); };
