@@ -186,8 +186,9 @@ std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
                        services.isRegistered<Telemetry>(), services.isRegistered<BackupReminderStore>()}) {
     if (!present) return {};
   }
-  return [inputs, first] {
-    if (!inputs.view || SettingsDialog::openCount() > 0) return;
+  return [inputs, first, lock = services.get<AppLockController>()] {
+    // Nothing opens behind the lock screen.
+    if (!inputs.view || SettingsDialog::openCount() > 0 || lock->state().locked) return;
     SettingsDialog::open(inputs.view, depsFor(inputs), first);
   };
 }
