@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <chrono>
 #include <deque>
+#include <memory>
 
 #include "kits/tessary/ui/ty_button.h"
 #include "l10n/localization_scope.h"
 #include "settings/lock/app_lock_controller.h"
+#include "settings/lock/app_lock_idle_timer.h"
 #include "settings/lock/lock_authenticator.h"
+#include "settings/ui/lock/app_lock_input_watch.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"
@@ -52,7 +57,7 @@ class AppLockGateTest : public ::testing::Test {
     prefs.values["app_lock_enabled"] = "true";
   }
   void install() {
-    gate = AppLockGate::install(&window, lock, {{}, [this] { return foreground; }});
+    gate = AppLockGate::install(&window, holder, {{}, [this] { return foreground; }});
     settleEvents();
   }
   kits::TyButton* unlockButton() { return gate->screen()->findChild<kits::TyButton*>("app-lock-unlock"); }
@@ -60,7 +65,8 @@ class AppLockGateTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::FakePreferenceStore prefs;
   ScriptedPrompt prompt;
-  AppLockController lock{clock, prompt, prefs};
+  std::shared_ptr<AppLockController> holder = std::make_shared<AppLockController>(clock, prompt, prefs);
+  AppLockController& lock = *holder;
   QWidget window;
   QLineEdit* field = nullptr;
   AppLockGate* gate = nullptr;
@@ -111,6 +117,29 @@ TEST_F(AppLockGateTest, ALockInTheBackgroundPromptsOnlyOnTheReturn) {
   settleEvents();
   EXPECT_EQ(prompt.prompts, 2);
   EXPECT_FALSE(lock.state().locked);
+}
+
+TEST_F(AppLockGateTest, InputInTheWindowCountsAsActivityAndStillArrives) {
+  testing::ManualTimerSource timers{clock};
+  auto idle = std::make_shared<AppLockIdleTimer>(timers);
+  AppLockInputWatch::install(&window, idle);
+  int idled = 0;
+  idle->start(std::chrono::seconds(60), [&] { ++idled; });
+  const auto almost = std::chrono::seconds(59);
+
+  timers.advance(almost);
+  QTest::mouseMove(field, QPoint(5, 5));  // hovering
+  timers.advance(almost);
+  QTest::keyClicks(field, "a");
+  EXPECT_EQ(field->text(), "a") << "the key still reaches the field";
+  timers.advance(almost);
+  QWheelEvent wheel(QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(field, &wheel);
+  timers.advance(almost);
+  EXPECT_EQ(idled, 0);
+  timers.advance(std::chrono::seconds(1));
+  EXPECT_EQ(idled, 1) << "a minute without input";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kits/fenwyk/fw_config.h"
+#include "kits/runtime/license_registry.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_dropdown.h"
@@ -29,6 +30,7 @@
 #include "settings/fields/privacy_model.h"
 #include "settings/lock/lock_authenticator.h"
 #include "settings/settings_store.h"
+#include "settings/ui/dialog/licenses_dialog.h"
 #include "startup/ui_services/notice.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
@@ -308,6 +310,21 @@ TEST_F(SettingsDialogTest, TheDataPageShowsTheOverviewAndTheCounts) {
   EXPECT_TRUE(texts.contains("Archived (1)"));
   EXPECT_FALSE(named<QWidget>(dialog, "settings-data-undo")) << "no undo copy, no row";
   EXPECT_FALSE(update()) << "no footer";
+}
+
+TEST_F(SettingsDialogTest, TheLicencesListEveryRegisteredTextUnderItsPackages) {
+  kits::LicenseRegistry::reset();
+  kits::LicenseRegistry::addSource([] {
+    return std::vector<kits::LicenseEntry>{{{"Alpha", "Beta"}, "Alpha licence"}, {{"Gamma"}, "Gamma licence"}};
+  });
+  LicensesDialog::open(&window);
+  settle();
+  QWidget* list = window.findChild<QWidget*>("settings-licenses");
+  ASSERT_TRUE(list);
+  QStringList texts;
+  for (QLabel* label : list->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_EQ(texts, (QStringList{"Alpha, Beta", "Alpha licence", "Gamma", "Gamma licence"}));
+  kits::LicenseRegistry::reset();
 }
 
 }  // namespace

@@ -248,10 +248,8 @@ void NewTabPage::buildMain(QScrollArea* scroll) {
     column->addWidget(banner);
   }
   if (in_.backupReminder) {
-    if (QWidget* reminder = in_.backupReminder()) {
-      column->addSpacing(12);
-      column->addWidget(reminder);
-    }
+    // The reminder brings the space above it: none while it is hidden.
+    if (QWidget* reminder = in_.backupReminder()) column->addWidget(reminder);
   }
 
   column->addSpacing(16);

@@ -10,7 +10,9 @@
 #include "platform/service_locator.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock/app_lock_activity.h"
+#include "settings/lock/app_lock_idle_timer.h"
 #include "settings/ui/lock/app_lock_gate.h"
+#include "settings/ui/lock/app_lock_input_watch.h"
 #include "startup/ui/logo_glyph.h"
 #include "settings/lock/app_lock_controller.h"
 #include "settings/settings_store.h"
@@ -248,7 +250,8 @@ QCoro::Task<void> CompositionRoot::startLock(QMainWindow& window) {
   std::shared_ptr<AppLockController> lock = services_.get<AppLockController>();
   std::shared_ptr<AppLockActivity> activity = services_.get<AppLockActivity>();
   co_await scope_.await([&] { return lock->loadAtStart(); });
-  AppLockGate::install(&window, *lock, {[](QWidget* parent) -> QWidget* { return new LogoGlyph(parent); }, {}});
+  AppLockGate::install(&window, lock, {[](QWidget* parent) -> QWidget* { return new LogoGlyph(parent); }, {}});
+  AppLockInputWatch::install(&window, services_.get<AppLockIdleTimer>());
   activity->start();
 }
 

@@ -25,6 +25,7 @@
 #include "settings/reminder/backup_reminder.h"
 #include "settings/reminder/backup_reminder_store.h"
 #include "settings/settings_store.h"
+#include "settings/ui/dialog/licenses_dialog.h"
 #include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
 #include "store/engine/app_database.h"
@@ -162,6 +163,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     more.about = [root] { root->about(); };
     more.releaseNotes = [root] { root->releaseNotes(); };
     more.credits = [root] { root->credits(); };
+    more.licenses = [view = in.view] { LicensesDialog::open(view); };
     const AppLinks links = AppLinks::fromBuild();
     if (root->canOpenCommunity()) {
       more.community = [root] { root->openCommunity(); };
@@ -184,8 +186,9 @@ std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
                        services.isRegistered<Telemetry>(), services.isRegistered<BackupReminderStore>()}) {
     if (!present) return {};
   }
-  return [inputs, first] {
-    if (!inputs.view || SettingsDialog::openCount() > 0) return;
+  return [inputs, first, lock = services.get<AppLockController>()] {
+    // Nothing opens behind the lock screen.
+    if (!inputs.view || SettingsDialog::openCount() > 0 || lock->state().locked) return;
     SettingsDialog::open(inputs.view, depsFor(inputs), first);
   };
 }

@@ -155,15 +155,15 @@ bool AppLockScreen::focusNextPrevChild(bool) {
   return true;
 }
 
-AppLockGate* AppLockGate::install(QWidget* window, AppLockController& lock, AppLockScreenParts parts) {
-  return new AppLockGate(window, lock, std::move(parts));
+AppLockGate* AppLockGate::install(QWidget* window, std::shared_ptr<AppLockController> lock, AppLockScreenParts parts) {
+  return new AppLockGate(window, std::move(lock), std::move(parts));
 }
 
-AppLockGate::AppLockGate(QWidget* window, AppLockController& lock, AppLockScreenParts parts)
-    : QObject(window), window_(window), lock_(lock), parts_(std::move(parts)) {
+AppLockGate::AppLockGate(QWidget* window, std::shared_ptr<AppLockController> lock, AppLockScreenParts parts)
+    : QObject(window), window_(window), lock_(std::move(lock)), parts_(std::move(parts)) {
   window_->installEventFilter(this);
-  following_ = lock_.subscribe([this](const AppLockState& state) { follow(state.locked); });
-  follow(lock_.state().locked);
+  following_ = lock_->subscribe([this](const AppLockState& state) { follow(state.locked); });
+  follow(lock_->state().locked);
 }
 
 AppLockGate::~AppLockGate() {
@@ -181,7 +181,7 @@ void AppLockGate::follow(bool locked) {
     screen_ = nullptr;
     return;
   }
-  screen_ = new AppLockScreen(lock_, parts_, window_);
+  screen_ = new AppLockScreen(*lock_, parts_, window_);
   screen_->setGeometry(window_->rect());
   screen_->raise();
   screen_->show();

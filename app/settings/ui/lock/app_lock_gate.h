@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -64,8 +65,8 @@ class AppLockScreen final : public QWidget {
 
 class AppLockGate final : public QObject {
  public:
-  // Follows `lock` over `window` for as long as the window lives.
-  static AppLockGate* install(QWidget* window, AppLockController& lock, AppLockScreenParts parts);
+  // Follows `lock` over `window` for as long as the window lives, keeping it.
+  static AppLockGate* install(QWidget* window, std::shared_ptr<AppLockController> lock, AppLockScreenParts parts);
   ~AppLockGate() override;
 
   AppLockScreen* screen() const { return screen_; }
@@ -74,11 +75,11 @@ class AppLockGate final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  AppLockGate(QWidget* window, AppLockController& lock, AppLockScreenParts parts);
+  AppLockGate(QWidget* window, std::shared_ptr<AppLockController> lock, AppLockScreenParts parts);
   void follow(bool locked);
 
   QWidget* window_;
-  AppLockController& lock_;
+  std::shared_ptr<AppLockController> lock_;
   AppLockScreenParts parts_;
   QPointer<AppLockScreen> screen_;
   Subscription following_;

@@ -18,6 +18,8 @@ namespace vellumo {
 namespace {
 
 constexpr int kRadius = 8;
+// The space above the box is the notice's own: hidden, it leaves none.
+constexpr int kSpaceAbove = 16;
 
 }  // namespace
 
@@ -25,7 +27,7 @@ BackupReminderNotice::BackupReminderNotice(BackupReminderNoticeDeps deps, QWidge
     : QWidget(parent), deps_(std::move(deps)) {
   setObjectName(QStringLiteral("backup-reminder-notice"));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 8, 12, 8);
+  row->setContentsMargins(12, kSpaceAbove + 8, 12, 8);
   row->setSpacing(8);
   auto* icon = new kits::FwIcon(kits::FwIcons::archive, 16, this);
   row->addWidget(icon);
@@ -100,7 +102,7 @@ void BackupReminderNotice::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(theme.cardBorder.toQColor(), 1));
   painter.setBrush(theme.cardBackground.toQColor());
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, kSpaceAbove + 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 
 }  // namespace vellumo
