@@ -14,6 +14,7 @@
 #include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/url_opener.h"
+#include "settings/reminder/backup_reminder_store.h"
 #include "startup/workspace_swap_runner.h"
 #include "store/engine/app_database.h"
 
@@ -91,6 +92,10 @@ std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
   }
   if (l.isRegistered<RestoreFlow>()) with.restore = std::make_shared<FlowRestoreCommands>(l);
   if (l.isRegistered<WorkspaceSwapRunner>()) with.eraser = std::make_shared<SwapEraser>(l);
+  if (l.isRegistered<BackupReminderStore>()) {
+    // The reminder keeps the time of the last saved backup (its own now).
+    with.recordBackup = [reminders = l.get<BackupReminderStore>()](Clock::TimePoint) { return reminders->recordBackup(); };
+  }
   with.supportFolder = support;
   with.tmpFolder = support / "tmp";
   with.clock = clock.get();

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "backup/restore_undo.h"
+#include "backup/ui/data_tools_controller.h"
 #include "diagnostics/app_folders.h"
 #include "diagnostics/telemetry.h"
 #include "diagnostics/ui/telemetry_info_view.h"
@@ -28,6 +30,7 @@
 #include "settings/ui/dialog/licenses_dialog.h"
 #include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
+#include "startup/ui/data_tools_registration.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
 #include "startup/ui_services/action_host.h"
@@ -77,6 +80,13 @@ QCoro::Task<std::optional<Clock::TimePoint>> firstPageCreatedAt(std::shared_ptr<
   const std::optional<std::int64_t> ms = co_await OldestPage::createdAt(*database);
   if (!ms) co_return std::nullopt;
   co_return Clock::TimePoint(std::chrono::milliseconds(*ms));
+}
+
+// The newest restore-undo copy's time, read off the UI thread.
+QCoro::Task<std::optional<Clock::TimePoint>> newestUndoAt(std::shared_ptr<RestoreUndo> undo) {
+  const std::optional<RestoreUndo::Time> newest = co_await runInBackground([undo] { return undo->newest(); });
+  if (!newest) co_return std::nullopt;
+  co_return Clock::TimePoint(std::chrono::duration_cast<Clock::TimePoint::duration>(newest->time_since_epoch()));
 }
 
 // A parameter, not a capture: the coroutine outlives the closure that starts it.
@@ -139,12 +149,34 @@ SettingsDialogDeps depsFor(const Inputs& in) {
   DataSectionDeps& data = deps.data;
   std::filesystem::path support;
   if (services.isRegistered<AppFolders>()) support = services.get<AppFolders>()->supportFolder();
-  data.loadOverview = [reminders, support] { return loadDataOverview(*reminders, support, {}); };
+  std::function<QCoro::Task<std::optional<Clock::TimePoint>>()> newestUndo;
+  if (services.isRegistered<RestoreUndo>()) {
+    newestUndo = [undo = services.get<RestoreUndo>()] { return newestUndoAt(undo); };
+  }
+  data.loadOverview = [reminders, support, newestUndo] { return loadDataOverview(*reminders, support, newestUndo); };
   data.clock = clock.get();
   if (in.app) {
     data.commands.backup = command(in.app->backup);
     data.commands.restore = command(in.app->restore);
     data.commands.exportAll = command(in.app->exportAll);
+  }
+  if (services.isRegistered<AppFolders>() && in.scope) {
+    ServiceLocator* locator = &services;
+    const TaskScope* scope = in.scope;
+    using Run = QCoro::Task<void> (DataToolsController::*)(QWidget*);
+    const auto tool = [locator, scope](Run run, const char* name) {
+      return [locator, scope, run, name](QWidget* page) {
+        auto tools = DataToolsRegistration::controller(*locator);
+        scope->start(((*tools).*run)(page), name);
+      };
+    };
+    data.commands.undoRestore = tool(&DataToolsController::undoRestore, "restore");
+    data.commands.eraseAll = tool(&DataToolsController::eraseAll, "erase");
+    data.commands.openDataFolder = tool(&DataToolsController::openDataFolder, "data_folder");
+    data.watchCommands = [locator](std::function<void()> changed) {
+      return DataToolsRegistration::controller(*locator)->subscribe(
+          [changed](const DataToolsState&) { changed(); });
+    };
   }
   if (SidebarTreeController* sidebar = in.sidebar) {
     data.counts = [sidebar] { return std::make_pair(sidebar->state().trashCount, sidebar->state().archivedCount); };
