@@ -71,28 +71,20 @@ const char* typeOf(int p) {
 }
 
 // The entry queries the screen starts, counted while they run.
-class CountingReads final : public CollectionViewReads {
+class CountingReads final : public ForwardingCollectionViewReads {
  public:
-  explicit CountingReads(CollectionViewReads& real) : real_(real) {}
-  QCoro::Task<std::optional<Page>> page(std::string uid) override { return real_.page(std::move(uid)); }
-  QCoro::Task<CollectionSchema> schema(std::string uid) override { return real_.schema(std::move(uid)); }
-  QCoro::Task<std::vector<Page>> templates(std::string uid) override { return real_.templates(std::move(uid)); }
-  QCoro::Task<std::vector<Page>> ancestors(Page page) override { return real_.ancestors(std::move(page)); }
+  using ForwardingCollectionViewReads::ForwardingCollectionViewReads;
   QCoro::Task<EntryQueryResult> entries(std::string uid, CollectionViewConfig config,
                                         std::optional<std::string> search) override {
     ++inFlight;
     mostInFlight = std::max(mostInFlight, inFlight);
-    auto result = co_await real_.entries(std::move(uid), std::move(config), std::move(search));
+    auto result = co_await next().entries(std::move(uid), std::move(config), std::move(search));
     --inFlight;
     co_return result;
   }
-  WatchSubscription watch(std::function<void()> onChange) override { return real_.watch(std::move(onChange)); }
 
   int inFlight = 0;
   int mostInFlight = 0;
-
- private:
-  CollectionViewReads& real_;
 };
 
 struct World {

@@ -4,6 +4,7 @@
 //
 // StoreCollectionViewReads answers them from the database; each read runs
 // on the database worker and answers on the calling thread.
+// ForwardingCollectionViewReads passes every read on to other reads.
 #pragma once
 
 #include <QCoroTask>
@@ -37,6 +38,30 @@ class CollectionViewReads {
   // Calls `onChange` at once and after every committed write to pages,
   // blocks, properties, options, values, relation links or views.
   virtual WatchSubscription watch(std::function<void()> onChange) = 0;
+};
+
+// Reads that hand every call to other reads; a subclass overrides the
+// calls it watches or holds back.
+class ForwardingCollectionViewReads : public CollectionViewReads {
+ public:
+  // Borrows `next`, which must outlive this object.
+  explicit ForwardingCollectionViewReads(CollectionViewReads& next) : next_(next) {}
+
+  QCoro::Task<std::optional<Page>> page(std::string uid) override { return next_.page(std::move(uid)); }
+  QCoro::Task<CollectionSchema> schema(std::string uid) override { return next_.schema(std::move(uid)); }
+  QCoro::Task<std::vector<Page>> templates(std::string uid) override { return next_.templates(std::move(uid)); }
+  QCoro::Task<std::vector<Page>> ancestors(Page page) override { return next_.ancestors(std::move(page)); }
+  QCoro::Task<EntryQueryResult> entries(std::string uid, CollectionViewConfig config,
+                                        std::optional<std::string> searchText) override {
+    return next_.entries(std::move(uid), std::move(config), std::move(searchText));
+  }
+  WatchSubscription watch(std::function<void()> onChange) override { return next_.watch(std::move(onChange)); }
+
+ protected:
+  CollectionViewReads& next() { return next_; }
+
+ private:
+  CollectionViewReads& next_;
 };
 
 class StoreCollectionViewReads final : public CollectionViewReads {

@@ -37,14 +37,10 @@ namespace vellumo::testing {
 
 // The store's reads, with the entry query held on a gate while `hold` is
 // set, and the data-change watch either real or ticked by the test.
-class HeldCollectionReads final : public CollectionViewReads {
+class HeldCollectionReads final : public ForwardingCollectionViewReads {
  public:
-  explicit HeldCollectionReads(CollectionViewReads& real) : real_(real) {}
+  using ForwardingCollectionViewReads::ForwardingCollectionViewReads;
 
-  QCoro::Task<std::optional<Page>> page(std::string uid) override { return real_.page(std::move(uid)); }
-  QCoro::Task<CollectionSchema> schema(std::string uid) override { return real_.schema(std::move(uid)); }
-  QCoro::Task<std::vector<Page>> templates(std::string uid) override { return real_.templates(std::move(uid)); }
-  QCoro::Task<std::vector<Page>> ancestors(Page page) override { return real_.ancestors(std::move(page)); }
   QCoro::Task<EntryQueryResult> entries(std::string uid, CollectionViewConfig config,
                                         std::optional<std::string> search) override {
     ++queries;
@@ -60,11 +56,11 @@ class HeldCollectionReads final : public CollectionViewReads {
       auto wait = gate->wait();
       co_await std::move(wait);
     }
-    auto task = real_.entries(std::move(uid), std::move(config), std::move(search));
+    auto task = next().entries(std::move(uid), std::move(config), std::move(search));
     co_return co_await std::move(task);
   }
   WatchSubscription watch(std::function<void()> onChange) override {
-    if (realWatch) return real_.watch(std::move(onChange));
+    if (realWatch) return next().watch(std::move(onChange));
     tick = std::move(onChange);
     tick();  // the watch answers at once, like the real one
     return {};
@@ -84,9 +80,6 @@ class HeldCollectionReads final : public CollectionViewReads {
   std::vector<std::optional<std::string>> searches;
   std::function<void()> tick;
   std::vector<std::shared_ptr<ManualGate<bool>>> gates;
-
- private:
-  CollectionViewReads& real_;
 };
 
 class CollectionScreenTest : public CollectionStoreTest {
