@@ -1,13 +1,7 @@
 // EntryViewRules: what the entry table and list ask of the collection
 // model: the properties a view shows, the flat rows of a query result, and
 // the text of a value. The views take them as functions, so the screen
-// decides which rules they follow.
-//
-// EntryViewRules::basic() gives plain rules: saved columns first (those of
-// deleted properties skipped), the other properties after them, visible;
-// groups as a header row followed by their entries unless folded; values
-// as plain text (numbers with the language's decimal mark, options by
-// name, dates as ISO days, relations by their pages' titles).
+// decides which rules they follow; standard() gives the collection model's.
 #pragma once
 
 #include <functional>
@@ -52,7 +46,10 @@ struct EntryViewRules {
                             const ViewEntry&, const std::string& locale, const ValueWords&)>
       valueText;
 
-  static EntryViewRules basic();
+  // The collection model's own rules: the view's columns resolved against
+  // the live properties, its display rows, and the cell text of every type
+  // in the locale's number and date formats.
+  static EntryViewRules standard();
 };
 
 // A column's saved width (at least 80) or the default of its type: 200 for

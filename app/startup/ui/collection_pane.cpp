@@ -61,6 +61,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.deleteView = app.viewDelete();
   t.newView = app.newView();
   t.openAsPage = app.collectionMenuEditPage();
+  t.exportCsv = app.collectionMenuExportCsv();
   t.copyName = [app](const QString& name) { return app.viewCopyName(name); };
   t.tableType = app.defaultTableViewName();
   t.listType = app.viewTypeList();
@@ -120,9 +121,10 @@ bool canGoBack(WorkspaceRootState& root) {
 
 }  // namespace
 
-void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu) {
+void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu,
+                       std::function<void(QWidget* context, const Page& collection)> exportCsv) {
   if (!services.isRegistered<CollectionViewController>()) return;
-  auto build = [&services, &root, menu](const TabRoute& route, const PaneToolbar& toolbar,
+  auto build = [&services, &root, menu, exportCsv](const TabRoute& route, const PaneToolbar& toolbar,
                                         QWidget* parent) -> PaneContent* {
     const std::string uid = route.uid().value_or(std::string());
     auto controller = services.getWith<CollectionViewController, std::string, std::monostate>(uid, {});
@@ -147,6 +149,7 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
       navigator.dispatchOpen(TabRoute::collection(uid, view), false, false, true);
     };
     hooks.openAsPage = [&navigator, uid] { navigator.dispatchOpen(TabRoute::page(uid), false, false, true); };
+    hooks.exportCsv = exportCsv;
     hooks.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {

@@ -15,7 +15,9 @@ class WorkspaceRootState;
 namespace WorkspaceScreens {
 // Builds collection routes' panes; `menu` is the page menu of rows in the
 // workspace's lists, which entries share.
-void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu);
+// `exportCsv` exports a collection as a CSV file; may be empty.
+void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu,
+                       std::function<void(QWidget* context, const Page& collection)> exportCsv);
 }  // namespace WorkspaceScreens
 
 }  // namespace vellumo

@@ -76,7 +76,10 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   WorkspaceScreens::install(*screens_, *inspector_,
                             {services, *state_, this, commands_.openSearch, [this] { return desktop_; },
                              SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy),
-                             SettingsDialogLauncher::backupReminder(settings)});
+                             SettingsDialogLauncher::backupReminder(settings),
+                             [this](QWidget* context, const Page& collection) {
+                               if (exports_) exports_->commands().startCollectionExport(context, collection);
+                             }});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (PageActions* actions = state_->pageActions()) {

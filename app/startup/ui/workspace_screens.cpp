@@ -321,7 +321,7 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   if (shared->host) installLists(screens, shared);
   installNewTab(screens, shared, parts.openSearch);
   installPage(screens, shared);
-  installCollection(screens, services, parts.root, menuHooks(shared));
+  installCollection(screens, services, parts.root, menuHooks(shared), parts.exportCollection);
   installInspector(inspector, shared,
                    WorkspaceMapScreens::install(screens, inspector, {services, parts.root.navigator(), parts.layout}));
 }

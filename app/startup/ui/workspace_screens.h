@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "shell/ui/pane_screens.h"
+#include "store/pages/page.h"
 #include "shell/ui/workspace_inspector_column.h"
 
 namespace vellumo {
@@ -29,6 +30,8 @@ struct WorkspaceScreenParts {
   std::function<void()> openPrivacySettings;
   // Makes a new tab's backup reminder; none: new tabs show none.
   std::function<QWidget*()> backupReminder;
+  // Exports a collection as a CSV file over `context`; none: not offered.
+  std::function<void(QWidget* context, const Page& collection)> exportCollection;
 };
 
 namespace WorkspaceScreens {

@@ -691,6 +691,11 @@ std::vector<TyMenuEntry> CollectionScreen::collectionMenuItems() {
   if (hooks_.openAsPage) {
     items.push_back(TyMenuItem{.label = texts_.openAsPage, .onSelected = hooks_.openAsPage, .icon = FwIcons::fileText});
   }
+  if (hooks_.exportCsv) {
+    items.push_back(TyMenuItem{.label = texts_.exportCsv,
+                               .onSelected = [this, collection = *state.collection] { hooks_.exportCsv(this, collection); },
+                               .icon = FwIcons::exportData});
+  }
   if (hooks_.collectionMenu) {
     auto page = hooks_.collectionMenu(*state.collection);
     if (!page.empty()) items.push_back(kits::TyMenuDivider{});

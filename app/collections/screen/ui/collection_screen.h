@@ -80,7 +80,8 @@ struct CollectionScreenTexts {
   QString undo = QStringLiteral("Undo");
   QString rename = QStringLiteral("Rename"), duplicate = QStringLiteral("Duplicate view"),
           layout = QStringLiteral("Layout"), deleteView = QStringLiteral("Delete view"),
-          newView = QStringLiteral("New view"), openAsPage = QStringLiteral("Edit page");
+          newView = QStringLiteral("New view"), openAsPage = QStringLiteral("Edit page"),
+          exportCsv = QStringLiteral("Export CSV…");
   std::function<QString(const QString&)> copyName = [](const QString& n) { return n + QStringLiteral(" (copy)"); };
   QString tableType = QStringLiteral("Table"), listType = QStringLiteral("List");
   QString cancel = QStringLiteral("Cancel"), create = QStringLiteral("Create"), save = QStringLiteral("Save");
@@ -99,6 +100,8 @@ struct CollectionScreenHooks {
   // The pane's location now names this view (replacing the current one).
   std::function<void(const std::string& viewUid)> recordView;
   std::function<void()> openAsPage;
+  // Exports the collection as a CSV file, over `context`.
+  std::function<void(QWidget* context, const Page& collection)> exportCsv;
   std::function<void(const Page& collection)> restoreFromTrash;
   // The page menu of an entry, and the collection's own page actions.
   std::function<std::vector<kits::TyMenuEntry>(const Page& entry)> entryMenu;
@@ -181,7 +184,7 @@ class CollectionScreen final : public PaneContent {
   TimerSource& timers_;
   NoticeSink* notices_;
   PaneToolbar toolbar_;
-  EntryViewRules rules_ = EntryViewRules::basic();
+  EntryViewRules rules_ = EntryViewRules::standard();
   kits::TyHeaderBar* header_ = nullptr;
   QWidget* titleRow_ = nullptr;
   kits::TyBreadcrumbBar* path_ = nullptr;
