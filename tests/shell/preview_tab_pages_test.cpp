@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include "editor/engine/open_editor_cache.h"
+#include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
 #include "fake_main_window.h"
 #include "pages/page_pane_fixture.h"
@@ -32,6 +34,7 @@ using testing::settleEvents;
 class PreviewTabPagesTest : public testing::PagePaneFixture {
  protected:
   void SetUp() override {
+    keepReadingPositions = true;
     PagePaneFixture::SetUp();
     records = std::make_unique<StorePageRecords>(*db);
     tabs = std::make_unique<TabsController>(tabsPrefs, *records);
@@ -127,6 +130,30 @@ TEST_F(PreviewTabPagesTest, PageAfterPageInThePreviewTabEachLeavingPaneGoesSafel
     runDeferredDeletes();
     EXPECT_EQ(screen->findChildren<PagePane*>().size(), 1u);
   }
+}
+
+TEST_F(PreviewTabPagesTest, APageLeftInThePreviewTabOpensAgainWhereItWasLeft) {
+  const Page long_ = makePage("Long read");
+  std::vector<std::string> texts;
+  for (int i = 0; i < 80; ++i) texts.push_back("Paragraph " + std::to_string(i));
+  body(long_, texts);
+  const Page other = pageWithBlocks("Other", long_.uid);
+  tabs->send(TabsEvents::OpenRoute{TabRoute::page(long_.uid)});
+  PagePane* pane = shownPane(long_);
+  ASSERT_NE(pane, nullptr);
+  PageEditorView& editor = pane->screen()->editor();
+  waitUntil([&] { return editor.verticalScrollBar()->maximum() > 0; });
+  editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum() / 2);
+  const std::optional<std::string> leftAt = EditorViewport::firstVisibleBlockUid(editor);
+  ASSERT_TRUE(leftAt.has_value());
+  ASSERT_NE(*leftAt, storedBlocks(long_.uid).front().uid);
+
+  testing::awaitTask(cache->flushAll());
+  tabs->send(TabsEvents::OpenRoute{TabRoute::page(other.uid)});
+  ASSERT_NE(shownPane(other), nullptr);
+  runDeferredDeletes();
+  ReadingPositions positions(*meta, clock);
+  EXPECT_EQ(testing::awaitTask(positions.load(long_.uid)), leftAt);
 }
 
 TEST_F(PreviewTabPagesTest, ClosingTheTabsOfPagesLetsTheirPanesGoSafely) {
