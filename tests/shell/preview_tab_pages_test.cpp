@@ -11,34 +11,25 @@
 #include "editor/engine/open_editor_cache.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/page_editor_view.h"
-#include "fake_main_window.h"
 #include "pages/page_pane_fixture.h"
-#include "shell/desktop_layout_controller.h"
-#include "shell/page_navigator.h"
-#include "shell/store_page_records.h"
-#include "shell/tabs_controller.h"
-#include "shell/tabs_prefs.h"
-#include "shell/ui/pane_screens.h"
 #include "shell/ui/workspace_pane_area.h"
 #include "shell/ui/workspace_pane_host.h"
 #include "shell/ui/workspace_shell_screen.h"
-#include "shell/window_prefs_store.h"
-#include "support/fake_preference_store.h"
 #include "support/settle_events.h"
+#include "workspace_screen_parts.h"
 
 namespace vellumo {
 namespace {
 
 using testing::settleEvents;
 
-class PreviewTabPagesTest : public testing::PagePaneFixture {
+class PreviewTabPagesTest : public testing::PagePaneFixture, public testing::WorkspaceScreenParts {
  protected:
+  PreviewTabPagesTest() : WorkspaceScreenParts(timers) {}
   void SetUp() override {
     keepReadingPositions = true;
     PagePaneFixture::SetUp();
-    records = std::make_unique<StorePageRecords>(*db);
-    tabs = std::make_unique<TabsController>(tabsPrefs, *records);
-    navigator = std::make_unique<PageNavigator>(*tabs, *records, clock);
+    startTabs(*db, clock);
     screens.add(
         TabRouteKind::page,
         [this](const TabRoute& route, const PaneToolbar& toolbar, QWidget* parent) -> PaneContent* {
@@ -59,9 +50,7 @@ class PreviewTabPagesTest : public testing::PagePaneFixture {
   void TearDown() override {
     screen.reset();
     settleEvents();
-    navigator.reset();
-    tabs.reset();
-    records.reset();
+    stopTabs();
     PagePaneFixture::TearDown();
   }
 
@@ -96,15 +85,6 @@ class PreviewTabPagesTest : public testing::PagePaneFixture {
     return shown;
   }
 
-  testing::FakePreferenceStore tabPrefs;
-  TabsPrefs tabsPrefs{tabPrefs};
-  std::unique_ptr<StorePageRecords> records;
-  std::unique_ptr<TabsController> tabs;
-  std::unique_ptr<PageNavigator> navigator;
-  WindowPrefsStore windowPrefs{tabPrefs};
-  DesktopLayoutController layout{DesktopLayout{}, windowPrefs, timers};
-  testing::FakeMainWindow window;
-  PaneScreens screens;
   std::unique_ptr<WorkspaceShellScreen> screen;
 };
 
