@@ -5,7 +5,6 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
-#include <QtCore/QTimeZone>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -17,65 +16,18 @@
 #include <memory>
 #include <vector>
 
-#include "l10n/localization_scope.h"
-#include "settings/app_preferences.h"
-#include "settings/app_settings_model.h"
-#include "settings/fields/appearance_model.h"
-#include "settings/fields/privacy_model.h"
-#include "settings/lock/app_lock_controller.h"
-#include "settings/lock/lock_authenticator.h"
-#include "settings/settings_store.h"
 #include "settings/ui/dialog/settings_dialog.h"
-#include "support/await_task.h"
-#include "support/fake_preference_store.h"
-#include "support/manual_time.h"
+#include "settings/settings_dialog_world.h"
 #include "support/settle_events.h"
 
 namespace vellumo {
 namespace {
 
-class NoDiagnostics final : public DiagnosticsSwitch {
- public:
-  bool enabled() const override { return true; }
-  QCoro::Task<void> setEnabled(bool) override { co_return; }
-};
-
-// What the dialog reads, as the program gives it, over stores in memory.
-struct World {
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
-  testing::FakePreferenceStore prefs;
-  AppPreferences preferences{prefs};
-  SettingsStore synced{prefs};
-  AppSettingsModel model{preferences, clock, synced, QTimeZone(3600)};
-  NoLockAuthenticator authenticator;
-  AppLockController lock{clock, authenticator, prefs};
-  NoDiagnostics diagnostics;
-  QWidget window;
+// The dialog's world, and what the runs found.
+struct World : testing::SettingsDialogWorld {
+  World() { testing::settleEvents(); }
   int widgets = 0;  // how many the settings dialog holds, for the bare one
   std::vector<double> ours, bare;  // each opening, in ms, in order
-
-  World() {
-    window.resize(1100, 760);
-    LocalizationScope::install(&window, Locale{"en"});
-    testing::awaitTask(model.send(AppSettingsStart{}));
-    window.show();
-    testing::settleEvents();
-  }
-  SettingsDialogDeps deps() {
-    SettingsDialogDeps made;
-    made.settings = &model;
-    made.appearance = [this] { return std::make_unique<AppearanceModel>(timers, synced, preferences); };
-    made.editor = [this] { return std::make_unique<EditorPrefsModel>(timers, synced); };
-    made.privacy = [this] { return std::make_unique<PrivacyModel>(timers, lock, diagnostics); };
-    made.saved = [] {};
-    made.notify = [](QObject*, const QString&, NoticeKind) {};
-    made.lockAvailable = authenticator.available();
-    made.data.loadOverview = []() -> QCoro::Task<DataOverview> { co_return DataOverview{}; };
-    made.data.clock = &clock;
-    made.data.counts = [] { return std::make_pair(std::int64_t(3), std::int64_t(1)); };
-    return made;
-  }
 };
 std::unique_ptr<World> world;
 
