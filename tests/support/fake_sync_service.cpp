@@ -3,6 +3,7 @@
 #include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
+#include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace vellumo::testing {
 namespace {
 
 constexpr const char* kSyncPrefix = "/v1/sync/";
+constexpr const char* kBlobPrefix = "/v1/blobs/vellumo";
 
 QString methodOf(QHttpServerRequest::Method method) {
   switch (method) {
@@ -111,10 +113,20 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
   request.path = incoming.url().path();
   request.query = incoming.query();
   for (const auto& [name, value] : incoming.headers()) request.headers[name.toLower()] = value;
-  request.body = incoming.body();
+  const bool isBlob = request.path.startsWith(kBlobPrefix);
+  if (isBlob) {
+    // Encoded, so that a segment's own "/" stays apart from the separators.
+    request.path = incoming.url().path(QUrl::FullyEncoded);
+    request.headers["x-body-size"] = QByteArray::number(incoming.body().size());
+  } else {
+    request.body = incoming.body();
+  }
   requests.push_back(request);
+  if (isBlob && serveBrokenDownload(request, socket)) return true;
 
-  const Answer reply = answer(request);
+  const Answer reply = isBlob && !scripted_.contains(request.method + " " + request.path)
+                           ? blob(request, incoming.body())
+                           : answer(request);
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(incoming, socket));
   auto send = [responder, reply] {
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
@@ -249,6 +261,90 @@ FakeSyncService::Answer FakeSyncService::snapshot(Space& space, const Request& r
                             {"has_more", more},
                             {"cursor", space.seq},
                             {"max_schema_version", maxSchemaVersion}});
+}
+
+bool FakeSyncService::serveBrokenDownload(const Request& request, QTcpSocket* socket) {
+  if (request.method != "GET" || blobServing == BlobServing::whole || blobServing == BlobServing::corrupted) {
+    return false;
+  }
+  const QString id = QUrl::fromPercentEncoding(request.path.mid(QString(kBlobPrefix).size() + 1).toUtf8());
+  const auto found = blobs.find(id.toStdString());
+  if (found == blobs.end() || unauthorized(request)) return false;
+  const QByteArray& content = found->second;
+  socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                QByteArray::number(content.size()) + "\r\n\r\n");
+  socket->write(content.left(content.size() / 2));
+  socket->flush();
+  if (blobServing == BlobServing::dropped) socket->abort();
+  return true;
+}
+
+FakeSyncService::Answer FakeSyncService::blob(const Request& request, const QByteArray& body) {
+  if (auto refused = unauthorized(request)) return *refused;
+  const QString rest = request.path.mid(QString(kBlobPrefix).size());
+  const std::string sha = request.header("x-blob-sha256").toStdString();
+  const auto hex = [](const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+  };
+  if (request.method == "POST" && rest.isEmpty()) {
+    if (body.size() > 104857600) return Answer::error(413, "too_large", "blob_too_large");
+    if (hex(body) != sha) return Answer::error(400, "bad_request", "sha256_mismatch");
+    const std::string id = "blob-" + std::to_string(++nextBlob_);
+    blobs[id] = body;
+    return Answer::json(200, {{"blob_id", id}, {"size", body.size()}});
+  }
+  if (request.method == "POST" && rest == "/multipart") {
+    const std::string id = "blob-" + std::to_string(++nextBlob_);
+    // A slash and a space, which only an encoded segment carries.
+    const std::string uploadId = "up/" + std::to_string(nextBlob_) + " x";
+    uploads[uploadId] = Upload{id, sha, {}, false};
+    return Answer::json(200, {{"blob_id", id},
+                              {"upload_id", uploadId},
+                              {"part_size", partSize ? nlohmann::json(*partSize) : nlohmann::json()}});
+  }
+  const QStringList segments = rest.split('/', Qt::SkipEmptyParts);
+  if (segments.size() >= 3 && segments[0] == "multipart") {
+    const std::string uploadId = QUrl::fromPercentEncoding(segments[2].toUtf8()).toStdString();
+    auto found = uploads.find(uploadId);
+    if (found == uploads.end() || found->second.blobId != segments[1].toStdString()) {
+      return Answer::error(404, "not_found", "unknown_upload");
+    }
+    Upload& upload = found->second;
+    if (request.method == "DELETE" && segments.size() == 3) {
+      upload.aborted = true;
+      return Answer::json(200, nlohmann::json::object());
+    }
+    if (request.method == "PUT" && segments.size() == 4) {
+      const auto number = static_cast<std::int64_t>(upload.partSizes.size()) + 1;
+      if (segments[3] != QString::number(number)) return Answer::error(400, "bad_request", "part_out_of_order");
+      upload.partSizes.push_back(body.size());
+      upload.hash->addData(body);
+      return Answer::json(200, {{"part", number}, {"etag", "etag-" + std::to_string(number)}});
+    }
+    if (request.method == "POST" && segments.size() == 4 && segments[3] == "complete") {
+      const nlohmann::json parts = nlohmann::json::parse(body.toStdString(), nullptr, false).value("parts", nlohmann::json());
+      if (!parts.is_array() || parts.size() != upload.partSizes.size()) return Answer::error(400, "bad_request", "bad_parts");
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i] != nlohmann::json{{"part", i + 1}, {"etag", "etag-" + std::to_string(i + 1)}}) {
+          return Answer::error(400, "bad_request", "bad_parts");
+        }
+      }
+      if (upload.hash->result().toHex().toStdString() != upload.sha256) {
+        return Answer::error(400, "bad_request", "sha256_mismatch");
+      }
+      std::int64_t size = 0;
+      for (const auto part : upload.partSizes) size += part;
+      return Answer::json(200, {{"blob_id", upload.blobId}, {"size", size}});
+    }
+  }
+  if (request.method == "GET" && segments.size() == 1) {
+    const auto found = blobs.find(QUrl::fromPercentEncoding(segments[0].toUtf8()).toStdString());
+    if (found == blobs.end()) return Answer::error(404, "not_found", "blob_not_found");
+    QByteArray content = found->second;
+    if (blobServing == BlobServing::corrupted && !content.isEmpty()) content[0] = static_cast<char>(content[0] ^ 1);
+    return Answer{200, content, {{"Content-Type", "application/octet-stream"}}, {}};
+  }
+  return Answer::error(404, "not_found", "not_found");
 }
 
 }  // namespace vellumo::testing

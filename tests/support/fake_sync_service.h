@@ -15,6 +15,7 @@
 // fakes can be served from one address later.
 #pragma once
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QString>
 #include <QtHttpServer/QAbstractHttpServer>
 
@@ -31,6 +32,7 @@
 
 #include "support/fake_account_service.h"
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace vellumo::testing {
@@ -76,6 +78,26 @@ class FakeSyncService final : public QAbstractHttpServer {
   // Closes every feed socket from the service's side.
   void closeFeeds();
 
+  // Blobs, by id. Uploads are checked against their X-Blob-Sha256.
+  std::map<std::string, QByteArray> blobs;
+  enum class BlobServing { whole, corrupted, stalled, dropped };
+  // How downloads are answered: stalled sends half the body and then
+  // nothing, dropped sends half and closes the connection.
+  BlobServing blobServing = BlobServing::whole;
+  // The part size a multipart start answers; none answers null.
+  std::optional<std::int64_t> partSize = 10485760;
+  struct Upload {
+    std::string blobId;
+    std::string sha256;
+    std::vector<std::int64_t> partSizes;
+    bool aborted = false;
+    std::shared_ptr<QCryptographicHash> hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
+  };
+  // Multipart uploads by upload id.
+  std::map<std::string, Upload> uploads;
+
+  // Blob bodies are not kept here, only their size in "x-body-size"; blob
+  // paths are kept percent-encoded.
   std::vector<Request> requests;
   std::vector<Request> requestsTo(const QString& method, const QString& path) const;
   // Feed frames received from clients, in order.
@@ -106,6 +128,10 @@ class FakeSyncService final : public QAbstractHttpServer {
   Answer pull(Space& space, const Request& request);
   Answer snapshot(Space& space, const Request& request);
   void acceptFeed();
+  Answer blob(const Request& request, const QByteArray& body);
+  // Writes a download by hand when it is to stall or break; true if so.
+  bool serveBrokenDownload(const Request& request, QTcpSocket* socket);
+  int nextBlob_ = 0;
 
   quint16 port_ = 0;
   std::map<QString, std::deque<Answer>> scripted_;
