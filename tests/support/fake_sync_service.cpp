@@ -108,6 +108,9 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
   // The server hands a websocket handshake to acceptFeed after this; an
   // answer written here would reach the client before the upgrade.
   if (incoming.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+  // The status line, headers and body go out as separate writes: without
+  // this each reply would wait for the client's delayed acknowledgement.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   Request request;
   request.method = methodOf(incoming.method());
   request.path = incoming.url().path();
