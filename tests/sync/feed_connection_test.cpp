@@ -187,6 +187,19 @@ TEST_F(FeedConnectionTest, NoSessionStopsTheFeed) {
   EXPECT_FALSE(feed->reconnectPending());
 }
 
+TEST_F(FeedConnectionTest, AnUnforeseenFailureOfAnAttemptIsLoggedAndRetried) {
+  credentials.failure = "keychain went away";
+  auto feed = feedAt(service.baseUrl());
+  feed->start();
+  ASSERT_TRUE(failedAndWaiting(*feed));
+  EXPECT_TRUE(feed->running());
+  const auto entries = logs.entries();
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "sync/feed_connect_failed {reason: client}"), entries.end());
+  credentials.failure.reset();
+  timers.advance(feed->backoff());
+  ASSERT_TRUE(eventually([&] { return !hellos.empty(); }));
+}
+
 TEST_F(FeedConnectionTest, StopDuringAnAttemptClosesWhatArrivesAndStaysStopped) {
   auto feed = feedAt(service.baseUrl());
   feed->start();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ class ScriptedCredentials final : public SyncCredentials {
 
   QCoro::Task<std::string> accessToken(bool force) override {
     if (!signedIn) throw NotAuthenticatedException();
+    if (failure) throw std::runtime_error(*failure);
     if (force) ++renewals;
     // A copy: returning the member itself would move it out.
     std::string token = tokens_.at(std::min<std::size_t>(renewals, tokens_.size() - 1));
@@ -30,6 +33,8 @@ class ScriptedCredentials final : public SyncCredentials {
   }
 
   bool signedIn = true;
+  // Thrown by every token request while set: a failure no rule names.
+  std::optional<std::string> failure;
   int renewals = 0;
   std::vector<std::string> ended;
 
