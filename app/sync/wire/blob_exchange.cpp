@@ -81,6 +81,10 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
   }
   watch->timer.reset();
   BlobOutcome outcome;
+  drain();
+  // The handlers borrow the caller's frame, which ends with this exchange;
+  // the reply lives on until its deferred delete.
+  QObject::disconnect(raw, nullptr, nullptr, nullptr);
   if (watch->timedOut) {
     outcome.failure = "timeout";
     co_return outcome;
@@ -89,7 +93,6 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
     outcome.failure = "stopped";
     co_return outcome;
   }
-  drain();
   outcome.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   // A body cut short by a dropped connection is no reply, whatever its head said.
   if (outcome.status <= 0 || (raw->error() != QNetworkReply::NoError && outcome.status < 300)) {
