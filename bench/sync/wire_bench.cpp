@@ -213,11 +213,14 @@ void BM_Upload_Bare(benchmark::State& state) {
     const auto size = static_cast<qint64>(std::filesystem::file_size(world->blobFile));
     nlohmann::json parts = nlohmann::json::array();
     for (qint64 offset = 0, n = 1; offset < size; offset += BlobClient::kDefaultPartSize, ++n) {
-      FileRangeDevice body(QString::fromStdString(world->blobFile.string()), offset,
-                           std::min(size, offset + BlobClient::kDefaultPartSize));
+      // Owned by its reply, which may read it until its own deferred delete.
+      auto* body = new FileRangeDevice(QString::fromStdString(world->blobFile.string()), offset,
+                                       std::min(size, offset + BlobClient::kDefaultPartSize));
       QNetworkRequest part = bareRequest(path + "/" + QString::number(n), "application/octet-stream");
-      part.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-      const auto reply = nlohmann::json::parse(waitFor(world->bare.put(part, &body)).toStdString());
+      part.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+      QNetworkReply* sent = world->bare.put(part, body);
+      body->setParent(sent);
+      const auto reply = nlohmann::json::parse(waitFor(sent).toStdString());
       parts.push_back({{"part", reply["part"]}, {"etag", reply["etag"]}});
     }
     benchmark::DoNotOptimize(waitFor(world->bare.post(bareRequest(path + "/complete", "application/json; charset=utf-8"),

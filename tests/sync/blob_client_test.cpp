@@ -80,6 +80,7 @@ TEST_F(BlobClientTest, ADownloadLandsUnderItsHashOnlyWhenTheHashMatches) {
   const auto sent = service.requestsTo("GET", "/v1/blobs/vellumo/blob-9");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("authorization"), "Bearer tok-1");
+  EXPECT_EQ(timers.pendingCount(), 0u) << "no time limit outlives its transfer";
 
   std::filesystem::remove(attachments / (sha + ".png"));
   service.blobServing = Serving::corrupted;

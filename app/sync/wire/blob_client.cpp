@@ -66,7 +66,8 @@ std::optional<int> retryAfterOf(const BlobOutcome& outcome) {
 // One blob request whose reply is a JSON object: the body streams from
 // `body` when given. Error replies and transport failures throw.
 QCoro::Task<nlohmann::json> exchangeJson(QNetworkAccessManager& http, TimerSource& timers, QUrl url,
-                                         QByteArray method, std::string token, Headers headers, QIODevice* body,
+                                         QByteArray method, std::string token, Headers headers,
+                                         std::unique_ptr<QIODevice> body,
                                          std::chrono::milliseconds headTimeout) {
   QNetworkRequest request(url);
   request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
@@ -74,7 +75,7 @@ QCoro::Task<nlohmann::json> exchangeJson(QNetworkAccessManager& http, TimerSourc
   if (body) request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
   QByteArray reply;
   bool tooLarge = false;
-  auto exchanging = BlobExchange::run(http, request, method, body, headTimeout, BlobClient::kReadTimeout, timers,
+  auto exchanging = BlobExchange::run(http, request, method, std::move(body), headTimeout, BlobClient::kReadTimeout, timers,
                                       [&reply, &tooLarge](const QByteArray& chunk) {
                                         reply += chunk;
                                         tooLarge = reply.size() > kMaxReplyBody;
@@ -203,13 +204,13 @@ QCoro::Task<std::string> BlobClient::uploadFile(std::filesystem::path file, std:
 
 QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, std::filesystem::path file, std::int64_t size,
                                                   std::string mime, std::string sha256) {
-  FileRangeDevice body(QString::fromStdString(file.string()), 0, size);
-  if (!body.isOpen()) throw BlobFileException("the file to upload cannot be read");
+  auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), 0, size);
+  if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
   const QUrl url = api_.client().addressOf({"POST", blobsPath(), {}, {}, {}, {}});
   auto sending = exchangeJson(*http_, timers_, url, "POST", token,
                               {{"Content-Type", QByteArray::fromStdString(mime)},
                                {"X-Blob-Sha256", QByteArray::fromStdString(sha256)}},
-                              &body, kHeadTimeout);
+                              std::move(body), kHeadTimeout);
   const nlohmann::json reply = co_await std::move(sending);
   requireInteger(reply, "size");
   co_return requiredText(reply, "blob_id");
@@ -241,22 +242,22 @@ QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, std::fil
   try {
     for (std::int64_t offset = 0, number = 1; offset < size; ++number) {
       const std::int64_t end = std::min(size, offset + partSize);
-      FileRangeDevice body(QString::fromStdString(file.string()), offset, end);
-      if (!body.isOpen()) throw BlobFileException("the file to upload cannot be read");
+      auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), offset, end);
+      if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
       const QUrl url = api_.client().addressOf({"PUT", uploadPath + "/" + std::to_string(number), {}, {}, {}, {}});
       auto sending = exchangeJson(*http_, timers_, url, "PUT", token, {{"Content-Type", "application/octet-stream"}},
-                                  &body, kHeadTimeout);
+                                  std::move(body), kHeadTimeout);
       const nlohmann::json reply = co_await std::move(sending);
       parts.push_back({{"part", reply.value("part", nlohmann::json())}, {"etag", reply.value("etag", nlohmann::json())}});
       offset = end;
     }
-    QBuffer completion;
-    completion.setData(QByteArray::fromStdString(nlohmann::json{{"parts", parts}}.dump()));
-    completion.open(QIODevice::ReadOnly);
+    auto completion = std::make_unique<QBuffer>();
+    completion->setData(QByteArray::fromStdString(nlohmann::json{{"parts", parts}}.dump()));
+    completion->open(QIODevice::ReadOnly);
     auto completing = exchangeJson(*http_, timers_, api_.client().addressOf({"POST", uploadPath + "/complete", {}, {}, {}, {}}),
                                    "POST", token,
                                    {{"Accept", "application/json"}, {"Content-Type", "application/json; charset=utf-8"}},
-                                   &completion, kRequestTimeout);
+                                   std::move(completion), kRequestTimeout);
     const nlohmann::json done = co_await std::move(completing);
     requireInteger(done, "size");
     co_return requiredText(done, "blob_id");

@@ -35,14 +35,15 @@ void abortOnNextTurn(QNetworkReply* reply) {
 }  // namespace
 
 QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetworkRequest request, QByteArray method,
-                                           QIODevice* body, std::chrono::milliseconds headTimeout,
+                                           std::unique_ptr<QIODevice> body, std::chrono::milliseconds headTimeout,
                                            std::chrono::milliseconds readTimeout, TimerSource& timers,
                                            std::function<bool(const QByteArray&)> onChunk) {
   // A bearer token must never follow a redirect to another address.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  std::unique_ptr<QNetworkReply, LaterDeleteReply> reply(body ? http.sendCustomRequest(request, method, body)
+  std::unique_ptr<QNetworkReply, LaterDeleteReply> reply(body ? http.sendCustomRequest(request, method, body.get())
                                                          : http.sendCustomRequest(request, method));
   QNetworkReply* raw = reply.get();
+  if (body) body.release()->setParent(raw);
   raw->setReadBufferSize(kReadBuffer);
   struct Watch {
     bool timedOut = false;
@@ -79,12 +80,13 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
     auto finishing = qCoro(raw, &QNetworkReply::finished);
     co_await std::move(finishing);
   }
-  watch->timer.reset();
   BlobOutcome outcome;
   drain();
   // The handlers borrow the caller's frame, which ends with this exchange;
-  // the reply lives on until its deferred delete.
+  // the reply lives on until its deferred delete. The last drain may have
+  // started a read limit: it must not outlive the reply.
   QObject::disconnect(raw, nullptr, nullptr, nullptr);
+  watch->timer.reset();
   if (watch->timedOut) {
     outcome.failure = "timeout";
     co_return outcome;

@@ -7,15 +7,16 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QtCore/QIODevice>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
-class QIODevice;
 class QNetworkAccessManager;
 
 namespace vellumo {
@@ -37,9 +38,10 @@ struct BlobExchange {
   // The reply's bytes are read in pieces of at most this size.
   static constexpr qint64 kReadBuffer = 1024 * 1024;
 
-  // `onChunk` gets each piece of a 2xx body; returning false aborts.
+  // `onChunk` gets each piece of a 2xx body; returning false aborts. The
+  // reply keeps `body` and ends it with itself: it may read it until then.
   static QCoro::Task<BlobOutcome> run(QNetworkAccessManager& http, QNetworkRequest request, QByteArray method,
-                                      QIODevice* body, std::chrono::milliseconds headTimeout,
+                                      std::unique_ptr<QIODevice> body, std::chrono::milliseconds headTimeout,
                                       std::chrono::milliseconds readTimeout, TimerSource& timers,
                                       std::function<bool(const QByteArray&)> onChunk);
 };
