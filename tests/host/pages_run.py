@@ -53,7 +53,9 @@ class Session:
                                {**ACCESSIBLE, "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
         self.reader = ScreenReader(self.program.process.pid)
         wait_for("the database", run.database_ready)
-        self.reader.find("push button", "Create", timeout=30)  # the workspace's sidebar is up
+        # The workspace's sidebar is up; a start on a loaded machine, with
+        # the accessibility bus coming up beside it, can take a while.
+        self.reader.find("push button", "Create", timeout=2 * newcomer_run.WAIT_S)
         self.program.focus()
 
     # -- finding and pressing -------------------------------------------------
