@@ -92,6 +92,10 @@ class Display:
 
     def start_manager(self):
         self.manager_starts += 1
+        # Two managers starting at once race to make their cache folder,
+        # and the loser gives up: it is made first.
+        cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+        os.makedirs(os.path.join(cache, "openbox"), exist_ok=True)
         self.manager = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": self.name},
                                         stdout=subprocess.DEVNULL, stderr=self.manager_said)
 
