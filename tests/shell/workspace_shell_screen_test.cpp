@@ -22,6 +22,7 @@
 #include "shell/ui/pane_toolbars.h"
 #include "shell/ui/workspace_pane_area.h"
 #include "shell/ui/workspace_pane_host.h"
+#include "l10n/localization_scope.h"
 #include "shell/window_prefs_store.h"
 #include "shell/workspace_titles.h"
 #include "support/fake_preference_store.h"
@@ -147,6 +148,14 @@ TEST_F(WorkspaceShellScreenTest, BeforeTheTabsLoadTheStripIsEmptyAndTheInspector
   EXPECT_TRUE(screen->paneArea()->split()->isVisible());
   EXPECT_EQ(window.title, "Vellumo");
   EXPECT_EQ(screen->inspector()->panel()->objectName(), "workspace-inspector-info");
+
+  // Another language reaches the info panel at once.
+  LocalizationScope::install(screen, Locale::parse("de"), std::nullopt, false);
+  QEvent changed(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(screen, &changed);
+  hint = screen->inspector()->panel()->findChild<QLabel*>("workspace-inspector-hint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), QString::fromUtf8("Hier erscheinen die Details der Seite."));
 }
 
 TEST_F(WorkspaceShellScreenTest, TheWindowTitleFollowsTheShownPageThroughTheStore) {
