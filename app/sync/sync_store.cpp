@@ -1,5 +1,6 @@
 #include "sync/sync_store.h"
 
+#include "diagnostics/diagnostic_log.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/store_json.h"
 
@@ -221,7 +222,15 @@ std::optional<ParkedRecord> SyncStore::parkedRecord(SqlSession& session, const s
 std::vector<ParkedRecord> SyncStore::parkedLive(SqlSession& session) {
   return guarded(session, [&](SqlSession& s) {
     std::vector<ParkedRecord> records;
-    for (const SqlRow& row : s.select(kParkedLive)) records.push_back(parkedOf(row));
+    for (const SqlRow& row : s.select(kParkedLive)) {
+      // One damaged row must not hold back every other parked record; it
+      // stays until the purge of old parked records.
+      try {
+        records.push_back(parkedOf(row));
+      } catch (const std::exception&) {
+        DiagnosticLog::warn("sync", "parked_unreadable");
+      }
+    }
     return records;
   });
 }
