@@ -55,6 +55,7 @@ constexpr const char* kParkedRecord =
 constexpr const char* kParkedLive =
     "SELECT entity, uid, hlc, payload, parked_at FROM sync_parked WHERE payload IS NOT NULL "
     "ORDER BY parked_at, entity, uid";
+constexpr const char* kAnyParked = "SELECT EXISTS (SELECT 1 FROM sync_parked) AS x";
 constexpr const char* kUnpark = "DELETE FROM sync_parked WHERE entity = ? AND uid = ?";
 constexpr const char* kParkedKeys = "SELECT entity, uid FROM sync_parked";
 constexpr const char* kCountParkedBefore = "SELECT count(*) AS n FROM sync_parked WHERE parked_at < ?";
@@ -233,6 +234,10 @@ std::vector<ParkedRecord> SyncStore::parkedLive(SqlSession& session) {
     }
     return records;
   });
+}
+
+bool SyncStore::hasParked(SqlSession& session) {
+  return guarded(session, [](SqlSession& s) { return s.select(kAnyParked).at(0).integer("x") != 0; });
 }
 
 void SyncStore::unpark(SqlSession& session, const std::string& entity, const std::string& uid) {

@@ -6,14 +6,17 @@
 // - one pulled page of 500 records into the grown database, against 500
 //   blocks of bare INSERTs;
 // - a snapshot of VELLUMO_BENCH_SNAPSHOT records (default 1,000,000) in
-//   pages of 1,000, against the bare INSERTs of the same rows.
+//   jobs of RemoteApplier::kRecordsPerJob, against the bare INSERTs of the
+//   same rows.
 // The longest single page is reported too: each page is one job of the
 // database worker, which editor saves wait behind.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
@@ -37,7 +40,8 @@ using Steady = std::chrono::steady_clock;
 
 constexpr const char* kRemoteDevice = "abcdefabcdefabcdefabcdefabcdef01";
 constexpr std::size_t kPullPage = 500;
-constexpr std::size_t kSnapshotPage = 1000;
+// A snapshot page of 1,000 records is cut into jobs of the applier's size.
+constexpr std::size_t kSnapshotPage = RemoteApplier::kRecordsPerJob;
 constexpr const char* kPageUid = "0000000000000000000000000000beef";
 
 int applyRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_APPLY", 100000, 1000); }
@@ -97,7 +101,7 @@ struct World {
   RemoteApplier applier{adapters, clock, store, SystemClock::instance()};
   std::unique_ptr<bench::BareConnection> bare;
   bench::EngineBareTotals totals;
-  double longestPageMs = 0;
+  std::map<std::string, std::vector<double>> jobMs;
   long next = 1;
   long nextBare = 1;
 
@@ -129,7 +133,7 @@ struct World {
 
   // `count` records in pages of `pageSize`, each page one job; answers the
   // whole time and keeps the longest page.
-  Elapsed applyEngine(long count, std::size_t pageSize) {
+  Elapsed applyEngine(const std::string& work, long count, std::size_t pageSize) {
     Elapsed total{};
     for (long done = 0; done < count;) {
       std::vector<SyncChange> page;
@@ -137,7 +141,7 @@ struct World {
       const auto start = Steady::now();
       finish(db->run([this, page = std::move(page)](SqlSession& s) { applier.applyPage(s, page, outbox); }));
       const Elapsed elapsed = Steady::now() - start;
-      longestPageMs = std::max(longestPageMs, elapsed.count());
+      jobMs[work].push_back(elapsed.count());
       total += elapsed;
     }
     return total;
@@ -173,7 +177,7 @@ std::unique_ptr<World> world;
 void timed(benchmark::State& state, const std::string& work, bool engine, long count, std::size_t pageSize) {
   for (auto _ : state) {
     world->totals.record(state, work, engine,
-                         engine ? world->applyEngine(count, pageSize) : world->applyBare(count));
+                         engine ? world->applyEngine(work, count, pageSize) : world->applyBare(count));
   }
 }
 
@@ -206,6 +210,11 @@ int main(int argc, char** argv) {
   return bench::runWithWorld(argc, argv, world, [](World& w) {
     std::printf("\nRemote block records applied (engine: the remote applier; bare: the same rows by bare INSERTs)\n");
     w.totals.print();
-    std::printf("  longest page held the database worker %.1f ms\n", w.longestPageMs);
+    for (auto& [work, ms] : w.jobMs) {
+      std::sort(ms.begin(), ms.end());
+      const auto at = [&](double share) { return ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))]; };
+      std::printf("  %-32s jobs of the database worker: %zu, median %.1f ms, 99th %.1f ms, longest %.1f ms\n",
+                  work.c_str(), ms.size(), at(0.5), at(0.99), ms.back());
+    }
   });
 }

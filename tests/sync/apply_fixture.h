@@ -147,6 +147,14 @@ class ApplyTest : public ::testing::Test {
     return run([=, this](SqlSession& s) { return store.outboxUids(s, entity).contains(uid); });
   }
   std::vector<std::string> syncCodes() { return log->codes("sync"); }
+  // A page row written here, not through a record.
+  void insertLocalPage(const std::string& uid, const std::string& stamp) {
+    run([=](SqlSession& s) {
+      s.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
+                "VALUES (?, 'page', 'local', 'a0', 1, 1, 1, ?)",
+                {uid, stamp});
+    });
+  }
 
   // The database's own checks, the two full-text tables' and the links
   // table rebuilt from the blocks: what every apply must leave intact.

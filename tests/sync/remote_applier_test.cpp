@@ -168,10 +168,8 @@ TEST_F(RemoteApplierTest, ParkedTombstonesAndStaleParkedRecords) {
   const std::string later = uidOf(4);
   const std::string host = uidOf(5);
   ASSERT_EQ(applyOne(Records::block(later, stampAt(300, 0, kDeviceA), host, "parked")), ApplyOutcome::parked);
+  insertLocalPage(host, stampAt(1, 0, kDeviceA));
   run([&](SqlSession& s) {
-    s.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
-              "VALUES (?, 'page', 'host', 'a0', 1, 1, 1, ?)",
-              {host, stampAt(1, 0, kDeviceA)});
     s.execute("INSERT INTO blocks (uid, page_uid, sort_key, type, created_at, updated_at, hlc) "
               "VALUES (?, ?, 'a0', 'paragraph', 1, 1, ?)",
               {later, host, stampAt(900, 0, kDeviceB)});
@@ -186,11 +184,7 @@ TEST_F(RemoteApplierTest, TheParkedPassRunsOnlyAfterLiveRecordsOrAStart) {
   const std::string host = uidOf(1);
   const std::string child = uidOf(2);
   ASSERT_EQ(applyOne(Records::block(child, stampAt(300, 0, kDeviceA), host, "waiting")), ApplyOutcome::parked);
-  run([&](SqlSession& s) {
-    s.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
-              "VALUES (?, 'page', 'host', 'a0', 1, 1, 1, ?)",
-              {host, stampAt(1, 0, kDeviceA)});
-  });
+  insertLocalPage(host, stampAt(1, 0, kDeviceA));
   EXPECT_EQ(apply({Records::deletion("view", uidOf(3), stampAt(1, 0, kDeviceA))}).parkedApplied, 0);
   EXPECT_EQ(apply({}).parkedApplied, 0);
   applier.markParkedDirty();

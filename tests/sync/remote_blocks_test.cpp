@@ -1,7 +1,10 @@
 // Remote versions of blocks: the conflict copy that keeps a local edit the
 // remote version did not start from, the cases that make none, and the
 // upkeep of every remote block write.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "sync/apply/conflict_label.h"
 
 #include "sync/apply_fixture.h"
 
@@ -147,6 +150,31 @@ TEST_F(RemoteBlocksTest, DepthMovesAndEditTimesOfRemoteBlocks) {
   EXPECT_EQ(text("SELECT CAST(edited_at AS TEXT) AS v FROM pages WHERE uid = ?", {other}), "9000");
   EXPECT_EQ(text("SELECT page_uid AS v FROM search_rows WHERE ref = ?", {"b:" + blockUid}), other);
   expectIntact("moved");
+}
+
+}  // namespace
+}  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+TEST(ConflictLabelTest, TheDeviceAndTheLocalEditTimeInTheCataloguesLanguage) {
+  // Noon UTC falls on the same date in every time zone but the few beyond
+  // twelve hours ahead, which no test machine uses.
+  const std::int64_t noon = testing::kNowMs;
+  struct Case {
+    Locale locale;
+    const char* pattern;
+  };
+  const std::vector<Case> cases = {
+      {{"en", ""}, R"(Version from Kitchen laptop at 1/15/2026 [0-9][0-9]:[0-9][0-9])"},
+      {{"pt", "BR"}, R"(.*Kitchen laptop.*15/01/2026 [0-9][0-9]:[0-9][0-9].*)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.toString());
+    const auto label = ConflictLabel::function(VellumoCoreLocalizations::load(c.locale), "Kitchen laptop");
+    EXPECT_THAT(label(noon), ::testing::MatchesRegex(c.pattern));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
 #include "store/sort_key/sort_key.h"
+#include "sync/apply/remote_writes.h"
 #include "sync/apply/sync_applier.h"
 #include "sync/outbox_reader.h"
 #include "sync/sync_log.h"
@@ -78,6 +79,7 @@ TouchedRecords OrphanCleanup::runPass(SqlSession& session, const TouchedRecords&
       }
     }
   }
+  RemoteWrites::flushPageEdits(session, result.effects);
   // Only parents have children: the other entities end here.
   std::erase_if(next, [&](const auto& entry) {
     for (const SyncRecordAdapter* adapter : adapters_.all()) {

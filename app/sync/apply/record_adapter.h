@@ -9,6 +9,7 @@
 // transaction has committed.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -62,6 +63,10 @@ struct ApplyEffects {
   std::vector<std::pair<std::string, std::optional<std::string>>> settings;
   // Records skipped as unreadable.
   int unreadable = 0;
+  // Page uid to the latest edit time remote blocks brought it, written
+  // once per page by RemoteWrites::flushPageEdits (a page's edit time only
+  // moves forward).
+  std::map<std::string, std::int64_t> pageEdits;
 
   void merge(ApplyEffects&& other);
 };
@@ -92,10 +97,17 @@ class SyncRecordAdapter {
   virtual bool applyRemote(SqlSession& session, ApplyEffects& effects, const std::string& uid, bool deleted,
                            const std::string& hlc, const std::optional<Json>& payload) = 0;
   // Writes the live record `change` whose payload has been read into
-  // `record` (every field checked).
+  // `record` (every field checked). `isNew`: the caller found neither a row
+  // nor a tombstone of it, so neither needs looking for again.
   virtual void applyRead(SqlSession& session, ApplyEffects& effects, const SyncChange& change,
-                         const SyncRecord& record) = 0;
+                         const SyncRecord& record, bool isNew = false) = 0;
   virtual void attach(SyncHooks hooks) = 0;
+
+ protected:
+  // Reads the payload of a live record and writes it; a record that cannot
+  // be read is logged (SyncRecordReader), counted and changes nothing.
+  bool applyReadable(SqlSession& session, ApplyEffects& effects, const std::string& uid, const std::string& hlc,
+                     const std::optional<Json>& payload);
 };
 
 }  // namespace vellumo

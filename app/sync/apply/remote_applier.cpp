@@ -8,6 +8,7 @@
 #include "store/engine/sql_session.h"
 #include "sync/apply/canonical_json.h"
 #include "sync/apply/remote_record_check.h"
+#include "sync/apply/remote_writes.h"
 #include "sync/apply/sync_applier.h"
 #include "sync/outbox_reader.h"
 #include "sync/sync_log.h"
@@ -59,6 +60,7 @@ PageApplyResult RemoteApplier::applyPage(SqlSession& session, const std::vector<
     for (const SyncChange& change : changes) result.outcomes.push_back(applyRecord(s, run, change));
     restampKeptTies(s, run, outbox);
     result.parkedApplied = applyParked(s, run);
+    finish(s, run);
   });
   commit(run);
   result.effects = std::move(run.effects);
@@ -97,8 +99,9 @@ ApplyOutcome RemoteApplier::applyRecord(SqlSession& session, ApplyRun& run, cons
 
   const std::optional<LocalStamp> local = adapter->localStamp(session, change.uid);
   std::optional<ParkedRecord> parked;
+  if (!run.parkedRows) run.parkedRows = store_.hasParked(session);
   try {
-    parked = store_.parkedRecord(session, change.entity, change.uid);
+    if (*run.parkedRows) parked = store_.parkedRecord(session, change.entity, change.uid);
   } catch (const std::exception&) {
     // A damaged parked row is not a version to compare with; it stays for
     // the purge of old parked records.
@@ -132,7 +135,7 @@ ApplyOutcome RemoteApplier::applyRecord(SqlSession& session, ApplyRun& run, cons
     }
   }
 
-  if (!change.deleted) return applyLive(session, run, *adapter, change, *record, parked.has_value());
+  if (!change.deleted) return applyLive(session, run, *adapter, change, *record, parked.has_value(), !local);
   if (local) {
     adapter->applyRemote(session, run.effects, change.uid, true, change.hlc, std::nullopt);
     if (parked) store_.unpark(session, change.entity, change.uid);
@@ -141,17 +144,23 @@ ApplyOutcome RemoteApplier::applyRecord(SqlSession& session, ApplyRun& run, cons
   }
   // Kept with the deletion's stamp, so a later copy of the record with an
   // older or equal stamp loses against it.
-  store_.park(session, ParkedRecord{change.entity, change.uid, change.hlc, std::nullopt, time_.nowMs()});
+  park(session, run, ParkedRecord{change.entity, change.uid, change.hlc, std::nullopt, time_.nowMs()});
   return ApplyOutcome::parked;
 }
 
+void RemoteApplier::park(SqlSession& session, ApplyRun& run, ParkedRecord record) {
+  store_.park(session, record);
+  run.parkedRows = true;
+}
+
 ApplyOutcome RemoteApplier::applyLive(SqlSession& session, ApplyRun& run, SyncRecordAdapter& adapter,
-                                      const SyncChange& change, const SyncRecord& record, bool wasParked) {
+                                      const SyncChange& change, const SyncRecord& record, bool wasParked,
+                                      bool isNew) {
   if (parentsMissing(session, adapter, *change.payload)) {
-    store_.park(session, ParkedRecord{change.entity, change.uid, change.hlc, change.payload, time_.nowMs()});
+    park(session, run, ParkedRecord{change.entity, change.uid, change.hlc, change.payload, time_.nowMs()});
     return ApplyOutcome::parked;
   }
-  adapter.applyRead(session, run.effects, change, record);
+  adapter.applyRead(session, run.effects, change, record, isNew);
   if (wasParked) store_.unpark(session, change.entity, change.uid);
   run.parkedDirty = true;
   return ApplyOutcome::applied;
@@ -223,6 +232,8 @@ void RemoteApplier::restampKeptTies(SqlSession& session, ApplyRun& run, OutboxRe
   SyncLog::log("tie_restamped", {{"records", std::to_string(run.keptTies.size())}});
   run.keptTies.clear();
 }
+
+void RemoteApplier::finish(SqlSession& session, ApplyRun& run) { RemoteWrites::flushPageEdits(session, run.effects); }
 
 void RemoteApplier::commit(ApplyRun& run) {
   const std::lock_guard lock(mutex_);

@@ -30,6 +30,7 @@
 #include "sync/apply/apply_outcome.h"
 #include "sync/apply/record_adapter.h"
 #include "sync/sync_change.h"
+#include "sync/sync_store.h"
 
 namespace vellumo {
 
@@ -52,6 +53,9 @@ struct ApplyRun {
   // The parked pass ran, so the flag from before the run is spent.
   bool parkedFlagTaken = false;
   std::vector<RecordKey> keptTies;
+  // Whether sync_parked may hold rows: read once per run, set by parking,
+  // so a run over an empty table never looks records up there.
+  std::optional<bool> parkedRows;
 };
 
 struct PageApplyResult {
@@ -62,6 +66,13 @@ struct PageApplyResult {
 
 class RemoteApplier {
  public:
+  // Records per database job. A page of 500 remote blocks takes about 40 ms
+  // of the worker on a loaded machine, so editor saves queued behind it
+  // wait well under 100 ms; the engine cuts larger pages (a snapshot page
+  // of 1,000) into jobs of this size. Re-applying a cut page after a failure
+  // is harmless: what was applied is skipped as already known.
+  static constexpr std::size_t kRecordsPerJob = 500;
+
   // Borrows all four, which must outlive the applier.
   RemoteApplier(SyncApplier& adapters, HlcClock& clock, SyncStore& store, const Clock& time);
   RemoteApplier(const RemoteApplier&) = delete;
@@ -73,7 +84,8 @@ class RemoteApplier {
   PageApplyResult applyPage(SqlSession& session, const std::vector<SyncChange>& changes, OutboxReader& outbox);
 
   // The steps of applyPage, for the snapshot and for tests; the caller owns
-  // the transaction and calls commit(run) once it has committed.
+  // the transaction, calls finish(run) inside it and commit(run) once it
+  // has committed.
   ApplyOutcome applyRecord(SqlSession& session, ApplyRun& run, const SyncChange& change);
   // Re-applies parked live records whose parents now exist, in passes until
   // one applies nothing; nothing is read unless a live record was applied
@@ -81,6 +93,9 @@ class RemoteApplier {
   int applyParked(SqlSession& session, ApplyRun& run);
   // Gives each kept tie a fresh stamp, unchanged otherwise, and queues it.
   void restampKeptTies(SqlSession& session, ApplyRun& run, OutboxReader& outbox);
+  // The writes a run saves for its end (the pages' edit times); before the
+  // transaction commits.
+  void finish(SqlSession& session, ApplyRun& run);
   void commit(ApplyRun& run);
 
   // Adds uid when `entity` is a parent entity (page, property, block).
@@ -92,7 +107,8 @@ class RemoteApplier {
  private:
   bool parentsMissing(SqlSession& session, const SyncRecordAdapter& adapter, const nlohmann::ordered_json& payload);
   ApplyOutcome applyLive(SqlSession& session, ApplyRun& run, SyncRecordAdapter& adapter, const SyncChange& change,
-                         const SyncRecord& record, bool wasParked);
+                         const SyncRecord& record, bool wasParked, bool isNew);
+  void park(SqlSession& session, ApplyRun& run, ParkedRecord record);
   bool isParentEntity(const std::string& entity) const;
 
   SyncApplier& adapters_;

@@ -93,7 +93,7 @@ void insertCopy(SqlSession& session, ApplyEffects& effects, const BlockRow& loca
 }  // namespace
 
 void RemoteBlockWrite::apply(SqlSession& session, ApplyEffects& effects, const BlockRow& remote, const Json& payload,
-                             const ConflictCopies* copies, const Clock& clock) {
+                             const ConflictCopies* copies, const Clock& clock, bool isNew) {
   Block block;
   block.uid = remote.uid;
   block.pageUid = remote.pageUid;
@@ -107,7 +107,7 @@ void RemoteBlockWrite::apply(SqlSession& session, ApplyEffects& effects, const B
   block.updatedAt = timeOf(remote.updatedAt);
   block.hlc = remote.hlc;
 
-  const std::optional<BlockRow> local = BlockStore::rowByUid(session, remote.uid);
+  const std::optional<BlockRow> local = isNew ? std::nullopt : BlockStore::rowByUid(session, remote.uid);
   if (local && local->localEdit == 1 && remote.baseHlc != std::optional<std::string>(local->hlc) &&
       copies != nullptr) {
     const BlockText localText = BlockText::readStored(local->text).value_or(BlockText{});

@@ -28,8 +28,10 @@ struct RemoteBlockWrite {
 
   // `remote` has every field read and checked; `payload` gives its runs.
   // Without `copies` (the engine has not attached) no copy is made.
+  // `isNew`: no row of the block exists, so none is read.
   static void apply(SqlSession& session, ApplyEffects& effects, const BlockRow& remote,
-                    const nlohmann::ordered_json& payload, const ConflictCopies* copies, const Clock& clock);
+                    const nlohmann::ordered_json& payload, const ConflictCopies* copies, const Clock& clock,
+                    bool isNew = false);
 };
 
 }  // namespace vellumo

@@ -80,11 +80,11 @@ std::string rowUid(const SyncRecord& record) {
 
 void RemoteWrites::upsert(SqlSession& session, ApplyEffects& effects, const std::string& entity,
                           const SyncRecord& record, const nlohmann::ordered_json& payload,
-                          const ConflictCopies* copies, const Clock& clock) {
+                          const ConflictCopies* copies, const Clock& clock, bool isNew) {
   if (const auto* page = std::get_if<PageRow>(&record)) {
     applyPage(session, *page);
   } else if (const auto* block = std::get_if<BlockRow>(&record)) {
-    RemoteBlockWrite::apply(session, effects, *block, payload, copies, clock);
+    RemoteBlockWrite::apply(session, effects, *block, payload, copies, clock, isNew);
   } else if (const auto* value = std::get_if<PropertyValueRow>(&record)) {
     RemoteRows::write(session, *value);
     indexPropertyValue(session, *value);
@@ -99,7 +99,7 @@ void RemoteWrites::upsert(SqlSession& session, ApplyEffects& effects, const std:
         },
         record);
   }
-  session.execute(kRemoveTombstone, {entity, rowUid(record)});
+  if (!isNew) session.execute(kRemoveTombstone, {entity, rowUid(record)});
   effects.dataChanged = true;
 }
 
@@ -138,9 +138,17 @@ void RemoteWrites::afterBlocksApplied(SqlSession& session, ApplyEffects& effects
   SearchIndexWriter::indexBlocks(session, changed);
   SearchIndexWriter::removeBlocks(session, removed);
   LinkIndex::replaceForBlocks(session, changed, removed);
-  if (editedAtMs) session.execute(kMovePageEdited, {*editedAtMs, pageUid, *editedAtMs});
+  if (editedAtMs) {
+    auto [at, added] = effects.pageEdits.try_emplace(pageUid, *editedAtMs);
+    if (!added) at->second = std::max(at->second, *editedAtMs);
+  }
   for (const Block& block : changed) effects.changedBlocks[pageUid].insert(block.uid);
   if (!removed.empty()) effects.removedBlocks[pageUid].insert(removed.begin(), removed.end());
+}
+
+void RemoteWrites::flushPageEdits(SqlSession& session, ApplyEffects& effects) {
+  for (const auto& [pageUid, editedAt] : effects.pageEdits) session.execute(kMovePageEdited, {editedAt, pageUid, editedAt});
+  effects.pageEdits.clear();
 }
 
 }  // namespace vellumo

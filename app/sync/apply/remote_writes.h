@@ -33,19 +33,24 @@ struct ConflictCopies {
 };
 
 struct RemoteWrites {
-  // Writes the row of a live record and removes its tombstone. The block
-  // write may leave a conflict copy first (only with `copies`).
+  // Writes the row of a live record and removes its tombstone (`isNew`:
+  // there is neither row nor tombstone). The block write may leave a
+  // conflict copy first (only with `copies`).
   static void upsert(SqlSession& session, ApplyEffects& effects, const std::string& entity, const SyncRecord& record,
-                     const nlohmann::ordered_json& payload, const ConflictCopies* copies, const Clock& clock);
+                     const nlohmann::ordered_json& payload, const ConflictCopies* copies, const Clock& clock,
+                     bool isNew = false);
   // Deletes the row of `uid` (only that row: its children go in the orphan
   // cleanup) and writes the tombstone with `hlc`, also when no row existed.
   static void deleteEntity(SqlSession& session, ApplyEffects& effects, const std::string& entity,
                            const std::string& uid, const std::string& hlc, const Clock& clock);
   // The upkeep after remote block changes: search and link rows, the
-  // page's edit time (only ever forward) and the touched blocks.
+  // touched blocks and the page's edit time, noted for flushPageEdits.
   static void afterBlocksApplied(SqlSession& session, ApplyEffects& effects, const std::string& pageUid,
                                  const std::vector<Block>& changed, const std::vector<std::string>& removed,
                                  std::optional<std::int64_t> editedAtMs);
+  // Moves each noted page's edit time forward (never back), one statement
+  // per page, and forgets the notes. Runs before the transaction commits.
+  static void flushPageEdits(SqlSession& session, ApplyEffects& effects);
 };
 
 }  // namespace vellumo

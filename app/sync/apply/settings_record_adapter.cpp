@@ -106,18 +106,11 @@ bool SettingsRecordAdapter::applyRemote(SqlSession& session, ApplyEffects& effec
     applySetting(session, effects, std::string(*key), hlc, std::nullopt);
     return true;
   }
-  SyncChange change{kEntity, uid, hlc, false, SyncChange::kSchemaVersion, payload};
-  const std::optional<SyncRecord> record = SyncRecordReader::read(change);
-  if (!record) {
-    ++effects.unreadable;
-    return false;
-  }
-  applyRead(session, effects, change, *record);
-  return true;
+  return applyReadable(session, effects, uid, hlc, payload);
 }
 
 void SettingsRecordAdapter::applyRead(SqlSession& session, ApplyEffects& effects, const SyncChange& change,
-                                      const SyncRecord& record) {
+                                      const SyncRecord& record, bool) {
   const auto* setting = std::get_if<SettingRecord>(&record);
   // A key outside the synced ones is no setting of this program.
   if (setting == nullptr || !isSyncedSettingKey(setting->key)) return;

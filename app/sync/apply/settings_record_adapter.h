@@ -58,7 +58,8 @@ class SettingsRecordAdapter final : public SyncRecordAdapter {
                                            const std::vector<std::string>& uids) override;
   bool applyRemote(SqlSession& session, ApplyEffects& effects, const std::string& uid, bool deleted,
                    const std::string& hlc, const std::optional<Json>& payload) override;
-  void applyRead(SqlSession& session, ApplyEffects& effects, const SyncChange& change, const SyncRecord& record) override;
+  void applyRead(SqlSession& session, ApplyEffects& effects, const SyncChange& change, const SyncRecord& record,
+                 bool isNew = false) override;
   void attach(SyncHooks hooks) override;
 
   // Stamps the key's current value and queues it; with `onlyIfChanged`, a

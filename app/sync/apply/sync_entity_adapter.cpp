@@ -39,22 +39,18 @@ bool SyncEntityAdapter::applyRemote(SqlSession& session, ApplyEffects& effects, 
     RemoteWrites::deleteEntity(session, effects, entity_, uid, hlc, clock_);
     return true;
   }
-  SyncChange change{entity_, uid, hlc, false, SyncChange::kSchemaVersion, payload};
-  // Logs what it cannot read; a live record without a payload never deletes.
-  const std::optional<SyncRecord> record = SyncRecordReader::read(change);
-  if (!record) {
-    ++effects.unreadable;
-    return false;
-  }
-  applyRead(session, effects, change, *record);
-  return true;
+  return applyReadable(session, effects, uid, hlc, payload);
 }
 
 void SyncEntityAdapter::applyRead(SqlSession& session, ApplyEffects& effects, const SyncChange& change,
-                                  const SyncRecord& record) {
+                                  const SyncRecord& record, bool isNew) {
   std::optional<ConflictCopies> copies;
   if (label_ && hooks_.clock != nullptr && hooks_.outbox != nullptr) copies.emplace(*hooks_.clock, *hooks_.outbox, label_);
-  RemoteWrites::upsert(session, effects, entity_, record, *change.payload, copies ? &*copies : nullptr, clock_);
+  // Values and relation links are stored under the uid their ids derive,
+  // which the record's own uid need not be: only that row says what exists.
+  const bool derived = std::holds_alternative<PropertyValueRow>(record) || std::holds_alternative<RelationLinkRow>(record);
+  RemoteWrites::upsert(session, effects, entity_, record, *change.payload, copies ? &*copies : nullptr, clock_,
+                       isNew && !derived);
 }
 
 }  // namespace vellumo
