@@ -223,3 +223,47 @@ TEST_F(RemoteApplierTest, ARolledBackPageLeavesNoTraceInMemory) {
 
 }  // namespace
 }  // namespace vellumo
+
+namespace vellumo {
+namespace {
+
+class RemotePagesTest : public testing::ApplyTest {};
+
+TEST_F(RemotePagesTest, ARemotePageKeepsTheLaterLocalEditTimeAndItsTitleIsSearchable) {
+  const std::string uid = testing::uidOf(1);
+  insertLocalPage(uid, testing::stampAt(1, 0, testing::kDeviceA));
+  run([&](SqlSession& s) { s.execute("UPDATE pages SET edited_at = 50000 WHERE uid = ?", {uid}); });
+  nlohmann::ordered_json payload = testing::Records::pagePayload("Remote Title", std::nullopt, 40000);
+  payload["isTemplate"] = 1;  // only the boolean true makes a template
+  ASSERT_EQ(applyOne(testing::Records::live("page", uid, testing::stampAt(2, 0, testing::kDeviceB), payload)),
+            ApplyOutcome::applied);
+  EXPECT_EQ(text("SELECT CAST(edited_at AS TEXT) || ' ' || CAST(updated_at AS TEXT) || ' ' || "
+                 "CAST(is_template AS TEXT) AS v FROM pages WHERE uid = ?",
+                 {uid}),
+            "50000 40000 0");
+  EXPECT_EQ(text("SELECT w.title AS v FROM search_rows r JOIN search_words w ON w.rowid = r.id WHERE r.ref = ?",
+                 {"t:" + uid}),
+            "remote title");
+  expectIntact("page");
+}
+
+TEST_F(RemotePagesTest, ChildrenAreFoundAcrossManySlicesOfParents) {
+  std::vector<std::string> parents;
+  for (int i = 0; i < 1200; ++i) parents.push_back(testing::uidOf(10000 + i));
+  std::vector<SyncChange> records;
+  for (int i : {0, 499, 500, 1199}) {
+    records.push_back(testing::Records::page(parents[static_cast<std::size_t>(i)], testing::stampAt(1, i, testing::kDeviceA), "p"));
+    records.push_back(testing::Records::block(testing::uidOf(i + 1), testing::stampAt(2, i, testing::kDeviceA),
+                                              parents[static_cast<std::size_t>(i)], "b"));
+  }
+  apply(records);
+  auto children = run([&](SqlSession& s) { return adapters.find("block")->uidsReferencing(s, "pageUid", parents); });
+  std::sort(children.begin(), children.end());
+  EXPECT_EQ(children, (std::vector<std::string>{testing::uidOf(1), testing::uidOf(500), testing::uidOf(501),
+                                                testing::uidOf(1200)}));
+  // A field without a column refers to nothing.
+  EXPECT_TRUE(run([&](SqlSession& s) { return adapters.find("block")->uidsReferencing(s, "name", parents); }).empty());
+}
+
+}  // namespace
+}  // namespace vellumo

@@ -9,6 +9,7 @@
 #include "editor/stable_json.h"
 #include "platform/clock.h"
 #include "search/search_index_writer.h"
+#include "store/engine/hlc_clock.h"
 #include "store/engine/new_id.h"
 #include "store/engine/sql_session.h"
 #include "store/sort_key/sort_key.h"
