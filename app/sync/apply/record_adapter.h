@@ -101,6 +101,7 @@ class SyncRecordAdapter {
   // nor a tombstone of it, so neither needs looking for again.
   virtual void applyRead(SqlSession& session, ApplyEffects& effects, const SyncChange& change,
                          const SyncRecord& record, bool isNew = false) = 0;
+  // Called once when the engine starts, before its first apply job.
   virtual void attach(SyncHooks hooks) = 0;
 
  protected:

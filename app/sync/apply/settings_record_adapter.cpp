@@ -44,6 +44,11 @@ std::optional<std::string> SettingsRecordAdapter::value(const std::string& key) 
   return found == values_.end() ? std::nullopt : found->second;
 }
 
+SyncHooks SettingsRecordAdapter::hooks() const {
+  const std::lock_guard lock(mutex_);
+  return hooks_;
+}
+
 void SettingsRecordAdapter::attach(SyncHooks hooks) {
   const std::lock_guard lock(mutex_);
   hooks_ = hooks;
@@ -53,7 +58,7 @@ std::optional<LocalRecord> SettingsRecordAdapter::localRecord(SqlSession& sessio
   const std::optional<std::string_view> found = findSyncedSetting(uid);
   if (!found) return std::nullopt;
   const std::string key(*found);
-  const bool attached = hooks_.clock != nullptr;
+  const bool attached = hooks().clock != nullptr;
   const std::optional<std::string> current = value(key);
   if (attached) {
     if (auto stamp = store_.getMeta(session, kHlcPrefix + key)) {
@@ -66,7 +71,7 @@ std::optional<LocalRecord> SettingsRecordAdapter::localRecord(SqlSession& sessio
   if (adoptionPending(session)) return std::nullopt;
   std::string stamp(HlcText::kZero);
   if (attached) {
-    stamp = hooks_.clock->nextStamp();
+    stamp = hooks().clock->nextStamp();
     store_.setMeta(session, kHlcPrefix + key, stamp);
     markSeen(session, key, current);
   }
@@ -125,7 +130,7 @@ void SettingsRecordAdapter::applySetting(SqlSession& session, ApplyEffects& effe
     values_[key] = value;
   }
   effects.settings.emplace_back(key, value);
-  if (hooks_.clock != nullptr) {
+  if (hooks().clock != nullptr) {
     store_.setMeta(session, kHlcPrefix + key, hlc);
     markSeen(session, key, value);
   }
@@ -137,24 +142,25 @@ void SettingsRecordAdapter::markSeen(SqlSession& session, const std::string& key
 }
 
 bool SettingsRecordAdapter::recordLocalChange(SqlSession& session, const std::string& key, bool onlyIfChanged) {
-  if (hooks_.clock == nullptr || hooks_.outbox == nullptr) return false;
+  const SyncHooks attached = hooks();
+  if (attached.clock == nullptr || attached.outbox == nullptr) return false;
   const std::optional<std::string> current = value(key);
   const std::string seen = CanonicalJson::of(current ? Json(*current) : Json(nullptr));
   if (onlyIfChanged && store_.getMeta(session, kSeenPrefix + key) == seen) return false;
-  store_.setMeta(session, kHlcPrefix + key, hooks_.clock->nextStamp());
+  store_.setMeta(session, kHlcPrefix + key, attached.clock->nextStamp());
   store_.setMeta(session, kSeenPrefix + key, seen);
-  hooks_.outbox->enqueue(session, kEntity, settingId(key));
+  attached.outbox->enqueue(session, kEntity, settingId(key));
   return true;
 }
 
 bool SettingsRecordAdapter::adoptionPending(SqlSession& session) {
-  return hooks_.clock != nullptr && store_.getMeta(session, kAdopt) == std::optional<std::string>(kFlagSet);
+  return hooks().clock != nullptr && store_.getMeta(session, kAdopt) == std::optional<std::string>(kFlagSet);
 }
 
 bool SettingsRecordAdapter::adoptSettings(SqlSession& session) {
   if (store_.getMeta(session, kAdopt) != std::optional<std::string>(kFlagSet)) return false;
   const bool leftByOwner = store_.getMeta(session, kLeftByOwner) == std::optional<std::string>(kFlagSet);
-  if (hooks_.clock != nullptr) {
+  if (hooks().clock != nullptr) {
     const bool received = store_.getMeta(session, kAdoptReceived) == std::optional<std::string>(kFlagSet);
     for (const std::string_view name : kSyncedSettingKeys) {
       const std::string key(name);

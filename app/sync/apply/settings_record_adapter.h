@@ -78,6 +78,8 @@ class SettingsRecordAdapter final : public SyncRecordAdapter {
   void applySetting(SqlSession& session, ApplyEffects& effects, const std::string& key, const std::string& hlc,
                     const std::optional<std::string>& value);
   void markSeen(SqlSession& session, const std::string& key, const std::optional<std::string>& value);
+  // Attached on the UI thread, read on the database worker.
+  SyncHooks hooks() const;
 
   SyncStore& store_;
   std::string entity_ = kEntity;
