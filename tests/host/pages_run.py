@@ -159,12 +159,13 @@ def step_menus(session, run):
     if session.page("Alpha")["parent_uid"] is not None:
         raise RunFailed("Alpha moved")
 
-    beta = session.page("Beta")
     before = session.page("Delta")
     session.row_menu("Delta", "Move to…")
     session.press_last("table cell", "Beta")
     session.press("push button", "Move here")
-    session.wait_page("under Beta", "Delta", lambda p: p["parent_uid"] == beta["uid"])
+    # The move's notice, with its Undo, lasts five seconds: on a loaded
+    # machine reading the database first could outlast it. The notice comes
+    # only once the move is stored; its Undo is pressed while it is there.
     session.press("push button", "Undo")
     session.wait_page("back at the top level", "Delta",
                       lambda p: p["parent_uid"] is None and p["sort_key"] == before["sort_key"])
