@@ -55,6 +55,7 @@ class FixedCredentials final : public SyncCredentials {
  public:
   QCoro::Task<std::string> accessToken(bool) override { co_return std::string("tok"); }
   QCoro::Task<void> endSession(std::string) override { co_return; }
+  std::optional<std::string> currentUserId() const override { return std::string("user"); }
 };
 
 // Waits for the reply in a nested loop; gives its body.

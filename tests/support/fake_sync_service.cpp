@@ -125,6 +125,7 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
     request.body = incoming.body();
   }
   requests.push_back(request);
+  if (onRequest) onRequest(request);
   if (isBlob && serveBrokenDownload(request, socket)) return true;
 
   const Answer reply = isBlob && !scripted_.contains(request.method + " " + request.path)
@@ -279,7 +280,17 @@ bool FakeSyncService::serveBrokenDownload(const Request& request, QTcpSocket* so
   socket->write(content.left(content.size() / 2));
   socket->flush();
   if (blobServing == BlobServing::dropped) socket->abort();
+  if (blobServing == BlobServing::held) held_.emplace_back(socket, content.mid(content.size() / 2));
   return true;
+}
+
+void FakeSyncService::releaseHeldDownloads() {
+  for (auto& [socket, rest] : held_) {
+    if (!socket) continue;
+    socket->write(rest);
+    socket->flush();
+  }
+  held_.clear();
 }
 
 FakeSyncService::Answer FakeSyncService::blob(const Request& request, const QByteArray& body) {

@@ -114,6 +114,24 @@ BlobClient::BlobClient(SyncApi& api, TimerSource& timers, QNetworkAccessManager*
 
 BlobClient::~BlobClient() = default;
 
+BlobTransferTicket BlobClient::currentTicket() const { return {api_.currentUserId()}; }
+
+bool BlobClient::userChanged(const BlobTransferTicket& ticket) const { return api_.currentUserId() != ticket.userId; }
+
+void BlobClient::ensureSameUser(const BlobTransferTicket& ticket) const {
+  if (userChanged(ticket)) throw SyncSignedOutException();
+}
+
+template <typename T>
+QCoro::Task<T> BlobClient::runTransfer(std::function<QCoro::Task<T>(std::string, BlobTransferTicket)> request) {
+  const BlobTransferTicket ticket = currentTicket();
+  ensureSameUser(ticket);
+  auto running = api_.withToken<T>([request, ticket](std::string token) { return request(std::move(token), ticket); });
+  T result = co_await std::move(running);
+  ensureSameUser(ticket);
+  co_return result;
+}
+
 bool BlobClient::isSafeBlobId(const std::string& blobId) {
   if (blobId.empty() || blobId.size() > kMaxBlobIdLength || blobId == "." || blobId == "..") return false;
   return std::all_of(blobId.begin(), blobId.end(), [](char c) {
@@ -138,14 +156,14 @@ QCoro::Task<bool> BlobClient::downloadTo(std::string blobId, std::string sha256,
   const std::filesystem::path target = folder / *name;
   // The name is one plain segment; this only guards the rule itself.
   if (target.parent_path() != folder || target.filename() != *name) throw UnreadableBlobReference("blob file name");
-  auto downloading = api_.withToken<bool>([this, blobId, sha256, target](std::string token) {
-    return downloadOnce(std::move(token), blobId, sha256, target);
+  auto downloading = runTransfer<bool>([this, blobId, sha256, target](std::string token, BlobTransferTicket ticket) {
+    return downloadOnce(std::move(token), std::move(ticket), blobId, sha256, target);
   });
   co_return co_await std::move(downloading);
 }
 
-QCoro::Task<bool> BlobClient::downloadOnce(std::string token, std::string blobId, std::string sha256,
-                                           std::filesystem::path target) {
+QCoro::Task<bool> BlobClient::downloadOnce(std::string token, BlobTransferTicket ticket, std::string blobId,
+                                           std::string sha256, std::filesystem::path target) {
   const QUrl url = api_.client().addressOf({"GET", blobsPath() + "/" + encodedSegment(blobId), {}, {}, {}, {}});
   QNetworkRequest request(url);
   request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
@@ -160,8 +178,12 @@ QCoro::Task<bool> BlobClient::downloadOnce(std::string token, std::string blobId
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw BlobFileException("the download cannot be written");
   QCryptographicHash hash(QCryptographicHash::Sha256);
   bool writeFailed = false;
+  bool signedOut = false;
   auto exchanging = BlobExchange::run(*http_, request, "GET", nullptr, kHeadTimeout, kReadTimeout, timers_,
                                       [&](const QByteArray& chunk) {
+                                        // Not one byte more for a user who is no longer here.
+                                        signedOut = userChanged(ticket);
+                                        if (signedOut) return false;
                                         hash.addData(chunk);
                                         writeFailed = file.write(chunk) != chunk.size();
                                         return !writeFailed;
@@ -170,6 +192,7 @@ QCoro::Task<bool> BlobClient::downloadOnce(std::string token, std::string blobId
   const bool flushed = file.flush();
   file.close();
   if (outcome.failure || outcome.status >= 300 || !flushed) removeQuietly(part);
+  if (signedOut) throw SyncSignedOutException();
   if (writeFailed || !flushed) throw BlobFileException("the download cannot be written");
   if (outcome.failure) throw SyncNetworkException(*outcome.failure);
   if (outcome.status == 304) co_return false;
@@ -179,11 +202,20 @@ QCoro::Task<bool> BlobClient::downloadOnce(std::string token, std::string blobId
     removeQuietly(part);
     throw BlobHashMismatchException();
   }
+  if (userChanged(ticket)) {
+    removeQuietly(part);
+    throw SyncSignedOutException();
+  }
   std::error_code moved;
   std::filesystem::rename(part, target, moved);
   if (moved) {
     removeQuietly(part);
+    if (userChanged(ticket)) throw SyncSignedOutException();
     throw BlobFileException("the download cannot be moved into place");
+  }
+  if (userChanged(ticket)) {
+    removeQuietly(target);
+    throw SyncSignedOutException();
   }
   co_return true;
 }
@@ -195,15 +227,16 @@ QCoro::Task<std::string> BlobClient::uploadFile(std::filesystem::path file, std:
   if (mime.empty()) mime = "application/octet-stream";
   auto hashing = runInBackground([file] { return sha256OfFile(file); });
   const std::string sha256 = co_await std::move(hashing);
-  auto uploading = api_.withToken<std::string>([this, file, size, mime, sha256](std::string token) {
-    return size > kSingleUploadLimit ? uploadMultipart(std::move(token), file, size, mime, sha256)
-                                     : uploadSingle(std::move(token), file, size, mime, sha256);
-  });
+  auto uploading =
+      runTransfer<std::string>([this, file, size, mime, sha256](std::string token, BlobTransferTicket ticket) {
+        return size > kSingleUploadLimit ? uploadMultipart(std::move(token), std::move(ticket), file, size, mime, sha256)
+                                         : uploadSingle(std::move(token), std::move(ticket), file, size, mime, sha256);
+      });
   co_return co_await std::move(uploading);
 }
 
-QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, std::filesystem::path file, std::int64_t size,
-                                                  std::string mime, std::string sha256) {
+QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, BlobTransferTicket, std::filesystem::path file,
+                                                  std::int64_t size, std::string mime, std::string sha256) {
   auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), 0, size);
   if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
   const QUrl url = api_.client().addressOf({"POST", blobsPath(), {}, {}, {}, {}});
@@ -216,8 +249,9 @@ QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, std::filesy
   co_return requiredText(reply, "blob_id");
 }
 
-QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, std::filesystem::path file,
-                                                     std::int64_t size, std::string mime, std::string sha256) {
+QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, BlobTransferTicket ticket,
+                                                     std::filesystem::path file, std::int64_t size, std::string mime,
+                                                     std::string sha256) {
   const std::string base = blobsPath() + "/multipart";
   auto starting = exchangeJson(*http_, timers_, api_.client().addressOf({"POST", base, {}, {}, {}, {}}), "POST",
                                token,
@@ -241,6 +275,7 @@ QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, std::fil
   nlohmann::json parts = nlohmann::json::array();
   try {
     for (std::int64_t offset = 0, number = 1; offset < size; ++number) {
+      ensureSameUser(ticket);
       const std::int64_t end = std::min(size, offset + partSize);
       auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), offset, end);
       if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
@@ -251,6 +286,7 @@ QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, std::fil
       parts.push_back({{"part", reply.value("part", nlohmann::json())}, {"etag", reply.value("etag", nlohmann::json())}});
       offset = end;
     }
+    ensureSameUser(ticket);
     auto completion = std::make_unique<QBuffer>();
     completion->setData(QByteArray::fromStdString(nlohmann::json{{"parts", parts}}.dump()));
     completion->open(QIODevice::ReadOnly);
