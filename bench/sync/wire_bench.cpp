@@ -31,7 +31,6 @@
 #include "platform/timer_source.h"
 #include "support/fake_sync_service.h"
 #include "sync/wire/blob_client.h"
-#include "sync/wire/file_range_device.h"
 #include "sync/wire/sync_api.h"
 #include "sync/wire/sync_credentials.h"
 
@@ -56,6 +55,31 @@ class FixedCredentials final : public SyncCredentials {
   QCoro::Task<std::string> accessToken(bool) override { co_return std::string("tok"); }
   QCoro::Task<void> endSession(std::string) override { co_return; }
   std::optional<std::string> currentUserId() const override { return std::string("user"); }
+};
+
+// The bytes [start, end) of a file read where the request asks for them:
+// what a bare upload loop streams a part from.
+class BareFileRange final : public QIODevice {
+ public:
+  BareFileRange(const QString& path, qint64 start, qint64 end) : file_(path), start_(start), end_(end) {
+    file_.open(QIODevice::ReadOnly);
+    file_.seek(start);
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  qint64 size() const override { return end_ - start_; }
+  bool seek(qint64 pos) override { return file_.seek(start_ + pos) && QIODevice::seek(pos); }
+  bool atEnd() const override { return pos() >= size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    return file_.read(data, std::min(maxSize, end_ - file_.pos()));
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QFile file_;
+  qint64 start_;
+  qint64 end_;
 };
 
 // Waits for the reply in a nested loop; gives its body.
@@ -215,8 +239,8 @@ void BM_Upload_Bare(benchmark::State& state) {
     nlohmann::json parts = nlohmann::json::array();
     for (qint64 offset = 0, n = 1; offset < size; offset += BlobClient::kDefaultPartSize, ++n) {
       // Owned by its reply, which may read it until its own deferred delete.
-      auto* body = new FileRangeDevice(QString::fromStdString(world->blobFile.string()), offset,
-                                       std::min(size, offset + BlobClient::kDefaultPartSize));
+      auto* body = new BareFileRange(QString::fromStdString(world->blobFile.string()), offset,
+                                     std::min(size, offset + BlobClient::kDefaultPartSize));
       QNetworkRequest part = bareRequest(path + "/" + QString::number(n), "application/octet-stream");
       part.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
       QNetworkReply* sent = world->bare.put(part, body);

@@ -20,6 +20,7 @@
 #include "platform/cross_thread_call.h"
 #include "sync/wire/blob_errors.h"
 #include "sync/wire/blob_exchange.h"
+#include "sync/wire/blob_part_writer.h"
 #include "sync/wire/file_range_device.h"
 #include "sync/wire/sync_api.h"
 
@@ -72,7 +73,11 @@ QCoro::Task<nlohmann::json> exchangeJson(QNetworkAccessManager& http, TimerSourc
   QNetworkRequest request(url);
   request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  if (body) request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+  if (body) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    // A body read as it is sent; never gathered whole first.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  }
   QByteArray reply;
   bool tooLarge = false;
   auto exchanging = BlobExchange::run(http, request, method, std::move(body), headTimeout, BlobClient::kReadTimeout, timers,
@@ -168,65 +173,67 @@ QCoro::Task<bool> BlobClient::downloadOnce(std::string token, BlobTransferTicket
   QNetworkRequest request(url);
   request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
 
-  std::error_code made;
-  std::filesystem::create_directories(target.parent_path(), made);
   std::filesystem::path part = target;
   part += ".part";
-  removeQuietly(part);
-  QFile file(QString::fromStdString(part.string()));
-  // Unbuffered: the chunks arrive in pieces of up to a mebibyte already.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw BlobFileException("the download cannot be written");
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  bool writeFailed = false;
+  BlobPartWriter writer(part);
+  auto opening = writer.open();
+  co_await std::move(opening);
   bool signedOut = false;
-  auto exchanging = BlobExchange::run(*http_, request, "GET", nullptr, kHeadTimeout, kReadTimeout, timers_,
-                                      [&](const QByteArray& chunk) {
-                                        // Not one byte more for a user who is no longer here.
-                                        signedOut = userChanged(ticket);
-                                        if (signedOut) return false;
-                                        hash.addData(chunk);
-                                        writeFailed = file.write(chunk) != chunk.size();
-                                        return !writeFailed;
-                                      });
+  // Not one byte more for a user who is no longer here.
+  writer.refuseWhen([this, ticket, &signedOut] {
+    signedOut = userChanged(ticket);
+    return signedOut;
+  });
+  auto exchanging = BlobExchange::run(*http_, request, "GET", nullptr, kHeadTimeout, kReadTimeout, timers_, writer);
   const BlobOutcome outcome = co_await std::move(exchanging);
-  const bool flushed = file.flush();
-  file.close();
-  if (outcome.failure || outcome.status >= 300 || !flushed) removeQuietly(part);
+  const bool whole = !outcome.failure && outcome.status >= 200 && outcome.status < 300;
+  std::optional<std::string> digest;
+  if (whole) {
+    auto closing = writer.close();
+    digest = co_await std::move(closing);
+  }
+  const bool keep = digest && *digest == sha256 && !userChanged(ticket);
+  if (!keep) {
+    auto discarding = writer.discard();
+    co_await std::move(discarding);
+  }
   if (signedOut) throw SyncSignedOutException();
-  if (writeFailed || !flushed) throw BlobFileException("the download cannot be written");
+  if (writer.failed()) throw BlobFileException("the download cannot be written");
   if (outcome.failure) throw SyncNetworkException(*outcome.failure);
   if (outcome.status == 304) co_return false;
   if (outcome.status >= 400) throwErrorReply(outcome);
   if (outcome.status >= 300) throw SyncNetworkException("client");
-  if (hash.result().toHex().toStdString() != sha256) {
-    removeQuietly(part);
-    throw BlobHashMismatchException();
-  }
+  if (!digest) throw BlobFileException("the download cannot be written");
+  if (*digest != sha256) throw BlobHashMismatchException();
+  if (!keep) throw SyncSignedOutException();
+  auto moving = runInBackground([part, target] {
+    std::error_code failed;
+    std::filesystem::rename(part, target, failed);
+    if (failed) removeQuietly(part);
+    return !failed;
+  });
+  const bool moved = co_await std::move(moving);
+  if (!moved && !userChanged(ticket)) throw BlobFileException("the download cannot be moved into place");
   if (userChanged(ticket)) {
-    removeQuietly(part);
-    throw SyncSignedOutException();
-  }
-  std::error_code moved;
-  std::filesystem::rename(part, target, moved);
-  if (moved) {
-    removeQuietly(part);
-    if (userChanged(ticket)) throw SyncSignedOutException();
-    throw BlobFileException("the download cannot be moved into place");
-  }
-  if (userChanged(ticket)) {
-    removeQuietly(target);
+    // Noticed only once the file was in place: it goes again.
+    auto removing = runInBackground([target] { removeQuietly(target); });
+    co_await std::move(removing);
     throw SyncSignedOutException();
   }
   co_return true;
 }
 
 QCoro::Task<std::string> BlobClient::uploadFile(std::filesystem::path file, std::string mime) {
-  std::error_code sized;
-  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, sized));
-  if (sized) throw BlobFileException("the file to upload cannot be read");
   if (mime.empty()) mime = "application/octet-stream";
-  auto hashing = runInBackground([file] { return sha256OfFile(file); });
-  const std::string sha256 = co_await std::move(hashing);
+  auto hashing = runInBackground([file] {
+    std::error_code sized;
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, sized));
+    if (sized) throw BlobFileException("the file to upload cannot be read");
+    return std::make_pair(size, sha256OfFile(file));
+  });
+  const auto measured = co_await std::move(hashing);
+  const std::int64_t size = measured.first;
+  const std::string sha256 = measured.second;
   auto uploading =
       runTransfer<std::string>([this, file, size, mime, sha256](std::string token, BlobTransferTicket ticket) {
         return size > kSingleUploadLimit ? uploadMultipart(std::move(token), std::move(ticket), file, size, mime, sha256)
@@ -237,8 +244,10 @@ QCoro::Task<std::string> BlobClient::uploadFile(std::filesystem::path file, std:
 
 QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, BlobTransferTicket, std::filesystem::path file,
                                                   std::int64_t size, std::string mime, std::string sha256) {
-  auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), 0, size);
-  if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
+  auto body = std::make_unique<FileRangeDevice>(file, 0, size);
+  auto preparing = body->prepare();
+  const bool readable = co_await std::move(preparing);
+  if (!readable) throw BlobFileException("the file to upload cannot be read");
   const QUrl url = api_.client().addressOf({"POST", blobsPath(), {}, {}, {}, {}});
   auto sending = exchangeJson(*http_, timers_, url, "POST", token,
                               {{"Content-Type", QByteArray::fromStdString(mime)},
@@ -277,8 +286,10 @@ QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, BlobTran
     for (std::int64_t offset = 0, number = 1; offset < size; ++number) {
       ensureSameUser(ticket);
       const std::int64_t end = std::min(size, offset + partSize);
-      auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), offset, end);
-      if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
+      auto body = std::make_unique<FileRangeDevice>(file, offset, end);
+      auto preparing = body->prepare();
+      const bool readable = co_await std::move(preparing);
+      if (!readable) throw BlobFileException("the file to upload cannot be read");
       const QUrl url = api_.client().addressOf({"PUT", uploadPath + "/" + std::to_string(number), {}, {}, {}, {}});
       auto sending = exchangeJson(*http_, timers_, url, "PUT", token, {{"Content-Type", "application/octet-stream"}},
                                   std::move(body), kHeadTimeout);
