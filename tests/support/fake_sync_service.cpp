@@ -128,9 +128,9 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
   if (onRequest) onRequest(request);
   if (isBlob && serveBrokenDownload(request, socket)) return true;
 
-  const Answer reply = isBlob && !scripted_.contains(request.method + " " + request.path)
-                           ? blob(request, incoming.body())
-                           : answer(request);
+  const auto scripted = scripted_.find(request.method + " " + request.path);
+  const bool hasScript = scripted != scripted_.end() && !scripted->second.empty();
+  const Answer reply = isBlob && !hasScript ? blob(request, incoming.body()) : answer(request);
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(incoming, socket));
   auto send = [responder, reply] {
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));

@@ -10,6 +10,7 @@
 
 #include "account/account_api_client.h"
 #include "account/account_errors.h"
+#include "hex_sha.h"
 #include "scripted_credentials.h"
 #include "support/await_task.h"
 #include "support/fake_sync_service.h"
@@ -25,11 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeSyncService;
 using testing::awaitTask;
+using testing::hexSha;
 using Serving = FakeSyncService::BlobServing;
-
-std::string hexSha(const QByteArray& bytes) {
-  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-}
 
 // Every file below `folder`, as paths relative to it.
 std::vector<std::string> filesIn(const std::filesystem::path& folder) {

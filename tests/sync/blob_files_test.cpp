@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "hex_sha.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
 #include "sync/wire/blob_errors.h"
@@ -75,7 +75,7 @@ TEST_F(BlobFilesTest, APartFileHoldsEveryChunkInOrderAndTheQueueStopsTakingWhenF
   const auto sha = awaitTask(writer.close());
   EXPECT_GT(wakes, 0);
   ASSERT_TRUE(sha);
-  EXPECT_EQ(*sha, QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().toStdString());
+  EXPECT_EQ(*sha, testing::hexSha(content));
   QFile written(QString::fromStdString(part.string()));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_TRUE(written.readAll() == content);
