@@ -14,6 +14,11 @@
 //   (hash of the file, multipart start, 10 MiB parts streamed from the file,
 //   completion), against bare requests doing the same: the file hashed, the
 //   start, each part streamed from the file, the completion.
+// Each transfer also reports its memory: the growth of the process's peak
+// resident set (VmHWM, reset through /proc/self/clear_refs before each
+// iteration) over its resident set at the start. The fake service runs in
+// this process too and counts in both figures alike: it sends a download
+// as the socket drains and holds one part of an upload at a time.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCryptographicHash>
@@ -22,10 +27,14 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "account/account_api_client.h"
 #include "platform/timer_source.h"
@@ -102,6 +111,44 @@ QNetworkRequest bareRequest(const QString& url, const QByteArray& contentType) {
   return request;
 }
 
+// Resident memory of this process in KiB from /proc/self/status; the peak
+// (VmHWM) starts again from the present at resetPeak().
+long statusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  }
+  return -1;
+}
+long resetPeak() {
+  // Memory an earlier run freed goes back first, or the run after it
+  // would reuse those pages unseen.
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusKb("VmRSS");
+}
+
+// The largest peak growth of each piece of work, engine and bare.
+class PeakGrowth {
+ public:
+  void record(const std::string& work, bool engine, long startKb) {
+    long& most = growth_[work][engine];
+    most = std::max(most, statusKb("VmHWM") - startKb);
+  }
+  void print() const {
+    for (const auto& [work, byKind] : growth_) {
+      if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
+      std::printf("  %-32s peak growth engine %7.1f MB  bare %7.1f MB\n", work.c_str(), byKind.at(true) / 1024.0,
+                  byKind.at(false) / 1024.0);
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<bool, long>> growth_;
+};
+
 struct World {
   std::filesystem::path folder = bench::runFolder("vellumo-bench-sync-wire");
   testing::FakeSyncService service;
@@ -114,6 +161,7 @@ struct World {
   std::filesystem::path blobFile = folder / "blob.bin";
   std::string blobSha;
   bench::EngineBareTotals totals;
+  PeakGrowth memory;
   int run = 0;
 
   World() {
@@ -179,9 +227,11 @@ BENCHMARK(BM_Push_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 void BM_Download(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(world->folder / "attachments");
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     finish(world->blobs.downloadTo("blob-big", world->blobSha, "bin", world->folder / "attachments"));
     world->totals.record(state, kDownloadWork, true, Steady::now() - start);
+    world->memory.record(kDownloadWork, true, memoryStart);
   }
 }
 BENCHMARK(BM_Download)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -190,6 +240,7 @@ void BM_Download_Bare(benchmark::State& state) {
   for (auto _ : state) {
     const auto target = world->folder / "bare.bin";
     std::filesystem::remove(target);
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     QFile file(QString::fromStdString(target.string() + ".part"));
     file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -210,6 +261,7 @@ void BM_Download_Bare(benchmark::State& state) {
     benchmark::DoNotOptimize(hash.result());
     std::filesystem::rename(target.string() + ".part", target);
     world->totals.record(state, kDownloadWork, false, Steady::now() - start);
+    world->memory.record(kDownloadWork, false, memoryStart);
   }
 }
 BENCHMARK(BM_Download_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -217,9 +269,11 @@ BENCHMARK(BM_Download_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 void BM_Upload(benchmark::State& state) {
   for (auto _ : state) {
     world->service.uploads.clear();
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     benchmark::DoNotOptimize(finish(world->blobs.uploadFile(world->blobFile, "application/octet-stream")));
     world->totals.record(state, kUploadWork, true, Steady::now() - start);
+    world->memory.record(kUploadWork, true, memoryStart);
   }
 }
 BENCHMARK(BM_Upload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -228,6 +282,7 @@ void BM_Upload_Bare(benchmark::State& state) {
   for (auto _ : state) {
     world->service.uploads.clear();
     const QString base = world->service.baseUrl() + "/v1/blobs/vellumo/multipart";
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     const QByteArray sha = QByteArray::fromStdString(BlobClient::sha256OfFile(world->blobFile));
     QNetworkRequest starting = bareRequest(base, "application/octet-stream");
@@ -251,6 +306,7 @@ void BM_Upload_Bare(benchmark::State& state) {
     benchmark::DoNotOptimize(waitFor(world->bare.post(bareRequest(path + "/complete", "application/json; charset=utf-8"),
                                                       QByteArray::fromStdString(nlohmann::json{{"parts", parts}}.dump()))));
     world->totals.record(state, kUploadWork, false, Steady::now() - start);
+    world->memory.record(kUploadWork, false, memoryStart);
   }
 }
 BENCHMARK(BM_Upload_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -262,5 +318,7 @@ int main(int argc, char** argv) {
     std::printf("\n%d rows in batches of %d; a blob of %d MB; engine = through SyncApi and BlobClient:\n", pushRows(),
                 kBatch, blobMegabytes());
     world->totals.print();
+    std::printf("memory of each transfer (a %d MB blob):\n", blobMegabytes());
+    world->memory.print();
   });
 }

@@ -139,6 +139,9 @@ class FakeSyncService final : public QAbstractHttpServer {
   Answer blob(const Request& request, const QByteArray& body);
   // Writes a download by hand when it is to stall or break; true if so.
   bool serveBrokenDownload(const Request& request, QTcpSocket* socket);
+  // Writes a whole download as the socket drains; true if so.
+  bool serveStreamedDownload(const Request& request, QTcpSocket* socket);
+  bool hasScriptFor(const Request& request) const;
   int nextBlob_ = 0;
   std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 
