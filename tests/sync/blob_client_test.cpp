@@ -212,6 +212,30 @@ TEST_F(BlobClientTest, APartSizeOfZeroTakesTheDefaultAndAFailedPartAbortsTheUplo
   EXPECT_TRUE(service.uploads.begin()->second.aborted);
 }
 
+TEST_F(BlobClientTest, AnUploadSendsTheRowsTypeOnlyWhenItIsPlainHeaderText) {
+  const auto file = temp / "typed.bin";
+  std::ofstream(file, std::ios::binary) << "typed bytes";
+  struct Case {
+    std::string mime, sent;
+  };
+  const std::vector<Case> cases = {
+      {"image/png", "image/png"},
+      {"text/plain; charset=utf-8", "text/plain; charset=utf-8"},
+      {"", "application/octet-stream"},
+      {"text/plain\r\nX-Injected: 1", "application/octet-stream"},
+      {"plain", "application/octet-stream"},
+      {"text/" + std::string(300, 'x'), "application/octet-stream"},
+  };
+  for (const Case& c : cases) {
+    service.requests.clear();
+    awaitTask(blobs.uploadFile(file, c.mime));
+    const auto posts = service.requestsTo("POST", "/v1/blobs/vellumo");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].header("content-type").toStdString(), c.sent);
+    EXPECT_FALSE(posts[0].headers.contains("x-injected"));
+  }
+}
+
 // Signed out, or another user signed in, at some point of a transfer.
 void leave(testing::ScriptedCredentials& credentials, bool forAnotherUser) {
   if (forAnotherUser) {

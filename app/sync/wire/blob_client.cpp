@@ -106,6 +106,15 @@ void requireInteger(const nlohmann::json& reply, const char* key) {
   if (found == reply.end() || !found->is_number_integer()) throw SyncNetworkException("bad_response");
 }
 
+// A row's type comes from whichever device made it and goes into a
+// request header: only a printable "type/subtype" (with parameters) of
+// ordinary length may, so no text can add a header line of its own.
+bool isSendableMime(const std::string& mime) {
+  constexpr std::size_t kMaxMimeLength = 255;
+  if (mime.empty() || mime.size() > kMaxMimeLength || mime.find('/') == std::string::npos) return false;
+  return std::all_of(mime.begin(), mime.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 void removeQuietly(const std::filesystem::path& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -224,7 +233,7 @@ QCoro::Task<bool> BlobClient::downloadOnce(std::string token, BlobTransferTicket
 }
 
 QCoro::Task<std::string> BlobClient::uploadFile(std::filesystem::path file, std::string mime) {
-  if (mime.empty()) mime = "application/octet-stream";
+  if (!isSendableMime(mime)) mime = "application/octet-stream";
   auto hashing = runInBackground([file] {
     std::error_code sized;
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, sized));

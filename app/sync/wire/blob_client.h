@@ -55,7 +55,8 @@ class BlobClient {
   // The blob into `folder` as "<sha256>.<ext>"; false when the service had
   // nothing to send (304).
   QCoro::Task<bool> downloadTo(std::string blobId, std::string sha256, std::string ext, std::filesystem::path folder);
-  // The blob id the service gave the file's content.
+  // The blob id the service gave the file's content. A mime that is empty
+  // or no plain header text goes as "application/octet-stream".
   QCoro::Task<std::string> uploadFile(std::filesystem::path file, std::string mime);
 
   BlobTransferTicket currentTicket() const;
