@@ -17,7 +17,9 @@
 // none) is signed in at any step, it ends with SyncSignedOutException, and
 // a download removes what it wrote.
 //
-// UI thread only. Borrows the api and the timers.
+// UI thread only; the network stays here, while the files are read,
+// written, hashed and moved on the background pool. Borrows the api and
+// the timers.
 #pragma once
 
 #include <QCoroTask>
