@@ -272,17 +272,27 @@ bool FakeSyncService::serveBrokenDownload(const Request& request, QTcpSocket* so
   if (request.method != "GET" || blobServing == BlobServing::whole || blobServing == BlobServing::corrupted) {
     return false;
   }
-  const QString id = QUrl::fromPercentEncoding(request.path.mid(QString(kBlobPrefix).size() + 1).toUtf8());
-  const auto found = blobs.find(id.toStdString());
-  if (found == blobs.end() || unauthorized(request)) return false;
-  const QByteArray& content = found->second;
-  socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                QByteArray::number(content.size()) + "\r\n\r\n");
+  const QByteArray* found = requestedBlob(request);
+  if (!found) return false;
+  const QByteArray& content = *found;
+  writeDownloadHead(socket, content.size());
   socket->write(content.left(content.size() / 2));
   socket->flush();
   if (blobServing == BlobServing::dropped) socket->abort();
   if (blobServing == BlobServing::held) held_.emplace_back(socket, content.mid(content.size() / 2));
   return true;
+}
+
+const QByteArray* FakeSyncService::requestedBlob(const Request& request) const {
+  const QString id = QUrl::fromPercentEncoding(request.path.mid(QString(kBlobPrefix).size() + 1).toUtf8());
+  const auto found = blobs.find(id.toStdString());
+  if (found == blobs.end() || unauthorized(request)) return nullptr;
+  return &found->second;
+}
+
+void FakeSyncService::writeDownloadHead(QTcpSocket* socket, qint64 size) {
+  socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                QByteArray::number(size) + "\r\n\r\n");
 }
 
 bool FakeSyncService::hasScriptFor(const Request& request) const {
@@ -292,14 +302,12 @@ bool FakeSyncService::hasScriptFor(const Request& request) const {
 
 bool FakeSyncService::serveStreamedDownload(const Request& request, QTcpSocket* socket) {
   if (request.method != "GET" || blobServing != BlobServing::whole) return false;
-  const QString id = QUrl::fromPercentEncoding(request.path.mid(QString(kBlobPrefix).size() + 1).toUtf8());
-  const auto found = blobs.find(id.toStdString());
-  if (found == blobs.end() || unauthorized(request)) return false;
+  const QByteArray* found = requestedBlob(request);
+  if (!found) return false;
   // A mebibyte at a time as the socket drains: the service's own memory
   // stays small however large the blob, so a client's shows.
-  const QByteArray content = found->second;
-  socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                QByteArray::number(content.size()) + "\r\n\r\n");
+  const QByteArray content = *found;
+  writeDownloadHead(socket, content.size());
   auto sent = std::make_shared<qint64>(0);
   auto more = [socket, content, sent] {
     while (*sent < content.size() && socket->bytesToWrite() < kStreamPiece) {

@@ -142,6 +142,10 @@ class FakeSyncService final : public QAbstractHttpServer {
   // Writes a whole download as the socket drains; true if so.
   bool serveStreamedDownload(const Request& request, QTcpSocket* socket);
   bool hasScriptFor(const Request& request) const;
+  // The blob a download asks for; none when there is no such blob or the
+  // token is refused (the ordinary answer says which).
+  const QByteArray* requestedBlob(const Request& request) const;
+  static void writeDownloadHead(QTcpSocket* socket, qint64 size);
   int nextBlob_ = 0;
   std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 
