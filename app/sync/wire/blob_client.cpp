@@ -33,7 +33,13 @@ using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
 constexpr std::size_t kMaxBlobIdLength = 200;
 constexpr qint64 kMaxReplyBody = 64 * 1024;
 
-std::string blobsPath() { return std::string("/v1/blobs/") + SyncApi::kDataSpace; }
+std::string blobsPath() {
+  // Appended, not added to a temporary: GCC 12 at -O2 misreads the latter
+  // as a copy out of bounds.
+  std::string path = "/v1/blobs/";
+  path += SyncApi::kDataSpace;
+  return path;
+}
 
 std::string encodedSegment(const std::string& text) {
   return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
