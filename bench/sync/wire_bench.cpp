@@ -14,6 +14,11 @@
 //   (hash of the file, multipart start, 10 MiB parts streamed from the file,
 //   completion), against bare requests doing the same: the file hashed, the
 //   start, each part streamed from the file, the completion.
+// Each transfer also reports its memory: the growth of the process's peak
+// resident set (VmHWM, reset through /proc/self/clear_refs before each
+// iteration) over its resident set at the start. The fake service runs in
+// this process too and counts in both figures alike: it sends a download
+// as the socket drains and holds one part of an upload at a time.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCryptographicHash>
@@ -22,16 +27,19 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "account/account_api_client.h"
 #include "platform/timer_source.h"
 #include "support/fake_sync_service.h"
 #include "sync/wire/blob_client.h"
-#include "sync/wire/file_range_device.h"
 #include "sync/wire/sync_api.h"
 #include "sync/wire/sync_credentials.h"
 
@@ -55,6 +63,32 @@ class FixedCredentials final : public SyncCredentials {
  public:
   QCoro::Task<std::string> accessToken(bool) override { co_return std::string("tok"); }
   QCoro::Task<void> endSession(std::string) override { co_return; }
+  std::optional<std::string> currentUserId() const override { return std::string("user"); }
+};
+
+// The bytes [start, end) of a file read where the request asks for them:
+// what a bare upload loop streams a part from.
+class BareFileRange final : public QIODevice {
+ public:
+  BareFileRange(const QString& path, qint64 start, qint64 end) : file_(path), start_(start), end_(end) {
+    file_.open(QIODevice::ReadOnly);
+    file_.seek(start);
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  qint64 size() const override { return end_ - start_; }
+  bool seek(qint64 pos) override { return file_.seek(start_ + pos) && QIODevice::seek(pos); }
+  bool atEnd() const override { return pos() >= size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    return file_.read(data, std::min(maxSize, end_ - file_.pos()));
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QFile file_;
+  qint64 start_;
+  qint64 end_;
 };
 
 // Waits for the reply in a nested loop; gives its body.
@@ -77,6 +111,44 @@ QNetworkRequest bareRequest(const QString& url, const QByteArray& contentType) {
   return request;
 }
 
+// Resident memory of this process in KiB from /proc/self/status; the peak
+// (VmHWM) starts again from the present at resetPeak().
+long statusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  }
+  return -1;
+}
+long resetPeak() {
+  // Memory an earlier run freed goes back first, or the run after it
+  // would reuse those pages unseen.
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusKb("VmRSS");
+}
+
+// The largest peak growth of each piece of work, engine and bare.
+class PeakGrowth {
+ public:
+  void record(const std::string& work, bool engine, long startKb) {
+    long& most = growth_[work][engine];
+    most = std::max(most, statusKb("VmHWM") - startKb);
+  }
+  void print() const {
+    for (const auto& [work, byKind] : growth_) {
+      if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
+      std::printf("  %-32s peak growth engine %7.1f MB  bare %7.1f MB\n", work.c_str(), byKind.at(true) / 1024.0,
+                  byKind.at(false) / 1024.0);
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<bool, long>> growth_;
+};
+
 struct World {
   std::filesystem::path folder = bench::runFolder("vellumo-bench-sync-wire");
   testing::FakeSyncService service;
@@ -89,6 +161,7 @@ struct World {
   std::filesystem::path blobFile = folder / "blob.bin";
   std::string blobSha;
   bench::EngineBareTotals totals;
+  PeakGrowth memory;
   int run = 0;
 
   World() {
@@ -154,9 +227,11 @@ BENCHMARK(BM_Push_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 void BM_Download(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(world->folder / "attachments");
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     finish(world->blobs.downloadTo("blob-big", world->blobSha, "bin", world->folder / "attachments"));
     world->totals.record(state, kDownloadWork, true, Steady::now() - start);
+    world->memory.record(kDownloadWork, true, memoryStart);
   }
 }
 BENCHMARK(BM_Download)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -165,6 +240,7 @@ void BM_Download_Bare(benchmark::State& state) {
   for (auto _ : state) {
     const auto target = world->folder / "bare.bin";
     std::filesystem::remove(target);
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     QFile file(QString::fromStdString(target.string() + ".part"));
     file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -185,6 +261,7 @@ void BM_Download_Bare(benchmark::State& state) {
     benchmark::DoNotOptimize(hash.result());
     std::filesystem::rename(target.string() + ".part", target);
     world->totals.record(state, kDownloadWork, false, Steady::now() - start);
+    world->memory.record(kDownloadWork, false, memoryStart);
   }
 }
 BENCHMARK(BM_Download_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -192,9 +269,11 @@ BENCHMARK(BM_Download_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 void BM_Upload(benchmark::State& state) {
   for (auto _ : state) {
     world->service.uploads.clear();
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     benchmark::DoNotOptimize(finish(world->blobs.uploadFile(world->blobFile, "application/octet-stream")));
     world->totals.record(state, kUploadWork, true, Steady::now() - start);
+    world->memory.record(kUploadWork, true, memoryStart);
   }
 }
 BENCHMARK(BM_Upload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -203,6 +282,7 @@ void BM_Upload_Bare(benchmark::State& state) {
   for (auto _ : state) {
     world->service.uploads.clear();
     const QString base = world->service.baseUrl() + "/v1/blobs/vellumo/multipart";
+    const long memoryStart = resetPeak();
     const auto start = Steady::now();
     const QByteArray sha = QByteArray::fromStdString(BlobClient::sha256OfFile(world->blobFile));
     QNetworkRequest starting = bareRequest(base, "application/octet-stream");
@@ -214,8 +294,8 @@ void BM_Upload_Bare(benchmark::State& state) {
     nlohmann::json parts = nlohmann::json::array();
     for (qint64 offset = 0, n = 1; offset < size; offset += BlobClient::kDefaultPartSize, ++n) {
       // Owned by its reply, which may read it until its own deferred delete.
-      auto* body = new FileRangeDevice(QString::fromStdString(world->blobFile.string()), offset,
-                                       std::min(size, offset + BlobClient::kDefaultPartSize));
+      auto* body = new BareFileRange(QString::fromStdString(world->blobFile.string()), offset,
+                                     std::min(size, offset + BlobClient::kDefaultPartSize));
       QNetworkRequest part = bareRequest(path + "/" + QString::number(n), "application/octet-stream");
       part.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
       QNetworkReply* sent = world->bare.put(part, body);
@@ -226,6 +306,7 @@ void BM_Upload_Bare(benchmark::State& state) {
     benchmark::DoNotOptimize(waitFor(world->bare.post(bareRequest(path + "/complete", "application/json; charset=utf-8"),
                                                       QByteArray::fromStdString(nlohmann::json{{"parts", parts}}.dump()))));
     world->totals.record(state, kUploadWork, false, Steady::now() - start);
+    world->memory.record(kUploadWork, false, memoryStart);
   }
 }
 BENCHMARK(BM_Upload_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -237,5 +318,7 @@ int main(int argc, char** argv) {
     std::printf("\n%d rows in batches of %d; a blob of %d MB; engine = through SyncApi and BlobClient:\n", pushRows(),
                 kBatch, blobMegabytes());
     world->totals.print();
+    std::printf("memory of each transfer (a %d MB blob):\n", blobMegabytes());
+    world->memory.print();
   });
 }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kSyncPrefix = "/v1/sync/";
 constexpr const char* kBlobPrefix = "/v1/blobs/vellumo";
+// How much of a streamed download waits in the socket at most.
+constexpr qint64 kStreamPiece = 1024 * 1024;
 
 QString methodOf(QHttpServerRequest::Method method) {
   switch (method) {
@@ -125,11 +127,11 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
     request.body = incoming.body();
   }
   requests.push_back(request);
+  if (onRequest) onRequest(request);
   if (isBlob && serveBrokenDownload(request, socket)) return true;
+  if (isBlob && !hasScriptFor(request) && serveStreamedDownload(request, socket)) return true;
 
-  const Answer reply = isBlob && !scripted_.contains(request.method + " " + request.path)
-                           ? blob(request, incoming.body())
-                           : answer(request);
+  const Answer reply = isBlob && !hasScriptFor(request) ? blob(request, incoming.body()) : answer(request);
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(incoming, socket));
   auto send = [responder, reply] {
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
@@ -270,16 +272,66 @@ bool FakeSyncService::serveBrokenDownload(const Request& request, QTcpSocket* so
   if (request.method != "GET" || blobServing == BlobServing::whole || blobServing == BlobServing::corrupted) {
     return false;
   }
-  const QString id = QUrl::fromPercentEncoding(request.path.mid(QString(kBlobPrefix).size() + 1).toUtf8());
-  const auto found = blobs.find(id.toStdString());
-  if (found == blobs.end() || unauthorized(request)) return false;
-  const QByteArray& content = found->second;
-  socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                QByteArray::number(content.size()) + "\r\n\r\n");
+  const QByteArray* found = requestedBlob(request);
+  if (!found) return false;
+  const QByteArray& content = *found;
+  writeDownloadHead(socket, content.size());
   socket->write(content.left(content.size() / 2));
   socket->flush();
   if (blobServing == BlobServing::dropped) socket->abort();
+  if (blobServing == BlobServing::held) held_.emplace_back(socket, content.mid(content.size() / 2));
   return true;
+}
+
+const QByteArray* FakeSyncService::requestedBlob(const Request& request) const {
+  const QString id = QUrl::fromPercentEncoding(request.path.mid(QString(kBlobPrefix).size() + 1).toUtf8());
+  const auto found = blobs.find(id.toStdString());
+  if (found == blobs.end() || unauthorized(request)) return nullptr;
+  return &found->second;
+}
+
+void FakeSyncService::writeDownloadHead(QTcpSocket* socket, qint64 size) {
+  socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                QByteArray::number(size) + "\r\n\r\n");
+}
+
+bool FakeSyncService::hasScriptFor(const Request& request) const {
+  const auto scripted = scripted_.find(request.method + " " + request.path);
+  return scripted != scripted_.end() && !scripted->second.empty();
+}
+
+bool FakeSyncService::serveStreamedDownload(const Request& request, QTcpSocket* socket) {
+  if (request.method != "GET" || blobServing != BlobServing::whole) return false;
+  const QByteArray* found = requestedBlob(request);
+  if (!found) return false;
+  // A mebibyte at a time as the socket drains: the service's own memory
+  // stays small however large the blob, so a client's shows.
+  const QByteArray content = *found;
+  writeDownloadHead(socket, content.size());
+  auto sent = std::make_shared<qint64>(0);
+  auto more = [socket, content, sent] {
+    while (*sent < content.size() && socket->bytesToWrite() < kStreamPiece) {
+      const qint64 n = std::min<qint64>(kStreamPiece, content.size() - *sent);
+      socket->write(content.constData() + *sent, n);
+      *sent += n;
+    }
+  };
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(socket, &QTcpSocket::bytesWritten, socket, [more, sent, connection, size = content.size()] {
+    more();
+    if (*sent >= size) QObject::disconnect(*connection);
+  });
+  more();
+  return true;
+}
+
+void FakeSyncService::releaseHeldDownloads() {
+  for (auto& [socket, rest] : held_) {
+    if (!socket) continue;
+    socket->write(rest);
+    socket->flush();
+  }
+  held_.clear();
 }
 
 FakeSyncService::Answer FakeSyncService::blob(const Request& request, const QByteArray& body) {

@@ -16,11 +16,13 @@
 #pragma once
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtHttpServer/QAbstractHttpServer>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,9 +82,10 @@ class FakeSyncService final : public QAbstractHttpServer {
 
   // Blobs, by id. Uploads are checked against their X-Blob-Sha256.
   std::map<std::string, QByteArray> blobs;
-  enum class BlobServing { whole, corrupted, stalled, dropped };
+  enum class BlobServing { whole, corrupted, stalled, dropped, held };
   // How downloads are answered: stalled sends half the body and then
-  // nothing, dropped sends half and closes the connection.
+  // nothing, dropped sends half and closes the connection, held sends half
+  // and the rest at releaseHeldDownloads().
   BlobServing blobServing = BlobServing::whole;
   // The part size a multipart start answers; none answers null.
   std::optional<std::int64_t> partSize = 10485760;
@@ -93,6 +96,11 @@ class FakeSyncService final : public QAbstractHttpServer {
     bool aborted = false;
     std::shared_ptr<QCryptographicHash> hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
   };
+  // Sends the rest of every held download.
+  void releaseHeldDownloads();
+  std::size_t heldDownloads() const { return held_.size(); }
+  // Called with every request as it is received, before it is answered.
+  std::function<void(const Request&)> onRequest;
   // Multipart uploads by upload id.
   std::map<std::string, Upload> uploads;
 
@@ -131,7 +139,15 @@ class FakeSyncService final : public QAbstractHttpServer {
   Answer blob(const Request& request, const QByteArray& body);
   // Writes a download by hand when it is to stall or break; true if so.
   bool serveBrokenDownload(const Request& request, QTcpSocket* socket);
+  // Writes a whole download as the socket drains; true if so.
+  bool serveStreamedDownload(const Request& request, QTcpSocket* socket);
+  bool hasScriptFor(const Request& request) const;
+  // The blob a download asks for; none when there is no such blob or the
+  // token is refused (the ordinary answer says which).
+  const QByteArray* requestedBlob(const Request& request) const;
+  static void writeDownloadHead(QTcpSocket* socket, qint64 size);
   int nextBlob_ = 0;
+  std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 
   quint16 port_ = 0;
   std::map<QString, std::deque<Answer>> scripted_;

@@ -10,6 +10,7 @@
 
 #include "account/account_api_client.h"
 #include "account/account_errors.h"
+#include "hex_sha.h"
 #include "scripted_credentials.h"
 #include "support/await_task.h"
 #include "support/fake_sync_service.h"
@@ -25,11 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeSyncService;
 using testing::awaitTask;
+using testing::hexSha;
 using Serving = FakeSyncService::BlobServing;
-
-std::string hexSha(const QByteArray& bytes) {
-  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-}
 
 // Every file below `folder`, as paths relative to it.
 std::vector<std::string> filesIn(const std::filesystem::path& folder) {
@@ -212,6 +210,107 @@ TEST_F(BlobClientTest, APartSizeOfZeroTakesTheDefaultAndAFailedPartAbortsTheUplo
   ASSERT_EQ(service.uploads.size(), 1u);
   EXPECT_EQ(service.uploads.begin()->second.partSizes.size(), 2u);
   EXPECT_TRUE(service.uploads.begin()->second.aborted);
+}
+
+TEST_F(BlobClientTest, AnUploadSendsTheRowsTypeOnlyWhenItIsPlainHeaderText) {
+  const auto file = temp / "typed.bin";
+  std::ofstream(file, std::ios::binary) << "typed bytes";
+  struct Case {
+    std::string mime, sent;
+  };
+  const std::vector<Case> cases = {
+      {"image/png", "image/png"},
+      {"text/plain; charset=utf-8", "text/plain; charset=utf-8"},
+      {"", "application/octet-stream"},
+      {"text/plain\r\nX-Injected: 1", "application/octet-stream"},
+      {"plain", "application/octet-stream"},
+      {"text/" + std::string(300, 'x'), "application/octet-stream"},
+  };
+  for (const Case& c : cases) {
+    service.requests.clear();
+    awaitTask(blobs.uploadFile(file, c.mime));
+    const auto posts = service.requestsTo("POST", "/v1/blobs/vellumo");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].header("content-type").toStdString(), c.sent);
+    EXPECT_FALSE(posts[0].headers.contains("x-injected"));
+  }
+}
+
+// Signed out, or another user signed in, at some point of a transfer.
+void leave(testing::ScriptedCredentials& credentials, bool forAnotherUser) {
+  if (forAnotherUser) {
+    credentials.userId = "user-2";
+  } else {
+    credentials.signedIn = false;
+  }
+}
+
+TEST_F(BlobClientTest, AUserChangeDuringADownloadEndsItAndRemovesWhatItWrote) {
+  const QByteArray content(2 * 1024 * 1024, 'd');
+  const std::string sha = hexSha(content);
+  service.blobs["blob-5"] = content;
+  for (const bool forAnotherUser : {false, true}) {
+    SCOPED_TRACE(forAnotherUser ? "another user" : "signed out");
+    credentials.signedIn = true;
+    credentials.userId = "user-1";
+    service.blobServing = Serving::held;
+    bool signedOut = false;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+      try {
+        co_await blobs.downloadTo("blob-5", sha, "bin", attachments);
+      } catch (const SyncSignedOutException&) {
+        signedOut = true;
+      }
+      done = true;
+    };
+    auto task = run();
+    // Half of the body is in the part file when the user leaves.
+    const auto part = attachments / (sha + ".bin.part");
+    QElapsedTimer waited;
+    waited.start();
+    while (!std::filesystem::exists(part) || std::filesystem::file_size(part) < std::uintmax_t(content.size() / 2)) {
+      ASSERT_LT(waited.elapsed(), 30000);
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    leave(credentials, forAnotherUser);
+    service.releaseHeldDownloads();
+    while (!done && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(signedOut);
+    EXPECT_TRUE(filesIn(attachments).empty());
+  }
+
+  // The user leaves while the request is on its way: not one byte is kept.
+  credentials.signedIn = true;
+  credentials.userId = "user-1";
+  service.blobServing = Serving::whole;
+  service.onRequest = [this](const FakeSyncService::Request&) { leave(credentials, true); };
+  EXPECT_THROW(download("blob-5", sha), SyncSignedOutException);
+  EXPECT_TRUE(filesIn(attachments).empty());
+}
+
+TEST_F(BlobClientTest, AUserChangeDuringAnUploadEndsItAndAbortsAMultipartUpload) {
+  // In one request: the user leaves while it is answered.
+  const auto small = temp / "small.bin";
+  std::ofstream(small, std::ios::binary) << "some bytes";
+  service.onRequest = [this](const FakeSyncService::Request& request) {
+    if (request.method == "POST") leave(credentials, false);
+  };
+  EXPECT_THROW(awaitTask(blobs.uploadFile(small, "text/plain")), SyncSignedOutException);
+
+  // In parts: another user signs in while the second part is sent.
+  credentials.signedIn = true;
+  service.partSize = 1024 * 1024;
+  service.onRequest = [this](const FakeSyncService::Request& request) {
+    if (request.method == "PUT" && request.path.endsWith("/2")) leave(credentials, true);
+  };
+  const auto large = sparseFile(BlobClient::kSingleUploadLimit + 1);
+  EXPECT_THROW(awaitTask(blobs.uploadFile(large, "")), SyncSignedOutException);
+  ASSERT_EQ(service.uploads.size(), 1u);
+  EXPECT_EQ(service.uploads.begin()->second.partSizes.size(), 2u);
+  EXPECT_TRUE(service.uploads.begin()->second.aborted);
+  EXPECT_TRUE(service.requestsTo("POST", "/v1/blobs/vellumo/multipart/blob-2/up%2F2%20x/complete").empty());
 }
 
 }  // namespace

@@ -32,7 +32,14 @@ class ScriptedCredentials final : public SyncCredentials {
     co_return;
   }
 
+  std::optional<std::string> currentUserId() const override {
+    if (!signedIn) return std::nullopt;
+    return userId;
+  }
+
   bool signedIn = true;
+  // The signed-in user while signedIn is set.
+  std::string userId = "user-1";
   // Thrown by every token request while set: a failure no rule names.
   std::optional<std::string> failure;
   int renewals = 0;

@@ -20,6 +20,7 @@
 #include "platform/cross_thread_call.h"
 #include "sync/wire/blob_errors.h"
 #include "sync/wire/blob_exchange.h"
+#include "sync/wire/blob_part_writer.h"
 #include "sync/wire/file_range_device.h"
 #include "sync/wire/sync_api.h"
 
@@ -32,7 +33,13 @@ using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
 constexpr std::size_t kMaxBlobIdLength = 200;
 constexpr qint64 kMaxReplyBody = 64 * 1024;
 
-std::string blobsPath() { return std::string("/v1/blobs/") + SyncApi::kDataSpace; }
+std::string blobsPath() {
+  // Appended, not added to a temporary: GCC 12 at -O2 misreads the latter
+  // as a copy out of bounds.
+  std::string path = "/v1/blobs/";
+  path += SyncApi::kDataSpace;
+  return path;
+}
 
 std::string encodedSegment(const std::string& text) {
   return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
@@ -72,7 +79,11 @@ QCoro::Task<nlohmann::json> exchangeJson(QNetworkAccessManager& http, TimerSourc
   QNetworkRequest request(url);
   request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  if (body) request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+  if (body) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    // A body read as it is sent; never gathered whole first.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  }
   QByteArray reply;
   bool tooLarge = false;
   auto exchanging = BlobExchange::run(http, request, method, std::move(body), headTimeout, BlobClient::kReadTimeout, timers,
@@ -101,6 +112,15 @@ void requireInteger(const nlohmann::json& reply, const char* key) {
   if (found == reply.end() || !found->is_number_integer()) throw SyncNetworkException("bad_response");
 }
 
+// A row's type comes from whichever device made it and goes into a
+// request header: only a printable "type/subtype" (with parameters) of
+// ordinary length may, so no text can add a header line of its own.
+bool isSendableMime(const std::string& mime) {
+  constexpr std::size_t kMaxMimeLength = 255;
+  if (mime.empty() || mime.size() > kMaxMimeLength || mime.find('/') == std::string::npos) return false;
+  return std::all_of(mime.begin(), mime.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 void removeQuietly(const std::filesystem::path& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -113,6 +133,24 @@ BlobClient::BlobClient(SyncApi& api, TimerSource& timers, QNetworkAccessManager*
       http_(http ? http : ownHttp_.get()) {}
 
 BlobClient::~BlobClient() = default;
+
+BlobTransferTicket BlobClient::currentTicket() const { return {api_.currentUserId()}; }
+
+bool BlobClient::userChanged(const BlobTransferTicket& ticket) const { return api_.currentUserId() != ticket.userId; }
+
+void BlobClient::ensureSameUser(const BlobTransferTicket& ticket) const {
+  if (userChanged(ticket)) throw SyncSignedOutException();
+}
+
+template <typename T>
+QCoro::Task<T> BlobClient::runTransfer(std::function<QCoro::Task<T>(std::string, BlobTransferTicket)> request) {
+  const BlobTransferTicket ticket = currentTicket();
+  ensureSameUser(ticket);
+  auto running = api_.withToken<T>([request, ticket](std::string token) { return request(std::move(token), ticket); });
+  T result = co_await std::move(running);
+  ensureSameUser(ticket);
+  co_return result;
+}
 
 bool BlobClient::isSafeBlobId(const std::string& blobId) {
   if (blobId.empty() || blobId.size() > kMaxBlobIdLength || blobId == "." || blobId == "..") return false;
@@ -138,74 +176,93 @@ QCoro::Task<bool> BlobClient::downloadTo(std::string blobId, std::string sha256,
   const std::filesystem::path target = folder / *name;
   // The name is one plain segment; this only guards the rule itself.
   if (target.parent_path() != folder || target.filename() != *name) throw UnreadableBlobReference("blob file name");
-  auto downloading = api_.withToken<bool>([this, blobId, sha256, target](std::string token) {
-    return downloadOnce(std::move(token), blobId, sha256, target);
+  auto downloading = runTransfer<bool>([this, blobId, sha256, target](std::string token, BlobTransferTicket ticket) {
+    return downloadOnce(std::move(token), std::move(ticket), blobId, sha256, target);
   });
   co_return co_await std::move(downloading);
 }
 
-QCoro::Task<bool> BlobClient::downloadOnce(std::string token, std::string blobId, std::string sha256,
-                                           std::filesystem::path target) {
+QCoro::Task<bool> BlobClient::downloadOnce(std::string token, BlobTransferTicket ticket, std::string blobId,
+                                           std::string sha256, std::filesystem::path target) {
   const QUrl url = api_.client().addressOf({"GET", blobsPath() + "/" + encodedSegment(blobId), {}, {}, {}, {}});
   QNetworkRequest request(url);
   request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
 
-  std::error_code made;
-  std::filesystem::create_directories(target.parent_path(), made);
   std::filesystem::path part = target;
   part += ".part";
-  removeQuietly(part);
-  QFile file(QString::fromStdString(part.string()));
-  // Unbuffered: the chunks arrive in pieces of up to a mebibyte already.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw BlobFileException("the download cannot be written");
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  bool writeFailed = false;
-  auto exchanging = BlobExchange::run(*http_, request, "GET", nullptr, kHeadTimeout, kReadTimeout, timers_,
-                                      [&](const QByteArray& chunk) {
-                                        hash.addData(chunk);
-                                        writeFailed = file.write(chunk) != chunk.size();
-                                        return !writeFailed;
-                                      });
+  BlobPartWriter writer(part);
+  auto opening = writer.open();
+  co_await std::move(opening);
+  bool signedOut = false;
+  // Not one byte more for a user who is no longer here.
+  writer.refuseWhen([this, ticket, &signedOut] {
+    signedOut = userChanged(ticket);
+    return signedOut;
+  });
+  auto exchanging = BlobExchange::run(*http_, request, "GET", nullptr, kHeadTimeout, kReadTimeout, timers_, writer);
   const BlobOutcome outcome = co_await std::move(exchanging);
-  const bool flushed = file.flush();
-  file.close();
-  if (outcome.failure || outcome.status >= 300 || !flushed) removeQuietly(part);
-  if (writeFailed || !flushed) throw BlobFileException("the download cannot be written");
+  const bool whole = !outcome.failure && outcome.status >= 200 && outcome.status < 300;
+  std::optional<std::string> digest;
+  if (whole) {
+    auto closing = writer.close();
+    digest = co_await std::move(closing);
+  }
+  const bool keep = digest && *digest == sha256 && !userChanged(ticket);
+  if (!keep) {
+    auto discarding = writer.discard();
+    co_await std::move(discarding);
+  }
+  if (signedOut) throw SyncSignedOutException();
+  if (writer.failed()) throw BlobFileException("the download cannot be written");
   if (outcome.failure) throw SyncNetworkException(*outcome.failure);
   if (outcome.status == 304) co_return false;
   if (outcome.status >= 400) throwErrorReply(outcome);
   if (outcome.status >= 300) throw SyncNetworkException("client");
-  if (hash.result().toHex().toStdString() != sha256) {
-    removeQuietly(part);
-    throw BlobHashMismatchException();
-  }
-  std::error_code moved;
-  std::filesystem::rename(part, target, moved);
-  if (moved) {
-    removeQuietly(part);
-    throw BlobFileException("the download cannot be moved into place");
+  if (!digest) throw BlobFileException("the download cannot be written");
+  if (*digest != sha256) throw BlobHashMismatchException();
+  if (!keep) throw SyncSignedOutException();
+  auto moving = runInBackground([part, target] {
+    std::error_code failed;
+    std::filesystem::rename(part, target, failed);
+    if (failed) removeQuietly(part);
+    return !failed;
+  });
+  const bool moved = co_await std::move(moving);
+  if (!moved && !userChanged(ticket)) throw BlobFileException("the download cannot be moved into place");
+  if (userChanged(ticket)) {
+    // Noticed only once the file was in place: it goes again.
+    auto removing = runInBackground([target] { removeQuietly(target); });
+    co_await std::move(removing);
+    throw SyncSignedOutException();
   }
   co_return true;
 }
 
 QCoro::Task<std::string> BlobClient::uploadFile(std::filesystem::path file, std::string mime) {
-  std::error_code sized;
-  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, sized));
-  if (sized) throw BlobFileException("the file to upload cannot be read");
-  if (mime.empty()) mime = "application/octet-stream";
-  auto hashing = runInBackground([file] { return sha256OfFile(file); });
-  const std::string sha256 = co_await std::move(hashing);
-  auto uploading = api_.withToken<std::string>([this, file, size, mime, sha256](std::string token) {
-    return size > kSingleUploadLimit ? uploadMultipart(std::move(token), file, size, mime, sha256)
-                                     : uploadSingle(std::move(token), file, size, mime, sha256);
+  if (!isSendableMime(mime)) mime = "application/octet-stream";
+  auto hashing = runInBackground([file] {
+    std::error_code sized;
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, sized));
+    if (sized) throw BlobFileException("the file to upload cannot be read");
+    return std::make_pair(size, sha256OfFile(file));
   });
+  const auto measured = co_await std::move(hashing);
+  const std::int64_t size = measured.first;
+  const std::string sha256 = measured.second;
+  auto uploading =
+      runTransfer<std::string>([this, file, size, mime, sha256](std::string token, BlobTransferTicket ticket) {
+        return size > kSingleUploadLimit ? uploadMultipart(std::move(token), std::move(ticket), file, size, mime, sha256)
+                                         : uploadSingle(std::move(token), std::move(ticket), file, size, mime, sha256);
+      });
   co_return co_await std::move(uploading);
 }
 
-QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, std::filesystem::path file, std::int64_t size,
-                                                  std::string mime, std::string sha256) {
-  auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), 0, size);
-  if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
+QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, BlobTransferTicket, std::filesystem::path file,
+                                                  std::int64_t size, std::string mime, std::string sha256) {
+  auto body = std::make_unique<FileRangeDevice>(file, 0, size);
+  auto preparing = body->prepare();
+  const bool readable = co_await std::move(preparing);
+  if (!readable) throw BlobFileException("the file to upload cannot be read");
   const QUrl url = api_.client().addressOf({"POST", blobsPath(), {}, {}, {}, {}});
   auto sending = exchangeJson(*http_, timers_, url, "POST", token,
                               {{"Content-Type", QByteArray::fromStdString(mime)},
@@ -216,8 +273,9 @@ QCoro::Task<std::string> BlobClient::uploadSingle(std::string token, std::filesy
   co_return requiredText(reply, "blob_id");
 }
 
-QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, std::filesystem::path file,
-                                                     std::int64_t size, std::string mime, std::string sha256) {
+QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, BlobTransferTicket ticket,
+                                                     std::filesystem::path file, std::int64_t size, std::string mime,
+                                                     std::string sha256) {
   const std::string base = blobsPath() + "/multipart";
   auto starting = exchangeJson(*http_, timers_, api_.client().addressOf({"POST", base, {}, {}, {}, {}}), "POST",
                                token,
@@ -241,9 +299,12 @@ QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, std::fil
   nlohmann::json parts = nlohmann::json::array();
   try {
     for (std::int64_t offset = 0, number = 1; offset < size; ++number) {
+      ensureSameUser(ticket);
       const std::int64_t end = std::min(size, offset + partSize);
-      auto body = std::make_unique<FileRangeDevice>(QString::fromStdString(file.string()), offset, end);
-      if (!body->isOpen()) throw BlobFileException("the file to upload cannot be read");
+      auto body = std::make_unique<FileRangeDevice>(file, offset, end);
+      auto preparing = body->prepare();
+      const bool readable = co_await std::move(preparing);
+      if (!readable) throw BlobFileException("the file to upload cannot be read");
       const QUrl url = api_.client().addressOf({"PUT", uploadPath + "/" + std::to_string(number), {}, {}, {}, {}});
       auto sending = exchangeJson(*http_, timers_, url, "PUT", token, {{"Content-Type", "application/octet-stream"}},
                                   std::move(body), kHeadTimeout);
@@ -251,6 +312,7 @@ QCoro::Task<std::string> BlobClient::uploadMultipart(std::string token, std::fil
       parts.push_back({{"part", reply.value("part", nlohmann::json())}, {"etag", reply.value("etag", nlohmann::json())}});
       offset = end;
     }
+    ensureSameUser(ticket);
     auto completion = std::make_unique<QBuffer>();
     completion->setData(QByteArray::fromStdString(nlohmann::json{{"parts", parts}}.dump()));
     completion->open(QIODevice::ReadOnly);

@@ -12,16 +12,23 @@
 // file outside the attachments folder.
 //
 // Every transfer runs with the session's token through SyncApi::withToken;
-// 503 "blobs_unavailable" fails with BlobsUnavailableException.
+// 503 "blobs_unavailable" fails with BlobsUnavailableException. A transfer
+// belongs to the user signed in when it started: when another user (or
+// none) is signed in at any step, it ends with SyncSignedOutException, and
+// a download removes what it wrote.
 //
-// UI thread only. Borrows the api and the timers.
+// UI thread only; the network stays here, while the files are read,
+// written, hashed and moved on the background pool. Borrows the api and
+// the timers.
 #pragma once
 
 #include <QCoroTask>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QNetworkAccessManager;
@@ -30,6 +37,11 @@ namespace vellumo {
 
 class SyncApi;
 class TimerSource;
+
+// The user a transfer belongs to: the one signed in when it started.
+struct BlobTransferTicket {
+  std::optional<std::string> userId;
+};
 
 class BlobClient {
  public:
@@ -45,8 +57,15 @@ class BlobClient {
   // The blob into `folder` as "<sha256>.<ext>"; false when the service had
   // nothing to send (304).
   QCoro::Task<bool> downloadTo(std::string blobId, std::string sha256, std::string ext, std::filesystem::path folder);
-  // The blob id the service gave the file's content.
+  // The blob id the service gave the file's content. A mime that is empty
+  // or no plain header text goes as "application/octet-stream".
   QCoro::Task<std::string> uploadFile(std::filesystem::path file, std::string mime);
+
+  BlobTransferTicket currentTicket() const;
+  // Whether someone other than the ticket's user is signed in now.
+  bool userChanged(const BlobTransferTicket& ticket) const;
+  // SyncSignedOutException when userChanged.
+  void ensureSameUser(const BlobTransferTicket& ticket) const;
 
   // One path segment of letters, digits, "-", "_" and "." (not "." or
   // ".."), at most 200 characters.
@@ -55,13 +74,14 @@ class BlobClient {
   static std::string sha256OfFile(const std::filesystem::path& file);
 
  private:
-  struct Sent;
-  QCoro::Task<bool> downloadOnce(std::string token, std::string blobId, std::string sha256,
+  template <typename T>
+  QCoro::Task<T> runTransfer(std::function<QCoro::Task<T>(std::string, BlobTransferTicket)> request);
+  QCoro::Task<bool> downloadOnce(std::string token, BlobTransferTicket ticket, std::string blobId, std::string sha256,
                                  std::filesystem::path target);
-  QCoro::Task<std::string> uploadSingle(std::string token, std::filesystem::path file, std::int64_t size,
-                                        std::string mime, std::string sha256);
-  QCoro::Task<std::string> uploadMultipart(std::string token, std::filesystem::path file, std::int64_t size,
-                                           std::string mime, std::string sha256);
+  QCoro::Task<std::string> uploadSingle(std::string token, BlobTransferTicket ticket, std::filesystem::path file,
+                                        std::int64_t size, std::string mime, std::string sha256);
+  QCoro::Task<std::string> uploadMultipart(std::string token, BlobTransferTicket ticket, std::filesystem::path file,
+                                           std::int64_t size, std::string mime, std::string sha256);
   QCoro::Task<void> abortMultipart(std::string token, std::string blobId, std::string uploadId);
 
   SyncApi& api_;

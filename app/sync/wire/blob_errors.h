@@ -24,6 +24,13 @@ class UnreadableBlobReference : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The signed-in user changed or left while a transfer ran: what it fetched
+// is not this user's to keep.
+class SyncSignedOutException : public std::runtime_error {
+ public:
+  SyncSignedOutException() : std::runtime_error("SyncSignedOutException") {}
+};
+
 // A file of this computer could not be read or written.
 class BlobFileException : public std::runtime_error {
  public:

@@ -32,12 +32,31 @@ void abortOnNextTurn(QNetworkReply* reply) {
   QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
 }
 
+// A sink that always has room.
+class CallbackSink final : public BlobSink {
+ public:
+  explicit CallbackSink(std::function<bool(const QByteArray&)> onChunk) : onChunk_(std::move(onChunk)) {}
+  bool hasRoom() const override { return true; }
+  bool take(QByteArray chunk) override { return onChunk_(chunk); }
+
+ private:
+  std::function<bool(const QByteArray&)> onChunk_;
+};
+
 }  // namespace
 
 QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetworkRequest request, QByteArray method,
                                            std::unique_ptr<QIODevice> body, std::chrono::milliseconds headTimeout,
                                            std::chrono::milliseconds readTimeout, TimerSource& timers,
                                            std::function<bool(const QByteArray&)> onChunk) {
+  CallbackSink sink(std::move(onChunk));
+  auto exchanging = run(http, std::move(request), std::move(method), std::move(body), headTimeout, readTimeout, timers, sink);
+  co_return co_await std::move(exchanging);
+}
+
+QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetworkRequest request, QByteArray method,
+                                           std::unique_ptr<QIODevice> body, std::chrono::milliseconds headTimeout,
+                                           std::chrono::milliseconds readTimeout, TimerSource& timers, BlobSink& sink) {
   // A bearer token must never follow a redirect to another address.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   std::unique_ptr<QNetworkReply, LaterDeleteReply> reply(body ? http.sendCustomRequest(request, method, body.get())
@@ -49,6 +68,8 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
     bool timedOut = false;
     bool stopped = false;
     int status = 0;
+    // The head has come: the read limit has taken over from the head's.
+    bool reading = false;
     QByteArray errorBody;
     std::unique_ptr<PendingTimer> timer;
   };
@@ -58,30 +79,49 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
     abortOnNextTurn(raw);
   };
   watch->timer = timers.start(headTimeout, expire);
-  auto drain = [watch, raw, onChunk, readTimeout, expire, &timers] {
+  // The last drain, once the reply has finished, takes what is left
+  // whatever the sink's room: no more than the reply's read buffer. The
+  // read limit runs from the last bytes read, but not while the sink holds
+  // the reading back: then the slow side is this computer.
+  auto drain = [watch, raw, &sink, readTimeout, expire, &timers](bool last) {
     if (watch->stopped || watch->timedOut) return;
     if (watch->status == 0) watch->status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (watch->status == 0) return;
-    watch->timer = timers.start(readTimeout, expire);
+    bool readSome = false;
+    bool paused = false;
     while (raw->bytesAvailable() > 0) {
-      const QByteArray chunk = raw->read(kReadBuffer);
+      if (watch->status < 300 && !last && !sink.hasRoom()) {
+        paused = true;
+        break;
+      }
+      QByteArray chunk = raw->read(kReadBuffer);
+      readSome = true;
       if (watch->status >= 300) {
         if (watch->errorBody.size() < kMaxErrorBody) watch->errorBody += chunk.left(kMaxErrorBody - watch->errorBody.size());
-      } else if (!onChunk(chunk)) {
+      } else if (!sink.take(std::move(chunk))) {
         watch->stopped = true;
         abortOnNextTurn(raw);
         return;
       }
     }
+    if (paused) {
+      watch->timer.reset();
+    } else if (readSome || !watch->reading) {
+      watch->timer = timers.start(readTimeout, expire);
+    }
+    watch->reading = true;
   };
-  QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, drain);
-  QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+  const auto drainNow = [drain] { drain(false); };
+  QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, drainNow);
+  QObject::connect(raw, &QNetworkReply::readyRead, raw, drainNow);
+  sink.roomAgain = drainNow;
   if (!raw->isFinished()) {
     auto finishing = qCoro(raw, &QNetworkReply::finished);
     co_await std::move(finishing);
   }
   BlobOutcome outcome;
-  drain();
+  drain(true);
+  sink.roomAgain = nullptr;
   // The handlers borrow the caller's frame, which ends with this exchange;
   // the reply lives on until its deferred delete. The last drain may have
   // started a read limit: it must not outlive the reply.

@@ -14,6 +14,7 @@ class SessionCredentials final : public SyncCredentials {
   explicit SessionCredentials(AccountSession& session) : session_(session) {}
   QCoro::Task<std::string> accessToken(bool force) override;
   QCoro::Task<void> endSession(std::string reason) override;
+  std::optional<std::string> currentUserId() const override;
 
  private:
   AccountSession& session_;

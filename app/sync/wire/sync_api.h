@@ -47,6 +47,8 @@ class SyncApi {
   AccountApiClient& client() { return client_; }
   // The session's token, for requests that run their own token handling.
   QCoro::Task<std::string> accessToken(bool force) { return credentials_.accessToken(force); }
+  // The signed-in user's id; none while signed out.
+  std::optional<std::string> currentUserId() const { return credentials_.currentUserId(); }
 
   static std::string syncPath(const std::string& space, const char* endpoint);
 

@@ -1,10 +1,11 @@
 // SyncCredentials: what the sync requests need of the signed-in session:
-// a current access token, a forced renewal of it, and the ending of a
-// session the service no longer accepts.
+// a current access token, a forced renewal of it, the ending of a session
+// the service no longer accepts, and who is signed in.
 #pragma once
 
 #include <QCoroTask>
 
+#include <optional>
 #include <string>
 
 namespace vellumo {
@@ -17,6 +18,8 @@ class SyncCredentials {
   virtual QCoro::Task<std::string> accessToken(bool force) = 0;
   // Drops the session on this computer, logging `reason`.
   virtual QCoro::Task<void> endSession(std::string reason) = 0;
+  // The signed-in user's id; none while signed out.
+  virtual std::optional<std::string> currentUserId() const = 0;
 };
 
 }  // namespace vellumo
