@@ -142,12 +142,15 @@ void PropertyDialog::build() {
   legacyColumn->addWidget(legacyText_);
   legacyColumn->addSpacing(8);
   auto* buttons = new kits::TyFlowRow(8, QMargins(), legacy_);
+  buttons->setFlushStart(true);
   auto* view = new kits::TyButton(texts_.legacyView, kits::TyButtonKind::secondary, buttons);
   view->setObjectName(QStringLiteral("property-legacy-view"));
   view->setOnPressed([this] { showLegacyPages(); });
   auto* discard = new kits::TyButton(texts_.legacyDiscard, kits::TyButtonKind::secondary, buttons);
   discard->setObjectName(QStringLiteral("property-legacy-discard"));
   discard->setOnPressed([this] { confirmDiscardLegacy(); });
+  buttons->add(view);
+  buttons->add(discard);
   legacyColumn->addWidget(buttons);
   column->addWidget(legacy_);
 
