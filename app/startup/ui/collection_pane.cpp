@@ -1,5 +1,6 @@
 #include "startup/ui/collection_pane.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
 #include "collections/property_labels.h"
@@ -76,6 +77,23 @@ PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
   t.legacyDiscardTitle = app.legacyValuesDiscardTitle();
   t.legacyDiscardBody = [app](int count) { return app.legacyValuesDiscardBody(count); };
   t.legacyKeep = app.legacyValuesKeep();
+  t.locale = app.localeName();
+  t.numberHeading = app.numberFormat();
+  t.formatName = [app](const std::string& format) {
+    if (format == "integer") return app.numberFormatInteger();
+    if (format == "percent") return app.numberFormatPercent();
+    if (format == "currency") return app.numberFormatCurrency();
+    return app.numberFormatNumber();
+  };
+  t.currencyLabel = app.numberFormatCurrency();
+  t.decimalsLabel = app.decimalPlaces();
+  t.automaticDecimals = app.numberFormatAutomatic();
+  t.wholeNumber = [locale = app.localeName()](int n) { return QLocale(QString::fromStdString(locale)).toString(n); };
+  t.dateHeading = app.dateWhenFillingIn();
+  t.endLabel = app.dateEndDate();
+  t.endHint = app.dateEndDateHint();
+  t.timeLabel = app.dateIncludeTime();
+  t.timeHint = app.dateIncludeTimeHint();
   t.newPropertyHint = app.newPropertyHint();
   t.create = app.createAction();
   t.targetLabel = app.relationTargetLabel();

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "collections/screen/new_property_controller.h"
+#include "collections/screen/number_format_choices.h"
 #include "collections/screen/properties_controller.h"
 #include "collections/screen/property_controller.h"
 #include "collections/view_query_fixture.h"
@@ -335,6 +336,43 @@ TEST_F(PropertyControllersTest, CreatingStopsAtTheLimitOfLivePropertiesAndRefusa
   EXPECT_EQ(scalar("SELECT group_concat(name, ',') FROM (SELECT o.name FROM property_options o JOIN properties p "
                    "ON p.uid = o.property_uid WHERE p.name = 'One more' ORDER BY o.sort_key)"),
             "To do,Doing,Done");
+}
+
+}  // namespace
+}  // namespace vellumo::testing
+
+namespace vellumo::testing {
+namespace {
+
+TEST(NumberFormatChoicesTest, TheChoicesReadTheConfigAndShowTheCurrencyTheCellsApply) {
+  using Json = nlohmann::ordered_json;
+  EXPECT_EQ(NumberFormatChoices::formatOf(Json::object()), "plain");
+  EXPECT_EQ(NumberFormatChoices::formatOf(Json{{"format", "currency"}}), "currency");
+  EXPECT_EQ(NumberFormatChoices::formatOf(Json{{"format", 3}}), "plain");
+  EXPECT_EQ(NumberFormatChoices::formatOf(Json{{"format", "roman"}}), "plain");
+  // Nothing stored: the list shows what the cells use.
+  EXPECT_EQ(NumberFormatChoices::currencyOf(Json::object()), "USD");
+  EXPECT_EQ(NumberFormatChoices::currencyOf(Json{{"currency", "BRL"}}), "BRL");
+  EXPECT_EQ(NumberFormatChoices::decimalsOf(Json::object()), -1);
+  EXPECT_EQ(NumberFormatChoices::decimalsOf(Json{{"decimals", 2.7}}), 2);
+  EXPECT_EQ(NumberFormatChoices::decimalsOf(Json{{"decimals", 6}}), -1);
+  EXPECT_EQ(NumberFormatChoices::decimalsOf(Json{{"decimals", "2"}}), -1);
+  EXPECT_EQ(NumberFormatChoices::formatValue("plain"), std::nullopt);
+  EXPECT_EQ(NumberFormatChoices::formatValue("percent"), Json("percent"));
+  EXPECT_EQ(NumberFormatChoices::decimalsValue(-1), std::nullopt);
+  EXPECT_EQ(NumberFormatChoices::decimalsValue(3), Json(3));
+  EXPECT_EQ(NumberFormatChoices::currencies().size(), 16u);
+  EXPECT_EQ(NumberFormatChoices::currencies().front(), "BRL");
+
+  // The samples follow the currency and the decimals of the draft.
+  const Json euros{{"currency", "EUR"}, {"decimals", 2}};
+  EXPECT_EQ(NumberFormatChoices::sample(euros, "integer", "en"), "1,235");
+  EXPECT_EQ(NumberFormatChoices::sample(euros, "percent", "en"), "1,234.50%");
+  EXPECT_EQ(NumberFormatChoices::sample(euros, "currency", "en"), "€1,234.50");
+  EXPECT_EQ(NumberFormatChoices::sample(Json::object(), "currency", "en"), "$1,234.50");
+  EXPECT_EQ(NumberFormatChoices::currencySymbol("EUR", "en"), "€");
+  EXPECT_EQ(NumberFormatChoices::currencySymbol("BRL", "en"), "R$");
+  EXPECT_EQ(NumberFormatChoices::currencySymbol("JPY", "de"), "¥");
 }
 
 }  // namespace

@@ -16,12 +16,14 @@
 #include "collections/screen/ui/new_property_dialog.h"
 #include "collections/screen/ui/properties_panel.h"
 #include "collections/screen/ui/property_dialog.h"
+#include "collections/screen/ui/property_settings_sections.h"
 #include "collections/view_query_fixture.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_dropdown.h"
 #include "kits/tessary/ui/ty_empty_state.h"
+#include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_text_field.h"
@@ -262,6 +264,42 @@ TEST_F(PropertyDialogsTest, TypingRenamesTheTitleAndClosingWithChangesAsksOnce) 
   EXPECT_EQ(PropertyDialog::offeredTypes(PropertyType::relation), std::vector<PropertyType>{PropertyType::relation});
   EXPECT_EQ(PropertyDialog::offeredTypes(PropertyType::createdTime).size(), 1u);
   EXPECT_EQ(PropertyDialog::offeredTypes(PropertyType::select).size(), 8u);
+}
+
+TEST_F(PropertyDialogsTest, TheNumberAndDateSettingsEditTheDraftsConfigWithLiveSamples) {
+  const PropertyDef amount = addProperty(books, "Amount", PropertyType::number);
+  PropertyDialog* dialog = openProperty(amount);
+  NumberFormatSection* number = dialog->numberSection();
+  ASSERT_TRUE(number->isVisible());
+  EXPECT_FALSE(dialog->dateSection()->isVisible());
+  EXPECT_TRUE(number->formatRadio("plain")->isSelected());
+  EXPECT_FALSE(number->currencyRow()->isVisible());
+  EXPECT_TRUE(number->decimalsRow()->isVisible());
+  EXPECT_EQ(number->decimalsList()->chosenIndex(), 0);  // automatic
+  const auto config = [&] { return dialog->controller().state().draft->config; };
+
+  QTest::mouseClick(number->formatRadio("currency"), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return number->currencyRow()->isVisible(); }));
+  EXPECT_EQ(config(), (nlohmann::ordered_json{{"format", "currency"}}));
+  // Nothing stored: the list shows the currency the cells apply.
+  EXPECT_EQ(number->currencyList()->chosenIndex(), 1);  // USD
+  EXPECT_TRUE(number->formatRadio("currency")->isSelected());
+
+  QTest::mouseClick(number->formatRadio("integer"), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return !number->decimalsRow()->isVisible(); }));
+  QTest::mouseClick(number->formatRadio("plain"), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return config() == nlohmann::ordered_json::object(); }));  // plain removes the key
+  EXPECT_FALSE(enabled(saveButton(dialog)));
+
+  // A date draft: switching the end off stores false.
+  dialog->controller().add(ChangeDraftType{PropertyType::date});
+  ASSERT_TRUE(eventually([&] { return dialog->dateSection()->isVisible(); }));
+  EXPECT_FALSE(number->isVisible());
+  QTest::mouseClick(dialog->dateSection()->endSwitch(), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return config().value("hasEnd", false); }));
+  QTest::mouseClick(dialog->dateSection()->endSwitch(), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return !config().value("hasEnd", true); }));
+  EXPECT_TRUE(config().contains("hasEnd"));
 }
 
 TEST_F(PropertyDialogsTest, DeletingFromThePropertyDialogClosesItWithAnUndo) {

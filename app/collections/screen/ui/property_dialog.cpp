@@ -4,6 +4,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "collections/screen/ui/property_settings_sections.h"
 #include "collections/screen/ui/property_type_icon.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ty_text.h"
@@ -25,16 +26,6 @@ using kits::FwIcons;
 QString pageTitle(const std::optional<std::string>& title, const QString& untitled) {
   const QString text = title ? QString::fromStdString(*title) : QString();
   return text.trimmed().isEmpty() ? untitled : text;
-}
-
-// A section heading: 14-point strong secondary text, 24 points above and
-// 4 below.
-void addSectionLabel(QVBoxLayout* column, const QString& text, QWidget* parent) {
-  column->addSpacing(24);
-  auto* label = new StyledLabel(text, kits::TyText::bodyStrongSecondary, parent);
-  label->setAccessibleName(text);
-  column->addWidget(label);
-  column->addSpacing(4);
 }
 
 }  // namespace
@@ -125,18 +116,26 @@ void PropertyDialog::build() {
   auto* relationColumn = new QVBoxLayout(relation_);
   relationColumn->setContentsMargins(0, 0, 0, 0);
   relationColumn->setSpacing(0);
-  addSectionLabel(relationColumn, texts_.relationHeading, relation_);
+  addPropertySectionLabel(relationColumn, texts_.relationHeading, relation_);
   relationText_ = new StyledLabel(QString(), kits::TyText::body, relation_);
   relationText_->setObjectName(QStringLiteral("property-relation"));
   relationText_->setWordWrap(true);
   relationColumn->addWidget(relationText_);
   column->addWidget(relation_);
 
+  const ConfigChange change = [this](const std::string& key, std::optional<nlohmann::ordered_json> value) {
+    controller_->add(SetDraftConfig{key, std::move(value)});
+  };
+  number_ = new NumberFormatSection(texts_, change, form_);
+  column->addWidget(number_);
+  date_ = new DateSettingsSection(texts_, change, form_);
+  column->addWidget(date_);
+
   legacy_ = new QWidget(form_);
   auto* legacyColumn = new QVBoxLayout(legacy_);
   legacyColumn->setContentsMargins(0, 0, 0, 0);
   legacyColumn->setSpacing(0);
-  addSectionLabel(legacyColumn, texts_.legacyHeading, legacy_);
+  addPropertySectionLabel(legacyColumn, texts_.legacyHeading, legacy_);
   legacyText_ = new StyledLabel(QString(), kits::TyText::body, legacy_);
   legacyText_->setObjectName(QStringLiteral("property-legacy"));
   legacyColumn->addWidget(legacyText_);
@@ -222,6 +221,10 @@ void PropertyDialog::updateForm(const PropertyState& state) {
           texts_.relationTwoWay(target, pair.trimmed().isEmpty() ? texts_.typeName(PropertyType::relation) : pair));
     }
   }
+  number_->setVisible(draft.type == PropertyType::number);
+  if (draft.type == PropertyType::number) number_->show(draft);
+  date_->setVisible(draft.type == PropertyType::date);
+  if (draft.type == PropertyType::date) date_->show(draft);
   legacy_->setVisible(state.legacyCount > 0);
   if (state.legacyCount > 0) legacyText_->setText(texts_.legacyCount(static_cast<int>(state.legacyCount)));
 }

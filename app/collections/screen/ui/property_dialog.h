@@ -25,6 +25,8 @@ class QVBoxLayout;
 
 namespace vellumo {
 
+class DateSettingsSection;
+class NumberFormatSection;
 class StyledLabel;
 
 namespace kits {
@@ -67,6 +69,8 @@ class PropertyDialog final : public kits::TyDialog {
   QLabel* typeWarningText() const;
   QWidget* legacySection() const { return legacy_; }
   QWidget* relationSection() const { return relation_; }
+  NumberFormatSection* numberSection() const { return number_; }
+  DateSettingsSection* dateSection() const { return date_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -91,6 +95,8 @@ class PropertyDialog final : public kits::TyDialog {
   StyledLabel* warningText_ = nullptr;
   QWidget* relation_ = nullptr;
   StyledLabel* relationText_ = nullptr;
+  NumberFormatSection* number_ = nullptr;
+  DateSettingsSection* date_ = nullptr;
   QWidget* legacy_ = nullptr;
   StyledLabel* legacyText_ = nullptr;
   std::optional<PropertyType> shownStoredType_;

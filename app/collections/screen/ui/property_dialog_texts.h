@@ -58,6 +58,17 @@ struct PropertyDialogTexts {
   QString legacyDiscardTitle;
   std::function<QString(int count)> legacyDiscardBody = [](int n) { return QString::number(n); };
   QString legacyKeep = QStringLiteral("Keep");
+  // Number format and date settings; samples in `locale`.
+  std::string locale = "en";
+  QString numberHeading = QStringLiteral("Format");
+  std::function<QString(const std::string& format)> formatName = [](const std::string& f) {
+    return QString::fromStdString(f);
+  };
+  QString currencyLabel = QStringLiteral("Currency"), decimalsLabel = QStringLiteral("Decimal places");
+  QString automaticDecimals = QStringLiteral("Automatic");
+  std::function<QString(int)> wholeNumber = [](int n) { return QString::number(n); };
+  QString dateHeading = QStringLiteral("When filling in");
+  QString endLabel = QStringLiteral("End date"), endHint, timeLabel = QStringLiteral("Include time"), timeHint;
 
   // The new-property dialog.
   QString newPropertyHint, create = QStringLiteral("Create");
