@@ -10,6 +10,8 @@
 #include "collections/screen/ui/collection_screen.h"
 #include "collections/screen/ui/properties_panel.h"
 #include "collections/screen/ui/property_dialog.h"
+#include "editor/annotation_color.h"
+#include "kits/fenwyk/hex_color.h"
 #include "store/collections/collection_service.h"
 #include "l10n/app_localizations.h"
 #include "pages/page_actions.h"
@@ -27,6 +29,21 @@ namespace {
 
 std::function<QString(PropertyType)> typeNames(const AppLocalizations& app) {
   return [app](PropertyType type) { return QString::fromStdString(PropertyLabels::defaultName(app, type)); };
+}
+
+QString optionColorName(const VellumoCoreLocalizations& core, const std::optional<std::string>& color) {
+  const std::optional<AnnotationColor> named = color ? AnnotationColor::parse(*color) : std::nullopt;
+  if (!named) return core.optionColorNone();
+  switch (named->value()) {
+    case AnnotationColor::yellow: return core.optionColorYellow();
+    case AnnotationColor::orange: return core.optionColorOrange();
+    case AnnotationColor::pink: return core.optionColorPink();
+    case AnnotationColor::lilac: return core.optionColorLilac();
+    case AnnotationColor::blue: return core.optionColorBlue();
+    case AnnotationColor::green: return core.optionColorGreen();
+    case AnnotationColor::gray: return core.optionColorGray();
+  }
+  return core.optionColorNone();
 }
 
 PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
@@ -77,6 +94,33 @@ PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
   t.legacyDiscardTitle = app.legacyValuesDiscardTitle();
   t.legacyDiscardBody = [app](int count) { return app.legacyValuesDiscardBody(count); };
   t.legacyKeep = app.legacyValuesKeep();
+  t.optionsHeading = app.propertyOptions();
+  t.noOptions = app.noOptionsYet();
+  t.groupName = [core = c.core](StatusGroup group) {
+    if (group == StatusGroup::todo) return core.starterToDo();
+    if (group == StatusGroup::doing) return core.starterInProgress();
+    return core.starterDone();
+  };
+  t.newOption = app.newOption();
+  t.renameOption = app.renameOption();
+  t.optionNameLabel = app.optionName();
+  t.addOptionConfirm = app.optionAdd();
+  t.renameConfirm = app.optionSave();
+  t.colorLabel = app.blockColor();
+  t.groupLabel = app.optionGroup();
+  t.deleteOption = app.optionDelete();
+  t.optionActions = app.optionActions();
+  t.colorName = [core = c.core](const std::optional<std::string>& color) { return optionColorName(core, color); };
+  t.colorDescription = [core = c.core](const std::optional<std::string>& color) {
+    // A custom colour reads as its hex code in capitals; anything else
+    // that is not a named colour reads as no colour.
+    if (color && !AnnotationColor::parse(*color)) {
+      const QString text = QString::fromStdString(*color);
+      if (text.size() == 7 && text.startsWith(u'#') && kits::HexColor::tryParse(text)) return text.toUpper();
+      return core.optionColorNone();
+    }
+    return optionColorName(core, color);
+  };
   t.locale = app.localeName();
   t.numberHeading = app.numberFormat();
   t.formatName = [app](const std::string& format) {

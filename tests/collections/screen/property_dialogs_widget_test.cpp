@@ -15,6 +15,7 @@
 #include "collections/screen/property_controller.h"
 #include "collections/screen/ui/new_property_dialog.h"
 #include "collections/screen/ui/properties_panel.h"
+#include "collections/screen/ui/property_options_editor.h"
 #include "collections/screen/ui/property_dialog.h"
 #include "collections/screen/ui/property_settings_sections.h"
 #include "collections/view_query_fixture.h"
@@ -300,6 +301,73 @@ TEST_F(PropertyDialogsTest, TheNumberAndDateSettingsEditTheDraftsConfigWithLiveS
   QTest::mouseClick(dialog->dateSection()->endSwitch(), Qt::LeftButton);
   ASSERT_TRUE(eventually([&] { return !config().value("hasEnd", true); }));
   EXPECT_TRUE(config().contains("hasEnd"));
+}
+
+std::vector<std::string> namesOf(const std::vector<ListedOption>& listed) {
+  std::vector<std::string> names;
+  for (const auto& entry : listed) names.push_back(entry.option.name);
+  return names;
+}
+
+TEST(PropertyOptionsListingTest, ListsAGroupsLiveOptionsAndMovesWithinTheList) {
+  PropertyDraft draft;
+  draft.type = PropertyType::status;
+  draft.options = {{.name = "Idea"},
+                   {.name = "Doing", .statusGroup = StatusGroup::doing},
+                   {.name = "Gone", .statusGroup = StatusGroup::todo, .removed = true},
+                   {.name = "Next", .statusGroup = StatusGroup::todo},
+                   {.name = "Later", .statusGroup = StatusGroup::todo}};
+  // An option without a group counts as to do; removed ones are left out.
+  const auto todo = PropertyOptionsEditor::listed(draft, StatusGroup::todo);
+  EXPECT_EQ(namesOf(todo), (std::vector<std::string>{"Idea", "Next", "Later"}));
+  EXPECT_EQ(namesOf(PropertyOptionsEditor::listed(draft, StatusGroup::doing)), std::vector<std::string>{"Doing"});
+  EXPECT_EQ(PropertyOptionsEditor::listed(draft, std::nullopt).size(), 4u);
+
+  // Dropping the first below the second goes before the third; below the
+  // last goes one past the last of the list.
+  EXPECT_EQ(PropertyOptionsEditor::moveTarget(todo, 0, 1), 4);
+  EXPECT_EQ(PropertyOptionsEditor::moveTarget(todo, 0, 2), 5);
+  EXPECT_EQ(PropertyOptionsEditor::moveTarget(todo, 2, 0), 0);
+  EXPECT_EQ(PropertyOptionsEditor::moveTarget(todo, 1, 1), std::nullopt);
+  EXPECT_EQ(PropertyOptionsEditor::moveTarget({todo[0]}, 0, 1), std::nullopt);
+}
+
+TEST_F(PropertyDialogsTest, TheOptionsEditorAddsANamedOptionAndAStatusListsItsGroups) {
+  const PropertyDef genre = addProperty(books, "Genre", PropertyType::select);
+  PropertyDialog* dialog = openProperty(genre);
+  ASSERT_TRUE(dialog->optionsEditor()->isVisible());
+  EXPECT_FALSE(dialog->numberSection()->isVisible());
+  bool captioned = false;
+  for (auto* label : dialog->optionsEditor()->findChildren<QLabel*>()) captioned |= label->text() == texts.noOptions;
+  EXPECT_TRUE(captioned);
+
+  QTest::mouseClick(find<kits::TyButton>(QStringLiteral("property-option-add-all")), Qt::LeftButton);
+  settleEvents();
+  auto* prompt = find<kits::TyDialog>(QStringLiteral("property-option-prompt"));
+  ASSERT_NE(prompt, nullptr);
+  auto* field = find<kits::TyTextField>(QStringLiteral("property-option-field"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(enabled(prompt->actionButtons().back()));  // blank name
+  field->setText(QStringLiteral("  Poetry "));
+  settleEvents();
+  ASSERT_TRUE(enabled(prompt->actionButtons().back()));
+  QTest::mouseClick(prompt->actionButtons().back(), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return find<QWidget>(QStringLiteral("property-option-0")) != nullptr; }));
+  const auto& options = dialog->controller().state().draft->options;
+  ASSERT_EQ(options.size(), 1u);
+  EXPECT_EQ(options[0].name, "Poetry");
+  EXPECT_TRUE(enabled(saveButton(dialog)));
+
+  // As a status, the options show under the three groups, each with its
+  // own add button.
+  dialog->controller().add(ChangeDraftType{PropertyType::status});
+  ASSERT_TRUE(eventually([&] { return find<kits::TyButton>(QStringLiteral("property-option-add-done")) != nullptr; }));
+  settleEvents();
+  EXPECT_NE(find<kits::TyButton>(QStringLiteral("property-option-add-todo")), nullptr);
+  EXPECT_NE(find<kits::TyButton>(QStringLiteral("property-option-add-doing")), nullptr);
+  EXPECT_EQ(find<kits::TyButton>(QStringLiteral("property-option-add-all")), nullptr);
+  dialog->controller().add(ReplaceDraftOption{0, {.name = "Poetry", .removed = true}});
+  ASSERT_TRUE(eventually([&] { return find<QWidget>(QStringLiteral("property-option-0")) == nullptr; }));
 }
 
 TEST_F(PropertyDialogsTest, DeletingFromThePropertyDialogClosesItWithAnUndo) {

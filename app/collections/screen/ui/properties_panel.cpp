@@ -1,6 +1,5 @@
 #include "collections/screen/ui/properties_panel.h"
 
-#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -9,6 +8,7 @@
 #include "collections/screen/ui/new_property_dialog.h"
 #include "collections/screen/ui/property_dialog.h"
 #include "collections/screen/ui/property_type_icon.h"
+#include "collections/screen/ui/row_drag_handle.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ty_text.h"
@@ -31,42 +31,6 @@ QString displayName(const PropertyDef& property, const PropertyDialogTexts& text
   const QString name = QString::fromStdString(property.name);
   return name.trimmed().isEmpty() ? texts.typeName(property.propertyType()) : name;
 }
-
-// The row's grip: pressing and dragging it drags its row.
-class DragHandle final : public QWidget {
- public:
-  DragHandle(CollectionPropertiesPanel* panel, int index, const QString& tooltip, QWidget* parent)
-      : QWidget(parent), panel_(panel), index_(index) {
-    setFixedSize(28, 28);
-    setCursor(Qt::OpenHandCursor);
-    setToolTip(tooltip);
-    auto* icon = new kits::FwIcon(FwIcons::reorder, 16, this);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->move(6, 6);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return;
-    dragging_ = true;
-    setCursor(Qt::ClosedHandCursor);
-    event->accept();
-  }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (dragging_ && panel_) panel_->dragMoved(index_, event->globalPosition().toPoint());
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (!dragging_) return;
-    dragging_ = false;
-    setCursor(Qt::OpenHandCursor);
-    if (panel_) panel_->dragEnded(index_, event->globalPosition().toPoint());
-  }
-
- private:
-  QPointer<CollectionPropertiesPanel> panel_;
-  int index_;
-  bool dragging_ = false;
-};
 
 }  // namespace
 
@@ -163,7 +127,10 @@ void CollectionPropertiesPanel::rebuild(const PropertiesState& state) {
     auto* more = new kits::TyIconButton(FwIcons::verticalEllipses, texts_.more);
     more->setObjectName(QString::fromStdString("properties-more-" + uid));
     more->setOnPressed([this, more, index] { kits::TyContextMenu::showBelow(more, rowMenu(index)); });
-    auto* handle = new DragHandle(this, index, texts_.dragHandle, nullptr);
+    QPointer<CollectionPropertiesPanel> self = this;
+    auto* handle = new RowDragHandle(
+        texts_.dragHandle, [self, index](QPoint global) { if (self) self->dragMoved(index, global); },
+        [self, index](QPoint global) { if (self) self->dragEnded(index, global); });
     handle->setObjectName(QString::fromStdString("properties-handle-" + uid));
     row->setActions({more, handle});
     body->addWidget(row);
@@ -221,15 +188,7 @@ void CollectionPropertiesPanel::reorder(int from, int to) {
 }
 
 int CollectionPropertiesPanel::dropIndex(int dragged, int globalY) const {
-  int index = 0;
-  for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-    if (i == dragged) continue;
-    const kits::TyListRow* row = rows_[static_cast<std::size_t>(i)];
-    const int middle = row->mapToGlobal(QPoint(0, row->height() / 2)).y();
-    if (globalY < middle) return index;
-    ++index;
-  }
-  return index;
+  return rowDropIndex(std::vector<QWidget*>(rows_.begin(), rows_.end()), dragged, globalY);
 }
 
 kits::TyListRow* CollectionPropertiesPanel::row(int index) const {

@@ -4,6 +4,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "collections/screen/ui/property_options_editor.h"
 #include "collections/screen/ui/property_settings_sections.h"
 #include "collections/screen/ui/property_type_icon.h"
 #include "kits/fenwyk/ui/fw_icon.h"
@@ -131,6 +132,9 @@ void PropertyDialog::build() {
   date_ = new DateSettingsSection(texts_, change, form_);
   column->addWidget(date_);
 
+  options_ = new PropertyOptionsEditor(texts_, *controller_, form_);
+  column->addWidget(options_);
+
   legacy_ = new QWidget(form_);
   auto* legacyColumn = new QVBoxLayout(legacy_);
   legacyColumn->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +229,13 @@ void PropertyDialog::updateForm(const PropertyState& state) {
   if (draft.type == PropertyType::number) number_->show(draft);
   date_->setVisible(draft.type == PropertyType::date);
   if (draft.type == PropertyType::date) date_->show(draft);
+  // A draft just switched to an option type shows its options once saved.
+  const bool options = draft.type.hasOptions() && stored.hasOptions();
+  options_->setVisible(options);
+  if (options && (!shownOptions_ || shownOptions_->first != draft.type || shownOptions_->second != draft.options)) {
+    shownOptions_ = std::make_pair(draft.type, draft.options);
+    options_->show(draft);
+  }
   legacy_->setVisible(state.legacyCount > 0);
   if (state.legacyCount > 0) legacyText_->setText(texts_.legacyCount(static_cast<int>(state.legacyCount)));
 }

@@ -27,6 +27,7 @@ namespace vellumo {
 
 class DateSettingsSection;
 class NumberFormatSection;
+class PropertyOptionsEditor;
 class StyledLabel;
 
 namespace kits {
@@ -71,6 +72,7 @@ class PropertyDialog final : public kits::TyDialog {
   QWidget* relationSection() const { return relation_; }
   NumberFormatSection* numberSection() const { return number_; }
   DateSettingsSection* dateSection() const { return date_; }
+  PropertyOptionsEditor* optionsEditor() const { return options_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -97,6 +99,8 @@ class PropertyDialog final : public kits::TyDialog {
   StyledLabel* relationText_ = nullptr;
   NumberFormatSection* number_ = nullptr;
   DateSettingsSection* date_ = nullptr;
+  PropertyOptionsEditor* options_ = nullptr;
+  std::optional<std::pair<PropertyType, std::vector<OptionDraft>>> shownOptions_;
   QWidget* legacy_ = nullptr;
   StyledLabel* legacyText_ = nullptr;
   std::optional<PropertyType> shownStoredType_;

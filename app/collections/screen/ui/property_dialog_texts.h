@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "collections/property_type.h"
+#include "collections/status_group.h"
 
 namespace vellumo {
 
@@ -58,6 +60,22 @@ struct PropertyDialogTexts {
   QString legacyDiscardTitle;
   std::function<QString(int count)> legacyDiscardBody = [](int n) { return QString::number(n); };
   QString legacyKeep = QStringLiteral("Keep");
+  // The options editor.
+  QString optionsHeading = QStringLiteral("Options"), noOptions = QStringLiteral("No options yet.");
+  std::function<QString(StatusGroup)> groupName = [](StatusGroup g) {
+    return g == StatusGroup::todo ? QStringLiteral("To do") : g == StatusGroup::doing ? QStringLiteral("In progress")
+                                                                                      : QStringLiteral("Done");
+  };
+  QString newOption = QStringLiteral("New option"), renameOption = QStringLiteral("Rename option");
+  QString optionNameLabel = QStringLiteral("Option name"), addOptionConfirm = QStringLiteral("Add"),
+          renameConfirm = QStringLiteral("Save");
+  QString colorLabel = QStringLiteral("Color"), groupLabel = QStringLiteral("Group"),
+          deleteOption = QStringLiteral("Delete option"), optionActions = QStringLiteral("Option actions");
+  // A colour's name (none: no colour), and how a stored colour is read out.
+  std::function<QString(const std::optional<std::string>& color)> colorName = [](const std::optional<std::string>& c) {
+    return c ? QString::fromStdString(*c) : QStringLiteral("None");
+  };
+  std::function<QString(const std::optional<std::string>& color)> colorDescription = colorName;
   // Number format and date settings; samples in `locale`.
   std::string locale = "en";
   QString numberHeading = QStringLiteral("Format");
