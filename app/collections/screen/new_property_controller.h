@@ -15,6 +15,7 @@
 
 #include "collections/property_def.h"
 #include "collections/property_type.h"
+#include "collections/screen/collection_events.h"
 #include "platform/state_holder.h"
 #include "store/pages/page.h"
 
@@ -58,7 +59,7 @@ class NewPropertyController : public StateHolder<NewPropertyState> {
 
   template <typename Event>
   void add(Event event) {
-    if (!closed_) scope().start(send(std::move(event)), "collections");
+    if (!closed_) startCollectionEvent(scope(), [this](auto e) { return send(std::move(e)); }, std::move(event));
   }
 
   void close() { closed_ = true; }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "collections/property_def.h"
+#include "collections/screen/collection_events.h"
 #include "platform/state_holder.h"
 #include "store/engine/watched_query.h"
 #include "store/pages/page.h"
@@ -81,7 +82,7 @@ class PropertiesController : public StateHolder<PropertiesState> {
 
   template <typename Event>
   void add(Event event) {
-    if (!closed_) scope().start(send(std::move(event)), "collections");
+    if (!closed_) startCollectionEvent(scope(), [this](auto e) { return send(std::move(e)); }, std::move(event));
   }
 
   // Cancels the data-change watch; no later event is handled.

@@ -27,6 +27,7 @@
 #include "collections/property_draft.h"
 #include "collections/property_type.h"
 #include "collections/relation_target_info.h"
+#include "collections/screen/collection_events.h"
 #include "platform/state_holder.h"
 #include "store/pages/page.h"
 
@@ -108,12 +109,7 @@ class PropertyController : public StateHolder<PropertyState> {
   // Starts the handling of an event and returns at once.
   template <typename Event>
   void add(Event event) {
-    if (closed_) return;
-    if constexpr (std::is_void_v<decltype(send(std::move(event)))>) {
-      send(std::move(event));
-    } else {
-      scope().start(send(std::move(event)), "collections");
-    }
+    if (!closed_) startCollectionEvent(scope(), [this](auto e) { return send(std::move(e)); }, std::move(event));
   }
 
   // The undo of a deletion; works after the dialog has gone.

@@ -5,10 +5,6 @@
 // and creating properties up to the limit.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include "collections/screen/new_property_controller.h"
 #include "collections/screen/number_format_choices.h"
 #include "collections/screen/properties_controller.h"
@@ -17,6 +13,7 @@
 #include "store/collection_screen/property_reads.h"
 #include "store/collections/collection_service.h"
 #include "store/collections/view_service.h"
+#include "support/settle_events.h"
 
 namespace vellumo::testing {
 namespace {
@@ -37,14 +34,6 @@ class PropertyControllersTest : public ViewQueryTest {
   }
 
   static std::string entry(int i) { return pageUid(100 + i); }
-  bool eventually(const std::function<bool()>& holds) {
-    QDeadlineTimer limit(std::chrono::seconds(30));
-    while (!holds() && !limit.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::yieldCurrentThread();
-    }
-    return holds();
-  }
   PropertyController& open(const PropertyDef& def) {
     property = std::make_unique<PropertyController>(def.uid, *reads, *service);
     awaitTask(property->send(LoadProperty{}));
@@ -156,7 +145,7 @@ TEST_F(PropertyControllersTest, AQuickSecondTypeChangeNeverShowsTheFirstTypesCou
   });
   property->add(ChangeDraftType{PropertyType::number});
   property->add(ChangeDraftType{PropertyType::url});
-  ASSERT_TRUE(eventually([&] { return property->state().lostCount == asUrl; }));
+  ASSERT_TRUE(settleUntil([&] { return property->state().lostCount == asUrl; }));
   // Every read asked before this one has answered.
   awaitTask(service->countLegacyValues(mixed.uid));
   QCoreApplication::processEvents();
@@ -275,20 +264,20 @@ TEST_F(PropertyControllersTest, ThePanelListFollowsTheStoreAndTellsEachOutcome) 
   // A partial order shows nothing at once, but the store puts it first.
   awaitTask(list->send(ReorderProperties{{c.uid}}));
   EXPECT_EQ(storedOrder(), (std::vector<std::string>{"C", "B", "A"}));
-  ASSERT_TRUE(eventually([&] { return listed() == std::vector<std::string>{"C", "B", "A"}; }));
+  ASSERT_TRUE(settleUntil([&] { return listed() == std::vector<std::string>{"C", "B", "A"}; }));
 
   awaitTask(list->send(HidePropertyEverywhere{b.uid}));
   EXPECT_EQ(list->state().notice, (PropertiesNotice{1, PropertiesNoticeKind::hidden, b.uid}));
   awaitTask(list->send(DeleteListedProperty{a.uid}));
   awaitTask(list->send(DeleteListedProperty{b.uid}));
   EXPECT_EQ(list->state().notice, (PropertiesNotice{3, PropertiesNoticeKind::deleted, b.uid}));
-  ASSERT_TRUE(eventually([&] { return listed() == std::vector<std::string>{"C"}; }));
+  ASSERT_TRUE(settleUntil([&] { return listed() == std::vector<std::string>{"C"}; }));
   awaitTask(list->send(DeleteListedProperty{"nope"}));
   EXPECT_EQ(list->state().notice->kind, PropertiesNoticeKind::failed);
   EXPECT_EQ(list->state().notice->id, 4);
 
   awaitTask(service->restoreProperty(a.uid));
-  ASSERT_TRUE(eventually([&] { return listed() == std::vector<std::string>{"C", "A"}; }));
+  ASSERT_TRUE(settleUntil([&] { return listed() == std::vector<std::string>{"C", "A"}; }));
   list->close();
   awaitTask(service->restoreProperty(b.uid));
   awaitTask(service->countLegacyValues(b.uid));
@@ -330,7 +319,7 @@ TEST_F(PropertyControllersTest, CreatingStopsAtTheLimitOfLivePropertiesAndRefusa
   awaitTask(service->deleteProperty(first));
   creator->add(CreateProperty{"One more", PropertyType::status, {"To do", "Doing", "Done"}, std::nullopt, true});
   creator->add(CreateProperty{"One more", PropertyType::status, {"To do", "Doing", "Done"}, std::nullopt, true});
-  ASSERT_TRUE(eventually([&] { return creator->state().status == NewPropertyStatus::created; }));
+  ASSERT_TRUE(settleUntil([&] { return creator->state().status == NewPropertyStatus::created; }));
   EXPECT_EQ(creator->state().created->name, "One more");
   EXPECT_EQ(scalar("SELECT count(*) FROM properties WHERE name = 'One more'"), "1");
   EXPECT_EQ(scalar("SELECT group_concat(name, ',') FROM (SELECT o.name FROM property_options o JOIN properties p "

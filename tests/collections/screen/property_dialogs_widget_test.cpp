@@ -13,10 +13,11 @@
 #include "collections/screen/new_property_controller.h"
 #include "collections/screen/properties_controller.h"
 #include "collections/screen/property_controller.h"
+#include "collections/screen/recording_notices.h"
 #include "collections/screen/ui/new_property_dialog.h"
 #include "collections/screen/ui/properties_panel.h"
-#include "collections/screen/ui/property_options_editor.h"
 #include "collections/screen/ui/property_dialog.h"
+#include "collections/screen/ui/property_options_editor.h"
 #include "collections/screen/ui/property_settings_sections.h"
 #include "collections/view_query_fixture.h"
 #include "kits/fenwyk/app_theme.h"
@@ -28,27 +29,12 @@
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "startup/ui_services/notice.h"
 #include "store/collection_screen/property_reads.h"
 #include "store/collections/collection_service.h"
 #include "support/settle_events.h"
 
 namespace vellumo::testing {
 namespace {
-
-class PushedNotices final : public NoticeSink {
- public:
-  int push(QObject*, const QString& text, NoticeKind kind, NoticeAction action) override {
-    pushed.push_back({text, kind, std::move(action)});
-    return int(pushed.size());
-  }
-  struct Pushed {
-    QString text;
-    NoticeKind kind;
-    NoticeAction action;
-  };
-  std::vector<Pushed> pushed;
-};
 
 class PropertyDialogsTest : public ViewQueryTest {
  protected:
@@ -82,14 +68,6 @@ class PropertyDialogsTest : public ViewQueryTest {
   }
 
   static std::string entry(int i) { return pageUid(100 + i); }
-  bool eventually(const std::function<bool()>& holds) {
-    QDeadlineTimer limit(std::chrono::seconds(30));
-    while (!holds() && !limit.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::yieldCurrentThread();
-    }
-    return holds();
-  }
   // The kit's widgets carry no meta-object of their own: find by name, then
   // check the class.
   template <typename T>
@@ -108,13 +86,13 @@ class PropertyDialogsTest : public ViewQueryTest {
     PropertiesDialog::open(&window, books, texts, hosts);
     auto* panel = find<CollectionPropertiesPanel>(QString::fromStdString("properties-" + books));
     EXPECT_NE(panel, nullptr);
-    EXPECT_TRUE(eventually([&] { return panel->controller().state().status == PropertiesStatus::ready; }));
+    EXPECT_TRUE(settleUntil([&] { return panel->controller().state().status == PropertiesStatus::ready; }));
     settleEvents();
     return panel;
   }
   PropertyDialog* openProperty(const PropertyDef& property) {
     auto* dialog = PropertyDialog::open(&window, property.uid, texts, hosts);
-    EXPECT_TRUE(eventually([&] { return dialog->controller().state().status == PropertyStatus::ready; }));
+    EXPECT_TRUE(settleUntil([&] { return dialog->controller().state().status == PropertyStatus::ready; }));
     settleEvents();
     return dialog;
   }
@@ -129,7 +107,7 @@ class PropertyDialogsTest : public ViewQueryTest {
   std::unique_ptr<StorePropertyReads> reads;
   PropertyDialogTexts texts;
   PropertyDialogHosts hosts;
-  PushedNotices notices;
+  RecordingNotices notices;
   std::vector<std::string> restored;
   QWidget window;
 };
@@ -152,16 +130,16 @@ TEST_F(PropertyDialogsTest, ThePanelListsTheRowsWithTheirMenusAndDeletesWithAnUn
   EXPECT_FALSE(menuEnabled(2, 4));  // the last row cannot move down
 
   panel->rowMenu(1)[6].item()->onSelected();  // delete
-  ASSERT_TRUE(eventually([&] { return storedOrder() == std::vector<std::string>{"A", "C"} && !notices.pushed.empty(); }));
+  ASSERT_TRUE(settleUntil([&] { return storedOrder() == std::vector<std::string>{"A", "C"} && !notices.pushed.empty(); }));
   ASSERT_EQ(notices.pushed.size(), 1u);
   EXPECT_EQ(notices.pushed[0].kind, NoticeKind::info);
   ASSERT_TRUE(notices.pushed[0].action);
   notices.pushed[0].action();
   EXPECT_EQ(restored, std::vector<std::string>{b.uid});
-  ASSERT_TRUE(eventually([&] { return panel->row(1) && panel->row(1)->title() == "C"; }));
+  ASSERT_TRUE(settleUntil([&] { return panel->row(1) && panel->row(1)->title() == "C"; }));
 
   panel->rowMenu(0)[1].item()->onSelected();  // hide everywhere
-  ASSERT_TRUE(eventually([&] { return notices.pushed.size() == 2; }));
+  ASSERT_TRUE(settleUntil([&] { return notices.pushed.size() == 2; }));
   EXPECT_EQ(notices.pushed[1].kind, NoticeKind::success);
   EXPECT_EQ(panel->row(0)->title(), "A");  // hidden, still listed
   (void)a;
@@ -179,12 +157,12 @@ TEST_F(PropertyDialogsTest, DraggingARowByItsHandleReordersTheProperties) {
   panel->dragMoved(0, below(1));
   EXPECT_EQ(panel->dropTarget(), 1);
   panel->dragEnded(0, below(1));
-  ASSERT_TRUE(eventually([&] { return storedOrder() == std::vector<std::string>{"B", "A", "C"}; }));
-  ASSERT_TRUE(eventually([&] { return panel->row(0) && panel->row(0)->title() == "B"; }));
+  ASSERT_TRUE(settleUntil([&] { return storedOrder() == std::vector<std::string>{"B", "A", "C"}; }));
+  ASSERT_TRUE(settleUntil([&] { return panel->row(0) && panel->row(0)->title() == "B"; }));
   settleEvents();
   // Then below the last: B, C, A.
   panel->dragEnded(1, below(2));
-  ASSERT_TRUE(eventually([&] { return storedOrder() == std::vector<std::string>{"B", "C", "A"}; }));
+  ASSERT_TRUE(settleUntil([&] { return storedOrder() == std::vector<std::string>{"B", "C", "A"}; }));
 }
 
 TEST_F(PropertyDialogsTest, AnEmptyCollectionShowsTheEmptyStateAndAGoneOneClosesTheDialog) {
@@ -194,7 +172,7 @@ TEST_F(PropertyDialogsTest, AnEmptyCollectionShowsTheEmptyStateAndAGoneOneCloses
   QPointer<CollectionPropertiesPanel> watched = panel;
   run([&](SqlSession& s) { s.execute("UPDATE pages SET kind = 'page' WHERE uid = ?", {books}); });
   panel->controller().add(ReloadProperties{});
-  ASSERT_TRUE(eventually([&] { return watched.isNull(); }));
+  ASSERT_TRUE(settleUntil([&] { return watched.isNull(); }));
 }
 
 TEST_F(PropertyDialogsTest, ChoosingATypeWarnsWithTheCountOfValuesLostAndTheStoredTypeTakesItBack) {
@@ -211,26 +189,26 @@ TEST_F(PropertyDialogsTest, ChoosingATypeWarnsWithTheCountOfValuesLostAndTheStor
   const std::int64_t lost = awaitTask(service->countLostValues(PropertyType::number, mixed.uid));
   ASSERT_GT(lost, 0);
   dialog->controller().add(ChangeDraftType{PropertyType::number});
-  ASSERT_TRUE(eventually([&] { return dialog->typeWarning()->isVisible(); }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->typeWarning()->isVisible(); }));
   EXPECT_EQ(dialog->typeWarningText()->text(), QString("%1 lost as number").arg(lost));
   EXPECT_EQ(dialog->typeList()->chosenIndex(), 1);
   EXPECT_TRUE(enabled(saveButton(dialog)));
   dialog->controller().add(ChangeDraftType{PropertyType::text});
-  ASSERT_TRUE(eventually([&] { return !dialog->typeWarning()->isVisible(); }));
+  ASSERT_TRUE(settleUntil([&] { return !dialog->typeWarning()->isVisible(); }));
   EXPECT_FALSE(enabled(saveButton(dialog)));
 
   // Saved: the lost values are old values, listed with the entries.
   dialog->controller().add(ChangeDraftType{PropertyType::number});
-  ASSERT_TRUE(eventually([&] { return dialog->controller().state().lostCount == lost; }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->controller().state().lostCount == lost; }));
   QPointer<PropertyDialog> watched = dialog;
   QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return watched.isNull(); }));
+  ASSERT_TRUE(settleUntil([&] { return watched.isNull(); }));
   ASSERT_FALSE(notices.pushed.empty());
   EXPECT_EQ(notices.pushed.back().kind, NoticeKind::success);
   dialog = openProperty(mixed);
   ASSERT_TRUE(dialog->legacySection()->isVisible());
   dialog->showLegacyPages();
-  ASSERT_TRUE(eventually([&] { return find<kits::TyDialog>(QStringLiteral("property-legacy-pages")) != nullptr; }));
+  ASSERT_TRUE(settleUntil([&] { return find<kits::TyDialog>(QStringLiteral("property-legacy-pages")) != nullptr; }));
   std::size_t rows = 0;
   for (auto* child : find<kits::TyDialog>(QStringLiteral("property-legacy-pages"))->findChildren<QWidget*>()) {
     rows += child->objectName().startsWith(QStringLiteral("property-legacy-page-"));
@@ -244,15 +222,15 @@ TEST_F(PropertyDialogsTest, TypingRenamesTheTitleAndClosingWithChangesAsksOnce) 
   QLineEdit* editor = dialog->nameField()->editor();
   editor->selectAll();
   QTest::keyClick(editor, Qt::Key_Backspace);
-  ASSERT_TRUE(eventually([&] { return dialog->controller().state().draft->name.empty(); }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->controller().state().draft->name.empty(); }));
   EXPECT_EQ(dialog->findChild<QLabel*>()->text().isEmpty(), false);
   EXPECT_TRUE(enabled(saveButton(dialog)));
   QTest::keyClicks(editor, "Amount");
-  ASSERT_TRUE(eventually([&] { return dialog->controller().state().draft->name == "Amount"; }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->controller().state().draft->name == "Amount"; }));
   EXPECT_FALSE(enabled(saveButton(dialog)));  // typed back: no change
 
   QTest::keyClicks(editor, "s");
-  ASSERT_TRUE(eventually([&] { return dialog->controller().state().isDirty(); }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->controller().state().isDirty(); }));
   const std::size_t before = dialogs().size();
   dialog->requestClose();
   settleEvents();
@@ -280,26 +258,26 @@ TEST_F(PropertyDialogsTest, TheNumberAndDateSettingsEditTheDraftsConfigWithLiveS
   const auto config = [&] { return dialog->controller().state().draft->config; };
 
   QTest::mouseClick(number->formatRadio("currency"), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return number->currencyRow()->isVisible(); }));
+  ASSERT_TRUE(settleUntil([&] { return number->currencyRow()->isVisible(); }));
   EXPECT_EQ(config(), (nlohmann::ordered_json{{"format", "currency"}}));
   // Nothing stored: the list shows the currency the cells apply.
   EXPECT_EQ(number->currencyList()->chosenIndex(), 1);  // USD
   EXPECT_TRUE(number->formatRadio("currency")->isSelected());
 
   QTest::mouseClick(number->formatRadio("integer"), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return !number->decimalsRow()->isVisible(); }));
+  ASSERT_TRUE(settleUntil([&] { return !number->decimalsRow()->isVisible(); }));
   QTest::mouseClick(number->formatRadio("plain"), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return config() == nlohmann::ordered_json::object(); }));  // plain removes the key
+  ASSERT_TRUE(settleUntil([&] { return config() == nlohmann::ordered_json::object(); }));  // plain removes the key
   EXPECT_FALSE(enabled(saveButton(dialog)));
 
   // A date draft: switching the end off stores false.
   dialog->controller().add(ChangeDraftType{PropertyType::date});
-  ASSERT_TRUE(eventually([&] { return dialog->dateSection()->isVisible(); }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->dateSection()->isVisible(); }));
   EXPECT_FALSE(number->isVisible());
   QTest::mouseClick(dialog->dateSection()->endSwitch(), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return config().value("hasEnd", false); }));
+  ASSERT_TRUE(settleUntil([&] { return config().value("hasEnd", false); }));
   QTest::mouseClick(dialog->dateSection()->endSwitch(), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return !config().value("hasEnd", true); }));
+  ASSERT_TRUE(settleUntil([&] { return !config().value("hasEnd", true); }));
   EXPECT_TRUE(config().contains("hasEnd"));
 }
 
@@ -352,7 +330,7 @@ TEST_F(PropertyDialogsTest, TheOptionsEditorAddsANamedOptionAndAStatusListsItsGr
   settleEvents();
   ASSERT_TRUE(enabled(prompt->actionButtons().back()));
   QTest::mouseClick(prompt->actionButtons().back(), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return find<QWidget>(QStringLiteral("property-option-0")) != nullptr; }));
+  ASSERT_TRUE(settleUntil([&] { return find<QWidget>(QStringLiteral("property-option-0")) != nullptr; }));
   const auto& options = dialog->controller().state().draft->options;
   ASSERT_EQ(options.size(), 1u);
   EXPECT_EQ(options[0].name, "Poetry");
@@ -361,13 +339,13 @@ TEST_F(PropertyDialogsTest, TheOptionsEditorAddsANamedOptionAndAStatusListsItsGr
   // As a status, the options show under the three groups, each with its
   // own add button.
   dialog->controller().add(ChangeDraftType{PropertyType::status});
-  ASSERT_TRUE(eventually([&] { return find<kits::TyButton>(QStringLiteral("property-option-add-done")) != nullptr; }));
+  ASSERT_TRUE(settleUntil([&] { return find<kits::TyButton>(QStringLiteral("property-option-add-done")) != nullptr; }));
   settleEvents();
   EXPECT_NE(find<kits::TyButton>(QStringLiteral("property-option-add-todo")), nullptr);
   EXPECT_NE(find<kits::TyButton>(QStringLiteral("property-option-add-doing")), nullptr);
   EXPECT_EQ(find<kits::TyButton>(QStringLiteral("property-option-add-all")), nullptr);
   dialog->controller().add(ReplaceDraftOption{0, {.name = "Poetry", .removed = true}});
-  ASSERT_TRUE(eventually([&] { return find<QWidget>(QStringLiteral("property-option-0")) == nullptr; }));
+  ASSERT_TRUE(settleUntil([&] { return find<QWidget>(QStringLiteral("property-option-0")) == nullptr; }));
 }
 
 TEST_F(PropertyDialogsTest, DeletingFromThePropertyDialogClosesItWithAnUndo) {
@@ -375,7 +353,7 @@ TEST_F(PropertyDialogsTest, DeletingFromThePropertyDialogClosesItWithAnUndo) {
   PropertyDialog* dialog = openProperty(amount);
   QPointer<PropertyDialog> watched = dialog;
   QTest::mouseClick(find<kits::TyButton>(QStringLiteral("property-delete")), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return watched.isNull(); }));
+  ASSERT_TRUE(settleUntil([&] { return watched.isNull(); }));
   EXPECT_EQ(scalar("SELECT deleted_at IS NOT NULL FROM properties WHERE uid = '" + amount.uid + "'"), "1");
   ASSERT_EQ(notices.pushed.size(), 1u);
   ASSERT_TRUE(notices.pushed[0].action);
@@ -385,7 +363,7 @@ TEST_F(PropertyDialogsTest, DeletingFromThePropertyDialogClosesItWithAnUndo) {
 
 TEST_F(PropertyDialogsTest, TheNewPropertyDialogNamesByTypeOrTargetAndTellsTheLimit) {
   NewPropertyDialog* dialog = NewPropertyDialog::open(&window, books, texts, hosts);
-  ASSERT_TRUE(eventually([&] { return dialog->controller().state().status == NewPropertyStatus::ready; }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->controller().state().status == NewPropertyStatus::ready; }));
   EXPECT_EQ(dialog->nameToCreate(), "text");
   dialog->choose(PropertyType::relation);
   settleEvents();
@@ -401,7 +379,7 @@ TEST_F(PropertyDialogsTest, TheNewPropertyDialogNamesByTypeOrTargetAndTellsTheLi
   dialog->choose(PropertyType::number);
   QPointer<NewPropertyDialog> watched = dialog;
   dialog->create();
-  ASSERT_TRUE(eventually([&] { return watched.isNull(); }));
+  ASSERT_TRUE(settleUntil([&] { return watched.isNull(); }));
   EXPECT_EQ(scalar("SELECT type FROM properties WHERE name = 'number'"), "number");
 
   write([&](SqlSession& s) {
@@ -411,9 +389,9 @@ TEST_F(PropertyDialogsTest, TheNewPropertyDialogNamesByTypeOrTargetAndTellsTheLi
   });
   texts.tooMany = QStringLiteral("Too many");
   dialog = NewPropertyDialog::open(&window, books, texts, hosts);
-  ASSERT_TRUE(eventually([&] { return dialog->controller().state().status == NewPropertyStatus::ready; }));
+  ASSERT_TRUE(settleUntil([&] { return dialog->controller().state().status == NewPropertyStatus::ready; }));
   dialog->create();
-  ASSERT_TRUE(eventually([&] { return !notices.pushed.empty(); }));
+  ASSERT_TRUE(settleUntil([&] { return !notices.pushed.empty(); }));
   EXPECT_EQ(notices.pushed.back().kind, NoticeKind::error);
   EXPECT_TRUE(notices.pushed.back().text.contains("Too many"));
   EXPECT_NE(find<NewPropertyDialog>(QStringLiteral("new-property-dialog")), nullptr);  // stays open
