@@ -20,6 +20,7 @@
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
 #include "shell/page_navigator.h"
+#include "shell/shell_texts.h"
 #include "shell/tab_route.h"
 #include "shell/tabs_controller.h"
 #include "startup/workspace_root_state.h"
@@ -33,17 +34,7 @@ std::function<QString(PropertyType)> typeNames(const AppLocalizations& app) {
 
 QString optionColorName(const VellumoCoreLocalizations& core, const std::optional<std::string>& color) {
   const std::optional<AnnotationColor> named = color ? AnnotationColor::parse(*color) : std::nullopt;
-  if (!named) return core.optionColorNone();
-  switch (named->value()) {
-    case AnnotationColor::yellow: return core.optionColorYellow();
-    case AnnotationColor::orange: return core.optionColorOrange();
-    case AnnotationColor::pink: return core.optionColorPink();
-    case AnnotationColor::lilac: return core.optionColorLilac();
-    case AnnotationColor::blue: return core.optionColorBlue();
-    case AnnotationColor::green: return core.optionColorGreen();
-    case AnnotationColor::gray: return core.optionColorGray();
-  }
-  return core.optionColorNone();
+  return named ? annotationColorName(core, *named) : core.optionColorNone();
 }
 
 PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
