@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
+
 #include "collections/screen/new_property_controller.h"
 #include "collections/screen/properties_controller.h"
 #include "collections/screen/property_controller.h"
@@ -346,6 +348,63 @@ TEST_F(PropertyDialogsTest, TheOptionsEditorAddsANamedOptionAndAStatusListsItsGr
   EXPECT_EQ(find<kits::TyButton>(QStringLiteral("property-option-add-all")), nullptr);
   dialog->controller().add(ReplaceDraftOption{0, {.name = "Poetry", .removed = true}});
   ASSERT_TRUE(settleUntil([&] { return find<QWidget>(QStringLiteral("property-option-0")) == nullptr; }));
+}
+
+// The entry labelled `label` in `entries`, an item or a submenu's.
+template <typename Kind>
+const Kind* menuEntry(const std::vector<kits::TyMenuEntry>& entries, const QString& label) {
+  for (const auto& entry : entries) {
+    if (const auto* kind = std::get_if<Kind>(&entry.kind); kind && kind->label == label) return kind;
+  }
+  return nullptr;
+}
+
+TEST_F(PropertyDialogsTest, AnOptionsMenuRegroupsRecoloursMovesAndDeletesThroughTheDraft) {
+  const PropertyDef state = addProperty(books, "State", PropertyType::status);
+  PropertyDialog* dialog = openProperty(state);
+  PropertyController& controller = dialog->controller();
+  const std::size_t stored = controller.state().draft->options.size();
+  controller.add(AddDraftOption{"Idea", StatusGroup::todo});
+  ASSERT_EQ(controller.state().draft->options.size(), stored + 1);
+  settleEvents();
+  PropertyOptionsEditor* editor = dialog->optionsEditor();
+  const auto draft = [&] { return *controller.state().draft; };
+  const auto todo = [&] { return PropertyOptionsEditor::listed(draft(), StatusGroup::todo); };
+  const auto named = [](const std::vector<ListedOption>& list, const std::string& name) {
+    return std::ranges::count_if(list, [&](const ListedOption& e) { return e.option.name == name; });
+  };
+  ASSERT_GE(todo().size(), 2u);
+  const std::size_t todoCount = todo().size();
+
+  // The first of the list cannot move up; moving the one above the new
+  // option down puts the new one first.
+  auto menu = editor->optionMenu(todo()[todoCount - 2], todoCount == 2, false);
+  ASSERT_NE(menuEntry<kits::TyMenuItem>(menu, texts.moveUp), nullptr);
+  EXPECT_EQ(menuEntry<kits::TyMenuItem>(editor->optionMenu(todo()[0], true, false), texts.moveUp)->enabled, false);
+  menuEntry<kits::TyMenuItem>(menu, texts.moveDown)->onSelected();
+  ASSERT_TRUE(settleUntil([&] { return todo()[todoCount - 2].option.name == "Idea"; }));
+
+  const ListedOption idea = todo()[todoCount - 2];
+  menu = editor->optionMenu(idea, false, false);
+  const auto* colours = menuEntry<kits::TySubmenu>(menu, texts.colorLabel);
+  ASSERT_NE(colours, nullptr);
+  ASSERT_EQ(colours->items.size(), 8u);  // none and the seven named colours
+  menuEntry<kits::TyMenuItem>(colours->items, texts.colorName(std::string("blue")))->onSelected();
+  ASSERT_TRUE(settleUntil([&] { return draft().options[std::size_t(idea.fullIndex)].color == "blue"; }));
+
+  menu = editor->optionMenu(PropertyOptionsEditor::listed(draft(), StatusGroup::todo)[todoCount - 2], false, false);
+  const auto* groups = menuEntry<kits::TySubmenu>(menu, texts.groupLabel);
+  ASSERT_NE(groups, nullptr);
+  menuEntry<kits::TyMenuItem>(groups->items, texts.groupName(StatusGroup::done))->onSelected();
+  ASSERT_TRUE(settleUntil([&] { return todo().size() == todoCount - 1; }));
+  auto done = PropertyOptionsEditor::listed(draft(), StatusGroup::done);
+  ASSERT_EQ(named(done, "Idea"), 1);
+
+  const auto moved = std::ranges::find_if(done, [](const ListedOption& e) { return e.option.name == "Idea"; });
+  menu = editor->optionMenu(*moved, false, false);
+  menuEntry<kits::TyMenuItem>(menu, texts.deleteOption)->onSelected();
+  ASSERT_TRUE(settleUntil([&] { return named(PropertyOptionsEditor::listed(draft(), std::nullopt), "Idea") == 0; }));
+  EXPECT_EQ(draft().options.size(), stored + 1);  // kept, marked removed, until saved
 }
 
 TEST_F(PropertyDialogsTest, DeletingFromThePropertyDialogClosesItWithAnUndo) {
