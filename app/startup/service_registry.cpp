@@ -104,8 +104,12 @@
 #include "store/collections/property_option_actions.h"
 #include "store/maintenance/purge_deleted_schema.h"
 #include "collections/screen/collection_view_controller.h"
+#include "collections/screen/new_property_controller.h"
+#include "collections/screen/properties_controller.h"
+#include "collections/screen/property_controller.h"
 #include "store/collection_screen/collection_default_template.h"
 #include "store/collection_screen/collection_view_reads.h"
+#include "store/collection_screen/property_reads.h"
 #include "store/collections/entry_query_service.h"
 #include "store/collections/update_cell_value.h"
 #include "store/collections/view_service.h"
@@ -324,6 +328,18 @@ std::shared_ptr<CollectionViewController> collectionViewControllerOver(L& servic
                  queries, reads, add, create, update, move, rename, views, defaults);
 }
 
+// A state holder of the property dialogs for one uid, reading through
+// store reads of its own and writing through `Writes`.
+template <typename Holder, typename Writes>
+void registerPropertyHolder(L& services) {
+  services.registerFactoryParam<Holder, std::string, std::monostate>([](L& l, std::string uid, std::monostate) {
+    auto database = l.get<AppDatabase>();
+    auto writes = l.get<Writes>();
+    auto reads = std::make_shared<StorePropertyReads>(*database);
+    return holding(std::make_unique<Holder>(std::move(uid), *reads, *writes), database, writes, reads);
+  });
+}
+
 void registerMovePageController(L& services) {
   services.registerFactory<MovePageController>([](L& l) {
     auto database = l.get<AppDatabase>();
@@ -378,16 +394,20 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
     auto files = l.get<OpenedFilesChannel>();
     return holding(std::make_unique<IncomingLinksService>(*links, *files), files);
   });
-  // 22 SignInProvider "google" (L), 23 NewPropertyController (F collection
-  // uid): not in this build.
+  // 22 SignInProvider "google" (L): not in this build.
+  // 23 NewPropertyController (F collection uid), with the properties
+  // panel's PropertiesController (F collection uid).
+  registerPropertyHolder<NewPropertyController, EditCollectionSchema>(services);
+  registerPropertyHolder<PropertiesController, CollectionService>(services);
   // 24 SidebarController (F)
   factoryOver<SidebarTreeController, AppDatabase, PreferenceStore>(services);
   // 25 CollectionViewController (F collection uid): its timers are the
   // platform's.
   services.registerFactoryParam<CollectionViewController, std::string, std::monostate>(
       [timers](L& l, std::string uid, std::monostate) { return collectionViewControllerOver(l, std::move(uid), *timers); });
-  // 26 NewCollectionController (F), 27 PropertyController (F property uid):
-  // not in this build.
+  // 26 NewCollectionController (F): not in this build.
+  // 27 PropertyController (F property uid)
+  registerPropertyHolder<PropertyController, CollectionService>(services);
   // 28 PageActions (F): the notices go through the action host over the
   // notice sink; the window's root sets the hooks and its language's texts.
   registerPageActions(services);

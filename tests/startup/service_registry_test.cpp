@@ -82,6 +82,9 @@
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
 #include "collections/screen/collection_view_controller.h"
+#include "collections/screen/new_property_controller.h"
+#include "collections/screen/properties_controller.h"
+#include "collections/screen/property_controller.h"
 #include "store/collection_screen/collection_default_template.h"
 #include "store/collections/entry_query_service.h"
 #include "store/collections/update_cell_value.h"
@@ -175,8 +178,11 @@ const Listed kUiModule = {
     {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
     {typeid(GraphController), Kind::factoryParam},       // 17
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
+    {typeid(NewPropertyController), Kind::factoryParam},  // 23
+    {typeid(PropertiesController), Kind::factoryParam},   // the properties panel's
     {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
     {typeid(CollectionViewController), Kind::factoryParam}, // 25
+    {typeid(PropertyController), Kind::factoryParam},     // 27
     {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
     {typeid(PageActions), Kind::factory},                 // 28
     {typeid(AppLockIdleTimer), Kind::lazySingleton},      // 29
@@ -317,6 +323,17 @@ TEST_F(ServiceRegistryTest, TheDuplicatorCopiesAPageInItsOwnUnitOverTheRegistere
   // The collection screen's state holder and what it reads and writes through.
   expectResolves<EntryQueryService, UpdateCellValue, CollectionDefaultTemplate, ViewService>(services);
   EXPECT_TRUE((services.getWith<CollectionViewController, std::string, std::monostate>(page.uid, {})));
+  // The property dialogs' state holders, each loading through the store.
+  auto properties = services.getWith<PropertiesController, std::string, std::monostate>(page.uid, {});
+  awaitTask(properties->send(WatchProperties{}));
+  EXPECT_EQ(properties->state().status, PropertiesStatus::notFound);  // a page, not a collection
+  auto property = services.getWith<PropertyController, std::string, std::monostate>("nope", {});
+  awaitTask(property->send(LoadProperty{}));
+  EXPECT_EQ(property->state().status, PropertyStatus::notFound);
+  auto creator = services.getWith<NewPropertyController, std::string, std::monostate>(page.uid, {});
+  awaitTask(creator->send(LoadRelationTargets{}));
+  EXPECT_EQ(creator->state().status, NewPropertyStatus::ready);
+  properties->close();
 }
 
 // Records the notices the page actions push.

@@ -12,6 +12,7 @@
 
 #include "collection_screen_fixture.h"
 #include "collections/screen/list_rules.h"
+#include "collections/screen/recording_notices.h"
 #include "collections/screen/ui/collection_screen.h"
 #include "collections/screen/ui/entry_list_row.h"
 #include "kits/fenwyk/app_theme.h"
@@ -28,20 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using kits::TyCellActivation;
 using kits::TyCellPosition;
-
-class RecordingNotices final : public NoticeSink {
- public:
-  int push(QObject*, const QString& text, NoticeKind kind, NoticeAction action) override {
-    pushed.push_back({text, kind, std::move(action)});
-    return int(pushed.size());
-  }
-  struct Pushed {
-    QString text;
-    NoticeKind kind;
-    NoticeAction action;
-  };
-  std::vector<Pushed> pushed;
-};
 
 class CollectionScreenWidgetTest : public CollectionScreenTest {
  protected:
