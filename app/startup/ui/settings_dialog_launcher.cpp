@@ -30,6 +30,7 @@
 #include "settings/ui/dialog/licenses_dialog.h"
 #include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
+#include "startup/ui/account_page.h"
 #include "startup/ui/data_tools_registration.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
@@ -146,6 +147,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     if (const std::shared_ptr<ActionHost> host = notices.lock()) host->notify(context, text, kind);
   };
   deps.lockAvailable = lock->available();
+  deps.account = AccountPage::maker(services);
   deps.privacy_.showWhatIsSent = [telemetry, notices](QWidget* page) { showWhatIsSent(page, telemetry, notices); };
   deps.privacy_.resetDiagnostics = [telemetry, notices, scope = in.scope](QWidget* page) {
     scope->start(resetDiagnostics(page, telemetry, notices), "telemetry");
