@@ -4,6 +4,7 @@
 #include "account/account_session.h"
 #include "account/sign_out_flow.h"
 #include "diagnostics/app_folders.h"
+#include "editor/engine/open_editor_cache.h"
 #include "platform/clock.h"
 #include "platform/device_info.h"
 #include "platform/preference_store.h"
@@ -35,7 +36,13 @@ std::shared_ptr<AccountServices> accountServicesOver(L& l, const AccountRegistra
 
 // Both run over the database registered when the sign-out asks, and keep
 // what they use until they end (a swap may replace it meanwhile).
-QCoro::Task<int> countUnsent(std::shared_ptr<AppDatabase> database, std::shared_ptr<SyncEngine> engine) {
+// What was just typed is saved first, so it counts as unsent.
+QCoro::Task<int> countUnsent(std::shared_ptr<OpenEditorCache> editors, std::shared_ptr<AppDatabase> database,
+                             std::shared_ptr<SyncEngine> engine) {
+  if (editors) {
+    auto saving = editors->flushAll();
+    co_await std::move(saving);
+  }
   auto counting = UnsentChanges::count(*database, engine->store());
   co_return co_await std::move(counting);
 }
@@ -48,7 +55,9 @@ std::shared_ptr<SignOutFlow> signOutFlowOver(L& l) {
   auto account = l.get<AccountServices>();
   L* container = &l;
   SessionSignOutFlow::Count count = [container] {
-    return countUnsent(container->get<AppDatabase>(), container->get<SyncEngine>());
+    std::shared_ptr<OpenEditorCache> editors =
+        container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr;
+    return countUnsent(std::move(editors), container->get<AppDatabase>(), container->get<SyncEngine>());
   };
   SessionSignOutFlow::Clear clear = [container] { return clearThrough(container->get<LocalDataWatch>()); };
   return holding(std::make_unique<SessionSignOutFlow>(account->session(), std::move(count), std::move(clear)), account);
