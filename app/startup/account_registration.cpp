@@ -2,6 +2,7 @@
 
 #include "account/account_services.h"
 #include "account/account_session.h"
+#include "account/local_data_watch.h"
 #include "account/sign_out_flow.h"
 #include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"

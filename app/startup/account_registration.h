@@ -11,12 +11,9 @@
 // UI thread only.
 #pragma once
 
-#include <QtCore/QObject>
-
 #include <functional>
 #include <memory>
 
-#include "account/local_data_watch.h"
 #include "platform/task_scope.h"
 
 namespace vellumo {
