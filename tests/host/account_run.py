@@ -10,6 +10,7 @@ program's one-time loopback address, as a browser would. The session goes
 to a Secret Service (gnome-keyring) started for the run on the run's own
 session bus.
 
+  0. A page made with Ctrl+N and written.
   1. Settings › Account, opened with Ctrl+, and the section's entry
      pressed with the pointer: the signed-out view with "Sign in".
   2. "Sign in", then "Sign in with Google" in the dialog: the browser was
@@ -18,8 +19,12 @@ session bus.
      and this computer with its badge. The session is in the Secret
      Service (secret-tool finds it) and no token is in any file of the
      data, config or cache folders.
-  3. "Sign out" and its confirmation: the section is signed out again, the
-     service was told, and the Secret Service no longer holds the session.
+  3. "Sign out" and its confirmation; the page written before signing in
+     is unsent, so the unsent-changes question and the second confirmation
+     come before the section is signed out again. The service was told,
+     the Secret Service no longer holds the session, and the page and its
+     blocks are gone from the database, also after the program was closed
+     with the page still open.
 
 The run fails, saying what is missing, when Xvfb, xdotool, dbus-run-session,
 gnome-keyring-daemon, secret-tool, dbus-send or the AT-SPI bindings are not installed
@@ -211,6 +216,19 @@ def files_holding(folder, secret):
     return found
 
 
+def step_page(s, run):
+    s.program.keys("ctrl+n")
+    s.type_title("Kept on this computer")
+    s.program.type("A line not sent yet")
+    try:
+        wait_for("the page's line to be stored", lambda: run.sql(
+            "SELECT 1 FROM blocks JOIN pages ON pages.uid = blocks.page_uid "
+            "WHERE pages.title = 'Kept on this computer' AND blocks.text LIKE '%A line not sent yet%'"))
+    except RunFailed:
+        raise RunFailed(f"the pages hold {run.sql('SELECT title FROM pages')} and "
+                        f"{run.sql('SELECT type, text FROM blocks')}")
+
+
 def step_signed_out(s):
     s.program.keys("ctrl+comma")
     s.press("push button", "Account")
@@ -243,22 +261,26 @@ def step_sign_in(s, service, keyring, run):
     s.shot("account-signed-in")
 
 
-def step_sign_out(s, service, keyring):
+def step_sign_out(s, service, keyring, run):
     s.press_in_row("Sign out of this computer", "push button", "Sign out")
     # The question, then, when the workspace holds unsent changes, the
     # unsent-changes question and its second confirmation.
     s.reader.find("dialog", "Sign out of this computer?", timeout=WAIT_S)
     s.press("push button", "Sign out")
-    deadline = time.monotonic() + WAIT_S
-    while not s.reader.find_all("push button", "Sign in"):
-        if s.reader.find_all("push button", "Sign out anyway"):
-            s.press("push button", "Sign out anyway")
-            s.press("push button", "Sign out and lose them")
-        if time.monotonic() > deadline:
-            raise RunFailed("the section did not show the signed-out view")
-        time.sleep(0.3)
+    # The page written before holds the sign-out until lost on purpose.
+    s.reader.find("dialog", "Unsent changes", timeout=WAIT_S)
+    s.press("push button", "Sign out anyway")
+    s.reader.find("dialog", "Lose the changes?", timeout=WAIT_S)
+    s.press("push button", "Sign out and lose them")
+    s.reader.find("push button", "Sign in", timeout=WAIT_S)
     service.wait_request("POST", "/v1/auth/logout")
     wait_for("the session to leave the Secret Service", lambda: not keyring.session())
+    wait_for("this computer's pages to be cleared", lambda: pages_left(run) == 0)
+    s.shot("account-signed-out-again")
+
+
+def pages_left(run):
+    return run.sql("SELECT count(*) AS n FROM pages")[0]["n"] + run.sql("SELECT count(*) AS n FROM blocks")[0]["n"]
 
 
 def main():
@@ -285,14 +307,19 @@ def main():
                     config.mkdir(parents=True, exist_ok=True)
                     (config / "Vellumo.conf").write_text("[General]\nvellumo.theme_mode=dark\n")
                 session = Session(run, service, theme, shots)
+                step_page(session, run)
+                print("passed: a page written before signing in")
                 step_signed_out(session)
                 print("passed: the signed-out section")
                 step_sign_in(session, service, keyring, run)
                 print("passed: signed in through the browser")
-                step_sign_out(session, service, keyring)
-                print("passed: signed out")
+                step_sign_out(session, service, keyring, run)
+                print("passed: signed out, the unsent page lost only after two answers")
                 session.close()
                 session = None
+                if pages_left(run):
+                    raise RunFailed("the page open while signing out was written again")
+                print("passed: nothing written back after the clear")
             except (RunFailed, LookupError, OSError, ValueError) as error:
                 failure = error
                 print(f"FAILED: {error}")
