@@ -2,6 +2,7 @@
 // container's account, following the session restored at start.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
@@ -9,6 +10,7 @@
 #include "account/secure_session_store.h"
 #include "diagnostics/app_folders.h"
 #include "kits/fenwyk/app_theme.h"
+#include "kits/tessary/ui/ty_button.h"
 #include "l10n/localization_scope.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
@@ -18,6 +20,7 @@
 #include "platform/timer_source.h"
 #include "startup/account_registration.h"
 #include "startup/service_registry.h"
+#include "startup/sync_wake.h"
 #include "startup/ui/account_page.h"
 #include "startup/ui_services/notice.h"
 #include "store/engine/database_opener.h"
@@ -36,6 +39,12 @@ class NoNotices final : public NoticeSink {
   int push(QObject*, const QString&, NoticeKind, NoticeAction) override { return 0; }
 };
 
+class CountingWake final : public SyncWake {
+ public:
+  void wake() override { ++*wakes; }
+  std::shared_ptr<int> wakes = std::make_shared<int>(0);
+};
+
 class AccountPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +61,14 @@ class AccountPageTest : public ::testing::Test {
     };
     platform.notices = [] { return std::make_shared<NoNotices>(); };
     ServiceRegistry::registerModuleUi(services, platform);
+    {
+      ServiceLocator::ReplacementWindow replacing(services);
+      services.registerFactory<SyncWake>([wakes = wake.wakes](ServiceLocator&) {
+        auto counting = std::make_shared<CountingWake>();
+        counting->wakes = wakes;
+        return counting;
+      });
+    }
     ASSERT_TRUE(awaitTask(services.get<DatabaseOpener>()->call()).ready);
     kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
     LocalizationScope::install(&window, Locale::parse("en"), std::nullopt, false);
@@ -85,6 +102,7 @@ class AccountPageTest : public ::testing::Test {
                                      &messenger,
                                      &DeepLinkSource::instance(),
                                      SystemLanguages{}};
+  CountingWake wake;
   ServiceLocator services;
   QWidget window;
   QWidget* section = nullptr;
@@ -102,6 +120,15 @@ TEST_F(AccountPageTest, ThePageFollowsTheSessionTheProgramRestoresAtStart) {
   ASSERT_TRUE(testing::spinUntil([&] { return shows("Ada Lovelace") && shows("ada@example.com"); }));
   EXPECT_TRUE(showsWidget("settings-account-sign-out"));
   EXPECT_FALSE(showsWidget("settings-account-sign-in"));
+
+  // "Sync now" asks the program's sync for a cycle.
+  kits::TyButton* syncNow = nullptr;
+  for (auto* button : window.findChildren<kits::TyButton*>("settings-account-sync-now")) {
+    if (button->isVisible()) syncNow = button;
+  }
+  ASSERT_NE(syncNow, nullptr);
+  QTest::mouseClick(syncNow, Qt::LeftButton);
+  ASSERT_TRUE(testing::spinUntil([&] { return *wake.wakes == 1; }));
 }
 
 TEST_F(AccountPageTest, AContainerWithoutNoticesHasNoAccountPage) {

@@ -1,6 +1,6 @@
 // AccountPage: the account section of the settings dialog over the
 // container's account: its session and photos, the sign-out of this
-// computer and the container's notices.
+// computer, the container's notices and its sync wake for "Sync now".
 //
 // UI thread only.
 #pragma once
