@@ -338,8 +338,9 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 3 OpenedFilesChannel (L)
   services.registerLazySingleton<OpenedFilesChannel>(
       [messenger](L&) { return std::make_shared<OpenedFilesChannel>(messenger->channel("vellumo/files")); });
-  // 4 AccountActions (L), 5 ShortcutCatalog (L), 6 WindowController (L):
-  // not in this build.
+  // 4 AccountActions (L): each account page makes its own over the
+  // container's account (startup/ui/account_page.h). 5 ShortcutCatalog (L),
+  // 6 WindowController (L): not in this build.
   // 7 NoticeCenter (L): the desktop toasts the program hands over, reached as
   // the notice sink; a container without them (a test's) has none.
   if (platform.notices) {
