@@ -322,16 +322,8 @@ def main():
                 print("passed: nothing written back after the clear")
             except (RunFailed, LookupError, OSError, ValueError) as error:
                 failure = error
-                print(f"FAILED: {error}")
-                if session and shots:
-                    os.system(f"import -display {display.name} -window root {shots}/account-run-failure.png")
-                if session:
-                    print(session.reader.dump()[-4000:])
-                log = Path(folder) / "program.log"
-                if log.exists():
-                    print(log.read_text(errors="replace")[-3000:])
-                if session:
-                    session.program.kill()
+                pages_run.report_failure(error, session, display, Path(folder),
+                                         shots and Path(shots) / "account-run-failure.png")
             finally:
                 if keyring:
                     keyring.close()

@@ -28,6 +28,7 @@
 #include "support/memory_keychain.h"
 #include "support/spin_until.h"
 #include "support/temp_folder.h"
+#include "support/temp_platform.h"
 
 namespace vellumo {
 namespace {
@@ -95,13 +96,7 @@ class AccountPageTest : public ::testing::Test {
 
   testing::TempFolder temp;
   ChannelMessenger messenger;
-  ServiceRegistry::Platform platform{std::make_shared<AppFolders>(temp / "data"),
-                                     std::make_shared<QSettingsPreferences>(QString::fromStdString((temp / "prefs.ini").string())),
-                                     &SystemClock::instance(),
-                                     &QtTimerSource::instance(),
-                                     &messenger,
-                                     &DeepLinkSource::instance(),
-                                     SystemLanguages{}};
+  ServiceRegistry::Platform platform = testing::tempPlatform(temp, messenger);
   CountingWake wake;
   ServiceLocator services;
   QWidget window;

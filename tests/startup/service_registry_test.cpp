@@ -135,6 +135,7 @@
 #include "support/recording_log_sink.h"
 #include "support/spin_until.h"
 #include "support/temp_folder.h"
+#include "support/temp_platform.h"
 
 namespace vellumo {
 namespace {
@@ -164,13 +165,7 @@ class ServiceRegistryTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualTimerSource timers{clock};
   ChannelMessenger messenger;
-  ServiceRegistry::Platform platform{std::make_shared<AppFolders>(temp / "data"),
-                                     std::make_shared<QSettingsPreferences>(QString::fromStdString((temp / "prefs.ini").string())),
-                                     &clock,
-                                     &timers,
-                                     &messenger,
-                                     &DeepLinkSource::instance(),
-                                     SystemLanguages{}};
+  ServiceRegistry::Platform platform = testing::tempPlatform(temp, messenger, &clock, &timers);
   ServiceLocator services;
 };
 
