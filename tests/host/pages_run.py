@@ -12,9 +12,11 @@ command-line tool and from its preference file.
      and its undo in the notice, Pin, Duplicate of a page with subpages,
      Archive and Move to Trash.
   3. In the Trash: Restore, then Empty with its confirmation.
-  4. Closed and started again: every page as it was, and the tree opens
+  4. Every tab closed, then page after page opened from the tree: each
+     click replaces the preview tab's page, and the program goes on.
+  5. Closed and started again: every page as it was, and the tree opens
      with the same pages expanded.
-  5. Pages whose parents run in a circle, written with the sqlite3 tool:
+  6. Pages whose parents run in a circle, written with the sqlite3 tool:
      the sidebar and the move dialog still answer.
 
 Run it with the system's python3 (it holds the AT-SPI bindings); it starts
@@ -51,7 +53,9 @@ class Session:
                                {**ACCESSIBLE, "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
         self.reader = ScreenReader(self.program.process.pid)
         wait_for("the database", run.database_ready)
-        self.reader.find("push button", "Create", timeout=30)  # the workspace's sidebar is up
+        # The workspace's sidebar is up; a start on a loaded machine, with
+        # the accessibility bus coming up beside it, can take a while.
+        self.reader.find("push button", "Create", timeout=2 * newcomer_run.WAIT_S)
         self.program.focus()
 
     # -- finding and pressing -------------------------------------------------
@@ -207,6 +211,23 @@ def step_trash(session, run):
     session.reader.find("table cell", "Delta")
 
 
+def step_page_after_page(session, run):
+    program = session.program
+    for _ in range(10):  # the last one leaves a new tab
+        program.keys("ctrl+w")
+        time.sleep(0.3)
+    for title in ("Alpha", "Beta", "Delta", "Alpha child", "Alpha", "Beta"):
+        session.point(session.tree_item(title), 1)
+        wanted = f"{title} — Vellumo"
+        wait_for(f"the window title {wanted!r}",
+                 lambda: program.xdotool("getwindowname", program.window, check=False) == wanted, timeout=10)
+        time.sleep(0.5)  # the pane that left goes after the click
+        if program.process.poll() is not None:
+            raise RunFailed(f"the program ended when {title!r} replaced the preview tab's page")
+    wait_for("the one preview tab to be stored", lambda: len(run.preference_json("desktop_open_tabs", [])) == 1,
+             timeout=10)
+
+
 def snapshot(run):
     return run.sql("SELECT uid, parent_uid, title, sort_key, favorite_key, archived_at, trashed_at FROM pages "
                    "ORDER BY uid")
@@ -286,7 +307,8 @@ def main():
                 session = Session(run)
                 for name, step in (("pages and subpages made", step_create),
                                    ("tree menus", step_menus),
-                                   ("trash restored and emptied", step_trash)):
+                                   ("trash restored and emptied", step_trash),
+                                   ("page after page in the preview tab", step_page_after_page)):
                     step(session, run)
                     print(f"passed: {name}")
                 kept = snapshot(run)

@@ -26,6 +26,7 @@
 #include "shell/workspace_titles.h"
 #include "support/fake_preference_store.h"
 #include "support/settle_events.h"
+#include "workspace_screen_parts.h"
 
 namespace vellumo {
 namespace {
@@ -63,13 +64,12 @@ class RecordingPane final : public PaneContent {
   int presses = 0;
 };
 
-class WorkspaceShellScreenTest : public testing::PageEditorTest {
+class WorkspaceShellScreenTest : public testing::PageEditorTest, public testing::WorkspaceScreenParts {
  protected:
+  WorkspaceShellScreenTest() : WorkspaceScreenParts(timers) {}
   void SetUp() override {
     PageEditorTest::SetUp();
-    records = std::make_unique<StorePageRecords>(*db);
-    tabs = std::make_unique<TabsController>(tabsPrefs, *records);
-    navigator = std::make_unique<PageNavigator>(*tabs, *records, clock);
+    startTabs(*db, clock);
     connect();
     screens.add(
         TabRouteKind::page,
@@ -83,9 +83,7 @@ class WorkspaceShellScreenTest : public testing::PageEditorTest {
   }
   void TearDown() override {
     delete screen;
-    navigator.reset();
-    tabs.reset();
-    records.reset();
+    stopTabs();
     PageEditorTest::TearDown();
   }
   void connect() {
@@ -125,15 +123,6 @@ class WorkspaceShellScreenTest : public testing::PageEditorTest {
     });
   }
 
-  testing::FakePreferenceStore prefs;
-  TabsPrefs tabsPrefs{prefs};
-  std::unique_ptr<StorePageRecords> records;
-  std::unique_ptr<TabsController> tabs;
-  std::unique_ptr<PageNavigator> navigator;
-  WindowPrefsStore windowPrefs{prefs};
-  DesktopLayoutController layout{DesktopLayout{}, windowPrefs, timers};
-  testing::FakeMainWindow window;
-  PaneScreens screens;
   WorkspaceShellScreen* screen = nullptr;
   int builds = 0;
   int published = 0;

@@ -166,7 +166,13 @@ TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
   ASSERT_NE(textEditor, nullptr);
   type(textEditor, "as typed");
   ASSERT_TRUE(eventually([&] { return stored(pageUid(12), text).find("as typed") != std::string::npos; }));
-  // An empty text clears the value.
+  // An empty text clears the value, once the cell shows the one it clears
+  // (an editor opened on the older empty cell has nothing to change).
+  ASSERT_TRUE(eventually([&] {
+    const auto& entries = state().result->entries;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const ViewEntry& e) { return e.uid == pageUid(12) && e.values.count(text.uid) == 1; });
+  }));
   table()->activate(notes, TyCellActivation::f2);
   auto* again = editorAt(notes);
   ASSERT_NE(again, nullptr);
