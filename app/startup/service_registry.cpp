@@ -60,8 +60,10 @@
 #include "shell/tabs_controller.h"
 #include "shell/tabs_prefs.h"
 #include "shell/window_prefs_store.h"
+#include "startup/account_registration.h"
 #include "startup/database_bound_services.h"
 #include "startup/graph_services.h"
+#include "startup/held_service.h"
 #include "startup/incoming_links.h"
 #include "startup/sync_wake.h"
 #include "startup/ui_services/action_host.h"
@@ -130,22 +132,6 @@ namespace vellumo {
 namespace {
 
 using L = ServiceLocator;
-
-// Most services borrow their collaborators. The instance handed out owns
-// them: they are released right after it is deleted, whoever drops it last.
-template <typename T, typename... Owners>
-std::shared_ptr<T> holding(std::unique_ptr<T> object, std::shared_ptr<Owners>... owners) {
-  return std::shared_ptr<T>(object.release(), [keep = std::make_tuple(std::move(owners)...)](T* done) mutable {
-    delete done;
-    keep = {};
-  });
-}
-
-// A service the platform owns for the whole process.
-template <typename T>
-std::shared_ptr<T> unowned(T* object) {
-  return std::shared_ptr<T>(std::shared_ptr<void>(), object);
-}
 
 // T over the registered Collaborators, handed to its constructor in this
 // order; the instance holds them. A collaborator is looked up only when T is
@@ -265,6 +251,7 @@ void bindDatabaseBound(DatabaseBoundServices& bound) {
   bound.bind<HlcSource>("HlcSource");
   bound.bind<SyncChangeSink>("SyncChangeSink");
   bound.bind<SyncEngine>("SyncEngine");
+  AccountRegistration::bind(bound);
   bound.bind<SyncLocalStore>("SyncLocalStore");
   bound.setStoreContextBuilder(
       [](L& services, const std::shared_ptr<AppDatabase>& database) { registerStoreContext(services, &database); });
@@ -367,8 +354,9 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 3 OpenedFilesChannel (L)
   services.registerLazySingleton<OpenedFilesChannel>(
       [messenger](L&) { return std::make_shared<OpenedFilesChannel>(messenger->channel("vellumo/files")); });
-  // 4 AccountActions (L), 5 ShortcutCatalog (L), 6 WindowController (L):
-  // not in this build.
+  // 4 AccountActions (L): each account page makes its own over the
+  // container's account (startup/ui/account_page.h). 5 ShortcutCatalog (L),
+  // 6 WindowController (L): not in this build.
   // 7 NoticeCenter (L): the desktop toasts the program hands over, reached as
   // the notice sink; a container without them (a test's) has none.
   if (platform.notices) {
@@ -543,8 +531,12 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     return bound;
   });
   // 23 AssetReader (F), 24 SettingsAccess (L), 25 BackupCipher (L), 26
-  // PrepareRestore (F), 27 SafetyCopyService (F), 28 AccountSession (L), 29
-  // LoadReleaseNotes (F): not in this build.
+  // PrepareRestore (F), 27 SafetyCopyService (F): not in this build.
+  // 28 AccountSession (L): with the account's other objects, of which the
+  // service client (4), the session store (5) and the photo cache (6) are
+  // parts; the sign-out and the watch over this computer's synced data.
+  AccountRegistration::registerServices(services, {folders, platform.device, timers});
+  // 29 LoadReleaseNotes (F): not in this build.
   // 30 AppPreferences (F)
   factoryOver<AppPreferences, PreferenceStore>(services);
   // 31 AppSettingsModel (F)

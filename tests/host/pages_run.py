@@ -272,6 +272,23 @@ def step_cycle(run):
     return session
 
 
+def report_failure(error, session, display, folder, shot):
+    """What a failed run leaves to look at: the error, the controls showing
+    and the end of the program's log, printed; the screen in `shot` when
+    one is named. The program is killed."""
+    print(f"FAILED: {error}")
+    if session and shot:
+        session.program.xdotool("mousemove", "0", "0", check=False)
+        os.system(f"import -display {display.name} -window root {shot}")
+    if session:
+        print(session.reader.dump()[-4000:])
+    log = folder / "program.log"
+    if log.exists():
+        print(log.read_text(errors="replace")[-3000:])
+    if session:
+        session.program.kill()
+
+
 def main():
     # Again under the interpreter that holds the AT-SPI bindings, on a
     # session bus of its own.
@@ -306,17 +323,7 @@ def main():
                 session = None
             except (RunFailed, LookupError) as error:
                 failure = error
-                print(f"FAILED: {error}")
-                if session and shots:
-                    session.program.xdotool("mousemove", "0", "0", check=False)
-                    os.system(f"import -display {display.name} -window root {shots}/pages-run-failure.png")
-                if session:
-                    print(session.reader.dump()[-4000:])
-                log = Path(folder) / "program.log"
-                if log.exists():
-                    print(log.read_text(errors="replace")[-3000:])
-                if session:
-                    session.program.kill()
+                report_failure(error, session, display, Path(folder), shots and Path(shots) / "pages-run-failure.png")
     finally:
         display.close()
         newcomer_run.remove_own_bus_folder()

@@ -52,6 +52,7 @@
 #include "support/await_task.h"
 #include "support/fake_url_opener.h"
 #include "support/temp_folder.h"
+#include "support/temp_platform.h"
 
 namespace vellumo {
 namespace {
@@ -183,13 +184,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
 
   testing::TempFolder temp;
   ChannelMessenger messenger;
-  ServiceRegistry::Platform platform{std::make_shared<AppFolders>(temp / "data"),
-                                     std::make_shared<QSettingsPreferences>(QString::fromStdString((temp / "prefs.ini").string())),
-                                     &SystemClock::instance(),
-                                     &QtTimerSource::instance(),
-                                     &messenger,
-                                     &DeepLinkSource::instance(),
-                                     SystemLanguages{}};
+  ServiceRegistry::Platform platform = testing::tempPlatform(temp, messenger);
   std::shared_ptr<CountingNotices> notices = std::make_shared<CountingNotices>();
   std::shared_ptr<testing::FakeUrlOpener> urls = std::make_shared<testing::FakeUrlOpener>();
   ServiceLocator services;
