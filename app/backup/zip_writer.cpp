@@ -17,6 +17,10 @@ namespace {
 // Deflate's usual level: libzip's own default is the slowest level, which
 // costs a large file several times the time for a few per cent.
 constexpr zip_uint32_t kDeflateLevel = 6;
+// The texts, Deflate's fastest level: an export's many small Markdown files
+// come out about 3 per cent larger than at the usual level, in about a
+// third of the time it takes.
+constexpr int kTextDeflateLevel = 1;
 // Regular file, rw-r--r--, in the high half of the external attributes.
 constexpr zip_uint32_t kEntryAttributes = (S_IFREG | 0644u) << 16;
 
@@ -132,7 +136,7 @@ int onCloseCancel(zip_t*, void* state) {
 ZipWriter::ZipWriter(std::filesystem::path path)
     : path_(std::move(path)),
       makerFailure_(std::make_shared<std::exception_ptr>()),
-      deflater_(std::make_shared<TextDeflater>(static_cast<int>(kDeflateLevel))) {
+      deflater_(std::make_shared<TextDeflater>(kTextDeflateLevel)) {
   int error = 0;
   archive_ = zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!archive_) throw FileSystemError("zip_open failed: " + path_.string(), std::nullopt);

@@ -100,26 +100,35 @@ std::string linkTarget(std::string_view link) {
 // through here, so nothing is built on the way but the escaped text.
 void appendTextRun(std::string& out, const TextRun& run) {
   const std::string& text = run.text();
-  std::string x;
+  // Escaping adds backslashes before signs only, never before or after a
+  // blank, so the edge blanks of the escaped text are those of the text,
+  // and the text between them is escaped straight into `out`.
+  std::string code;
   if (run.hasMark(TextMark::code)) {
     // A code span cannot escape its content: a backtick inside needs a
     // longer delimiter, and one at an edge a blank so that it does not
     // join the delimiter.
     const std::string_view delimiter = text.find('`') != std::string::npos ? "``" : "`";
     const std::string_view pad = !text.empty() && (text.front() == '`' || text.back() == '`') ? " " : "";
-    x.reserve(text.size() + 2 * (delimiter.size() + pad.size()));
-    x += delimiter;
-    x += pad;
-    x += text;
-    x += pad;
-    x += delimiter;
-  } else {
-    x = MarkdownText::escape(text);
+    code.reserve(text.size() + 2 * (delimiter.size() + pad.size()));
+    code += delimiter;
+    code += pad;
+    code += text;
+    code += pad;
+    code += delimiter;
   }
-  const std::string_view all(x);
+  const bool isCode = run.hasMark(TextMark::code);
+  const std::string_view all = isCode ? std::string_view(code) : std::string_view(text);
   const std::size_t lead = ExportSpaces::leading(all);
   const std::size_t trail = ExportSpaces::trailing(all);
   const std::string_view core = all.substr(lead, all.size() - lead - trail);
+  const auto writeCore = [&] {
+    if (isCode) {
+      out += core;
+    } else {
+      MarkdownText::appendEscaped(out, core);
+    }
+  };
   if (core.empty()) {
     out += all;
     return;
@@ -138,7 +147,7 @@ void appendTextRun(std::string& out, const TextRun& run) {
   if (underline) out += "<u>";
   if (strike) out += "~~";
   if (highlight) out += "==";
-  out += core;
+  writeCore();
   if (highlight) out += "==";
   if (strike) out += "~~";
   if (underline) out += "</u>";

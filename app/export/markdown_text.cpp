@@ -43,7 +43,12 @@ bool keptInComponent(char c) {
 
 std::string MarkdownText::escape(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
+  appendEscaped(out, text);
+  return out;
+}
+
+void MarkdownText::appendEscaped(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + text.size() / 8);
   // Whether the last character written is an "=" that opens no pair yet.
   bool unpairedEquals = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -57,7 +62,6 @@ std::string MarkdownText::escape(std::string_view text) {
     }
     out += c;
   }
-  return out;
 }
 
 std::string MarkdownText::codeFence(std::string_view code) {
