@@ -25,25 +25,25 @@ std::optional<std::string> textProp(const Block& block, const char* key) {
 // list item or a quote ("#", "-", "+", ">" after optional white space) gets
 // a backslash before that sign; one that starts with digits followed by "."
 // or ")" gets it after the digits, so "1." stays text; a lone "=" gets
-// one too. Appends the line so escaped to `out`.
-void appendEscapedLineStart(std::string& out, std::string_view line) {
+// one too. Gives where the backslash goes, or npos for a line that needs
+// none.
+std::size_t lineStartEscapeAt(std::string_view line) {
   const std::size_t lead = ExportSpaces::leading(line);
-  if (lead == line.size()) {
-    out += line;
-    return;
-  }
+  if (lead == line.size()) return std::string_view::npos;
   const char sign = line[lead];
   // A line of "=" alone under a text line would turn that line into a
   // heading; "==" pairs are escaped already, a lone "=" is not.
   const bool setextLine = sign == '=' && ExportSpaces::trim(line.substr(lead)) == "=";
-  std::size_t at = std::string_view::npos;  // where the backslash goes
-  if (sign == '#' || sign == '-' || sign == '+' || sign == '>' || setextLine) {
-    at = lead;
-  } else {
-    std::size_t digitsEnd = lead;
-    while (digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9') ++digitsEnd;
-    if (digitsEnd > lead && digitsEnd < line.size() && (line[digitsEnd] == '.' || line[digitsEnd] == ')')) at = digitsEnd;
-  }
+  if (sign == '#' || sign == '-' || sign == '+' || sign == '>' || setextLine) return lead;
+  std::size_t digitsEnd = lead;
+  while (digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9') ++digitsEnd;
+  if (digitsEnd > lead && digitsEnd < line.size() && (line[digitsEnd] == '.' || line[digitsEnd] == ')')) return digitsEnd;
+  return std::string_view::npos;
+}
+
+// The line with its line-start escape, appended to `out`.
+void appendEscapedLineStart(std::string& out, std::string_view line) {
+  const std::size_t at = lineStartEscapeAt(line);
   if (at == std::string_view::npos) {
     out += line;
     return;
@@ -355,6 +355,12 @@ std::string BlockMarkdown::inlineText(const BlockText& text, const MarkdownRende
     } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
       joined += context.linkFor(mention->pageUid);
     }
+  }
+  // Most texts are one line: that line is escaped where it stands.
+  if (joined.find('\n') == std::string::npos) {
+    const std::size_t at = lineStartEscapeAt(joined);
+    if (at != std::string_view::npos) joined.insert(at, 1, '\\');
+    return joined;
   }
   std::string out;
   out.reserve(joined.size() + 4);
