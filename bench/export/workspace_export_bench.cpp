@@ -12,7 +12,9 @@
 //   lower-casing, the file-name rules and the records);
 // - peak memory: the rise of the process's peak resident set during one
 //   export, against the text of the whole workspace and of its largest
-//   page.
+//   page;
+// - the size of the export's zip, which the deflate level of its texts
+//   trades against the time.
 //
 // VELLUMO_BENCH_EXPORT_PAGES (20,000), VELLUMO_BENCH_EXPORT_BLOCKS (400,000)
 // and VELLUMO_BENCH_EQUAL_TITLES (10,000) set the sizes.
