@@ -24,6 +24,8 @@ struct zip_source;
 
 namespace vellumo {
 
+class TextDeflater;
+
 class ZipWriter {
  public:
   enum class Method { store, deflate };
@@ -56,6 +58,8 @@ class ZipWriter {
   int entries_ = 0;
   // The first failure of a text maker, raised again by close().
   std::shared_ptr<std::exception_ptr> makerFailure_;
+  // Deflates the made texts, shared by their sources.
+  std::shared_ptr<TextDeflater> deflater_;
 };
 
 }  // namespace vellumo

@@ -25,23 +25,32 @@ std::optional<std::string> textProp(const Block& block, const char* key) {
 // list item or a quote ("#", "-", "+", ">" after optional white space) gets
 // a backslash before that sign; one that starts with digits followed by "."
 // or ")" gets it after the digits, so "1." stays text; a lone "=" gets
-// one too.
-std::string escapeLineStart(std::string_view line) {
+// one too. Gives where the backslash goes, or npos for a line that needs
+// none.
+std::size_t lineStartEscapeAt(std::string_view line) {
   const std::size_t lead = ExportSpaces::leading(line);
-  if (lead == line.size()) return std::string(line);
+  if (lead == line.size()) return std::string_view::npos;
   const char sign = line[lead];
   // A line of "=" alone under a text line would turn that line into a
   // heading; "==" pairs are escaped already, a lone "=" is not.
   const bool setextLine = sign == '=' && ExportSpaces::trim(line.substr(lead)) == "=";
-  if (sign == '#' || sign == '-' || sign == '+' || sign == '>' || setextLine) {
-    return std::string(line.substr(0, lead)) + "\\" + std::string(line.substr(lead));
-  }
+  if (sign == '#' || sign == '-' || sign == '+' || sign == '>' || setextLine) return lead;
   std::size_t digitsEnd = lead;
   while (digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9') ++digitsEnd;
-  if (digitsEnd > lead && digitsEnd < line.size() && (line[digitsEnd] == '.' || line[digitsEnd] == ')')) {
-    return std::string(line.substr(0, digitsEnd)) + "\\" + std::string(line.substr(digitsEnd));
+  if (digitsEnd > lead && digitsEnd < line.size() && (line[digitsEnd] == '.' || line[digitsEnd] == ')')) return digitsEnd;
+  return std::string_view::npos;
+}
+
+// The line with its line-start escape, appended to `out`.
+void appendEscapedLineStart(std::string& out, std::string_view line) {
+  const std::size_t at = lineStartEscapeAt(line);
+  if (at == std::string_view::npos) {
+    out += line;
+    return;
   }
-  return std::string(line);
+  out += line.substr(0, at);
+  out += '\\';
+  out += line.substr(at);
 }
 
 // Calls `each` with every line of `text` split at "\n" (an empty text is
@@ -84,6 +93,72 @@ std::string linkTarget(std::string_view link) {
     else out += c;
   }
   return out;
+}
+
+// One run escaped (or as a code span) with its marks around the text
+// between its edge blanks, appended to `out`: every text of an export goes
+// through here, so nothing is built on the way but the escaped text.
+void appendTextRun(std::string& out, const TextRun& run) {
+  const std::string& text = run.text();
+  // Escaping adds backslashes before signs only, never before or after a
+  // blank, so the edge blanks of the escaped text are those of the text,
+  // and the text between them is escaped straight into `out`.
+  std::string code;
+  if (run.hasMark(TextMark::code)) {
+    // A code span cannot escape its content: a backtick inside needs a
+    // longer delimiter, and one at an edge a blank so that it does not
+    // join the delimiter.
+    const std::string_view delimiter = text.find('`') != std::string::npos ? "``" : "`";
+    const std::string_view pad = !text.empty() && (text.front() == '`' || text.back() == '`') ? " " : "";
+    code.reserve(text.size() + 2 * (delimiter.size() + pad.size()));
+    code += delimiter;
+    code += pad;
+    code += text;
+    code += pad;
+    code += delimiter;
+  }
+  const bool isCode = run.hasMark(TextMark::code);
+  const std::string_view all = isCode ? std::string_view(code) : std::string_view(text);
+  const std::size_t lead = ExportSpaces::leading(all);
+  const std::size_t trail = ExportSpaces::trailing(all);
+  const std::string_view core = all.substr(lead, all.size() - lead - trail);
+  const auto writeCore = [&] {
+    if (isCode) {
+      out += core;
+    } else {
+      MarkdownText::appendEscaped(out, core);
+    }
+  };
+  if (core.empty()) {
+    out += all;
+    return;
+  }
+  const bool bold = run.hasMark(TextMark::bold);
+  const bool italic = run.hasMark(TextMark::italic);
+  const bool underline = run.hasMark(TextMark::underline);
+  const bool strike = run.hasMark(TextMark::strike);
+  const bool highlight = run.highlight().has_value();
+  // From the outside in: the link, bold, italic, underline, strike, then
+  // the highlight closest to the text.
+  out += all.substr(0, lead);
+  if (run.link()) out += '[';
+  if (bold) out += "**";
+  if (italic) out += '*';
+  if (underline) out += "<u>";
+  if (strike) out += "~~";
+  if (highlight) out += "==";
+  writeCore();
+  if (highlight) out += "==";
+  if (strike) out += "~~";
+  if (underline) out += "</u>";
+  if (italic) out += '*';
+  if (bold) out += "**";
+  if (run.link()) {
+    out += "](";
+    out += linkTarget(*run.link());
+    out += ')';
+  }
+  out += all.substr(all.size() - trail);
 }
 
 class BodyWriter {
@@ -276,44 +351,30 @@ std::string BlockMarkdown::inlineText(const BlockText& text, const MarkdownRende
   std::string joined;
   for (const InlineRun& run : text.runs()) {
     if (const auto* textRun = std::get_if<TextRun>(&run)) {
-      joined += BlockMarkdown::textRun(*textRun);
+      appendTextRun(joined, *textRun);
     } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
       joined += context.linkFor(mention->pageUid);
     }
   }
+  // Most texts are one line: that line is escaped where it stands.
+  if (joined.find('\n') == std::string::npos) {
+    const std::size_t at = lineStartEscapeAt(joined);
+    if (at != std::string_view::npos) joined.insert(at, 1, '\\');
+    return joined;
+  }
   std::string out;
-  out.reserve(joined.size());
+  out.reserve(joined.size() + 4);
   forEachLine(joined, [&](std::string_view line, bool last) {
-    out += escapeLineStart(line);
+    appendEscapedLineStart(out, line);
     if (!last) out += '\n';
   });
   return out;
 }
 
 std::string BlockMarkdown::textRun(const TextRun& run) {
-  const std::string& text = run.text();
-  std::string x;
-  if (run.hasMark(TextMark::code)) {
-    // A code span cannot escape its content: a backtick inside needs a
-    // longer delimiter, and one at an edge a blank so that it does not
-    // join the delimiter.
-    const std::string delimiter = text.find('`') != std::string::npos ? "``" : "`";
-    const std::string pad = !text.empty() && (text.front() == '`' || text.back() == '`') ? " " : "";
-    x = delimiter + pad + text + pad + delimiter;
-  } else {
-    x = MarkdownText::escape(text);
-  }
-  const std::size_t lead = ExportSpaces::leading(x);
-  const std::size_t trail = ExportSpaces::trailing(x);
-  std::string core = x.substr(lead, x.size() - lead - trail);
-  if (core.empty()) return x;
-  if (run.highlight()) core = "==" + core + "==";
-  if (run.hasMark(TextMark::strike)) core = "~~" + core + "~~";
-  if (run.hasMark(TextMark::underline)) core = "<u>" + core + "</u>";
-  if (run.hasMark(TextMark::italic)) core = "*" + core + "*";
-  if (run.hasMark(TextMark::bold)) core = "**" + core + "**";
-  if (run.link()) core = "[" + core + "](" + linkTarget(*run.link()) + ")";
-  return x.substr(0, lead) + core + x.substr(x.size() - trail);
+  std::string out;
+  appendTextRun(out, run);
+  return out;
 }
 
 }  // namespace vellumo

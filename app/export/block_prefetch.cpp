@@ -19,21 +19,36 @@ BlockPrefetch::~BlockPrefetch() {
   thread_.join();
 }
 
+bool BlockPrefetch::full() const {
+  return ready_.size() >= kAheadPages || (!ready_.empty() && readyBlocks_ - ready_.front().size() >= kAheadBlocks);
+}
+
+bool BlockPrefetch::drained() const {
+  return ready_.size() <= kAheadPages / 2 && readyBlocks_ <= kAheadBlocks / 2;
+}
+
 void BlockPrefetch::read() {
   try {
     for (const std::string& uid : pageUids_) {
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || ready_.size() < kAhead; });
+        if (full()) {
+          readerWaits_ = true;
+          changed_.wait(lock, [this] { return stopping_ || drained(); });
+          readerWaits_ = false;
+        }
         if (stopping_) break;
       }
       if (isCancelled_ && isCancelled_()) throw BackupException(BackupProblem::cancelled);
       std::vector<Block> blocks = BlockStore::blocksOfPage(session_, uid);
+      bool wake = false;
       {
         const std::lock_guard lock(mutex_);
+        readyBlocks_ += blocks.size();
         ready_.push_back(std::move(blocks));
+        wake = writerWaits_;
       }
-      changed_.notify_all();
+      if (wake) changed_.notify_all();
     }
   } catch (...) {
     const std::lock_guard lock(mutex_);
@@ -50,16 +65,22 @@ std::vector<Block> BlockPrefetch::next(const std::string& pageUid) {
   std::unique_lock lock(mutex_);
   if (taken_ >= pageUids_.size() || pageUids_[taken_] != pageUid)
     throw std::logic_error("pages asked for out of their order: " + pageUid);
-  changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+  if (ready_.empty() && !ended_) {
+    writerWaits_ = true;
+    changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+    writerWaits_ = false;
+  }
   if (ready_.empty()) {
     if (failure_) std::rethrow_exception(failure_);
     throw std::logic_error("the reading ended early");
   }
   std::vector<Block> blocks = std::move(ready_.front());
   ready_.pop_front();
+  readyBlocks_ -= blocks.size();
   ++taken_;
+  const bool wake = readerWaits_ && drained();
   lock.unlock();
-  changed_.notify_all();
+  if (wake) changed_.notify_all();
   return blocks;
 }
 

@@ -1,7 +1,12 @@
 // BlockPrefetch: the blocks of a list of pages read in list order on a
 // thread of its own while the export renders and compresses the pages
-// before them, at most a few pages ahead, so that reading and writing
-// overlap and the memory taken stays that of a few pages.
+// before them, so that reading and writing overlap. It reads ahead at most
+// kAheadPages pages and, past the first page waiting, kAheadBlocks blocks,
+// so the memory taken stays that of the largest page and a few thousand
+// blocks. Once the reading is that far ahead it waits until the writing
+// has taken half of what waits: the two threads hand over in batches, not
+// page by page, which on a busy or single core saves a thread switch per
+// page.
 //
 // The session is the prefetch's alone from construction to destruction.
 #pragma once
@@ -24,7 +29,8 @@ class SqlSession;
 
 class BlockPrefetch {
  public:
-  static constexpr std::size_t kAhead = 4;
+  static constexpr std::size_t kAheadPages = 64;
+  static constexpr std::size_t kAheadBlocks = 4096;
 
   // Starts reading the blocks of `pageUids` through `session`; `isCancelled`
   // (may be empty, callable from any thread) stops the reading early.
@@ -40,6 +46,10 @@ class BlockPrefetch {
 
  private:
   void read();
+  // Whether the reading is as far ahead as it may go, and whether the
+  // writing has taken enough for it to go on; both under the lock.
+  bool full() const;
+  bool drained() const;
 
   SqlSession& session_;
   const std::vector<std::string> pageUids_;
@@ -47,7 +57,10 @@ class BlockPrefetch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<Block>> ready_;
+  std::size_t readyBlocks_ = 0;
   std::size_t taken_ = 0;
+  bool readerWaits_ = false;
+  bool writerWaits_ = false;
   bool stopping_ = false;
   bool ended_ = false;
   std::exception_ptr failure_;

@@ -36,6 +36,11 @@ std::string ExportLinks::wikilink(const ExportLookups& lookups, const ExportReco
 }
 
 std::string ExportLinks::forPage(const std::string& pageUid) const {
+  if (wikilinks_) return lookups_.wikilinkText(pageUid, [this, &pageUid] { return linkText(pageUid); });
+  return linkText(pageUid);
+}
+
+std::string ExportLinks::linkText(const std::string& pageUid) const {
   const Page* page = lookups_.page(pageUid);
   if (page == nullptr) return MarkdownText::escape(lookups_.texts().untitled);
   const std::string title = lookups_.titleOf(*page);

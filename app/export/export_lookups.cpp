@@ -23,6 +23,7 @@ void ExportLookups::setRecord(const std::string& pageUid, ExportRecord record) {
   }
   ++nameCounts_[lowerCase(it->second.name)];
   countsByName_.clear();
+  wikilinkTexts_.clear();
 }
 
 void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string path) {

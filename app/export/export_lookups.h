@@ -45,6 +45,15 @@ class ExportLookups {
   // The relation links from the entry through the property, by sort key
   // (links with equal keys in the order given).
   std::vector<RelationLink> relationLinks(const std::string& pageUid, const std::string& propertyUid) const;
+  // A page's link in wikilink style, which reads the same from every
+  // folder: made by `make` the first time a page is linked and kept until a
+  // record changes, since a page is mentioned from many others.
+  template <typename Make>
+  const std::string& wikilinkText(const std::string& pageUid, Make&& make) const {
+    auto [found, added] = wikilinkTexts_.try_emplace(pageUid);
+    if (added) found->second = make();
+    return found->second;
+  }
   // The title trimmed, or the untitled text when nothing is left.
   std::string titleOf(const Page& page) const;
 
@@ -58,6 +67,7 @@ class ExportLookups {
   std::unordered_map<std::string, ExportRecord> records_;
   std::unordered_map<std::string, int> nameCounts_;
   mutable std::unordered_map<std::string, int> countsByName_;  // by the name as given
+  mutable std::unordered_map<std::string, std::string> wikilinkTexts_;  // by page uid
   std::unordered_map<std::string, std::string> attachmentPaths_;
 };
 

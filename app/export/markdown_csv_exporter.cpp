@@ -54,7 +54,10 @@ std::string MarkdownCsvExporter::pageFile(const Page& page, const std::string& f
   std::string text = FrontMatter::write(FrontMatter::ofPage(page, folder, lookups_));
   const ExportLinks links(lookups_, folder, wikilinks_);
   const std::string body = BlockMarkdown::render(blocks, links.context());
-  if (!body.empty()) text += "\n" + body;
+  if (!body.empty()) {
+    text += '\n';
+    text += body;
+  }
   return text;
 }
 

@@ -15,6 +15,13 @@ constexpr std::array<bool, 256> kEscapedBytes = [] {
   for (const char c : kEscaped) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
+// The bytes that may take a backslash: those above, "&" and "=".
+constexpr std::array<bool, 256> kSignBytes = [] {
+  std::array<bool, 256> table = kEscapedBytes;
+  table[static_cast<unsigned char>('&')] = true;
+  table[static_cast<unsigned char>('=')] = true;
+  return table;
+}();
 constexpr std::string_view kUnreservedMarks = "-_.!~*'()";
 // A shorter fence would be closed by a backtick run inside the code.
 constexpr std::size_t kShortestFence = 3;
@@ -43,11 +50,25 @@ bool keptInComponent(char c) {
 
 std::string MarkdownText::escape(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
+  appendEscaped(out, text);
+  return out;
+}
+
+void MarkdownText::appendEscaped(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + text.size() / 8);
   // Whether the last character written is an "=" that opens no pair yet.
   bool unpairedEquals = false;
+  std::size_t plainFrom = 0;  // the start of the characters not written yet
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (!kSignBytes[static_cast<unsigned char>(c)]) {
+      unpairedEquals = false;
+      continue;
+    }
+    // Most characters need nothing: they are written in runs, up to the
+    // next one that may need a backslash.
+    out.append(text.data() + plainFrom, i - plainFrom);
+    plainFrom = i + 1;
     if (kEscapedBytes[static_cast<unsigned char>(c)] || (c == '&' && startsEntity(text, i))) out += '\\';
     if (c == '=') {
       if (unpairedEquals) out += '\\';
@@ -57,7 +78,7 @@ std::string MarkdownText::escape(std::string_view text) {
     }
     out += c;
   }
-  return out;
+  out.append(text.data() + plainFrom, text.size() - plainFrom);
 }
 
 std::string MarkdownText::codeFence(std::string_view code) {

@@ -13,6 +13,8 @@ struct MarkdownText {
   // starts an entity reference; every "==" (left to right, without
   // overlap) becomes "=\=" so that no highlight opens.
   static std::string escape(std::string_view text);
+  // escape(text) appended to `out`.
+  static void appendEscaped(std::string& out, std::string_view text);
   // Three backticks, or one more than the longest backtick run of `code`
   // when that run has three or more, so the code can never close its fence.
   static std::string codeFence(std::string_view code);

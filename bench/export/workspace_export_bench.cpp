@@ -12,7 +12,9 @@
 //   lower-casing, the file-name rules and the records);
 // - peak memory: the rise of the process's peak resident set during one
 //   export, against the text of the whole workspace and of its largest
-//   page.
+//   page;
+// - the size of the export's zip, which the deflate level of its texts
+//   trades against the time.
 //
 // VELLUMO_BENCH_EXPORT_PAGES (20,000), VELLUMO_BENCH_EXPORT_BLOCKS (400,000)
 // and VELLUMO_BENCH_EQUAL_TITLES (10,000) set the sizes.
@@ -129,6 +131,7 @@ class Workspace {
 std::unique_ptr<Workspace> world;
 std::map<std::string, std::map<bool, double>> meanMs;  // work -> engine? -> mean ms per run
 long exportPeakRiseKb = 0;
+std::int64_t exportZipBytes = 0;
 
 void record(const std::string& work, bool engine, double totalMs, long runs) {
   meanMs[work][engine] = totalMs / static_cast<double>(std::max(1L, runs));
@@ -148,7 +151,7 @@ void BM_WorkspaceExport(benchmark::State& state) {
     if (engine) {
       const WorkspaceExportJob job{w.file(), w.folder() / "attachments", out, "export.zip",
                                    {"Untitled", "Name", "_Archived", "_Templates"}, true};
-      benchmark::DoNotOptimize(WorkspaceExportWriter::write(job, {}, {}));
+      exportZipBytes = static_cast<std::int64_t>(std::filesystem::file_size(WorkspaceExportWriter::write(job, {}, {})));
     } else {
       std::filesystem::create_directories(out);
       sqlite3* db = nullptr;
@@ -238,5 +241,6 @@ int main(int argc, char** argv) {
     std::printf("Peak memory: the export raised the peak resident set by %.1f MiB; the workspace holds %.1f MiB of "
                 "block text, its largest page %.1f MiB\n",
                 double(exportPeakRiseKb) / 1024, double(w.textBytes) / (1 << 20), double(w.largestPageBytes) / (1 << 20));
+    std::printf("The export's zip holds %.1f MiB\n", double(exportZipBytes) / (1 << 20));
   });
 }

@@ -13,15 +13,19 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "backup/backup_exception.h"
 #include "backup/cancel_token.h"
 #include "diagnostics/coded_error.h"
 #include "diagnostics/diagnostic_log.h"
+#include "export/block_prefetch.h"
 #include "export/export_destination.h"
 #include "export/export_services.h"
+#include "export/read_snapshot.h"
 #include "export_fixtures.h"
 #include "store/engine/app_database.h"
 #include "support/await_task.h"
@@ -290,6 +294,65 @@ TEST_F(ExportServiceTest, CancellingAtAnyPointLeavesNothingBehind) {
     }
     EXPECT_EQ(entriesIn(tmp()), 0) << "cancelled at report " << at;
   }
+}
+
+TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsReadingLimits) {
+  // More pages than it reads ahead, a first page of more blocks than it
+  // holds, and equal sort keys, which read in uid order.
+  const int pages = static_cast<int>(BlockPrefetch::kAheadPages) * 3;
+  const int largest = static_cast<int>(BlockPrefetch::kAheadBlocks) * 2;
+  std::vector<std::string> uids;
+  std::map<std::string, std::vector<std::string>> expected;
+  for (int p = 0; p < pages; ++p) uids.push_back("page" + std::to_string(1000 + p));
+  run([&](SqlSession& s) {
+    std::vector<SqlArgs> rows;
+    for (int p = 0; p < pages; ++p) {
+      s.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
+                "VALUES (?, 'page', 'P', 'a0', 1, 1, 1, 'h')",
+                {uids[p]});
+      const int count = p == 0 ? largest : p % 4;
+      for (int b = count - 1; b >= 0; --b) {
+        const std::string uid = uids[p] + "-" + std::to_string(100000 + b);
+        rows.push_back({uid, uids[p], p % 2 == 0 ? "k" + std::to_string(100000 + b) : std::string("same")});
+      }
+    }
+    s.executeBatch("INSERT INTO blocks (uid, page_uid, sort_key, type, text, created_at, updated_at, hlc) "
+                   "VALUES (?, ?, ?, 'paragraph', '[]', 1, 1, 'h')",
+                   rows);
+    for (const SqlRow& row : s.select("SELECT uid, page_uid FROM blocks ORDER BY page_uid, sort_key, uid")) {
+      expected[row.text("page_uid")].push_back(row.text("uid"));
+    }
+  });
+  // The list in an order of its own, not the database's.
+  std::reverse(uids.begin() + 1, uids.end());
+  ReadSnapshot snapshot(temp / "vellumo.sqlite");
+  BlockPrefetch prefetch(snapshot.session(), uids, {});
+  for (const std::string& uid : uids) {
+    std::vector<std::string> got;
+    for (const Block& block : prefetch.next(uid)) got.push_back(block.uid);
+    ASSERT_EQ(got, expected[uid]) << uid;
+  }
+  EXPECT_THROW(prefetch.next(uids.front()), std::logic_error);
+}
+
+TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
+  for (int p = 0; p < 300; ++p) page("page" + std::to_string(p), "P", "a0");
+  std::vector<std::string> uids;
+  for (int p = 0; p < 300; ++p) uids.push_back("page" + std::to_string(p));
+  ReadSnapshot snapshot(temp / "vellumo.sqlite");
+  {
+    std::atomic<int> asked = 0;
+    BlockPrefetch prefetch(snapshot.session(), uids, [&asked] { return ++asked > 100; });
+    try {
+      for (const std::string& uid : uids) prefetch.next(uid);
+      ADD_FAILURE() << "the cancel was not raised";
+    } catch (const BackupException& e) {
+      EXPECT_EQ(e.problem(), BackupProblem::cancelled);
+    }
+  }
+  BlockPrefetch prefetch(snapshot.session(), uids, {});
+  EXPECT_THROW(prefetch.next(uids[1]), std::logic_error);
+  EXPECT_TRUE(prefetch.next(uids[0]).empty());
 }
 
 TEST_F(ExportServiceTest, AFailureIsLoggedAndLeavesNoFolder) {

@@ -161,6 +161,26 @@ TEST_F(SaveBlocksTest, UnknownTypesAndRunsRoundTripAndDamagedRowsReadEmpty) {
   EXPECT_EQ(codes, (std::vector<std::string>{"blocks/unreadable_text", "blocks/unreadable_props"}));
 }
 
+TEST_F(SaveBlocksTest, APageReadsItsBlocksBySortKeyAndEqualKeysByUid) {
+  // Keys as a merge of two devices leaves them: equal keys, inserted out of
+  // uid order, between blocks with keys of their own.
+  std::vector<Block> blocks;
+  for (const auto& [uid, key] : std::vector<std::pair<std::string, std::string>>{
+           {"k9", "b"}, {"k1", "c"}, {"k5", "b"}, {"k0", "a"}, {"k7", "b"}, {"k3", "B"}}) {
+    Block block = makeBlock(uid, "p1", R"([{"t":"x"}])");
+    block.sortKey = key;
+    blocks.push_back(block);
+  }
+  save({"p1", blocks, {}});
+  std::vector<std::string> uids;
+  for (const Block& block : run([](SqlSession& s) { return BlockStore::blocksOfPage(s, "p1"); })) {
+    uids.push_back(block.uid);
+  }
+  EXPECT_EQ(uids, (std::vector<std::string>{"k3", "k0", "k5", "k7", "k9", "k1"}));
+  EXPECT_EQ(scalar("SELECT group_concat(uid, ',') FROM (SELECT uid FROM blocks ORDER BY sort_key, uid)"),
+            "k3,k0,k5,k7,k9,k1");
+}
+
 TEST_F(SaveBlocksTest, BacklinksLeaveOutTheSelfTrashAndTemplatesNewestFirst) {
   insertPage("older", "Older", 100);
   insertPage("newer", "Newer", 100);

@@ -35,7 +35,14 @@ constexpr const char* kStampsOf = "SELECT uid, hlc FROM blocks WHERE uid IN (";
 constexpr const char* kDeleteBlocksOf = "DELETE FROM blocks WHERE uid IN (";
 constexpr const char* kBlocksOf = "SELECT * FROM blocks WHERE uid IN (";
 constexpr const char* kTextsOf = "SELECT uid, text FROM blocks WHERE uid IN (";
-constexpr const char* kBlocksOfPage = "SELECT * FROM blocks WHERE page_uid = ? ORDER BY sort_key, uid";
+// A Block holds neither the plain text (a second copy of the text, kept for
+// search) nor the sync columns: a page's reading leaves them in the file.
+// The index gives the page's rows by sort key; blocks with equal keys are
+// put in uid order afterwards (orderTiesByUid), since a tie-break in the
+// query has the engine copy every row of the page into a sorter.
+constexpr const char* kBlocksOfPage =
+    "SELECT uid, page_uid, sort_key, depth, type, text, props, '' AS plain, created_at, updated_at, hlc, "
+    "NULL AS base_hlc, 0 AS local_edit FROM blocks WHERE page_uid = ? ORDER BY sort_key";
 constexpr const char* kBlockByUid = "SELECT * FROM blocks WHERE uid = ?";
 constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE uid = ?";
 
@@ -43,6 +50,16 @@ std::string inList(const char* head, std::size_t count) { return head + placehol
 
 std::vector<Block> readBlocks(SqlRows rows) {
   return readEachRow(rows, [](SqlRow& row) { return BlockRecords::toBlock(BlockRow::take(row)); });
+}
+
+// Blocks given in sort key order, with each run of equal keys put in uid
+// order: the order of "ORDER BY sort_key, uid" (both compared byte by byte).
+void orderTiesByUid(std::vector<Block>& blocks) {
+  for (auto run = blocks.begin(); run != blocks.end();) {
+    const auto end = std::find_if(run + 1, blocks.end(), [&run](const Block& b) { return b.sortKey != run->sortKey; });
+    if (end - run > 1) std::sort(run, end, [](const Block& a, const Block& b) { return a.uid < b.uid; });
+    run = end;
+  }
 }
 
 }  // namespace
@@ -151,7 +168,9 @@ void BlockStore::markPageEdited(SqlSession& session, const std::string& pageUid,
 }
 
 std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::string& pageUid) {
-  return readBlocks(session.select(kBlocksOfPage, {pageUid}));
+  std::vector<Block> blocks = readBlocks(session.select(kBlocksOfPage, {pageUid}));
+  orderTiesByUid(blocks);
+  return blocks;
 }
 
 std::vector<Block> BlockStore::blocksByUids(SqlSession& session, const std::vector<std::string>& uids) {
