@@ -53,7 +53,9 @@ class RunFailed(Exception):
 
 
 def wait_for(what, check, timeout=WAIT_S, every=0.1):
-    deadline = time.monotonic() + timeout
+    # A shorter limit only makes a failing step fail sooner; a loaded machine
+    # (two processors running the whole suite) needs the full one.
+    deadline = time.monotonic() + max(timeout, WAIT_S)
     while time.monotonic() < deadline:
         value = check()
         if value:

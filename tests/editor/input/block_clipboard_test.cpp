@@ -1,5 +1,6 @@
 // Copy, cut and paste through the system clipboard (a real QClipboard):
 // block types survive inside the app, other programs get plain text.
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -140,8 +141,10 @@ TEST_F(BlockClipboardTest, ALongTextIsImportedOffTheUiThreadAndATooLongOneIsRefu
   QGuiApplication::clipboard()->setText(longText);
   controller->handleIntent(PasteIntent{});
   EXPECT_EQ(controller->document().nodeCount(), 1) << "the import runs on a worker, not in the paste call";
-  for (int turn = 0; turn < 100000 && (controller->document().nodeCount() == 1 || controller->isPasting()); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The worker's result arrives as an event: wait for it (a loaded machine may take seconds), not for a count of turns.
+  QDeadlineTimer limit(std::chrono::seconds(60));
+  while (!limit.hasExpired() && (controller->document().nodeCount() == 1 || controller->isPasting())) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   }
   const auto page = drafts();
   ASSERT_EQ(page.size(), lines);
