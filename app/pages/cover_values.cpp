@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/view/annotation_colors.h"
+#include "kits/fenwyk/fw_color.h"
 
 namespace vellumo {
 namespace {
@@ -30,39 +31,12 @@ std::optional<QColor> ColorRef::resolve(std::string_view value, bool dark) {
 std::string ColorRef::ofName(AnnotationColor color) { return std::string(kPrefix) + std::string(color.name()); }
 
 std::string ColorRef::ofColor(const QColor& color) {
-  return std::string(kPrefix) + RecentColors::hex(color).toStdString();
+  return std::string(kPrefix) + kits::FwColor::fromArgb32(color.rgba()).toHex().toStdString();
 }
 
 std::optional<std::string> CoverValue::attachmentUid(std::string_view value) {
   if (!value.starts_with(kAttachmentPrefix) || value.size() == kAttachmentPrefix.size()) return std::nullopt;
   return std::string(value.substr(kAttachmentPrefix.size()));
-}
-
-QString RecentColors::hex(const QColor& color) {
-  return QStringLiteral("#%1").arg(color.rgb() & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-std::vector<std::string> RecentColors::push(const std::vector<std::string>& stored, const QColor& chosen) {
-  const QRgb first = chosen.rgb() | 0xFF000000u;
-  std::vector<std::string> next{hex(QColor::fromRgb(first)).toStdString()};
-  for (const std::string& text : stored) {
-    if (int(next.size()) == kMax) break;
-    if (AnnotationColors::isNamed(text)) continue;
-    const std::optional<QColor> color = AnnotationColors::resolve(text, false);
-    if (!color || color->rgb() == first) continue;
-    const std::string written = hex(*color).toStdString();
-    if (std::find(next.begin(), next.end(), written) == next.end()) next.push_back(written);
-  }
-  return next;
-}
-
-std::vector<QColor> RecentColors::parse(const std::vector<std::string>& stored) {
-  std::vector<QColor> colors;
-  for (const std::string& text : stored) {
-    if (AnnotationColors::isNamed(text)) continue;
-    if (const std::optional<QColor> color = AnnotationColors::resolve(text, false)) colors.push_back(*color);
-  }
-  return colors;
 }
 
 double CoverFraming::coverScale(QSizeF image, double frameWidth) {

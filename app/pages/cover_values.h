@@ -1,9 +1,9 @@
 // Cover values: "att:" + an attachment uid (an image cover) or "color:" + a
 // colour value (an annotation colour name or "#" and six hex digits).
 //
-// ColorRef reads and writes the "color:" form; RecentColors keeps the
-// custom colours last chosen; CoverFraming is the arithmetic of framing a
-// picture into the cover's proportions before it is stored as PNG.
+// ColorRef reads and writes the "color:" form; CoverFraming is the
+// arithmetic of framing a picture into the cover's proportions before it is
+// stored as PNG.
 #pragma once
 
 #include <optional>
@@ -39,17 +39,6 @@ struct CoverValue {
   // The attachment uid of an image cover, none for any other value.
   static std::optional<std::string> attachmentUid(std::string_view value);
   static std::string ofAttachment(std::string_view uid) { return std::string(kAttachmentPrefix) + std::string(uid); }
-};
-
-struct RecentColors {
-  static constexpr int kMax = 8;
-  // The stored list with `chosen` first (opaque), equal colours removed,
-  // unreadable entries dropped, at most eight, each "#RRGGBB" upper case.
-  static std::vector<std::string> push(const std::vector<std::string>& stored, const QColor& chosen);
-  // The "#RRGGBB" entries of a stored list as colours; names and
-  // unreadable texts are left out.
-  static std::vector<QColor> parse(const std::vector<std::string>& stored);
-  static QString hex(const QColor& color);
 };
 
 // The framing view's numbers. The frame is the area's width × 160 with 100

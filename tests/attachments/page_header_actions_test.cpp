@@ -13,13 +13,13 @@
 #include "kits/fenwyk/ui/fw_color_picker.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
-#include "pages/ui/color_dialog.h"
 #include "pages/ui/cover_image_picker.h"
 #include "pages/ui/page_cover_view.h"
 #include "pages/ui/page_header_actions.h"
 #include "pages/ui/page_screen.h"
 #include "store/pages/page_cover_write.h"
 #include "store/write/app_failure.h"
+#include "support/color_settings_world.h"
 
 namespace vellumo::testing {
 namespace {
@@ -70,10 +70,7 @@ class PageHeaderActionsTest : public AttachmentsTest {
         .tempFolder = temp / "tmp",
         .coverValue = [this] { return cover; },
         .dark = [] { return false; },
-        .recentColors = [this] { return recent; },
-        .savedColors = [] { return std::vector<std::string>{}; },
-        .recentColorsChanged = [this](std::vector<std::string> colors) { recent = std::move(colors); },
-        .savedColorsChanged = {},
+        .colors = colorWorld.colors,
         .saved = [this](const Page& saved) {
           cover = saved.cover;
           ++saves;
@@ -115,8 +112,8 @@ class PageHeaderActionsTest : public AttachmentsTest {
   QWidget window;
   PageHeaderActions* actions = nullptr;
   std::optional<std::string> cover;
-  std::vector<std::string> recent = {"#111111", "#222222", "#333333", "#444444",
-                                     "#555555", "#666666", "#777777", "#888888"};
+  ColorSettingsWorld colorWorld{{"#111111", "#222222", "#333333", "#444444", "#555555", "#666666", "#777777", "#888888"},
+                                {}};
   int saves = 0;
   std::vector<std::string> failures;
 };
@@ -212,7 +209,7 @@ TEST_F(PageHeaderActionsTest, RepositioningStartsFromTheCurrentPictureAndAnUnrea
 TEST_F(PageHeaderActionsTest, TheColourDialogKeepsANamedColourNamedAndPutsACustomOneFirstInTheRecentColours) {
   awaitTask(coverWrite->setValue(page, "color:blue"));
   cover = "color:blue";
-  const std::vector<std::string> before = recent;
+  const std::vector<std::string> before = colorWorld.recent();
 
   // Confirmed unchanged: the named colour stays, the recent colours too.
   actions->chooseCoverColor();
@@ -221,7 +218,7 @@ TEST_F(PageHeaderActionsTest, TheColourDialogKeepsANamedColourNamedAndPutsACusto
   confirmColor();
   waitForSaves(1);
   EXPECT_EQ(storedCover(), "color:blue");
-  EXPECT_EQ(recent, before);
+  EXPECT_EQ(colorWorld.recent(), before);
 
   // A colour of one's own: stored upper case, first among the recent
   // colours, the oldest dropped.
@@ -233,7 +230,7 @@ TEST_F(PageHeaderActionsTest, TheColourDialogKeepsANamedColourNamedAndPutsACusto
   EXPECT_EQ(storedCover(), "color:#1E88E5");
   const std::vector<std::string> expected = {"#1E88E5", "#111111", "#222222", "#333333",
                                              "#444444", "#555555", "#666666", "#777777"};
-  EXPECT_EQ(recent, expected);
+  EXPECT_EQ(colorWorld.recent(), expected);
 
   // Cancelled: nothing changes.
   actions->chooseCoverColor();

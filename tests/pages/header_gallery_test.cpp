@@ -18,7 +18,7 @@
 #include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "pages/page_view_controller.h"
-#include "pages/ui/color_dialog.h"
+#include "collections/colors/ui/color_dialog.h"
 #include "pages/ui/cover_dialog.h"
 #include "pages/ui/mention_hover.h"
 #include "pages/ui/page_cover_view.h"
@@ -27,6 +27,7 @@
 #include "store/pages/page_reader.h"
 #include "store/pages/rename_page.h"
 #include "store/pages_fixture.h"
+#include "support/color_settings_world.h"
 
 namespace vellumo {
 namespace {
@@ -206,14 +207,14 @@ TEST_F(HeaderGalleryTest, TheHeaderPiecesInBothThemes) {
     save("cover-dialog", dark);
     closeRoutes();
 
+    testing::ColorSettingsWorld colors({}, {"#1E88E5", "#E53935"});
     ColorDialog::show(screen,
                       {.title = QStringLiteral("Cover color"),
-                       .hint = QStringLiteral("Drag in the square and the bar, or type the code. Click + to save the "
-                                              "color and use it again on other pages."),
-                       .confirmLabel = QStringLiteral("Use this color"),
-                       .initial = ColorPick{QColor(0x22, 0x3E, 0x5F), "blue"},
-                       .savedColors = {"#1E88E5", "#E53935"}},
-                      [](std::optional<ColorPick>) {});
+                       .message = QStringLiteral("Drag in the square and the bar, or type the code. Click + to save "
+                                                 "the color and use it again on other pages."),
+                       .confirmLabel = QStringLiteral("Use this color")},
+                      kits::FwPickedColor{kits::FwColor::rgb(0x223E5F), QStringLiteral("blue")}, colors.colors,
+                      [](std::optional<kits::FwPickedColor>) {});
     save("cover-color-dialog", dark);
     closeRoutes();
   }

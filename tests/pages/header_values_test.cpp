@@ -1,6 +1,6 @@
 // The page header's values without a window: the icon picker's start and
 // the values it writes, the first-character rule of the emoji field, colour
-// and cover references, the recent colours and the cover framing numbers.
+// and cover references and the cover framing numbers.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -133,31 +133,6 @@ TEST(CoverValueTest, OnlyAttachmentReferencesNameAnAttachment) {
       {"ATT:a1", std::nullopt}, {"", std::nullopt}};
   for (const auto& [value, uid] : cases) EXPECT_EQ(CoverValue::attachmentUid(value), uid) << value;
   EXPECT_EQ(CoverValue::ofAttachment("u9"), "att:u9");
-}
-
-TEST(RecentColorsTest, PutsTheChosenColourFirstAndKeepsEight) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> stored;
-    QColor chosen;
-    std::vector<std::string> expected;
-  };
-  const std::vector<Case> cases = {
-      {"empty", {}, QColor(0x12, 0x34, 0x56), {"#123456"}},
-      {"an equal colour moves to the front",
-       {"#AAAAAA", "#123456", "#BBBBBB"},
-       QColor(0x12, 0x34, 0x56),
-       {"#123456", "#AAAAAA", "#BBBBBB"}},
-      {"lower-case and unreadable entries",
-       {"#abcdef", "nonsense", "#abc", "blue", "#ABCDEF"},
-       QColor(0x01, 0x02, 0x03, 0x10),
-       {"#010203", "#ABCDEF"}},
-      {"the ninth goes",
-       {"#000001", "#000002", "#000003", "#000004", "#000005", "#000006", "#000007", "#000008"},
-       QColor(0xFF, 0, 0),
-       {"#FF0000", "#000001", "#000002", "#000003", "#000004", "#000005", "#000006", "#000007"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RecentColors::push(c.stored, c.chosen), c.expected) << c.name;
 }
 
 TEST(CoverFramingTest, FramesTheVisiblePartAtTheCoverProportion) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "editor/annotation_color.h"
+#include "kits/fenwyk/hex_color.h"
 
 namespace vellumo {
 namespace {
@@ -25,21 +26,6 @@ constexpr std::array<Pair, 7> kPairs = {{
 
 QColor opaque(QRgb rgb) { return QColor::fromRgb(rgb | 0xFF000000u); }
 
-// "#" and exactly six hex digits, either case; nothing else is a colour.
-std::optional<QRgb> parseHex(std::string_view text) {
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  QRgb rgb = 0;
-  for (char c : text.substr(1)) {
-    int digit = 0;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
-    rgb = (rgb << 4) | QRgb(digit);
-  }
-  return rgb;
-}
-
 }  // namespace
 
 std::optional<QColor> AnnotationColors::resolve(std::string_view value, bool dark) {
@@ -47,7 +33,7 @@ std::optional<QColor> AnnotationColors::resolve(std::string_view value, bool dar
     const Pair& pair = kPairs[named->value()];
     return opaque(dark ? pair.dark : pair.light);
   }
-  if (const auto hex = parseHex(value)) return opaque(*hex);
+  if (const auto hex = kits::HexColor::parse(value)) return opaque(hex->argb32());
   return std::nullopt;
 }
 

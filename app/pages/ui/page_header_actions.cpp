@@ -11,9 +11,10 @@
 #include "attachments/image_files.h"
 #include "attachments/set_page_cover.h"
 #include "attachments/sources/import_sources.h"
+#include "collections/colors/color_settings.h"
+#include "collections/colors/ui/color_dialog.h"
 #include "diagnostics/diagnostic_log.h"
 #include "pages/cover_values.h"
-#include "pages/ui/color_dialog.h"
 #include "pages/ui/cover_dialog.h"
 #include "pages/ui/page_screen.h"
 #include "platform/cross_thread_call.h"
@@ -148,22 +149,17 @@ void PageHeaderActions::chooseCoverColor() {
   const std::string cover = services_.coverValue ? services_.coverValue().value_or(std::string()) : std::string();
   QPointer<PageHeaderActions> self(this);
   ColorDialog::show(anchor_,
-                    {.title = texts_.coverColorTitle,
-                     .hint = texts_.colorDialogHint,
-                     .confirmLabel = texts_.useThisColor,
-                     .initial = CoverColorChoice::initial(cover, dark),
-                     .savedColors = services_.savedColors ? services_.savedColors() : std::vector<std::string>{},
-                     .savedColorsChanged = services_.savedColorsChanged},
-                    [self](std::optional<ColorPick> pick) {
+                    {.title = texts_.coverColorTitle, .message = texts_.colorDialogHint, .confirmLabel = texts_.useThisColor},
+                    CoverColorChoice::initial(cover, dark), services_.colors,
+                    [self](std::optional<kits::FwPickedColor> pick) {
                       if (self) self->applyColor(std::move(pick));
                     });
 }
 
-void PageHeaderActions::applyColor(std::optional<ColorPick> pick) {
+void PageHeaderActions::applyColor(std::optional<kits::FwPickedColor> pick) {
   if (!pick) return;
-  const CoverColorOutcome outcome = CoverColorChoice::chosen(
-      *pick, services_.recentColors ? services_.recentColors() : std::vector<std::string>{});
-  if (outcome.recentColors && services_.recentColorsChanged) services_.recentColorsChanged(*outcome.recentColors);
+  const CoverColorOutcome outcome = CoverColorChoice::chosen(*pick);
+  if (outcome.remembered && services_.colors) services_.colors->remember(*outcome.remembered);
   setCoverValue(outcome.cover);
 }
 

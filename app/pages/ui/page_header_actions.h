@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ class QWidget;
 namespace vellumo {
 
 class AppFailure;
+class ColorSettings;
 class AttachmentArrivals;
 class Clock;
 class DownloadAttachment;
@@ -68,11 +70,9 @@ struct PageHeaderServices {
   // The page's cover value now, and whether the theme is dark.
   std::function<std::optional<std::string>()> coverValue;
   std::function<bool()> dark;
-  // The app settings' colour lists ("#RRGGBB") and their change events.
-  std::function<std::vector<std::string>()> recentColors;
-  std::function<std::vector<std::string>()> savedColors;
-  std::function<void(std::vector<std::string>)> recentColorsChanged;
-  std::function<void(std::vector<std::string>)> savedColorsChanged;
+  // The recent and saved colours of the app settings (none: the colour
+  // dialog offers no saved colours and nothing is remembered).
+  std::shared_ptr<ColorSettings> colors;
   std::function<void(const Page&)> saved;
   std::function<void(const AppFailure&)> failed;
 };
@@ -94,7 +94,7 @@ class PageHeaderActions final : public QObject {
   void chooseCoverColor();
   void loadCover(const std::string& uid, std::function<void(QImage)> loaded);
   // The colour dialog's answer (none: cancelled), as the dialog hands it on.
-  void applyColor(std::optional<ColorPick> pick);
+  void applyColor(std::optional<kits::FwPickedColor> pick);
   // A framed cover picture from the dialog: stored, then deleted.
   void applyFramedCover(std::filesystem::path framed);
 

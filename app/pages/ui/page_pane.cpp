@@ -480,6 +480,7 @@ void PagePane::buildScreen() {
     headerServices.tempFolder = deps_.pasteFolder;
     headerServices.coverValue = [view = deps_.view] { return view->state().page.cover; };
     headerServices.dark = [this] { return dark_; };
+    headerServices.colors = deps_.colors;
     headerServices.failed = [self = QPointer<PagePane>(this), unreadable = app.imageOpenFailed()](
                                 const AppFailure& failure) {
       if (!self || !self->deps_.notices) return;
@@ -585,16 +586,8 @@ void PagePane::changeEvent(QEvent* event) {
 
 void PagePane::pickHighlight(QWidget* anchor, std::optional<std::string> current,
                              std::function<void(ColorChoice)> done) {
-  HighlightPopover::show(
-      anchor,
-      HighlightPopoverSetup{.texts = HighlightPopoverTexts::of(pageCataloguesOf(this).app),
-                            .current = std::move(current),
-                            .dark = dark_,
-                            .recentColors = deps_.recentColors ? deps_.recentColors() : std::vector<std::string>{},
-                            .savedColors = deps_.savedColors ? deps_.savedColors() : std::vector<std::string>{},
-                            .recentColorsChanged = deps_.recentColorsChanged,
-                            .savedColorsChanged = deps_.savedColorsChanged},
-      std::move(done));
+  HighlightPopover::show(anchor, HighlightPopover::texts(pageCataloguesOf(this).app), std::move(current), dark_,
+                         deps_.colors, std::move(done));
 }
 
 bool PagePane::eventFilter(QObject* watched, QEvent* event) {

@@ -39,6 +39,7 @@ namespace vellumo {
 
 class AttachmentArrivals;
 class BlockClipboard;
+class ColorSettings;
 class CreatePage;
 class FilePanels;
 class PageCoverWrite;
@@ -130,12 +131,9 @@ struct PagePaneDeps {
   // to and pastes from through the system clipboard (none: copy and paste
   // of text do nothing). It outlives the open editors it is handed to.
   std::shared_ptr<BlockClipboard> blocks;
-  // The colour lists of the app settings, "#RRGGBB" each, and their
-  // writers (none: the highlight offers only the current colour).
-  std::function<std::vector<std::string>()> recentColors;
-  std::function<std::vector<std::string>()> savedColors;
-  std::function<void(std::vector<std::string>)> recentColorsChanged;
-  std::function<void(std::vector<std::string>)> savedColorsChanged;
+  // The recent and saved colours of the app settings (none: the highlight
+  // and cover colours offer only the current colour).
+  std::shared_ptr<ColorSettings> colors;
   std::filesystem::path pasteFolder;
   std::string localeName = "en";
   PageScreenTexts texts;

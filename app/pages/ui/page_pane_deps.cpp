@@ -2,6 +2,7 @@
 #include "attachments/attachment_importer.h"
 #include "attachments/download_attachment.h"
 #include "attachments/set_page_cover.h"
+#include "collections/colors/color_settings.h"
 #include "diagnostics/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "editor/input/block_clipboard.h"
@@ -62,6 +63,7 @@ PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& 
   deps.coverWrite = services.get<PageCoverWrite>();
   if (services.isRegistered<PagePreviewText>()) deps.previews = services.get<PagePreviewText>();
   if (services.isRegistered<BlockClipboard>()) deps.blocks = services.get<BlockClipboard>();
+  if (services.isRegistered<ColorSettings>()) deps.colors = services.get<ColorSettings>();
   if (services.isRegistered<UrlOpener>()) {
     deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
   }

@@ -3,6 +3,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
+#include "collections/colors/color_settings.h"
 #include "collections/property_labels.h"
 #include "collections/screen/new_property_controller.h"
 #include "collections/screen/properties_controller.h"
@@ -102,12 +103,15 @@ PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
   t.deleteOption = app.optionDelete();
   t.optionActions = app.optionActions();
   t.colorName = [core = c.core](const std::optional<std::string>& color) { return optionColorName(core, color); };
+  t.optionColor = {.title = app.blockColor(),
+                   .hint = app.tagBackgroundHint(),
+                   .dialog = {.title = app.blockColor(), .message = app.colorPickerHelp(), .confirmLabel = app.useThisColor()}};
   t.colorDescription = [core = c.core](const std::optional<std::string>& color) {
     // A custom colour reads as its hex code in capitals; anything else
     // that is not a named colour reads as no colour.
     if (color && !AnnotationColor::parse(*color)) {
       const QString text = QString::fromStdString(*color);
-      if (text.size() == 7 && text.startsWith(u'#') && kits::HexColor::tryParse(text)) return text.toUpper();
+      if (kits::HexColor::isValid(*color)) return text.toUpper();
       return core.optionColorNone();
     }
     return optionColorName(core, color);
@@ -163,6 +167,7 @@ PropertyDialogHosts propertyDialogHosts(ServiceLocator& services, PageNavigator&
     scope->start(navigator.open(page, true, false), "navigator");
   };
   hosts.notices = notices;
+  if (services.isRegistered<ColorSettings>()) hosts.colors = services.get<ColorSettings>();
   return hosts;
 }
 

@@ -8,6 +8,7 @@
 
 #include "diagnostics/telemetry.h"
 #include "platform/service_locator.h"
+#include "collections/colors/color_settings.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock/app_lock_activity.h"
 #include "settings/lock/app_lock_idle_timer.h"
@@ -116,6 +117,7 @@ void CompositionRoot::followSettings(QMainWindow& window) {
   if (!services_.isRegistered<WindowSettingsState>()) {
     services_.registerSingleton(std::make_shared<WindowSettingsState>(WindowSettingsState{model}));
   }
+  if (!services_.isRegistered<ColorSettings>()) services_.registerSingleton(std::make_shared<ColorSettings>(model));
   appearance_ = std::make_unique<AppRootAppearance>(
       AppRootAppearance::Parts{model, services_.get<SettingsStore>(), clock_, timers_}, *sequence_.kitRoot(), window);
   appearance_->start(sequence_.seeds());

@@ -217,21 +217,6 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
   };
 }
 
-// The highlight's colour lists, read from and written to the app settings.
-void fillColorLists(PagePaneDeps& deps, const std::shared_ptr<Shared>& shared) {
-  const std::shared_ptr<AppSettingsModel> settings = shared->settings;
-  if (!settings) return;
-  std::weak_ptr<Shared> weak = shared;
-  deps.recentColors = [settings] { return settings->state().recentColors; };
-  deps.savedColors = [settings] { return settings->state().savedColors; };
-  deps.recentColorsChanged = [weak, settings](std::vector<std::string> colors) {
-    if (auto held = weak.lock()) held->scope.start(settings->send(RecentColorsChanged{std::move(colors)}), "settings");
-  };
-  deps.savedColorsChanged = [weak, settings](std::vector<std::string> colors) {
-    if (auto held = weak.lock()) held->scope.start(settings->send(SavedColorsChanged{std::move(colors)}), "settings");
-  };
-}
-
 // A page in a pane: the page screen over the open editors, its path and
 // menu reaching the workspace's navigator and page actions.
 void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
@@ -267,7 +252,6 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
     if (route.range()) request.textRange = std::make_pair(route.range()->start, route.range()->end);
     hooks.copyLink = copyLinkHook(shared, parent);
     PagePaneDeps deps = PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid);
-    fillColorLists(deps, shared);
     auto* pane = new PagePane(std::move(deps), std::move(hooks), std::move(request), toolbar, parent);
     const kits::FwTheme theme = kits::FwTheme::of(shared->window ? shared->window.data() : parent);
     pane->setTheme(theme, kits::FwTheme::relativeLuminance(theme.background) < 0.5);

@@ -33,6 +33,7 @@
 #include "kits/tessary/ui/ty_text_field.h"
 #include "store/collection_screen/property_reads.h"
 #include "store/collections/collection_service.h"
+#include "support/color_settings_world.h"
 #include "support/settle_events.h"
 
 namespace vellumo::testing {
@@ -60,6 +61,7 @@ class PropertyDialogsTest : public ViewQueryTest {
     };
     hosts.restoreProperty = [this](const std::string& uid) { restored.push_back(uid); };
     hosts.notices = &notices;
+    hosts.colors = colorWorld.colors;
   }
   void TearDown() override {
     std::vector<QPointer<QWidget>> open;
@@ -111,6 +113,7 @@ class PropertyDialogsTest : public ViewQueryTest {
   PropertyDialogHosts hosts;
   RecordingNotices notices;
   std::vector<std::string> restored;
+  ColorSettingsWorld colorWorld{{"#112233"}, {"#CDE3FF", "#FFD0DF"}};
   QWidget window;
 };
 
@@ -384,13 +387,43 @@ TEST_F(PropertyDialogsTest, AnOptionsMenuRegroupsRecoloursMovesAndDeletesThrough
   menuEntry<kits::TyMenuItem>(menu, texts.moveDown)->onSelected();
   ASSERT_TRUE(settleUntil([&] { return todo()[todoCount - 2].option.name == "Idea"; }));
 
+  // The colour entry opens the colour popover; a saved swatch gives its
+  // colour text and goes first in the recent colours.
   const ListedOption idea = todo()[todoCount - 2];
-  menu = editor->optionMenu(idea, false, false);
-  const auto* colours = menuEntry<kits::TySubmenu>(menu, texts.colorLabel);
-  ASSERT_NE(colours, nullptr);
-  ASSERT_EQ(colours->items.size(), 8u);  // none and the seven named colours
-  menuEntry<kits::TyMenuItem>(colours->items, texts.colorName(std::string("blue")))->onSelected();
-  ASSERT_TRUE(settleUntil([&] { return draft().options[std::size_t(idea.fullIndex)].color == "blue"; }));
+  const auto panelShown = [] {
+    return std::ranges::any_of(QApplication::allWidgets(), [](QWidget* w) {
+      return w->objectName() == QStringLiteral("color-chooser-panel") && w->isVisible();
+    });
+  };
+  const auto pickColour = [&](const ListedOption& entry, const QString& tile) {
+    menuEntry<kits::TyMenuItem>(editor->optionMenu(entry, false, false), texts.colorLabel)->onSelected();
+    QWidget* swatch = nullptr;
+    EXPECT_TRUE(settleUntil([&] {
+      swatch = nullptr;
+      for (QWidget* panel : QApplication::allWidgets()) {
+        if (panel->objectName() == QStringLiteral("color-chooser-panel") && panel->isVisible()) {
+          swatch = panel->findChild<QWidget*>(tile);
+        }
+      }
+      return swatch != nullptr;
+    }));
+    if (swatch) QTest::mouseClick(swatch, Qt::LeftButton);
+  };
+  pickColour(idea, QStringLiteral("fw-color-chooser-favorite-#CDE3FF"));
+  ASSERT_TRUE(settleUntil([&] { return draft().options[std::size_t(idea.fullIndex)].color == "#CDE3FF"; }));
+  EXPECT_EQ(colorWorld.recent(), (std::vector<std::string>{"#CDE3FF", "#112233"}));
+  // The same colour picked again for an option coloured by name keeps the
+  // name and leaves the recent colours alone.
+  controller.add(ReplaceDraftOption{idea.fullIndex, {.name = "Idea", .color = "blue", .statusGroup = StatusGroup::todo}});
+  settleEvents();
+  pickColour(todo()[todoCount - 2], QStringLiteral("fw-color-chooser-favorite-#CDE3FF"));
+  ASSERT_TRUE(settleUntil([&] { return !panelShown(); }));
+  settleEvents();
+  EXPECT_EQ(draft().options[std::size_t(idea.fullIndex)].color, "blue");
+  EXPECT_EQ(colorWorld.recent(), (std::vector<std::string>{"#CDE3FF", "#112233"}));
+  // No colour clears it.
+  pickColour(todo()[todoCount - 2], QStringLiteral("fw-color-chooser-none"));
+  ASSERT_TRUE(settleUntil([&] { return !draft().options[std::size_t(idea.fullIndex)].color.has_value(); }));
 
   menu = editor->optionMenu(PropertyOptionsEditor::listed(draft(), StatusGroup::todo)[todoCount - 2], false, false);
   const auto* groups = menuEntry<kits::TySubmenu>(menu, texts.groupLabel);

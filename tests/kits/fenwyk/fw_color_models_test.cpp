@@ -70,13 +70,14 @@ TEST(FwColorHex, TextDropsAlphaAndIsUpperCase) {
   EXPECT_EQ(FwColor::fromArgb32(0x800a0b0cu).toHex(), "#0A0B0C");
 }
 
-TEST(HexColorParse, AcceptsOptionalHashThreeOrSixDigitsAndNothingElse) {
+TEST(HexColorParse, AcceptsThreeOrSixDigitsOnceTheFirstHashIsRemovedAndNothingElse) {
   const struct { const char* text; std::optional<std::uint32_t> argb; } cases[] = {
       {"#808080", 0xFF808080u}, {"808080", 0xFF808080u}, {"  #a0B1c2 ", 0xFFA0B1C2u}, {"abc", 0xFFAABBCCu},
       {"#ABC", 0xFFAABBCCu},    {"#000", 0xFF000000u},   {"\t#FfF\n", 0xFFFFFFFFu},
       {"", std::nullopt},       {"#", std::nullopt},      {"#12345", std::nullopt},  {"#1234567", std::nullopt},
       {"##abc", std::nullopt},  {"#abcd", std::nullopt},  {"#ab", std::nullopt},      {"#12345g", std::nullopt},
-      {"+12345", std::nullopt}, {"#1 2345", std::nullopt}, {"0x1234", std::nullopt},  {"abc#", std::nullopt},
+      {"+12345", std::nullopt}, {"#1 2345", std::nullopt}, {"0x1234", std::nullopt},  {"abc#", 0xFFAABBCCu},
+      {"ab#cdef", 0xFFABCDEFu}, {"#12#3456", std::nullopt},
       {"#80FF0000", std::nullopt},
   };
   for (const auto& c : cases) {

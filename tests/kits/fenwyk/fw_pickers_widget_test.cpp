@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 
 #include "fw_widget_fixture.h"
+#include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/ui/fw_bottom_sheet.h"
 #include "kits/fenwyk/ui/fw_button.h"
 #include "kits/fenwyk/ui/fw_categories_row.h"
@@ -14,6 +15,7 @@
 #include "kits/fenwyk/ui/fw_color_surfaces_view.h"
 #include "kits/fenwyk/ui/fw_icon_button.h"
 #include "kits/fenwyk/ui/fw_icon_picker.h"
+#include "kits/fenwyk/ui/fw_text_block.h"
 #include "kits/fenwyk/ui/fw_text_field.h"
 #include "kits/fenwyk/ui/fw_text_toolbars.h"
 #include "kits/runtime/ui/overlay_host.h"
@@ -97,6 +99,20 @@ TEST_F(PickerWidget, AFullListDisablesSaveAndRemovalAsksFirst) {
   click(p->saveButton());
   ASSERT_EQ(favorites.size(), 2u);
   EXPECT_EQ(favorites[1].front().toHex(), "#ABCDEF");
+}
+
+TEST_F(PickerWidget, APickerBuiltOutsideItsWindowShowsItsHintInThatWindowsTheme) {
+  theme(FwBrightness::dark);
+  // As a dialog builds it: without a parent, placed in the window later.
+  auto* p = new FwColorPicker(FwColor::rgb(0x3399CC), {}, {}, {}, {}, 50);
+  p->setParent(&window);
+  p->resize(420, 640);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* hint = p->findChild<FwTextBlock*>(QStringLiteral("fw-color-picker-hint"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->palette().color(QPalette::WindowText), FwText::caption(p).color.toQColor());
+  EXPECT_EQ(FwText::caption(p).color, FwText::caption(&window).color);
 }
 
 TEST_F(PickerWidget, TappingAFavouriteSwatchCommitsItAndShowsItSelected) {

@@ -132,7 +132,7 @@ void PropertyDialog::build() {
   date_ = new DateSettingsSection(texts_, change, form_);
   column->addWidget(date_);
 
-  options_ = new PropertyOptionsEditor(texts_, *controller_, form_);
+  options_ = new PropertyOptionsEditor(texts_, *controller_, hosts_.colors, form_);
   column->addWidget(options_);
 
   legacy_ = new QWidget(form_);

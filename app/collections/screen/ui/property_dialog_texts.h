@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "collections/colors/ui/color_chooser_panel.h"
 #include "collections/property_type.h"
 #include "collections/status_group.h"
 
 namespace vellumo {
 
+class ColorSettings;
 class NewPropertyController;
 class NoticeSink;
 class PropertiesController;
@@ -76,6 +78,14 @@ struct PropertyDialogTexts {
     return c ? QString::fromStdString(*c) : QStringLiteral("None");
   };
   std::function<QString(const std::optional<std::string>& color)> colorDescription = colorName;
+  // The colour popover of an option and the colour dialog it opens.
+  ColorChooserTexts optionColor{
+      .title = QStringLiteral("Color"),
+      .hint = QStringLiteral("The tag's background."),
+      .dialog = {.title = QStringLiteral("Color"),
+                 .message = QStringLiteral("Drag in the square and the bar, or type the code. Click + to save the "
+                                           "color and use it again on other pages."),
+                 .confirmLabel = QStringLiteral("Use this color")}};
   // Number format and date settings; samples in `locale`.
   std::string locale = "en";
   QString numberHeading = QStringLiteral("Format");
@@ -106,6 +116,8 @@ struct PropertyDialogHosts {
   // Opens a page in a new tab; absent: the legacy list's rows are inert.
   std::function<void(const std::string& pageUid)> openInNewTab;
   NoticeSink* notices = nullptr;  // may be null
+  // The recent and saved colours the option colours offer (may be null).
+  std::shared_ptr<ColorSettings> colors;
 };
 
 }  // namespace vellumo

@@ -2,12 +2,13 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "collections/colors/ui/color_chooser_panel.h"
 #include "collections/screen/property_controller.h"
 #include "collections/screen/ui/property_settings_sections.h"
 #include "collections/screen/ui/row_drag_handle.h"
-#include "editor/annotation_color.h"
 #include "editor/view/annotation_colors.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ty_text.h"
@@ -92,8 +93,8 @@ void askOptionName(QWidget* opener, const QString& title, const QString& label, 
 }  // namespace
 
 PropertyOptionsEditor::PropertyOptionsEditor(const PropertyDialogTexts& texts, PropertyController& controller,
-                                             QWidget* parent)
-    : QWidget(parent), texts_(texts), controller_(controller) {
+                                             std::shared_ptr<ColorSettings> colors, QWidget* parent)
+    : QWidget(parent), texts_(texts), controller_(controller), colors_(std::move(colors)) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
@@ -194,13 +195,13 @@ QWidget* PropertyOptionsEditor::optionRow(const ListedOption& entry, int positio
   line->addWidget(label, 1);
   auto* color = new kits::TyIconButton(FwIcons::highlighter, texts_.colorLabel, row);
   color->setObjectName(QString::fromStdString("property-option-color-" + index));
-  color->setOnPressed([this, color, entry] { kits::TyContextMenu::showBelow(color, colorMenu(entry)); });
+  color->setOnPressed([this, color, entry] { pickOptionColor(entry, color); });
   line->addWidget(color);
   auto* more = new kits::TyIconButton(FwIcons::verticalEllipses, texts_.optionActions, row);
   more->setObjectName(QString::fromStdString("property-option-more-" + index));
   const bool first = position == 0, last = position + 1 == count;
-  more->setOnPressed([this, more, entry, first, last] {
-    kits::TyContextMenu::showBelow(more, optionMenu(entry, first, last));
+  more->setOnPressed([this, more, color, entry, first, last] {
+    kits::TyContextMenu::showBelow(more, optionMenu(entry, first, last, color));
   });
   line->addWidget(more);
   return row;
@@ -215,30 +216,30 @@ void PropertyOptionsEditor::dropped(std::size_t list, int position, QPoint globa
   controller_.add(MoveDraftOption{shown.entries[static_cast<std::size_t>(position)].fullIndex, *target});
 }
 
-std::vector<kits::TyMenuEntry> PropertyOptionsEditor::colorMenu(const ListedOption& entry) {
-  std::vector<kits::TyMenuEntry> items;
-  const auto choose = [this, entry](std::optional<std::string> color) {
-    OptionDraft changed = entry.option;
-    changed.color = std::move(color);
-    controller_.add(ReplaceDraftOption{entry.fullIndex, std::move(changed)});
-  };
-  items.push_back(TyMenuItem{.label = texts_.colorName(std::nullopt),
-                             .onSelected = [choose] { choose(std::nullopt); },
-                             .checked = !entry.option.color});
-  for (const AnnotationColor color : AnnotationColor::kAll) {
-    const std::string name(color.name());
-    items.push_back(TyMenuItem{.label = texts_.colorName(name),
-                               .onSelected = [choose, name] { choose(name); },
-                               .checked = entry.option.color == name});
-  }
-  return items;
+void PropertyOptionsEditor::pickOptionColor(const ListedOption& entry, QWidget* anchor) {
+  if (anchor == nullptr) anchor = this;
+  const auto* theme = kits::AppTheme::maybeOf(anchor);
+  const bool dark = theme && theme->brightness == kits::FwBrightness::dark;
+  QPointer<PropertyOptionsEditor> self = this;
+  ColorChooserPanel::open(anchor, ColorChooserSetup::of(texts_.optionColor, entry.option.color, dark), colors_,
+                          [self, entry](ColorChoice choice) {
+                            if (!self || !choice.chosen) return;
+                            OptionDraft changed = entry.option;
+                            changed.color = std::move(choice.value);
+                            self->controller_.add(ReplaceDraftOption{entry.fullIndex, std::move(changed)});
+                          });
 }
 
-std::vector<kits::TyMenuEntry> PropertyOptionsEditor::optionMenu(const ListedOption& entry, bool first, bool last) {
+std::vector<kits::TyMenuEntry> PropertyOptionsEditor::optionMenu(const ListedOption& entry, bool first, bool last,
+                                                                 QWidget* anchor) {
   std::vector<kits::TyMenuEntry> items;
   items.push_back(TyMenuItem{.label = texts_.renameOption, .onSelected = [this, entry] { renameOption(entry); },
                              .icon = FwIcons::editPen});
-  items.push_back(kits::TySubmenu{.label = texts_.colorLabel, .items = colorMenu(entry), .icon = FwIcons::highlighter});
+  items.push_back(TyMenuItem{.label = texts_.colorLabel,
+                             .onSelected = [self = QPointer<PropertyOptionsEditor>(this), entry, anchor = QPointer<QWidget>(anchor)] {
+                               if (self) self->pickOptionColor(entry, anchor ? anchor.data() : self.data());
+                             },
+                             .icon = FwIcons::highlighter});
   if (type_ == PropertyType::status) {
     std::vector<kits::TyMenuEntry> groups;
     for (const StatusGroup group : {StatusGroup::todo, StatusGroup::doing, StatusGroup::done}) {

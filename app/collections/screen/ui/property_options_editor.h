@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class QVBoxLayout;
 
 namespace vellumo {
 
+class ColorSettings;
 class PropertyController;
 
 // An option with its index in the draft's whole option list.
@@ -33,7 +35,10 @@ struct ListedOption {
 class PropertyOptionsEditor final : public QWidget {
  public:
   // Borrows `controller`, which must outlive the editor.
-  PropertyOptionsEditor(const PropertyDialogTexts& texts, PropertyController& controller, QWidget* parent = nullptr);
+  // `colors` may be null: the colour popover then offers no recent or
+  // saved colours.
+  PropertyOptionsEditor(const PropertyDialogTexts& texts, PropertyController& controller,
+                        std::shared_ptr<ColorSettings> colors, QWidget* parent = nullptr);
   void show(const PropertyDraft& draft);
 
   // The live options of `group` (all live ones for none), in list order;
@@ -44,7 +49,12 @@ class PropertyOptionsEditor final : public QWidget {
   // or one past the list's last; none when nothing moves.
   static std::optional<int> moveTarget(const std::vector<ListedOption>& list, int from, int to);
 
-  std::vector<kits::TyMenuEntry> optionMenu(const ListedOption& entry, bool first, bool last);
+  // The colour entry opens the colour popover under `anchor` (none: this editor).
+  std::vector<kits::TyMenuEntry> optionMenu(const ListedOption& entry, bool first, bool last,
+                                            QWidget* anchor = nullptr);
+  // The colour popover of the option's colour; a choice made there while
+  // the dialog is open replaces the option's colour (none: no colour).
+  void pickOptionColor(const ListedOption& entry, QWidget* anchor);
   void promptOptionName(std::optional<StatusGroup> group);
   void renameOption(const ListedOption& entry);
 
@@ -56,10 +66,10 @@ class PropertyOptionsEditor final : public QWidget {
   void addList(QVBoxLayout* column, std::vector<ListedOption> entries, QWidget* parent);
   QWidget* optionRow(const ListedOption& entry, int position, std::size_t list, QWidget* parent);
   void dropped(std::size_t list, int position, QPoint global);
-  std::vector<kits::TyMenuEntry> colorMenu(const ListedOption& entry);
 
   PropertyDialogTexts texts_;
   PropertyController& controller_;
+  std::shared_ptr<ColorSettings> colors_;
   PropertyType type_ = PropertyType::select;
   QVBoxLayout* column_ = nullptr;
   QWidget* body_ = nullptr;

@@ -76,6 +76,7 @@ FwColorPicker::FwColorPicker(FwColor initialColor, QVariant source, std::functio
   setViewKey(save_, QStringLiteral("fw-color-picker-save"));
   column->addWidget(new FwSectionHeader(texts.favorites(), save_, this));
   hint_ = new FwTextBlock(QString(), FwText::caption(this).withEllipsis(false), this);
+  hint_->setObjectName(QStringLiteral("fw-color-picker-hint"));
   column->addWidget(inset(hint_, this));
   column->addSpacing(8);
   palette_ = new FwColorPalette(this);
@@ -154,6 +155,13 @@ void FwColorPicker::rebuildChannelFields() {
     channels_[std::size_t(i)] = field;
     channelColumns_.push_back(col);
   }
+}
+
+void FwColorPicker::showEvent(QShowEvent* event) {
+  // A picker built before its dialog joined a window read the caption's
+  // colour from no theme: it takes that of the window it is shown in.
+  hint_->setStyle(FwText::caption(this).withEllipsis(false));
+  QWidget::showEvent(event);
 }
 
 void FwColorPicker::refresh() {

@@ -44,6 +44,9 @@ class FwColorPicker final : public QWidget {
   FwCategoriesRow* formatTabs() const { return tabs_; }
   void removeFavoriteAsked(const QString& id);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void readFocus();
   void refresh();
