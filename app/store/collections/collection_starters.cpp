@@ -51,6 +51,13 @@ std::string firstInGroup(const std::vector<PropertyOption>& options, StatusGroup
   return found == options.end() ? std::string() : found->uid;
 }
 
+// The first views of a collection with a status: a list grouped by it, then
+// the table.
+std::vector<CollectionStarters::StarterView> byStatusThenTable(const StarterTexts& t, const std::string& statusUid) {
+  return {{t.groupedView, ViewType::list, CollectionStarters::groupedView(statusUid)},
+          {t.tableView, ViewType::table, CollectionViewConfig::empty()}};
+}
+
 }  // namespace
 
 // What one starter run shares between its steps: the session, the texts,
@@ -162,10 +169,9 @@ Page CollectionStarters::tasks(Run& run) const {
       {.property = date.uid, .op = FilterOp::onOrBefore, .value = Json{{"range", std::string(RelativeRange(RelativeRange::today).key())}}},
       {.property = status.uid, .op = FilterOp::notEquals, .value = Json(firstInGroup(statusOptions, StatusGroup::done))}};
   due.sorts = {{.property = date.uid, .descending = false}};
-  addViews(s, collection.uid,
-           {{t.groupedView, ViewType::list, groupedView(status.uid)},
-            {t.tableView, ViewType::table, CollectionViewConfig::empty()},
-            {t.tasksDueView, ViewType::list, std::move(due)}});
+  std::vector<StarterView> views = byStatusThenTable(t, status.uid);
+  views.push_back({t.tasksDueView, ViewType::list, std::move(due)});
+  addViews(s, collection.uid, views);
   return collection;
 }
 
@@ -199,9 +205,7 @@ Page CollectionStarters::projects(Run& run, const std::optional<std::string>& li
   const PropertyDef toProjects = addProperty(s, tasksUid, t.tasksRelation, PropertyType::relation,
                                              PropertyConfig::relation(collection.uid, toTasks.uid)).first;
   collections_.updateProperty(s, toTasks.copyWith({.config = PropertyConfig::relation(tasksUid, toProjects.uid)}));
-  addViews(s, collection.uid,
-           {{t.groupedView, ViewType::list, groupedView(status.uid)},
-            {t.tableView, ViewType::table, CollectionViewConfig::empty()}});
+  addViews(s, collection.uid, byStatusThenTable(t, status.uid));
   return collection;
 }
 
@@ -221,9 +225,7 @@ Page CollectionStarters::readings(Run& run) const {
   for (int n = 1; n <= kMaxStars; ++n) stars.push_back({repeated(kStar, n), {}, {}});
   addProperty(s, collection.uid, t.rating, PropertyType::select, Json::object(), stars);
   addProperty(s, collection.uid, t.url, PropertyType::url);
-  addViews(s, collection.uid,
-           {{t.groupedView, ViewType::list, groupedView(status.uid)},
-            {t.tableView, ViewType::table, CollectionViewConfig::empty()}});
+  addViews(s, collection.uid, byStatusThenTable(t, status.uid));
   return collection;
 }
 
