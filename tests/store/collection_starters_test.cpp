@@ -9,13 +9,10 @@
 
 #include "collections/date_text.h"
 #include "collections/property_config.h"
-#include "store/collection_store_fixture.h"
-#include "store/collections/collection_starters.h"
 #include "store/collections/collection_view_query.h"
 #include "store/fault_vfs.h"
-#include "store/pages/page_repository.h"
+#include "store/new_collection_fixture.h"
 #include "store/write/page_op_exception.h"
-#include "store/write/save_blocks.h"
 #include "support/scoped_time_zone.h"
 
 namespace vellumo::testing {
@@ -52,15 +49,8 @@ std::string groupedBy(const std::string& status) {
          R"(","order":[],"hidden":[],"hideEmpty":true},"cardPreview":"none","wrapCells":false})";
 }
 
-class CollectionStartersTest : public CollectionStoreTest {
+class CollectionStartersTest : public NewCollectionStoreTest {
  protected:
-  void SetUp() override {
-    CollectionStoreTest::SetUp();
-    pages = std::make_unique<PageRepository>(*context, stamps, clock);
-    blocks = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
-    starters = std::make_unique<CollectionStarters>(*db, *pages, *repository, *blocks, *unitOfWork);
-  }
-
   Page create(StarterKind kind, std::optional<std::string> parent = std::nullopt,
               std::optional<std::string> link = std::nullopt) {
     return awaitTask(starters->create(kind, std::move(parent), std::move(link), englishTexts()));
@@ -115,20 +105,9 @@ class CollectionStartersTest : public CollectionStoreTest {
     }
     return lines;
   }
-  std::vector<std::string> liveCollectionTitles() {
-    std::vector<std::string> titles;
-    for (const auto& row : cliQuery(file(), "SELECT title FROM pages WHERE kind = 'collection' ORDER BY title")) {
-      titles.push_back(row["title"].get<std::string>());
-    }
-    return titles;
-  }
   std::string collectionNamed(const std::string& title) {
     return scalar("SELECT uid FROM pages WHERE kind = 'collection' AND title = '" + title + "'");
   }
-
-  std::unique_ptr<PageRepository> pages;
-  std::unique_ptr<SaveBlocks> blocks;
-  std::unique_ptr<CollectionStarters> starters;
 };
 
 TEST_F(CollectionStartersTest, TasksHaveTheirStatusDateAndPriorityAndThreeViews) {
@@ -217,7 +196,7 @@ TEST_F(CollectionStartersTest, MeetingsHaveTheirTemplateWithTodayAndSixBlocks) {
 
 TEST_F(CollectionStartersTest, ProjectsWithoutALinkMakeTasksTooLinkedBothWays) {
   const Page projects = create(StarterKind::projects);
-  EXPECT_EQ(liveCollectionTitles(), (std::vector<std::string>{"Projects", "Tasks"}));
+  EXPECT_EQ(collectionTitles(), (std::vector<std::string>{"Projects", "Tasks"}));
   const std::string tasks = collectionNamed("Tasks");
   EXPECT_EQ(describe(projects.uid),
             (std::vector<std::string>{
@@ -240,7 +219,7 @@ TEST_F(CollectionStartersTest, ProjectsWithoutALinkMakeTasksTooLinkedBothWays) {
 TEST_F(CollectionStartersTest, ProjectsLinkToTheGivenTasksCollection) {
   const Page tasks = create(StarterKind::tasks);
   const Page projects = create(StarterKind::projects, std::nullopt, tasks.uid);
-  EXPECT_EQ(liveCollectionTitles(), (std::vector<std::string>{"Projects", "Tasks"}));
+  EXPECT_EQ(collectionTitles(), (std::vector<std::string>{"Projects", "Tasks"}));
   const auto toTasks = run([&](SqlSession& s) { return repository->propertiesOf(s, projects.uid).back(); });
   const auto toProjects = run([&](SqlSession& s) { return repository->propertiesOf(s, tasks.uid).back(); });
   EXPECT_EQ(toTasks.name, "Tasks");
@@ -258,7 +237,7 @@ TEST_F(CollectionStartersTest, NamesAreNumberedAgainstTheLiveCollections) {
   // Projects and their tasks are numbered against the same names.
   create(StarterKind::projects);
   create(StarterKind::projects);
-  EXPECT_EQ(liveCollectionTitles(),
+  EXPECT_EQ(collectionTitles(),
             (std::vector<std::string>{"Projects", "Projects 2", "Tasks", "Tasks 2", "Tasks 3", "Tasks 4", "Tasks 5"}));
   // A trashed or archived collection frees its name.
   run([&](SqlSession& s) {

@@ -8,11 +8,7 @@
 #include "collections/screen/starter_catalogue_texts.h"
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"
-#include "store/collection_store_fixture.h"
-#include "store/collections/collection_starters.h"
-#include "store/pages/create_collection_page.h"
-#include "store/pages/page_repository.h"
-#include "store/write/save_blocks.h"
+#include "store/new_collection_fixture.h"
 #include "support/settle_events.h"
 
 namespace vellumo::testing {
@@ -20,32 +16,24 @@ namespace {
 
 StarterTexts englishStarterTexts() { return starterTextsOf(VellumoCoreLocalizations::load(Locale::parse("en"))); }
 
-class NewCollectionControllerTest : public CollectionStoreTest {
+class NewCollectionControllerTest : public NewCollectionStoreTest {
  protected:
   void SetUp() override {
-    CollectionStoreTest::SetUp();
-    pages = std::make_unique<PageRepository>(*context, stamps, clock);
-    blocks = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
-    blank = std::make_unique<CreateCollectionPage>(*pages, *unitOfWork, *repository);
-    starters = std::make_unique<CollectionStarters>(*db, *pages, *repository, *blocks, *unitOfWork);
+    NewCollectionStoreTest::SetUp();
     controller = std::make_unique<NewCollectionController>(*blank, *starters);
     subscription = controller->subscribe([this](const NewCollectionState& s) { seen.push_back(s.status); });
   }
   void TearDown() override {
     subscription = {};
     controller.reset();
-    CollectionStoreTest::TearDown();
+    NewCollectionStoreTest::TearDown();
   }
   // Waits until the holder has finished its creation, either way.
   void settle() {
     ASSERT_TRUE(settleUntil([this] { return controller->state().status != NewCollectionStatus::creating; }));
   }
-  std::int64_t collections() { return count("SELECT count(*) AS n FROM pages WHERE kind = 'collection'"); }
+  std::size_t collections() { return collectionTitles().size(); }
 
-  std::unique_ptr<PageRepository> pages;
-  std::unique_ptr<SaveBlocks> blocks;
-  std::unique_ptr<CreateCollectionPage> blank;
-  std::unique_ptr<CollectionStarters> starters;
   std::unique_ptr<NewCollectionController> controller;
   Subscription subscription;
   std::vector<NewCollectionStatus> seen;
@@ -77,7 +65,7 @@ TEST_F(NewCollectionControllerTest, ACreateWhileOneRunsOrAfterItSucceededDoesNot
   controller->add(CreateBlankCollection{"Table", std::nullopt});
   settleEvents();
   EXPECT_EQ(controller->state().status, NewCollectionStatus::created);
-  EXPECT_EQ(collections(), 1);
+  EXPECT_EQ(collections(), 1u);
   EXPECT_EQ(seen, (std::vector<NewCollectionStatus>{NewCollectionStatus::creating, NewCollectionStatus::created}));
 }
 
@@ -102,7 +90,7 @@ TEST_F(NewCollectionControllerTest, EachFailureIsCountedAndALaterCreateWorks) {
   settle();
   EXPECT_EQ(controller->state().outcomeSerial, 3);
   EXPECT_EQ(log->entries().size(), 1u);
-  EXPECT_EQ(collections(), 1);
+  EXPECT_EQ(collections(), 1u);
 
   run([](SqlSession& s) { s.execute("DROP TRIGGER refuse"); });
   controller->add(CreateStarterCollection{StarterKind::readings, englishStarterTexts(), std::nullopt, std::nullopt});
@@ -110,7 +98,7 @@ TEST_F(NewCollectionControllerTest, EachFailureIsCountedAndALaterCreateWorks) {
   EXPECT_EQ(controller->state().status, NewCollectionStatus::created);
   EXPECT_EQ(controller->state().page->title, "Reading list");
   EXPECT_EQ(controller->state().outcomeSerial, 3);
-  EXPECT_EQ(collections(), 2);
+  EXPECT_EQ(collections(), 2u);
 }
 
 TEST_F(NewCollectionControllerTest, ProjectsFindAndLinkTheTasksCollectionOfAStarter) {
@@ -126,7 +114,7 @@ TEST_F(NewCollectionControllerTest, ProjectsFindAndLinkTheTasksCollectionOfAStar
   NewCollectionController projects(*blank, *starters);
   projects.add(CreateStarterCollection{StarterKind::projects, englishStarterTexts(), std::nullopt, tasks.uid});
   ASSERT_TRUE(settleUntil([&] { return projects.state().status == NewCollectionStatus::created; }));
-  EXPECT_EQ(collections(), 3);
+  EXPECT_EQ(collections(), 3u);
   EXPECT_EQ(scalar("SELECT name FROM properties WHERE collection_uid = '" + tasks.uid + "' AND type = 'relation'"),
             "Project");
   // A trashed tasks collection is not found.

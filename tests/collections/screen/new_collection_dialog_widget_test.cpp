@@ -16,11 +16,7 @@
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"
-#include "store/collection_store_fixture.h"
-#include "store/collections/collection_starters.h"
-#include "store/pages/create_collection_page.h"
-#include "store/pages/page_repository.h"
-#include "store/write/save_blocks.h"
+#include "store/new_collection_fixture.h"
 #include "support/settle_events.h"
 
 namespace vellumo::testing {
@@ -39,14 +35,10 @@ NewCollectionDialogTexts dialogTexts() {
   return t;
 }
 
-class NewCollectionDialogTest : public CollectionStoreTest {
+class NewCollectionDialogTest : public NewCollectionStoreTest {
  protected:
   void SetUp() override {
-    CollectionStoreTest::SetUp();
-    pages = std::make_unique<PageRepository>(*context, stamps, clock);
-    blocks = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
-    blank = std::make_unique<CreateCollectionPage>(*pages, *unitOfWork, *repository);
-    starters = std::make_unique<CollectionStarters>(*db, *pages, *repository, *blocks, *unitOfWork);
+    NewCollectionStoreTest::SetUp();
     window.resize(1200, 800);
     kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
     window.show();
@@ -55,7 +47,7 @@ class NewCollectionDialogTest : public CollectionStoreTest {
   void TearDown() override {
     delete dialog.data();
     settleEvents();
-    CollectionStoreTest::TearDown();
+    NewCollectionStoreTest::TearDown();
   }
 
   NewCollectionDialog& open(std::optional<std::string> parentUid = std::nullopt,
@@ -79,20 +71,7 @@ class NewCollectionDialogTest : public CollectionStoreTest {
   kits::TyButton* createButton() const { return dialog->actionButtons().back(); }
   kits::TyButton* cancelButton() const { return dialog->actionButtons().front(); }
   static bool enabled(const kits::TyInteractive* control) { return !control->states().disabled; }
-  std::vector<std::string> collectionTitles() {
-    return run([](SqlSession& s) {
-      std::vector<std::string> titles;
-      for (const SqlRow& row : s.select("SELECT title FROM pages WHERE kind = 'collection' ORDER BY title")) {
-        titles.push_back(row.text("title"));
-      }
-      return titles;
-    });
-  }
 
-  std::unique_ptr<PageRepository> pages;
-  std::unique_ptr<SaveBlocks> blocks;
-  std::unique_ptr<CreateCollectionPage> blank;
-  std::unique_ptr<CollectionStarters> starters;
   RecordingNotices notices;
   QWidget window;
   QPointer<NewCollectionDialog> dialog;
