@@ -13,15 +13,10 @@
 namespace vellumo::NewCollectionLauncher {
 namespace {
 
-Locale localeAt(const QObject* context) {
-  const LocalizationScope* scope = context ? LocalizationScope::find(context) : nullptr;
-  return scope ? scope->locale() : Locale{"en", {}};
-}
-
 // The dialog's texts in the language of `context`'s window; the starters'
 // names are read again from it at each Create.
 NewCollectionDialogTexts textsFor(QPointer<QWidget> context) {
-  const Locale locale = localeAt(context.data());
+  const Locale locale = LocalizationScope::localeAt(context.data());
   const AppLocalizations app = AppLocalizations::load(locale);
   const VellumoCoreLocalizations core = VellumoCoreLocalizations::load(locale);
   NewCollectionDialogTexts t;
@@ -50,7 +45,9 @@ NewCollectionDialogTexts textsFor(QPointer<QWidget> context) {
   t.firstViewName = app.defaultTableViewName().toStdString();
   // The language may change while the dialog is open: each Create names
   // what it makes in the language of that moment.
-  t.starterTexts = [context] { return starterTextsOf(VellumoCoreLocalizations::load(localeAt(context.data()))); };
+  t.starterTexts = [context] {
+    return starterTextsOf(VellumoCoreLocalizations::load(LocalizationScope::localeAt(context.data())));
+  };
   return t;
 }
 
