@@ -53,6 +53,11 @@ const LocalizationScope* LocalizationScope::find(const QObject* context) {
   return nullptr;
 }
 
+Locale LocalizationScope::localeAt(const QObject* context) {
+  const LocalizationScope* scope = find(context);
+  return scope ? scope->locale() : Locale{"en", {}};
+}
+
 bool LocalizationScope::provides(const std::string& catalogueClass) const {
   return !catalogues_ || catalogues_->count(catalogueClass) > 0;
 }

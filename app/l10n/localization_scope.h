@@ -36,6 +36,8 @@ class LocalizationScope : public QObject {
   // The nearest scope at or above `context`, then on the application; none
   // when there is none or `context` is null.
   static const LocalizationScope* find(const QObject* context);
+  // The locale of the scope `find` gives; English when there is none.
+  static Locale localeAt(const QObject* context);
 
   ~LocalizationScope() override;
 

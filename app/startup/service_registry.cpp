@@ -84,6 +84,7 @@
 #include "store/engine/database_opener.h"
 #include "store/engine/meta_store.h"
 #include "store/collections/collection_service.h"
+#include "store/collections/collection_starters.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/write/link_queries.h"
@@ -106,6 +107,7 @@
 #include "store/collections/property_option_actions.h"
 #include "store/maintenance/purge_deleted_schema.h"
 #include "collections/screen/collection_view_controller.h"
+#include "collections/screen/new_collection_controller.h"
 #include "collections/screen/new_property_controller.h"
 #include "collections/screen/properties_controller.h"
 #include "collections/screen/property_controller.h"
@@ -393,7 +395,8 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // platform's.
   services.registerFactoryParam<CollectionViewController, std::string, std::monostate>(
       [timers](L& l, std::string uid, std::monostate) { return collectionViewControllerOver(l, std::move(uid), *timers); });
-  // 26 NewCollectionController (F): not in this build.
+  // 26 NewCollectionController (F): blank collections and starters.
+  factoryOver<NewCollectionController, CreateCollectionPage, CollectionStarters>(services);
   // 27 PropertyController (F property uid)
   registerPropertyHolder<PropertyController, CollectionService>(services);
   // 28 PageActions (F): the notices go through the action host over the
@@ -660,6 +663,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     return holding(std::make_unique<CreateCollectionPage>(*pages, *unitOfWork, *collections), pages, unitOfWork,
                    collections);
   });
+  // The collection starters, written through the page, collection and
+  // block stores; their lookup of a tasks collection reads the database.
+  factoryOver<CollectionStarters, AppDatabase, PageRepository, CollectionRepository, SaveBlocks, UnitOfWork>(services);
   // 74 UpdateCellValue (F)
   factoryOver<UpdateCellValue, CollectionRepository, UnitOfWork>(services);
   // The default template of a collection's new entries.

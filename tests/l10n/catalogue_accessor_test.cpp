@@ -60,7 +60,7 @@ TEST(CoreTexts, EnglishRelativeTimesSizesAndNames) {
   EXPECT_EQ(texts.daysAgo(1), "1 day ago");
   EXPECT_EQ(texts.daysAgo(3), "3 days ago");
   EXPECT_EQ(texts.hoursAgo(1000), "1000 h ago");
-  EXPECT_EQ(texts.numberedName("Projects", 2), "Projects (2)");
+  EXPECT_EQ(texts.numberedName("Projects", 2), "Projects 2");
   EXPECT_EQ(texts.sizeInBytes(512), "512 B");
   EXPECT_EQ(texts.sizeInKilobytesText("1.5"), "1.5 KB");
   EXPECT_EQ(texts.languageGerman(), "German");
@@ -83,7 +83,7 @@ TEST(CoreTexts, EveryLocaleKeepsTheGuideSplitAndTheKeywordTokens) {
     EXPECT_TRUE(texts.keywordsHeading2().startsWith("h2"));
     EXPECT_TRUE(texts.keywordsHeading3().startsWith("h3"));
     EXPECT_TRUE(texts.keywordsLink().endsWith("[["));
-    EXPECT_EQ(texts.numberedName("Projects", 2), "Projects (2)");
+    EXPECT_EQ(texts.numberedName("Projects", 2), "Projects 2");
     EXPECT_EQ(OrbiskSyncLocalizations::load(locale).deviceDetails("Mac", "x"), u8("Mac · x"));
   }
 }

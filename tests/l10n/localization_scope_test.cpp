@@ -46,6 +46,15 @@ TEST(LocalizationScope, ObjectsBelowTheRootFindItsCatalogues) {
   EXPECT_FALSE(VellumoCoreLocalizations::maybeOf(&outside));
 }
 
+TEST(LocalizationScope, TheLocaleAtAnObjectIsItsScopesOrEnglish) {
+  Tree tree;
+  EXPECT_EQ(LocalizationScope::localeAt(tree.leaf), (Locale{"en", {}}));
+  EXPECT_EQ(LocalizationScope::localeAt(nullptr), (Locale{"en", {}}));
+  LocalizationScope::install(tree.middle, {"pt", "BR"}, std::nullopt, false);
+  EXPECT_EQ(LocalizationScope::localeAt(tree.leaf), (Locale{"pt", "BR"}));
+  EXPECT_EQ(LocalizationScope::localeAt(&tree.root), (Locale{"en", {}}));
+}
+
 TEST(LocalizationScope, AnObjectHoldingItsOpenersScopeFollowsTheNextLanguage) {
   // An overlay route captures its opener's scope; the window then changes
   // its language and the route must read the new one, not nothing.

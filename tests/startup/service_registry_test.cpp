@@ -88,6 +88,7 @@
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
 #include "collections/screen/collection_view_controller.h"
+#include "collections/screen/new_collection_controller.h"
 #include "collections/screen/new_property_controller.h"
 #include "collections/screen/properties_controller.h"
 #include "collections/screen/property_controller.h"
@@ -103,6 +104,7 @@
 #include "store/maintenance/database_maintenance.h"
 #include "store/engine/database_opener.h"
 #include "store/collections/collection_service.h"
+#include "store/collections/collection_starters.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/pages/entry_from_template.h"
 #include "store/pages/load_backlinks.h"
@@ -184,6 +186,7 @@ const Listed kUiModule = {
     {typeid(PropertiesController), Kind::factoryParam},   // the properties panel's
     {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
     {typeid(CollectionViewController), Kind::factoryParam}, // 25
+    {typeid(NewCollectionController), Kind::factory},     // 26
     {typeid(PropertyController), Kind::factoryParam},     // 27
     {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
     {typeid(PageActions), Kind::factory},                 // 28
@@ -259,6 +262,7 @@ const Listed kDataModuleAfterStoreContext = {
     {typeid(GraphSourceService), Kind::factory},          // 71
     {typeid(VisitedPages), Kind::factory},                // 71, the whole map's centre
     {typeid(CreateCollectionPage), Kind::factory},        // 73
+    {typeid(CollectionStarters), Kind::factory},          // 73 the starters
     {typeid(UpdateCellValue), Kind::factory},             // 74
     {typeid(CollectionDefaultTemplate), Kind::factory},   // 74 the new entries' template
     {typeid(CreateGuidePage), Kind::factory},             // 81
@@ -340,6 +344,10 @@ TEST_F(ServiceRegistryTest, TheDuplicatorCopiesAPageInItsOwnUnitOverTheRegistere
   auto creator = services.getWith<NewPropertyController, std::string, std::monostate>(page.uid, {});
   awaitTask(creator->send(LoadRelationTargets{}));
   EXPECT_EQ(creator->state().status, NewPropertyStatus::ready);
+  // The new-collection dialog's state holder creates through the starters.
+  auto collections = services.get<NewCollectionController>();
+  awaitTask(collections->send(CreateBlankCollection{"Table", std::nullopt}));
+  EXPECT_EQ(collections->state().status, NewCollectionStatus::created);
   properties->close();
 }
 

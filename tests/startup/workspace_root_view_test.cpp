@@ -10,9 +10,12 @@
 #include <QPointer>
 #include <QtTest/QTest>
 
+#include "collections/screen/ui/new_collection_dialog.h"
 #include "diagnostics/app_folders.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_interactive.h"
 #include "kits/tessary/ui/ty_menu_bar.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
@@ -48,6 +51,7 @@
 #include "startup/ui/start_phase_screens.h"
 #include "startup/ui_services/notice.h"
 #include "startup/workspace_root_state.h"
+#include "store/engine/app_database.h"
 #include "store/pages/create_page.h"
 #include "support/await_task.h"
 #include "support/fake_url_opener.h"
@@ -502,6 +506,45 @@ TEST_F(WorkspaceRootViewTest, OpenToTheSideSaysWhenThereIsNoRoomBesideThePage) {
     waitUntil([&] { return root->state().tabs().state().activeTab()->panes().size() == (c.opened ? 2u : 1u); });
     EXPECT_EQ(notices->pushed, noticesBefore + (c.opened ? 0 : 1));
   }
+}
+
+TEST_F(WorkspaceRootViewTest, NewCollectionOpensTheDialogThatCreatesAStarterUnderThePageOnScreen) {
+  const Page plans = create("Plans");
+  WorkspaceRootView* root = showWorkspaceInAppRoot();
+  awaitTask(root->state().navigator().open(plans.uid, true));
+  const auto shownDialog = [&] {
+    return dynamic_cast<NewCollectionDialog*>(kits::OverlayHost::of(window)->currentRoute());
+  };
+  ASSERT_TRUE(chooseFromMenuBar(root, 0, "New collection"));
+  waitUntil([&] { return shownDialog() != nullptr; });
+  NewCollectionDialog* dialog = shownDialog();
+  ASSERT_NE(dialog->insideRow(), nullptr);
+  EXPECT_EQ(dialog->insideRow()->label(), "Inside Plans");
+  QTest::mouseClick(dialog->tile(NewCollectionChoice::tasks), Qt::LeftButton);
+  QTest::mouseClick(dialog->actionButtons().back(), Qt::LeftButton);
+  const auto collectionUnder = [&](const std::optional<std::string>& parent) {
+    return awaitTask(services.get<AppDatabase>()->run([parent](SqlSession& s) {
+      const SqlRows rows = s.select("SELECT title FROM pages WHERE kind = 'collection' AND parent_uid IS ?",
+                                    {parent ? SqlValue(*parent) : SqlValue(SqlNull{})});
+      return rows.empty() ? std::string("-") : rows.front().text("title");
+    }));
+  };
+  waitUntil([&] { return collectionUnder(plans.uid) == "Tasks"; });
+  // The new collection opens in a tab of its own.
+  waitUntil([&] {
+    const WorkspaceTab* tab = root->state().tabs().state().activeTab();
+    return tab && tab->currentRoute().kind() == TabRouteKind::collection;
+  });
+
+  // The sidebar's create menu asks the same dialog.
+  QTest::mouseClick(root->findChild<QWidget*>("sidebar-create"), Qt::LeftButton);
+  const auto [menu, row] = menuRow("New collection");
+  ASSERT_NE(menu, nullptr);
+  menu->activate(row);
+  waitUntil([&] { return shownDialog() != nullptr; });
+  EXPECT_EQ(shownDialog()->insideRow(), nullptr);  // a collection on screen is no place for another
+  QTest::mouseClick(shownDialog()->actionButtons().back(), Qt::LeftButton);
+  waitUntil([&] { return collectionUnder(std::nullopt) == ""; });
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ std::string cliScalar(const std::filesystem::path& file, const std::string& sql)
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+std::string cliDump(const std::filesystem::path& file) {
+  return run({"-batch", QString::fromStdString(file.string()), ".dump"});
+}
+
 std::string fileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

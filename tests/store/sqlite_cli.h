@@ -24,6 +24,10 @@ void cliScript(const std::filesystem::path& file, const std::string& sql);
 // The first column of the first row as text ("" when there is none).
 std::string cliScalar(const std::filesystem::path& file, const std::string& sql);
 
+// The whole content of `file` as the tool's ".dump" writes it: every table,
+// index and row, the search index's own tables included.
+std::string cliDump(const std::filesystem::path& file);
+
 // The bytes of a file.
 std::string fileBytes(const std::filesystem::path& file);
 

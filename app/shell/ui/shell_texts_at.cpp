@@ -5,8 +5,7 @@
 namespace vellumo {
 
 ShellTexts shellTextsAt(const QObject* context) {
-  const LocalizationScope* scope = LocalizationScope::find(context);
-  return ShellTexts::load(scope ? scope->locale() : Locale{"en", {}});
+  return ShellTexts::load(LocalizationScope::localeAt(context));
 }
 
 }  // namespace vellumo

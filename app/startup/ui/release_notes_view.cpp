@@ -30,11 +30,6 @@ StyledLabel* wrapped(const QString& text, StyledLabel::Style style, QWidget* par
   return label;
 }
 
-Locale localeOf(const QObject* context) {
-  const LocalizationScope* scope = LocalizationScope::find(context);
-  return scope ? scope->locale() : Locale::parse("en");
-}
-
 }  // namespace
 
 std::vector<ReleaseNotes> loadBundledReleaseNotes() { return LoadReleaseNotes::load(LoadReleaseNotes::readResource); }
@@ -71,7 +66,7 @@ void ReleaseNotesView::build(const std::vector<ReleaseNotes>& versions) {
   delete loading_;
   loading_ = nullptr;
   const AppLocalizations texts = AppLocalizations::of(this);
-  const Locale locale = localeOf(this);
+  const Locale locale = LocalizationScope::localeAt(this);
 
   column_->addWidget(wrapped(texts.releaseNotesSubtitle(), muted, this));
   if (versions.empty()) {

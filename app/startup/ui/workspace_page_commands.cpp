@@ -1,5 +1,6 @@
 #include "startup/ui/workspace_page_commands.h"
 
+#include "l10n/app_localizations.h"
 #include "pages/page_actions.h"
 #include "platform/task_scope.h"
 
@@ -31,6 +32,12 @@ void bind(AppCommands& commands, PageActions& actions, const TaskScope& scope, Q
   commands.moveToTrash = running(scope, "trash", [a, view](const Page& page) { return a->moveToTrash(view, page); });
   commands.newSubpage = running(scope, "pages", [a, view](const Page& page) { return a->newSubpage(view, page); });
   commands.copyLink = [a, view](const Page& page) { a->copyLink(view, page); };
+  // The new-collection dialog proposes the page on screen as the place.
+  commands.newCollection = [a, view, &scope](const std::optional<Page>&) {
+    if (!view) return;
+    std::string firstView = AppLocalizations::of(view.data()).defaultTableViewName().toStdString();
+    scope.start(answerIgnored(a->newCollection(view, std::move(firstView))), "collections");
+  };
 }
 
 }  // namespace vellumo::WorkspacePageCommands

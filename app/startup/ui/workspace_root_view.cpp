@@ -154,6 +154,9 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   WorkspaceSidebar::Commands sidebarCommands;
   sidebarCommands.newPage = commands_.newPage;
   sidebarCommands.search = commands_.openSearch;
+  sidebarCommands.newCollection = [this] {
+    if (commands_.newCollection) commands_.newCollection(std::nullopt);
+  };
   if (PageActions* actions = state_->pageActions()) {
     sidebarCommands.moveTo = [this, actions](const Page& page) {
       scope_.start(actions->moveTo(this, page).then([](bool) {}), "move");

@@ -33,6 +33,7 @@
 #include "shell/ui/new_tab_page.h"
 #include "shell/workspace_operations.h"
 #include "startup/ui/collection_pane.h"
+#include "startup/ui/new_collection_launcher.h"
 #include "startup/ui_services/action_host.h"
 #include "startup/ui_services/notice.h"
 #include "startup/ui/workspace_map_screens.h"
@@ -114,6 +115,11 @@ void dressPageActions(const std::shared_ptr<Shared>& shared, QWidget* window) {
     if (!context) co_return std::nullopt;
     co_return co_await MoveToDialog::show(context, std::move(page),
                                           [&services] { return services.get<MovePageController>(); });
+  };
+  // A new collection is asked for in the new-collection dialog.
+  hooks.createCollectionDialog = [context, &services](std::optional<std::string> parentUid,
+                                                      std::optional<std::string> parentName) {
+    return NewCollectionLauncher::show(context, services, std::move(parentUid), std::move(parentName));
   };
   actions->setHooks(std::move(hooks));
 }

@@ -55,8 +55,7 @@ WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& r
   chain.opener = std::make_unique<SearchPaletteOpener>(SearchPaletteOpener{
       chain.source, chain.recent, *chain.clock, QtTimerSource::instance(),
       [&chain, context](SearchController& controller) {
-        const LocalizationScope* scope = LocalizationScope::find(context.data());
-        const Locale locale = scope ? scope->locale() : Locale{"en", {}};
+        const Locale locale = LocalizationScope::localeAt(context.data());
         PageNavigator& navigator = chain.root.navigator();
         SearchPaletteDeps deps{controller, chain.recent, SearchPaletteTexts::load(locale), {}, {}, {}, {}, {}};
         deps.open = [&navigator](SearchOpenRequest request) {

@@ -14,8 +14,7 @@ namespace vellumo::WorkspaceSidebar {
 namespace {
 
 SidebarTexts textsAt(const QObject* context) {
-  const LocalizationScope* scope = LocalizationScope::find(context);
-  const Locale locale = scope ? scope->locale() : Locale{"en", {}};
+  const Locale locale = LocalizationScope::localeAt(context);
   const AppLocalizations app = AppLocalizations::load(locale);
   const VellumoCoreLocalizations core = VellumoCoreLocalizations::load(locale);
   SidebarTexts t;

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 
+#include "collections/screen/ui/choice_tile_paint.h"
 #include "collections/screen/ui/property_type_icon.h"
 #include "kits/fenwyk/fw_theme.h"
-#include "kits/tessary/ty_borders.h"
-#include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_dropdown.h"
 #include "kits/tessary/ui/ty_form_controls.h"
@@ -27,7 +26,6 @@ using kits::FwIcons;
 
 constexpr int kTilesPerRow = 3;
 constexpr int kTileGap = 8;
-constexpr double kTileRadius = 6;
 
 QString titleOr(const std::string& title, const QString& untitled) {
   const QString text = QString::fromStdString(title);
@@ -56,15 +54,7 @@ QSize PropertyTypeTile::sizeHint() const { return QSize(120, kHeight); }
 
 void PropertyTypeTile::draw(QPainter& p, const QRectF& box, const kits::TyInteractionStates& s) {
   const kits::FwTheme theme = kits::FwTheme::of(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
-  if (chosen_) {
-    kits::TyPaint::roundedFill(p, inner, kTileRadius, kits::TyColors::accentOverlay(theme));
-  } else if (s.pressed || s.hovered) {
-    kits::TyPaint::roundedFill(p, inner, kTileRadius,
-                               s.pressed ? kits::TyColors::pressedOverlay(theme) : kits::TyColors::hoverOverlay(theme));
-  }
-  kits::TyPaint::roundedStroke(p, inner, kTileRadius, chosen_ ? theme.accent : theme.divider, 1);
+  paintChoiceTile(p, this, box, s, chosen_);
   const double iconSize = 16;
   double left = box.left() + 10;
   double right = box.right() - 10;
@@ -78,7 +68,7 @@ void PropertyTypeTile::draw(QPainter& p, const QRectF& box, const kits::TyIntera
   }
   kits::FwTextStyle style = chosen_ ? kits::TyText::bodyStrong(this) : kits::TyText::body(this);
   kits::TyPaint::text(p, QRectF(left, box.top(), std::max(0.0, right - left), box.height()), label_, style);
-  if (s.focused) kits::TyBorders::focus(this).paint(p, box);
+  paintChoiceTileFocus(p, this, box, s);
 }
 
 const std::vector<PropertyType>& NewPropertyDialog::tileTypes() {
