@@ -2,6 +2,7 @@
 
 #include <QtCore/QUrl>
 
+#include "collections/editors/ui/value_editor_catalogue.h"
 #include "collections/screen/ui/collection_screen.h"
 #include "l10n/app_localizations.h"
 #include "pages/page_actions.h"
@@ -9,6 +10,7 @@
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
+#include "store/collections/property_option_actions.h"
 #include "shell/page_navigator.h"
 #include "shell/tab_route.h"
 #include "shell/tabs_controller.h"
@@ -111,6 +113,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   list.typeName = typeName;
   list.words = words;
   list.locale = locale;
+  t.valueEditors = valueEditorTexts(app, c.core);
   return t;
 }
 
@@ -151,6 +154,12 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     hooks.openAsPage = [&navigator, uid] { navigator.dispatchOpen(TabRoute::page(uid), false, false, true); };
     hooks.exportCsv = exportCsv;
     hooks.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    if (services.isRegistered<PropertyOptionActions>()) {
+      auto options = services.get<PropertyOptionActions>();
+      hooks.addOption = [options](std::string property, std::string name) {
+        return options->add(std::move(property), std::move(name));
+      };
+    }
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {
         scope->start(actions->restoreFromTrash(nullptr, page), "trash");

@@ -453,7 +453,36 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
     });
   };
   callbacks.openLink = hooks_.openLink;
+  callbacks.editValue = [this](const std::string& entry, const PropertyDef& property, QRectF cell) {
+    editCell(entry, property, cell);
+  };
   return callbacks;
+}
+
+void CollectionScreen::editCell(const std::string& entryUid, const PropertyDef& property, QRectF cell) {
+  const CollectionViewState& state = controller_->state();
+  if (!state.result) return;
+  EntryEditRequest request;
+  if (!cell.isEmpty()) request.anchor = cell;
+  request.property = property;
+  request.title = isBlankText(property.name) ? texts_.table.typeName(property.propertyType())
+                                             : QString::fromStdString(property.name);
+  request.schema = state.schema;
+  for (const auto& entry : state.result->entries) {
+    if (entry.uid != entryUid) continue;
+    if (const auto found = entry.values.find(property.uid); found != entry.values.end()) request.current = found->second;
+  }
+  if (const auto page = state.result->pages.find(entryUid); page != state.result->pages.end()) {
+    request.entryIsTemplate = page->second.isTemplate;
+  }
+  request.onChange = scope_.bind([this, entryUid, propertyUid = property.uid](std::optional<PropertyValue> value) {
+    sendEdit(SetEntryValue{entryUid, propertyUid, std::move(value)});
+  });
+  EntryEditServices services;
+  services.addOption = hooks_.addOption;
+  services.openLink = hooks_.openLink;
+  services.texts = texts_.valueEditors;
+  EntryValueEditor::edit(this, std::move(request), services);
 }
 
 void CollectionScreen::updateBody(const CollectionViewState& state) {

@@ -67,7 +67,15 @@ TyAnchoredPopover::TyAnchoredPopover(QWidget* content, QRectF anchor, double wid
 
 TyAnchoredPopover* TyAnchoredPopover::open(QWidget* opener, QWidget* content, double width, double maxHeight,
                                            const QString& label, std::function<void(const QVariant&)> done) {
-  const QRectF anchor(QPointF(opener->mapTo(opener->window(), QPoint(0, 0))), QSizeF(opener->size()));
+  return openAt(opener, QRectF(QPointF(opener->mapToGlobal(QPoint(0, 0))), QSizeF(opener->size())), content, width,
+                maxHeight, label, std::move(done));
+}
+
+TyAnchoredPopover* TyAnchoredPopover::openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
+                                             double maxHeight, const QString& label,
+                                             std::function<void(const QVariant&)> done) {
+  const QPointF topLeft = opener->window()->mapFromGlobal(globalAnchor.topLeft());
+  const QRectF anchor(topLeft, globalAnchor.size());
   auto* route = new TyAnchoredPopover(content, anchor, width, maxHeight);
   setAccessibleLabel(route->surface_, label);
   const bool reduced = FwMotion::isReducedFor(opener);

@@ -43,6 +43,11 @@ class TyAnchoredPopover final : public QWidget {
 
   static TyAnchoredPopover* open(QWidget* opener, QWidget* content, double width, double maxHeight,
                                  const QString& label, std::function<void(const QVariant&)> done = {});
+  // The same under a rectangle in global coordinates (a table cell, a row)
+  // instead of the opener's own.
+  static TyAnchoredPopover* openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
+                                   double maxHeight, const QString& label,
+                                   std::function<void(const QVariant&)> done = {});
   // Pops the route with `result`.
   void finish(const QVariant& result);
   TyPopoverSurface* surface() const { return surface_; }

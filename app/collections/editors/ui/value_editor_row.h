@@ -1,0 +1,45 @@
+// ValueEditorRow: one row of the option and relation editors: an optional
+// check box in front, the option's chip (its name on its colour) or a
+// plain label, a tick at the end for the chosen option of a single choice,
+// the accent overlay while highlighted. The whole row is one click target;
+// moving the pointer onto it reports a hover to the editor.
+#pragma once
+
+#include <QtGui/QColor>
+
+#include <functional>
+#include <optional>
+
+#include "kits/fenwyk/fw_icons.h"
+#include "kits/tessary/ui/ty_interactive.h"
+
+namespace vellumo {
+
+struct ValueEditorRowLook {
+  QString text;
+  std::optional<QColor> chip;         // a chip in this colour; none: plain text
+  std::optional<kits::FwIcons> icon;  // leading icon (the create row's plus)
+  std::optional<bool> check;          // a leading check box, ticked or not
+  bool selectedMark = false;          // the tick at the end
+  bool highlighted = false;
+};
+
+class ValueEditorRow final : public kits::TyInteractive {
+ public:
+  static constexpr int kMinHeight = 32;
+  explicit ValueEditorRow(ValueEditorRowLook look, QWidget* parent = nullptr);
+  void setHighlighted(bool highlighted);
+  const ValueEditorRowLook& look() const { return look_; }
+  void setOnHover(std::function<void()> onHover) { onHover_ = std::move(onHover); }
+  QSize sizeHint() const override;
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+
+ private:
+  void draw(QPainter& p, const QRectF& box, const kits::TyInteractionStates& states);
+  ValueEditorRowLook look_;
+  std::function<void()> onHover_;
+};
+
+}  // namespace vellumo

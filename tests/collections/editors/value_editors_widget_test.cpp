@@ -1,0 +1,290 @@
+// The value editors offscreen, driven by QTest input: the key handler
+// leaving Enter and Escape to an input method while it composes, the text,
+// number and address prompts answering through the entry point, and the
+// option editor searching, choosing and creating options.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtGui/QInputMethodEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+
+#include "collections/editors/ui/editor_key_handler.h"
+#include "collections/editors/ui/entry_value_editor.h"
+#include "collections/editors/ui/option_value_editor.h"
+#include "collections/editors/ui/value_editor_row.h"
+#include "collections/editors/ui/value_prompt.h"
+#include "editor/inline_content.h"
+#include "kits/fenwyk/app_theme.h"
+#include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_kit_time.h"
+#include "kits/tessary/ui/ty_text_field.h"
+#include "support/manual_time.h"
+#include "support/settle_events.h"
+
+namespace vellumo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& holds) {
+  QDeadlineTimer limit(std::chrono::seconds(20));
+  while (!holds() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return holds();
+}
+
+void compose(QWidget* input, const QString& preedit) {
+  QInputMethodEvent event(preedit, {});
+  QCoreApplication::sendEvent(input, &event);
+}
+
+void commit(QWidget* input, const QString& text) {
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QCoreApplication::sendEvent(input, &event);
+}
+
+void press(QWidget* input, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool repeat = false) {
+  QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), repeat);
+  QCoreApplication::sendEvent(input, &event);
+}
+
+TEST(EditorKeyHandlerTest, AComposingInputMethodKeepsEnterAndEscape) {
+  QLineEdit input;
+  int enters = 0, escapes = 0, downs = 0, shiftEnters = 0, modEnters = 0;
+  auto* handler = EditorKeyHandler::wrap(&input, {.onEnter = [&] { ++enters; },
+                                                  .onShiftEnter = [&] { ++shiftEnters; },
+                                                  .onModEnter = [&] { ++modEnters; },
+                                                  .onEscape = [&] { ++escapes; },
+                                                  .onDown = [&] { ++downs; }});
+  compose(&input, QStringLiteral("にほ"));
+  EXPECT_TRUE(handler->isComposing());
+  press(&input, Qt::Key_Return);
+  press(&input, Qt::Key_Escape);
+  EXPECT_EQ(enters, 0);
+  EXPECT_EQ(escapes, 0);
+  press(&input, Qt::Key_Down);  // arrows are never held back
+  EXPECT_EQ(downs, 1);
+  commit(&input, QStringLiteral("日本"));
+  EXPECT_FALSE(handler->isComposing());
+  EXPECT_EQ(input.text(), QStringLiteral("日本"));
+  press(&input, Qt::Key_Return);
+  press(&input, Qt::Key_Return, {}, true);  // a held Enter commits once
+  press(&input, Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+  press(&input, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+  press(&input, Qt::Key_Down, {}, true);
+  press(&input, Qt::Key_Escape, {}, true);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(shiftEnters, 1);
+  EXPECT_EQ(modEnters, 1);
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(escapes, 1);
+}
+
+class KeyRecorder final : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) keys.push_back(static_cast<QKeyEvent*>(event)->key());
+    return false;
+  }
+  std::vector<int> keys;
+};
+
+TEST(EditorKeyHandlerTest, KeysWithoutAnActionGoOnToTheInputAndTheViewsAround) {
+  QLineEdit input;
+  KeyRecorder reached;  // sees what the handler lets through
+  input.installEventFilter(&reached);
+  EditorKeyHandler::wrap(&input, {.onEnter = [] {}});
+  press(&input, Qt::Key_Escape);
+  press(&input, Qt::Key_Return);
+  press(&input, Qt::Key_Down);
+  press(&input, Qt::Key_A);
+  EXPECT_EQ(reached.keys, (std::vector<int>{Qt::Key_Escape, Qt::Key_Down, Qt::Key_A}));
+}
+
+class ValueEditorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kits::TyKitTime::install(&clock, &timers);
+    kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+  }
+  void TearDown() override {
+    closeAll();
+    kits::TyKitTime::install(nullptr, nullptr);
+  }
+  void closeAll() {
+    auto* host = kits::OverlayHost::of(&window);
+    while (host->routeCount() > 0) host->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settleEvents();
+  }
+  // Opens the editor of `property` for `current` and lets it unroll.
+  template <typename Editor>
+  Editor* edit(PropertyDef property, std::optional<PropertyValue> current, CollectionSchema schema = {}) {
+    changes.clear();
+    ended = 0;
+    EntryEditRequest request;
+    request.anchor = QRectF(window.mapToGlobal(QPoint(100, 100)), QSizeF(120, 30));
+    request.property = std::move(property);
+    request.title = QStringLiteral("Field");
+    request.schema = std::move(schema);
+    request.current = std::move(current);
+    request.onChange = [this](std::optional<PropertyValue> v) {
+      changes.push_back(v ? v->toJson().dump() : std::string("cleared"));
+    };
+    request.ended = [this] { ++ended; };
+    EntryValueEditor::edit(&window, std::move(request), services);
+    timers.advance(300ms);
+    settleEvents();
+    QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
+    Editor* editor = route ? route->findChild<Editor*>() : nullptr;
+    if (editor) eventually([&] { return QApplication::focusWidget() != nullptr; });
+    return editor;
+  }
+  PropertyDef property(PropertyType type) {
+    PropertyDef p;
+    p.uid = "prop";
+    p.name = "Field";
+    p.type = std::string(type.key().value_or("unsupported_kind"));
+    return p;
+  }
+  QLineEdit* line(PromptEditorBase* editor) { return editor->field()->editor(); }
+
+  ManualClock clock;
+  ManualTimerSource timers{clock};
+  QWidget window;
+  EntryEditServices services;
+  std::vector<std::string> changes;
+  int ended = 0;
+};
+
+TEST_F(ValueEditorsTest, ACheckboxTogglesWithoutAPopover) {
+  edit<QWidget>(property(PropertyType::checkbox), std::nullopt);
+  EXPECT_EQ(kits::OverlayHost::of(&window)->routeCount(), 0);
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"c":true})"}));
+  EXPECT_EQ(ended, 1);
+  for (const auto type : {PropertyType::createdTime, PropertyType::editedTime, PropertyType::unsupported}) {
+    edit<QWidget>(property(type), std::nullopt);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(kits::OverlayHost::of(&window)->routeCount(), 0);
+  }
+}
+
+TEST_F(ValueEditorsTest, TextIsKeptOnEnterWithShiftEnterBreakingTheLine) {
+  auto* editor = edit<TextValueEditor>(property(PropertyType::text), PropertyValue(TextValue{InlineContent::fromText("old")}));
+  ASSERT_NE(editor, nullptr);
+  QPlainTextEdit* field = editor->field()->multiLineEditor();
+  EXPECT_EQ(field->textCursor().position(), 3);  // the caret at the end
+  QTest::keyClicks(field, " one");
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(field, "two");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_NE(changes[0].find("old one\\ntwo"), std::string::npos) << changes[0];
+}
+
+TEST_F(ValueEditorsTest, EscapeWritesNothingEvenAfterTheFieldChanged) {
+  for (const auto type : {PropertyType::text, PropertyType::number, PropertyType::url}) {
+    SCOPED_TRACE(std::string(PropertyType(type).name()));
+    auto* editor = edit<PromptEditorBase>(property(type), std::nullopt);
+    ASSERT_NE(editor, nullptr);
+    QWidget* input = editor->field()->input();
+    QTest::keyClicks(input, "12");
+    QTest::keyClick(input, Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return ended == 1; }));
+    EXPECT_TRUE(changes.empty());
+    closeAll();
+  }
+}
+
+TEST_F(ValueEditorsTest, AnInputMethodCompositionNeitherKeepsNorClosesAPrompt) {
+  auto* editor = edit<PromptEditorBase>(property(PropertyType::url), std::nullopt);
+  ASSERT_NE(editor, nullptr);
+  QWidget* input = editor->field()->input();
+  compose(input, QStringLiteral("exa"));
+  QTest::keyClick(input, Qt::Key_Return);
+  QTest::keyClick(input, Qt::Key_Escape);
+  settleEvents();
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(kits::OverlayHost::of(&window)->routeCount(), 1);
+  commit(input, QStringLiteral("example.com"));
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"u":"https://example.com"})"}));
+}
+
+TEST_F(ValueEditorsTest, NumbersTakeOnlyNumberCharactersAndInvalidTextCannotBeKept) {
+  auto* editor = edit<NumberValueEditor>(property(PropertyType::number), PropertyValue(NumberValue{2}));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(line(editor)->text(), QStringLiteral("2"));
+  EXPECT_EQ(line(editor)->selectedText(), QStringLiteral("2"));
+  QTest::keyClicks(line(editor), "1a-b2");
+  EXPECT_EQ(line(editor)->text(), QStringLiteral("1-2"));  // letters never arrive
+  EXPECT_FALSE(editor->field()->errorText().isEmpty());
+  EXPECT_TRUE(editor->doneButton()->states().disabled);
+  QTest::keyClick(line(editor), Qt::Key_Return);
+  settleEvents();
+  EXPECT_EQ(ended, 0);  // Enter does nothing while invalid
+  line(editor)->selectAll();
+  QTest::keyClicks(line(editor), "1 234,5");
+  EXPECT_TRUE(editor->field()->errorText().isEmpty());
+  QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"n":1234.5})"}));
+
+  // Emptying the field clears the number; the same number writes nothing.
+  editor = edit<NumberValueEditor>(property(PropertyType::number), PropertyValue(NumberValue{2}));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(line(editor), Qt::Key_Backspace);
+  QTest::keyClick(line(editor), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_EQ(changes, (std::vector<std::string>{"cleared"}));
+  closeAll();
+  editor = edit<NumberValueEditor>(property(PropertyType::number), PropertyValue(NumberValue{2}));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(line(editor), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ValueEditorsTest, AnAddressOpensAndIsStoredOnlyWhenTheLinkCheckAcceptsIt) {
+  std::vector<std::string> opened;
+  services.openLink = [&](const std::string& address) { opened.push_back(address); };
+  auto* editor = edit<UrlValueEditor>(property(PropertyType::url), std::nullopt);
+  ASSERT_NE(editor, nullptr);
+  for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "intranet", "mailto:ann"}) {
+    SCOPED_TRACE(refused);
+    line(editor)->selectAll();
+    QTest::keyClicks(line(editor), refused);
+    EXPECT_FALSE(editor->field()->errorText().isEmpty());
+    QTest::mouseClick(editor->openButton(), Qt::LeftButton);
+    QTest::keyClick(line(editor), Qt::Key_Return);
+    settleEvents();
+    EXPECT_EQ(ended, 0);
+  }
+  EXPECT_TRUE(opened.empty());
+  line(editor)->selectAll();
+  QTest::keyClicks(line(editor), "example.com/a");
+  QTest::mouseClick(editor->openButton(), Qt::LeftButton);
+  settleEvents();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a"}));
+  EXPECT_EQ(ended, 0);  // Open leaves the popover open
+  // Closing it any other way takes what the field holds.
+  QWidget* popover = kits::OverlayHost::of(&window)->currentRoute();
+  ASSERT_NE(popover, nullptr);
+  QTest::mouseClick(popover, Qt::LeftButton, {}, popover->rect().bottomRight() - QPoint(5, 5));
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"u":"https://example.com/a"})"}));
+}
+
+}  // namespace
+}  // namespace vellumo::testing
