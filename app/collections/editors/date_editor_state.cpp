@@ -3,7 +3,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 
-#include <cstdio>
 
 
 namespace vellumo {
@@ -71,12 +70,6 @@ DateInstant localInstant(QDate day, int hour, int minute, const QTimeZone& zone)
   // A time skipped by a change to summer time reads as the same wall time
   // after the change, as QDateTime resolves it.
   return fromDateTime(QDateTime(day, QTime(hour, minute), zone));
-}
-
-std::string isoDay(QDate day) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year(), day.month(), day.day());
-  return text;
 }
 
 DateEditorState::DateEditorState(const PropertyDef& property, const std::optional<DateValue>& value, QTimeZone zone,

@@ -52,8 +52,6 @@ QDate storedDay(DateInstant instant);
 QDate localDay(DateInstant instant, const QTimeZone& zone);
 // The instant of a local day and time.
 DateInstant localInstant(QDate day, int hour, int minute, const QTimeZone& zone);
-// "yyyy-MM-dd" from the day's own fields, the year with at least four digits.
-std::string isoDay(QDate day);
 
 class DateEditorState {
  public:

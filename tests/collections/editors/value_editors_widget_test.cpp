@@ -11,6 +11,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
+#include "collections/editors/ui/date_value_editor.h"
 #include "collections/editors/ui/editor_key_handler.h"
 #include "collections/editors/ui/entry_value_editor.h"
 #include "collections/editors/ui/option_value_editor.h"
@@ -20,7 +21,9 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/fenwyk/ui/fw_month_calendar.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "support/manual_time.h"
@@ -128,7 +131,8 @@ class ValueEditorsTest : public ::testing::Test {
   }
   // Opens the editor of `property` for `current` and lets it unroll.
   template <typename Editor>
-  Editor* edit(PropertyDef property, std::optional<PropertyValue> current, CollectionSchema schema = {}) {
+  Editor* edit(PropertyDef property, std::optional<PropertyValue> current, CollectionSchema schema = {},
+               bool entryIsTemplate = false) {
     changes.clear();
     ended = 0;
     EntryEditRequest request;
@@ -137,6 +141,7 @@ class ValueEditorsTest : public ::testing::Test {
     request.title = QStringLiteral("Field");
     request.schema = std::move(schema);
     request.current = std::move(current);
+    request.entryIsTemplate = entryIsTemplate;
     request.onChange = [this](std::optional<PropertyValue> v) {
       changes.push_back(v ? v->toJson().dump() : std::string("cleared"));
     };
@@ -284,6 +289,65 @@ TEST_F(ValueEditorsTest, AnAddressOpensAndIsStoredOnlyWhenTheLinkCheckAcceptsIt)
   QTest::mouseClick(popover, Qt::LeftButton, {}, popover->rect().bottomRight() - QPoint(5, 5));
   ASSERT_TRUE(eventually([&] { return ended == 1; }));
   EXPECT_EQ(changes, (std::vector<std::string>{R"({"u":"https://example.com/a"})"}));
+}
+
+TEST_F(ValueEditorsTest, TheCalendarPicksWithTheKeyboardAndTheTimeIsTypedInLocalTime) {
+  services.zone = QTimeZone("Europe/Berlin");
+  // 10 June 2026, 16:40 in Berlin.
+  services.now = [] { return DateValue::Instant(std::chrono::milliseconds(1781102400000)); };
+  auto* editor = edit<DateValueEditor>(property(PropertyType::date), std::nullopt);
+  ASSERT_NE(editor, nullptr);
+  QWidget* calendar = editor->calendarArea();
+  ASSERT_TRUE(eventually([&] { return calendar->hasFocus(); }));
+  EXPECT_EQ(editor->calendar()->params().selected, QDate(2026, 6, 10));
+  QTest::keyClick(calendar, Qt::Key_Right);
+  QTest::keyClick(calendar, Qt::Key_Right);
+  QTest::keyClick(calendar, Qt::Key_PageDown);
+  EXPECT_TRUE(changes.empty());  // moves report nothing
+  EXPECT_EQ(editor->calendar()->params().month, QDate(2026, 7, 1));
+  press(calendar, Qt::Key_Return);
+  press(calendar, Qt::Key_Return, {}, true);  // a held Enter picks once
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"s":"2026-07-12"})"}));
+
+  // With the time switched on the time row shows; a typed time is local.
+  auto* hasTime = editor->findChild<kits::TySwitch*>(QStringLiteral("value-editor-date-has-time"));
+  ASSERT_NE(hasTime, nullptr);
+  QTest::mouseClick(hasTime, Qt::LeftButton);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[1], R"({"s":"2026-07-12T07:00:00.000Z","t":true})");
+  QLineEdit* time = editor->timeField()->editor();
+  ASSERT_TRUE(editor->timeField()->isVisible());
+  time->setFocus();
+  time->selectAll();
+  QTest::keyClicks(time, "14h5x");
+  QTest::keyClick(time, Qt::Key_Return);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[2], R"({"s":"2026-07-12T12:05:00.000Z","t":true})");
+  EXPECT_EQ(time->text(), QStringLiteral("14:05"));
+  QTest::keyClicks(time, "9");  // 14:059 cannot be read
+  QTest::keyClick(time, Qt::Key_Return);
+  EXPECT_FALSE(editor->timeField()->errorText().isEmpty());
+  EXPECT_EQ(changes.size(), 3u);
+
+  // Clear closes the popover and clears the value.
+  auto* clear = editor->findChild<kits::TyButton*>(QStringLiteral("value-editor-clear"));
+  ASSERT_NE(clear, nullptr);
+  QTest::mouseClick(clear, Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_EQ(changes.back(), "cleared");
+}
+
+TEST_F(ValueEditorsTest, ATemplateEntryOffersTheRelativeToday) {
+  auto* editor = edit<DateValueEditor>(property(PropertyType::date), std::nullopt, {}, true);
+  ASSERT_NE(editor, nullptr);
+  auto* today = editor->findChild<kits::TySwitch*>(QStringLiteral("value-editor-date-today"));
+  ASSERT_NE(today, nullptr);
+  QTest::mouseClick(today, Qt::LeftButton);
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"rel":"today"})"}));
+  EXPECT_FALSE(editor->calendarArea()->isVisible());
+  QTest::mouseClick(today, Qt::LeftButton);
+  EXPECT_EQ(changes.back(), "cleared");
+  EXPECT_TRUE(editor->calendarArea()->isVisible());
 }
 
 }  // namespace
