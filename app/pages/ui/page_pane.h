@@ -137,6 +137,8 @@ struct PagePaneDeps {
   std::function<void(std::vector<std::string>)> recentColorsChanged;
   std::function<void(std::vector<std::string>)> savedColorsChanged;
   std::filesystem::path pasteFolder;
+  // The properties shown under a collection entry's title (none: nothing).
+  std::function<QWidget*(const Page& entry, bool readOnly)> entryProperties;
   std::string localeName = "en";
   PageScreenTexts texts;
   PageStateTexts stateTexts;

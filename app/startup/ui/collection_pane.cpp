@@ -3,6 +3,7 @@
 #include <QtCore/QUrl>
 
 #include "collections/editors/ui/value_editor_catalogue.h"
+#include "collections/entry_properties/ui/entry_properties_panel.h"
 #include "collections/screen/ui/collection_screen.h"
 #include "l10n/app_localizations.h"
 #include "pages/page_actions.h"
@@ -10,7 +11,13 @@
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
+#include "store/collection_screen/collection_entry_loader.h"
+#include "store/collections/collection_repository.h"
 #include "store/collections/property_option_actions.h"
+#include "store/collections/update_cell_value.h"
+#include "store/engine/app_database.h"
+#include "store/engine/data_changes.h"
+#include "store/pages/page_repository.h"
 #include "shell/page_navigator.h"
 #include "shell/tab_route.h"
 #include "shell/tabs_controller.h"
@@ -18,6 +25,25 @@
 
 namespace vellumo::WorkspaceScreens {
 namespace {
+
+QString typeNameOf(const AppLocalizations& app, PropertyType type) {
+  switch (type.value()) {
+    case PropertyType::select: return app.propertyTypeSelect();
+    case PropertyType::multiSelect: return app.propertyTypeMultiSelect();
+    case PropertyType::checkbox: return app.propertyTypeCheckbox();
+    case PropertyType::url: return app.propertyTypeUrl();
+    case PropertyType::createdTime: return app.propertyTypeCreatedTime();
+    case PropertyType::editedTime: return app.propertyTypeEditedTime();
+    case PropertyType::unsupported: return app.propertyTypeUnsupported();
+    default: return QString::fromUtf8(type.name().data(), qsizetype(type.name().size()));
+  }
+}
+
+ValueWords valueWordsOf(const PageCatalogues& c) {
+  const AppLocalizations& app = c.app;
+  return ValueWords{app.boxCheckedLabel().toStdString(), app.boxUncheckedLabel().toStdString(),
+                    app.searchEditedToday().toStdString(), c.core.untitledPageTitle().toStdString()};
+}
 
 CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& locale) {
   const AppLocalizations& app = c.app;
@@ -74,20 +100,8 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.renameViewMessage = app.viewNameHint();
   t.location = app.locationLabel();
 
-  ValueWords words{app.boxCheckedLabel().toStdString(), app.boxUncheckedLabel().toStdString(),
-                   app.searchEditedToday().toStdString(), t.untitled.toStdString()};
-  const auto typeName = [app](PropertyType type) {
-    switch (type.value()) {
-      case PropertyType::select: return app.propertyTypeSelect();
-      case PropertyType::multiSelect: return app.propertyTypeMultiSelect();
-      case PropertyType::checkbox: return app.propertyTypeCheckbox();
-      case PropertyType::url: return app.propertyTypeUrl();
-      case PropertyType::createdTime: return app.propertyTypeCreatedTime();
-      case PropertyType::editedTime: return app.propertyTypeEditedTime();
-      case PropertyType::unsupported: return app.propertyTypeUnsupported();
-      default: return QString::fromUtf8(type.name().data(), qsizetype(type.name().size()));
-    }
-  };
+  const ValueWords words = valueWordsOf(c);
+  const auto typeName = [app](PropertyType type) { return typeNameOf(app, type); };
   EntryTableTexts& table = t.table;
   table.newEntry = t.newEntry;
   table.entryCount = [app](int n) { return app.entryCount(n); };
@@ -186,6 +200,56 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     if (auto* collection = dynamic_cast<CollectionScreen*>(&screen)) collection->selectRoutedView(route.viewUid());
   };
   screens.add(TabRouteKind::collection, std::move(build), std::move(update));
+}
+
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services) {
+  if (!services.isRegistered<UpdateCellValue>() || !services.isRegistered<CollectionRepository>()) return {};
+  auto database = services.get<AppDatabase>();
+  auto pages = services.get<PageRepository>();
+  auto collections = services.get<CollectionRepository>();
+  auto update = services.get<UpdateCellValue>();
+  auto options = services.isRegistered<PropertyOptionActions>() ? services.get<PropertyOptionActions>() : nullptr;
+  auto links = services.get<UrlOpener>();
+  auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
+  auto loader = std::make_shared<CollectionEntryLoader>(*database, *pages, *collections);
+  return [database, pages, collections, update, options, links, notices, loader](const Page& entry,
+                                                                                bool readOnly) -> QWidget* {
+    EntryPropertiesPorts ports;
+    ports.load = [loader](std::string uid) { return loader->load(std::move(uid)); };
+    ports.write = [update](std::string page, std::string property, std::optional<PropertyValue> value) {
+      return update->call(std::move(page), std::move(property), std::move(value));
+    };
+    ports.watch = [database](std::function<void()> onChange) {
+      return DataChanges::watch(*database, [onChange = std::move(onChange)](std::int64_t) { onChange(); });
+    };
+    auto controller = std::make_shared<EntryPropertiesController>(entry.uid, std::move(ports), QtTimerSource::instance());
+    const PageCatalogues catalogues = pageCataloguesOf(nullptr);
+    const AppLocalizations& app = catalogues.app;
+    EntryPropertiesTexts texts;
+    texts.emptyValue = app.emptyValueLabel();
+    texts.showEmpty = [app](int n) { return app.emptyPropertiesCount(n); };
+    texts.hideEmpty = app.entryPropertiesHideEmpty();
+    texts.templateTitle = app.entryTemplateBadge();
+    texts.templateHint = app.entryTemplateBadgeHint();
+    texts.failedTitle = app.couldNotSave();
+    texts.failedHint = app.tryAgainInAMoment();
+    texts.typeName = [app](PropertyType type) { return typeNameOf(app, type); };
+    texts.words = valueWordsOf(catalogues);
+    texts.locale = app.localeName();
+    EntryEditServices edits;
+    if (options) {
+      edits.addOption = [options](std::string property, std::string name) {
+        return options->add(std::move(property), std::move(name));
+      };
+    }
+    edits.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    edits.texts = valueEditorTexts(app, catalogues.core);
+    auto* panel = new EntryPropertiesPanel(std::move(controller), readOnly, std::move(texts), std::move(edits),
+                                           notices.get());
+    // The services the panel reads and writes through live as long as it.
+    QObject::connect(panel, &QObject::destroyed, [database, pages, collections, update, options, links, notices, loader] {});
+    return panel;
+  };
 }
 
 }  // namespace vellumo::WorkspaceScreens

@@ -18,6 +18,9 @@ namespace WorkspaceScreens {
 // `exportCsv` exports a collection as a CSV file; may be empty.
 void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu,
                        std::function<void(QWidget* context, const Page& collection)> exportCsv);
+// The properties panel under a collection entry's title, over the store's
+// services and the workspace's notices; none without the collection store.
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services);
 }  // namespace WorkspaceScreens
 
 }  // namespace vellumo
