@@ -1,11 +1,14 @@
 #include "collections/editors/ui/date_value_editor.h"
 
 #include <QtCore/QDateTime>
+
+#include <cmath>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include "collections/editors/ui/editor_header.h"
@@ -20,9 +23,14 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_list_row.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/ui/ty_text_field.h"
 
 namespace vellumo {
+namespace {
+// The month header, the weekday row and their gaps above the weeks.
+constexpr double kCalendarChrome = 36 + 8 + 16 + 2;
+}  // namespace
 
 // The focusable area around the calendar: it takes the calendar's keys and
 // draws the focus ring while it has the focus from the keyboard.
@@ -64,7 +72,20 @@ DateValueEditor::DateValueEditor(DateEditorParams params, QWidget* parent)
       state_(params_.property, params_.value, params_.zone, params_.now()),
       hadValue_(params_.value.has_value()) {
   const ValueEditorTexts& t = params_.texts;
-  auto* column = new QVBoxLayout(this);
+  // The column scrolls when the popover has less room than it needs.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  body_ = new QWidget;
+  body_->setAutoFillBackground(false);
+  scroll_->setWidget(body_);
+  outer->addWidget(scroll_);
+  kits::TyScrollbar::decorate(scroll_);
+  auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
   column->addWidget(new EditorHeader(params_.title, t.dateHint, this));
@@ -86,7 +107,6 @@ DateValueEditor::DateValueEditor(DateEditorParams params, QWidget* parent)
   const auto dateRow = [&](const QString& key, bool end) {
     auto* row = new kits::TyListRow(end ? t.endLabel : t.startLabel, absolute_);
     row->setObjectName(key);
-    row->setTrailing(new QLabel(absolute_));
     row->setOnTap([this, end] {
       if (end && !state_.start()) return;
       state_.selectField(end);
@@ -103,8 +123,12 @@ DateValueEditor::DateValueEditor(DateEditorParams params, QWidget* parent)
   areaColumn->setContentsMargins(4, 4, 4, 4);
   calendar_ = new kits::FwMonthCalendar(area_);
   calendar_->setFocusPolicy(Qt::NoFocus);
+  // Room for the header, the weekdays and six weeks from the start: the
+  // calendar's own height follows its grid's unrolling, which the popover
+  // would not wait for.
+  area_->setMinimumHeight(int(std::ceil(kCalendarChrome + 6 * kits::FwMonthGrid::kRowHeight)) + 8);
   kits::setAccessibleLabel(area_, t.calendarLabel);
-  areaColumn->addWidget(calendar_);
+  areaColumn->addWidget(calendar_, 0, Qt::AlignTop);
   inner->addWidget(area_);
   timeRow_ = new QWidget(absolute_);
   auto* timeLine = new QHBoxLayout(timeRow_);
@@ -158,6 +182,8 @@ DateValueEditor::DateValueEditor(DateEditorParams params, QWidget* parent)
 
 QWidget* DateValueEditor::calendarArea() const { return area_; }
 
+QSize DateValueEditor::sizeHint() const { return body_->sizeHint(); }
+
 QString DateValueEditor::dateText(const std::optional<DateInstant>& date) const {
   if (!date) return params_.texts.choose;
   return QString::fromStdString(PropertyDateFormat::format(*date, state_.hasTime(), params_.texts.locale));
@@ -170,10 +196,11 @@ void DateValueEditor::sync() {
   startRow_->setTitle(state_.hasEnd() ? t.startLabel : t.dateLabel);
   endRow_->setVisible(state_.hasEnd());
   const auto trailing = [&](kits::TyListRow* row, const std::optional<DateInstant>& date) {
-    auto* label = static_cast<QLabel*>(row->trailing());
-    label->setText(dateText(date));
+    // A new label each time: the row measures its trailing view when it is set.
+    auto* label = new QLabel(dateText(date));
     kits::FwTextStyle style = date ? kits::TyText::body(this) : kits::TyText::body(this).withColor(kits::FwTheme::of(this).textSecondary);
     applyTextStyle(label, style);
+    row->setTrailing(label);
   };
   trailing(startRow_, state_.start());
   trailing(endRow_, state_.end());

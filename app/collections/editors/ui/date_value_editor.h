@@ -12,6 +12,7 @@
 #include "collections/editors/date_editor_state.h"
 #include "collections/editors/ui/value_editor_texts.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vellumo {
@@ -52,6 +53,10 @@ class DateValueEditor final : public QWidget {
 
   void pickDay(QDate day);
   void calendarKey(int key, bool repeat);
+  // As high as the whole column; the popover shortens it when it has less
+  // room, and the column scrolls.
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return false; }
 
  private:
   void report(const DateReport& report);
@@ -61,6 +66,8 @@ class DateValueEditor final : public QWidget {
 
   DateEditorParams params_;
   DateEditorState state_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* body_ = nullptr;
   kits::TySwitch* today_ = nullptr;
   QWidget* todayCaption_ = nullptr;
   QWidget* absolute_ = nullptr;

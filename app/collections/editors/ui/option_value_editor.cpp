@@ -19,6 +19,7 @@
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/ui/ty_text_field.h"
 
 namespace vellumo {
@@ -64,6 +65,7 @@ OptionValueEditor::OptionValueEditor(OptionEditorParams params, QWidget* parent)
   listColumn_->setContentsMargins(0, 0, 0, 0);
   listColumn_->setSpacing(0);
   scroll_->setWidget(list_);
+  kits::TyScrollbar::decorate(scroll_);
   column->addWidget(scroll_);
   buttons_ = new QWidget(this);
   auto* buttonRow = new QHBoxLayout(buttons_);

@@ -66,7 +66,7 @@ QSize EntryPropertyRow::sizeHint() const {
     const int height = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, look.text).height();
     lines = std::clamp(height / std::max(1, metrics.lineSpacing()), 1, look.maxLines);
   }
-  const int text = QFontMetrics(kits::TyText::body(this).font()).lineSpacing() * lines + 2 * kPadding + 8;
+  const int text = QFontMetrics(kits::TyText::body(this).font()).lineSpacing() * lines + 2 * kPadding;
   return {320, std::max(kMinHeight, text)};
 }
 
