@@ -14,6 +14,7 @@ void OptionFilter::add(PropertyOption option) {
   const QString name = QString::fromStdString(option.name);
   folded_.push_back(SearchText::normalize(name));
   foldedTrimmed_.push_back(SearchText::normalize(name.trimmed()));
+  groups_.push_back(groupOf(option).index());
   options_.push_back(std::move(option));
 }
 
@@ -22,15 +23,17 @@ StatusGroup OptionFilter::groupOf(const PropertyOption& option) { return option.
 std::vector<OptionRow> OptionFilter::rows(const QString& searchText) const {
   const QString trimmed = searchText.trimmed();
   const QString query = SearchText::normalize(trimmed);
-  std::vector<OptionRow> rows;
+  std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < options_.size(); ++i) {
-    if (query.isEmpty() || folded_[i].contains(query)) rows.push_back(OptionRow{i, {}});
+    if (query.isEmpty() || folded_[i].contains(query)) shown.push_back(i);
   }
   if (status_) {
-    std::stable_sort(rows.begin(), rows.end(), [this](const OptionRow& a, const OptionRow& b) {
-      return groupOf(options_[*a.option]).index() < groupOf(options_[*b.option]).index();
-    });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [this](std::size_t a, std::size_t b) { return groups_[a] < groups_[b]; });
   }
+  std::vector<OptionRow> rows;
+  rows.reserve(shown.size() + 1);
+  for (const std::size_t i : shown) rows.push_back(OptionRow{i, {}});
   if (!query.isEmpty() && std::find(foldedTrimmed_.begin(), foldedTrimmed_.end(), query) == foldedTrimmed_.end()) {
     rows.push_back(OptionRow{std::nullopt, trimmed.toStdString()});
   }

@@ -46,6 +46,7 @@ class OptionFilter {
   std::vector<PropertyOption> options_;
   std::vector<QString> folded_;         // folded names
   std::vector<QString> foldedTrimmed_;  // folded trimmed names
+  std::vector<int> groups_;             // each option's status group index
   bool status_;
 };
 

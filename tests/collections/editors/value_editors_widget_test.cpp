@@ -8,6 +8,7 @@
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -348,6 +349,37 @@ TEST_F(ValueEditorsTest, ATemplateEntryOffersTheRelativeToday) {
   QTest::mouseClick(today, Qt::LeftButton);
   EXPECT_EQ(changes.back(), "cleared");
   EXPECT_TRUE(editor->calendarArea()->isVisible());
+}
+
+TEST_F(ValueEditorsTest, AnEditorInADarkWindowWritesInTheDarkThemesColours) {
+  // The editor is built before it joins the window; its labels (header, the
+  // date and the status group headings) must still take the dark colours.
+  kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::dark, kits::FwTheme::defaultDark()));
+  const kits::FwTheme dark = kits::FwTheme::defaultDark();
+  const std::vector<QColor> darkColours{dark.text.toQColor(), dark.textSecondary.toQColor()};
+  const auto labelsAreDark = [&](QWidget* editor) {
+    int shown = 0;
+    for (QLabel* label : editor->findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      ++shown;
+      const QColor colour = label->palette().color(QPalette::WindowText);
+      EXPECT_NE(std::find(darkColours.begin(), darkColours.end(), colour), darkColours.end())
+          << label->text().toStdString() << " is " << colour.name().toStdString();
+    }
+    return shown;
+  };
+  const auto day = DateValue::Instant(std::chrono::milliseconds(1781102400000));
+  auto* date = edit<DateValueEditor>(property(PropertyType::date), PropertyValue(DateValue::absolute(day)));
+  ASSERT_NE(date, nullptr);
+  EXPECT_GE(labelsAreDark(date), 3);
+  closeAll();
+
+  PropertyDef status = property(PropertyType::status);
+  const PropertyOption reading{"o1", "prop", "Reading", std::nullopt, StatusGroup::doing, "a"};
+  const CollectionSchema schema({reading}, {status}, {});
+  auto* options = edit<OptionValueEditor>(status, std::nullopt, schema);
+  ASSERT_NE(options, nullptr);
+  EXPECT_GE(labelsAreDark(options), 3);
 }
 
 }  // namespace

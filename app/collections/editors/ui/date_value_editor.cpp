@@ -13,6 +13,7 @@
 
 #include "collections/editors/ui/editor_header.h"
 #include "collections/editors/ui/editor_key_handler.h"
+#include "collections/editors/ui/editor_scroll_area.h"
 #include "collections/editors/ui/styled_text.h"
 #include "collections/property_date_format.h"
 #include "kits/fenwyk/fw_theme.h"
@@ -23,7 +24,6 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_list_row.h"
-#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/ui/ty_text_field.h"
 
 namespace vellumo {
@@ -75,16 +75,9 @@ DateValueEditor::DateValueEditor(DateEditorParams params, QWidget* parent)
   // The column scrolls when the popover has less room than it needs.
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
   body_ = new QWidget;
-  body_->setAutoFillBackground(false);
-  scroll_->setWidget(body_);
+  scroll_ = editorScrollArea(body_, this);
   outer->addWidget(scroll_);
-  kits::TyScrollbar::decorate(scroll_);
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
@@ -96,7 +89,7 @@ DateValueEditor::DateValueEditor(DateEditorParams params, QWidget* parent)
     column->addWidget(today_);
     auto* caption = new QLabel(t.todayHint, this);
     caption->setWordWrap(true);
-    applyTextStyle(caption, kits::TyText::captionSecondary(this));
+    applyTextStyle(caption, kits::TyText::captionSecondary);
     todayCaption_ = caption;
     column->addWidget(caption);
   }
@@ -135,7 +128,7 @@ DateValueEditor::DateValueEditor(DateEditorParams params, QWidget* parent)
   timeLine->setContentsMargins(0, 0, 0, 0);
   timeLine->setSpacing(12);
   auto* timeLabel = new QLabel(t.timeLabel, timeRow_);
-  applyTextStyle(timeLabel, kits::TyText::body(this));
+  applyTextStyle(timeLabel, kits::TyText::body);
   timeLine->addWidget(timeLabel);
   time_ = new kits::TyTextField(timeRow_);
   time_->setObjectName(QStringLiteral("value-editor-date-time"));
@@ -198,8 +191,11 @@ void DateValueEditor::sync() {
   const auto trailing = [&](kits::TyListRow* row, const std::optional<DateInstant>& date) {
     // A new label each time: the row measures its trailing view when it is set.
     auto* label = new QLabel(dateText(date));
-    kits::FwTextStyle style = date ? kits::TyText::body(this) : kits::TyText::body(this).withColor(kits::FwTheme::of(this).textSecondary);
-    applyTextStyle(label, style);
+    const bool empty = !date.has_value();
+    applyTextStyle(label, [empty](const QObject* context) {
+      const kits::FwTextStyle body = kits::TyText::body(context);
+      return empty ? body.withColor(kits::FwTheme::of(context).textSecondary) : body;
+    });
     row->setTrailing(label);
   };
   trailing(startRow_, state_.start());

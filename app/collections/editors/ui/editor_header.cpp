@@ -37,8 +37,8 @@ void EditorHeader::setSubtitle(const QString& subtitle) {
 QString EditorHeader::subtitle() const { return subtitleLabel_->text(); }
 
 void EditorHeader::restyle() {
-  applyTextStyle(titleLabel_, kits::TyText::titleStrong(this));
-  applyTextStyle(subtitleLabel_, kits::TyText::captionSecondary(this));
+  applyTextStyle(titleLabel_, kits::TyText::titleStrong);
+  applyTextStyle(subtitleLabel_, kits::TyText::captionSecondary);
   const QFontMetrics metrics(titleLabel_->font());
   titleLabel_->setText(metrics.elidedText(title_, Qt::ElideRight, std::max(0, width())));
 }

@@ -11,15 +11,12 @@
 
 #include "collections/editors/ui/editor_header.h"
 #include "collections/editors/ui/editor_key_handler.h"
+#include "collections/editors/ui/editor_scroll_area.h"
 #include "collections/editors/ui/styled_text.h"
 #include "collections/editors/ui/value_editor_row.h"
-#include "editor/view/annotation_colors.h"
-#include "kits/fenwyk/app_theme.h"
-#include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
-#include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/ui/ty_text_field.h"
 
 namespace vellumo {
@@ -54,18 +51,11 @@ OptionValueEditor::OptionValueEditor(OptionEditorParams params, QWidget* parent)
   searchRow->addWidget(search_);
   column->addLayout(searchRow);
   column->addSpacing(4);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
   list_ = new QWidget;
-  list_->setAutoFillBackground(false);
   listColumn_ = new QVBoxLayout(list_);
   listColumn_->setContentsMargins(0, 0, 0, 0);
   listColumn_->setSpacing(0);
-  scroll_->setWidget(list_);
-  kits::TyScrollbar::decorate(scroll_);
+  scroll_ = editorScrollArea(list_, this);
   column->addWidget(scroll_);
   buttons_ = new QWidget(this);
   auto* buttonRow = new QHBoxLayout(buttons_);
@@ -115,15 +105,6 @@ OptionValueEditor::OptionValueEditor(OptionEditorParams params, QWidget* parent)
 
 OptionValueEditor::~OptionValueEditor() { scope_.end(); }
 
-QColor OptionValueEditor::chipColor(const PropertyOption& option) const {
-  const auto* app = kits::AppTheme::maybeOf(this);
-  const bool dark = app && app->brightness == kits::FwBrightness::dark;
-  if (option.color) {
-    if (auto color = AnnotationColors::resolve(*option.color, dark)) return *color;
-  }
-  return kits::FwTheme::of(this).tagBackground.toQColor();
-}
-
 void OptionValueEditor::searchChanged() {
   highlighted_ = 0;
   rows_ = filter_.rows(search_->text());
@@ -149,7 +130,7 @@ void OptionValueEditor::rebuildRows() {
     auto* label = new QLabel(text, list_);
     label->setContentsMargins(12, 8, 12, 2);
     kits::setAccessibleRole(label, QAccessible::Heading);
-    applyTextStyle(label, kits::TyText::bodyStrongSecondary(this));
+    applyTextStyle(label, kits::TyText::bodyStrongSecondary);
     listColumn_->addWidget(label);
   };
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -170,7 +151,7 @@ void OptionValueEditor::rebuildRows() {
         }
       }
       look.text = option.name.empty() ? params_.texts.untitled : QString::fromStdString(option.name);
-      look.chip = chipColor(option);
+      look.chip = ValueEditorChip{option.color};
       const bool chosen = contains(selected_, option.uid);
       if (multi) {
         look.check = chosen;
@@ -204,7 +185,7 @@ void OptionValueEditor::rebuildRows() {
     hint->setObjectName(QStringLiteral("value-editor-hint"));
     hint->setContentsMargins(12, 8, 12, 8);
     hint->setWordWrap(true);
-    applyTextStyle(hint, kits::TyText::captionSecondary(this));
+    applyTextStyle(hint, kits::TyText::captionSecondary);
     listColumn_->addWidget(hint);
   }
   listColumn_->addStretch(1);

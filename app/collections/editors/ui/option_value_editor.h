@@ -70,7 +70,6 @@ class OptionValueEditor final : public QWidget {
   void rebuildRows();
   void updateButtons();
   QCoro::Task<void> create(std::string name);
-  QColor chipColor(const PropertyOption& option) const;
 
   OptionEditorParams params_;
   OptionFilter filter_;

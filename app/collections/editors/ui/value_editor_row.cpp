@@ -2,12 +2,27 @@
 
 #include <QtGui/QPainter>
 
+#include "collections/editors/ui/row_backdrop.h"
+#include "editor/view/annotation_colors.h"
+#include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_icon_picture.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_text.h"
 
 namespace vellumo {
+namespace {
+
+QColor chipColor(const ValueEditorChip& chip, const QWidget* row, const kits::FwTheme& theme) {
+  const auto* app = kits::AppTheme::maybeOf(row);
+  const bool dark = app && app->brightness == kits::FwBrightness::dark;
+  if (chip.color) {
+    if (auto color = AnnotationColors::resolve(*chip.color, dark)) return *color;
+  }
+  return theme.tagBackground.toQColor();
+}
+
+}  // namespace
 
 ValueEditorRow::ValueEditorRow(ValueEditorRowLook look, QWidget* parent)
     : kits::TyInteractive(parent), look_(std::move(look)) {
@@ -36,16 +51,9 @@ void ValueEditorRow::draw(QPainter& p, const QRectF& whole, const kits::TyIntera
   const kits::FwTheme theme = kits::FwTheme::of(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = whole.adjusted(4, 0, -4, 0);
-  if (look_.highlighted) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kits::TyColors::accentOverlay(theme).toQColor());
-    p.drawRoundedRect(box, 6, 6);
-  }
-  if (states.focused) {
-    p.setPen(QPen(theme.accent.toQColor(), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
-  }
+  paintRowBackdrop(p, box, theme,
+                   look_.highlighted ? std::optional(kits::TyColors::accentOverlay(theme).toQColor()) : std::nullopt,
+                   states.focused);
   QRectF inner = box.adjusted(8, 4, -8, -4);
   const double mid = inner.center().y();
   const auto icon = [&](kits::FwIcons name, QRectF at, kits::FwColor color) {
@@ -84,7 +92,7 @@ void ValueEditorRow::draw(QPainter& p, const QRectF& whole, const kits::TyIntera
     const double width = metrics.horizontalAdvance(text) + 16;
     const QRectF chip(inner.left(), mid - 11, width, 22);
     p.setPen(Qt::NoPen);
-    p.setBrush(*look_.chip);
+    p.setBrush(chipColor(*look_.chip, this, theme));
     p.drawRoundedRect(chip, 6, 6);
     p.setPen(theme.text.toQColor());
     p.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, text);

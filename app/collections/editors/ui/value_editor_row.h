@@ -9,15 +9,22 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/tessary/ui/ty_interactive.h"
 
 namespace vellumo {
 
+// An option's chip: its annotation colour name, resolved for the theme the
+// row is painted in (none: the kit's tag colour).
+struct ValueEditorChip {
+  std::optional<std::string> color;
+};
+
 struct ValueEditorRowLook {
   QString text;
-  std::optional<QColor> chip;         // a chip in this colour; none: plain text
+  std::optional<ValueEditorChip> chip;  // none: plain text
   std::optional<kits::FwIcons> icon;  // leading icon (the create row's plus)
   std::optional<bool> check;          // a leading check box, ticked or not
   bool selectedMark = false;          // the tick at the end

@@ -87,6 +87,15 @@ void PromptEditorBase::addButton(kits::TyButton* button) {
   row->insertWidget(row->indexOf(done_), button);
 }
 
+void PromptEditorBase::keepOnEnterWhenValid(QWidget* input) {
+  EditorKeyActions keys;
+  keys.onEnter = [result = parts_.result, keep = parts_.keep] {
+    if (result->text) keep();
+  };
+  keys.onEscape = parts_.cancel;
+  EditorKeyHandler::wrap(input, std::move(keys));
+}
+
 TextValueEditor::TextValueEditor(const PromptParts& parts, const QString& initial, QWidget* parent)
     : PromptEditorBase(parts, parts.texts.textHint, new kits::TyTextField(kits::TyTextLines{.maxLines = 8, .minLines = 3})) {
   setParent(parent);
@@ -108,7 +117,7 @@ TextValueEditor::TextValueEditor(const PromptParts& parts, const QString& initia
   auto* caption = new QLabel(parts.texts.textKeys(keep, line), this);
   caption->setObjectName(QStringLiteral("value-editor-keys"));
   caption->setWordWrap(true);
-  applyTextStyle(caption, kits::TyText::captionSecondary(this));
+  applyTextStyle(caption, kits::TyText::captionSecondary);
   addBelowField(caption);
 }
 
@@ -121,13 +130,7 @@ NumberValueEditor::NumberValueEditor(const PromptParts& parts, const QString& in
   field_->setText(initial);
   field_->editor()->selectAll();
   field_->setOnChanged([this](const QString& text) { changed(text); });
-  EditorKeyActions keys;
-  auto result = parts_.result;
-  keys.onEnter = [result, keep = parts.keep] {
-    if (result->text) keep();
-  };
-  keys.onEscape = parts.cancel;
-  EditorKeyHandler::wrap(field_->editor(), std::move(keys));
+  keepOnEnterWhenValid(field_->editor());
   changed(initial);
 }
 
@@ -163,15 +166,8 @@ UrlValueEditor::UrlValueEditor(const PromptParts& parts, const QString& initial,
   open_->setObjectName(QStringLiteral("value-editor-open"));
   open_->setIcon(kits::FwIcons::openExternal);
   addButton(open_);
-  QLineEdit* edit = field_->editor();
   field_->setOnChanged([this](const QString& text) { changed(text); });
-  EditorKeyActions keys;
-  auto result = parts_.result;
-  keys.onEnter = [result, keep = parts.keep] {
-    if (result->text) keep();
-  };
-  keys.onEscape = parts.cancel;
-  EditorKeyHandler::wrap(edit, std::move(keys));
+  keepOnEnterWhenValid(field_->editor());
   openLink_ = std::move(openLink);
   changed(initial);
 }

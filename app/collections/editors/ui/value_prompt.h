@@ -68,6 +68,9 @@ class PromptEditorBase : public QWidget {
   PromptEditorBase(const PromptParts& parts, const QString& subtitle, kits::TyTextField* field);
   void addBelowField(QWidget* widget);
   void addButton(kits::TyButton* button);
+  // Enter keeps the value while the typed text is one (Escape cancels),
+  // through the key handler and its input-method guard.
+  void keepOnEnterWhenValid(QWidget* input);
   PromptParts parts_;
   kits::TyTextField* field_;
   EditorHeader* header_;

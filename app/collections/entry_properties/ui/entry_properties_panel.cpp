@@ -32,11 +32,11 @@ class TemplateBanner final : public QWidget {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* heading = new QLabel(title, this);
-    applyTextStyle(heading, kits::TyText::bodyStrong(this));
+    applyTextStyle(heading, kits::TyText::bodyStrong);
     texts->addWidget(heading);
     auto* explanation = new QLabel(hint, this);
     explanation->setWordWrap(true);
-    applyTextStyle(explanation, kits::TyText::captionSecondary(this));
+    applyTextStyle(explanation, kits::TyText::captionSecondary);
     texts->addWidget(explanation);
     row->addLayout(texts, 1);
   }

@@ -3,6 +3,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+#include "collections/editors/ui/row_backdrop.h"
 #include "collections/screen/ui/property_type_icon.h"
 #include "kits/fenwyk/fw_icon_picture.h"
 #include "kits/fenwyk/fw_theme.h"
@@ -95,16 +96,10 @@ void EntryPropertyRow::resizeEvent(QResizeEvent*) {
 void EntryPropertyRow::draw(QPainter& p, const QRectF& box, const kits::TyInteractionStates& states) {
   const kits::FwTheme theme = kits::FwTheme::of(this);
   p.setRenderHint(QPainter::Antialiasing);
-  if (editable_ && states.hovered) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kits::TyColors::hoverOverlay(theme).toQColor());
-    p.drawRoundedRect(box, 6, 6);
-  }
-  if (states.focused) {
-    p.setPen(QPen(theme.accent.toQColor(), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
-  }
+  paintRowBackdrop(p, box, theme,
+                   editable_ && states.hovered ? std::optional(kits::TyColors::hoverOverlay(theme).toQColor())
+                                               : std::nullopt,
+                   states.focused);
   const auto style = kits::TyText::body(this);
   const QFontMetricsF metrics(style.font());
   auto picture = kits::FwIconPicture::picture(this, propertyTypeIcon(property_.propertyType()));
