@@ -13,6 +13,7 @@
 #include "collection_screen_fixture.h"
 #include "collections/editors/ui/option_value_editor.h"
 #include "collections/screen/list_rules.h"
+#include "collections/screen/recording_notices.h"
 #include "collections/screen/ui/collection_screen.h"
 #include "collections/screen/ui/entry_list_row.h"
 #include "kits/fenwyk/app_theme.h"
@@ -31,20 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using kits::TyCellActivation;
 using kits::TyCellPosition;
-
-class RecordingNotices final : public NoticeSink {
- public:
-  int push(QObject*, const QString& text, NoticeKind kind, NoticeAction action) override {
-    pushed.push_back({text, kind, std::move(action)});
-    return int(pushed.size());
-  }
-  struct Pushed {
-    QString text;
-    NoticeKind kind;
-    NoticeAction action;
-  };
-  std::vector<Pushed> pushed;
-};
 
 class CollectionScreenWidgetTest : public CollectionScreenTest {
  protected:
@@ -174,7 +161,13 @@ TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
   ASSERT_NE(textEditor, nullptr);
   type(textEditor, "as typed");
   ASSERT_TRUE(eventually([&] { return stored(pageUid(12), text).find("as typed") != std::string::npos; }));
-  // An empty text clears the value.
+  // An empty text clears the value, once the cell shows the one it clears
+  // (an editor opened on the older empty cell has nothing to change).
+  ASSERT_TRUE(eventually([&] {
+    const auto& entries = state().result->entries;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const ViewEntry& e) { return e.uid == pageUid(12) && e.values.count(text.uid) == 1; });
+  }));
   table()->activate(notes, TyCellActivation::f2);
   auto* again = editorAt(notes);
   ASSERT_NE(again, nullptr);

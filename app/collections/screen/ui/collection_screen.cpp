@@ -452,6 +452,9 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
       return config;
     });
   };
+  if (hooks_.editProperty) {
+    callbacks.editProperty = [this](const std::string& uid) { hooks_.editProperty(this, uid); };
+  }
   callbacks.openLink = hooks_.openLink;
   callbacks.editValue = [this](const std::string& entry, const PropertyDef& property, QRectF cell) {
     editCell(entry, property, cell);
@@ -716,6 +719,11 @@ std::vector<TyMenuEntry> CollectionScreen::collectionMenuItems() {
   items.push_back(TyMenuItem{.label = texts_.search, .onSelected = [this] { openSearch(); },
                              .shortcut = kits::TyShortcut::primary(Qt::Key_F), .icon = FwIcons::search});
   items.push_back(kits::TyMenuDivider{});
+  if (hooks_.openProperties) {
+    items.push_back(TyMenuItem{.label = texts_.properties,
+                               .onSelected = [this, uid = state.collection->uid] { hooks_.openProperties(this, uid); },
+                               .icon = FwIcons::settings2});
+  }
   items.push_back(TyMenuItem{.label = texts_.newView, .onSelected = [this] { addView(); }, .icon = FwIcons::plus});
   if (hooks_.openAsPage) {
     items.push_back(TyMenuItem{.label = texts_.openAsPage, .onSelected = hooks_.openAsPage, .icon = FwIcons::fileText});

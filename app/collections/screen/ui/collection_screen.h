@@ -83,7 +83,7 @@ struct CollectionScreenTexts {
   QString rename = QStringLiteral("Rename"), duplicate = QStringLiteral("Duplicate view"),
           layout = QStringLiteral("Layout"), deleteView = QStringLiteral("Delete view"),
           newView = QStringLiteral("New view"), openAsPage = QStringLiteral("Edit page"),
-          exportCsv = QStringLiteral("Export CSV…");
+          exportCsv = QStringLiteral("Export CSV…"), properties = QStringLiteral("Properties…");
   std::function<QString(const QString&)> copyName = [](const QString& n) { return n + QStringLiteral(" (copy)"); };
   QString tableType = QStringLiteral("Table"), listType = QStringLiteral("List");
   QString cancel = QStringLiteral("Cancel"), create = QStringLiteral("Create"), save = QStringLiteral("Save");
@@ -113,6 +113,10 @@ struct CollectionScreenHooks {
   std::function<QCoro::Task<PropertyOption>(std::string propertyUid, std::string name)> addOption;
   // Tells the tabs that this collection was edited (before each edit).
   std::function<void()> edited;
+  // The properties dialog of the collection, and the dialog of one
+  // property, over `context`.
+  std::function<void(QWidget* context, const std::string& collectionUid)> openProperties;
+  std::function<void(QWidget* context, const std::string& propertyUid)> editProperty;
 };
 
 class CollectionScreen final : public PaneContent {
