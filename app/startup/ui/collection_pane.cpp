@@ -22,11 +22,14 @@
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
 #include "store/collection_screen/collection_entry_loader.h"
+#include "store/collection_screen/property_reads.h"
+#include "store/collection_screen/relation_candidates.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/property_option_actions.h"
 #include "store/collections/update_cell_value.h"
 #include "store/engine/app_database.h"
 #include "store/engine/data_changes.h"
+#include "store/pages/collection_entries.h"
 #include "store/pages/page_repository.h"
 #include "shell/page_navigator.h"
 #include "shell/shell_texts.h"
@@ -181,6 +184,27 @@ ValueWords valueWordsOf(const PageCatalogues& c) {
                     app.searchEditedToday().toStdString(), c.core.untitledPageTitle().toStdString()};
 }
 
+// The relation editor's reads and its one write, over the container's
+// database and entry creation; each holds what it uses.
+RelationEditorPorts relationEditorPorts(ServiceLocator& services) {
+  RelationEditorPorts ports;
+  if (!services.isRegistered<AppDatabase>()) return ports;
+  auto database = services.get<AppDatabase>();
+  ports.candidates = [database](std::string collectionUid) {
+    return RelationCandidates::of(*database, std::move(collectionUid));
+  };
+  auto reads = std::make_shared<StorePropertyReads>(*database);
+  ports.info = [database, reads](PropertyDef relation) { return reads->relationInfo(std::move(relation)); };
+  if (services.isRegistered<CreateCollectionEntry>()) {
+    auto create = services.get<CreateCollectionEntry>();
+    ports.createEntry = [create](std::string collectionUid, std::string title) -> QCoro::Task<LinkedPage> {
+      const Page page = co_await create->call(std::move(collectionUid), false, std::move(title));
+      co_return LinkedPage{page.uid, page.title, page.icon, false};
+    };
+  }
+  return ports;
+}
+
 CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& locale) {
   const AppLocalizations& app = c.app;
   CollectionScreenTexts t;
@@ -306,6 +330,7 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     hooks.openAsPage = [&navigator, uid] { navigator.dispatchOpen(TabRoute::page(uid), false, false, true); };
     hooks.exportCsv = exportCsv;
     hooks.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    hooks.relation = relationEditorPorts(services);
     if (services.isRegistered<PropertyOptionActions>()) {
       auto options = services.get<PropertyOptionActions>();
       hooks.addOption = [options](std::string property, std::string name) {
@@ -350,7 +375,8 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
   screens.add(TabRouteKind::collection, std::move(build), std::move(update));
 }
 
-std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services) {
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
+                                                                             PageNavigator& navigator) {
   if (!services.isRegistered<UpdateCellValue>() || !services.isRegistered<CollectionRepository>()) return {};
   auto database = services.get<AppDatabase>();
   auto pages = services.get<PageRepository>();
@@ -360,8 +386,9 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
   auto links = services.get<UrlOpener>();
   auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
   auto loader = std::make_shared<CollectionEntryLoader>(*database, *pages, *collections);
-  return [database, pages, collections, update, options, links, notices, loader](const Page& entry,
-                                                                                bool readOnly) -> QWidget* {
+  RelationEditorPorts relation = relationEditorPorts(services);
+  return [database, pages, collections, update, options, links, notices, loader, relation, &navigator](
+             const Page& entry, bool readOnly) -> QWidget* {
     EntryPropertiesPorts ports;
     ports.load = [loader](std::string uid) { return loader->load(std::move(uid)); };
     ports.write = [update](std::string page, std::string property, std::optional<PropertyValue> value) {
@@ -391,11 +418,18 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
       };
     }
     edits.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    edits.relation = relation;
+    auto scope = std::make_shared<TaskScope>();
+    edits.openPage = [&navigator, scope](const std::string& page, bool newTab) {
+      scope->start(navigator.open(page, newTab), "navigator");
+    };
     edits.texts = valueEditorTexts(app, catalogues.core);
     auto* panel = new EntryPropertiesPanel(std::move(controller), readOnly, std::move(texts), std::move(edits),
                                            notices.get());
-    // The services the panel reads and writes through live as long as it.
-    QObject::connect(panel, &QObject::destroyed, [database, pages, collections, update, options, links, notices, loader] {});
+    // The services the panel reads and writes through live as long as it;
+    // a page it opens is not waited for once it is gone.
+    QObject::connect(panel, &QObject::destroyed,
+                     [database, pages, collections, update, options, links, notices, loader, scope] { scope->end(); });
     return panel;
   };
 }

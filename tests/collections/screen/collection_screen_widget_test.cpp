@@ -24,6 +24,9 @@
 #include "kits/tessary/ui/ty_tab_bar.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "collections/editors/ui/editor_header.h"
+#include "collections/editors/ui/relation_value_editor.h"
+#include "collections/screen/relation_ports_fixture.h"
 #include "store/collections/property_option_actions.h"
 
 namespace vellumo::testing {
@@ -42,6 +45,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     text = addProperty(books, "Notes", PropertyType::text);
     link = addProperty(books, "Link", PropertyType::url);
     optionActions = std::make_unique<PropertyOptionActions>(*repository, *unitOfWork);
+    propertyReads = std::make_unique<StorePropertyReads>(*db);
     window.resize(1200, 800);
     kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
   }
@@ -66,6 +70,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     hooks.addOption = [this](std::string property, std::string name) {
       return optionActions->add(std::move(property), std::move(name));
     };
+    hooks.relation = relationPortsOver(*db, *propertyReads, *createEntry);
     screen = new CollectionScreen(held, CollectionScreenTexts{}, std::move(hooks), timers, &notices, PaneToolbar{},
                                   &window);
     screen->setGeometry(window.rect());
@@ -122,6 +127,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
 
   PropertyDef text, link;
   std::unique_ptr<PropertyOptionActions> optionActions;
+  std::unique_ptr<StorePropertyReads> propertyReads;
   QWidget window;
   CollectionScreen* screen = nullptr;
   CollectionViewController* controllerView = nullptr;
@@ -240,6 +246,38 @@ TEST_F(CollectionScreenWidgetTest, AnOptionCellOpensItsEditorWhichSearchesChoose
   ASSERT_TRUE(eventually([&] { return optionUid("Drama") != "none"; }));
   ASSERT_TRUE(eventually([&] { return stored(pageUid(12), genre) == "{\"o\":\"" + optionUid("Drama") + "\"}"; }));
   EXPECT_EQ(scalar("SELECT count(*) FROM property_options WHERE property_uid = '" + genre.uid + "'"), "3");
+}
+
+TEST_F(CollectionScreenWidgetTest, ARelationCellOpensItsEditorWhichLinksTheTargetsEntries) {
+  const std::string shelves = pageUid(40);
+  insertCollection(shelves, "Shelves");
+  insertEntry(pageUid(41), shelves, "Attic");
+  const PropertyDef shelf = addProperty(books, "Shelf", PropertyType::relation, {}, false, shelves);
+  show();
+  const TyCellPosition cell{rowOf(pageUid(13)), columnOf(shelf)};
+  QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+  timers.advance(300ms);
+  settle();
+  QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
+  auto* editor = route ? route->findChild<RelationValueEditor*>() : nullptr;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(eventually([&] { return editor->isLoaded() && editor->rows().size() == 1u; }));
+  // A one-way relation says nothing of the other side.
+  EXPECT_EQ(editor->header()->subtitle(), QStringLiteral("Entries in Shelves. Check the linked entries."));
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] {
+    return scalar("SELECT coalesce((SELECT to_page_uid FROM relation_links WHERE from_page_uid = '" + pageUid(13) +
+                  "' AND property_uid = '" + shelf.uid + "'), 'none')") == pageUid(41);
+  }));
+  // The cell shows the link once the view reloads.
+  ASSERT_TRUE(eventually([&] {
+    const auto& entries = state().result->entries;
+    return std::any_of(entries.begin(), entries.end(), [&](const ViewEntry& e) {
+      const auto found = e.values.find(shelf.uid);
+      const auto* relation = found == e.values.end() ? nullptr : found->second.as<RelationValue>();
+      return e.uid == pageUid(13) && relation && relation->pages.size() == 1 && relation->pages[0].title == "Attic";
+    });
+  }));
 }
 
 TEST_F(CollectionScreenWidgetTest, TitlesOpenOnClickRenameOnF2AndCheckboxesToggleOnce) {

@@ -484,6 +484,11 @@ void CollectionScreen::editCell(const std::string& entryUid, const PropertyDef& 
   EntryEditServices services;
   services.addOption = hooks_.addOption;
   services.openLink = hooks_.openLink;
+  services.relation = hooks_.relation;
+  services.openPage = [open = hooks_.open, openInNewTab = hooks_.openInNewTab](const std::string& page, bool newTab) {
+    const auto& how = newTab ? openInNewTab : open;
+    if (how) how(page);
+  };
   services.texts = texts_.valueEditors;
   EntryValueEditor::edit(this, std::move(request), services);
 }

@@ -111,6 +111,8 @@ struct CollectionScreenHooks {
   std::function<void(const std::string& address)> openLink;
   // Adds an option to a property from a cell's option editor.
   std::function<QCoro::Task<PropertyOption>(std::string propertyUid, std::string name)> addOption;
+  // What a cell's relation editor reads and creates.
+  RelationEditorPorts relation;
   // Tells the tabs that this collection was edited (before each edit).
   std::function<void()> edited;
   // The properties dialog of the collection, and the dialog of one
