@@ -12,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 
 #include "collections/editors/ui/date_value_editor.h"
 #include "collections/editors/ui/editor_key_handler.h"
@@ -450,9 +451,20 @@ TEST_F(RelationEditorTest, ClicksAndKeysLinkAndUnlinkTheTargetsEntriesInOrder) {
   QTest::keyClicks(editor->search()->editor(), "x");
   EXPECT_TRUE(editor->rows().empty());
   kits::clearTextField(editor->search()->editor());
+  QWidget* panel = editor->parentWidget();  // the popover's surface
+  const int before = panel->height();
   gate.open({page("t1", "Write"), page("t2", "Read"), page("t3", "")});
   ASSERT_TRUE(editor->isLoaded());
   settleEvents();
+  // The popover grows to hold the entries that arrived: Done stays under
+  // the list and inside the panel.
+  EXPECT_GT(panel->height(), before);
+  auto* doneButton = editor->findChild<kits::TyButton*>(QStringLiteral("value-editor-done"));
+  auto* list = editor->findChild<QScrollArea*>();
+  ASSERT_NE(doneButton, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(doneButton->geometry().top(), list->geometry().bottom());
+  EXPECT_LE(doneButton->mapTo(panel, QPoint(0, doneButton->height())).y(), panel->height());
   EXPECT_EQ(shown(editor), (std::vector<std::string>{"+t1", "+t2", "+t3"}));
   // A one-way relation says so, after the target collection's name.
   EXPECT_EQ(editor->header()->subtitle(), QStringLiteral("Entries in Tasks. Check the linked entries."));

@@ -154,6 +154,8 @@ void RelationValueEditor::updateListHeight() {
   if (!filter_.loaded()) needed += ValueEditorRow::kMinHeight;
   if (!hint_->isHidden()) needed = std::max(needed, kHintHeight + 8);
   scroll_->setFixedHeight(std::min(kRelationListMaxHeight, needed));
+  // The popover follows: entries that arrive after it opened get their room.
+  updateGeometry();
 }
 
 void RelationValueEditor::searchChanged() {
@@ -283,6 +285,8 @@ void RelationValueEditor::toggle(const std::string& pageUid, const std::optional
   rows_ = filter_.rows(search_->text());
   highlighted_ = std::clamp(highlighted_, 0, std::max(0, int(rows_.size()) - 1));
   rebuildRows();
+  // A click on a row leaves the keys with the search, as before it.
+  search_->editor()->setFocus();
   if (params_.onChange) params_.onChange(value);
 }
 

@@ -41,6 +41,15 @@ void TyPopoverSurface::setReveal(double heightFactor, double opacity) {
   update();
 }
 
+bool TyPopoverSurface::event(QEvent* event) {
+  // The content asks for another size: the panel grows or shrinks with it,
+  // within the popover's bounds.
+  if (event->type() == QEvent::LayoutRequest) {
+    if (auto* route = dynamic_cast<TyAnchoredPopover*>(parentWidget())) route->place();
+  }
+  return QWidget::event(event);
+}
+
 void TyPopoverSurface::resizeEvent(QResizeEvent*) {
   content_->setGeometry(rect().adjusted(1, 1, -1, -1));
   setReveal(heightFactor_, opacity_);
