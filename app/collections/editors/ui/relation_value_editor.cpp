@@ -203,11 +203,12 @@ ValueEditorRow* RelationValueEditor::makeRow(int index) {
   std::optional<std::string> openUid;
   QString name;  // the page's title as shown
   if (row.kind == RelationRow::Kind::create) {
-    look.text = texts.createNamed(QString::fromStdString(row.createText));
+    const std::string typed = search_->text().trimmed().toStdString();
+    look.text = texts.createNamed(QString::fromStdString(typed));
     look.icon = kits::FwIcons::plus;
     label = look.text;
     key = QStringLiteral("value-editor-create");
-    pressed = [this, text = row.createText] { createEntry(text); };
+    pressed = [this, typed] { createEntry(typed); };
   } else {
     const LinkedPage& page = filter_.pageOf(row);
     const bool linked = row.kind == RelationRow::Kind::linked;
@@ -265,7 +266,7 @@ void RelationValueEditor::activateHighlighted() {
   if (rows_.empty()) return;
   const RelationRow row = rows_[std::size_t(std::clamp(highlighted_, 0, int(rows_.size()) - 1))];
   if (row.kind == RelationRow::Kind::create) {
-    createEntry(row.createText);
+    createEntry(search_->text().toStdString());
     return;
   }
   const LinkedPage page = filter_.pageOf(row);
