@@ -412,6 +412,7 @@ void PagePane::buildScreen() {
   parts.setCoverValue = [this](std::optional<std::string> cover) {
     scope_.start(deps_.view->send(SetPageCoverValue{std::move(cover)}), kPagePaneArea);
   };
+  if (page.collectionUid && deps_.entryProperties) parts.underTitle = deps_.entryProperties(page, false);
   parts.restoreFromTrash = [this] {
     if (hooks_.restoreFromTrash) hooks_.restoreFromTrash(deps_.view->state().page);
   };

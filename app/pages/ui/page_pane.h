@@ -135,6 +135,8 @@ struct PagePaneDeps {
   // and cover colours offer only the current colour).
   std::shared_ptr<ColorSettings> colors;
   std::filesystem::path pasteFolder;
+  // The properties shown under a collection entry's title (none: nothing).
+  std::function<QWidget*(const Page& entry, bool readOnly)> entryProperties;
   std::string localeName = "en";
   PageScreenTexts texts;
   PageStateTexts stateTexts;

@@ -129,6 +129,11 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   keep.setRetainSizeWhenHidden(true);
   counter_->setSizePolicy(keep);
   headerColumn->addWidget(counter_);
+  if (parts_.underTitle != nullptr) {
+    parts_.underTitle->setParent(header_);
+    headerColumn->addWidget(parts_.underTitle);
+    parts_.underTitle->installEventFilter(this);
+  }
   applyTextFonts();
 
   cover_ = new PageCoverView(
@@ -585,6 +590,12 @@ bool PageScreen::eventFilter(QObject* watched, QEvent* event) {
   // The table of contents keeps to the editor's top right corner when the
   // column's layout (banners coming and going, the first layout) moves it.
   if (watched == editor_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) layoutHeader();
+  // What stands under the title grows and shrinks as it loads: the blocks
+  // move with it.
+  if (parts_.underTitle != nullptr && watched == parts_.underTitle &&
+      (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    QMetaObject::invokeMethod(this, [this] { layoutHeader(); }, Qt::QueuedConnection);
+  }
   if (watched == editor_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // An open inline query takes Escape first (the editor's own keys).

@@ -89,6 +89,9 @@ struct PageScreenParts {
   std::function<void()> chooseCoverColor;
   // The picture of an "att:" cover once loaded (none: placeholder colour).
   std::function<void(const std::string& uid, std::function<void(QImage)> loaded)> loadCover;
+  // Shown under the title (a collection entry's properties); the screen
+  // takes it over and follows its height. None: nothing.
+  QWidget* underTitle = nullptr;
 };
 
 class PageScreen final : public QWidget {

@@ -4,6 +4,8 @@
 #include <QtCore/QUrl>
 
 #include "collections/colors/color_settings.h"
+#include "collections/editors/ui/value_editor_catalogue.h"
+#include "collections/entry_properties/ui/entry_properties_panel.h"
 #include "collections/property_labels.h"
 #include "collections/screen/new_property_controller.h"
 #include "collections/screen/properties_controller.h"
@@ -20,6 +22,16 @@
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
+#include "store/collection_screen/collection_entry_loader.h"
+#include "store/collection_screen/property_reads.h"
+#include "store/collection_screen/relation_candidates.h"
+#include "store/collections/collection_repository.h"
+#include "store/collections/property_option_actions.h"
+#include "store/collections/update_cell_value.h"
+#include "store/engine/app_database.h"
+#include "store/engine/data_changes.h"
+#include "store/pages/collection_entries.h"
+#include "store/pages/page_repository.h"
 #include "shell/page_navigator.h"
 #include "shell/shell_texts.h"
 #include "shell/tab_route.h"
@@ -171,6 +183,33 @@ PropertyDialogHosts propertyDialogHosts(ServiceLocator& services, PageNavigator&
   return hosts;
 }
 
+ValueWords valueWordsOf(const PageCatalogues& c) {
+  const AppLocalizations& app = c.app;
+  return ValueWords{app.boxCheckedLabel().toStdString(), app.boxUncheckedLabel().toStdString(),
+                    app.searchEditedToday().toStdString(), c.core.untitledPageTitle().toStdString()};
+}
+
+// The relation editor's reads and its one write, over the container's
+// database and entry creation; each holds what it uses.
+RelationEditorPorts relationEditorPorts(ServiceLocator& services) {
+  RelationEditorPorts ports;
+  if (!services.isRegistered<AppDatabase>()) return ports;
+  auto database = services.get<AppDatabase>();
+  ports.candidates = [database](std::string collectionUid) {
+    return RelationCandidates::of(*database, std::move(collectionUid));
+  };
+  auto reads = std::make_shared<StorePropertyReads>(*database);
+  ports.info = [database, reads](PropertyDef relation) { return reads->relationInfo(std::move(relation)); };
+  if (services.isRegistered<CreateCollectionEntry>()) {
+    auto create = services.get<CreateCollectionEntry>();
+    ports.createEntry = [create](std::string collectionUid, std::string title) -> QCoro::Task<LinkedPage> {
+      const Page page = co_await create->call(std::move(collectionUid), false, std::move(title));
+      co_return LinkedPage{page.uid, page.title, page.icon, false};
+    };
+  }
+  return ports;
+}
+
 CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& locale) {
   const AppLocalizations& app = c.app;
   CollectionScreenTexts t;
@@ -227,8 +266,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.renameViewMessage = app.viewNameHint();
   t.location = app.locationLabel();
 
-  ValueWords words{app.boxCheckedLabel().toStdString(), app.boxUncheckedLabel().toStdString(),
-                   app.searchEditedToday().toStdString(), t.untitled.toStdString()};
+  const ValueWords words = valueWordsOf(c);
   const auto typeName = typeNames(app);
   EntryTableTexts& table = t.table;
   table.newEntry = t.newEntry;
@@ -256,6 +294,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   list.typeName = typeName;
   list.words = words;
   list.locale = locale;
+  t.valueEditors = valueEditorTexts(app, c.core);
   return t;
 }
 
@@ -296,6 +335,13 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     hooks.openAsPage = [&navigator, uid] { navigator.dispatchOpen(TabRoute::page(uid), false, false, true); };
     hooks.exportCsv = exportCsv;
     hooks.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    hooks.relation = relationEditorPorts(services);
+    if (services.isRegistered<PropertyOptionActions>()) {
+      auto options = services.get<PropertyOptionActions>();
+      hooks.addOption = [options](std::string property, std::string name) {
+        return options->add(std::move(property), std::move(name));
+      };
+    }
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {
         scope->start(actions->restoreFromTrash(nullptr, page), "trash");
@@ -332,6 +378,65 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     if (auto* collection = dynamic_cast<CollectionScreen*>(&screen)) collection->selectRoutedView(route.viewUid());
   };
   screens.add(TabRouteKind::collection, std::move(build), std::move(update));
+}
+
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
+                                                                             PageNavigator& navigator) {
+  if (!services.isRegistered<UpdateCellValue>() || !services.isRegistered<CollectionRepository>()) return {};
+  auto database = services.get<AppDatabase>();
+  auto pages = services.get<PageRepository>();
+  auto collections = services.get<CollectionRepository>();
+  auto update = services.get<UpdateCellValue>();
+  auto options = services.isRegistered<PropertyOptionActions>() ? services.get<PropertyOptionActions>() : nullptr;
+  auto links = services.get<UrlOpener>();
+  auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
+  auto loader = std::make_shared<CollectionEntryLoader>(*database, *pages, *collections);
+  RelationEditorPorts relation = relationEditorPorts(services);
+  return [database, pages, collections, update, options, links, notices, loader, relation, &navigator](
+             const Page& entry, bool readOnly) -> QWidget* {
+    EntryPropertiesPorts ports;
+    ports.load = [loader](std::string uid) { return loader->load(std::move(uid)); };
+    ports.write = [update](std::string page, std::string property, std::optional<PropertyValue> value) {
+      return update->call(std::move(page), std::move(property), std::move(value));
+    };
+    ports.watch = [database](std::function<void()> onChange) {
+      return DataChanges::watch(*database, [onChange = std::move(onChange)](std::int64_t) { onChange(); });
+    };
+    auto controller = std::make_shared<EntryPropertiesController>(entry.uid, std::move(ports), QtTimerSource::instance());
+    const PageCatalogues catalogues = pageCataloguesOf(nullptr);
+    const AppLocalizations& app = catalogues.app;
+    EntryPropertiesTexts texts;
+    texts.emptyValue = app.emptyValueLabel();
+    texts.showEmpty = [app](int n) { return app.emptyPropertiesCount(n); };
+    texts.hideEmpty = app.entryPropertiesHideEmpty();
+    texts.templateTitle = app.entryTemplateBadge();
+    texts.templateHint = app.entryTemplateBadgeHint();
+    texts.failedTitle = app.couldNotSave();
+    texts.failedHint = app.tryAgainInAMoment();
+    texts.typeName = typeNames(app);
+    texts.words = valueWordsOf(catalogues);
+    texts.locale = app.localeName();
+    EntryEditServices edits;
+    if (options) {
+      edits.addOption = [options](std::string property, std::string name) {
+        return options->add(std::move(property), std::move(name));
+      };
+    }
+    edits.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    edits.relation = relation;
+    auto scope = std::make_shared<TaskScope>();
+    edits.openPage = [&navigator, scope](const std::string& page, bool newTab) {
+      scope->start(navigator.open(page, newTab), "navigator");
+    };
+    edits.texts = valueEditorTexts(app, catalogues.core);
+    auto* panel = new EntryPropertiesPanel(std::move(controller), readOnly, std::move(texts), std::move(edits),
+                                           notices.get());
+    // The services the panel reads and writes through live as long as it;
+    // a page it opens is not waited for once it is gone.
+    QObject::connect(panel, &QObject::destroyed,
+                     [database, pages, collections, update, options, links, notices, loader, scope] { scope->end(); });
+    return panel;
+  };
 }
 
 }  // namespace vellumo::WorkspaceScreens

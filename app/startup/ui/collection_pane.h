@@ -9,6 +9,7 @@
 
 namespace vellumo {
 
+class PageNavigator;
 class ServiceLocator;
 class WorkspaceRootState;
 
@@ -18,6 +19,11 @@ namespace WorkspaceScreens {
 // `exportCsv` exports a collection as a CSV file; may be empty.
 void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu,
                        std::function<void(QWidget* context, const Page& collection)> exportCsv);
+// The properties panel under a collection entry's title, over the store's
+// services and the workspace's notices; its relation editors open pages
+// through `navigator`. None without the collection store.
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
+                                                                             PageNavigator& navigator);
 }  // namespace WorkspaceScreens
 
 }  // namespace vellumo

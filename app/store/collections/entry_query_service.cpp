@@ -31,6 +31,33 @@ std::map<std::string, RelationTarget> relationTargets(SqlSession& session, const
 
 }  // namespace
 
+std::map<std::string, std::map<std::string, PropertyValue>> EntryQueryService::valuesOf(
+    SqlSession& session, const PageRepository& pages, const CollectionRepository& collections,
+    const std::vector<PropertyDef>& properties, const std::vector<std::string>& pageUids,
+    std::map<std::string, std::set<std::string>>* unreadable) {
+  std::map<std::string, const PropertyDef*> byUid;
+  for (const auto& property : properties) byUid.emplace(property.uid, &property);
+  std::map<std::string, std::map<std::string, PropertyValue>> values;
+  for (const auto& record : collections.valuesOfPages(session, pageUids)) {
+    const auto property = byUid.find(record.propertyUid);
+    if (property == byUid.end() || property->second->propertyType() == PropertyType::relation) continue;
+    auto value = PropertyValue::tryParse(property->second->type, record.value);
+    if (value) {
+      values[record.pageUid].insert_or_assign(record.propertyUid, std::move(*value));
+    } else if (unreadable && record.value != "null") {
+      (*unreadable)[record.pageUid].insert(record.propertyUid);
+    }
+  }
+  if (!RelationValues::relationPropertyUids(properties).empty()) {
+    auto links = collections.relationLinksFrom(session, pageUids);
+    const auto targets = relationTargets(session, pages, links);
+    for (auto& [pageUid, byProperty] : RelationValues::fromLinks(std::move(links), properties, targets)) {
+      for (auto& [propertyUid, value] : byProperty) values[pageUid].insert_or_assign(propertyUid, std::move(value));
+    }
+  }
+  return values;
+}
+
 LoadedEntries EntryQueryService::load(SqlSession& session, const PageRepository& pages,
                                       const CollectionRepository& collections, const EntryQuery& query) {
   const auto uids = collections.entryUids(session, query);
@@ -39,27 +66,9 @@ LoadedEntries EntryQueryService::load(SqlSession& session, const PageRepository&
 
   const auto properties = collections.propertiesOf(session, query.collectionUid);
   std::vector<std::string> propertyUids;
-  std::map<std::string, const PropertyDef*> byUid;
-  for (const auto& property : properties) {
-    propertyUids.push_back(property.uid);
-    byUid.emplace(property.uid, &property);
-  }
+  for (const auto& property : properties) propertyUids.push_back(property.uid);
   loaded.lookup = SchemaLookup(properties, collections.optionsOfProperties(session, propertyUids, true));
-
-  std::map<std::string, std::map<std::string, PropertyValue>> values;
-  for (const auto& record : collections.valuesOfPages(session, uids)) {
-    const auto property = byUid.find(record.propertyUid);
-    if (property == byUid.end() || property->second->propertyType() == PropertyType::relation) continue;
-    auto value = PropertyValue::tryParse(property->second->type, record.value);
-    if (value) values[record.pageUid].insert_or_assign(record.propertyUid, std::move(*value));
-  }
-  if (!RelationValues::relationPropertyUids(properties).empty()) {
-    auto links = collections.relationLinksFrom(session, uids);
-    const auto targets = relationTargets(session, pages, links);
-    for (auto& [pageUid, byProperty] : RelationValues::fromLinks(std::move(links), properties, targets)) {
-      for (auto& [propertyUid, value] : byProperty) values[pageUid].insert_or_assign(propertyUid, std::move(value));
-    }
-  }
+  auto values = valuesOf(session, pages, collections, properties, uids);
 
   for (const auto& uid : uids) {
     const auto page = loaded.pages.find(uid);

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,13 @@ class EntryQueryService {
   // the property's type are left out), in query order.
   static LoadedEntries load(SqlSession& session, const PageRepository& pages, const CollectionRepository& collections,
                             const EntryQuery& query);
+  // The decoded values of the pages under `properties`, by page and then
+  // property uid, with the same omissions; the uids of the stored values
+  // that do not decode go to `unreadable` (by page) when it is given.
+  static std::map<std::string, std::map<std::string, PropertyValue>> valuesOf(
+      SqlSession& session, const PageRepository& pages, const CollectionRepository& collections,
+      const std::vector<PropertyDef>& properties, const std::vector<std::string>& pageUids,
+      std::map<std::string, std::set<std::string>>* unreadable = nullptr);
 
  private:
   QCoro::Task<EntryQueryResult> run(std::string collectionUid, CollectionViewConfig config,

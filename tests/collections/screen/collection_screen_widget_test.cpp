@@ -11,6 +11,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "collection_screen_fixture.h"
+#include "collections/editors/ui/option_value_editor.h"
 #include "collections/screen/list_rules.h"
 #include "collections/screen/recording_notices.h"
 #include "collections/screen/ui/collection_screen.h"
@@ -22,6 +23,11 @@
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_tab_bar.h"
 #include "kits/tessary/ui/ty_text_field.h"
+#include "kits/runtime/ui/overlay_host.h"
+#include "collections/editors/ui/editor_header.h"
+#include "collections/editors/ui/relation_value_editor.h"
+#include "collections/screen/relation_ports_fixture.h"
+#include "store/collections/property_option_actions.h"
 
 namespace vellumo::testing {
 namespace {
@@ -38,6 +44,8 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     reads->realWatch = true;
     text = addProperty(books, "Notes", PropertyType::text);
     link = addProperty(books, "Link", PropertyType::url);
+    optionActions = std::make_unique<PropertyOptionActions>(*repository, *unitOfWork);
+    propertyReads = std::make_unique<StorePropertyReads>(*db);
     window.resize(1200, 800);
     kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
   }
@@ -59,6 +67,10 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     hooks.openLink = [this](const std::string& address) { links.push_back(address); };
     hooks.canGoBack = [] { return false; };
     hooks.recordView = [this](const std::string& v) { recorded.push_back(v); };
+    hooks.addOption = [this](std::string property, std::string name) {
+      return optionActions->add(std::move(property), std::move(name));
+    };
+    hooks.relation = relationPortsOver(*db, *propertyReads, *createEntry);
     screen = new CollectionScreen(held, CollectionScreenTexts{}, std::move(hooks), timers, &notices, PaneToolbar{},
                                   &window);
     screen->setGeometry(window.rect());
@@ -114,6 +126,8 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
   }
 
   PropertyDef text, link;
+  std::unique_ptr<PropertyOptionActions> optionActions;
+  std::unique_ptr<StorePropertyReads> propertyReads;
   QWidget window;
   CollectionScreen* screen = nullptr;
   CollectionViewController* controllerView = nullptr;
@@ -168,6 +182,101 @@ TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
     const auto& entries = state().result->entries;
     return std::any_of(entries.begin(), entries.end(),
                        [&](const ViewEntry& e) { return e.uid == pageUid(12) && e.values.count(text.uid) == 0; });
+  }));
+}
+
+TEST_F(CollectionScreenWidgetTest, AnOptionCellOpensItsEditorWhichSearchesChoosesAndCreates) {
+  const PropertyDef genre = addProperty(books, "Genre", PropertyType::select);
+  write([&](SqlSession& s) {
+    repository->addOption(s, "Fiction", genre.uid);
+    repository->addOption(s, "Poetry", genre.uid);
+  });
+  show();
+  const auto optionUid = [&](const std::string& name) {
+    return scalar("SELECT coalesce((SELECT uid FROM property_options WHERE property_uid = '" + genre.uid +
+                  "' AND name = '" + name + "'), 'none')");
+  };
+  const auto openEditor = [&]() -> OptionValueEditor* {
+    const TyCellPosition cell{rowOf(pageUid(12)), columnOf(genre)};
+    QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+    timers.advance(300ms);
+    settle();
+    QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
+    auto* editor = route ? route->findChild<OptionValueEditor*>() : nullptr;
+    if (editor) eventually([&] { return QApplication::focusWidget() == editor->search()->editor(); });
+    return editor;
+  };
+  const auto closed = [&] { return eventually([&] { return kits::OverlayHost::of(&window)->routeCount() == 0; }); };
+
+  // A click on the cell opens the editor under it; the search narrows the
+  // rows and Enter chooses the highlighted one, closing the popover.
+  OptionValueEditor* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->rows().size(), 2u);
+  QTest::keyClicks(editor->search()->editor(), "poe");
+  ASSERT_EQ(editor->rows().size(), 2u);  // Poetry, then the offer to create "poe"
+  EXPECT_TRUE(editor->rows().back().isCreate());
+  EXPECT_EQ(editor->highlighted(), 0);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(closed());
+  ASSERT_TRUE(eventually([&] { return stored(pageUid(12), genre) == "{\"o\":\"" + optionUid("Poetry") + "\"}"; }));
+
+  // Escape with an empty search leaves the editor to its popover, which
+  // closes without writing.
+  editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Down);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Escape);
+  ASSERT_TRUE(closed());
+  settle();
+  EXPECT_EQ(stored(pageUid(12), genre), "{\"o\":\"" + optionUid("Poetry") + "\"}");
+
+  // A name no option has is created (once, however often it is asked for)
+  // and becomes the value.
+  editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor->search()->editor(), " Drama ");
+  ASSERT_FALSE(editor->rows().empty());
+  EXPECT_TRUE(editor->rows().back().isCreate());
+  auto* create = editor->findChild<QWidget*>(QStringLiteral("value-editor-create"));
+  ASSERT_NE(create, nullptr);
+  QTest::mouseClick(create, Qt::LeftButton);
+  QTest::mouseClick(create, Qt::LeftButton);
+  ASSERT_TRUE(closed());
+  ASSERT_TRUE(eventually([&] { return optionUid("Drama") != "none"; }));
+  ASSERT_TRUE(eventually([&] { return stored(pageUid(12), genre) == "{\"o\":\"" + optionUid("Drama") + "\"}"; }));
+  EXPECT_EQ(scalar("SELECT count(*) FROM property_options WHERE property_uid = '" + genre.uid + "'"), "3");
+}
+
+TEST_F(CollectionScreenWidgetTest, ARelationCellOpensItsEditorWhichLinksTheTargetsEntries) {
+  const std::string shelves = pageUid(40);
+  insertCollection(shelves, "Shelves");
+  insertEntry(pageUid(41), shelves, "Attic");
+  const PropertyDef shelf = addProperty(books, "Shelf", PropertyType::relation, {}, false, shelves);
+  show();
+  const TyCellPosition cell{rowOf(pageUid(13)), columnOf(shelf)};
+  QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+  timers.advance(300ms);
+  settle();
+  QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
+  auto* editor = route ? route->findChild<RelationValueEditor*>() : nullptr;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(eventually([&] { return editor->isLoaded() && editor->rows().size() == 1u; }));
+  // A one-way relation says nothing of the other side.
+  EXPECT_EQ(editor->header()->subtitle(), QStringLiteral("Entries in Shelves. Check the linked entries."));
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] {
+    return scalar("SELECT coalesce((SELECT to_page_uid FROM relation_links WHERE from_page_uid = '" + pageUid(13) +
+                  "' AND property_uid = '" + shelf.uid + "'), 'none')") == pageUid(41);
+  }));
+  // The cell shows the link once the view reloads.
+  ASSERT_TRUE(eventually([&] {
+    const auto& entries = state().result->entries;
+    return std::any_of(entries.begin(), entries.end(), [&](const ViewEntry& e) {
+      const auto found = e.values.find(shelf.uid);
+      const auto* relation = found == e.values.end() ? nullptr : found->second.as<RelationValue>();
+      return e.uid == pageUid(13) && relation && relation->pages.size() == 1 && relation->pages[0].title == "Attic";
+    });
   }));
 }
 

@@ -456,7 +456,41 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
     callbacks.editProperty = [this](const std::string& uid) { hooks_.editProperty(this, uid); };
   }
   callbacks.openLink = hooks_.openLink;
+  callbacks.editValue = [this](const std::string& entry, const PropertyDef& property, QRectF cell) {
+    editCell(entry, property, cell);
+  };
   return callbacks;
+}
+
+void CollectionScreen::editCell(const std::string& entryUid, const PropertyDef& property, QRectF cell) {
+  const CollectionViewState& state = controller_->state();
+  if (!state.result) return;
+  EntryEditRequest request;
+  if (!cell.isEmpty()) request.anchor = cell;
+  request.property = property;
+  request.title = isBlankText(property.name) ? texts_.table.typeName(property.propertyType())
+                                             : QString::fromStdString(property.name);
+  request.schema = state.schema;
+  for (const auto& entry : state.result->entries) {
+    if (entry.uid != entryUid) continue;
+    if (const auto found = entry.values.find(property.uid); found != entry.values.end()) request.current = found->second;
+  }
+  if (const auto page = state.result->pages.find(entryUid); page != state.result->pages.end()) {
+    request.entryIsTemplate = page->second.isTemplate;
+  }
+  request.onChange = scope_.bind([this, entryUid, propertyUid = property.uid](std::optional<PropertyValue> value) {
+    sendEdit(SetEntryValue{entryUid, propertyUid, std::move(value)});
+  });
+  EntryEditServices services;
+  services.addOption = hooks_.addOption;
+  services.openLink = hooks_.openLink;
+  services.relation = hooks_.relation;
+  services.openPage = [open = hooks_.open, openInNewTab = hooks_.openInNewTab](const std::string& page, bool newTab) {
+    const auto& how = newTab ? openInNewTab : open;
+    if (how) how(page);
+  };
+  services.texts = texts_.valueEditors;
+  EntryValueEditor::edit(this, std::move(request), services);
 }
 
 void CollectionScreen::updateBody(const CollectionViewState& state) {

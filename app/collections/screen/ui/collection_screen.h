@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "collections/editors/ui/entry_value_editor.h"
 #include "collections/screen/collection_view_controller.h"
 #include "collections/screen/entry_view_rules.h"
 #include "collections/screen/ui/entry_actions.h"
@@ -52,6 +53,7 @@ class TimerSource;
 struct CollectionScreenTexts {
   EntryTableTexts table;
   EntryListTexts list;
+  ValueEditorTexts valueEditors;
   QString untitled = QStringLiteral("Untitled");
   QString titleColumn = QStringLiteral("Name");
   QString searchPlaceholder = QStringLiteral("Search titles and text");
@@ -107,6 +109,10 @@ struct CollectionScreenHooks {
   std::function<std::vector<kits::TyMenuEntry>(const Page& entry)> entryMenu;
   std::function<std::vector<kits::TyMenuEntry>(const Page& collection)> collectionMenu;
   std::function<void(const std::string& address)> openLink;
+  // Adds an option to a property from a cell's option editor.
+  std::function<QCoro::Task<PropertyOption>(std::string propertyUid, std::string name)> addOption;
+  // What a cell's relation editor reads and creates.
+  RelationEditorPorts relation;
   // Tells the tabs that this collection was edited (before each edit).
   std::function<void()> edited;
   // The properties dialog of the collection, and the dialog of one
@@ -178,6 +184,7 @@ class CollectionScreen final : public PaneContent {
   void updateActiveViewConfig(const std::function<CollectionViewConfig(CollectionViewConfig)>& change);
   EntryActions entryActions(const CollectionViewState& state) const;
   EntryTableCallbacks tableCallbacks();
+  void editCell(const std::string& entryUid, const PropertyDef& property, QRectF cell);
   void clearFilters();
   void placeHeaderControls();
   void searchTyped(const QString& text);

@@ -41,6 +41,15 @@ void TyPopoverSurface::setReveal(double heightFactor, double opacity) {
   update();
 }
 
+bool TyPopoverSurface::event(QEvent* event) {
+  // The content asks for another size: the panel grows or shrinks with it,
+  // within the popover's bounds.
+  if (event->type() == QEvent::LayoutRequest) {
+    if (auto* route = dynamic_cast<TyAnchoredPopover*>(parentWidget())) route->place();
+  }
+  return QWidget::event(event);
+}
+
 void TyPopoverSurface::resizeEvent(QResizeEvent*) {
   content_->setGeometry(rect().adjusted(1, 1, -1, -1));
   setReveal(heightFactor_, opacity_);
@@ -67,7 +76,15 @@ TyAnchoredPopover::TyAnchoredPopover(QWidget* content, QRectF anchor, double wid
 
 TyAnchoredPopover* TyAnchoredPopover::open(QWidget* opener, QWidget* content, double width, double maxHeight,
                                            const QString& label, std::function<void(const QVariant&)> done) {
-  const QRectF anchor(QPointF(opener->mapTo(opener->window(), QPoint(0, 0))), QSizeF(opener->size()));
+  return openAt(opener, QRectF(QPointF(opener->mapToGlobal(QPoint(0, 0))), QSizeF(opener->size())), content, width,
+                maxHeight, label, std::move(done));
+}
+
+TyAnchoredPopover* TyAnchoredPopover::openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
+                                             double maxHeight, const QString& label,
+                                             std::function<void(const QVariant&)> done) {
+  const QPointF topLeft = opener->window()->mapFromGlobal(globalAnchor.topLeft());
+  const QRectF anchor(topLeft, globalAnchor.size());
   auto* route = new TyAnchoredPopover(content, anchor, width, maxHeight);
   setAccessibleLabel(route->surface_, label);
   const bool reduced = FwMotion::isReducedFor(opener);

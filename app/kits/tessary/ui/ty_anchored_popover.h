@@ -18,7 +18,8 @@
 namespace vellumo::kits {
 
 // The popover surface: background, outline text at 0.14, radius 8, and a
-// soft shadow; content is clipped to it.
+// soft shadow; content is clipped to it. When the content's size hint
+// changes (rows that arrive after it opened), its popover places it again.
 class TyPopoverSurface final : public QWidget {
  public:
   explicit TyPopoverSurface(QWidget* content, QWidget* parent = nullptr);
@@ -27,6 +28,7 @@ class TyPopoverSurface final : public QWidget {
   void setReveal(double heightFactor, double opacity);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
@@ -43,6 +45,11 @@ class TyAnchoredPopover final : public QWidget {
 
   static TyAnchoredPopover* open(QWidget* opener, QWidget* content, double width, double maxHeight,
                                  const QString& label, std::function<void(const QVariant&)> done = {});
+  // The same under a rectangle in global coordinates (a table cell, a row)
+  // instead of the opener's own.
+  static TyAnchoredPopover* openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
+                                   double maxHeight, const QString& label,
+                                   std::function<void(const QVariant&)> done = {});
   // Pops the route with `result`.
   void finish(const QVariant& result);
   TyPopoverSurface* surface() const { return surface_; }
@@ -53,6 +60,7 @@ class TyAnchoredPopover final : public QWidget {
   void keyPressEvent(QKeyEvent*) override;
 
  private:
+  friend class TyPopoverSurface;
   TyAnchoredPopover(QWidget* content, QRectF anchor, double width, double maxHeight);
   void place();
   TyPopoverSurface* surface_;
