@@ -63,6 +63,15 @@ TyAnchoredPopover::TyAnchoredPopover(QWidget* content, QRectF anchor, double wid
   setObjectName(QStringLiteral("ty-anchored-popover"));
   setFocusPolicy(Qt::ClickFocus);
   surface_ = new TyPopoverSurface(content, this);
+  // Content that grows or shrinks while shown (a list gaining a row) is
+  // placed again, so it is neither cut off nor left in a tall panel.
+  content->installEventFilter(this);
+  surface_->installEventFilter(this);
+}
+
+bool TyAnchoredPopover::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::LayoutRequest && (watched == surface_ || watched == surface_->content())) place();
+  return QWidget::eventFilter(watched, e);
 }
 
 TyAnchoredPopover* TyAnchoredPopover::open(QWidget* opener, QWidget* content, double width, double maxHeight,

@@ -56,6 +56,7 @@ class TyAnchoredPopover final : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   TyAnchoredPopover(QWidget* content, QRectF anchor, double width, double maxHeight);
