@@ -1,5 +1,6 @@
 #include "startup/ui/collection_pane.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QUrl>
 
 #include "collections/editors/ui/value_editor_catalogue.h"
@@ -8,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "pages/page_actions.h"
 #include "pages/ui/page_list_panes.h"
+#include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
@@ -17,6 +19,7 @@
 #include "store/collections/update_cell_value.h"
 #include "store/engine/app_database.h"
 #include "store/engine/data_changes.h"
+#include "store/pages/collection_entry_reader.h"
 #include "store/pages/page_repository.h"
 #include "shell/page_navigator.h"
 #include "shell/tab_route.h"
@@ -99,6 +102,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.newViewMessage = app.newViewHint();
   t.renameViewMessage = app.viewNameHint();
   t.location = app.locationLabel();
+  t.viewProperties = app.visibleProperties();
 
   const ValueWords words = valueWordsOf(c);
   const auto typeName = [app](PropertyType type) { return typeNameOf(app, type); };
@@ -128,6 +132,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   list.words = words;
   list.locale = locale;
   t.valueEditors = valueEditorTexts(app, c.core);
+  t.popovers = ViewPopoverWords{app, c.core, locale};
   return t;
 }
 
@@ -173,6 +178,17 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
       hooks.addOption = [options](std::string property, std::string name) {
         return options->add(std::move(property), std::move(name));
       };
+    }
+    if (services.isRegistered<AppDatabase>()) {
+      auto database = services.get<AppDatabase>();
+      auto entries = std::make_shared<CollectionEntryReader>(*database);
+      hooks.entriesOf = [database, entries](std::string collectionUid) {
+        return entries->entriesOf(std::move(collectionUid));
+      };
+    }
+    if (services.isRegistered<Clock>()) {
+      auto clock = services.get<Clock>();
+      hooks.today = [clock] { return QDateTime::fromMSecsSinceEpoch(clock->nowMs()).date(); };
     }
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {
