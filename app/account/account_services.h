@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "account/google_sign_in_provider.h"
@@ -39,6 +40,17 @@ struct AccountConfig {
   // The build's settings. Without a service address, Google's sign-in is
   // treated as not configured: there is nothing to sign in to.
   static AccountConfig fromBuild(std::filesystem::path supportFolder);
+
+  // Reads one environment variable; empty when unset.
+  using Lookup = std::function<QString(const char* name)>;
+  static QString systemVariable(const char* name);
+  // The build's settings, each replaced by its environment variable when
+  // that is set: VELLUMO_ACCOUNT_SERVICE_URL, VELLUMO_GOOGLE_CLIENT_ID,
+  // VELLUMO_GOOGLE_CLIENT_SECRET, VELLUMO_GOOGLE_AUTHORIZATION_URL and
+  // VELLUMO_GOOGLE_TOKEN_URL. An address that is neither https nor http to
+  // this computer is ignored (logged), as the service client would refuse
+  // it too. As with the build, no service address means no Google sign-in.
+  static AccountConfig fromEnvironment(std::filesystem::path supportFolder, const Lookup& lookup = systemVariable);
 };
 
 class AccountServices {

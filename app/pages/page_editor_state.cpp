@@ -57,6 +57,8 @@ QCoro::Task<void> PageEditorState::retryOpen() {
 
 void PageEditorState::attach(std::shared_ptr<OpenEditor> editor) {
   openEditor_ = std::move(editor);
+  heldController_ = openEditor_->controller;
+  heldQueue_ = openEditor_->saveQueue;
   openEditor_->editable = !state().readOnly;
   // Asked when the program ends while this screen still shows the page.
   openEditor_->firstVisibleBlockUid = [alive = std::weak_ptr<bool>(alive_), this]() -> std::optional<std::string> {

@@ -99,6 +99,8 @@ class PageEditorState : public StateHolder<PageEditorStatus> {
   PageEditorHooks hooks_;
   PageScreenRoute route_;
   std::shared_ptr<OpenEditor> openEditor_;
+  std::shared_ptr<EditorController> heldController_;
+  std::shared_ptr<BlockSaveQueue> heldQueue_;
   std::size_t blockCount_ = 0;
   bool closed_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -101,16 +101,56 @@ QCoro::Task<std::optional<std::string>> SettingsPrefs::read(std::string key) {
   co_return found == cache_->end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
+// Reads see a write at once; one that does not reach the store fails (the
+// settings then say so) and gives the old value back to later reads.
 QCoro::Task<void> SettingsPrefs::write(std::string key, std::string value) {
   co_await ensureLoaded();
+  std::optional<std::string> before = cachedValue(key);
   (*cache_)[key] = value;
-  co_await platform_->setString(withPrefix(key), std::move(value));
+  bool saved = false;
+  try {
+    saved = co_await platform_->setString(withPrefix(key), value);
+  } catch (...) {
+    restore(key, std::move(before), value);
+    throw;
+  }
+  if (!saved) {
+    restore(key, std::move(before), value);
+    throw std::runtime_error("preference not saved: " + key);
+  }
 }
 
 QCoro::Task<void> SettingsPrefs::remove(std::string key) {
   co_await ensureLoaded();
+  std::optional<std::string> before = cachedValue(key);
   cache_->erase(key);
-  co_await platform_->remove(withPrefix(key));
+  bool removed = false;
+  try {
+    removed = co_await platform_->remove(withPrefix(key));
+  } catch (...) {
+    restore(key, std::move(before), std::nullopt);
+    throw;
+  }
+  if (!removed) {
+    restore(key, std::move(before), std::nullopt);
+    throw std::runtime_error("preference not removed: " + key);
+  }
+}
+
+std::optional<std::string> SettingsPrefs::cachedValue(const std::string& key) const {
+  const auto found = cache_->find(key);
+  return found == cache_->end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+void SettingsPrefs::restore(const std::string& key, std::optional<std::string> value,
+                            const std::optional<std::string>& failed) {
+  // A later write of the same key has taken the place of the failed one.
+  if (cachedValue(key) != failed) return;
+  if (value) {
+    (*cache_)[key] = std::move(*value);
+  } else {
+    cache_->erase(key);
+  }
 }
 
 QCoro::Task<void> SettingsPrefs::writeOrRemove(std::string key, Value value) {

@@ -59,6 +59,10 @@ class SettingsPrefs : public PreferenceStore {
  private:
   struct Load;
   QCoro::Task<void> ensureLoaded();
+  std::optional<std::string> cachedValue(const std::string& key) const;
+  // Gives `key` its value from before a write of `failed` that did not
+  // reach the store, unless another write followed it.
+  void restore(const std::string& key, std::optional<std::string> value, const std::optional<std::string>& failed);
 
   std::shared_ptr<PlatformPreferences> platform_;
   std::optional<std::map<std::string, std::string>> cache_;

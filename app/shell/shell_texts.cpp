@@ -31,7 +31,9 @@ QString ShellTexts::blockTypeLabel(BlockType type) const {
   return core.blockTypeUnsupported();
 }
 
-QString ShellTexts::colorName(AnnotationColor color) const {
+QString ShellTexts::colorName(AnnotationColor color) const { return annotationColorName(core, color); }
+
+QString annotationColorName(const VellumoCoreLocalizations& core, AnnotationColor color) {
   switch (color.value()) {
     case AnnotationColor::yellow: return core.optionColorYellow();
     case AnnotationColor::orange: return core.optionColorOrange();

@@ -12,6 +12,9 @@
 
 namespace vellumo {
 
+// The localized name of a highlight colour, from the core catalogue.
+QString annotationColorName(const VellumoCoreLocalizations& core, AnnotationColor color);
+
 struct ShellTexts {
   AppLocalizations app;
   TessaryLocalizations tessary;

@@ -60,8 +60,10 @@
 #include "shell/tabs_controller.h"
 #include "shell/tabs_prefs.h"
 #include "shell/window_prefs_store.h"
+#include "startup/account_registration.h"
 #include "startup/database_bound_services.h"
 #include "startup/graph_services.h"
+#include "startup/held_service.h"
 #include "startup/incoming_links.h"
 #include "startup/sync_wake.h"
 #include "startup/ui_services/action_host.h"
@@ -104,8 +106,12 @@
 #include "store/collections/property_option_actions.h"
 #include "store/maintenance/purge_deleted_schema.h"
 #include "collections/screen/collection_view_controller.h"
+#include "collections/screen/new_property_controller.h"
+#include "collections/screen/properties_controller.h"
+#include "collections/screen/property_controller.h"
 #include "store/collection_screen/collection_default_template.h"
 #include "store/collection_screen/collection_view_reads.h"
+#include "store/collection_screen/property_reads.h"
 #include "store/collections/entry_query_service.h"
 #include "store/collections/update_cell_value.h"
 #include "store/collections/view_service.h"
@@ -126,22 +132,6 @@ namespace vellumo {
 namespace {
 
 using L = ServiceLocator;
-
-// Most services borrow their collaborators. The instance handed out owns
-// them: they are released right after it is deleted, whoever drops it last.
-template <typename T, typename... Owners>
-std::shared_ptr<T> holding(std::unique_ptr<T> object, std::shared_ptr<Owners>... owners) {
-  return std::shared_ptr<T>(object.release(), [keep = std::make_tuple(std::move(owners)...)](T* done) mutable {
-    delete done;
-    keep = {};
-  });
-}
-
-// A service the platform owns for the whole process.
-template <typename T>
-std::shared_ptr<T> unowned(T* object) {
-  return std::shared_ptr<T>(std::shared_ptr<void>(), object);
-}
 
 // T over the registered Collaborators, handed to its constructor in this
 // order; the instance holds them. A collaborator is looked up only when T is
@@ -261,6 +251,7 @@ void bindDatabaseBound(DatabaseBoundServices& bound) {
   bound.bind<HlcSource>("HlcSource");
   bound.bind<SyncChangeSink>("SyncChangeSink");
   bound.bind<SyncEngine>("SyncEngine");
+  AccountRegistration::bind(bound);
   bound.bind<SyncLocalStore>("SyncLocalStore");
   bound.setStoreContextBuilder(
       [](L& services, const std::shared_ptr<AppDatabase>& database) { registerStoreContext(services, &database); });
@@ -324,6 +315,18 @@ std::shared_ptr<CollectionViewController> collectionViewControllerOver(L& servic
                  queries, reads, add, create, update, move, rename, views, defaults);
 }
 
+// A state holder of the property dialogs for one uid, reading through
+// store reads of its own and writing through `Writes`.
+template <typename Holder, typename Writes>
+void registerPropertyHolder(L& services) {
+  services.registerFactoryParam<Holder, std::string, std::monostate>([](L& l, std::string uid, std::monostate) {
+    auto database = l.get<AppDatabase>();
+    auto writes = l.get<Writes>();
+    auto reads = std::make_shared<StorePropertyReads>(*database);
+    return holding(std::make_unique<Holder>(std::move(uid), *reads, *writes), database, writes, reads);
+  });
+}
+
 void registerMovePageController(L& services) {
   services.registerFactory<MovePageController>([](L& l) {
     auto database = l.get<AppDatabase>();
@@ -351,8 +354,9 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 3 OpenedFilesChannel (L)
   services.registerLazySingleton<OpenedFilesChannel>(
       [messenger](L&) { return std::make_shared<OpenedFilesChannel>(messenger->channel("vellumo/files")); });
-  // 4 AccountActions (L), 5 ShortcutCatalog (L), 6 WindowController (L):
-  // not in this build.
+  // 4 AccountActions (L): each account page makes its own over the
+  // container's account (startup/ui/account_page.h). 5 ShortcutCatalog (L),
+  // 6 WindowController (L): not in this build.
   // 7 NoticeCenter (L): the desktop toasts the program hands over, reached as
   // the notice sink; a container without them (a test's) has none.
   if (platform.notices) {
@@ -378,16 +382,20 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
     auto files = l.get<OpenedFilesChannel>();
     return holding(std::make_unique<IncomingLinksService>(*links, *files), files);
   });
-  // 22 SignInProvider "google" (L), 23 NewPropertyController (F collection
-  // uid): not in this build.
+  // 22 SignInProvider "google" (L): not in this build.
+  // 23 NewPropertyController (F collection uid), with the properties
+  // panel's PropertiesController (F collection uid).
+  registerPropertyHolder<NewPropertyController, EditCollectionSchema>(services);
+  registerPropertyHolder<PropertiesController, CollectionService>(services);
   // 24 SidebarController (F)
   factoryOver<SidebarTreeController, AppDatabase, PreferenceStore>(services);
   // 25 CollectionViewController (F collection uid): its timers are the
   // platform's.
   services.registerFactoryParam<CollectionViewController, std::string, std::monostate>(
       [timers](L& l, std::string uid, std::monostate) { return collectionViewControllerOver(l, std::move(uid), *timers); });
-  // 26 NewCollectionController (F), 27 PropertyController (F property uid):
-  // not in this build.
+  // 26 NewCollectionController (F): not in this build.
+  // 27 PropertyController (F property uid)
+  registerPropertyHolder<PropertyController, CollectionService>(services);
   // 28 PageActions (F): the notices go through the action host over the
   // notice sink; the window's root sets the hooks and its language's texts.
   registerPageActions(services);
@@ -523,8 +531,12 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     return bound;
   });
   // 23 AssetReader (F), 24 SettingsAccess (L), 25 BackupCipher (L), 26
-  // PrepareRestore (F), 27 SafetyCopyService (F), 28 AccountSession (L), 29
-  // LoadReleaseNotes (F): not in this build.
+  // PrepareRestore (F), 27 SafetyCopyService (F): not in this build.
+  // 28 AccountSession (L): with the account's other objects, of which the
+  // service client (4), the session store (5) and the photo cache (6) are
+  // parts; the sign-out and the watch over this computer's synced data.
+  AccountRegistration::registerServices(services, {folders, platform.device, timers});
+  // 29 LoadReleaseNotes (F): not in this build.
   // 30 AppPreferences (F)
   factoryOver<AppPreferences, PreferenceStore>(services);
   // 31 AppSettingsModel (F)

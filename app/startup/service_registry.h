@@ -29,6 +29,7 @@ class AppFolders;
 class ChannelMessenger;
 class Clock;
 class DeepLinkSource;
+class DeviceInfo;
 class KeychainBackend;
 class NoticeSink;
 class PlatformPreferences;
@@ -49,6 +50,9 @@ class ServiceRegistry {
     // The deep-link plugin's shared instance.
     DeepLinkSource* links = nullptr;
     SystemLanguages system;
+    // This computer's description for the account's device list; none: the
+    // system's.
+    std::shared_ptr<DeviceInfo> device;
     // Makes the keychain behind the secure storage; empty: the Secret Service.
     std::function<std::unique_ptr<KeychainBackend>()> keychain;
     // Makes the notices' toasts (the desktop kit's, over widgets); empty:

@@ -3,6 +3,7 @@
 #include "diagnostics/telemetry.h"
 #include "diagnostics/telemetry_snapshot.h"
 #include "platform/service_locator.h"
+#include "startup/account_registration.h"
 #include "startup/incoming_links.h"
 #include "store/engine/app_database.h"
 #include "store/engine/database_opener.h"
@@ -43,13 +44,12 @@ QCoro::Task<PageAndCollectionCounts> pageAndCollectionCounts(std::shared_ptr<App
   co_return PageAndCollectionCounts{int(counts.pages), int(counts.collections)};
 }
 
-// The usage snapshot of the crash reports' context. Nobody signs in yet: the
-// account arrives with sync.
+// The usage snapshot of the crash reports' context.
 QCoro::Task<void> recordUsageSnapshot(ServiceLocator& services) {
   const auto telemetry = services.get<Telemetry>();
   TelemetrySnapshot snapshot(
       *telemetry, [database = services.get<AppDatabase>()] { return pageAndCollectionCounts(database); },
-      [] { return false; });
+      [&services] { return AccountRegistration::signedIn(services); });
   auto recording = snapshot.record();
   co_await std::move(recording);
 }
@@ -61,6 +61,9 @@ StartupGate::Steps startupGateSteps(ServiceLocator& services) {
   steps.openDatabase = [&services] { return openWithNewOpener(services); };
   steps.runMaintenance = [&services] { return runNewMaintenance(services); };
   steps.startIncomingLinks = [&services] { services.get<IncomingLinksService>()->start(); };
+  steps.subscribeAccount = [&services](std::function<void()> changed) {
+    return AccountRegistration::start(services, std::move(changed));
+  };
   steps.startSync = [&services] { return startSyncEngine(services); };
   steps.recordSnapshot = [&services] { return recordUsageSnapshot(services); };
   return steps;

@@ -1,5 +1,6 @@
 #include "sync/sync_store.h"
 
+#include "diagnostics/diagnostic_log.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/store_json.h"
 
@@ -54,6 +55,7 @@ constexpr const char* kParkedRecord =
 constexpr const char* kParkedLive =
     "SELECT entity, uid, hlc, payload, parked_at FROM sync_parked WHERE payload IS NOT NULL "
     "ORDER BY parked_at, entity, uid";
+constexpr const char* kAnyParked = "SELECT EXISTS (SELECT 1 FROM sync_parked) AS x";
 constexpr const char* kUnpark = "DELETE FROM sync_parked WHERE entity = ? AND uid = ?";
 constexpr const char* kParkedKeys = "SELECT entity, uid FROM sync_parked";
 constexpr const char* kCountParkedBefore = "SELECT count(*) AS n FROM sync_parked WHERE parked_at < ?";
@@ -221,9 +223,21 @@ std::optional<ParkedRecord> SyncStore::parkedRecord(SqlSession& session, const s
 std::vector<ParkedRecord> SyncStore::parkedLive(SqlSession& session) {
   return guarded(session, [&](SqlSession& s) {
     std::vector<ParkedRecord> records;
-    for (const SqlRow& row : s.select(kParkedLive)) records.push_back(parkedOf(row));
+    for (const SqlRow& row : s.select(kParkedLive)) {
+      // One damaged row must not hold back every other parked record; it
+      // stays until the purge of old parked records.
+      try {
+        records.push_back(parkedOf(row));
+      } catch (const std::exception&) {
+        DiagnosticLog::warn("sync", "parked_unreadable");
+      }
+    }
     return records;
   });
+}
+
+bool SyncStore::hasParked(SqlSession& session) {
+  return guarded(session, [](SqlSession& s) { return s.select(kAnyParked).at(0).integer("x") != 0; });
 }
 
 void SyncStore::unpark(SqlSession& session, const std::string& entity, const std::string& uid) {

@@ -91,7 +91,11 @@ class SyncStore {
   void park(SqlSession& session, const ParkedRecord& record);
   // Throws when the stored payload is not a JSON object.
   std::optional<ParkedRecord> parkedRecord(SqlSession& session, const std::string& entity, const std::string& uid);
+  // The live ones by parked_at, entity, uid; a row whose payload is not a
+  // JSON object is left out with a warning.
   std::vector<ParkedRecord> parkedLive(SqlSession& session);
+  // Whether any record is parked at all.
+  bool hasParked(SqlSession& session);
   void unpark(SqlSession& session, const std::string& entity, const std::string& uid);
   // Deletes the parked rows whose uid is not kept for their entity; the
   // number deleted.

@@ -24,20 +24,10 @@
 #include "support/memory_keychain.h"
 #include "support/recording_log_sink.h"
 #include "support/settle_events.h"
+#include "support/spin_until.h"
 #include "support/temp_folder.h"
 
 namespace vellumo::testing {
-
-// Runs the event loop until `done` holds; fails the test after a limit
-// generous enough for a loaded machine.
-inline bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  QDeadlineTimer deadline(limit);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // A provider that answers what the test says, counting its calls.
 class ScriptedProvider final : public SignInProvider {

@@ -142,6 +142,25 @@ TEST_F(OpenEditorCacheTest, KeepsEightEditorsAndNeverUnloadsOneWhoseSaveFailed) 
   EXPECT_FALSE(cache.hasLoadedEditor("p5"));
 }
 
+TEST_F(OpenEditorCacheTest, AnEditorAScreenHoldsIsNeverEvictedAndOutlivesItsClose) {
+  // p1 is the oldest, but a screen shows it: the ninth open unloads p2.
+  std::shared_ptr<EditorController> shown = open("p1")->controller;
+  for (int i = 2; i <= 9; ++i) open("p" + std::to_string(i));
+  EXPECT_TRUE(cache.hasLoadedEditor("p1"));
+  EXPECT_FALSE(cache.hasLoadedEditor("p2"));
+  EXPECT_EQ(cache.loadedCount(), 8u);
+
+  // Closing it unloads it for the cache; the screen's views still have a
+  // whole controller and document until they let go.
+  const std::weak_ptr<EditorController> gone = shown;
+  EXPECT_TRUE(awaitTask(cache.close(cache.entryFor("p1"))));
+  EXPECT_FALSE(cache.hasLoadedEditor("p1"));
+  ASSERT_FALSE(gone.expired());
+  EXPECT_EQ(shown->document().nodeCount(), 2);
+  shown.reset();
+  EXPECT_TRUE(gone.expired());
+}
+
 TEST_F(OpenEditorCacheTest, TwoOpensOfOnePageShareOneLoad) {
   store.holdReads = true;
   std::shared_ptr<OpenEditor> first;

@@ -698,6 +698,23 @@ TEST_F(PageEditorViewTest, TextOverALightCustomHighlightOnADarkPageIsDark) {
             kits::FwTheme::defaultDark().background.toQColor());
 }
 
+TEST_F(PageEditorViewTest, AViewGoesSafelyAfterItsDocumentWasReplaced) {
+  open({withRuns(storedBlock("m1", "a0", "paragraph", ""), (R"([{"t":"See "},{"p":")" + kAlpha + R"("}])").c_str()),
+        storedBlock("t1", "a1", "task", "Buy milk"), storedBlock("d1", "a2", "divider", "")});
+  QCoreApplication::processEvents();
+  // A view no longer shown (its pane is leaving) whose document is new
+  // underneath it goes; the new document keeps the object handlers that
+  // draw its chips and embeds.
+  view->hide();
+  controller->document().load(controller->document().nodes());
+  QCoreApplication::processEvents();
+  view.reset();
+  QTextDocument& now = controller->document().document();
+  now.setPageSize(QSizeF(600, 0));
+  EXPECT_GT(now.documentLayout()->documentSize().height(), 0);
+  EXPECT_EQ(controller->document().nodeCount(), 3);
+}
+
 TEST(BlockDecorationsTest, PlaceholderAndOrdinals) {
   ManualClock clock;
   const auto documentOf = [&](std::vector<Block> blocks) {

@@ -79,9 +79,10 @@ class Display:
             raise RunFailed("Xvfb did not start")
         self.name = f":{number}"
         self.manager = None
+        self.manager_starts = 0
+        self.manager_said = tempfile.TemporaryFile()
         if shutil.which("openbox"):
-            self.manager = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": self.name},
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.start_manager()
             # A window mapped before the manager runs is never framed and
             # never gets its Alt+F4; a loaded machine can take seconds.
             if shutil.which("xprop"):
@@ -89,9 +90,26 @@ class Display:
             else:
                 time.sleep(2)
 
+    def start_manager(self):
+        self.manager_starts += 1
+        # Two managers starting at once race to make their cache folder,
+        # and the loser gives up: it is made first.
+        cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+        os.makedirs(os.path.join(cache, "openbox"), exist_ok=True)
+        self.manager = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": self.name},
+                                        stdout=subprocess.DEVNULL, stderr=self.manager_said)
+
     def manager_ready(self):
         if self.manager.poll() is not None:
-            raise RunFailed(f"openbox ended with {self.manager.returncode}")
+            # On a loaded machine openbox now and then gives up at its start
+            # (it says why on its error output); a few more starts get it.
+            if self.manager_starts < 5:
+                time.sleep(0.5)
+                self.start_manager()
+                return False
+            self.manager_said.seek(0)
+            said = self.manager_said.read().decode(errors="replace").strip()
+            raise RunFailed(f"openbox ended with {self.manager.returncode}: {said[-400:]}")
         env = {**os.environ, "DISPLAY": self.name}
         named = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True)
         listed = subprocess.run(["xprop", "-root", "_NET_SUPPORTED"], env=env, capture_output=True, text=True)

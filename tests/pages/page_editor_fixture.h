@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/engine/open_editor_cache.h"
+#include "editor/engine/reading_positions.h"
+#include "store/engine/meta_store.h"
 #include "store/pages/page_store.h"
 #include "store/pages_fixture.h"
 #include "store/write/block_store.h"
@@ -42,6 +44,10 @@ class PageEditorTest : public PagesTest {
     };
     services.save = [this](BlockChanges changes) -> QCoro::Task<void> { co_await saver->call(std::move(changes)); };
     services.editorSettings = [this] { return editorSettings; };
+    if (keepReadingPositions) {
+      meta = std::make_unique<MetaStore>(*db);
+      services.readingPositions = [this] { return std::make_shared<ReadingPositions>(*meta, clock); };
+    }
     cache = std::make_unique<OpenEditorCache>(std::move(services), clock, timers);
   }
   void TearDown() override {
@@ -80,6 +86,10 @@ class PageEditorTest : public PagesTest {
 
   ManualTimerSource timers{clock};
   EditorSettings editorSettings;
+  // Set before SetUp: the cache reads and keeps the pages' reading
+  // positions in the database's meta table.
+  bool keepReadingPositions = false;
+  std::unique_ptr<MetaStore> meta;
   std::unique_ptr<SaveBlocks> saver;
   std::unique_ptr<OpenEditorCache> cache;
   std::deque<std::function<void()>> pendingFrames;

@@ -287,6 +287,25 @@ TEST_F(PagePaneTest, ARouteWithABlockRevealsItInTheSameEditor) {
   EXPECT_GT(screen->editor().verticalScrollBar()->value(), 0);
 }
 
+TEST_F(PagePaneTest, APaneGoesSafelyAfterTheCacheClosedTheEditorItShows) {
+  // The workspace closes the editors no pane shows as soon as a pane leaves
+  // its tab, while the pane itself is deleted only after the current event.
+  const Page page = makePage("Errands");
+  body(page, {"Post office", "Bakery"});
+  PagePane& pane = open(page.uid);
+  ASSERT_NE(pane.screen(), nullptr);
+  pane.screen()->placeCaretInFirstText();
+  QTest::keyClicks(&pane.screen()->editor(), "Go to the ");
+  pane.hide();
+  awaitTask(cache->closeAll());
+  EXPECT_FALSE(cache->hasLoadedEditor(page.uid));
+  EXPECT_EQ(storedTexts(page.uid), (std::vector<std::string>{"Go to the Post office", "Bakery"}));
+  settle();
+  panes.clear();
+  settle();
+  EXPECT_EQ(storedTexts(page.uid), (std::vector<std::string>{"Go to the Post office", "Bakery"}));
+}
+
 TEST_F(PagePaneTest, APageThatIsGoneShowsTheNotFoundView) {
   const Page page = makePage("Doomed");
   body(page, {"text"});

@@ -19,6 +19,8 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_disclosure.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
@@ -171,6 +173,47 @@ TEST_F(SidebarViewTest, ATreeThatCannotBeReadIsNotShownAsAnEmptyWorkspace) {
   settle();
   EXPECT_TRUE(view->tree()->isVisibleTo(window.get()));
   EXPECT_FALSE(view->emptyText()->isVisibleTo(window.get()));
+}
+
+TEST_F(SidebarViewTest, AnotherLanguagesTextsShowAtOnceInEveryPart) {
+  const Page pinned = makePage("");
+  sql("UPDATE pages SET favorite_key = 'a1' WHERE uid = ?", {pinned.uid});
+  sql("INSERT INTO page_visits (page_uid, opened_at) VALUES (?, 5)", {pinned.uid});
+  open();
+  waitUntil([&] { return !controller->state().pinned.empty() && !controller->state().recent.empty(); });
+  ASSERT_NE(view->pinnedRow(pinned.uid), nullptr);
+  EXPECT_EQ(view->pinnedRow(pinned.uid)->label(), "Untitled");
+
+  SidebarTexts german = englishSidebar();
+  german.search = "Suchen";
+  german.create = "Erstellen";
+  german.pinned = "Angeheftet";
+  german.pages = "Seiten";
+  german.recent = "Zuletzt";
+  german.seeAll = "Alle anzeigen";
+  german.map = "Karte";
+  german.trash = "Papierkorb";
+  german.archived = "Archiviert";
+  german.untitled = "Ohne Titel";
+  view->setTexts(german);
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(view->pinnedSection()->header()->title(), "Angeheftet");
+  EXPECT_EQ(view->recentSection()->header()->title(), "Zuletzt");
+  EXPECT_EQ(view->placeRow(SidebarPlace::map)->label(), "Karte");
+  EXPECT_EQ(view->placeRow(SidebarPlace::trash)->label(), "Papierkorb");
+  EXPECT_EQ(view->placeRow(SidebarPlace::archive)->label(), "Archiviert");
+  auto* seeAll = view->findChild<kits::TyButton*>("sidebar-recent-see-all");
+  ASSERT_NE(seeAll, nullptr);
+  EXPECT_EQ(seeAll->label(), "Alle anzeigen");
+  EXPECT_EQ(view->findChild<kits::TyIconButton*>("sidebar-search")->tooltip(), "Suchen");
+  EXPECT_EQ(view->findChild<kits::TyIconButton*>("sidebar-create")->tooltip(), "Erstellen");
+  // Rows made before the change are made again with the new texts.
+  ASSERT_NE(view->pinnedRow(pinned.uid), nullptr);
+  EXPECT_EQ(view->pinnedRow(pinned.uid)->label(), "Ohne Titel");
+  ASSERT_NE(view->recentRow(pinned.uid), nullptr);
+  EXPECT_EQ(view->recentRow(pinned.uid)->label(), "Ohne Titel");
 }
 
 TEST_F(SidebarViewTest, EveryRowOpensByTheSameRule) {

@@ -36,6 +36,7 @@
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"
 #include "support/settle_events.h"
+#include "settings/settings_dialog_world.h"
 
 namespace vellumo {
 namespace {
@@ -43,16 +44,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::awaitTask;
 using testing::settleEvents;
-
-class NoDiagnostics final : public DiagnosticsSwitch {
- public:
-  bool on = true;
-  bool enabled() const override { return on; }
-  QCoro::Task<void> setEnabled(bool enabled) override {
-    on = enabled;
-    co_return;
-  }
-};
 
 template <typename T>
 T* named(const QWidget* root, const char* name) {
@@ -64,33 +55,13 @@ T* named(const QWidget* root, const char* name) {
 
 bool enabled(const kits::TyInteractive* control) { return !control->states().disabled; }
 
-class SettingsDialogTest : public ::testing::Test {
+class SettingsDialogTest : public ::testing::Test, protected testing::SettingsDialogWorld {
  protected:
-  SettingsDialogTest() {
-    window.resize(1100, 760);
-    LocalizationScope::install(&window, Locale{"en"});
-    awaitTask(model.send(AppSettingsStart{}));
-    window.show();
-  }
   ~SettingsDialogTest() override {
     delete dialog.data();
     settle();
   }
 
-  SettingsDialogDeps deps() {
-    SettingsDialogDeps made;
-    made.settings = &model;
-    made.appearance = [this] { return std::make_unique<AppearanceModel>(timers, synced, preferences); };
-    made.editor = [this] { return std::make_unique<EditorPrefsModel>(timers, synced); };
-    made.privacy = [this] { return std::make_unique<PrivacyModel>(timers, lock, diagnostics); };
-    made.saved = [this] { ++reloads; };
-    made.notify = [this](QObject*, const QString& text, NoticeKind) { notices.push_back(text); };
-    made.lockAvailable = authenticator.available();
-    made.data.loadOverview = [this]() -> QCoro::Task<DataOverview> { co_return overview; };
-    made.data.clock = &clock;
-    made.data.counts = [] { return std::make_pair(std::int64_t(3), std::int64_t(1)); };
-    return made;
-  }
   void open(SettingsSectionId first = SettingsSectionId::appearance) {
     dialog = SettingsDialog::open(&window, deps(), first);
     ASSERT_TRUE(dialog);
@@ -137,19 +108,6 @@ class SettingsDialogTest : public ::testing::Test {
     return shown;
   }
 
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
-  testing::FakePreferenceStore prefs;
-  AppPreferences preferences{prefs};
-  SettingsStore synced{prefs};
-  AppSettingsModel model{preferences, clock, synced, QTimeZone(3600)};
-  NoLockAuthenticator authenticator;
-  AppLockController lock{clock, authenticator, prefs};
-  NoDiagnostics diagnostics;
-  DataOverview overview;
-  std::vector<QString> notices;
-  int reloads = 0;
-  QWidget window;
   QPointer<SettingsDialog> dialog;
 };
 

@@ -24,6 +24,7 @@ class MemoryPlatformPreferences final : public PlatformPreferences {
   int loads = 0;
   int failingLoads = 0;
   bool failWrites = false;
+  bool answer = true;  // what a write answers when it does not throw
   bool slowLoad = false;  // the load yields to the event loop before answering
 
   QCoro::Task<std::map<std::string, QVariant>> loadAll() override {
@@ -38,13 +39,13 @@ class MemoryPlatformPreferences final : public PlatformPreferences {
   }
   QCoro::Task<bool> setString(std::string key, std::string value) override {
     if (failWrites) throw std::runtime_error("write failed");
-    entries[key] = QString::fromStdString(value);
-    co_return false;  // the success flag is not looked at
+    if (answer) entries[key] = QString::fromStdString(value);
+    co_return answer;
   }
   QCoro::Task<bool> remove(std::string key) override {
     if (failWrites) throw std::runtime_error("remove failed");
-    entries.erase(key);
-    co_return true;
+    if (answer) entries.erase(key);
+    co_return answer;
   }
 };
 
@@ -69,15 +70,24 @@ TEST_F(SettingsPrefsTest, LoadsOnceStripsThePrefixAndGivesOtherTypesAsText) {
   EXPECT_EQ(platform->loads, 1);
 }
 
-TEST_F(SettingsPrefsTest, WritesReachTheCacheAtOnceAndThePlatformWithThePrefix) {
+TEST_F(SettingsPrefsTest, WritesReachThePlatformWithThePrefixAndAFailedOneKeepsTheStoredValue) {
   awaitTask(prefs.write("app_language", "deutsch"));
   EXPECT_EQ(platform->entries.at("vellumo.app_language").toString(), "deutsch");
 
-  platform->failWrites = true;
-  EXPECT_THROW(awaitTask(prefs.write("app_language", "french")), std::runtime_error);
-  EXPECT_EQ(awaitTask(prefs.read("app_language")), "french");  // the cache holds the new state
-  EXPECT_THROW(awaitTask(prefs.remove("app_language")), std::runtime_error);
-  EXPECT_EQ(awaitTask(prefs.read("app_language")), std::nullopt);
+  // A store that throws, and one that answers that it did not keep the
+  // value: the write fails and later reads give what the store holds.
+  for (const bool throws : {true, false}) {
+    SCOPED_TRACE(throws ? "throws" : "answers false");
+    platform->failWrites = throws;
+    platform->answer = false;
+    EXPECT_THROW(awaitTask(prefs.write("app_language", "french")), std::runtime_error);
+    EXPECT_EQ(awaitTask(prefs.read("app_language")), "deutsch");
+    EXPECT_THROW(awaitTask(prefs.remove("app_language")), std::runtime_error);
+    EXPECT_EQ(awaitTask(prefs.read("app_language")), "deutsch");
+    EXPECT_THROW(awaitTask(prefs.write("never_stored", "x")), std::runtime_error);
+    EXPECT_EQ(awaitTask(prefs.read("never_stored")), std::nullopt);
+  }
+  EXPECT_EQ(platform->entries.at("vellumo.app_language").toString(), "deutsch");
 }
 
 TEST_F(SettingsPrefsTest, WriteOrRemoveWritesTextFormsAndNoneRemoves) {

@@ -22,10 +22,12 @@
 #include "shell/ui/pane_toolbars.h"
 #include "shell/ui/workspace_pane_area.h"
 #include "shell/ui/workspace_pane_host.h"
+#include "l10n/localization_scope.h"
 #include "shell/window_prefs_store.h"
 #include "shell/workspace_titles.h"
 #include "support/fake_preference_store.h"
 #include "support/settle_events.h"
+#include "workspace_screen_parts.h"
 
 namespace vellumo {
 namespace {
@@ -63,13 +65,12 @@ class RecordingPane final : public PaneContent {
   int presses = 0;
 };
 
-class WorkspaceShellScreenTest : public testing::PageEditorTest {
+class WorkspaceShellScreenTest : public testing::PageEditorTest, public testing::WorkspaceScreenParts {
  protected:
+  WorkspaceShellScreenTest() : WorkspaceScreenParts(timers) {}
   void SetUp() override {
     PageEditorTest::SetUp();
-    records = std::make_unique<StorePageRecords>(*db);
-    tabs = std::make_unique<TabsController>(tabsPrefs, *records);
-    navigator = std::make_unique<PageNavigator>(*tabs, *records, clock);
+    startTabs(*db, clock);
     connect();
     screens.add(
         TabRouteKind::page,
@@ -83,9 +84,7 @@ class WorkspaceShellScreenTest : public testing::PageEditorTest {
   }
   void TearDown() override {
     delete screen;
-    navigator.reset();
-    tabs.reset();
-    records.reset();
+    stopTabs();
     PageEditorTest::TearDown();
   }
   void connect() {
@@ -125,15 +124,6 @@ class WorkspaceShellScreenTest : public testing::PageEditorTest {
     });
   }
 
-  testing::FakePreferenceStore prefs;
-  TabsPrefs tabsPrefs{prefs};
-  std::unique_ptr<StorePageRecords> records;
-  std::unique_ptr<TabsController> tabs;
-  std::unique_ptr<PageNavigator> navigator;
-  WindowPrefsStore windowPrefs{prefs};
-  DesktopLayoutController layout{DesktopLayout{}, windowPrefs, timers};
-  testing::FakeMainWindow window;
-  PaneScreens screens;
   WorkspaceShellScreen* screen = nullptr;
   int builds = 0;
   int published = 0;
@@ -158,6 +148,14 @@ TEST_F(WorkspaceShellScreenTest, BeforeTheTabsLoadTheStripIsEmptyAndTheInspector
   EXPECT_TRUE(screen->paneArea()->split()->isVisible());
   EXPECT_EQ(window.title, "Vellumo");
   EXPECT_EQ(screen->inspector()->panel()->objectName(), "workspace-inspector-info");
+
+  // Another language reaches the info panel at once.
+  LocalizationScope::install(screen, Locale::parse("de"), std::nullopt, false);
+  QEvent changed(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(screen, &changed);
+  hint = screen->inspector()->panel()->findChild<QLabel*>("workspace-inspector-hint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), QString::fromUtf8("Hier erscheinen die Details der Seite."));
 }
 
 TEST_F(WorkspaceShellScreenTest, TheWindowTitleFollowsTheShownPageThroughTheStore) {

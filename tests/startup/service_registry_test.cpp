@@ -60,6 +60,12 @@
 #include "shell/opened_files_channel.h"
 #include "shell/tabs_controller.h"
 #include "shell/window_prefs_store.h"
+#include "account/account_services.h"
+#include "account/account_session.h"
+#include "account/local_data_watch.h"
+#include "account/secure_session_store.h"
+#include "account/sign_out_flow.h"
+#include "startup/account_registration.h"
 #include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
 #include "startup/incoming_links.h"
@@ -82,6 +88,9 @@
 #include "store/pages/collection_entries.h"
 #include "store/collections/collection_repository.h"
 #include "collections/screen/collection_view_controller.h"
+#include "collections/screen/new_property_controller.h"
+#include "collections/screen/properties_controller.h"
+#include "collections/screen/property_controller.h"
 #include "store/collection_screen/collection_default_template.h"
 #include "store/collections/entry_query_service.h"
 #include "store/collections/update_cell_value.h"
@@ -127,7 +136,9 @@
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/recording_log_sink.h"
+#include "support/spin_until.h"
 #include "support/temp_folder.h"
+#include "support/temp_platform.h"
 
 namespace vellumo {
 namespace {
@@ -157,13 +168,7 @@ class ServiceRegistryTest : public ::testing::Test {
   testing::ManualClock clock;
   testing::ManualTimerSource timers{clock};
   ChannelMessenger messenger;
-  ServiceRegistry::Platform platform{std::make_shared<AppFolders>(temp / "data"),
-                                     std::make_shared<QSettingsPreferences>(QString::fromStdString((temp / "prefs.ini").string())),
-                                     &clock,
-                                     &timers,
-                                     &messenger,
-                                     &DeepLinkSource::instance(),
-                                     SystemLanguages{}};
+  ServiceRegistry::Platform platform = testing::tempPlatform(temp, messenger, &clock, &timers);
   ServiceLocator services;
 };
 
@@ -175,8 +180,11 @@ const Listed kUiModule = {
     {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
     {typeid(GraphController), Kind::factoryParam},       // 17
     {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
+    {typeid(NewPropertyController), Kind::factoryParam},  // 23
+    {typeid(PropertiesController), Kind::factoryParam},   // the properties panel's
     {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
     {typeid(CollectionViewController), Kind::factoryParam}, // 25
+    {typeid(PropertyController), Kind::factoryParam},     // 27
     {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
     {typeid(PageActions), Kind::factory},                 // 28
     {typeid(AppLockIdleTimer), Kind::lazySingleton},      // 29
@@ -212,6 +220,11 @@ const Listed kDataModuleToTelemetry = {
     {typeid(SyncLocalStore), Kind::lazySingleton},         // 19
     {typeid(LockAuthenticator), Kind::factory},            // 21
     {typeid(DatabaseBoundServices), Kind::lazySingleton},  // 22
+    {typeid(AccountServices), Kind::lazySingleton},        // 28 with 4, 5 and 6 inside
+    {typeid(AccountSession), Kind::lazySingleton},         // 28
+    {typeid(AccountStart), Kind::lazySingleton},           // 28 its restore at start
+    {typeid(SignOutFlow), Kind::factory},                  // 28 signing out of this computer
+    {typeid(LocalDataWatch), Kind::lazySingleton},         // 28 the clear of this computer's data
     {typeid(AppPreferences), Kind::factory},               // 30
     {typeid(AppSettingsModel), Kind::factory},             // 31
     {typeid(Telemetry), Kind::lazySingleton},              // 33
@@ -317,6 +330,17 @@ TEST_F(ServiceRegistryTest, TheDuplicatorCopiesAPageInItsOwnUnitOverTheRegistere
   // The collection screen's state holder and what it reads and writes through.
   expectResolves<EntryQueryService, UpdateCellValue, CollectionDefaultTemplate, ViewService>(services);
   EXPECT_TRUE((services.getWith<CollectionViewController, std::string, std::monostate>(page.uid, {})));
+  // The property dialogs' state holders, each loading through the store.
+  auto properties = services.getWith<PropertiesController, std::string, std::monostate>(page.uid, {});
+  awaitTask(properties->send(WatchProperties{}));
+  EXPECT_EQ(properties->state().status, PropertiesStatus::notFound);  // a page, not a collection
+  auto property = services.getWith<PropertyController, std::string, std::monostate>("nope", {});
+  awaitTask(property->send(LoadProperty{}));
+  EXPECT_EQ(property->state().status, PropertyStatus::notFound);
+  auto creator = services.getWith<NewPropertyController, std::string, std::monostate>(page.uid, {});
+  awaitTask(creator->send(LoadRelationTargets{}));
+  EXPECT_EQ(creator->state().status, NewPropertyStatus::ready);
+  properties->close();
 }
 
 // Records the notices the page actions push.
@@ -434,6 +458,61 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   const auto inspector = services.getWith<InspectorController, std::string>("page-a");
   EXPECT_EQ(inspector->pageUid(), "page-a");
   EXPECT_NE(inspector, (services.getWith<InspectorController, std::string>("page-a")));
+}
+
+TEST_F(ServiceRegistryTest, TheAccountRestoredAtStartSignsOutOfThisComputerOverTheRegisteredDatabase) {
+  SessionRecord record;
+  record.accessToken = "access-1";
+  record.accessExpiresAt = clock.now() + std::chrono::hours(1);
+  record.refreshToken = "refresh-1";
+  record.user = {"user-a", "Ada", "ada@example.com"};
+  record.provider = "google";
+  auto keychain = std::make_shared<testing::MemoryKeychain*>(nullptr);
+  platform.keychain = [keychain, text = record.toStoredText()] {
+    auto made = std::make_unique<testing::MemoryKeychain>();
+    made->values[SecureSessionStore::kStorageKey] = text;
+    *keychain = made.get();
+    return made;
+  };
+  ServiceRegistry::registerModuleUi(services, platform);
+  ASSERT_TRUE(awaitTask(services.get<DatabaseOpener>()->call()).ready);
+
+  int userChanges = 0;
+  std::shared_ptr<void> following = AccountRegistration::start(services, [&] { ++userChanges; });
+  AccountSession& session = *services.get<AccountSession>();
+  EXPECT_EQ(&session, &services.get<AccountServices>()->session());
+  ASSERT_TRUE(testing::spinUntil([&] { return session.restored(); }));
+  ASSERT_TRUE(AccountRegistration::signedIn(services));
+
+  // A page not sent yet and a picture never uploaded hold the sign-out.
+  awaitTask(services.get<CreatePage>()->call({}, "Kept here"));
+  onDatabase([](SqlSession& s) {
+    s.execute("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, created_at, hlc) "
+              "VALUES ('a1', 'p', 'aa', 'png', 'a.png', 'image/png', 3, 1, 'h')");
+  });
+  const SignOutResult held = awaitTask(services.get<SignOutFlow>()->signOut(false));
+  EXPECT_EQ(held.status, SignOutStatus::unsentChanges);
+  EXPECT_GE(held.unsent, 2);
+  EXPECT_TRUE(session.currentSession());
+
+  const SignOutResult done = awaitTask(services.get<SignOutFlow>()->signOut(true));
+  EXPECT_EQ(done.status, SignOutStatus::signedOut);
+  EXPECT_TRUE(done.cleared);
+  EXPECT_FALSE(AccountRegistration::signedIn(services));
+  EXPECT_FALSE((*keychain)->values.count(SecureSessionStore::kStorageKey));
+  EXPECT_EQ(onDatabase([](SqlSession& s) { return s.select("SELECT count(*) AS n FROM pages").at(0).integer("n"); }), 0);
+  EXPECT_EQ(userChanges, 1);
+
+  // The watch holds the database: it goes before a swap closes it and is
+  // built over the new one; at quit the account goes before the container.
+  const std::shared_ptr<LocalDataWatch> watch = services.get<LocalDataWatch>();
+  AccountRegistration::releaseDatabase(services);
+  AccountRegistration::resumeDatabase(services);
+  EXPECT_NE(services.get<LocalDataWatch>(), watch);
+  awaitTask(session.settled());
+  following.reset();
+  AccountRegistration::close(services);
+  EXPECT_NE(services.get<AccountServices>().get(), nullptr);
 }
 
 TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsTheIncomingLinks) {

@@ -27,6 +27,7 @@
 #include "pages/toc_open_pages.h"
 #include "pages/ui/page_pane.h"
 #include "pages/ui/page_screen.h"
+#include "kits/tessary/workspace/ui/ty_sidebar.h"
 #include "pages/ui/sidebar_view.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
@@ -51,6 +52,7 @@
 #include "support/await_task.h"
 #include "support/fake_url_opener.h"
 #include "support/temp_folder.h"
+#include "support/temp_platform.h"
 
 namespace vellumo {
 namespace {
@@ -182,13 +184,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
 
   testing::TempFolder temp;
   ChannelMessenger messenger;
-  ServiceRegistry::Platform platform{std::make_shared<AppFolders>(temp / "data"),
-                                     std::make_shared<QSettingsPreferences>(QString::fromStdString((temp / "prefs.ini").string())),
-                                     &SystemClock::instance(),
-                                     &QtTimerSource::instance(),
-                                     &messenger,
-                                     &DeepLinkSource::instance(),
-                                     SystemLanguages{}};
+  ServiceRegistry::Platform platform = testing::tempPlatform(temp, messenger);
   std::shared_ptr<CountingNotices> notices = std::make_shared<CountingNotices>();
   std::shared_ptr<testing::FakeUrlOpener> urls = std::make_shared<testing::FakeUrlOpener>();
   ServiceLocator services;
@@ -236,6 +232,18 @@ TEST_F(WorkspaceRootViewTest, AFirstStartShowsOneNewTabAndTheStoredLayout) {
   EXPECT_EQ(root->shell()->columns()->params().sidebarWidth, 300);
 }
 
+
+// A new language reaches the sidebar at once, as it does the tabs.
+TEST_F(WorkspaceRootViewTest, AnotherLanguageRenamesTheSidebarAtOnce) {
+  WorkspaceRootView* root = showWorkspace();
+  auto* sidebar = dynamic_cast<SidebarView*>(root->shell()->findChild<QWidget*>("workspace-sidebar"));
+  ASSERT_NE(sidebar, nullptr);
+  EXPECT_EQ(sidebar->placeRow(SidebarPlace::trash)->label(), "Trash");
+  LocalizationScope::install(window, Locale::parse("de"), std::nullopt, false);
+  QEvent changed(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(window, &changed);
+  EXPECT_EQ(sidebar->placeRow(SidebarPlace::trash)->label(), "Papierkorb");
+}
 
 // The tree's own controls reach the page actions of the window: the add
 // button makes a subpage and opens its parent in the tree, and a row menu's

@@ -42,6 +42,7 @@
 #include "store/write/save_blocks.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
+#include "support/temp_platform.h"
 #include "sync/device_id.h"
 #include "sync/sync_engine.h"
 
@@ -108,13 +109,7 @@ class ComposedProgramTest : public ::testing::Test {
 
   testing::TempFolder temp;
   ChannelMessenger messenger;
-  ServiceRegistry::Platform platform{std::make_shared<AppFolders>(temp / "data"),
-                                     std::make_shared<QSettingsPreferences>(QString::fromStdString((temp / "prefs.ini").string())),
-                                     &SystemClock::instance(),
-                                     &QtTimerSource::instance(),
-                                     &messenger,
-                                     &DeepLinkSource::instance(),
-                                     SystemLanguages{}};
+  ServiceRegistry::Platform platform = testing::tempPlatform(temp, messenger);
   ServiceLocator services;
   std::string deviceId;
 };

@@ -197,7 +197,10 @@ QWidget* AccountSection::signedInView() {
   syncNow->setEnabled(!syncNowBusy_);
   syncNow->setOnPressed([this] { scope_.start(runSyncNow(), "sync"); });
   statusRow->addWidget(syncNow);
-  column->addWidget(new kits::TyFormRow(sync.statusLabel(), status, view));
+  // At the row's end, like every other control of the section.
+  auto* statusFormRow = new kits::TyFormRow(sync.statusLabel(), status, view);
+  statusFormRow->setTrailingControl(true);
+  column->addWidget(statusFormRow);
 
   addHeading(column, sync.devices(), false, view);
   column->addWidget(text(sync.devicesHint(), mutedBody, view));

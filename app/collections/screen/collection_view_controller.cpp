@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "store/collection_screen/collection_view_reads.h"
+#include "collections/screen/collection_failures.h"
 #include "collections/screen/number_input.h"
-#include "diagnostics/diagnostic_log.h"
 #include "platform/timer_source.h"
 #include "store/collection_screen/collection_default_template.h"
 #include "store/collections/update_cell_value.h"
@@ -13,20 +13,8 @@
 #include "store/pages/collection_entries.h"
 #include "store/pages/move_page.h"
 #include "store/pages/rename_page.h"
-#include "store/write/app_failure.h"
 
 namespace vellumo {
-namespace {
-
-constexpr const char* kCollectionsArea = "collections";
-
-// Typed failures of the app are the caller's to tell; anything else is a
-// fault worth the log.
-void logUnexpected(const std::exception& error) {
-  if (dynamic_cast<const AppFailure*>(&error) == nullptr) DiagnosticLog::record(kCollectionsArea, error);
-}
-
-}  // namespace
 
 CollectionViewController::CollectionViewController(std::string collectionUid, CollectionViewReads& reads,
                                                    CollectionViewWrites writes, TimerSource& timers)
@@ -54,7 +42,7 @@ void CollectionViewController::notify(CollectionNoticeKind kind, std::optional<s
 }
 
 void CollectionViewController::failed(const std::exception& error) {
-  logUnexpected(error);
+  logUnexpectedFailure(error);
   notify(CollectionNoticeKind::failed);
 }
 
@@ -163,7 +151,7 @@ QCoro::Task<void> CollectionViewController::load() {
   } catch (const ScopeEnded&) {
     throw;
   } catch (const std::exception& error) {
-    logUnexpected(error);
+    logUnexpectedFailure(error);
     cancelSlowTimer();
     if (!closed_ && state().status == CollectionStatus::loading) {
       CollectionViewState next = state();

@@ -20,6 +20,7 @@
 
 #include "collections/collection_view_config.h"
 #include "collections/property_value.h"
+#include "collections/screen/collection_events.h"
 #include "collections/screen/collection_view_state.h"
 #include "collections/view_type.h"
 #include "platform/state_holder.h"
@@ -153,12 +154,7 @@ class CollectionViewController : public StateHolder<CollectionViewState> {
   // and loads arrives as later states. A screen adds its events this way.
   template <typename Event>
   void add(Event event) {
-    if (closed_) return;
-    if constexpr (std::is_void_v<decltype(send(std::move(event)))>) {
-      send(std::move(event));
-    } else {
-      scope().start(send(std::move(event)), "collections");
-    }
+    if (!closed_) startCollectionEvent(scope(), [this](auto e) { return send(std::move(e)); }, std::move(event));
   }
 
   // Cancels the timer and the data-change watch; no later event is handled.

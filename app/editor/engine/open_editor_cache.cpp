@@ -173,10 +173,10 @@ QCoro::Task<std::shared_ptr<OpenEditor>> OpenEditorCache::load(std::string pageU
   };
   host.markdownShortcuts = current.markdownShortcuts;
   host.timers = &timers_;
-  auto controller = std::make_unique<EditorController>(pageUid, std::move(host), clock_);
+  auto controller = std::make_shared<EditorController>(pageUid, std::move(host), clock_);
   const auto count = std::int64_t(blocks.size());
   controller->load(std::move(blocks), reveal);
-  auto queue = std::make_unique<BlockSaveQueue>(pageUid, services_.save, timers_);
+  auto queue = std::make_shared<BlockSaveQueue>(pageUid, services_.save, timers_);
   queue->attach(controller->changes());
   if (editor->controller) editor->controller->dispose();
   editor->controller = std::move(controller);
@@ -202,6 +202,7 @@ void OpenEditorCache::evict(const std::string& keep) {
     if (excess < 1) break;
     if (editor->pageUid == keep) continue;
     if (editor->saveQueue && editor->saveQueue->status() == SaveStatus::failed) continue;
+    if (editor->isShown()) continue;
     startDetached(dispose(editor), "editor");
     --excess;
   }
@@ -214,7 +215,7 @@ QCoro::Task<bool> OpenEditorCache::close(std::shared_ptr<OpenEditor> editor) {
   }
   auto closing = std::make_shared<Completion>();
   editor->closing = closing;
-  std::unique_ptr<EditorController> controller = std::move(editor->controller);
+  std::shared_ptr<EditorController> controller = std::move(editor->controller);
   // A paste still landing ends where it is: what landed is saved below.
   if (controller) controller->stopPaste();
   if (controller) controller->ensureComplete();

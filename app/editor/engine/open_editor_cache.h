@@ -3,7 +3,7 @@
 // One OpenEditor per page uid holds the page's EditorController and
 // BlockSaveQueue while it is loaded. Opens of one page share one load; the
 // least recently used editors are unloaded beyond eight, never one whose
-// last save failed. Closing flushes first: a close whose final save failed
+// last save failed nor one a page screen shows. Closing flushes first: a close whose final save failed
 // keeps the editor loaded with its unsaved work and answers false, and an
 // open of a page that is closing waits for the close, so no second
 // controller ever competes with the first for the same blocks.
@@ -45,8 +45,11 @@ struct LinkedPageTitle {
 
 struct OpenEditor {
   std::string pageUid;
-  std::unique_ptr<EditorController> controller;
-  std::unique_ptr<BlockSaveQueue> saveQueue;
+  // Shared with the page screen built over them, whose views borrow them
+  // until they go: unloading drops the cache's share (and disposes both),
+  // never the objects from under a view that is still there.
+  std::shared_ptr<EditorController> controller;
+  std::shared_ptr<BlockSaveQueue> saveQueue;
   // Page uid -> title; none for a page that is missing or in the trash.
   std::map<std::string, std::optional<std::string>> linkedPages;
   // Page uid -> icon value, for the linked pages that have one.
@@ -60,6 +63,8 @@ struct OpenEditor {
   std::function<std::optional<std::string>()> firstVisibleBlockUid;
 
   bool isLoaded() const { return controller != nullptr; }
+  // Whether a page screen holds the loaded controller.
+  bool isShown() const { return controller != nullptr && controller.use_count() > 1; }
   // True when there is no queue, else whether the flushed queue did not fail.
   QCoro::Task<bool> flush();
   // Set while a close of this editor runs.

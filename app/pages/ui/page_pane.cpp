@@ -268,6 +268,11 @@ void PagePane::afterFrame(std::function<void()> then) {
   });
 }
 
+void PagePane::leave() {
+  closed_ = true;
+  editor_->close();
+}
+
 void PagePane::setToolbar(const PaneToolbar& toolbar) {
   // A tab brought to the front or sent back keeps its header's controls.
   const bool place = placesOtherControls(toolbar_, toolbar);

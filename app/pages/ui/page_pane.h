@@ -159,6 +159,9 @@ class PagePane final : public PaneContent {
   ~PagePane() override;
 
   void setToolbar(const PaneToolbar& toolbar) override;
+  // The editor's closing steps (reading position, final flush) while the
+  // screen they read is still there.
+  void leave() override;
   // A new block to reveal (or the title to focus) in the same page,
   // without building the screen again.
   void updateRoute(std::optional<std::string> blockUid, std::optional<std::pair<int, int>> textRange,

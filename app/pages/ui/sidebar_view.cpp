@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
+#include "kits/tessary/ui/ty_disclosure.h"
 #include "kits/tessary/ui/ty_paint.h"
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
@@ -72,15 +74,15 @@ SidebarView::SidebarView(SidebarTreeController& controller, SidebarTexts texts, 
   emptyLabel->setPalette(palette);
   empty_ = emptyLabel;
   for (QWidget* w : {placeholder_, static_cast<QWidget*>(tree_), static_cast<QWidget*>(empty_)}) pagesBody->layout()->addWidget(w);
-  auto* pagesSection = new kits::TySidebarSection(texts_.pages, {pagesBody});
+  pagesSection_ = new kits::TySidebarSection(texts_.pages, {pagesBody});
 
   recentBody_ = newSidebarColumn();
-  auto* seeAll = new kits::TyButton(texts_.seeAll, kits::TyButtonKind::text);
-  seeAll->setObjectName("sidebar-recent-see-all");
-  seeAll->setOnPressed([this] {
+  seeAll_ = new kits::TyButton(texts_.seeAll, kits::TyButtonKind::text);
+  seeAll_->setObjectName("sidebar-recent-see-all");
+  seeAll_->setOnPressed([this] {
     if (handlers_.seeAllRecent) handlers_.seeAllRecent();
   });
-  recentSection_ = new kits::TySidebarSection(texts_.recent, {recentBody_}, seeAll);
+  recentSection_ = new kits::TySidebarSection(texts_.recent, {recentBody_}, seeAll_);
 
   const auto place = [this](kits::TySidebarItem*& row, SidebarPlace which, const QString& label, kits::FwIcons icon,
                             const char* key) {
@@ -100,11 +102,10 @@ SidebarView::SidebarView(SidebarTreeController& controller, SidebarTexts texts, 
   if (account) account->setObjectName("sidebar-account");
   auto* footer = new kits::TySidebarFooter({mapRow_, trashRow_, archiveRow_}, account ? account : new QWidget);
 
-  auto* sidebar = new kits::TySidebar(buildHeader(), {pinnedSection_, pagesSection, recentSection_}, footer,
-                                      texts_.label);
+  sidebar_ = new kits::TySidebar(buildHeader(), {pinnedSection_, pagesSection_, recentSection_}, footer, texts_.label);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(sidebar);
+  layout->addWidget(sidebar_);
 
   subscription_ = controller_.subscribe([this](const SidebarTreeState& state) { show(state); });
   show(controller_.state());
@@ -118,15 +119,16 @@ QWidget* SidebarView::buildHeader() {
   row->setContentsMargins(8, 4, 8, 4);
   row->setSpacing(2);
   row->addStretch(1);
-  auto* search = new kits::TyIconButton(kits::FwIcons::search, texts_.search);
-  search->setObjectName("sidebar-search");
-  search->setShortcut(kits::TyShortcut::primary(Qt::Key_K));
-  search->setOnPressed([this] {
+  search_ = new kits::TyIconButton(kits::FwIcons::search, texts_.search);
+  search_->setObjectName("sidebar-search");
+  search_->setShortcut(kits::TyShortcut::primary(Qt::Key_K));
+  search_->setOnPressed([this] {
     if (handlers_.search) handlers_.search();
   });
-  auto* create = new kits::TyIconButton(kits::FwIcons::plus, texts_.create);
-  create->setObjectName("sidebar-create");
-  create->setOnPressed([this, create] {
+  create_ = new kits::TyIconButton(kits::FwIcons::plus, texts_.create);
+  create_->setObjectName("sidebar-create");
+  kits::TyIconButton* create = create_;
+  create_->setOnPressed([this, create] {
     const std::vector<kits::TyMenuEntry> entries = {
         kits::TyMenuItem{.label = texts_.newPage,
                          .onSelected = handlers_.newPage,
@@ -138,9 +140,29 @@ QWidget* SidebarView::buildHeader() {
                          .icon = kits::FwIcons::collection}};
     kits::TyContextMenu::showBelow(create, entries);
   });
-  row->addWidget(search);
-  row->addWidget(create);
+  row->addWidget(search_);
+  row->addWidget(create_);
   return header;
+}
+
+void SidebarView::setTexts(SidebarTexts texts) {
+  texts_ = std::move(texts);
+  search_->setTooltip(texts_.search);
+  create_->setTooltip(texts_.create);
+  pinnedSection_->header()->setTitle(texts_.pinned);
+  pagesSection_->header()->setTitle(texts_.pages);
+  recentSection_->header()->setTitle(texts_.recent);
+  seeAll_->setLabel(texts_.seeAll);
+  mapRow_->setLabel(texts_.map);
+  trashRow_->setLabel(texts_.trash);
+  archiveRow_->setLabel(texts_.archived);
+  kits::setAccessibleLabel(sidebar_, texts_.label);
+  // The rows carry texts too (untitled pages, counts, their menus' labels):
+  // every section is shown again.
+  shown_.reset();
+  treeRows_.reset();
+  show(controller_.state());
+  tree_->update();
 }
 
 void SidebarView::setCurrent(SidebarCurrent current) {

@@ -32,6 +32,9 @@
 namespace vellumo {
 
 namespace kits {
+class TyButton;
+class TyIconButton;
+class TySidebar;
 class TySidebarItem;
 class TySidebarSection;
 class TyTreeView;
@@ -85,6 +88,8 @@ class SidebarView final : public QWidget {
   ~SidebarView() override;
 
   void setCurrent(SidebarCurrent current);
+  // The texts of another language: every label and row shows them at once.
+  void setTexts(SidebarTexts texts);
   // Whether Recent shows at all (the home settings' choice).
   void setShowRecent(bool show);
 
@@ -134,6 +139,11 @@ class SidebarView final : public QWidget {
   };
   std::shared_ptr<const ShownTree> treeRows_;
 
+  kits::TySidebar* sidebar_ = nullptr;
+  kits::TySidebarSection* pagesSection_ = nullptr;
+  kits::TyButton* seeAll_ = nullptr;
+  kits::TyIconButton* search_ = nullptr;
+  kits::TyIconButton* create_ = nullptr;
   kits::TySidebarSection* pinnedSection_ = nullptr;
   QWidget* pinnedBody_ = nullptr;
   kits::TySidebarSection* recentSection_ = nullptr;

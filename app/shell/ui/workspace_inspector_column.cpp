@@ -1,5 +1,6 @@
 #include "shell/ui/workspace_inspector_column.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -69,6 +70,7 @@ QWidget* WorkspaceInspectorColumn::infoPanel(const QString& title, bool withHint
     auto* hint = new StyledLabel(shellTextsAt(this).app.pageInfoEmpty(),
                                  [](const QObject* c) { return kits::TyText::captionSecondary(c); }, body);
     hint->setObjectName(QStringLiteral("workspace-inspector-hint"));
+    hint_ = hint;
     hint->setWordWrap(true);
     column->addWidget(hint);
     column->addStretch(1);
@@ -77,7 +79,17 @@ QWidget* WorkspaceInspectorColumn::infoPanel(const QString& title, bool withHint
   panel->setTitle(title);
   panel->setObjectName(withHint ? QStringLiteral("workspace-inspector-info")
                                 : QStringLiteral("workspace-inspector-map"));
+  if (!withHint) hint_ = nullptr;
+  ownPanel_ = panel;
   return panel;
+}
+
+void WorkspaceInspectorColumn::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !ownPanel_ || ownPanel_ != panel_) return;
+  const AppLocalizations texts = shellTextsAt(this).app;
+  static_cast<kits::TyTabbedPanel*>(ownPanel_.data())->setTitle(hint_ ? texts.inspectorInfo() : texts.mapTitle());
+  if (hint_) static_cast<StyledLabel*>(hint_.data())->setText(texts.pageInfoEmpty());
 }
 
 QWidget* WorkspaceInspectorColumn::takeKept(const std::string& uid, int tab) {

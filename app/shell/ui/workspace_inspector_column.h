@@ -52,6 +52,7 @@ class WorkspaceInspectorColumn final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   enum class Shown { none, info, map, inspector };
@@ -64,6 +65,10 @@ class WorkspaceInspectorColumn final : public QWidget {
   InspectorSlot slot_;
   InspectorCallbacks callbacks_;
   QPointer<QWidget> panel_;
+  // The column's own info or map panel while it shows one, and its hint:
+  // their texts follow the language.
+  QPointer<QWidget> ownPanel_;
+  QPointer<QWidget> hint_;
   Shown shown_ = Shown::none;
   std::string uid_;
   int tab_ = -1;

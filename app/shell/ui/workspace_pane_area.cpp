@@ -98,6 +98,9 @@ void WorkspacePaneArea::show(const TabsState& tabs, const PaneToolbar& shared,
       items.push_back({QString::fromStdString(tab->id() + "/" + pane.id), host, label});
       kept[pane.id] = host;
     }
+    for (const auto& [id, host] : own.hosts) {
+      if (host && !kept.contains(id)) host->leave();
+    }
     own.hosts = std::move(kept);
     own.split->setPanes(std::move(items), tab->weights());
     own.split->setActivePaneId(QString::fromStdString(tab->id() + "/" + activePaneId_));
@@ -132,7 +135,11 @@ void WorkspacePaneArea::forget(const TabsState& tabs) {
       ++id;
       continue;
     }
-    if (TabPanes& gone = tabs_[*id]; gone.split) gone.split->deleteLater();
+    TabPanes& gone = tabs_[*id];
+    for (const auto& [paneId, host] : gone.hosts) {
+      if (host) host->leave();
+    }
+    if (gone.split) gone.split->deleteLater();
     tabs_.erase(*id);
     id = shownOrder_.erase(id);
   }

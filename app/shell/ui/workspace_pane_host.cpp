@@ -28,6 +28,7 @@ void WorkspacePaneHost::show(const TabRoute& route, const PaneToolbar& toolbar) 
     return;
   }
   if (content_) {
+    content_->leave();
     content_->hide();
     content_->deleteLater();
   }
@@ -38,6 +39,10 @@ void WorkspacePaneHost::show(const TabRoute& route, const PaneToolbar& toolbar) 
   layout()->addWidget(content_);
   setFocusProxy(content_);
   content_->show();
+}
+
+void WorkspacePaneHost::leave() {
+  if (content_) content_->leave();
 }
 
 WorkspacePaneHost* WorkspacePaneHost::holding(QObject* widget) {

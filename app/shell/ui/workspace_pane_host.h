@@ -32,6 +32,8 @@ class WorkspacePaneHost final : public QWidget {
   const std::string& paneId() const { return paneId_; }
   PaneContent* content() const { return content_; }
   const QString& contentKey() const { return key_; }
+  // The host leaves its tab: its screen hears it before the host goes.
+  void leave();
 
   // The host that holds `widget`, or none.
   static WorkspacePaneHost* holding(QObject* widget);

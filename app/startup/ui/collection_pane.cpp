@@ -1,11 +1,21 @@
 #include "startup/ui/collection_pane.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
 #include "collections/editors/ui/value_editor_catalogue.h"
 #include "collections/entry_properties/ui/entry_properties_panel.h"
+#include "collections/property_labels.h"
+#include "collections/screen/new_property_controller.h"
+#include "collections/screen/properties_controller.h"
+#include "collections/screen/property_controller.h"
 #include "collections/screen/ui/collection_screen.h"
+#include "collections/screen/ui/properties_panel.h"
+#include "collections/screen/ui/property_dialog.h"
+#include "editor/annotation_color.h"
+#include "kits/fenwyk/hex_color.h"
+#include "store/collections/collection_service.h"
 #include "l10n/app_localizations.h"
 #include "pages/page_actions.h"
 #include "pages/ui/page_list_panes.h"
@@ -14,14 +24,17 @@
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
 #include "store/collection_screen/collection_entry_loader.h"
+#include "store/collection_screen/property_reads.h"
+#include "store/collection_screen/relation_candidates.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/property_option_actions.h"
 #include "store/collections/update_cell_value.h"
 #include "store/engine/app_database.h"
 #include "store/engine/data_changes.h"
-#include "store/pages/collection_entry_reader.h"
+#include "store/pages/collection_entries.h"
 #include "store/pages/page_repository.h"
 #include "shell/page_navigator.h"
+#include "shell/shell_texts.h"
 #include "shell/tab_route.h"
 #include "shell/tabs_controller.h"
 #include "startup/workspace_root_state.h"
@@ -29,23 +42,169 @@
 namespace vellumo::WorkspaceScreens {
 namespace {
 
-QString typeNameOf(const AppLocalizations& app, PropertyType type) {
-  switch (type.value()) {
-    case PropertyType::select: return app.propertyTypeSelect();
-    case PropertyType::multiSelect: return app.propertyTypeMultiSelect();
-    case PropertyType::checkbox: return app.propertyTypeCheckbox();
-    case PropertyType::url: return app.propertyTypeUrl();
-    case PropertyType::createdTime: return app.propertyTypeCreatedTime();
-    case PropertyType::editedTime: return app.propertyTypeEditedTime();
-    case PropertyType::unsupported: return app.propertyTypeUnsupported();
-    default: return QString::fromUtf8(type.name().data(), qsizetype(type.name().size()));
-  }
+std::function<QString(PropertyType)> typeNames(const AppLocalizations& app) {
+  return [app](PropertyType type) { return QString::fromStdString(PropertyLabels::defaultName(app, type)); };
+}
+
+QString optionColorName(const VellumoCoreLocalizations& core, const std::optional<std::string>& color) {
+  const std::optional<AnnotationColor> named = color ? AnnotationColor::parse(*color) : std::nullopt;
+  return named ? annotationColorName(core, *named) : core.optionColorNone();
+}
+
+PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
+  const AppLocalizations& app = c.app;
+  PropertyDialogTexts t;
+  t.untitled = c.core.untitledPageTitle();
+  t.cancel = c.kit.cancelButton();
+  t.close = c.kit.closeButton();
+  t.typeName = typeNames(app);
+  t.failedTitle = app.couldNotSave();
+  t.failedHint = app.tryAgainInAMoment();
+  t.propertiesTitle = app.propertiesHeading();
+  t.panelHeading = [app](const QString& collection) { return app.entryPropertiesHint(collection); };
+  t.newProperty = app.newProperty();
+  t.emptyTitle = app.propertiesEmpty();
+  t.emptyMessage = app.entriesHaveName();
+  t.edit = app.propertyEdit();
+  t.hide = app.propertyHideInAllViews();
+  t.moveUp = app.moveUpShort();
+  t.moveDown = app.moveDownShort();
+  t.deleteProperty = app.deleteProperty();
+  t.more = app.propertyMoreOptions();
+  t.dragHandle = app.dragToReorder();
+  t.deletedTitle = app.propertyDeleted();
+  t.deletedHint = app.valuesKeptThirtyDays();
+  t.hiddenTitle = app.propertyHiddenInAllViews();
+  t.hiddenHint = app.propertyHiddenHint();
+  t.propertyTitle = app.propertyEditorTitle();
+  t.propertyHint = app.propertyEditorHint();
+  t.nameLabel = app.nameProperty();
+  t.typeLabel = app.propertyTypeLabel();
+  t.typeChangeHint = app.typeChangeKeepsValues();
+  t.typeLocked = app.typeCannotChange();
+  t.typeWarning = [app](int count, const QString& type) { return app.typeChangeUnconverted(count, type); };
+  t.save = app.propertyUpdate();
+  t.savedTitle = app.propertyUpdated();
+  t.savedHint = app.propertyUpdatedHint();
+  t.relationHeading = app.propertyRelation();
+  t.relationOneWay = [app](const QString& collection) { return app.relationOneWayHint(collection); };
+  t.relationTwoWay = [app](const QString& collection, const QString& property) {
+    return app.relationTwoWayHint(collection, property);
+  };
+  t.legacyHeading = app.oldValues();
+  t.legacyCount = [app](int count) { return app.legacyValuesKept(count); };
+  t.legacyView = app.legacyValuesView();
+  t.legacyDiscard = app.discardAction();
+  t.legacyListHint = app.legacyValuesEntriesHint();
+  t.legacyDiscardTitle = app.legacyValuesDiscardTitle();
+  t.legacyDiscardBody = [app](int count) { return app.legacyValuesDiscardBody(count); };
+  t.legacyKeep = app.legacyValuesKeep();
+  t.optionsHeading = app.propertyOptions();
+  t.noOptions = app.noOptionsYet();
+  t.groupName = [core = c.core](StatusGroup group) {
+    if (group == StatusGroup::todo) return core.starterToDo();
+    if (group == StatusGroup::doing) return core.starterInProgress();
+    return core.starterDone();
+  };
+  t.newOption = app.newOption();
+  t.renameOption = app.renameOption();
+  t.optionNameLabel = app.optionName();
+  t.addOptionConfirm = app.optionAdd();
+  t.renameConfirm = app.optionSave();
+  t.colorLabel = app.blockColor();
+  t.groupLabel = app.optionGroup();
+  t.deleteOption = app.optionDelete();
+  t.optionActions = app.optionActions();
+  t.colorName = [core = c.core](const std::optional<std::string>& color) { return optionColorName(core, color); };
+  t.colorDescription = [core = c.core](const std::optional<std::string>& color) {
+    // A custom colour reads as its hex code in capitals; anything else
+    // that is not a named colour reads as no colour.
+    if (color && !AnnotationColor::parse(*color)) {
+      const QString text = QString::fromStdString(*color);
+      if (text.size() == 7 && text.startsWith(u'#') && kits::HexColor::tryParse(text)) return text.toUpper();
+      return core.optionColorNone();
+    }
+    return optionColorName(core, color);
+  };
+  t.locale = app.localeName();
+  t.numberHeading = app.numberFormat();
+  t.formatName = [app](const std::string& format) {
+    if (format == "integer") return app.numberFormatInteger();
+    if (format == "percent") return app.numberFormatPercent();
+    if (format == "currency") return app.numberFormatCurrency();
+    return app.numberFormatNumber();
+  };
+  t.currencyLabel = app.numberFormatCurrency();
+  t.decimalsLabel = app.decimalPlaces();
+  t.automaticDecimals = app.numberFormatAutomatic();
+  t.wholeNumber = [locale = app.localeName()](int n) { return QLocale(QString::fromStdString(locale)).toString(n); };
+  t.dateHeading = app.dateWhenFillingIn();
+  t.endLabel = app.dateEndDate();
+  t.endHint = app.dateEndDateHint();
+  t.timeLabel = app.dateIncludeTime();
+  t.timeHint = app.dateIncludeTimeHint();
+  t.newPropertyHint = app.newPropertyHint();
+  t.create = app.createAction();
+  t.targetLabel = app.relationTargetLabel();
+  t.twoWayLabel = app.bothWays();
+  t.twoWayHint = app.relationTwoWayOptionHint();
+  t.noTargets = app.relationNoCollections();
+  t.tooMany = app.propertiesLimitReached();
+  t.statusOptionNames = {c.core.starterToDo().toStdString(), c.core.starterInProgress().toStdString(),
+                         c.core.starterDone().toStdString()};
+  return t;
+}
+
+// The property dialogs' state holders from the container, the undo of a
+// deletion in the screen's scope (it outlives the dialogs), and the notices.
+PropertyDialogHosts propertyDialogHosts(ServiceLocator& services, PageNavigator& navigator,
+                                        std::shared_ptr<TaskScope> scope, NoticeSink* notices) {
+  PropertyDialogHosts hosts;
+  hosts.properties = [&services](const std::string& uid) {
+    return services.getWith<PropertiesController, std::string, std::monostate>(uid, {});
+  };
+  hosts.property = [&services](const std::string& uid) {
+    return services.getWith<PropertyController, std::string, std::monostate>(uid, {});
+  };
+  hosts.newProperty = [&services](const std::string& uid) {
+    return services.getWith<NewPropertyController, std::string, std::monostate>(uid, {});
+  };
+  auto service = services.get<CollectionService>();
+  hosts.restoreProperty = [service, scope](const std::string& uid) {
+    scope->start(service->restoreProperty(uid), "collections");
+  };
+  hosts.openInNewTab = [&navigator, scope](const std::string& page) {
+    scope->start(navigator.open(page, true, false), "navigator");
+  };
+  hosts.notices = notices;
+  return hosts;
 }
 
 ValueWords valueWordsOf(const PageCatalogues& c) {
   const AppLocalizations& app = c.app;
   return ValueWords{app.boxCheckedLabel().toStdString(), app.boxUncheckedLabel().toStdString(),
                     app.searchEditedToday().toStdString(), c.core.untitledPageTitle().toStdString()};
+}
+
+// The relation editor's reads and its one write, over the container's
+// database and entry creation; each holds what it uses.
+RelationEditorPorts relationEditorPorts(ServiceLocator& services) {
+  RelationEditorPorts ports;
+  if (!services.isRegistered<AppDatabase>()) return ports;
+  auto database = services.get<AppDatabase>();
+  ports.candidates = [database](std::string collectionUid) {
+    return RelationCandidates::of(*database, std::move(collectionUid));
+  };
+  auto reads = std::make_shared<StorePropertyReads>(*database);
+  ports.info = [database, reads](PropertyDef relation) { return reads->relationInfo(std::move(relation)); };
+  if (services.isRegistered<CreateCollectionEntry>()) {
+    auto create = services.get<CreateCollectionEntry>();
+    ports.createEntry = [create](std::string collectionUid, std::string title) -> QCoro::Task<LinkedPage> {
+      const Page page = co_await create->call(std::move(collectionUid), false, std::move(title));
+      co_return LinkedPage{page.uid, page.title, page.icon, false};
+    };
+  }
+  return ports;
 }
 
 CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& locale) {
@@ -93,6 +252,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.newView = app.newView();
   t.openAsPage = app.collectionMenuEditPage();
   t.exportCsv = app.collectionMenuExportCsv();
+  t.properties = app.collectionMenuProperties();
   t.copyName = [app](const QString& name) { return app.viewCopyName(name); };
   t.tableType = app.defaultTableViewName();
   t.listType = app.viewTypeList();
@@ -105,7 +265,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.viewProperties = app.visibleProperties();
 
   const ValueWords words = valueWordsOf(c);
-  const auto typeName = [app](PropertyType type) { return typeNameOf(app, type); };
+  const auto typeName = typeNames(app);
   EntryTableTexts& table = t.table;
   table.newEntry = t.newEntry;
   table.entryCount = [app](int n) { return app.entryCount(n); };
@@ -117,6 +277,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   table.sortDescending = app.columnMenuSortDescending();
   table.filter = app.columnMenuFilterByThis();
   table.hide = app.columnMenuHide();
+  table.editProperty = app.collectionMenuEditProperty();
   table.typeName = typeName;
   table.words = words;
   table.locale = locale;
@@ -173,17 +334,11 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     hooks.openAsPage = [&navigator, uid] { navigator.dispatchOpen(TabRoute::page(uid), false, false, true); };
     hooks.exportCsv = exportCsv;
     hooks.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    hooks.relation = relationEditorPorts(services);
     if (services.isRegistered<PropertyOptionActions>()) {
       auto options = services.get<PropertyOptionActions>();
       hooks.addOption = [options](std::string property, std::string name) {
         return options->add(std::move(property), std::move(name));
-      };
-    }
-    if (services.isRegistered<AppDatabase>()) {
-      auto database = services.get<AppDatabase>();
-      auto entries = std::make_shared<CollectionEntryReader>(*database);
-      hooks.entriesOf = [database, entries](std::string collectionUid) {
-        return entries->entriesOf(std::move(collectionUid));
       };
     }
     if (services.isRegistered<Clock>()) {
@@ -206,6 +361,16 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
       };
     }
     const PageCatalogues catalogues = pageCataloguesOf(parent);
+    if (services.isRegistered<PropertiesController>()) {
+      const PropertyDialogHosts dialogHosts = propertyDialogHosts(services, navigator, scope, notices.get());
+      const PropertyDialogTexts dialogTexts = propertyDialogTexts(catalogues);
+      hooks.openProperties = [dialogHosts, dialogTexts](QWidget* context, const std::string& collection) {
+        PropertiesDialog::open(context, collection, dialogTexts, dialogHosts);
+      };
+      hooks.editProperty = [dialogHosts, dialogTexts](QWidget* context, const std::string& property) {
+        PropertyDialog::open(context, property, dialogTexts, dialogHosts);
+      };
+    }
     auto* screen = new CollectionScreen(std::move(controller), screenTexts(catalogues, catalogues.app.localeName()),
                                         std::move(hooks), QtTimerSource::instance(), notices.get(), toolbar, parent);
     // The notice sink and the navigations' scope live as long as the screen.
@@ -218,7 +383,8 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
   screens.add(TabRouteKind::collection, std::move(build), std::move(update));
 }
 
-std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services) {
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
+                                                                             PageNavigator& navigator) {
   if (!services.isRegistered<UpdateCellValue>() || !services.isRegistered<CollectionRepository>()) return {};
   auto database = services.get<AppDatabase>();
   auto pages = services.get<PageRepository>();
@@ -228,8 +394,9 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
   auto links = services.get<UrlOpener>();
   auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
   auto loader = std::make_shared<CollectionEntryLoader>(*database, *pages, *collections);
-  return [database, pages, collections, update, options, links, notices, loader](const Page& entry,
-                                                                                bool readOnly) -> QWidget* {
+  RelationEditorPorts relation = relationEditorPorts(services);
+  return [database, pages, collections, update, options, links, notices, loader, relation, &navigator](
+             const Page& entry, bool readOnly) -> QWidget* {
     EntryPropertiesPorts ports;
     ports.load = [loader](std::string uid) { return loader->load(std::move(uid)); };
     ports.write = [update](std::string page, std::string property, std::optional<PropertyValue> value) {
@@ -249,7 +416,7 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
     texts.templateHint = app.entryTemplateBadgeHint();
     texts.failedTitle = app.couldNotSave();
     texts.failedHint = app.tryAgainInAMoment();
-    texts.typeName = [app](PropertyType type) { return typeNameOf(app, type); };
+    texts.typeName = typeNames(app);
     texts.words = valueWordsOf(catalogues);
     texts.locale = app.localeName();
     EntryEditServices edits;
@@ -259,11 +426,18 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
       };
     }
     edits.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
+    edits.relation = relation;
+    auto scope = std::make_shared<TaskScope>();
+    edits.openPage = [&navigator, scope](const std::string& page, bool newTab) {
+      scope->start(navigator.open(page, newTab), "navigator");
+    };
     edits.texts = valueEditorTexts(app, catalogues.core);
     auto* panel = new EntryPropertiesPanel(std::move(controller), readOnly, std::move(texts), std::move(edits),
                                            notices.get());
-    // The services the panel reads and writes through live as long as it.
-    QObject::connect(panel, &QObject::destroyed, [database, pages, collections, update, options, links, notices, loader] {});
+    // The services the panel reads and writes through live as long as it;
+    // a page it opens is not waited for once it is gone.
+    QObject::connect(panel, &QObject::destroyed,
+                     [database, pages, collections, update, options, links, notices, loader, scope] { scope->end(); });
     return panel;
   };
 }

@@ -9,6 +9,7 @@
 
 namespace vellumo {
 
+class PageNavigator;
 class ServiceLocator;
 class WorkspaceRootState;
 
@@ -19,8 +20,10 @@ namespace WorkspaceScreens {
 void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu,
                        std::function<void(QWidget* context, const Page& collection)> exportCsv);
 // The properties panel under a collection entry's title, over the store's
-// services and the workspace's notices; none without the collection store.
-std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services);
+// services and the workspace's notices; its relation editors open pages
+// through `navigator`. None without the collection store.
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
+                                                                             PageNavigator& navigator);
 }  // namespace WorkspaceScreens
 
 }  // namespace vellumo

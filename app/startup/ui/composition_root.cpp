@@ -20,6 +20,7 @@
 #include "platform/url_opener.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui_services/notice.h"
+#include "startup/account_registration.h"
 #include "startup/app_composition.h"
 #include "startup/workspace_swap.h"
 #include "startup/workspace_swap_runner.h"
@@ -82,6 +83,8 @@ CompositionRoot::~CompositionRoot() {
   fontWatch_.reset();
   telemetryWatch_.reset();
   appearance_.reset();
+  // The account's background work ends while the database is still open.
+  AccountRegistration::close(services_);
   services_.clear();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
+#include "startup/account_registration.h"
 #include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
 #include "startup/frame_waiter.h"
@@ -75,6 +76,8 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
   AppComposition* gate = &composition;
   steps.backgroundSettled = [gate] { return gate->backgroundSettled(); };
   steps.stopSync = [container]() -> QCoro::Task<void> {
+    // The account's watch over this computer's data holds the database.
+    AccountRegistration::releaseDatabase(*container);
     if (!container->isRegistered<SyncEngine>()) co_return;
     auto engine = container->get<SyncEngine>();
     auto stopping = engine->stop();
@@ -90,6 +93,7 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
     auto reopening = bound->reinitialise(DatabaseBoundServices::Reason::workspaceSwap);
     co_await std::move(reopening);
   };
+  steps.startSync = [container] { AccountRegistration::resumeDatabase(*container); };
   return steps;
 }
 

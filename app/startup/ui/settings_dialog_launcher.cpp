@@ -30,6 +30,7 @@
 #include "settings/ui/dialog/licenses_dialog.h"
 #include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
+#include "startup/ui/account_page.h"
 #include "startup/ui/data_tools_registration.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
@@ -62,7 +63,7 @@ QString communityPath(const QUrl& community) {
 }
 
 QCoro::Task<void> resetDiagnostics(QPointer<QWidget> page, std::shared_ptr<Telemetry> telemetry,
-                                   std::shared_ptr<ActionHost> notices) {
+                                   std::weak_ptr<ActionHost> notices) {
   if (!page) co_return;
   const AppLocalizations t = AppLocalizations::of(page.data());
   const kits::TessaryTexts& kit = kits::TessaryTexts::of(page.data());
@@ -72,7 +73,8 @@ QCoro::Task<void> resetDiagnostics(QPointer<QWidget> page, std::shared_ptr<Telem
   if (!confirmed) co_return;
   auto resetting = telemetry->resetIdentity();
   co_await std::move(resetting);
-  if (page && notices) notices->notify(page, t.privacyDiagnosticsErased(), NoticeKind::success);
+  const std::shared_ptr<ActionHost> host = notices.lock();
+  if (page && host) host->notify(page, t.privacyDiagnosticsErased(), NoticeKind::success);
 }
 
 // Every page row counts, trashed ones too; none without pages.
@@ -95,15 +97,16 @@ QCoro::Task<std::string> loadInstallationId(std::shared_ptr<Telemetry> telemetry
 }
 
 // What is sent, over the settings; the id is read off the UI thread.
-void showWhatIsSent(QWidget* page, std::shared_ptr<Telemetry> telemetry, std::shared_ptr<ActionHost> notices) {
+void showWhatIsSent(QWidget* page, std::shared_ptr<Telemetry> telemetry, std::weak_ptr<ActionHost> notices) {
   TelemetryInfoView::Actions actions;
   actions.loadId = [telemetry] { return loadInstallationId(telemetry); };
   actions.notify = [notices, page = QPointer<QWidget>(page)](const QString& text, kits::TyToastKind kind) {
-    if (!notices || !page) return;
+    const std::shared_ptr<ActionHost> host = notices.lock();
+    if (!host || !page) return;
     const NoticeKind notice = kind == kits::TyToastKind::success ? NoticeKind::success
                               : kind == kits::TyToastKind::error ? NoticeKind::error
                                                                    : NoticeKind::info;
-    notices->notify(page, text, notice);
+    host->notify(page, text, notice);
   };
   auto* dialog = new kits::TyDialog(VellumoCoreLocalizations::of(page).privacyWhatIsSent(), kits::TyDialogSize::large);
   dialog->setContent(new TelemetryInfoView(std::move(actions)));
@@ -122,7 +125,10 @@ SettingsDialogDeps depsFor(const Inputs& in) {
   auto telemetry = services.get<Telemetry>();
   auto reminders = services.get<BackupReminderStore>();
   auto clock = services.get<Clock>();
-  auto notices = services.isRegistered<ActionHost>() ? services.get<ActionHost>() : nullptr;
+  // Weak: a dialog left open at quit goes with the window, after the
+  // container, and must not be what keeps the toasts alive then.
+  std::weak_ptr<ActionHost> notices;
+  if (services.isRegistered<ActionHost>()) notices = services.get<ActionHost>();
   TimerSource& timers = QtTimerSource::instance();
 
   deps.settings = window->model.get();
@@ -138,9 +144,10 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     activity->rearm();
   };
   deps.notify = [notices](QObject* context, const QString& text, NoticeKind kind) {
-    if (notices) notices->notify(context, text, kind);
+    if (const std::shared_ptr<ActionHost> host = notices.lock()) host->notify(context, text, kind);
   };
   deps.lockAvailable = lock->available();
+  deps.account = AccountPage::maker(services);
   deps.privacy_.showWhatIsSent = [telemetry, notices](QWidget* page) { showWhatIsSent(page, telemetry, notices); };
   deps.privacy_.resetDiagnostics = [telemetry, notices, scope = in.scope](QWidget* page) {
     scope->start(resetDiagnostics(page, telemetry, notices), "telemetry");

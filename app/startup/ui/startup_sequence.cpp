@@ -82,6 +82,7 @@ void StartupSequence::registerServices() {
   ServiceRegistry::Platform platform{env_.folders, env_.platformPreferences, env_.clock, env_.timers,
                                      &ChannelMessenger::instance(), &DeepLinkSource::instance(), env_.system};
   platform.notices = [timers = env_.timers] { return std::make_shared<NoticeCenter>(*timers); };
+  platform.device = env_.device;
   ServiceRegistry::registerModuleUi(services, platform);
   services_->appPreferences = services.get<AppPreferences>();
   services_->windowPrefs = services.get<WindowPrefsStore>();

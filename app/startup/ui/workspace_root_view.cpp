@@ -1,5 +1,6 @@
 #include "startup/ui/workspace_root_view.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -162,6 +163,7 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
     };
   }
   SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, this);
+  sidebar_ = sidebar;
 
   WorkspaceRootState& state = *state_;
   WorkspaceShellDeps deps{state.tabs(), state.navigator(), desktop, *screens_};
@@ -190,6 +192,11 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   layout()->addWidget(shell_);
   shell_->show();
   state.setShown(true);
+}
+
+void WorkspaceRootView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && sidebar_) WorkspaceSidebar::retranslate(*sidebar_, this);
 }
 
 void WorkspaceRootView::paintEvent(QPaintEvent*) {

@@ -26,6 +26,7 @@ class PaneScreens;
 class QtMainWindowBridge;
 class QtTimerSource;
 class ServiceLocator;
+class SidebarView;
 class WindowCloseGuard;
 class WindowPrefsStore;
 class WorkspaceRootState;
@@ -44,6 +45,7 @@ class WorkspaceRootView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<void> loadLayout();
@@ -68,6 +70,7 @@ class WorkspaceRootView final : public QWidget {
   AppCommands commands_;
   FocusedPageEditor* focusedEditor_ = nullptr;  // a child
   QPointer<WorkspaceShellScreen> shell_;
+  QPointer<SidebarView> sidebar_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -268,7 +268,7 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
     hooks.copyLink = copyLinkHook(shared, parent);
     PagePaneDeps deps = PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid);
     fillColorLists(deps, shared);
-    deps.entryProperties = entryPropertiesPanel(shared->services);
+    deps.entryProperties = entryPropertiesPanel(shared->services, shared->root.navigator());
     auto* pane = new PagePane(std::move(deps), std::move(hooks), std::move(request), toolbar, parent);
     const kits::FwTheme theme = kits::FwTheme::of(shared->window ? shared->window.data() : parent);
     pane->setTheme(theme, kits::FwTheme::relativeLuminance(theme.background) < 0.5);

@@ -81,10 +81,11 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
     navigation.besideBlock = [actions](const Page& page) { return actions->besideBlock(page); };
     hooks.navigation = std::move(navigation);
     hooks.moveTo = commands.moveTo;
-    const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(parent).app);
     const QPointer<QObject> context = parent;
-    handlers.pageMenu = [actions, hooks, texts, context](const Page& page, PageMenuOrigin origin,
-                                                         const std::vector<Page>& neighbours) {
+    handlers.pageMenu = [actions, hooks, context](const Page& page, PageMenuOrigin origin,
+                                                  const std::vector<Page>& neighbours) {
+      // In the language shown when the menu opens.
+      const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(context).app);
       PageMenuRequest request{context, page, origin};
       for (const Page& neighbour : neighbours) request.siblings.push_back(neighbour.uid);
       return PageMenu::buildItems(*actions, hooks, texts, request);
@@ -94,6 +95,8 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
   view->setObjectName(QStringLiteral("workspace-sidebar"));
   return view;
 }
+
+void retranslate(SidebarView& view, const QObject* context) { view.setTexts(textsAt(context)); }
 
 void showCurrent(SidebarView& view, const std::optional<TabRoute>& route) {
   SidebarCurrent current;

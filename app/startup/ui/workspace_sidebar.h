@@ -10,6 +10,7 @@
 
 #include "shell/tab_route.h"
 
+class QObject;
 class QWidget;
 
 namespace vellumo {
@@ -30,6 +31,8 @@ struct Commands {
 // `root` must outlive the view; the notices of the rows' menus show over
 // `parent`.
 SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent);
+// The texts of the language shown at `context` now.
+void retranslate(SidebarView& view, const QObject* context);
 // Marks what the active pane shows.
 void showCurrent(SidebarView& view, const std::optional<TabRoute>& route);
 

@@ -1,10 +1,11 @@
 // The value editors' rules without widgets: what each key means in an
 // editor's input, what the text, number and address prompts make of what
-// was typed, and the option rows a search shows.
+// was typed, and the option and relation rows a search shows.
 #include <gtest/gtest.h>
 
 #include "collections/editors/editor_key_rules.h"
 #include "collections/editors/option_filter.h"
+#include "collections/editors/relation_filter.h"
 #include "collections/editors/value_prompt_rules.h"
 
 namespace vellumo {
@@ -184,6 +185,54 @@ TEST(OptionFilterTest, PickingTogglesAMultiSelectAndClosesASingleChoice) {
   EXPECT_TRUE(pick.close);
   EXPECT_EQ(pick.value->toJson().dump(), R"({"o":"b"})");
   EXPECT_EQ(selectedOptions(PropertyValue(StatusValue{"b"})), (std::vector<std::string>{"b"}));
+}
+
+LinkedPage page(std::string uid, std::string title, bool archived = false) {
+  return LinkedPage{std::move(uid), std::move(title), std::nullopt, archived};
+}
+
+// Each row as "uid" for a linked page, "+uid" for an unlinked one and
+// "create:text" for the create row.
+std::vector<std::string> shown(const RelationFilter& filter, const QString& search) {
+  std::vector<std::string> out;
+  for (const auto& row : filter.rows(search)) {
+    if (row.kind == RelationRow::Kind::create) {
+      out.push_back("create:" + row.createText);
+    } else {
+      out.push_back((row.kind == RelationRow::Kind::linked ? "" : "+") + filter.pageOf(row).uid);
+    }
+  }
+  return out;
+}
+
+TEST(RelationFilterTest, LinkedPagesComeFirstThenTheOtherEntriesThenTheCreateRow) {
+  RelationFilter filter({page("b", "Beta"), page("old", "Old plan", true)});
+  // Before the entries load: only what is linked, and nothing to create.
+  EXPECT_EQ(shown(filter, {}), (std::vector<std::string>{"b", "old"}));
+  EXPECT_EQ(shown(filter, QStringLiteral("zzz")), (std::vector<std::string>{}));
+  filter.setCandidates({page("a", "Alpha plan"), page("b", "Beta"), page("c", "  Café  ")});
+  EXPECT_EQ(shown(filter, {}), (std::vector<std::string>{"b", "old", "+a", "+c"}));
+  EXPECT_EQ(shown(filter, QStringLiteral(" PLAN ")), (std::vector<std::string>{"old", "+a", "create:PLAN"}));
+  // A title equal once folded and trimmed offers no create row.
+  EXPECT_EQ(shown(filter, QStringLiteral("cafe")), (std::vector<std::string>{"+c"}));
+  EXPECT_EQ(shown(filter, QStringLiteral("BETA ")), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(shown(filter, QStringLiteral("   ")), shown(filter, {}));
+}
+
+TEST(RelationFilterTest, TogglingAppendsOrRemovesAndTheLastUnlinkClears) {
+  RelationFilter filter({page("b", "Beta")});
+  filter.setCandidates({page("a", "Alpha"), page("b", "Beta"), page("c", "Gamma")});
+  auto value = filter.toggle("c", std::string("emoji:🌱"), "Gamma");
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value->toJson().dump(), R"({"p":["b","c"]})");
+  EXPECT_EQ(shown(filter, {}), (std::vector<std::string>{"b", "c", "+a"}));
+  EXPECT_EQ(filter.linked()[1].icon, std::optional<std::string>("emoji:🌱"));
+  value = filter.toggle("b", std::nullopt, "Beta");
+  EXPECT_EQ(value->toJson().dump(), R"({"p":["c"]})");
+  EXPECT_EQ(filter.toggle("c", std::nullopt, "Gamma"), std::nullopt);
+  // A new entry joins the candidates with its folded title.
+  filter.addCandidate(page("d", "Delta"));
+  EXPECT_EQ(shown(filter, QStringLiteral("delta")), (std::vector<std::string>{"+d"}));
 }
 
 }  // namespace

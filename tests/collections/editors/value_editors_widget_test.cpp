@@ -1,7 +1,8 @@
 // The value editors offscreen, driven by QTest input: the key handler
 // leaving Enter and Escape to an input method while it composes, the text,
-// number and address prompts answering through the entry point, and the
-// option editor searching, choosing and creating options.
+// number and address prompts answering through the entry point, the
+// option editor searching, choosing and creating options, and the relation
+// editor linking, creating and opening pages.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDeadlineTimer>
@@ -11,11 +12,14 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
 
 #include "collections/editors/ui/date_value_editor.h"
 #include "collections/editors/ui/editor_key_handler.h"
 #include "collections/editors/ui/entry_value_editor.h"
 #include "collections/editors/ui/option_value_editor.h"
+#include "collections/editors/ui/editor_header.h"
+#include "collections/editors/ui/relation_value_editor.h"
 #include "collections/editors/ui/value_editor_row.h"
 #include "collections/editors/ui/value_prompt.h"
 #include "editor/inline_content.h"
@@ -27,6 +31,7 @@
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_text_field.h"
+#include "support/manual_gate.h"
 #include "support/manual_time.h"
 #include "support/settle_events.h"
 
@@ -380,6 +385,216 @@ TEST_F(ValueEditorsTest, AnEditorInADarkWindowWritesInTheDarkThemesColours) {
   auto* options = edit<OptionValueEditor>(status, std::nullopt, schema);
   ASSERT_NE(options, nullptr);
   EXPECT_GE(labelsAreDark(options), 3);
+}
+
+class RelationEditorTest : public ValueEditorsTest {
+ protected:
+  void SetUp() override {
+    ValueEditorsTest::SetUp();
+    services.relation.candidates = [this](std::string collection) -> QCoro::Task<std::vector<LinkedPage>> {
+      loadedFrom.push_back(collection);
+      auto wait = gate.wait();
+      co_return co_await std::move(wait);
+    };
+    services.relation.info = [this](PropertyDef) -> QCoro::Task<RelationTargetInfo> { co_return info; };
+    services.relation.createEntry = [this](std::string collection, std::string title) -> QCoro::Task<LinkedPage> {
+      created.push_back(collection + ":" + title);
+      auto wait = creation.wait();
+      co_return co_await std::move(wait);
+    };
+    services.openPage = [this](const std::string& page, bool newTab) {
+      openedPages.push_back((newTab ? "tab:" : "") + page);
+    };
+  }
+  PropertyDef relation(bool withTarget = true) {
+    PropertyDef p = property(PropertyType::relation);
+    p.config = withTarget ? nlohmann::ordered_json{{"target", "tasks"}, {"pair", nullptr}}
+                          : nlohmann::ordered_json::object();
+    return p;
+  }
+  static LinkedPage page(std::string uid, std::string title, bool archived = false) {
+    return LinkedPage{std::move(uid), std::move(title), std::nullopt, archived};
+  }
+  RelationValueEditor* open(std::optional<PropertyValue> current, bool withTarget = true) {
+    auto* editor = edit<RelationValueEditor>(relation(withTarget), std::move(current));
+    if (editor) eventually([&] { return QApplication::focusWidget() == editor->search()->editor(); });
+    return editor;
+  }
+  QWidget* rowOf(RelationValueEditor* editor, const std::string& uid) {
+    return editor->findChild<QWidget*>(QStringLiteral("value-editor-option-") + QString::fromStdString(uid));
+  }
+  // Each row as "uid" (linked, ticked) or "+uid".
+  std::vector<std::string> shown(RelationValueEditor* editor) {
+    std::vector<std::string> out;
+    const QString prefix = QStringLiteral("value-editor-option-");
+    for (auto* child : editor->findChildren<QWidget*>()) {
+      auto* row = dynamic_cast<ValueEditorRow*>(child);
+      if (!row || !row->isVisibleTo(editor) || !row->objectName().startsWith(prefix)) continue;
+      const std::string uid = row->objectName().mid(prefix.size()).toStdString();
+      out.push_back((row->look().check.value_or(false) ? "" : "+") + uid);
+    }
+    return out;
+  }
+
+  ManualGate<std::vector<LinkedPage>> gate;
+  ManualGate<LinkedPage> creation;
+  RelationTargetInfo info{std::string("Tasks"), std::nullopt};
+  std::vector<std::string> loadedFrom, created, openedPages;
+};
+
+TEST_F(RelationEditorTest, ClicksAndKeysLinkAndUnlinkTheTargetsEntriesInOrder) {
+  auto* editor = open(std::nullopt);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(loadedFrom, (std::vector<std::string>{"tasks"}));
+  EXPECT_FALSE(editor->isLoaded());
+  // Until the entries come the search works over what is linked: nothing.
+  QTest::keyClicks(editor->search()->editor(), "x");
+  EXPECT_TRUE(editor->rows().empty());
+  kits::clearTextField(editor->search()->editor());
+  QWidget* panel = editor->parentWidget();  // the popover's surface
+  const int before = panel->height();
+  gate.open({page("t1", "Write"), page("t2", "Read"), page("t3", "")});
+  ASSERT_TRUE(editor->isLoaded());
+  settleEvents();
+  // The popover grows to hold the entries that arrived: Done stays under
+  // the list and inside the panel.
+  EXPECT_GT(panel->height(), before);
+  auto* doneButton = editor->findChild<kits::TyButton*>(QStringLiteral("value-editor-done"));
+  auto* list = editor->findChild<QScrollArea*>();
+  ASSERT_NE(doneButton, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(doneButton->geometry().top(), list->geometry().bottom());
+  EXPECT_LE(doneButton->mapTo(panel, QPoint(0, doneButton->height())).y(), panel->height());
+  EXPECT_EQ(shown(editor), (std::vector<std::string>{"+t1", "+t2", "+t3"}));
+  // A one-way relation says so, after the target collection's name.
+  EXPECT_EQ(editor->header()->subtitle(), QStringLiteral("Entries in Tasks. Check the linked entries."));
+
+  QTest::mouseClick(rowOf(editor, "t2"), Qt::LeftButton);
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"p":["t2"]})"}));
+  settleEvents();
+  EXPECT_EQ(shown(editor), (std::vector<std::string>{"t2", "+t1", "+t3"}));
+  // Down to the untitled entry and Enter: it is linked after t2.
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Down);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Down);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Down);  // clamped at the last row
+  EXPECT_EQ(editor->highlighted(), 2);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  EXPECT_EQ(changes.back(), R"({"p":["t2","t3"]})");
+  // Unlinking both clears the value; the popover stays open throughout.
+  QTest::mouseClick(rowOf(editor, "t2"), Qt::LeftButton);
+  QTest::mouseClick(rowOf(editor, "t3"), Qt::LeftButton);
+  EXPECT_EQ(changes.back(), "cleared");
+  EXPECT_EQ(changes.size(), 4u);
+  EXPECT_EQ(kits::OverlayHost::of(&window)->routeCount(), 1);
+  EXPECT_EQ(ended, 0);
+  auto* done = editor->findChild<kits::TyButton*>(QStringLiteral("value-editor-done"));
+  ASSERT_NE(done, nullptr);
+  QTest::mouseClick(done, Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_TRUE(openedPages.empty());
+}
+
+TEST_F(RelationEditorTest, ANewTitleBecomesALinkedEntryOnceAndAKnownTitleOffersNoCreation) {
+  auto* editor = open(PropertyValue(RelationValue{{page("t1", "Write")}}));
+  ASSERT_NE(editor, nullptr);
+  gate.open({page("t1", "Write"), page("t2", "Read")});
+  settleEvents();
+  QLineEdit* search = editor->search()->editor();
+  QTest::keyClicks(search, " READ ");
+  ASSERT_EQ(editor->rows().size(), 1u);  // Read itself, no create row
+  EXPECT_EQ(editor->rows()[0].kind, RelationRow::Kind::candidate);
+  kits::clearTextField(search);
+  QTest::keyClicks(search, "Plan the trip ");
+  ASSERT_FALSE(editor->rows().empty());
+  EXPECT_EQ(editor->rows().back().kind, RelationRow::Kind::create);
+  auto* create = editor->findChild<QWidget*>(QStringLiteral("value-editor-create"));
+  ASSERT_NE(create, nullptr);
+  QTest::mouseClick(create, Qt::LeftButton);
+  QTest::keyClick(search, Qt::Key_Return);  // a second ask while the first runs
+  EXPECT_EQ(created, (std::vector<std::string>{"tasks:Plan the trip"}));
+  EXPECT_TRUE(editor->isCreating());
+  creation.open(page("t9", "Plan the trip"));
+  settleEvents();
+  EXPECT_FALSE(editor->isCreating());
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"p":["t1","t9"]})"}));
+  EXPECT_TRUE(search->text().isEmpty());
+  EXPECT_EQ(shown(editor), (std::vector<std::string>{"t1", "t9", "+t2"}));
+}
+
+TEST_F(RelationEditorTest, ALinkedPageOpensFromItsButtonOrWithTheModifierAndEnter) {
+  auto* editor = open(PropertyValue(RelationValue{{page("t1", "Write"), page("old", "Old", true)}}));
+  ASSERT_NE(editor, nullptr);
+  gate.open({page("t1", "Write"), page("t2", "Read")});
+  settleEvents();
+  // An archived linked page says so; it is never a candidate.
+  auto* archived = dynamic_cast<ValueEditorRow*>(rowOf(editor, "old"));
+  ASSERT_NE(archived, nullptr);
+  EXPECT_EQ(archived->look().caption, QStringLiteral("Archived"));
+  EXPECT_EQ(archived->accessibleName(), QStringLiteral("Old, Archived"));
+  EXPECT_EQ(shown(editor), (std::vector<std::string>{"t1", "old", "+t2"}));
+  QLineEdit* search = editor->search()->editor();
+  // Control+Enter on an unlinked row does nothing.
+  QTest::keyClick(search, Qt::Key_Down);
+  QTest::keyClick(search, Qt::Key_Down);
+  QTest::keyClick(search, Qt::Key_Return, Qt::ControlModifier);
+  settleEvents();
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(openedPages.empty());
+  QTest::keyClick(search, Qt::Key_Up);
+  QTest::keyClick(search, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_EQ(openedPages, (std::vector<std::string>{"tab:old"}));
+  EXPECT_TRUE(changes.empty());
+
+  editor = open(PropertyValue(RelationValue{{page("t1", "Write")}}));
+  ASSERT_NE(editor, nullptr);
+  auto* button = editor->findChild<kits::TyIconButton*>(QStringLiteral("value-editor-relation-open-t1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->tooltip(), QStringLiteral("Open Write"));
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return ended == 1; }));
+  EXPECT_EQ(openedPages.back(), "t1");
+  EXPECT_TRUE(changes.empty());  // the click never reached the row
+}
+
+TEST_F(RelationEditorTest, WithoutATargetOnlyLinkedPagesShowAndNothingIsCreated) {
+  auto* editor = open(PropertyValue(RelationValue{{page("t1", "Write")}}), false);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(loadedFrom.empty());
+  ASSERT_TRUE(eventually([&] { return editor->isLoaded(); }));
+  EXPECT_EQ(shown(editor), (std::vector<std::string>{"t1"}));
+  QTest::keyClicks(editor->search()->editor(), "New");
+  ASSERT_EQ(editor->rows().size(), 1u);
+  EXPECT_EQ(editor->rows()[0].kind, RelationRow::Kind::create);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  EXPECT_TRUE(created.empty());
+  EXPECT_FALSE(editor->isCreating());
+  // While an input method composes, Enter is its own.
+  kits::clearTextField(editor->search()->editor());
+  compose(editor->search()->editor(), QStringLiteral("にほ"));
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(RelationEditorTest, FiftyThousandEntriesAreSearchedAndBuiltABatchAtATime) {
+  auto* editor = open(std::nullopt);
+  ASSERT_NE(editor, nullptr);
+  std::vector<LinkedPage> many;
+  for (int i = 0; i < 50000; ++i) many.push_back(page("e" + std::to_string(i), "Entry " + std::to_string(i)));
+  gate.open(std::move(many));
+  settleEvents();
+  EXPECT_EQ(editor->rows().size(), 50000u);
+  EXPECT_EQ(editor->builtRows(), RelationValueEditor::kRowBatch);
+  // Moving past the built rows builds the next batch.
+  for (int i = 0; i < RelationValueEditor::kRowBatch; ++i) QTest::keyClick(editor->search()->editor(), Qt::Key_Down);
+  EXPECT_EQ(editor->highlighted(), RelationValueEditor::kRowBatch);
+  EXPECT_EQ(editor->builtRows(), 2 * RelationValueEditor::kRowBatch);
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  EXPECT_EQ(changes, (std::vector<std::string>{R"({"p":["e60"]})"}));
+  QTest::keyClicks(editor->search()->editor(), "entry 4999");
+  // e4999 and e49990 to e49999.
+  EXPECT_EQ(editor->rows().size(), 11u);
+  EXPECT_EQ(editor->builtRows(), 11);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // holder (the latest of overlapping loads wins, a burst of writes reloads
 // once, failed writes are told) and the panel offscreen, driven by QTest
 // input (rows and the fold of empty ones, edits stored byte for byte,
-// read-only rows, addresses that open only when checked).
+// read-only rows, addresses that open only when checked, relations linked
+// both ways).
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -11,11 +12,15 @@
 #include <QtWidgets/QPlainTextEdit>
 
 #include "collections/editors/ui/option_value_editor.h"
+#include "collections/editors/ui/editor_header.h"
+#include "collections/editors/ui/relation_value_editor.h"
 #include "collections/editors/ui/value_prompt.h"
 #include "collections/entry_properties/entry_properties_controller.h"
 #include "collections/entry_properties/ui/entry_properties_panel.h"
 #include "collections/entry_properties/ui/entry_property_row.h"
+#include "collections/property_config.h"
 #include "collections/screen/collection_screen_fixture.h"
+#include "collections/screen/relation_ports_fixture.h"
 #include "editor/inline_content.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
@@ -305,6 +310,66 @@ TEST_F(EntryPropertiesPanelTest, ReadOnlyRowsDoNothingButCheckedAddressesStillOp
   ASSERT_NE(row(link), nullptr);
   EXPECT_EQ(row(link)->linkArea(), nullptr);  // shown as text, never opened
   EXPECT_FALSE(row(link)->valueArea()->look().link);
+}
+
+TEST_F(EntryPropertiesPanelTest, ARelationLinksEntriesOfAnotherCollectionAndThePairShowsTheBackLink) {
+  const std::string people = pageUid(30);
+  insertCollection(people, "People");
+  insertEntry(pageUid(31), people, "Ann");
+  insertEntry(pageUid(32), people, "Bob");
+  run([](SqlSession& s) { s.execute("UPDATE pages SET sort_key = 'b' || substr(uid, 31) WHERE title IN ('Ann', 'Bob')"); });
+  const PropertyDef authors = addProperty(books, "Authors", PropertyType::relation, {}, true, people);
+  const std::string pair = PropertyConfig::pair(authors.config).value();
+  StorePropertyReads propertyReads(*db);
+  services.relation = relationPortsOver(*db, propertyReads, *createEntry);
+  std::vector<std::string> openedPages;
+  services.openPage = [&](const std::string& page, bool newTab) { openedPages.push_back((newTab ? "tab:" : "") + page); };
+  const auto links = [&](const std::string& from, const std::string& property) {
+    return scalar("SELECT coalesce(group_concat(to_page_uid, ','), 'none') FROM (SELECT to_page_uid FROM relation_links "
+                  "WHERE from_page_uid = '" + from + "' AND property_uid = '" + property + "' ORDER BY sort_key)");
+  };
+  show(pageUid(11));
+  ASSERT_NE(row(authors), nullptr);
+  QTest::mouseClick(row(authors), Qt::LeftButton);
+  auto* editor = openedEditor<RelationValueEditor>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(eventually([&] { return editor->isLoaded() && !editor->header()->subtitle().isEmpty(); }));
+  EXPECT_EQ(editor->header()->subtitle(),
+            QStringLiteral("Entries in People. Check the linked entries. The other side follows."));
+  ASSERT_EQ(editor->rows().size(), 2u);  // Ann and Bob, unticked, by sort key
+  EXPECT_EQ(editor->filter().pageOf(editor->rows()[0]).title, "Ann");
+  auto* bob = editor->findChild<QWidget*>(QStringLiteral("value-editor-option-") + QString::fromStdString(pageUid(32)));
+  ASSERT_NE(bob, nullptr);
+  QTest::mouseClick(bob, Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return links(pageUid(11), authors.uid) == pageUid(32); }));
+  // A name no entry has becomes an entry of People, linked after Bob.
+  QTest::keyClicks(editor->search()->editor(), "Cleo");
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] {
+    return scalar("SELECT count(*) FROM pages WHERE title = 'Cleo' AND collection_uid = '" + people + "'") == "1";
+  }));
+  const std::string cleo = scalar("SELECT uid FROM pages WHERE title = 'Cleo'");
+  ASSERT_TRUE(eventually([&] { return links(pageUid(11), authors.uid) == pageUid(32) + "," + cleo; }));
+  // Both link back through the pair.
+  EXPECT_EQ(links(pageUid(32), pair), pageUid(11));
+  ASSERT_TRUE(eventually([&] { return links(cleo, pair) == pageUid(11); }));
+  // Control+Enter on the linked Bob closes the editor and opens him in a new tab.
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(eventually([&] { return kits::OverlayHost::of(&window)->routeCount() == 0; }));
+  EXPECT_EQ(openedPages, (std::vector<std::string>{"tab:" + pageUid(32)}));
+  EXPECT_TRUE(notices.texts.empty());
+
+  // Bob's page shows the back link in the paired property.
+  delete panel;
+  panel = nullptr;
+  settleEvents();
+  show(pageUid(32));
+  EntryPropertyRow* back = nullptr;
+  for (auto* r : panel->rows()) {
+    if (r->property().uid == pair) back = r;
+  }
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->valueArea()->look().text, QStringLiteral("Dune"));
 }
 
 }  // namespace

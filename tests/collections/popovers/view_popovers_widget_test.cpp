@@ -33,7 +33,7 @@
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "store/pages/collection_entry_reader.h"
+#include "store/collection_screen/relation_candidates.h"
 
 namespace vellumo::testing {
 namespace {
@@ -129,8 +129,7 @@ class ViewPopoversTest : public CollectionScreenTest {
     held->add(LoadCollection{tableView});
     CollectionScreenHooks hooks;
     hooks.today = [] { return QDate(2026, 12, 18); };
-    entryReader = std::make_unique<CollectionEntryReader>(*db);
-    hooks.entriesOf = [this](std::string uid) { return entryReader->entriesOf(std::move(uid)); };
+    hooks.relation.candidates = [this](std::string uid) { return RelationCandidates::of(*db, std::move(uid)); };
     screen = new CollectionScreen(held, CollectionScreenTexts{}, std::move(hooks), timers, nullptr, PaneToolbar{},
                                   &window);
     screen->setGeometry(window.rect());
@@ -236,7 +235,6 @@ class ViewPopoversTest : public CollectionScreenTest {
   QWidget window;
   CollectionScreen* screen = nullptr;
   CollectionViewController* controllerView = nullptr;
-  std::unique_ptr<CollectionEntryReader> entryReader;
 };
 
 // How the case fills the editor's input.

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -148,14 +146,7 @@ class CollectionScreenTest : public CollectionStoreTest {
     return out;
   }
   // Lets the event loop run until `done` holds (generous limit).
-  bool eventually(const std::function<bool()>& holds) {
-    QDeadlineTimer limit(std::chrono::seconds(20));
-    while (!holds() && !limit.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::yieldCurrentThread();
-    }
-    return holds();
-  }
+  bool eventually(const std::function<bool()>& holds) { return settleUntil(holds, std::chrono::seconds(20)); }
   bool ready() { return eventually([&] { return state().status == CollectionStatus::ready; }); }
 
   const std::string books = pageUid(1);

@@ -13,6 +13,7 @@
 #include "collection_screen_fixture.h"
 #include "collections/editors/ui/option_value_editor.h"
 #include "collections/screen/list_rules.h"
+#include "collections/screen/recording_notices.h"
 #include "collections/screen/ui/collection_screen.h"
 #include "collections/screen/ui/entry_list_row.h"
 #include "kits/fenwyk/app_theme.h"
@@ -23,6 +24,9 @@
 #include "kits/tessary/ui/ty_tab_bar.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "collections/editors/ui/editor_header.h"
+#include "collections/editors/ui/relation_value_editor.h"
+#include "collections/screen/relation_ports_fixture.h"
 #include "store/collections/property_option_actions.h"
 
 namespace vellumo::testing {
@@ -31,20 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 using kits::TyCellActivation;
 using kits::TyCellPosition;
-
-class RecordingNotices final : public NoticeSink {
- public:
-  int push(QObject*, const QString& text, NoticeKind kind, NoticeAction action) override {
-    pushed.push_back({text, kind, std::move(action)});
-    return int(pushed.size());
-  }
-  struct Pushed {
-    QString text;
-    NoticeKind kind;
-    NoticeAction action;
-  };
-  std::vector<Pushed> pushed;
-};
 
 class CollectionScreenWidgetTest : public CollectionScreenTest {
  protected:
@@ -55,6 +45,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     text = addProperty(books, "Notes", PropertyType::text);
     link = addProperty(books, "Link", PropertyType::url);
     optionActions = std::make_unique<PropertyOptionActions>(*repository, *unitOfWork);
+    propertyReads = std::make_unique<StorePropertyReads>(*db);
     window.resize(1200, 800);
     kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
   }
@@ -79,6 +70,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     hooks.addOption = [this](std::string property, std::string name) {
       return optionActions->add(std::move(property), std::move(name));
     };
+    hooks.relation = relationPortsOver(*db, *propertyReads, *createEntry);
     screen = new CollectionScreen(held, CollectionScreenTexts{}, std::move(hooks), timers, &notices, PaneToolbar{},
                                   &window);
     screen->setGeometry(window.rect());
@@ -135,6 +127,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
 
   PropertyDef text, link;
   std::unique_ptr<PropertyOptionActions> optionActions;
+  std::unique_ptr<StorePropertyReads> propertyReads;
   QWidget window;
   CollectionScreen* screen = nullptr;
   CollectionViewController* controllerView = nullptr;
@@ -174,7 +167,13 @@ TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
   ASSERT_NE(textEditor, nullptr);
   type(textEditor, "as typed");
   ASSERT_TRUE(eventually([&] { return stored(pageUid(12), text).find("as typed") != std::string::npos; }));
-  // An empty text clears the value.
+  // An empty text clears the value, once the cell shows the one it clears
+  // (an editor opened on the older empty cell has nothing to change).
+  ASSERT_TRUE(eventually([&] {
+    const auto& entries = state().result->entries;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const ViewEntry& e) { return e.uid == pageUid(12) && e.values.count(text.uid) == 1; });
+  }));
   table()->activate(notes, TyCellActivation::f2);
   auto* again = editorAt(notes);
   ASSERT_NE(again, nullptr);
@@ -247,6 +246,38 @@ TEST_F(CollectionScreenWidgetTest, AnOptionCellOpensItsEditorWhichSearchesChoose
   ASSERT_TRUE(eventually([&] { return optionUid("Drama") != "none"; }));
   ASSERT_TRUE(eventually([&] { return stored(pageUid(12), genre) == "{\"o\":\"" + optionUid("Drama") + "\"}"; }));
   EXPECT_EQ(scalar("SELECT count(*) FROM property_options WHERE property_uid = '" + genre.uid + "'"), "3");
+}
+
+TEST_F(CollectionScreenWidgetTest, ARelationCellOpensItsEditorWhichLinksTheTargetsEntries) {
+  const std::string shelves = pageUid(40);
+  insertCollection(shelves, "Shelves");
+  insertEntry(pageUid(41), shelves, "Attic");
+  const PropertyDef shelf = addProperty(books, "Shelf", PropertyType::relation, {}, false, shelves);
+  show();
+  const TyCellPosition cell{rowOf(pageUid(13)), columnOf(shelf)};
+  QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+  timers.advance(300ms);
+  settle();
+  QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
+  auto* editor = route ? route->findChild<RelationValueEditor*>() : nullptr;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(eventually([&] { return editor->isLoaded() && editor->rows().size() == 1u; }));
+  // A one-way relation says nothing of the other side.
+  EXPECT_EQ(editor->header()->subtitle(), QStringLiteral("Entries in Shelves. Check the linked entries."));
+  QTest::keyClick(editor->search()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] {
+    return scalar("SELECT coalesce((SELECT to_page_uid FROM relation_links WHERE from_page_uid = '" + pageUid(13) +
+                  "' AND property_uid = '" + shelf.uid + "'), 'none')") == pageUid(41);
+  }));
+  // The cell shows the link once the view reloads.
+  ASSERT_TRUE(eventually([&] {
+    const auto& entries = state().result->entries;
+    return std::any_of(entries.begin(), entries.end(), [&](const ViewEntry& e) {
+      const auto found = e.values.find(shelf.uid);
+      const auto* relation = found == e.values.end() ? nullptr : found->second.as<RelationValue>();
+      return e.uid == pageUid(13) && relation && relation->pages.size() == 1 && relation->pages[0].title == "Attic";
+    });
+  }));
 }
 
 TEST_F(CollectionScreenWidgetTest, TitlesOpenOnClickRenameOnF2AndCheckboxesToggleOnce) {

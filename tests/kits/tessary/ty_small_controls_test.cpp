@@ -273,6 +273,21 @@ TEST_F(Small, AnchoredPopoverUnrollsBelowItsAnchorAndFlipsNearTheBottom) {
   EXPECT_EQ(popover->surface()->height(), 202);
   popover->finish(7);
   EXPECT_EQ(result, QVariant(7));
+  // Content that asks for more room after it opened (rows that arrived
+  // later) gets it, up to the popover's maximum.
+  auto* growing = new QWidget;
+  growing->setMinimumHeight(100);
+  auto* grown = TyAnchoredPopover::open(button, growing, 320, 360, "Filter");
+  settle();
+  EXPECT_EQ(grown->surface()->height(), 102);
+  growing->setMinimumHeight(250);
+  settle();
+  EXPECT_EQ(grown->surface()->height(), 252);
+  growing->setMinimumHeight(500);
+  settle();
+  EXPECT_EQ(grown->surface()->height(), 360);
+  grown->finish({});
+  settle();
   auto* low = place(new QWidget, {100, 560, 80, 30});
   auto* tall = new QWidget;
   tall->setMinimumHeight(200);

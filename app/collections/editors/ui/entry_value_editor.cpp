@@ -4,6 +4,7 @@
 
 #include "collections/editors/ui/date_value_editor.h"
 #include "collections/editors/ui/option_value_editor.h"
+#include "collections/editors/ui/relation_value_editor.h"
 #include "collections/editors/ui/value_prompt.h"
 #include "collections/editors/value_prompt_rules.h"
 #include "collections/number_property_format.h"
@@ -49,6 +50,7 @@ bool EntryValueEditor::edits(const PropertyDef& property) {
     case PropertyType::status:
     case PropertyType::multiSelect:
     case PropertyType::date:
+    case PropertyType::relation:
       return true;
     default:
       return false;
@@ -147,6 +149,26 @@ void EntryValueEditor::edit(QWidget* context, EntryEditRequest request, const En
       params.texts = texts;
       auto* editor = new DateValueEditor(std::move(params));
       openPopover(context, request, editor, DateValueEditor::kWidth, DateValueEditor::kMaxHeight, held);
+      return;
+    }
+    case PropertyType::relation: {
+      auto held = std::make_shared<QPointer<kits::TyAnchoredPopover>>();
+      RelationEditorParams params;
+      params.property = request.property;
+      params.title = request.title;
+      if (request.current) {
+        if (const auto* relation = request.current->as<RelationValue>()) params.value = *relation;
+      }
+      params.onChange = request.onChange;
+      params.ports = services.relation;
+      // The popover goes first; the page then opens where the user asked.
+      params.close = [held, openPage = services.openPage](std::optional<OpenRelatedPage> open) {
+        if (*held) (*held)->finish(QVariant(true));
+        if (open && openPage) openPage(open->pageUid, open->inNewTab);
+      };
+      params.texts = texts;
+      auto* editor = new RelationValueEditor(std::move(params));
+      openPopover(context, request, editor, RelationValueEditor::kWidth, RelationValueEditor::kMaxHeight, held);
       return;
     }
     default:

@@ -1,7 +1,7 @@
 // EntryValueEditor: edits one value of one collection entry by its
 // property's type: a checkbox toggles at once; text, number and address
 // values are asked for in the value prompt; options open the option editor
-// and dates the date editor.
+// dates the date editor and relations the relation editor.
 // It never writes: the new value (or none, to clear it) goes to the
 // caller's change callback. Created and edited times and unknown types are
 // never edited.
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "collections/collection_schema.h"
+#include "collections/editors/ui/relation_editor_ports.h"
 #include "collections/editors/ui/value_editor_texts.h"
 #include "collections/property_def.h"
 #include "collections/property_option.h"
@@ -31,6 +32,9 @@ struct EntryEditServices {
   // Opens a checked web or mail address in another application.
   std::function<void(const std::string& address)> openLink;
   ValueEditorTexts texts;
+  RelationEditorPorts relation;
+  // Opens a page of the workspace, in a new tab or not (may be absent).
+  std::function<void(const std::string& pageUid, bool inNewTab)> openPage;
   // Today and the local time of the date editor.
   std::function<DateValue::Instant()> now;
   QTimeZone zone = QTimeZone::systemTimeZone();

@@ -8,6 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 #include "collections/editors/ui/editor_header.h"
 #include "collections/editors/ui/editor_key_handler.h"
@@ -23,6 +24,7 @@ namespace vellumo {
 namespace {
 
 constexpr int kListMaxHeight = 320;
+constexpr int kHeadingHeight = 30;  // 8 above, a line of strong text, 2 below
 
 bool contains(const std::vector<std::string>& list, const std::string& uid) {
   return std::find(list.begin(), list.end(), uid) != list.end();
@@ -96,7 +98,14 @@ OptionValueEditor::OptionValueEditor(OptionEditorParams params, QWidget* parent)
   // The list is as high as all options need (at most its limit), so the
   // popover keeps its size while the search narrows the rows.
   const int all = int(filter_.options().size()) + 1;
-  scroll_->setFixedHeight(std::min(kListMaxHeight, std::max(1, all) * ValueEditorRow::kMinHeight + 8));
+  int headings = 0;  // a status option's group heading stands over its first row
+  if (params_.property.propertyType() == PropertyType::status) {
+    std::set<int> groups;
+    for (const auto& option : filter_.options()) groups.insert(OptionFilter::groupOf(option).index());
+    headings = int(groups.size());
+  }
+  scroll_->setFixedHeight(std::min(kListMaxHeight, std::max(1, all) * ValueEditorRow::kMinHeight +
+                                                       headings * kHeadingHeight + 8));
   rebuildRows();
   updateButtons();
   setFocusProxy(search_->editor());

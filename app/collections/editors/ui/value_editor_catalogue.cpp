@@ -41,6 +41,13 @@ ValueEditorTexts valueEditorTexts(const AppLocalizations& app, const VellumoCore
   t.hasTime = app.dateIncludeTime();
   t.todayOnCreate = app.templateDateTodayOnCreate();
   t.todayHint = app.templateDateTodayHint();
+  t.relationHint = app.relationPickerHint();
+  t.relationOneWayHint = app.relationPickerOneWayHint();
+  t.relationTarget = [app](const QString& collection) { return app.entriesInCollection(collection); };
+  t.relationSearch = app.relationPickerSearch();
+  t.relationEmpty = app.relationPickerEmpty();
+  t.relationOpen = [app](const QString& name) { return app.relationOpenEntry(name); };
+  t.archived = app.pageArchivedBadge();
   t.locale = app.localeName();
   t.weekStartsMonday = DateFormats::shared().firstDayOfWeek(t.locale) == Qt::Monday;
   return t;

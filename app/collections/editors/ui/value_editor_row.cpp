@@ -1,8 +1,10 @@
 #include "collections/editors/ui/value_editor_row.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
 
 #include "collections/editors/ui/row_backdrop.h"
+#include "editor/ui/page_icon_painter.h"
 #include "editor/view/annotation_colors.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_icon_picture.h"
@@ -42,6 +44,15 @@ void ValueEditorRow::setHighlighted(bool highlighted) {
 
 QSize ValueEditorRow::sizeHint() const { return {200, kMinHeight}; }
 
+void ValueEditorRow::setTrailing(QWidget* control) {
+  trailing_ = control;
+  control->setParent(this);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 4 + 4, 0);
+  row->addStretch(1);
+  row->addWidget(control, 0, Qt::AlignVCenter);
+}
+
 void ValueEditorRow::enterEvent(QEnterEvent* event) {
   kits::TyInteractive::enterEvent(event);
   if (onHover_) onHover_();
@@ -78,7 +89,13 @@ void ValueEditorRow::draw(QPainter& p, const QRectF& whole, const kits::TyIntera
     icon(*look_.icon, QRectF(inner.left(), mid - 8, 16, 16), theme.icon);
     inner.setLeft(inner.left() + 16 + 8);
   }
+  if (look_.pageIcon) {
+    PageIconPainter::paint(p, QRectF(inner.left(), mid - 8, 16, 16), *look_.pageIcon, kits::FwIcons::fileText,
+                           theme.icon.toQColor());
+    inner.setLeft(inner.left() + 16 + 8);
+  }
   double right = inner.right();
+  if (trailing_ != nullptr) right = trailing_->geometry().left() - 4;
   if (look_.selectedMark) {
     icon(kits::FwIcons::success, QRectF(right - 16, mid - 8, 16, 16), theme.accent);
     right -= 16 + 4;
@@ -98,9 +115,21 @@ void ValueEditorRow::draw(QPainter& p, const QRectF& whole, const kits::TyIntera
     p.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, text);
     return;
   }
-  p.setPen(theme.text.toQColor());
+  // The caption keeps its room; the text gives way to it.
+  const auto captionStyle = kits::TyText::captionSecondary(this);
+  const QFontMetricsF captionMetrics(captionStyle.font());
+  const double captionWidth = look_.caption.isEmpty() ? 0 : captionMetrics.horizontalAdvance(look_.caption) + 8;
+  const QString shown = metrics.elidedText(look_.text, Qt::ElideRight, std::max(0.0, room - captionWidth));
+  p.setPen((look_.textSecondary ? theme.textSecondary : theme.text).toQColor());
   p.drawText(QRectF(inner.left(), inner.top(), room, inner.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-             text);
+             shown);
+  if (!look_.caption.isEmpty()) {
+    const double at = inner.left() + metrics.horizontalAdvance(shown) + 8;
+    p.setFont(captionStyle.font());
+    p.setPen(captionStyle.color.toQColor());
+    p.drawText(QRectF(at, inner.top(), std::max(0.0, right - at), inner.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, look_.caption);
+  }
 }
 
 }  // namespace vellumo

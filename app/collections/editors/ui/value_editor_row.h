@@ -1,8 +1,9 @@
 // ValueEditorRow: one row of the option and relation editors: an optional
-// check box in front, the option's chip (its name on its colour) or a
-// plain label, a tick at the end for the chosen option of a single choice,
-// the accent overlay while highlighted. The whole row is one click target;
-// moving the pointer onto it reports a hover to the editor.
+// check box in front, the option's chip (its name on its colour), a page's
+// icon and title, or a plain label, a caption after the text, a tick at the
+// end for the chosen option of a single choice or a control of its own
+// there, the accent overlay while highlighted. The whole row is one click
+// target; moving the pointer onto it reports a hover to the editor.
 #pragma once
 
 #include <QtGui/QColor>
@@ -26,6 +27,10 @@ struct ValueEditorRowLook {
   QString text;
   std::optional<ValueEditorChip> chip;  // none: plain text
   std::optional<kits::FwIcons> icon;  // leading icon (the create row's plus)
+  // A page's icon value in front ("": none, the page icon is drawn).
+  std::optional<QString> pageIcon;
+  bool textSecondary = false;  // the text in the secondary colour (an untitled page)
+  QString caption;             // after the text, in the secondary caption style
   std::optional<bool> check;          // a leading check box, ticked or not
   bool selectedMark = false;          // the tick at the end
   bool highlighted = false;
@@ -38,6 +43,9 @@ class ValueEditorRow final : public kits::TyInteractive {
   void setHighlighted(bool highlighted);
   const ValueEditorRowLook& look() const { return look_; }
   void setOnHover(std::function<void()> onHover) { onHover_ = std::move(onHover); }
+  // Puts `control` at the row's end, 4 points in; the row keeps its other
+  // clicks.
+  void setTrailing(QWidget* control);
   QSize sizeHint() const override;
 
  protected:
@@ -47,6 +55,7 @@ class ValueEditorRow final : public kits::TyInteractive {
   void draw(QPainter& p, const QRectF& box, const kits::TyInteractionStates& states);
   ValueEditorRowLook look_;
   std::function<void()> onHover_;
+  QWidget* trailing_ = nullptr;
 };
 
 }  // namespace vellumo

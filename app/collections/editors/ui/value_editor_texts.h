@@ -43,6 +43,15 @@ struct ValueEditorTexts {
   QString hasEnd = QStringLiteral("End date"), hasTime = QStringLiteral("Include time");
   QString todayOnCreate = QStringLiteral("Today, when the entry is created");
   QString todayHint = QStringLiteral("Each new entry from this template gets that day's date.");
+  QString relationHint = QStringLiteral("Check the linked entries. The other side follows.");
+  QString relationOneWayHint = QStringLiteral("Check the linked entries.");
+  std::function<QString(const QString&)> relationTarget = [](const QString& collection) {
+    return QStringLiteral("Entries in ") + collection;
+  };
+  QString relationSearch = QStringLiteral("Search or create an entry");
+  QString relationEmpty = QStringLiteral("The linked collection has no entries yet.");
+  std::function<QString(const QString&)> relationOpen = [](const QString& name) { return QStringLiteral("Open ") + name; };
+  QString archived = QStringLiteral("Archived");
   bool weekStartsMonday = true;  // the locale's first day of the week; Sunday otherwise
   std::string locale = "en";
 };

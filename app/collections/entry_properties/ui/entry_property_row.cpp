@@ -82,6 +82,11 @@ QRectF EntryPropertyRow::anchor() const {
 }
 
 void EntryPropertyRow::resizeEvent(QResizeEvent*) {
+  // The height follows the wrapped value first: the value area is then
+  // placed in the final height (a row first measured narrow, two lines high,
+  // keeps no area of that height once it is one line again).
+  const int wanted = sizeHint().height();
+  if (height() != wanted) setFixedHeight(wanted);
   value_->setGeometry(valueRect());
   if (link_) {
     // The link hugs its text at the left of the value area.
@@ -89,8 +94,6 @@ void EntryPropertyRow::resizeEvent(QResizeEvent*) {
     const int width = std::min(valueRect().width(), metrics.horizontalAdvance(value_->look().text) + 16);
     link_->setGeometry(QRect(valueRect().topLeft(), QSize(width, valueRect().height())));
   }
-  const int wanted = sizeHint().height();
-  if (height() != wanted) setFixedHeight(wanted);
 }
 
 void EntryPropertyRow::draw(QPainter& p, const QRectF& box, const kits::TyInteractionStates& states) {

@@ -54,7 +54,7 @@ class FilterValueEditor final : public QWidget {
   std::function<void()> onCancel_;
   std::function<void(ViewFilter)> onApply_;
   std::function<void()> onResized_;
-  std::vector<Page> candidates_;
+  std::vector<LinkedPage> candidates_;
   QWidget* body_ = nullptr;
   kits::TyButton* apply_ = nullptr;
   kits::FwMonthCalendar* calendar_ = nullptr;

@@ -16,7 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"
-#include "store/pages/page.h"
+#include "collections/linked_page.h"
 
 namespace vellumo {
 
@@ -33,8 +33,8 @@ struct ViewPopoverContext {
   std::function<kits::FwIcons(PropertyType)> typeIcon;
   // The local day now (the filter editor's today).
   std::function<QDate()> today = [] { return QDate::currentDate(); };
-  // The entries of a collection, for relation filters; absent: none.
-  std::function<QCoro::Task<std::vector<Page>>(std::string collectionUid)> entriesOf;
+  // The live entries of a collection, for relation filters; absent: none.
+  std::function<QCoro::Task<std::vector<LinkedPage>>(std::string collectionUid)> entriesOf;
 
   QString displayName(const PropertyDef& property) const;
   // The display name of the property with `uid`, the title label for

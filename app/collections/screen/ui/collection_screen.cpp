@@ -446,6 +446,9 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
     openFilterPopover(table_ ? static_cast<QWidget*>(table_) : this, ViewFilter{uid, ops.front(), std::nullopt},
                       anchor.isEmpty() ? std::nullopt : std::optional<QRectF>(anchor));
   };
+  if (hooks_.editProperty) {
+    callbacks.editProperty = [this](const std::string& uid) { hooks_.editProperty(this, uid); };
+  }
   callbacks.openLink = hooks_.openLink;
   callbacks.editValue = [this](const std::string& entry, const PropertyDef& property, QRectF cell) {
     editCell(entry, property, cell);
@@ -475,6 +478,11 @@ void CollectionScreen::editCell(const std::string& entryUid, const PropertyDef& 
   EntryEditServices services;
   services.addOption = hooks_.addOption;
   services.openLink = hooks_.openLink;
+  services.relation = hooks_.relation;
+  services.openPage = [open = hooks_.open, openInNewTab = hooks_.openInNewTab](const std::string& page, bool newTab) {
+    const auto& how = newTab ? openInNewTab : open;
+    if (how) how(page);
+  };
   services.texts = texts_.valueEditors;
   EntryValueEditor::edit(this, std::move(request), services);
 }
@@ -557,7 +565,7 @@ ViewPopoverContext CollectionScreen::popoverContext() const {
   context.words = texts_.popovers;
   context.typeIcon = propertyTypeIcon;
   if (hooks_.today) context.today = hooks_.today;
-  context.entriesOf = hooks_.entriesOf;
+  context.entriesOf = hooks_.relation.candidates;
   return context;
 }
 
@@ -795,6 +803,11 @@ std::vector<TyMenuEntry> CollectionScreen::collectionMenuItems() {
   items.push_back(TyMenuItem{.label = texts_.search, .onSelected = [this] { openSearch(); },
                              .shortcut = kits::TyShortcut::primary(Qt::Key_F), .icon = FwIcons::search});
   items.push_back(kits::TyMenuDivider{});
+  if (hooks_.openProperties) {
+    items.push_back(TyMenuItem{.label = texts_.properties,
+                               .onSelected = [this, uid = state.collection->uid] { hooks_.openProperties(this, uid); },
+                               .icon = FwIcons::settings2});
+  }
   items.push_back(TyMenuItem{.label = texts_.newView, .onSelected = [this] { addView(); }, .icon = FwIcons::plus});
   if (hooks_.openAsPage) {
     items.push_back(TyMenuItem{.label = texts_.openAsPage, .onSelected = hooks_.openAsPage, .icon = FwIcons::fileText});

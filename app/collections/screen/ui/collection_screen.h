@@ -85,7 +85,7 @@ struct CollectionScreenTexts {
   QString rename = QStringLiteral("Rename"), duplicate = QStringLiteral("Duplicate view"),
           layout = QStringLiteral("Layout"), deleteView = QStringLiteral("Delete view"),
           newView = QStringLiteral("New view"), openAsPage = QStringLiteral("Edit page"),
-          exportCsv = QStringLiteral("Export CSV…");
+          exportCsv = QStringLiteral("Export CSV…"), properties = QStringLiteral("Properties…");
   std::function<QString(const QString&)> copyName = [](const QString& n) { return n + QStringLiteral(" (copy)"); };
   QString tableType = QStringLiteral("Table"), listType = QStringLiteral("List");
   QString cancel = QStringLiteral("Cancel"), create = QStringLiteral("Create"), save = QStringLiteral("Save");
@@ -114,12 +114,16 @@ struct CollectionScreenHooks {
   std::function<void(const std::string& address)> openLink;
   // Adds an option to a property from a cell's option editor.
   std::function<QCoro::Task<PropertyOption>(std::string propertyUid, std::string name)> addOption;
+  // What a cell's relation editor reads and creates.
+  RelationEditorPorts relation;
   // Tells the tabs that this collection was edited (before each edit).
   std::function<void()> edited;
   // The local day now, for the filter editor; absent: the system's.
   std::function<QDate()> today;
-  // The entries of a collection, for relation filters.
-  std::function<QCoro::Task<std::vector<Page>>(std::string collectionUid)> entriesOf;
+  // The properties dialog of the collection, and the dialog of one
+  // property, over `context`.
+  std::function<void(QWidget* context, const std::string& collectionUid)> openProperties;
+  std::function<void(QWidget* context, const std::string& propertyUid)> editProperty;
 };
 
 class CollectionScreen final : public PaneContent {

@@ -350,6 +350,12 @@ std::vector<TyMenuEntry> EntryTableView::columnMenu(int column) {
                                .onSelected = [this, uid] { if (callbacks_.hideColumn) callbacks_.hideColumn(uid); },
                                .icon = FwIcons::eyeCross,
                                .enabled = enabled});
+    if (callbacks_.editProperty) {
+      items.push_back(TyMenuItem{.label = texts_.editProperty,
+                                 .onSelected = [this, uid] { callbacks_.editProperty(uid); },
+                                 .icon = FwIcons::editPen,
+                                 .enabled = enabled});
+    }
   }
   return items;
 }

@@ -45,6 +45,7 @@ struct EntryTableTexts {
   QString sortDescending = QStringLiteral("Sort descending");
   QString filter = QStringLiteral("Filter by this");
   QString hide = QStringLiteral("Hide");
+  QString editProperty = QStringLiteral("Edit property…");
   // The name of a property whose own name is blank.
   std::function<QString(PropertyType)> typeName = [](PropertyType t) {
     return QString::fromUtf8(t.name().data(), qsizetype(t.name().size()));
@@ -60,6 +61,8 @@ struct EntryTableCallbacks {
   std::function<void(const std::string& columnUid, double width)> setColumnWidth;
   std::function<void(const std::string& columnUid, bool descending)> sortByColumn;
   std::function<void(const std::string& propertyUid)> hideColumn;
+  // Opens the property's dialog; none: no such entry in the column menus.
+  std::function<void(const std::string& propertyUid)> editProperty;
   // (column uid, the header's rectangle in global coordinates); none: no
   // filter entry in the column menus.
   std::function<void(const std::string& columnUid, QRectF anchor)> filterByColumn;

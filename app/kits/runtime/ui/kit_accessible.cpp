@@ -7,13 +7,21 @@ namespace vellumo::kits {
 namespace {
 
 constexpr const char* kRole = "vellumoKitRole";
-constexpr const char* kSelected = "vellumoKitSelected";
-constexpr const char* kCheckable = "vellumoKitCheckable";
-constexpr const char* kChecked = "vellumoKitChecked";
 constexpr const char* kHidden = "vellumoKitHidden";
-constexpr const char* kDisabled = "vellumoKitDisabled";
-constexpr const char* kExpandable = "vellumoKitExpandable";
-constexpr const char* kExpanded = "vellumoKitExpanded";
+// The other flags, one bit each, in one property: controls set them each
+// time their state changes.
+constexpr const char* kFlags = "vellumoKitFlags";
+enum FlagBit : unsigned {
+  kSelected = 1u << 0,
+  kCheckable = 1u << 1,
+  kChecked = 1u << 2,
+  kDisabled = 1u << 3,
+  kExpandable = 1u << 4,
+  kExpanded = 1u << 5,
+};
+
+unsigned flagsOf(const QWidget* w) { return w->property(kFlags).toUInt(); }
+bool has(const QWidget* w, FlagBit bit) { return (flagsOf(w) & bit) != 0; }
 constexpr const char* kActionsName = "vellumo-kit-accessible-actions";
 
 // The actions of one control, kept as its child so they go with it.
@@ -33,14 +41,15 @@ class KitAccessibleWidget final : public QAccessibleWidget {
   QAccessible::State state() const override {
     auto s = QAccessibleWidget::state();
     const QWidget* w = widget();
-    s.selected = w->property(kSelected).toBool();
-    s.checkable = w->property(kCheckable).toBool();
-    s.checked = w->property(kChecked).toBool();
+    const unsigned flags = flagsOf(w);
+    s.selected = (flags & kSelected) != 0;
+    s.checkable = (flags & kCheckable) != 0;
+    s.checked = (flags & kChecked) != 0;
     if (w->property(kHidden).toBool()) s.invisible = true;
-    if (w->property(kDisabled).toBool()) s.disabled = true;
-    if (w->property(kExpandable).toBool()) {
+    if (flags & kDisabled) s.disabled = true;
+    if (flags & kExpandable) {
       s.expandable = true;
-      s.expanded = w->property(kExpanded).toBool();
+      s.expanded = (flags & kExpanded) != 0;
       s.collapsed = !s.expanded;
     }
     return s;
@@ -52,7 +61,7 @@ class KitAccessibleWidget final : public QAccessibleWidget {
 
   QStringList actionNames() const override {
     QStringList names;
-    if (!widget()->property(kDisabled).toBool())
+    if (!has(widget(), kDisabled))
       for (const auto& a : kitActions()) names << a.name;
     for (const QString& n : QAccessibleWidget::actionNames())
       if (!names.contains(n)) names << n;
@@ -60,7 +69,7 @@ class KitAccessibleWidget final : public QAccessibleWidget {
   }
   void doAction(const QString& name) override {
     if (const AccessibleAction* a = find(name)) {
-      if (widget()->property(kDisabled).toBool() || !a->run) return;
+      if (has(widget(), kDisabled) || !a->run) return;
       // Later, so that an action that closes or rebuilds the control does
       // not pull the widget away under the request.
       QMetaObject::invokeMethod(widget(), [run = a->run] { run(); }, Qt::QueuedConnection);
@@ -115,14 +124,17 @@ void setAccessibleLabel(QWidget* widget, const QString& label) {
 
 void setAccessibleFlags(QWidget* widget, AccessibleFlags flags) {
   ensureFactory();
-  const bool expandedChanged = widget->property(kExpanded).toBool() != flags.expanded;
-  widget->setProperty(kSelected, flags.selected);
-  widget->setProperty(kCheckable, flags.checkable);
-  widget->setProperty(kChecked, flags.checked);
-  widget->setProperty(kHidden, flags.hidden);
-  widget->setProperty(kDisabled, flags.disabled);
-  widget->setProperty(kExpandable, flags.expandable);
-  widget->setProperty(kExpanded, flags.expanded);
+  unsigned bits = 0;
+  if (flags.selected) bits |= kSelected;
+  if (flags.checkable) bits |= kCheckable;
+  if (flags.checked) bits |= kChecked;
+  if (flags.disabled) bits |= kDisabled;
+  if (flags.expandable) bits |= kExpandable;
+  if (flags.expanded) bits |= kExpanded;
+  const unsigned before = flagsOf(widget);
+  if (before != bits) widget->setProperty(kFlags, bits);
+  if (widget->property(kHidden).toBool() != flags.hidden) widget->setProperty(kHidden, flags.hidden);
+  const bool expandedChanged = ((before & kExpanded) != 0) != flags.expanded;
   if (flags.expandable && expandedChanged && QAccessible::isActive()) {
     QAccessible::State changed;
     changed.expanded = true;

@@ -41,6 +41,15 @@ void TyPopoverSurface::setReveal(double heightFactor, double opacity) {
   update();
 }
 
+bool TyPopoverSurface::event(QEvent* event) {
+  // The content asks for another size: the panel grows or shrinks with it,
+  // within the popover's bounds.
+  if (event->type() == QEvent::LayoutRequest) {
+    if (auto* route = dynamic_cast<TyAnchoredPopover*>(parentWidget())) route->place();
+  }
+  return QWidget::event(event);
+}
+
 void TyPopoverSurface::resizeEvent(QResizeEvent*) {
   content_->setGeometry(rect().adjusted(1, 1, -1, -1));
   setReveal(heightFactor_, opacity_);
@@ -63,15 +72,6 @@ TyAnchoredPopover::TyAnchoredPopover(QWidget* content, QRectF anchor, double wid
   setObjectName(QStringLiteral("ty-anchored-popover"));
   setFocusPolicy(Qt::ClickFocus);
   surface_ = new TyPopoverSurface(content, this);
-  // Content that grows or shrinks while shown (a list gaining a row) is
-  // placed again, so it is neither cut off nor left in a tall panel.
-  content->installEventFilter(this);
-  surface_->installEventFilter(this);
-}
-
-bool TyAnchoredPopover::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::LayoutRequest && (watched == surface_ || watched == surface_->content())) place();
-  return QWidget::eventFilter(watched, e);
 }
 
 TyAnchoredPopover* TyAnchoredPopover::open(QWidget* opener, QWidget* content, double width, double maxHeight,

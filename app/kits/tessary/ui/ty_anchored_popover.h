@@ -18,7 +18,8 @@
 namespace vellumo::kits {
 
 // The popover surface: background, outline text at 0.14, radius 8, and a
-// soft shadow; content is clipped to it.
+// soft shadow; content is clipped to it. When the content's size hint
+// changes (rows that arrive after it opened), its popover places it again.
 class TyPopoverSurface final : public QWidget {
  public:
   explicit TyPopoverSurface(QWidget* content, QWidget* parent = nullptr);
@@ -27,6 +28,7 @@ class TyPopoverSurface final : public QWidget {
   void setReveal(double heightFactor, double opacity);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
@@ -56,9 +58,9 @@ class TyAnchoredPopover final : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  friend class TyPopoverSurface;
   TyAnchoredPopover(QWidget* content, QRectF anchor, double width, double maxHeight);
   void place();
   TyPopoverSurface* surface_;

@@ -78,11 +78,12 @@ void TyDropdown::toggle() {
 }
 
 QSize TyDropdown::sizeHint() const {
+  if (width_) return {int(std::ceil(*width_)), 32};
   const int i = chosenIndex();
   const QString shown = i >= 0 ? items_[std::size_t(i)].label : hint_;
   double w = 10 + TyPaint::textWidth(shown, TyText::body(this)) + 8 + 16 + 8;
   if (i >= 0 && items_[std::size_t(i)].icon) w += 24;
-  return {int(std::ceil(width_.value_or(w))), 32};
+  return {int(std::ceil(w)), 32};
 }
 
 void TyDropdown::draw(QPainter& p, const QRectF& box, const TyInteractionStates& s) {

@@ -3,6 +3,10 @@
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_text.h"
@@ -24,17 +28,28 @@ class LabelColumn final : public QWidget {
   }
   QString label, description;
 
+  // Layouts ask for the same few widths many times while a page settles;
+  // each answer is kept for the texts and fonts it was worked out with.
   double heightFor(double width) const {
-    double h = TyPaint::wrappedHeight(label, TyText::body(this), width, kManyLines);
+    keepForStyles();
+    for (const auto& [w, h] : heights_)
+      if (w == width) return h;
+    double h = TyPaint::wrappedHeight(label, body_, width, kManyLines);
     if (!description.isEmpty())
-      h += kDescriptionGap + TyPaint::wrappedHeight(description, TyText::captionSecondary(this), width, kManyLines);
+      h += kDescriptionGap + TyPaint::wrappedHeight(description, caption_, width, kManyLines);
+    if (heights_.size() >= kKeptHeights) heights_.erase(heights_.begin());
+    heights_.emplace_back(width, h);
     return h;
   }
   double naturalWidth() const {
-    return std::max(TyPaint::textWidth(label, TyText::body(this)),
-                    description.isEmpty() ? 0.0 : TyPaint::textWidth(description, TyText::captionSecondary(this)));
+    keepForStyles();
+    if (!natural_)
+      natural_ = std::max(TyPaint::textWidth(label, body_),
+                          description.isEmpty() ? 0.0 : TyPaint::textWidth(description, caption_));
+    return *natural_;
   }
   void sync() {
+    forget();
     setAccessibleLabel(this, label);
     setAccessibleDescription(description);
     update();
@@ -49,6 +64,23 @@ class LabelColumn final : public QWidget {
       TyPaint::wrapped(p, box.adjusted(0, h + kDescriptionGap, 0, 0), description,
                        TyText::captionSecondary(this).withEllipsis(false), kManyLines);
   }
+
+ private:
+  void forget() const {
+    heights_.clear();
+    natural_.reset();
+  }
+  void keepForStyles() const {
+    FwTextStyle body = TyText::body(this), caption = TyText::captionSecondary(this);
+    if (body == body_ && caption == caption_) return;
+    forget();
+    body_ = std::move(body);
+    caption_ = std::move(caption);
+  }
+  static constexpr std::size_t kKeptHeights = 6;
+  mutable std::vector<std::pair<double, double>> heights_;
+  mutable std::optional<double> natural_;
+  mutable FwTextStyle body_, caption_;
 };
 
 LabelColumn* column(QWidget* w) { return static_cast<LabelColumn*>(w); }
@@ -82,6 +114,9 @@ void TyFormRow::setTrailingControl(bool trailing) {
 
 void TyFormRow::changed() {
   updateGeometry();
+  // A hidden row is placed when it is shown; until then each change of its
+  // label or control would lay the texts out for a width it never has.
+  if (!isVisible()) return;
   const auto r = layoutFor(width());
   labelColumn_->setGeometry(r.label.toAlignedRect());
   control_->setGeometry(r.control.toRect());
@@ -108,6 +143,11 @@ QSize TyFormRow::sizeHint() const {
 QSize TyFormRow::minimumSizeHint() const { return {0, int(TyFormRowLayout::kMinHeight)}; }
 
 int TyFormRow::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).height)); }
+
+void TyFormRow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  changed();
+}
 
 void TyFormRow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

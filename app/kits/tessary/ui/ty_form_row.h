@@ -32,6 +32,7 @@ class TyFormRow final : public QWidget {
   int heightForWidth(int width) const override;
 
  protected:
+  void showEvent(QShowEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   bool event(QEvent*) override;
 

@@ -4,6 +4,8 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QTextLayout>
 
+#include <unordered_map>
+
 #include "kits/fenwyk/fw_icon_picture.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 
@@ -13,7 +15,9 @@ void TyPaint::text(QPainter& p, const QRectF& box, const QString& text, const Fw
   const QFont font = style.font();
   p.setFont(font);
   p.setPen(style.color.toQColor());
-  const QString shown = style.ellipsis ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()) : text;
+  // Eliding shapes the text again; a text that fits, as most do, is shown whole.
+  const bool fits = !style.ellipsis || textWidth(text, style) <= box.width();
+  const QString shown = fits ? text : QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
   p.drawText(box, int(align) | Qt::TextSingleLine, shown);
 }
 
@@ -39,6 +43,43 @@ QStringList wrapLines(const QString& text, const QFont& font, double width, int 
   return lines;
 }
 
+// Measuring a text shapes it, which costs far more than looking the answer
+// up; screens ask for the same texts in the same styles again and again
+// (each row of a list, each opening of a dialog). Answers are kept per
+// text, font and width, on the UI thread, up to a bound.
+class Measures {
+ public:
+  template <typename Measure>
+  double get(const QString& text, const FwTextStyle& style, double width, int maxLines, Measure measure) {
+    QString key;
+    key.reserve(text.size() + style.family.size() + 40);
+    key += style.family;
+    key += QLatin1Char('\x1f');
+    key += QString::number(style.size) + QLatin1Char('/') + QString::number(style.weight) +
+           (style.italic ? QLatin1Char('i') : QLatin1Char('n'));
+    key += QLatin1Char('\x1f');
+    key += QString::number(width) + QLatin1Char('/') + QString::number(maxLines);
+    key += QLatin1Char('\x1f');
+    key += text;
+    if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
+    const double value = measure();
+    if (kept_.size() >= kBound) kept_.clear();
+    kept_.emplace(std::move(key), value);
+    return value;
+  }
+  static Measures& shared() {
+    static Measures measures;
+    return measures;
+  }
+
+ private:
+  static constexpr std::size_t kBound = 2048;
+  std::unordered_map<QString, double> kept_;
+};
+
+// The width asked of a single line.
+constexpr double kOneLine = -1;
+
 }  // namespace
 
 double TyPaint::wrapped(QPainter& p, const QRectF& box, const QString& text, const FwTextStyle& style, int maxLines) {
@@ -55,14 +96,17 @@ double TyPaint::wrapped(QPainter& p, const QRectF& box, const QString& text, con
 }
 
 double TyPaint::wrappedHeight(const QString& text, const FwTextStyle& style, double width, int maxLines) {
-  const QFont font = style.font();
-  return QFontMetricsF(font).height() * std::max<qsizetype>(1, wrapLines(text, font, width, maxLines).size());
+  return Measures::shared().get(text, style, width, maxLines, [&] {
+    const QFont font = style.font();
+    return QFontMetricsF(font).height() * double(std::max<qsizetype>(1, wrapLines(text, font, width, maxLines).size()));
+  });
 }
 
 double TyPaint::lineHeight(const FwTextStyle& style) { return QFontMetricsF(style.font()).height(); }
 
 double TyPaint::textWidth(const QString& text, const FwTextStyle& style) {
-  return QFontMetricsF(style.font()).horizontalAdvance(text);
+  return Measures::shared().get(text, style, kOneLine, 1,
+                                [&] { return QFontMetricsF(style.font()).horizontalAdvance(text); });
 }
 
 void TyPaint::icon(QPainter& p, const QObject* context, FwIcons icon, const QRectF& box, const FwColor& color) {

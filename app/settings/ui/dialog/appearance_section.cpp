@@ -150,7 +150,7 @@ AppearanceSection::~AppearanceSection() = default;
 
 void AppearanceSection::sync() {
   const auto& state = field_.state();
-  body_->setVisible(state.value.has_value());
+  Rows::setShown(body_, state.value.has_value());
   if (!state.value) return;
   const AppearanceForm& form = *state.value;
   const bool saving = state.status == SettingsSaveStatus::saving;
@@ -162,8 +162,8 @@ void AppearanceSection::sync() {
                                   f.themeMode = FwThemeMode(v.toInt());
                                 }));
   themeHint_->setText(themeModeDescription(t, form.themeMode));
-  lightBox_->setVisible(form.themeMode != FwThemeMode::dark);
-  darkBox_->setVisible(form.themeMode != FwThemeMode::light);
+  Rows::setShown(lightBox_, form.themeMode != FwThemeMode::dark);
+  Rows::setShown(darkBox_, form.themeMode != FwThemeMode::light);
   if (shownLight_ != int(form.lightVariant) || shownDark_ != int(form.darkVariant) || shownSaving_ != saving) {
     rebuildChoosers();
   }
@@ -265,7 +265,7 @@ EditorSection::~EditorSection() = default;
 
 void EditorSection::sync() {
   const auto& state = field_.state();
-  body_->setVisible(state.value.has_value());
+  Rows::setShown(body_, state.value.has_value());
   if (!state.value) return;
   const EditorSettings& editor = *state.value;
   const bool saving = state.status == SettingsSaveStatus::saving;

@@ -100,7 +100,7 @@ PrivacySection::~PrivacySection() = default;
 
 void PrivacySection::sync() {
   const auto& state = field_.state();
-  body_->setVisible(state.value.has_value());
+  Rows::setShown(body_, state.value.has_value());
   if (!state.value) return;
   const PrivacySettings& privacy = *state.value;
   const bool saving = state.status == SettingsSaveStatus::saving;

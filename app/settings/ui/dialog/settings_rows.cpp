@@ -52,6 +52,11 @@ QWidget* body(const QString& text, QWidget* parent) {
 
 QWidget* divider(int height, QWidget* parent) { return new Divider(height, parent); }
 
+void setShown(QWidget* part, bool shown) {
+  if (part->isHidden() != shown) return;
+  part->setVisible(shown);
+}
+
 void addGap(QBoxLayout& layout, int height) { layout.addSpacing(height); }
 
 kits::TyFormRow* row(const QString& label, const QString& description, QWidget* control, QWidget* parent) {

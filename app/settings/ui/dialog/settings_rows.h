@@ -31,6 +31,10 @@ QWidget* heading(const QString& text, QWidget* parent);
 QWidget* body(const QString& text, QWidget* parent);
 // A line across the middle of `height` points.
 QWidget* divider(int height, QWidget* parent);
+// Shows or hides a part of a page, only when that changes: each showing lays
+// the part out anew, and a part still being built would be laid out for a
+// width it never has.
+void setShown(QWidget* part, bool shown);
 void addGap(QBoxLayout& layout, int height);
 
 // A row with its control; an empty description shows none.

@@ -40,7 +40,9 @@ BackupReminderNotice::BackupReminderNotice(BackupReminderNoticeDeps deps, QWidge
   snooze_->setObjectName(QStringLiteral("backup-reminder-snooze"));
   snooze_->setOnPressed([this] {
     scope_.start([](BackupReminderNotice* self, std::shared_ptr<BackupReminderStore> store) -> QCoro::Task<void> {
-      co_await store->snooze();
+      // The notice may go while the snooze is written: only the scope's
+      // await says whether it is still there to ask again.
+      co_await self->scope_.await([&] { return store->snooze(); });
       co_await self->compute();
     }(this, deps_.store), "backup");
   });
@@ -70,7 +72,7 @@ void BackupReminderNotice::recompute() { scope_.start(compute(), "backup"); }
 
 QCoro::Task<void> BackupReminderNotice::compute() {
   // The scope ends with the notice: a late answer never reaches it.
-  std::optional<ReminderDue> due = co_await deps_.reminder->due();
+  std::optional<ReminderDue> due = co_await scope_.await([&] { return deps_.reminder->due(); });
   due_ = due;
   retranslate();
   setVisible(due_.has_value());

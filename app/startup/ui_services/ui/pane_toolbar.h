@@ -50,6 +50,10 @@ class PaneContent : public QWidget {
   // it was last given it moves the keyboard focus into its main content
   // after the current frame.
   virtual void setToolbar(const PaneToolbar& toolbar) = 0;
+  // The pane is taken off screen for good and is deleted after the current
+  // event: what must happen while its screen is still whole happens now,
+  // before the workspace lets go of what the pane showed.
+  virtual void leave() {}
 };
 
 // Places the toolbar in a kit header bar: leading controls first, then the

@@ -25,6 +25,25 @@ void StyledLabel::restyle() {
   setPalette(palette);
 }
 
+StyledLabel::Shape StyledLabel::shape() const {
+  return {text(), font(), wordWrap(), int(textFormat()), margin(), indent(), contentsMargins()};
+}
+
+int StyledLabel::heightForWidth(int width) const {
+  Shape now = shape();
+  if (!(now == heightShape_)) {
+    heights_.clear();
+    heightShape_ = std::move(now);
+  }
+  for (const auto& [w, h] : heights_)
+    if (w == width) return h;
+  const int h = QLabel::heightForWidth(width);
+  constexpr std::size_t kKept = 6;
+  if (heights_.size() >= kKept) heights_.erase(heights_.begin());
+  heights_.emplace_back(width, h);
+  return h;
+}
+
 void StyledLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::ParentChange) restyle();

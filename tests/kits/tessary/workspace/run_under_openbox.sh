@@ -2,6 +2,9 @@
 # Runs a program on the current X display with openbox managing its windows,
 # so that window placement, minimum sizes, maximising and moves go through a
 # real window manager.
+# Two managers starting at once race to make their cache folder, and the
+# loser gives up: it is made first.
+mkdir -p "${XDG_CACHE_HOME:-$HOME/.cache}/openbox"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 i=0

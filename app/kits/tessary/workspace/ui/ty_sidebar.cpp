@@ -104,6 +104,13 @@ TySidebarItem::TySidebarItem(const QString& label, std::optional<FwIcons> icon, 
   });
 }
 
+void TySidebarItem::setLabel(const QString& label) {
+  if (label == label_) return;
+  label_ = label;
+  setSemanticLabel(label);
+  update();
+}
+
 void TySidebarItem::setLeading(QWidget* leading) {
   if (leading_) leading_->deleteLater();
   leading_ = leading;

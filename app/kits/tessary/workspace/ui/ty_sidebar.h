@@ -65,6 +65,8 @@ class TySidebarItem : public TyInteractive {
   static constexpr double kHeight = 32;
 
   explicit TySidebarItem(const QString& label, std::optional<FwIcons> icon = std::nullopt, QWidget* parent = nullptr);
+  void setLabel(const QString& label);
+  const QString& label() const { return label_; }
   void setLeading(QWidget* leading);
   void setCount(std::optional<int> count);
   void setItemSelected(bool selected);

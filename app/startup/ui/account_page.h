@@ -1,0 +1,23 @@
+// AccountPage: the account section of the settings dialog over the
+// container's account: its session and photos, the sign-out of this
+// computer, the container's notices and its sync wake for "Sync now".
+//
+// UI thread only.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace vellumo {
+
+class ServiceLocator;
+
+namespace AccountPage {
+
+// Makes the section under `parent`; none where the container has no account
+// or no notices. `services` must outlive every section made.
+std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services);
+
+}  // namespace AccountPage
+}  // namespace vellumo

@@ -1,0 +1,48 @@
+// SyncEntityAdapter: the record adapter of one synced entity with a table.
+//
+// Reads go to LocalRecords, writes to RemoteWrites. The block adapter also
+// makes conflict copies, once the engine has attached its hooks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sync/apply/record_adapter.h"
+
+namespace vellumo {
+
+class Clock;
+
+class SyncEntityAdapter final : public SyncRecordAdapter {
+ public:
+  using Label = std::function<std::string(std::int64_t localEditMs)>;
+
+  // Borrows `clock` (the time of tombstones and conflict copies), which must
+  // outlive the adapter. `label` names a conflict copy (blocks only).
+  SyncEntityAdapter(std::string entity, std::vector<SyncReference> parents, const Clock& clock, Label label = {});
+
+  const std::string& entity() const override { return entity_; }
+  const std::vector<SyncReference>& parents() const override { return parents_; }
+  std::optional<LocalRecord> localRecord(SqlSession& session, const std::string& uid) override;
+  std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& uid) override;
+  bool exists(SqlSession& session, const std::string& uid) override;
+  std::vector<std::string> allUids(SqlSession& session) override;
+  std::vector<std::string> uidsReferencing(SqlSession& session, const std::string& field,
+                                           const std::vector<std::string>& uids) override;
+  bool applyRemote(SqlSession& session, ApplyEffects& effects, const std::string& uid, bool deleted,
+                   const std::string& hlc, const std::optional<Json>& payload) override;
+  void applyRead(SqlSession& session, ApplyEffects& effects, const SyncChange& change, const SyncRecord& record,
+                 bool isNew = false) override;
+  void attach(SyncHooks hooks) override { hooks_ = hooks; }
+
+ private:
+  std::string entity_;
+  std::vector<SyncReference> parents_;
+  const Clock& clock_;
+  Label label_;
+  SyncHooks hooks_;
+};
+
+}  // namespace vellumo
