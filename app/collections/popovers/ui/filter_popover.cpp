@@ -118,7 +118,11 @@ void FilterPopover::buildList(QWidget* column, QVBoxLayout& rows) {
     rows.addWidget(popoverGap(8, column));
   }
   for (std::size_t i = 0; i < filters_.size(); ++i) {
-    if (i > 0) rows.addWidget(popoverLabel(app.filterAnd(), kits::TyText::caption, column));
+    if (i > 0) {
+      rows.addWidget(popoverGap(2, column));
+      rows.addWidget(popoverLabel(app.filterAnd(), kits::TyText::captionSecondary, column));
+      rows.addWidget(popoverGap(2, column));
+    }
     const QString index = QString::number(i);
     auto* line = new QWidget(column);
     auto* layout = new QHBoxLayout(line);

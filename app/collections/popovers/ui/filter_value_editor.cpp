@@ -148,7 +148,6 @@ void FilterValueEditor::redraw() {
   rows->addWidget(popoverGap(12, body));
   apply_ = new kits::TyButton(app.filterApply(), kits::TyButtonKind::primary, body);
   apply_->setObjectName(QStringLiteral("filter-popover-apply"));
-  apply_->setOnPressed([this] { apply(); });
   rows->addWidget(apply_, 0, Qt::AlignRight);
   syncApply();
 
@@ -318,7 +317,7 @@ void FilterValueEditor::calendarKey(int key) {
 }
 
 void FilterValueEditor::syncApply() {
-  if (apply_) apply_->setEnabled(draft_.canApply());
+  if (apply_) setPressable(apply_, draft_.canApply(), [this] { apply(); });
 }
 
 QWidget* FilterValueEditor::firstFocus() const {

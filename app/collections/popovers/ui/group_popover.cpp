@@ -95,12 +95,12 @@ void GroupPopover::buildGroups(QWidget* column, QVBoxLayout& rows, const Propert
       if (auto next = GroupRules::moved(*grouping_, *live, context_.schema, key, step)) commit(std::move(*next));
     };
     auto* up = popoverIconButton(FwIcons::arrowUp, app.groupMoveEarlier(label), QStringLiteral("group-popover-up-") + suffix,
-                                 [move] { move(-1); }, row);
-    up->setEnabled(i > 0);
+                                 {}, row);
+    setPressable(up, i > 0, [move] { move(-1); });
     line->addWidget(up);
     auto* down = popoverIconButton(FwIcons::arrowDown, app.groupMoveLater(label),
-                                   QStringLiteral("group-popover-down-") + suffix, [move] { move(+1); }, row);
-    down->setEnabled(i + 1 < keys.size());
+                                   QStringLiteral("group-popover-down-") + suffix, {}, row);
+    setPressable(down, i + 1 < keys.size(), [move] { move(+1); });
     line->addWidget(down);
     rows.addWidget(row);
   }

@@ -54,6 +54,11 @@ kits::TyIconButton* popoverIconButton(kits::FwIcons icon, const QString& tooltip
   return button;
 }
 
+void setPressable(kits::TyInteractive* control, bool enabled, std::function<void()> onPressed) {
+  control->setEnabled(enabled);
+  control->setOnPressed(enabled ? std::move(onPressed) : std::function<void()>());
+}
+
 QWidget* popoverGap(int height, QWidget* parent) {
   auto* gap = new QWidget(parent);
   gap->setFixedHeight(height);

@@ -17,6 +17,7 @@ namespace vellumo {
 
 namespace kits {
 class TyIconButton;
+class TyInteractive;
 }
 
 // A one-line label in a text style, cut with an ellipsis at its width.
@@ -26,6 +27,9 @@ QLabel* popoverText(const QString& text, TextStyleOf style, QWidget* parent);
 // A 28-point icon button with a 16-point icon and a tooltip.
 kits::TyIconButton* popoverIconButton(kits::FwIcons icon, const QString& tooltip, const QString& key,
                                       std::function<void()> onPressed, QWidget* parent);
+// Makes `control` pressable with `onPressed`, or disabled: drawn so, left
+// out of the keys and the pointer, and read as such.
+void setPressable(kits::TyInteractive* control, bool enabled, std::function<void()> onPressed);
 // A fixed gap in a column.
 QWidget* popoverGap(int height, QWidget* parent);
 // Opens `entries` under `button`, the first one focused when the keyboard

@@ -58,8 +58,7 @@ void SortPopover::build(QWidget* column, QVBoxLayout& rows) {
   add_ = new kits::TyButton(app.sortAddRule(), kits::TyButtonKind::secondary, column);
   add_->setObjectName(QStringLiteral("sort-popover-add"));
   add_->setIcon(FwIcons::plus);
-  add_->setEnabled(SortRules::canAdd(sorts_));
-  add_->setOnPressed([this] { showMenuBelow(add_, addMenu()); });
+  setPressable(add_, SortRules::canAdd(sorts_), [this] { showMenuBelow(add_, addMenu()); });
   rows.addWidget(add_, 0, Qt::AlignLeft);
 }
 
