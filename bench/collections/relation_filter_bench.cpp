@@ -30,9 +30,10 @@ std::vector<LinkedPage> makeEntries() {
   std::vector<LinkedPage> entries;
   entries.reserve(kEntries);
   for (int i = 0; i < kEntries; ++i) {
-    entries.push_back(LinkedPage{"e" + std::to_string(i),
-                                 QStringLiteral("%1 %2").arg(QString::fromUtf8(words[i % 8])).arg(i).toStdString(),
-                                 std::nullopt, false});
+    LinkedPage page;
+    page.uid = QStringLiteral("e%1").arg(i).toStdString();
+    page.title = QStringLiteral("%1 %2").arg(QString::fromUtf8(words[i % 8])).arg(i).toStdString();
+    entries.push_back(std::move(page));
   }
   return entries;
 }

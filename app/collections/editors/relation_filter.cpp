@@ -30,23 +30,31 @@ void RelationFilter::markLinked() {
 }
 
 void RelationFilter::setCandidates(std::vector<LinkedPage> candidates) {
-  candidates_.clear();
+  candidates_ = std::move(candidates);
   candidateFolded_.clear();
   candidateFoldedTrimmed_.clear();
-  candidateLinked_.clear();
-  candidates_.reserve(candidates.size());
-  candidateFolded_.reserve(candidates.size());
-  candidateFoldedTrimmed_.reserve(candidates.size());
-  for (auto& page : candidates) addCandidate(std::move(page));
+  // The folded titles are made one after the other, so that a search walks
+  // them through neighbouring memory.
+  candidateFolded_.reserve(candidates_.size());
+  for (const auto& page : candidates_) candidateFolded_.push_back(foldedTitle(page.title));
+  candidateFoldedTrimmed_.reserve(candidates_.size());
+  for (std::size_t i = 0; i < candidates_.size(); ++i) candidateFoldedTrimmed_.push_back(foldedTrimmed(i));
+  markLinked();
   loaded_ = true;
 }
 
+QString RelationFilter::foldedTrimmed(std::size_t i) const {
+  const QString title = QString::fromStdString(candidates_[i].title);
+  const QString trimmed = title.trimmed();
+  // Most titles have no spaces around them: they share the folded title.
+  return trimmed.size() == title.size() ? candidateFolded_[i] : SearchText::normalize(trimmed);
+}
+
 void RelationFilter::addCandidate(LinkedPage page) {
-  const QString title = QString::fromStdString(page.title);
-  candidateFolded_.push_back(SearchText::normalize(title));
-  candidateFoldedTrimmed_.push_back(SearchText::normalize(title.trimmed()));
+  candidateFolded_.push_back(foldedTitle(page.title));
   candidateLinked_.push_back(char(isLinked(page.uid)));
   candidates_.push_back(std::move(page));
+  candidateFoldedTrimmed_.push_back(foldedTrimmed(candidates_.size() - 1));
 }
 
 std::vector<RelationRow> RelationFilter::rows(const QString& searchText) const {
@@ -54,16 +62,17 @@ std::vector<RelationRow> RelationFilter::rows(const QString& searchText) const {
   const QString query = SearchText::normalize(trimmed);
   const bool all = query.isEmpty();
   std::vector<RelationRow> rows;
+  rows.reserve(all ? linked_.size() + candidates_.size() : std::min<std::size_t>(candidates_.size() + 1, 4096));
   for (std::size_t i = 0; i < linked_.size(); ++i) {
-    if (all || linkedFolded_[i].contains(query)) rows.push_back(RelationRow{RelationRow::Kind::linked, i, {}});
+    if (all || linkedFolded_[i].contains(query)) rows.push_back(RelationRow{RelationRow::Kind::linked, std::uint32_t(i)});
   }
   bool named = false;  // a candidate has the folded, trimmed search as its title
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
     if (!named && !all && candidateFoldedTrimmed_[i] == query) named = true;
     if (!all && !candidateFolded_[i].contains(query)) continue;
-    if (candidateLinked_[i] == 0) rows.push_back(RelationRow{RelationRow::Kind::candidate, i, {}});
+    if (candidateLinked_[i] == 0) rows.push_back(RelationRow{RelationRow::Kind::candidate, std::uint32_t(i)});
   }
-  if (!all && loaded_ && !named) rows.push_back(RelationRow{RelationRow::Kind::create, 0, trimmed.toStdString()});
+  if (!all && loaded_ && !named) rows.push_back(RelationRow{RelationRow::Kind::create, 0});
   return rows;
 }
 

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -22,11 +23,12 @@
 
 namespace vellumo {
 
+// One row; the create row stands for the trimmed search text. Kept small:
+// a search may list tens of thousands of rows.
 struct RelationRow {
   enum class Kind : std::uint8_t { linked, candidate, create };
   Kind kind = Kind::create;
-  std::size_t index = 0;   // into linked() or candidates()
-  std::string createText;  // the trimmed search text, on the create row
+  std::uint32_t index = 0;  // into linked() or candidates()
   friend bool operator==(const RelationRow&, const RelationRow&) = default;
 };
 
@@ -60,6 +62,7 @@ class RelationFilter {
  private:
   void foldLinked();
   void markLinked();
+  QString foldedTrimmed(std::size_t candidate) const;
 
   std::vector<LinkedPage> linked_;
   std::vector<QString> linkedFolded_;

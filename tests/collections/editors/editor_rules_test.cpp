@@ -197,7 +197,7 @@ std::vector<std::string> shown(const RelationFilter& filter, const QString& sear
   std::vector<std::string> out;
   for (const auto& row : filter.rows(search)) {
     if (row.kind == RelationRow::Kind::create) {
-      out.push_back("create:" + row.createText);
+      out.push_back("create:" + search.trimmed().toStdString());
     } else {
       out.push_back((row.kind == RelationRow::Kind::linked ? "" : "+") + filter.pageOf(row).uid);
     }

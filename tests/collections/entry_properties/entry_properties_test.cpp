@@ -11,6 +11,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
+#include "collections/editors/ui/date_value_editor.h"
 #include "collections/editors/ui/option_value_editor.h"
 #include "collections/editors/ui/editor_header.h"
 #include "collections/editors/ui/relation_value_editor.h"
@@ -25,9 +26,11 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "store/collection_screen/collection_entry_loader.h"
+#include "store/collections/property_option_actions.h"
 #include "store/engine/data_changes.h"
 #include "store/write/page_op_exception.h"
 
@@ -370,6 +373,75 @@ TEST_F(EntryPropertiesPanelTest, ARelationLinksEntriesOfAnotherCollectionAndTheP
   }
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->valueArea()->look().text, QStringLiteral("Dune"));
+}
+
+TEST_F(EntryPropertiesPanelTest, DatesStatusesAndMultiSelectsAreStoredByteForByte) {
+  const PropertyDef started = addProperty(books, "Started", PropertyType::date);
+  const PropertyDef stage = addProperty(books, "Stage", PropertyType::status);
+  const PropertyDef tags = addProperty(books, "Tags", PropertyType::multiSelect);
+  write([&](SqlSession& s) {
+    repository->addOption(s, "Award", tags.uid);
+    repository->addOption(s, "Reread", tags.uid);
+  });
+  PropertyOptionActions options(*repository, *unitOfWork);
+  services.addOption = [&](std::string property, std::string name) { return options.add(std::move(property), std::move(name)); };
+  services.zone = QTimeZone::utc();
+  // 10 June 2026, 16:40 UTC.
+  services.now = [] { return DateValue::Instant(std::chrono::milliseconds(1781109600000)); };
+  const auto optionUid = [&](const PropertyDef& property, const std::string& name) {
+    return scalar("SELECT uid FROM property_options WHERE property_uid = '" + property.uid + "' AND name = '" + name + "'");
+  };
+  const auto closeEditor = [&] {
+    QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
+    if (route) QTest::keyClick(route, Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return kits::OverlayHost::of(&window)->routeCount() == 0; }));
+    reload();
+  };
+  show(pageUid(12));
+
+  // Date: Enter on the calendar picks today; the time switch adds 09:00.
+  ASSERT_NE(row(started), nullptr);
+  QTest::mouseClick(row(started), Qt::LeftButton);
+  auto* date = openedEditor<DateValueEditor>();
+  ASSERT_NE(date, nullptr);
+  ASSERT_TRUE(eventually([&] { return date->calendarArea()->hasFocus(); }));
+  QTest::keyClick(date->calendarArea(), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] { return stored(pageUid(12), started) == R"({"s":"2026-06-10"})"; }));
+  auto* hasTime = date->findChild<kits::TySwitch*>(QStringLiteral("value-editor-date-has-time"));
+  ASSERT_NE(hasTime, nullptr);
+  QTest::mouseClick(hasTime, Qt::LeftButton);
+  ASSERT_TRUE(eventually(
+      [&] { return stored(pageUid(12), started) == R"({"s":"2026-06-10T09:00:00.000Z","t":true})"; }));
+  closeEditor();
+
+  // Status: a new name becomes an option of the to-do group and the value.
+  ASSERT_TRUE(eventually([&] { return row(stage) != nullptr; }));
+  QTest::mouseClick(row(stage), Qt::LeftButton);
+  auto* status = openedEditor<OptionValueEditor>();
+  ASSERT_NE(status, nullptr);
+  QTest::keyClicks(status->search()->editor(), "Shelved");
+  QTest::keyClick(status->search()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] {
+    return scalar("SELECT count(*) FROM property_options WHERE name = 'Shelved' AND status_group = 'todo'") == "1";
+  }));
+  ASSERT_TRUE(eventually([&] { return stored(pageUid(12), stage) == R"({"o":")" + optionUid(stage, "Shelved") + R"("})"; }));
+  ASSERT_TRUE(eventually([&] { return kits::OverlayHost::of(&window)->routeCount() == 0; }));
+  reload();
+
+  // Multi-select: Enter ticks the highlighted option, Down and Enter the next.
+  ASSERT_TRUE(eventually([&] { return row(tags) != nullptr; }));
+  QTest::mouseClick(row(tags), Qt::LeftButton);
+  auto* multi = openedEditor<OptionValueEditor>();
+  ASSERT_NE(multi, nullptr);
+  QTest::keyClick(multi->search()->editor(), Qt::Key_Return);
+  QTest::keyClick(multi->search()->editor(), Qt::Key_Down);
+  QTest::keyClick(multi->search()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] {
+    return stored(pageUid(12), tags) ==
+           R"({"o":[")" + optionUid(tags, "Award") + R"(",")" + optionUid(tags, "Reread") + R"("]})";
+  }));
+  closeEditor();
+  EXPECT_TRUE(notices.texts.empty());
 }
 
 }  // namespace

@@ -21,9 +21,25 @@ void report(const EntryEditRequest& request, const ValueChange& change) {
   if (request.ended) request.ended();
 }
 
+using HeldPopover = std::shared_ptr<QPointer<kits::TyAnchoredPopover>>;
+
+// Closes the popover an editor sits in (nothing once it is gone).
+std::function<void()> closerOf(const HeldPopover& held) {
+  return [held] {
+    if (*held) (*held)->finish(QVariant(true));
+  };
+}
+
+// The current value when it is of the kind `T`.
+template <typename T>
+std::optional<T> currentAs(const EntryEditRequest& request) {
+  const T* value = request.current ? request.current->as<T>() : nullptr;
+  return value ? std::optional<T>(*value) : std::nullopt;
+}
+
 // Opens `content` in an anchored popover; `close` then closes it.
 void openPopover(QWidget* context, const EntryEditRequest& request, QWidget* content, double width, double maxHeight,
-                 const std::shared_ptr<QPointer<kits::TyAnchoredPopover>>& held) {
+                 const HeldPopover& held) {
   auto ended = [ended = request.ended](const QVariant&) {
     if (ended) ended();
   };
@@ -121,9 +137,7 @@ void EntryValueEditor::edit(QWidget* context, EntryEditRequest request, const En
       params.value = request.current;
       params.onChange = request.onChange;
       params.addOption = services.addOption;
-      params.close = [held] {
-        if (*held) (*held)->finish(QVariant(true));
-      };
+      params.close = closerOf(held);
       params.texts = texts;
       auto* editor = new OptionValueEditor(std::move(params));
       openPopover(context, request, editor, OptionValueEditor::kWidth, OptionValueEditor::kMaxHeight, held);
@@ -134,14 +148,10 @@ void EntryValueEditor::edit(QWidget* context, EntryEditRequest request, const En
       DateEditorParams params;
       params.property = request.property;
       params.title = request.title;
-      if (request.current) {
-        if (const auto* date = request.current->as<DateValue>()) params.value = *date;
-      }
+      params.value = currentAs<DateValue>(request);
       params.entryIsTemplate = request.entryIsTemplate;
       params.onChange = request.onChange;
-      params.close = [held] {
-        if (*held) (*held)->finish(QVariant(true));
-      };
+      params.close = closerOf(held);
       params.now = services.now ? services.now : [] {
         return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
       };
@@ -156,14 +166,12 @@ void EntryValueEditor::edit(QWidget* context, EntryEditRequest request, const En
       RelationEditorParams params;
       params.property = request.property;
       params.title = request.title;
-      if (request.current) {
-        if (const auto* relation = request.current->as<RelationValue>()) params.value = *relation;
-      }
+      params.value = currentAs<RelationValue>(request);
       params.onChange = request.onChange;
       params.ports = services.relation;
       // The popover goes first; the page then opens where the user asked.
-      params.close = [held, openPage = services.openPage](std::optional<OpenRelatedPage> open) {
-        if (*held) (*held)->finish(QVariant(true));
+      params.close = [close = closerOf(held), openPage = services.openPage](std::optional<OpenRelatedPage> open) {
+        close();
         if (open && openPage) openPage(open->pageUid, open->inNewTab);
       };
       params.texts = texts;

@@ -1,6 +1,5 @@
 #include "collections/editors/ui/option_value_editor.h"
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -10,8 +9,7 @@
 #include <algorithm>
 #include <set>
 
-#include "collections/editors/ui/editor_header.h"
-#include "collections/editors/ui/editor_key_handler.h"
+#include "collections/editors/ui/editor_search_top.h"
 #include "collections/editors/ui/editor_scroll_area.h"
 #include "collections/editors/ui/styled_text.h"
 #include "collections/editors/ui/value_editor_row.h"
@@ -41,18 +39,13 @@ OptionValueEditor::OptionValueEditor(OptionEditorParams params, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 12, 0, 12);
   column->setSpacing(0);
-  auto* header = new EditorHeader(params_.title, multi ? params_.texts.multiSelectHint : params_.texts.selectHint, this);
-  header->setContentsMargins(12, 0, 12, 0);
-  column->addWidget(header);
-  column->addSpacing(8);
-  search_ = new kits::TySearchField(params_.texts.optionSearch, this);
-  search_->setObjectName(QStringLiteral("value-editor-search"));
-  search_->setSemanticLabel(params_.title);
-  auto* searchRow = new QHBoxLayout;
-  searchRow->setContentsMargins(12, 0, 12, 0);
-  searchRow->addWidget(search_);
-  column->addLayout(searchRow);
-  column->addSpacing(4);
+  EditorKeyActions keys;
+  keys.onEnter = [this] { activateHighlighted(); };
+  keys.onUp = [this] { moveHighlight(-1); };
+  keys.onDown = [this] { moveHighlight(1); };
+  search_ = addEditorSearchTop(column, this, params_.title, multi ? params_.texts.multiSelectHint : params_.texts.selectHint,
+                               params_.texts.optionSearch, std::move(keys))
+                .search;
   list_ = new QWidget;
   listColumn_ = new QVBoxLayout(list_);
   listColumn_->setContentsMargins(0, 0, 0, 0);
@@ -79,12 +72,6 @@ OptionValueEditor::OptionValueEditor(OptionEditorParams params, QWidget* parent)
   column->addWidget(buttons_);
 
   search_->setOnChanged([this](const QString&) { searchChanged(); });
-  EditorKeyActions keys;
-  keys.onEnter = [this] { activateHighlighted(); };
-  keys.onUp = [this] { moveHighlight(-1); };
-  keys.onDown = [this] { moveHighlight(1); };
-  EditorKeyHandler::wrap(search_->editor(), std::move(keys));
-  search_->setOnSubmitted([](const QString&) {});
 
   rows_ = filter_.rows({});
   if (!multi && !selected_.empty()) {
@@ -108,7 +95,6 @@ OptionValueEditor::OptionValueEditor(OptionEditorParams params, QWidget* parent)
                                                        headings * kHeadingHeight + 8));
   rebuildRows();
   updateButtons();
-  setFocusProxy(search_->editor());
   search_->editor()->setFocus();
 }
 
@@ -121,16 +107,7 @@ void OptionValueEditor::searchChanged() {
 }
 
 void OptionValueEditor::rebuildRows() {
-  // A row may be the one whose click rebuilds the list: it leaves the list
-  // at once and goes when its click is over.
-  while (QLayoutItem* item = listColumn_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearEditorRows(listColumn_);
   rowViews_.clear();
   const bool multi = params_.property.propertyType() == PropertyType::multiSelect;
   const bool status = params_.property.propertyType() == PropertyType::status;
@@ -214,9 +191,7 @@ void OptionValueEditor::moveHighlight(int delta) {
   highlighted_ = next;
   ValueEditorRow* row = rowViews_[std::size_t(next)];
   row->setHighlighted(true);
-  QTimer::singleShot(0, scroll_, [scroll = scroll_, row = QPointer<ValueEditorRow>(row)] {
-    if (row) scroll->ensureWidgetVisible(row, 0, 0);
-  });
+  showEditorRowSoon(scroll_, row);
 }
 
 void OptionValueEditor::activateHighlighted() {

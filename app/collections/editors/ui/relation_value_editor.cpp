@@ -1,7 +1,5 @@
 #include "collections/editors/ui/relation_value_editor.h"
 
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -12,7 +10,7 @@
 #include <algorithm>
 
 #include "collections/editors/ui/editor_header.h"
-#include "collections/editors/ui/editor_key_handler.h"
+#include "collections/editors/ui/editor_search_top.h"
 #include "collections/editors/ui/editor_scroll_area.h"
 #include "collections/editors/ui/styled_text.h"
 #include "collections/editors/ui/value_editor_row.h"
@@ -39,19 +37,15 @@ RelationValueEditor::RelationValueEditor(RelationEditorParams params, QWidget* p
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 12, 0, 12);
   column->setSpacing(0);
-  header_ = new EditorHeader(params_.title, {}, this);
-  header_->setContentsMargins(12, 0, 12, 0);
-  column->addWidget(header_);
-  column->addSpacing(8);
-  search_ = new kits::TySearchField(params_.texts.relationSearch, this);
-  search_->setObjectName(QStringLiteral("value-editor-search"));
-  search_->setSemanticLabel(params_.title);
-  auto* searchRow = new QHBoxLayout;
-  searchRow->setContentsMargins(12, 0, 12, 0);
-  searchRow->addWidget(search_);
-  column->addLayout(searchRow);
-  column->addSpacing(4);
-
+  EditorKeyActions keys;
+  keys.onEnter = [this] { activateHighlighted(); };
+  keys.onModEnter = [this] { openHighlighted(); };
+  keys.onUp = [this] { moveHighlight(-1); };
+  keys.onDown = [this] { moveHighlight(1); };
+  const EditorSearchTop top =
+      addEditorSearchTop(column, this, params_.title, {}, params_.texts.relationSearch, std::move(keys));
+  header_ = top.header;
+  search_ = top.search;
   list_ = new QWidget;
   auto* listColumn = new QVBoxLayout(list_);
   listColumn->setContentsMargins(0, 0, 0, 0);
@@ -91,19 +85,11 @@ RelationValueEditor::RelationValueEditor(RelationEditorParams params, QWidget* p
   column->addLayout(buttons);
 
   search_->setOnChanged([this](const QString&) { searchChanged(); });
-  EditorKeyActions keys;
-  keys.onEnter = [this] { activateHighlighted(); };
-  keys.onModEnter = [this] { openHighlighted(); };
-  keys.onUp = [this] { moveHighlight(-1); };
-  keys.onDown = [this] { moveHighlight(1); };
-  EditorKeyHandler::wrap(search_->editor(), std::move(keys));
-  search_->setOnSubmitted([](const QString&) {});
 
   rows_ = filter_.rows({});
   updateHeader();
   rebuildRows();
   updateListHeight();
-  setFocusProxy(search_->editor());
   search_->editor()->setFocus();
   scope_.start(load(), "collections");
 }
@@ -166,16 +152,7 @@ void RelationValueEditor::searchChanged() {
 }
 
 void RelationValueEditor::rebuildRows() {
-  // A row may be the one whose click rebuilds the list: it leaves the list
-  // at once and goes when its click is over.
-  while (QLayoutItem* item = rowsColumn_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearEditorRows(rowsColumn_);
   rowViews_.clear();
   buildMoreRows(std::max(kRowBatch, highlighted_ + 1));
   pending_->setVisible(!filter_.loaded());
@@ -203,11 +180,12 @@ ValueEditorRow* RelationValueEditor::makeRow(int index) {
   std::optional<std::string> openUid;
   QString name;  // the page's title as shown
   if (row.kind == RelationRow::Kind::create) {
-    look.text = texts.createNamed(QString::fromStdString(row.createText));
+    const std::string typed = search_->text().trimmed().toStdString();
+    look.text = texts.createNamed(QString::fromStdString(typed));
     look.icon = kits::FwIcons::plus;
     label = look.text;
     key = QStringLiteral("value-editor-create");
-    pressed = [this, text = row.createText] { createEntry(text); };
+    pressed = [this, typed] { createEntry(typed); };
   } else {
     const LinkedPage& page = filter_.pageOf(row);
     const bool linked = row.kind == RelationRow::Kind::linked;
@@ -256,16 +234,14 @@ void RelationValueEditor::moveHighlight(int delta) {
   if (next == highlighted_) return;
   if (next >= builtRows()) buildMoreRows(next + kRowBatch);
   setHighlight(next);
-  QTimer::singleShot(0, scroll_, [scroll = scroll_, row = QPointer<ValueEditorRow>(rowViews_[std::size_t(next)])] {
-    if (row) scroll->ensureWidgetVisible(row, 0, 0);
-  });
+  showEditorRowSoon(scroll_, rowViews_[std::size_t(next)]);
 }
 
 void RelationValueEditor::activateHighlighted() {
   if (rows_.empty()) return;
   const RelationRow row = rows_[std::size_t(std::clamp(highlighted_, 0, int(rows_.size()) - 1))];
   if (row.kind == RelationRow::Kind::create) {
-    createEntry(row.createText);
+    createEntry(search_->text().toStdString());
     return;
   }
   const LinkedPage page = filter_.pageOf(row);
