@@ -1,5 +1,6 @@
 #include "collections/view_columns.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
@@ -32,6 +33,36 @@ std::vector<PropertyDef> ViewColumns::visibleProperties(const CollectionViewConf
     if (column.setting.visible) visible.push_back(std::move(column.property));
   }
   return visible;
+}
+
+std::vector<ViewColumn> ViewColumns::editing(const CollectionViewConfig& config,
+                                             const std::vector<PropertyDef>& properties, const std::string& uid,
+                                             const std::function<void(ViewColumn&)>& edit) {
+  std::vector<ViewColumn> columns;
+  const auto title = std::find_if(config.columns.begin(), config.columns.end(),
+                                  [](const ViewColumn& column) { return column.uid == "title"; });
+  if (title != config.columns.end()) columns.push_back(*title);
+  else if (uid == "title") columns.push_back(ViewColumn{"title", true, std::nullopt});
+  if (uid == "title") edit(columns.front());
+  std::set<std::string> seen;
+  const auto add = [&](ViewColumn column) {
+    if (!seen.insert(column.uid).second) return;
+    if (column.uid == uid) edit(column);
+    columns.push_back(std::move(column));
+  };
+  for (const auto& column : config.columns) {
+    const bool live = std::any_of(properties.begin(), properties.end(),
+                                  [&](const PropertyDef& p) { return p.uid == column.uid; });
+    if (live) add(column);
+  }
+  for (const auto& property : properties) add(ViewColumn{property.uid, true, std::nullopt});
+  return columns;
+}
+
+CollectionViewConfig ViewColumns::setVisible(CollectionViewConfig config, const std::vector<PropertyDef>& properties,
+                                             const std::string& uid, bool visible) {
+  config.columns = editing(config, properties, uid, [visible](ViewColumn& column) { column.visible = visible; });
+  return config;
 }
 
 }  // namespace vellumo

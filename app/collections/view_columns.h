@@ -7,6 +7,8 @@
 // and properties without a setting follow the saved ones, visible.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "collections/collection_view_config.h"
@@ -30,6 +32,14 @@ struct ViewColumns {
   // The properties of the visible columns, in column order.
   static std::vector<PropertyDef> visibleProperties(const CollectionViewConfig& config,
                                                     const std::vector<PropertyDef>& properties);
+  // The columns with the one named `uid` changed by `edit`: the title's
+  // saved setting first (made when the title is the one edited), then
+  // every resolved column in order. Settings of deleted properties go.
+  static std::vector<ViewColumn> editing(const CollectionViewConfig& config, const std::vector<PropertyDef>& properties,
+                                         const std::string& uid, const std::function<void(ViewColumn&)>& edit);
+  // The same with the named column shown or hidden, its width kept.
+  static CollectionViewConfig setVisible(CollectionViewConfig config, const std::vector<PropertyDef>& properties,
+                                         const std::string& uid, bool visible);
 };
 
 }  // namespace vellumo

@@ -1,5 +1,6 @@
 #include "startup/ui/collection_pane.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
@@ -19,6 +20,7 @@
 #include "l10n/app_localizations.h"
 #include "pages/page_actions.h"
 #include "pages/ui/page_list_panes.h"
+#include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "platform/url_opener.h"
@@ -265,6 +267,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.newViewMessage = app.newViewHint();
   t.renameViewMessage = app.viewNameHint();
   t.location = app.locationLabel();
+  t.viewProperties = app.visibleProperties();
 
   const ValueWords words = valueWordsOf(c);
   const auto typeName = typeNames(app);
@@ -295,6 +298,7 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   list.words = words;
   list.locale = locale;
   t.valueEditors = valueEditorTexts(app, c.core);
+  t.popovers = ViewPopoverWords{app, c.core, locale};
   return t;
 }
 
@@ -341,6 +345,10 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
       hooks.addOption = [options](std::string property, std::string name) {
         return options->add(std::move(property), std::move(name));
       };
+    }
+    if (services.isRegistered<Clock>()) {
+      auto clock = services.get<Clock>();
+      hooks.today = [clock] { return QDateTime::fromMSecsSinceEpoch(clock->nowMs()).date(); };
     }
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {

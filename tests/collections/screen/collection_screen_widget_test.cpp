@@ -358,7 +358,7 @@ TEST_F(CollectionScreenWidgetTest, ColumnsAreResizedHiddenAndSortedFromTheTable)
   // The column menu hides a property (its width kept) and sorts by one.
   auto menu = table()->params().columnMenuItems(columnOf(length));
   ASSERT_GE(menu.size(), 4u);
-  EXPECT_EQ(table()->params().columnMenuItems(0).size(), 2u);  // no hide for the title, no filter popover yet
+  EXPECT_EQ(table()->params().columnMenuItems(0).size(), 3u);  // the sorts and the filter; no hide for the title
   menu[1].item()->onSelected();  // sort descending
   ASSERT_TRUE(eventually([&] { return !state().activeView()->config.sorts.empty(); }));
   EXPECT_EQ(state().activeView()->config.sorts, (std::vector<ViewSort>{{length.uid, true}}));

@@ -10,12 +10,20 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include "collections/popovers/filter_vocabulary.h"
+#include "collections/popovers/ui/filter_popover.h"
+#include "collections/popovers/ui/group_popover.h"
+#include "collections/popovers/ui/sort_popover.h"
+#include "collections/popovers/ui/view_properties_panel.h"
 #include "collections/screen/number_input.h"
+#include "collections/view_columns.h"
+#include "collections/screen/ui/property_type_icon.h"
 #include "collections/screen/ui/view_name_dialog.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ty_tab_bar_rules.h"
 #include "kits/tessary/ty_text.h"
+#include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
@@ -58,33 +66,6 @@ class Strip final : public QWidget {
  private:
   Look look_;
 };
-
-// The columns of `config` with the one named `uid` changed by `edit`: the
-// title's setting first, then every live property's in the order shown
-// (hidden ones keep their place and setting), then the properties that
-// have none yet.
-std::vector<ViewColumn> columnsEditing(const CollectionViewConfig& config, const std::vector<PropertyDef>& properties,
-                                       const std::string& uid, const std::function<void(ViewColumn&)>& edit) {
-  std::vector<ViewColumn> columns;
-  const auto title = std::find_if(config.columns.begin(), config.columns.end(),
-                                  [](const ViewColumn& column) { return column.uid == "title"; });
-  if (title != config.columns.end()) columns.push_back(*title);
-  else if (uid == "title") columns.push_back(ViewColumn{"title", true, std::nullopt});
-  if (uid == "title") edit(columns.front());
-  std::set<std::string> seen;
-  const auto add = [&](ViewColumn column) {
-    if (!seen.insert(column.uid).second) return;
-    if (column.uid == uid) edit(column);
-    columns.push_back(std::move(column));
-  };
-  for (const auto& column : config.columns) {
-    const bool live = std::any_of(properties.begin(), properties.end(),
-                                  [&](const PropertyDef& p) { return p.uid == column.uid; });
-    if (live) add(column);
-  }
-  for (const auto& property : properties) add(ViewColumn{property.uid, true, std::nullopt});
-  return columns;
-}
 
 kits::TyEmptyState* emptyState(const QString& key, FwIcons icon, const QString& title, const QString& message,
                                QWidget* parent) {
@@ -258,27 +239,33 @@ void CollectionScreen::buildToolbar() {
   viewMore_->setObjectName(QStringLiteral("collection-view-more"));
   viewMore_->setOnPressed([this] {
     if (const CollectionView* view = controller_->state().activeView()) {
-      kits::TyContextMenu::showBelow(viewMore_, viewMenuItems(*view));
+      kits::TyContextMenu::showBelow(viewMore_, viewMenuItems(*view, viewMore_));
     }
   });
   row->addWidget(viewMore_);
   controlsGap_ = new QWidget(toolbarRow_);
   controlsGap_->setFixedWidth(12);
   row->addWidget(controlsGap_);
-  const auto addControl = [&](Control& control, const QString& key, FwIcons icon, const QString& label) {
+  const auto addControl = [&](Control& control, const QString& key, FwIcons icon, const QString& label,
+                              const std::function<void(QWidget*)>& open) {
     control.wide = new kits::TyButton(label, kits::TyButtonKind::text, toolbarRow_);
     control.wide->setIcon(icon);
     control.wide->setObjectName(key);
+    control.wide->setOnPressed([open, wide = control.wide] { open(wide); });
     control.narrow = new kits::TyIconButton(icon, label, toolbarRow_);
     control.narrow->setObjectName(key + QStringLiteral("-compact"));
+    control.narrow->setOnPressed([open, narrow = control.narrow] { open(narrow); });
     control.badge = new kits::TyCountBadge(0, toolbarRow_);
     row->addWidget(control.wide);
     row->addWidget(control.narrow);
     row->addWidget(control.badge);
   };
-  addControl(filter_, QStringLiteral("collection-filter"), FwIcons::filter, texts_.filter);
-  addControl(sort_, QStringLiteral("collection-sort"), FwIcons::sortAlphabeticallyAscending, texts_.sort);
-  addControl(group_, QStringLiteral("collection-group"), FwIcons::groupBy, texts_.group);
+  addControl(filter_, QStringLiteral("collection-filter"), FwIcons::filter, texts_.filter,
+             [this](QWidget* opener) { openFilterPopover(opener); });
+  addControl(sort_, QStringLiteral("collection-sort"), FwIcons::sortAlphabeticallyAscending, texts_.sort,
+             [this](QWidget* opener) { openSortPopover(opener); });
+  addControl(group_, QStringLiteral("collection-group"), FwIcons::groupBy, texts_.group,
+             [this](QWidget* opener) { openGroupPopover(opener); });
   row->addSpacing(12);
   newEntryButton_ = new kits::TyButton(texts_.newEntry, kits::TyButtonKind::primary, toolbarRow_);
   newEntryButton_->setIcon(FwIcons::plus);
@@ -383,9 +370,8 @@ void CollectionScreen::updateToolbar(const CollectionViewState& state) {
     const QString accessible = count > 0 ? counted : label;
     control.wide->setSemanticLabel(accessible);
     control.narrow->setSemanticLabel(accessible);
-    // The filter, sort and group popovers are not part of this screen yet.
-    control.wide->setEnabled(false);
-    control.narrow->setEnabled(false);
+    control.wide->setEnabled(!trashed);
+    control.narrow->setEnabled(!trashed);
   };
   const int filters = active ? int(active->config.filters.size()) : 0;
   const int sorts = active ? int(active->config.sorts.size()) : 0;
@@ -435,7 +421,7 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
     const double stored = width < 80 ? 80 : std::round(width);
     const auto properties = controller_->state().schema.properties();
     updateActiveViewConfig([&](CollectionViewConfig config) {
-      config.columns = columnsEditing(config, properties, uid, [stored](ViewColumn& column) { column.width = stored; });
+      config.columns = ViewColumns::editing(config, properties, uid, [stored](ViewColumn& column) { column.width = stored; });
       return config;
     });
   };
@@ -448,9 +434,17 @@ EntryTableCallbacks CollectionScreen::tableCallbacks() {
   callbacks.hideColumn = [this](const std::string& uid) {
     const auto properties = controller_->state().schema.properties();
     updateActiveViewConfig([&](CollectionViewConfig config) {
-      config.columns = columnsEditing(config, properties, uid, [](ViewColumn& column) { column.visible = false; });
+      config.columns = ViewColumns::editing(config, properties, uid, [](ViewColumn& column) { column.visible = false; });
       return config;
     });
+  };
+  callbacks.filterByColumn = [this](const std::string& uid, QRectF anchor) {
+    const PropertyDef* property = uid == "title" ? nullptr : controller_->state().schema.propertyByUid(uid);
+    const auto ops = FilterVocabulary::forPropertyType(
+        property ? std::optional<PropertyType>(property->propertyType()) : std::nullopt);
+    if (ops.empty()) return;
+    openFilterPopover(table_ ? static_cast<QWidget*>(table_) : this, ViewFilter{uid, ops.front(), std::nullopt},
+                      anchor.isEmpty() ? std::nullopt : std::optional<QRectF>(anchor));
   };
   if (hooks_.editProperty) {
     callbacks.editProperty = [this](const std::string& uid) { hooks_.editProperty(this, uid); };
@@ -562,6 +556,87 @@ void CollectionScreen::showNotice(const CollectionViewState& state) {
       break;
     }
   }
+}
+
+ViewPopoverContext CollectionScreen::popoverContext() const {
+  ViewPopoverContext context;
+  context.schema = controller_->state().schema;
+  context.titleLabel = titleLabel();
+  context.words = texts_.popovers;
+  context.typeIcon = propertyTypeIcon;
+  if (hooks_.today) context.today = hooks_.today;
+  context.entriesOf = hooks_.relation.candidates;
+  return context;
+}
+
+void CollectionScreen::openPopover(QWidget* opener, QWidget* content, double maxHeight, const QString& title,
+                                   std::optional<QRectF> anchor) {
+  constexpr double kWidth = 360;
+  auto* route = anchor ? kits::TyAnchoredPopover::openAt(opener, *anchor, content, kWidth, maxHeight, title)
+                       : kits::TyAnchoredPopover::open(opener, content, kWidth, maxHeight, title);
+  // The route takes the focus once shown; the popover's first control has
+  // it from there.
+  route->setFocusProxy(content);
+}
+
+void CollectionScreen::openSortPopover(QWidget* opener) {
+  const CollectionView* active = controller_->state().activeView();
+  if (!active || controller_->state().isTrashed()) return;
+  auto* popover = new SortPopover(popoverContext(), active->config.sorts,
+                                  [this, alive = std::weak_ptr<bool>(alive_)](const std::vector<ViewSort>& sorts) {
+                                    if (alive.expired()) return;
+                                    updateActiveViewConfig([&](CollectionViewConfig config) {
+                                      config.sorts = sorts;
+                                      return config;
+                                    });
+                                  });
+  openPopover(opener, popover, 480, texts_.popovers.app.sortAction());
+}
+
+void CollectionScreen::openGroupPopover(QWidget* opener) {
+  const CollectionView* active = controller_->state().activeView();
+  if (!active || controller_->state().isTrashed()) return;
+  auto* popover = new GroupPopover(popoverContext(), active->config.group,
+                                   [this, alive = std::weak_ptr<bool>(alive_)](const GroupPopover::Grouping& group) {
+                                     if (alive.expired()) return;
+                                     updateActiveViewConfig([&](CollectionViewConfig config) {
+                                       config.group = group;
+                                       return config;
+                                     });
+                                   });
+  openPopover(opener, popover, 560, texts_.popovers.app.groupAction());
+}
+
+void CollectionScreen::openFilterPopover(QWidget* opener, std::optional<ViewFilter> initial,
+                                         std::optional<QRectF> anchor) {
+  const CollectionView* active = controller_->state().activeView();
+  if (!active || controller_->state().isTrashed()) return;
+  auto* popover = new FilterPopover(popoverContext(), active->config.filters,
+                                    [this, alive = std::weak_ptr<bool>(alive_)](const std::vector<ViewFilter>& filters) {
+                                      if (alive.expired()) return;
+                                      updateActiveViewConfig([&](CollectionViewConfig config) {
+                                        config.filters = filters;
+                                        return config;
+                                      });
+                                    },
+                                    std::move(initial));
+  openPopover(opener, popover, 560, texts_.popovers.app.filtersTitle(), anchor);
+}
+
+void CollectionScreen::openViewProperties(const CollectionView& view, QWidget* opener) {
+  if (controller_->state().isTrashed()) return;
+  const CollectionView* active = controller_->state().activeView();
+  if (!active || active->uid != view.uid) selectView(view.uid);
+  // The view as the schema holds it now: the menu's copy may be older.
+  CollectionView shown = view;
+  for (const auto& known : controller_->state().schema.views()) {
+    if (known.uid == view.uid) shown = known;
+  }
+  auto* panel = new ViewPropertiesPanel(popoverContext(), shown.type, shown.config,
+                                        [this, alive = std::weak_ptr<bool>(alive_)](const CollectionViewConfig& config) {
+                                          if (!alive.expired()) send(UpdateViewConfig{config});
+                                        });
+  openPopover(opener, panel, 560, texts_.viewProperties);
 }
 
 QString CollectionScreen::titleLabel() const {
@@ -689,7 +764,7 @@ void CollectionScreen::renameView(const CollectionView& view) {
   });
 }
 
-std::vector<TyMenuEntry> CollectionScreen::viewMenuItems(const CollectionView& view) {
+std::vector<TyMenuEntry> CollectionScreen::viewMenuItems(const CollectionView& view, QWidget* anchor) {
   const bool enabled = !controller_->state().isTrashed();
   const std::string uid = view.uid;
   std::vector<TyMenuEntry> items;
@@ -711,6 +786,10 @@ std::vector<TyMenuEntry> CollectionScreen::viewMenuItems(const CollectionView& v
   items.push_back(kits::TySubmenu{.label = texts_.layout, .items = std::move(layouts),
                                   .icon = view.type == ViewType::list ? FwIcons::list : FwIcons::viewTable,
                                   .enabled = enabled});
+  QPointer<QWidget> opener = anchor ? anchor : tabs_;
+  items.push_back(TyMenuItem{.label = texts_.viewProperties,
+                             .onSelected = [this, view, opener] { openViewProperties(view, opener ? opener : tabs_); },
+                             .icon = FwIcons::eyeOpen, .enabled = enabled});
   items.push_back(kits::TyMenuDivider{});
   items.push_back(TyMenuItem{.label = texts_.deleteView, .onSelected = [this, uid] { send(DeleteView{uid}); },
                              .icon = FwIcons::trashCan, .enabled = enabled});

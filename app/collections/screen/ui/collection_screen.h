@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "collections/editors/ui/entry_value_editor.h"
+#include "collections/popovers/ui/view_popover_context.h"
 #include "collections/screen/collection_view_controller.h"
 #include "collections/screen/entry_view_rules.h"
 #include "collections/screen/ui/entry_actions.h"
@@ -54,6 +55,7 @@ struct CollectionScreenTexts {
   EntryTableTexts table;
   EntryListTexts list;
   ValueEditorTexts valueEditors;
+  ViewPopoverWords popovers;
   QString untitled = QStringLiteral("Untitled");
   QString titleColumn = QStringLiteral("Name");
   QString searchPlaceholder = QStringLiteral("Search titles and text");
@@ -89,6 +91,7 @@ struct CollectionScreenTexts {
   QString cancel = QStringLiteral("Cancel"), create = QStringLiteral("Create"), save = QStringLiteral("Save");
   QString newViewMessage, renameViewMessage;
   QString location = QStringLiteral("Location");
+  QString viewProperties = QStringLiteral("Visible properties");
 };
 
 // How the screen reaches the workspace around it; every hook may be absent.
@@ -115,6 +118,8 @@ struct CollectionScreenHooks {
   RelationEditorPorts relation;
   // Tells the tabs that this collection was edited (before each edit).
   std::function<void()> edited;
+  // The local day now, for the filter editor; absent: the system's.
+  std::function<QDate()> today;
   // The properties dialog of the collection, and the dialog of one
   // property, over `context`.
   std::function<void(QWidget* context, const std::string& collectionUid)> openProperties;
@@ -144,11 +149,19 @@ class CollectionScreen final : public PaneContent {
   void selectView(std::string viewUid);
   void addView();
   void renameView(const CollectionView& view);
-  std::vector<kits::TyMenuEntry> viewMenuItems(const CollectionView& view);
+  // `anchor`: the control the view properties popover opens under (none:
+  // the view tabs).
+  std::vector<kits::TyMenuEntry> viewMenuItems(const CollectionView& view, QWidget* anchor = nullptr);
   std::vector<kits::TyMenuEntry> collectionMenuItems();
   std::vector<kits::TyMenuEntry> templateMenuItems();
   // The title column's label: the collection's own, else the default.
   QString titleLabel() const;
+  // The view popovers, anchored below `opener` (or `anchor`, global).
+  void openFilterPopover(QWidget* opener, std::optional<ViewFilter> initial = std::nullopt,
+                         std::optional<QRectF> anchor = std::nullopt);
+  void openSortPopover(QWidget* opener);
+  void openGroupPopover(QWidget* opener);
+  void openViewProperties(const CollectionView& view, QWidget* opener);
   bool hasQuery() const;
   bool compact() const { return compact_; }
 
@@ -186,6 +199,9 @@ class CollectionScreen final : public PaneContent {
   EntryTableCallbacks tableCallbacks();
   void editCell(const std::string& entryUid, const PropertyDef& property, QRectF cell);
   void clearFilters();
+  ViewPopoverContext popoverContext() const;
+  void openPopover(QWidget* opener, QWidget* content, double maxHeight, const QString& title,
+                   std::optional<QRectF> anchor = std::nullopt);
   void placeHeaderControls();
   void searchTyped(const QString& text);
 
