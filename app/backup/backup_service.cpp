@@ -32,6 +32,12 @@ namespace {
 
 constexpr const char* kAttachmentFiles = "SELECT DISTINCT sha256, ext FROM attachments ORDER BY sha256, ext";
 constexpr const char* kCopyDatabase = "VACUUM INTO ?";
+// The copy takes this connection's sync setting, and with the live file's
+// it would end by flushing the whole copy to the disk at once: every save
+// committing meanwhile then waits behind that flush. The copy is scratch,
+// read back for the archive and removed, so it is never synced. The setting
+// belongs to this connection alone, which writes nothing to the live file.
+constexpr const char* kCopyUnsynced = "PRAGMA synchronous = OFF";
 // How many engine steps run between two looks at the cancel flag during the
 // copy.
 constexpr int kCancelCheckSteps = 4096;
@@ -89,6 +95,7 @@ void copyDatabase(const ArchivePlan& plan, const BackgroundWork& work, const std
   sqlite3_progress_handler(live.handle(), kCancelCheckSteps, &stopWhenCancelled,
                            const_cast<BackgroundWork*>(&work));
   try {
+    live.execute(kCopyUnsynced);
     live.execute(kCopyDatabase, {copy.string()});
   } catch (const SqliteException& error) {
     if (work.isCancelled()) throw BackupException(BackupProblem::cancelled);

@@ -5,8 +5,9 @@
 //   VELLUMO_BENCH_ATTACHMENTS pictures of 1 MiB, 700 by default): the copy
 //   on a second connection, the counts, and the archive, which hashes the
 //   database and every attachment for the manifest;
-// - bare: "VACUUM INTO" through the sqlite3 API, then libzip alone writing
-//   the copy (deflated, level 6) and the same files (stored), no hashes.
+// - bare: "VACUUM INTO" through the sqlite3 API (the scratch copy unsynced,
+//   as the engine's), then libzip alone writing the copy (deflated, level 6)
+//   and the same files (stored), no hashes.
 //   The engine's figure includes the hashing the bare one does not do.
 // Beside them: the peak resident memory above the start during each, and
 // how long block saves wait while a backup runs (a save every 5 ms through
@@ -75,7 +76,7 @@ struct World {
   std::int64_t workspaceBytes = 0;
   std::map<std::string, double> seconds;
   std::map<std::string, double> peakMiB;
-  std::vector<double> savesDuringBackupMs, savesAloneMs;
+  std::vector<double> savesDuringBackupMs, savesDuringSealedBackupMs, savesAloneMs;
 
   World() {
     fs::create_directories(support / "attachments");
@@ -128,7 +129,13 @@ std::unique_ptr<World> theWorld;
 // The backup's progress when each slow save ended, to tell which phase it
 // waited in.
 double lastFraction = 0;
-std::vector<std::pair<double, double>> slowSaves;
+const char* currentRun = "";
+struct SlowSave {
+  double ms;
+  double fraction;
+  const char* run;
+};
+std::vector<SlowSave> slowSaves;
 
 // The bare baseline: a VACUUM INTO copy and libzip writing it and the files.
 void bareBackup(World& w, const fs::path& folder) {
@@ -136,6 +143,8 @@ void bareBackup(World& w, const fs::path& folder) {
   const fs::path copy = folder / "copy.sqlite";
   sqlite3* connection = nullptr;
   sqlite3_open_v2(w.database.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+  // Like the engine's, the scratch copy is not synced.
+  sqlite3_exec(connection, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   sqlite3_stmt* vacuum = nullptr;
   sqlite3_prepare_v2(connection, "VACUUM INTO ?", -1, &vacuum, nullptr);
   sqlite3_bind_text(vacuum, 1, copy.c_str(), -1, SQLITE_TRANSIENT);
@@ -214,7 +223,7 @@ std::vector<double> timedSaves(World& w, const std::function<bool()>& running) {
       });
       co_await std::move(saving);
       into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
-      if (into.back() > 50) slowSaves.emplace_back(into.back(), lastFraction);
+      if (into.back() > 50) slowSaves.push_back({into.back(), lastFraction, currentRun});
       flag = false;
     }(w, ++serial, start, waits, inFlight);
   });
@@ -223,22 +232,29 @@ std::vector<double> timedSaves(World& w, const std::function<bool()>& running) {
   return waits;
 }
 
+// Arguments: 0 the saves alone, 1 while a plain backup runs, 2 while a
+// backup with a password runs (its container is written and synced too).
 void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
   World& w = *theWorld;
-  const bool duringBackup = state.range(0) == 1;
+  const bool duringBackup = state.range(0) != 0;
+  const bool sealed = state.range(0) == 2;
+  currentRun = sealed ? "with a password" : duringBackup ? "plain" : "alone";
+  lastFraction = 0;
   for (auto _ : state) {
     std::vector<double> waits;
     if (duringBackup) {
       bool done = false;
       BackupService service = w.service();
+      BackupService::Options options;
+      if (sealed) options.password = BackupPassword("correct horse battery staple");
       // A coroutine of its own parameters: a lambda's captures would go with
       // the lambda at the end of this statement.
-      auto backingUp = [](BackupService& made, bool& flag) -> QCoro::Task<void> {
-        auto making = made.createBackup(nullptr, [](double p) { lastFraction = p; }, {});
+      auto backingUp = [](BackupService& made, BackupService::Options with, bool& flag) -> QCoro::Task<void> {
+        auto making = made.createBackup(nullptr, [](double p) { lastFraction = p; }, std::move(with));
         const BackupResult result = co_await std::move(making);
         fs::remove_all(result.path.parent_path());
         flag = true;
-      }(service, done);
+      }(service, std::move(options), done);
       waits = timedSaves(w, [&] { return !done; });
     } else {
       QElapsedTimer clock;
@@ -253,13 +269,15 @@ void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
     state.counters["saves"] = double(waits.size());
     state.counters["worst_ms"] = worst;
     state.counters["p99_ms"] = p99;
-    (duringBackup ? w.savesDuringBackupMs : w.savesAloneMs) = waits;
+    (sealed ? w.savesDuringSealedBackupMs : duringBackup ? w.savesDuringBackupMs : w.savesAloneMs) = waits;
   }
-  state.SetLabel(duringBackup ? "saves while a backup runs" : "the same saves alone");
+  state.SetLabel(sealed         ? "saves while a backup with a password runs"
+                 : duringBackup ? "saves while a backup runs"
+                                : "the same saves alone");
 }
 
 BENCHMARK(BM_Backup)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SaveWaitWhileBackingUp)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveWaitWhileBackingUp)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void report(const World& w) {
   const auto time = [&](const char* name) {
@@ -275,7 +293,10 @@ void report(const World& w) {
               "alone\n",
               worst(w.savesDuringBackupMs), w.savesDuringBackupMs.size(), worst(w.savesAloneMs),
               w.savesAloneMs.size());
-  for (const auto& [ms, fraction] : slowSaves) std::printf("  a save waited %.0f ms at backup progress %.3f\n", ms, fraction);
+  std::printf("block saves: worst wait %.1f ms over %zu saves while backing up with a password (target <= 100)\n",
+              worst(w.savesDuringSealedBackupMs), w.savesDuringSealedBackupMs.size());
+  for (const auto& slow : slowSaves)
+    std::printf("  a save waited %.0f ms at backup progress %.3f (%s)\n", slow.ms, slow.fraction, slow.run);
 }
 
 }  // namespace
