@@ -67,7 +67,30 @@ void WriteFile::write(std::string_view bytes) {
       failFile("writeSync failed", path_, errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(put));
+    written_ += put;
+    if (written_ - windowStart_ >= kWriteBehindBytes) writeBehind();
   }
+}
+
+void WriteFile::writeBehind() {
+#ifdef __linux__
+  if (writesBehind_) {
+    const bool started = ::sync_file_range(fd_, windowStart_, written_ - windowStart_, SYNC_FILE_RANGE_WRITE) == 0;
+    const bool awaited =
+        started && (windowStart_ == 0 ||
+                    ::sync_file_range(fd_, previousStart_, windowStart_ - previousStart_,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                          SYNC_FILE_RANGE_WAIT_AFTER) == 0);
+    // A file system without it writes the file at its final sync alone; a
+    // failure to write is the file's failure, as a failed sync would be.
+    if (!awaited) {
+      if (errno != EINVAL && errno != ENOSYS && errno != ESPIPE) failFile("writeSync failed", path_, errno);
+      writesBehind_ = false;
+    }
+  }
+#endif
+  previousStart_ = windowStart_;
+  windowStart_ = written_;
 }
 
 void WriteFile::finish() {

@@ -27,8 +27,15 @@ class ReadFile {
   int fd_ = -1;
 };
 
+// A large file is handed to the disk while it is written, a window at a
+// time, and the window before is awaited: the file never holds more than
+// two windows of unwritten data. Its final sync, and a sync of anything else
+// on the disk meanwhile (a save's commit), then waits for little rather than
+// for the whole file.
 class WriteFile {
  public:
+  static constexpr std::int64_t kWriteBehindBytes = 8 << 20;
+
   // Creates the file or empties an existing one.
   explicit WriteFile(const std::filesystem::path& path);
   // Closes without syncing when finish() was not reached.
@@ -41,8 +48,16 @@ class WriteFile {
   void finish();
 
  private:
+  void writeBehind();
+
   std::filesystem::path path_;
   int fd_ = -1;
+  std::int64_t written_ = 0;
+  // Where the window being written starts, and where the one handed to the
+  // disk before it starts.
+  std::int64_t windowStart_ = 0;
+  std::int64_t previousStart_ = 0;
+  bool writesBehind_ = true;
 };
 
 // Removes a file if there is one; a failure is ignored (cleaning up after a

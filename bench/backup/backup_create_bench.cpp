@@ -32,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -243,19 +244,22 @@ void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<double> waits;
     if (duringBackup) {
-      bool done = false;
+      std::optional<fs::path> made;
       BackupService service = w.service();
       BackupService::Options options;
       if (sealed) options.password = BackupPassword("correct horse battery staple");
       // A coroutine of its own parameters: a lambda's captures would go with
       // the lambda at the end of this statement.
-      auto backingUp = [](BackupService& made, BackupService::Options with, bool& flag) -> QCoro::Task<void> {
-        auto making = made.createBackup(nullptr, [](double p) { lastFraction = p; }, std::move(with));
+      auto backingUp = [](BackupService& maker, BackupService::Options with,
+                          std::optional<fs::path>& into) -> QCoro::Task<void> {
+        auto making = maker.createBackup(nullptr, [](double p) { lastFraction = p; }, std::move(with));
         const BackupResult result = co_await std::move(making);
-        fs::remove_all(result.path.parent_path());
-        flag = true;
-      }(service, std::move(options), done);
-      waits = timedSaves(w, [&] { return !done; });
+        into = result.path;
+      }(service, std::move(options), made);
+      waits = timedSaves(w, [&] { return !made; });
+      // Removed once the saves stopped: the result is the user's to keep,
+      // and its removal here is no part of the backup.
+      fs::remove_all(made->parent_path());
     } else {
       QElapsedTimer clock;
       clock.start();
