@@ -83,6 +83,10 @@ int stopWhenCancelled(void* work) { return static_cast<const BackgroundWork*>(wo
 // The database copy, checked against the free space first, on the worker.
 void copyDatabase(const ArchivePlan& plan, const BackgroundWork& work, const std::filesystem::path& copy) {
   SqliteConnection live(plan.liveDatabase, SqliteConnection::Mode::readWrite);
+  // Without syncs this connection must never write the live file: were it
+  // the last one open, its close would otherwise move the log into the file
+  // unsynced and delete the log. The log then stays for the next opening.
+  sqlite3_db_config(live.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   std::int64_t attachmentBytes = 0;
   for (const auto& source : attachmentSources(live, plan.attachmentsFolder)) attachmentBytes += sizeOrZero(source.path);
   const std::int64_t databaseBytes =
