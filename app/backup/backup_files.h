@@ -27,11 +27,11 @@ class ReadFile {
   int fd_ = -1;
 };
 
-// A large file is handed to the disk while it is written, a window at a
-// time, and the window before is awaited: the file never holds more than
-// two windows of unwritten data. Its final sync, and a sync of anything else
-// on the disk meanwhile (a save's commit), then waits for little rather than
-// for the whole file.
+// Where the system can (Linux), a large file is handed to the disk while it
+// is written, a window at a time, and the window before is awaited: the file
+// never holds more than two windows of unwritten data. Its final sync, and a
+// sync of anything else on the disk meanwhile (a save's commit), then waits
+// for little rather than for the whole file.
 class WriteFile {
  public:
   static constexpr std::int64_t kWriteBehindBytes = 8 << 20;
