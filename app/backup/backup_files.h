@@ -31,10 +31,12 @@ class ReadFile {
 // is written, a window at a time, and the window before is awaited: the file
 // never holds more than two windows of unwritten data. Its final sync, and a
 // sync of anything else on the disk meanwhile (a save's commit), then waits
-// for little rather than for the whole file.
+// for little rather than for the whole file. Windows of 8 MiB still made
+// saves wait over 100 ms while a container was written; 2 MiB windows
+// write the file as fast.
 class WriteFile {
  public:
-  static constexpr std::int64_t kWriteBehindBytes = 8 << 20;
+  static constexpr std::int64_t kWriteBehindBytes = 2 << 20;
 
   // Creates the file or empties an existing one.
   explicit WriteFile(const std::filesystem::path& path);

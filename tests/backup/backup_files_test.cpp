@@ -78,7 +78,7 @@ TEST(WriteFileTest, EveryPieceArrivesInOrderAcrossTheWriteBehindWindows) {
       {"nothing", {}},
       {"less than a window", {10, 0, 4096}},
       {"pieces that end exactly on windows", {kWindow / 2, kWindow / 2, kWindow}},
-      {"odd pieces across three windows", std::vector<std::size_t>(25, (1 << 20) + 17)},
+      {"odd pieces across three windows", std::vector<std::size_t>(9, kWindow / 3 + 17)},
       {"one piece of several windows, then a small one", {kWindow * 2 + kWindow / 3, 5}},
   };
   TempFolder folder;
