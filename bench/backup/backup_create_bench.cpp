@@ -11,12 +11,18 @@
 //   The engine's figure includes the hashing the bare one does not do.
 // Beside them: the peak resident memory above the start during each, and
 // how long block saves wait while a backup runs (a save every 5 ms through
-// the database's own worker, each timed from its start to its commit),
-// against the same saves with nothing else running.
+// the database's own worker, each timed from its start to its commit; the
+// worst, p99 and p50), against the same saves with nothing else running.
+// The workspace is synced to the disk before the first run. Each save run
+// also says how much the other programs wrote to the same disk meanwhile:
+// on a shared machine they make saves wait too, with or without a backup.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QCoreApplication>
@@ -34,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +67,38 @@ long statusKiB(const char* field) {
 }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Bytes written to the disk that holds `path` so far, by every process: the
+// other programs' share of it during a run says how busy the disk was.
+double diskWrittenMiB(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  std::ifstream stats("/proc/diskstats");
+  unsigned major = 0, minor = 0;
+  std::string name;
+  for (std::string rest; stats >> major >> minor >> name && std::getline(stats, rest);) {
+    if (major != ::major(info.st_dev) || minor != ::minor(info.st_dev)) continue;
+    std::istringstream fields(rest);
+    std::uint64_t value = 0, sectorsWritten = 0;
+    // reads, merged, sectors read, ms reading, writes, merged, sectors written
+    for (int i = 0; i < 7 && fields >> value; ++i) sectorsWritten = value;
+    return double(sectorsWritten) * 512 / (1 << 20);
+  }
+  return 0;
+}
+// What this process has given the disk to write so far, less what it
+// removed before the disk wrote it.
+double ownWrittenMiB() {
+  std::ifstream io("/proc/self/io");
+  double bytes = 0;
+  for (std::string key; io >> key;) {
+    std::uint64_t value = 0;
+    io >> value;
+    if (key == "write_bytes:") bytes += double(value);
+    if (key == "cancelled_write_bytes:") bytes -= double(value);
+  }
+  return bytes / (1 << 20);
+}
+
 void writeRandom(const fs::path& path, long bytes, std::uint64_t seed) {
   std::ofstream out(path, std::ios::binary);
   std::mt19937_64 random(seed);
@@ -77,7 +116,14 @@ struct World {
   std::int64_t workspaceBytes = 0;
   std::map<std::string, double> seconds;
   std::map<std::string, double> peakMiB;
-  std::vector<double> savesDuringBackupMs, savesDuringSealedBackupMs, savesAloneMs;
+  // Each save's wait, sorted, and what the other programs wrote to the disk
+  // meanwhile, for the saves alone and during each kind of backup.
+  struct Saves {
+    std::vector<double> waitsMs;
+    double othersWroteMiB = 0;
+    double seconds = 0;
+  };
+  std::map<std::string, Saves> saves;
 
   World() {
     fs::create_directories(support / "attachments");
@@ -111,6 +157,11 @@ struct World {
     }
     bench::finish(db->run([](SqlSession& s) { s.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }));
     workspaceBytes += std::int64_t(fs::file_size(database));
+    // A user's workspace is on the disk already: without this the kernel
+    // writes the pictures just made back during the first runs.
+    const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::syncfs(folder);
+    ::close(folder);
   }
   ~World() {
     bench::finish(db->closeQuietly());
@@ -130,6 +181,9 @@ std::unique_ptr<World> theWorld;
 // The backup's progress when each slow save ended, to tell which phase it
 // waited in.
 double lastFraction = 0;
+constexpr const char* kAloneRun = "alone";
+constexpr const char* kPlainRun = "during a plain backup";
+constexpr const char* kSealedRun = "during a backup with a password";
 const char* currentRun = "";
 struct SlowSave {
   double ms;
@@ -200,6 +254,12 @@ void BM_Backup(benchmark::State& state) {
   state.SetLabel(engine ? "engine: BackupService::createBackup" : "bare: VACUUM INTO + libzip");
 }
 
+// The wait that `share` of the sorted waits do not exceed.
+double percentile(const std::vector<double>& sorted, double share) {
+  if (sorted.empty()) return 0;
+  return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(double(sorted.size()) * share))];
+}
+
 // Saves of one block every 5 ms through the database's worker for as long
 // as `running` says; gives each save's wait in milliseconds.
 std::vector<double> timedSaves(World& w, const std::function<bool()>& running) {
@@ -239,10 +299,13 @@ void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
   World& w = *theWorld;
   const bool duringBackup = state.range(0) != 0;
   const bool sealed = state.range(0) == 2;
-  currentRun = sealed ? "with a password" : duringBackup ? "plain" : "alone";
+  currentRun = sealed ? kSealedRun : duringBackup ? kPlainRun : kAloneRun;
   lastFraction = 0;
   for (auto _ : state) {
     std::vector<double> waits;
+    const double diskBefore = diskWrittenMiB(w.root);
+    const double ownBefore = ownWrittenMiB();
+    const auto startedAt = std::chrono::steady_clock::now();
     if (duringBackup) {
       std::optional<fs::path> made;
       BackupService service = w.service();
@@ -266,14 +329,17 @@ void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
       const double span = std::max(1.0, theWorld->seconds["engine"]) * 1000;
       waits = timedSaves(w, [&] { return clock.elapsed() < span; });
     }
+    World::Saves& figures = w.saves[currentRun];
+    figures.seconds = Seconds(std::chrono::steady_clock::now() - startedAt).count();
+    figures.othersWroteMiB =
+        std::max(0.0, (diskWrittenMiB(w.root) - diskBefore) - (ownWrittenMiB() - ownBefore));
     std::sort(waits.begin(), waits.end());
-    const double worst = waits.empty() ? 0 : waits.back();
-    const double p99 = waits.empty() ? 0 : waits[std::min(waits.size() - 1, waits.size() * 99 / 100)];
-    state.SetIterationTime(worst / 1000.0);
+    figures.waitsMs = waits;
+    state.SetIterationTime(percentile(waits, 1.0) / 1000.0);
     state.counters["saves"] = double(waits.size());
-    state.counters["worst_ms"] = worst;
-    state.counters["p99_ms"] = p99;
-    (sealed ? w.savesDuringSealedBackupMs : duringBackup ? w.savesDuringBackupMs : w.savesAloneMs) = waits;
+    state.counters["worst_ms"] = percentile(waits, 1.0);
+    state.counters["p99_ms"] = percentile(waits, 0.99);
+    state.counters["p50_ms"] = percentile(waits, 0.5);
   }
   state.SetLabel(sealed         ? "saves while a backup with a password runs"
                  : duringBackup ? "saves while a backup runs"
@@ -292,13 +358,16 @@ void report(const World& w) {
               double(w.workspaceBytes) / 1e6, time("engine"), time("bare"),
               time("bare") > 0 ? time("engine") / time("bare") : 0.0);
   for (const auto& [name, mib] : w.peakMiB) std::printf("peak resident above start, %s: %.0f MiB\n", name.c_str(), mib);
-  const auto worst = [](const std::vector<double>& waits) { return waits.empty() ? 0.0 : waits.back(); };
-  std::printf("block saves: worst wait %.1f ms over %zu saves while backing up (target <= 100), %.1f ms over %zu "
-              "alone\n",
-              worst(w.savesDuringBackupMs), w.savesDuringBackupMs.size(), worst(w.savesAloneMs),
-              w.savesAloneMs.size());
-  std::printf("block saves: worst wait %.1f ms over %zu saves while backing up with a password (target <= 100)\n",
-              worst(w.savesDuringSealedBackupMs), w.savesDuringSealedBackupMs.size());
+  for (const char* run : {kAloneRun, kPlainRun, kSealedRun}) {
+    const auto found = w.saves.find(run);
+    if (found == w.saves.end()) continue;
+    const World::Saves& figures = found->second;
+    std::printf("block saves %s: worst %.1f ms, p99 %.1f ms, p50 %.1f ms over %zu saves in %.1f s; other programs "
+                "wrote %.0f MiB to the disk meanwhile\n",
+                run, percentile(figures.waitsMs, 1.0), percentile(figures.waitsMs, 0.99),
+                percentile(figures.waitsMs, 0.5), figures.waitsMs.size(), figures.seconds, figures.othersWroteMiB);
+  }
+  std::printf("(target: no save waits more than 100 ms while a backup runs)\n");
   for (const auto& slow : slowSaves)
     std::printf("  a save waited %.0f ms at backup progress %.3f (%s)\n", slow.ms, slow.fraction, slow.run);
 }
