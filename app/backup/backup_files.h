@@ -62,6 +62,11 @@ class WriteFile {
   bool writesBehind_ = true;
 };
 
+// Makes a file written without syncing whole on the disk, handing it to the
+// disk a window at a time as WriteFile does: a save's sync meanwhile waits
+// for at most two windows of it rather than for the whole file.
+void syncWrittenFile(const std::filesystem::path& path);
+
 // Removes a file if there is one; a failure is ignored (cleaning up after a
 // failure that is reported already).
 void removeFileQuietly(const std::filesystem::path& path);

@@ -3,8 +3,6 @@
 // than all at its final sync.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,38 +13,14 @@
 #include <vector>
 
 #include "backup/backup_files.h"
+#include "page_cache.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {
 namespace {
 
 using testing::TempFolder;
-
-// The kernel's page cache figures for one file (cachestat(2), Linux 6.5).
-struct PageCacheRange {
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;  // 0: to the end of the file
-};
-struct PageCacheStat {
-  std::uint64_t cached = 0;
-  std::uint64_t dirty = 0;
-  std::uint64_t writeback = 0;
-  std::uint64_t evicted = 0;
-  std::uint64_t recentlyEvicted = 0;
-};
-constexpr long kCachestatCall = 451;
-
-// The pages of `path` whose data has not been handed to the disk yet.
-std::optional<std::uint64_t> unwrittenPagesOf(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  PageCacheRange range;
-  PageCacheStat stat;
-  const long rc = ::syscall(kCachestatCall, fd, &range, &stat, 0);
-  ::close(fd);
-  if (rc != 0) return std::nullopt;
-  return stat.dirty;
-}
+using testing::unwrittenPagesOf;
 
 // `size` bytes of `seed`, with the offset written into every 4 KiB, so a
 // piece out of place or shifted shows.
