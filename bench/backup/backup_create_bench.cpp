@@ -10,9 +10,10 @@
 //   and the same files (stored), no hashes.
 //   The engine's figure includes the hashing the bare one does not do.
 // Beside them: the peak resident memory above the start during each, and
-// how long block saves wait while a backup runs (a save every 5 ms through
-// the database's own worker, each timed from its start to its commit; the
-// worst, p99 and p50), against the same saves with nothing else running.
+// how long block saves wait while a backup is made and moved into the
+// user's folder, synced there (a save every 5 ms through the database's own
+// worker, each timed from its start to its commit; the worst, p99 and p50),
+// against the same saves with nothing else running.
 // The workspace is synced to the disk before the first run. Each save run
 // also says how much the other programs wrote to the same disk meanwhile:
 // on a shared machine they make saves wait too, with or without a backup.
@@ -46,9 +47,11 @@
 
 #include <QCoroTask>
 
+#include "backup/backup_destination.h"
 #include "backup/backup_service.h"
 #include "backup/file_hash.h"
 #include "platform/clock.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/app_database.h"
 
 #include "../store/bench_support.h"
@@ -181,12 +184,16 @@ std::unique_ptr<World> theWorld;
 // The backup's progress when each slow save ended, to tell which phase it
 // waited in.
 double lastFraction = 0;
+// Past the backup's own progress: the finished file moves into the user's
+// folder.
+constexpr double kMovingIntoPlace = 2;
 constexpr const char* kAloneRun = "alone";
 constexpr const char* kPlainRun = "during a plain backup";
 constexpr const char* kSealedRun = "during a backup with a password";
 const char* currentRun = "";
 struct SlowSave {
   double ms;
+  double beforeWorkerMs;  // until the worker began it: the rest is the statement, its commit and the way back
   double fraction;
   const char* run;
 };
@@ -279,12 +286,15 @@ std::vector<double> timedSaves(World& w, const std::function<bool()>& running) {
     [](World& world, int n, std::chrono::steady_clock::time_point from, std::vector<double>& into,
        bool& flag) -> QCoro::Task<void> {
       auto saving = world.db->transaction([n](SqlSession& s) {
+        const auto began = std::chrono::steady_clock::now();
         s.execute("UPDATE blocks SET plain = ?, updated_at = ? WHERE uid = 'b000000001'",
                   {bench::numbered("edit ", n), std::int64_t{n}});
+        return began;
       });
-      co_await std::move(saving);
-      into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
-      if (into.back() > 50) slowSaves.push_back({into.back(), lastFraction, currentRun});
+      const auto began = co_await std::move(saving);
+      const auto ms = [](auto span) { return std::chrono::duration<double, std::milli>(span).count(); };
+      into.push_back(ms(std::chrono::steady_clock::now() - from));
+      if (into.back() > 50) slowSaves.push_back({into.back(), ms(began - from), lastFraction, currentRun});
       flag = false;
     }(w, ++serial, start, waits, inFlight);
   });
@@ -307,22 +317,34 @@ void BM_SaveWaitWhileBackingUp(benchmark::State& state) {
     const double ownBefore = ownWrittenMiB();
     const auto startedAt = std::chrono::steady_clock::now();
     if (duringBackup) {
+      // The user's whole backup: made, then moved into the folder the user
+      // keeps backups in (synced there, as the data tools do).
       std::optional<fs::path> made;
       BackupService service = w.service();
       BackupService::Options options;
       if (sealed) options.password = BackupPassword("correct horse battery staple");
+      const fs::path kept = w.root / "kept";
+      fs::create_directories(kept);
       // A coroutine of its own parameters: a lambda's captures would go with
       // the lambda at the end of this statement.
-      auto backingUp = [](BackupService& maker, BackupService::Options with,
+      auto backingUp = [](BackupService& maker, BackupService::Options with, fs::path keptIn,
                           std::optional<fs::path>& into) -> QCoro::Task<void> {
         auto making = maker.createBackup(nullptr, [](double p) { lastFraction = p; }, std::move(with));
         const BackupResult result = co_await std::move(making);
-        into = result.path;
-      }(service, std::move(options), made);
+        lastFraction = kMovingIntoPlace;
+        const fs::path destination = keptIn / result.path.filename();
+        auto moving = runInBackground([result, destination] {
+          BackupDestination::move(result.path, destination, {});
+          std::error_code ignored;
+          fs::remove_all(result.path.parent_path(), ignored);
+        });
+        co_await std::move(moving);
+        into = destination;
+      }(service, std::move(options), kept, made);
       waits = timedSaves(w, [&] { return !made; });
       // Removed once the saves stopped: the result is the user's to keep,
       // and its removal here is no part of the backup.
-      fs::remove_all(made->parent_path());
+      fs::remove_all(kept);
     } else {
       QElapsedTimer clock;
       clock.start();
@@ -369,7 +391,13 @@ void report(const World& w) {
   }
   std::printf("(target: no save waits more than 100 ms while a backup runs)\n");
   for (const auto& slow : slowSaves)
-    std::printf("  a save waited %.0f ms at backup progress %.3f (%s)\n", slow.ms, slow.fraction, slow.run);
+    if (slow.fraction == kMovingIntoPlace)
+      std::printf("  a save waited %.0f ms (%.0f ms of it before the worker began it) while the backup moved into "
+                  "place (%s)\n",
+                  slow.ms, slow.beforeWorkerMs, slow.run);
+    else
+      std::printf("  a save waited %.0f ms (%.0f ms of it before the worker began it) at backup progress %.3f (%s)\n",
+                  slow.ms, slow.beforeWorkerMs, slow.fraction, slow.run);
 }
 
 }  // namespace
