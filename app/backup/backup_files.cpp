@@ -16,6 +16,12 @@ namespace vellumo {
 
 namespace {
 
+// A file synced after it was written has all its data waiting at once, and
+// the disk takes it as fast as it can: in windows of 2 MiB saves still
+// waited over 100 ms behind it; half a MiB keeps them near their usual wait
+// for about twice the time.
+constexpr std::int64_t kSyncBehindBytes = 512 << 10;
+
 [[noreturn]] void failFile(const char* what, const std::filesystem::path& path, int error) {
   throw FileSystemError(std::string(what) + ": " + path.string(), error);
 }
@@ -117,8 +123,8 @@ void syncWrittenFile(const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) failFile("statSync failed", path, errno);
   std::int64_t previous = 0;
-  for (std::int64_t start = 0; start < info.st_size; start += WriteFile::kWriteBehindBytes) {
-    const std::int64_t end = std::min<std::int64_t>(info.st_size, start + WriteFile::kWriteBehindBytes);
+  for (std::int64_t start = 0; start < info.st_size; start += kSyncBehindBytes) {
+    const std::int64_t end = std::min<std::int64_t>(info.st_size, start + kSyncBehindBytes);
     if (!handWindowToDisk(file.fd, previous, start, end, path)) break;
     previous = start;
   }

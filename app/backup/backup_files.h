@@ -63,8 +63,9 @@ class WriteFile {
 };
 
 // Makes a file written without syncing whole on the disk, handing it to the
-// disk a window at a time as WriteFile does: a save's sync meanwhile waits
-// for at most two windows of it rather than for the whole file.
+// disk a small window at a time and awaiting the one before: a save's sync
+// meanwhile waits for two windows of it at most rather than for the whole
+// file.
 void syncWrittenFile(const std::filesystem::path& path);
 
 // Removes a file if there is one; a failure is ignored (cleaning up after a
