@@ -1,5 +1,7 @@
 #include "backup/backup_destination.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,12 @@ namespace vellumo {
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+
+bool onSameVolume(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  struct stat fileInfo {}, folderInfo {};
+  return ::stat(file.c_str(), &fileInfo) == 0 && ::stat(folder.c_str(), &folderInfo) == 0 &&
+         fileInfo.st_dev == folderInfo.st_dev;
+}
 
 void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) {
@@ -62,8 +70,13 @@ std::filesystem::path BackupDestination::partialName(const std::filesystem::path
 
 void BackupDestination::move(const std::filesystem::path& source, const std::filesystem::path& destination,
                              const std::function<void(double)>& onProgress, const Steps& steps) {
+  // The rename replaces the file that was there in one step, so the new one
+  // must be whole on the disk before it, and the new name after it. On
+  // another volume the rename fails and the copy is synced instead.
+  if (onSameVolume(source, destination.parent_path())) syncWrittenFile(source);
   try {
     steps.rename(source, destination);
+    durable::syncFolder(destination.parent_path());
     return;
   } catch (const FileSystemError&) {
     // Another volume (or a rename the destination's file system refuses):

@@ -1,8 +1,8 @@
 // BackupDestination: putting a finished file where the user chose to keep it,
 // without ever losing the file that was there before.
 //
-// On the same volume the file is renamed over the destination, which the
-// system does in one step. Where renaming fails (another volume), the file is
+// On the same volume the file is synced and renamed over the destination,
+// which the system does in one step. Where renaming fails (another volume), the file is
 // copied beside the destination under a hidden temporary name, synced, and
 // only then renamed over it. Any failure leaves the destination as it was and
 // no temporary file behind. Blocking: run on a worker.

@@ -27,8 +27,17 @@ class ReadFile {
   int fd_ = -1;
 };
 
+// Where the system can (Linux), a large file is handed to the disk while it
+// is written, a window at a time, and the window before is awaited: the file
+// never holds more than two windows of unwritten data. Its final sync, and a
+// sync of anything else on the disk meanwhile (a save's commit), then waits
+// for little rather than for the whole file. Windows of 8 MiB still made
+// saves wait over 100 ms while a container was written; 2 MiB windows
+// write the file as fast.
 class WriteFile {
  public:
+  static constexpr std::int64_t kWriteBehindBytes = 2 << 20;
+
   // Creates the file or empties an existing one.
   explicit WriteFile(const std::filesystem::path& path);
   // Closes without syncing when finish() was not reached.
@@ -41,9 +50,23 @@ class WriteFile {
   void finish();
 
  private:
+  void writeBehind();
+
   std::filesystem::path path_;
   int fd_ = -1;
+  std::int64_t written_ = 0;
+  // Where the window being written starts, and where the one handed to the
+  // disk before it starts.
+  std::int64_t windowStart_ = 0;
+  std::int64_t previousStart_ = 0;
+  bool writesBehind_ = true;
 };
+
+// Makes a file written without syncing whole on the disk, handing it to the
+// disk a small window at a time and awaiting the one before: a save's sync
+// meanwhile waits for two windows of it at most rather than for the whole
+// file.
+void syncWrittenFile(const std::filesystem::path& path);
 
 // Removes a file if there is one; a failure is ignored (cleaning up after a
 // failure that is reported already).

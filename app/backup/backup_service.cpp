@@ -32,6 +32,12 @@ namespace {
 
 constexpr const char* kAttachmentFiles = "SELECT DISTINCT sha256, ext FROM attachments ORDER BY sha256, ext";
 constexpr const char* kCopyDatabase = "VACUUM INTO ?";
+// The copy takes this connection's sync setting, and with the live file's
+// it would end by flushing the whole copy to the disk at once: every save
+// committing meanwhile then waits behind that flush. The copy is scratch,
+// read back for the archive and removed, so it is never synced. The setting
+// belongs to this connection alone, which writes nothing to the live file.
+constexpr const char* kCopyUnsynced = "PRAGMA synchronous = OFF";
 // How many engine steps run between two looks at the cancel flag during the
 // copy.
 constexpr int kCancelCheckSteps = 4096;
@@ -77,6 +83,10 @@ int stopWhenCancelled(void* work) { return static_cast<const BackgroundWork*>(wo
 // The database copy, checked against the free space first, on the worker.
 void copyDatabase(const ArchivePlan& plan, const BackgroundWork& work, const std::filesystem::path& copy) {
   SqliteConnection live(plan.liveDatabase, SqliteConnection::Mode::readWrite);
+  // Without syncs this connection must never write the live file: were it
+  // the last one open, its close would otherwise move the log into the file
+  // unsynced and delete the log. The log then stays for the next opening.
+  sqlite3_db_config(live.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   std::int64_t attachmentBytes = 0;
   for (const auto& source : attachmentSources(live, plan.attachmentsFolder)) attachmentBytes += sizeOrZero(source.path);
   const std::int64_t databaseBytes =
@@ -89,6 +99,7 @@ void copyDatabase(const ArchivePlan& plan, const BackgroundWork& work, const std
   sqlite3_progress_handler(live.handle(), kCancelCheckSteps, &stopWhenCancelled,
                            const_cast<BackgroundWork*>(&work));
   try {
+    live.execute(kCopyUnsynced);
     live.execute(kCopyDatabase, {copy.string()});
   } catch (const SqliteException& error) {
     if (work.isCancelled()) throw BackupException(BackupProblem::cancelled);

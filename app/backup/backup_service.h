@@ -1,7 +1,8 @@
 // BackupService: makes a backup of the live workspace.
 //
 // A second connection on a worker copies the live database with
-// "VACUUM INTO" (the database's own worker keeps serving saves meanwhile);
+// "VACUUM INTO" into an unsynced scratch file (the database's own worker
+// keeps serving saves meanwhile, and no flush of the copy holds them up);
 // the copy is counted and its attachment rows name the files the archive
 // takes. The archive is written on the same worker; with a password it is
 // then sealed into a container on a second one. Before anything is written

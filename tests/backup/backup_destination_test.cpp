@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backup/backup_destination.h"
 #include "backup_test_tools.h"
 #include "diagnostics/coded_error.h"
+#include "page_cache.h"
 #include "support/temp_folder.h"
 
 namespace vellumo::testing {
@@ -44,6 +46,21 @@ TEST_F(BackupDestinationTest, SameVolumeRenamesOverTheOldFile) {
   EXPECT_EQ(readBytes(destination).size(), 3u * (1 << 20) + 17);
   EXPECT_FALSE(std::filesystem::exists(source));
   EXPECT_TRUE(progress.empty());
+}
+
+// The rename takes the old file's place at once: were the new file's data
+// still in memory, a power cut after it would leave neither backup.
+TEST_F(BackupDestinationTest, SameVolumeFileIsOnTheDiskBeforeItReplacesTheOldOne) {
+  BackupDestination::Steps steps = BackupDestination::systemSteps();
+  std::optional<std::uint64_t> unwrittenAtRename;
+  steps.rename = [&, system = steps.rename](const std::filesystem::path& from, const std::filesystem::path& to) {
+    unwrittenAtRename = unwrittenPagesOf(from);
+    system(from, to);
+  };
+  BackupDestination::move(source, destination, {}, steps);
+  ASSERT_TRUE(unwrittenAtRename.has_value()) << "the kernel gives no page cache figures";
+  EXPECT_EQ(*unwrittenAtRename, 0u);
+  EXPECT_EQ(readBytes(destination).size(), 3u * (1 << 20) + 17);
 }
 
 TEST_F(BackupDestinationTest, AnotherVolumeCopiesBesideThenRenames) {

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -156,6 +158,31 @@ TEST_F(BackupServiceTest, SavesGoOnWhileTheDatabaseIsCopied) {
   // The single database worker answered saves during the whole backup.
   EXPECT_GE(savesWhileRunning, 3);
   EXPECT_EQ(cliScalar(database(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(BackupServiceTest, TheCopyNeverWritesTheLiveFileEvenAsItsLastConnection) {
+  writeWorkspace();
+  awaitTask(db->closeQuietly());
+  db.reset();
+  // A save left in the log with no connection open, as after a crash.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(database().c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  ASSERT_EQ(sqlite3_exec(writer, "UPDATE blocks SET plain = 'Wool socks' WHERE uid = 'b3'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(writer);
+  const std::filesystem::path walFile = database().string() + "-wal";
+  ASSERT_GT(std::filesystem::file_size(walFile), 0u);
+  const auto liveBefore = readBytes(database());
+
+  const BackupResult result = backUp();
+
+  // The copy read the save from the log, and the backup's connection left
+  // the file and its log as they were.
+  const std::filesystem::path copy = unpacked(result.path) / "vellumo.sqlite";
+  EXPECT_EQ(cliScalar(copy, "SELECT plain FROM blocks WHERE uid = 'b3'"), "Wool socks");
+  EXPECT_EQ(readBytes(database()), liveBefore);
+  EXPECT_GT(std::filesystem::file_size(walFile), 0u);
 }
 
 TEST_F(BackupServiceTest, TooLittleFreeSpaceRefusesBeforeWriting) {

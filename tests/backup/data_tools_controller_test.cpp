@@ -8,14 +8,18 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backup/backup_archive.h"
+#include "backup/backup_free_space.h"
+#include "backup/backup_service.h"
 #include "backup/data_tools_erase.h"
 #include "backup/ui/backup_password_dialog.h"
 #include "backup/ui/data_tools_controller.h"
@@ -124,6 +128,32 @@ void settle() {
   for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
 }
 
+// Holds a backup's worker at its first question (the free space) while
+// held, so that what the test does meanwhile lands before the backup ends.
+class WorkerHold {
+ public:
+  void hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    released_.notify_all();
+  }
+  void pass() {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return !held_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+};
+
 class DataToolsControllerTest : public BackupWorkspaceTest {
  protected:
   void SetUp() override {
@@ -137,7 +167,13 @@ class DataToolsControllerTest : public BackupWorkspaceTest {
     writeBytes(kept(), "the previous backup");
     savePanel->chosen = kept();
     DataToolsController::Collaborators with;
-    with.backupService = [this] { return BackupService({database(), attachments(), tmp(), &clock}); };
+    with.backupService = [this] {
+      return BackupService({database(), attachments(), tmp(), &clock,
+                            [hold = workerHold](const std::filesystem::path& folder) {
+                              hold->pass();
+                              return systemFreeSpace(folder);
+                            }});
+    };
     with.safetyCopies = [this] {
       return SafetyCopyService({support() / "safety", attachments(), tmp(), &clock, BackupService::kAppVersion});
     };
@@ -171,6 +207,7 @@ class DataToolsControllerTest : public BackupWorkspaceTest {
     tools = DataToolsController::create(std::move(with));
   }
   void TearDown() override {
+    workerHold->release();
     settle();
     kits::TyKitTime::install(nullptr, nullptr);
     BackupWorkspaceTest::TearDown();
@@ -223,6 +260,7 @@ class DataToolsControllerTest : public BackupWorkspaceTest {
   std::shared_ptr<ScriptedRestoreCommands> restoreFlow = std::make_shared<ScriptedRestoreCommands>();
   std::shared_ptr<ScriptedEraser> eraser = std::make_shared<ScriptedEraser>();
   FakePreferenceStore prefs;
+  std::shared_ptr<WorkerHold> workerHold = std::make_shared<WorkerHold>();
   int flushes = 0;
   bool holdFlush = false;
   ManualGate<bool> flushGate;
@@ -339,10 +377,12 @@ TEST_F(DataToolsControllerTest, CancellingBeforeTheProgressEndsSilently) {
 
 TEST_F(DataToolsControllerTest, CancelFromTheProgressDialogKeepsThePreviousFile) {
   writeWorkspace();
+  workerHold->hold();
   start(tools->backup(&window));
   dialogShown<BackupPasswordDialog>()->confirm();
   auto* progress = dialogShown<kits::TyProgressDialog>();
   QTest::mouseClick(progress->actionButtons().at(0), Qt::LeftButton);
+  workerHold->release();
   waitUntil([&] { return finished; });
   EXPECT_EQ(readBytes(kept()), "the previous backup");
   EXPECT_TRUE(std::filesystem::is_empty(tmp()));
