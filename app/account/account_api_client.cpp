@@ -6,6 +6,7 @@
 
 #include "account/account_errors.h"
 #include "account/http_exchange.h"
+#include "account/service_reply.h"
 
 namespace vellumo {
 
@@ -14,29 +15,6 @@ namespace {
 constexpr int kFirstErrorStatus = 400;
 
 bool isSuccess(int status) { return status >= 200 && status < 300; }
-
-std::optional<int> retryAfter(const HttpOutcome& outcome) {
-  bool ok = false;
-  const int seconds = outcome.header("retry-after").trimmed().toInt(&ok);
-  if (!ok) return std::nullopt;
-  return seconds;
-}
-
-[[noreturn]] void throwServiceError(const HttpOutcome& outcome) {
-  auto body = nlohmann::json::parse(outcome.body.toStdString(), nullptr, false);
-  if (body.is_discarded() || !body.is_object()) {
-    throw SyncApiException(outcome.status, "internal", "bad_response", nlohmann::json::object(), retryAfter(outcome));
-  }
-  const auto text = [&](const char* key, const char* fallback) {
-    const auto found = body.find(key);
-    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string(fallback);
-  };
-  std::string error = text("error", "internal");
-  std::string message = text("message", "bad_response");
-  body.erase("error");
-  body.erase("message");
-  throw SyncApiException(outcome.status, std::move(error), std::move(message), std::move(body), retryAfter(outcome));
-}
 
 }  // namespace
 
@@ -90,13 +68,10 @@ QCoro::Task<nlohmann::json> AccountApiClient::send(ApiRequest request) {
                                     kMaxReplyBytes, timers_);
   const HttpOutcome outcome = co_await std::move(exchange);
   if (outcome.failure) throw SyncNetworkException(*outcome.failure == "too_large" ? "bad_response" : *outcome.failure);
-  if (outcome.status >= kFirstErrorStatus) throwServiceError(outcome);
+  if (outcome.status >= kFirstErrorStatus) throw ServiceReply::errorOf(outcome.status, outcome.body, outcome.headers);
   // A redirect or another status below 400 is no answer of the service.
   if (!isSuccess(outcome.status)) throw SyncNetworkException("bad_response");
-  if (outcome.body.trimmed().isEmpty()) co_return nlohmann::json::object();
-  auto json = nlohmann::json::parse(outcome.body.toStdString(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) throw SyncNetworkException("bad_response");
-  co_return json;
+  co_return ServiceReply::objectOf(outcome.body);
 }
 
 }  // namespace vellumo

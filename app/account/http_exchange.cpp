@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "account/owned_reply.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -31,17 +32,6 @@ std::string transportKind(QNetworkReply::NetworkError error) {
   }
 }
 
-// The reply may be inside one of its own signals when the request ends.
-struct LaterDelete {
-  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
-// Aborting makes the reply finish at once, and the awaiting coroutine would
-// resume inside the timer or signal that aborted it: abort on a later turn.
-void abortLater(QNetworkReply* reply) {
-  QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
-}
-
 }  // namespace
 
 QByteArray HttpOutcome::header(const QByteArray& lowerName) const {
@@ -56,8 +46,7 @@ QCoro::Task<HttpOutcome> HttpExchange::run(QNetworkAccessManager& http, QNetwork
                                            qint64 maxBodyBytes, TimerSource& timers) {
   // A bearer token must never follow a redirect to another address.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  std::unique_ptr<QNetworkReply, LaterDelete> reply(body ? http.sendCustomRequest(request, method, *body)
-                                            : http.sendCustomRequest(request, method));
+  OwnedReply reply(body ? http.sendCustomRequest(request, method, *body) : http.sendCustomRequest(request, method));
   struct Watch {
     bool timedOut = false;
     bool tooLarge = false;
@@ -69,7 +58,7 @@ QCoro::Task<HttpOutcome> HttpExchange::run(QNetworkAccessManager& http, QNetwork
   QNetworkReply* raw = reply.get();
   auto expire = [watch, raw] {
     watch->timedOut = true;
-    abortLater(raw);
+    abortOnNextTurn(raw);
   };
   watch->timer = timers.start(timeout, expire);
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [watch, &timers, timeout, expire] {
@@ -84,7 +73,7 @@ QCoro::Task<HttpOutcome> HttpExchange::run(QNetworkAccessManager& http, QNetwork
     if (watch->received.size() > maxBodyBytes) {
       watch->tooLarge = true;
       watch->received.clear();
-      abortLater(raw);
+      abortOnNextTurn(raw);
     }
   });
   if (!raw->isFinished()) {

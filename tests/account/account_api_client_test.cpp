@@ -6,6 +6,7 @@
 #include "account/account_api_client.h"
 #include "account/account_errors.h"
 #include "account_fixture.h"
+#include "support/pending_task.h"
 
 namespace vellumo {
 namespace {
@@ -143,26 +144,16 @@ TEST_F(AccountApiClientTest, NoServerIsASocketFailure) {
 
 TEST_F(AccountApiClientTest, AReplyHeadThatNeverComesTimesOut) {
   service.script("GET", "/v1/slow", Answer{200, "{}", {}, std::chrono::minutes(10)});
-  bool done = false;
-  std::string kind;
-  // Kept in a variable: the coroutine reads its captures from the closure.
-  auto body = [&]() -> QCoro::Task<void> {
-    try {
-      auto sending = client.send({"GET", "/v1/slow", std::nullopt, {}, std::nullopt, std::chrono::seconds(60)});
-      co_await std::move(sending);
-    } catch (const SyncNetworkException& error) {
-      kind = error.kind();
-    }
-    done = true;
-  };
-  auto waiting = body();
+  auto sending = client.send({"GET", "/v1/slow", std::nullopt, {}, std::nullopt, std::chrono::seconds(60)});
+  testing::PendingTask<SyncNetworkException> slow(std::move(sending));
   ASSERT_TRUE(testing::spinUntil([&] { return !service.requests.empty(); }));
   timers.advance(std::chrono::seconds(59));
   testing::settleEvents();
-  EXPECT_FALSE(done);
+  EXPECT_FALSE(slow.done);
   timers.advance(std::chrono::seconds(1));
-  ASSERT_TRUE(testing::spinUntil([&] { return done; }));
-  EXPECT_EQ(kind, "timeout");
+  ASSERT_TRUE(testing::spinUntil([&] { return slow.done; }));
+  ASSERT_TRUE(slow.failure);
+  EXPECT_EQ(slow.failure->kind(), "timeout");
 }
 
 TEST_F(AccountApiClientTest, AnOversizedReplyIsCutOff) {

@@ -8,38 +8,19 @@
 
 #include "backup/cancel_token.h"
 #include "backup/ui/progress_dialog_handle.h"
-#include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/kit_test_window.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
-#include "kits/tessary/ui/ty_kit_time.h"
-#include "support/manual_time.h"
 
 namespace vellumo {
 namespace {
 
-void settle() {
-  for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-}
+using kits::kit_test::settle;
 
-class ProgressDialog : public ::testing::Test {
+class ProgressDialog : public kits::kit_test::KitWindowTest {
  protected:
-  void SetUp() override {
-    kits::TyKitTime::install(&clock, &timers);
-    window.resize(900, 700);
-    kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  }
-  void TearDown() override {
-    settle();
-    kits::TyKitTime::install(nullptr, nullptr);
-  }
   kits::OverlayHost* host() { return kits::OverlayHost::of(&window); }
-
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
-  QWidget window;
 };
 
 TEST_F(ProgressDialog, ShowsProgressAndCancelsTheStepOnce) {

@@ -16,11 +16,10 @@
 #include "export/ui/export_commands.h"
 #include "export/ui/save_location_chooser.h"
 #include "export_fixtures.h"
-#include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
+#include "kits/tessary/kit_test_window.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
-#include "kits/tessary/ui/ty_kit_time.h"
 #include "startup/ui_services/action_host.h"
 #include "store/engine/app_database.h"
 #include "support/await_task.h"
@@ -56,14 +55,11 @@ class FixedChooser final : public SaveLocationChooser {
   std::vector<std::string> asked;
 };
 
-class ExportCommandsTest : public ::testing::Test {
+class ExportCommandsTest : public kits::kit_test::KitWindowTest {
  protected:
   void SetUp() override {
-    kits::TyKitTime::install(&clock, &timers);
-    window.resize(900, 700);
-    kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    KitWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     db = AppDatabase::openInBackground(temp / "vellumo.sqlite");
     awaitTask(db->run([](SqlSession& s) {
       s.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
@@ -73,9 +69,9 @@ class ExportCommandsTest : public ::testing::Test {
     }));
   }
   void TearDown() override {
-    for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
-    awaitTask(db->closeQuietly());
-    kits::TyKitTime::install(nullptr, nullptr);
+    kits::kit_test::settle();
+    if (db) awaitTask(db->closeQuietly());
+    KitWindowTest::TearDown();
   }
 
   ExportCommandDeps deps() {
@@ -89,9 +85,6 @@ class ExportCommandsTest : public ::testing::Test {
   }
 
   testing::TempFolder temp;
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
-  QWidget window;
   std::unique_ptr<AppDatabase> db;
   ExportPlaces places{temp / "vellumo.sqlite", temp / "tmp", temp / "attachments"};
   ExportService workspace{places, clock};

@@ -1,14 +1,10 @@
 #include "support/fake_account_service.h"
 
 #include <QtCore/QCryptographicHash>
-#include <QtCore/QTimer>
-#include <QtHttpServer/QHttpServerRequest>
-#include <QtHttpServer/QHttpServerResponder>
 #include <QtNetwork/QSslConfiguration>
 
 #include <algorithm>
-#include <memory>
-#include <stdexcept>
+#include <cstring>
 
 namespace vellumo::testing {
 
@@ -18,48 +14,9 @@ QByteArray base64Url(const QByteArray& bytes) {
   return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QString methodName(QHttpServerRequest::Method method) {
-  switch (method) {
-    case QHttpServerRequest::Method::Get:
-      return "GET";
-    case QHttpServerRequest::Method::Post:
-      return "POST";
-    case QHttpServerRequest::Method::Delete:
-      return "DELETE";
-    case QHttpServerRequest::Method::Put:
-      return "PUT";
-    case QHttpServerRequest::Method::Patch:
-      return "PATCH";
-    default:
-      return "OTHER";
-  }
-}
-
 constexpr const char* kDevicesPrefix = "/v1/me/devices/";
 
 }  // namespace
-
-QByteArray FakeAccountService::Request::header(const QByteArray& lowerName) const {
-  const auto found = headers.find(lowerName);
-  return found == headers.end() ? QByteArray() : found->second;
-}
-
-nlohmann::json FakeAccountService::Request::json() const {
-  return nlohmann::json::parse(body.toStdString(), nullptr, false);
-}
-
-FakeAccountService::Answer FakeAccountService::Answer::json(int status, const nlohmann::json& body) {
-  Answer answer;
-  answer.status = status;
-  answer.body = QByteArray::fromStdString(body.dump());
-  answer.headers = {{"Content-Type", "application/json"}};
-  return answer;
-}
-
-FakeAccountService::Answer FakeAccountService::Answer::error(int status, const std::string& error,
-                                                             const std::string& message) {
-  return json(status, {{"error", error}, {"message", message}});
-}
 
 FakeAccountService::FakeAccountService(std::optional<Tls> tls) : tls_(tls.has_value()) {
   if (tls) {
@@ -68,17 +25,11 @@ FakeAccountService::FakeAccountService(std::optional<Tls> tls) : tls_(tls.has_va
     configuration.setPrivateKey(tls->key);
     sslSetup(configuration);
   }
-  // This computer only: nothing outside it may reach a test's server.
-  port_ = listen(QHostAddress(QHostAddress::LocalHost), 0);
-  if (port_ == 0) throw std::runtime_error("the fake account service could not listen");
+  listenOnLoopback("the fake account service");
 }
 
 QString FakeAccountService::baseUrl() const {
-  return QString(tls_ ? "https" : "http") + "://127.0.0.1:" + QString::number(port_);
-}
-
-void FakeAccountService::script(const QString& method, const QString& path, Answer answer) {
-  scripted_[method + " " + path].push_back(std::move(answer));
+  return QString(tls_ ? "https" : "http") + "://127.0.0.1:" + QString::number(port());
 }
 
 void FakeAccountService::addUser(User user) {
@@ -108,53 +59,6 @@ void FakeAccountService::revokeSessionsOf(const std::string& userId) {
   }
 }
 
-std::vector<FakeAccountService::Request> FakeAccountService::requestsTo(const QString& method,
-                                                                        const QString& path) const {
-  std::vector<Request> out;
-  std::copy_if(requests.begin(), requests.end(), std::back_inserter(out),
-               [&](const Request& request) { return request.method == method && request.path == path; });
-  return out;
-}
-
-bool FakeAccountService::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket) {
-  Request request;
-  request.method = methodName(incoming.method());
-  request.path = incoming.url().path();
-  request.query = incoming.query();
-  for (const auto& [name, value] : incoming.headers()) request.headers[name.toLower()] = value;
-  request.body = incoming.body();
-  requests.push_back(request);
-
-  const Answer reply = answer(request);
-  auto responder = std::make_shared<QHttpServerResponder>(makeResponder(incoming, socket));
-  auto send = [responder, reply] {
-    responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    for (const auto& [name, value] : reply.headers) responder->writeHeader(name, value);
-    responder->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder->writeBody(reply.body);
-  };
-  if (reply.delay.count() > 0) {
-    QTimer::singleShot(reply.delay, this, send);
-  } else {
-    send();
-  }
-  return true;
-}
-
-void FakeAccountService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-  makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-}
-
-FakeAccountService::Answer FakeAccountService::answer(const Request& request) {
-  auto found = scripted_.find(request.method + " " + request.path);
-  if (found != scripted_.end() && !found->second.empty()) {
-    Answer scripted = std::move(found->second.front());
-    found->second.pop_front();
-    return scripted;
-  }
-  return builtIn(request);
-}
-
 nlohmann::json FakeAccountService::userJson(const User& user) const {
   return {{"id", user.id},
           {"display_name", user.displayName ? nlohmann::json(*user.displayName) : nlohmann::json(nullptr)},
@@ -172,9 +76,9 @@ nlohmann::json FakeAccountService::issuePair(const std::string& userId, const st
 
 std::variant<FakeAccountService::Session*, FakeAccountService::Answer> FakeAccountService::authorized(
     const Request& request) {
-  const QByteArray header = request.header("authorization");
-  if (!header.startsWith("Bearer ")) return Answer::error(401, "unauthorized", "missing_token");
-  const std::string token = header.mid(7).toStdString();
+  const std::optional<std::string> bearer = request.bearerToken();
+  if (!bearer) return Answer::error(401, "unauthorized", "missing_token");
+  const std::string& token = *bearer;
   const auto found = accessTokens_.find(token);
   if (found == accessTokens_.end() || !found->second.valid) return Answer::error(401, "unauthorized", "invalid_token");
   if (std::find(expired_.begin(), expired_.end(), token) != expired_.end()) {

@@ -5,7 +5,8 @@
 // rotation on refresh) and each user's devices, and answers the account
 // routes as the service does. A test can script the next answers of a
 // route (status, body, headers, delay), which come before the built-in
-// behaviour, and reads every request received from `requests`.
+// behaviour, and reads every request received (the OAuth routes included)
+// from `requests`.
 //
 // The OAuth part: GET /oauth/authorize answers with a redirect to the
 // redirect_uri carrying a code and the state, for the user named by
@@ -15,49 +16,25 @@
 // With `tls` set it serves https with that certificate (the photo tests).
 #pragma once
 
-#include <QtCore/QByteArray>
 #include <QtCore/QString>
-#include <QtCore/QUrlQuery>
-#include <QtHttpServer/QAbstractHttpServer>
+#include <QtCore/QUrl>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
 
-#include <chrono>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/scripted_http_server.h"
+
 namespace vellumo::testing {
 
-class FakeAccountService final : public QAbstractHttpServer {
+class FakeAccountService final : public ScriptedHttpServer {
  public:
-  struct Request {
-    QString method;
-    QString path;
-    QUrlQuery query;
-    // Names lower-cased.
-    std::map<QByteArray, QByteArray> headers;
-    QByteArray body;
-
-    QByteArray header(const QByteArray& lowerName) const;
-    nlohmann::json json() const;
-    QUrlQuery form() const { return QUrlQuery(QString::fromUtf8(body)); }
-  };
-  struct Answer {
-    int status = 200;
-    QByteArray body;
-    std::vector<std::pair<QByteArray, QByteArray>> headers;
-    std::chrono::milliseconds delay{0};
-
-    static Answer json(int status, const nlohmann::json& body);
-    // {"error": error, "message": message} with that status.
-    static Answer error(int status, const std::string& error, const std::string& message);
-  };
   struct User {
     std::string id;
     std::optional<std::string> displayName;
@@ -75,14 +52,10 @@ class FakeAccountService final : public QAbstractHttpServer {
 
   explicit FakeAccountService(std::optional<Tls> tls = std::nullopt);
 
-  quint16 port() const { return port_; }
   // "http://127.0.0.1:<port>" (or https).
   QString baseUrl() const;
   QUrl authorizeUrl() const { return QUrl(baseUrl() + "/oauth/authorize"); }
   QUrl tokenUrl() const { return QUrl(baseUrl() + "/oauth/token"); }
-
-  // Queues answers for "METHOD /path", each used once, in order.
-  void script(const QString& method, const QString& path, Answer answer);
 
   void addUser(User user);
   // The user whom the fake Google signs in next.
@@ -102,16 +75,9 @@ class FakeAccountService final : public QAbstractHttpServer {
   // Every token of the user answered 401 "invalid_token" from now on.
   void revokeSessionsOf(const std::string& userId);
 
-  // The requests received, in order; the OAuth routes included.
-  std::vector<Request> requests;
-  std::vector<Request> requestsTo(const QString& method, const QString& path) const;
   // The last pair issued, by sign-in or refresh.
   std::string lastAccessToken;
   std::string lastRefreshToken;
-
- protected:
-  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
  private:
   struct Session {
@@ -125,8 +91,7 @@ class FakeAccountService final : public QAbstractHttpServer {
     QString redirectUri;
   };
 
-  Answer answer(const Request& request);
-  Answer builtIn(const Request& request);
+  Answer builtIn(const Request& request) override;
   Answer authorize(const Request& request);
   Answer exchangeCode(const Request& request);
   Answer signIn(const Request& request);
@@ -137,8 +102,6 @@ class FakeAccountService final : public QAbstractHttpServer {
   nlohmann::json userJson(const User& user) const;
 
   bool tls_ = false;
-  quint16 port_ = 0;
-  std::map<QString, std::deque<Answer>> scripted_;
   std::map<std::string, User> users_;
   std::map<std::string, std::vector<nlohmann::json>> devices_;
   std::map<std::string, Session> accessTokens_;

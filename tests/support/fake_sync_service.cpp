@@ -1,13 +1,10 @@
 #include "support/fake_sync_service.h"
 
-#include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerRequest>
-#include <QtHttpServer/QHttpServerResponder>
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace vellumo::testing {
 
@@ -18,52 +15,21 @@ constexpr const char* kBlobPrefix = "/v1/blobs/vellumo";
 // How much of a streamed download waits in the socket at most.
 constexpr qint64 kStreamPiece = 1024 * 1024;
 
-QString methodOf(QHttpServerRequest::Method method) {
-  switch (method) {
-    case QHttpServerRequest::Method::Get:
-      return "GET";
-    case QHttpServerRequest::Method::Post:
-      return "POST";
-    case QHttpServerRequest::Method::Delete:
-      return "DELETE";
-    case QHttpServerRequest::Method::Put:
-      return "PUT";
-    default:
-      return "OTHER";
-  }
-}
-
-std::string bearerOf(const FakeSyncService::Request& request) {
-  const QByteArray header = request.header("authorization");
-  return header.startsWith("Bearer ") ? header.mid(7).toStdString() : std::string();
-}
+std::string tokenOf(const FakeSyncService::Request& request) { return request.bearerToken().value_or(""); }
 
 }  // namespace
 
 FakeSyncService::FakeSyncService() {
   connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] { acceptFeed(); });
-  // This computer only: nothing outside it may reach a test's server.
-  port_ = listen(QHostAddress(QHostAddress::LocalHost), 0);
-  if (port_ == 0) throw std::runtime_error("the fake sync service could not listen");
+  listenOnLoopback("the fake sync service");
 }
 
 FakeSyncService::~FakeSyncService() = default;
 
-QString FakeSyncService::baseUrl() const { return "http://127.0.0.1:" + QString::number(port_); }
+QString FakeSyncService::baseUrl() const { return "http://127.0.0.1:" + QString::number(port()); }
 
 void FakeSyncService::addToken(const std::string& token, const std::string& userId, const std::string& deviceId) {
   tokens_[token] = Holder{userId, deviceId};
-}
-
-void FakeSyncService::script(const QString& method, const QString& path, Answer answer) {
-  scripted_[method + " " + path].push_back(std::move(answer));
-}
-
-std::vector<FakeSyncService::Request> FakeSyncService::requestsTo(const QString& method, const QString& path) const {
-  std::vector<Request> out;
-  std::copy_if(requests.begin(), requests.end(), std::back_inserter(out),
-               [&](const Request& request) { return request.method == method && request.path == path; });
-  return out;
 }
 
 void FakeSyncService::broadcast(const QString& frame) {
@@ -85,8 +51,7 @@ void FakeSyncService::acceptFeed() {
   while (hasPendingWebSocketConnections()) {
     std::unique_ptr<QWebSocket> feed = nextPendingWebSocketConnection();
     QWebSocket* socket = feed.get();
-    const QByteArray header = socket->request().rawHeader("Authorization");
-    const std::string token = header.startsWith("Bearer ") ? header.mid(7).toStdString() : std::string();
+    const std::string token = bearerOf(socket->request().rawHeader("Authorization")).value_or("");
     if (!tokens_.contains(token) || expired_.contains(token)) {
       socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "unauthorized");
       socket->deleteLater();
@@ -113,56 +78,25 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
   // The status line, headers and body go out as separate writes: without
   // this each reply would wait for the client's delayed acknowledgement.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  Request request;
-  request.method = methodOf(incoming.method());
-  request.path = incoming.url().path();
-  request.query = incoming.query();
-  for (const auto& [name, value] : incoming.headers()) request.headers[name.toLower()] = value;
+  Request request = readRequest(incoming);
   const bool isBlob = request.path.startsWith(kBlobPrefix);
   if (isBlob) {
     // Encoded, so that a segment's own "/" stays apart from the separators.
     request.path = incoming.url().path(QUrl::FullyEncoded);
     request.headers["x-body-size"] = QByteArray::number(incoming.body().size());
-  } else {
-    request.body = incoming.body();
+    request.body.clear();
   }
   requests.push_back(request);
   if (onRequest) onRequest(request);
   if (isBlob && serveBrokenDownload(request, socket)) return true;
   if (isBlob && !hasScriptFor(request) && serveStreamedDownload(request, socket)) return true;
 
-  const Answer reply = isBlob && !hasScriptFor(request) ? blob(request, incoming.body()) : answer(request);
-  auto responder = std::make_shared<QHttpServerResponder>(makeResponder(incoming, socket));
-  auto send = [responder, reply] {
-    responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    for (const auto& [name, value] : reply.headers) responder->writeHeader(name, value);
-    responder->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder->writeBody(reply.body);
-  };
-  if (reply.delay.count() > 0) {
-    QTimer::singleShot(reply.delay, this, send);
-  } else {
-    send();
-  }
+  send(incoming, socket, isBlob && !hasScriptFor(request) ? blob(request, incoming.body()) : answer(request));
   return true;
 }
 
-void FakeSyncService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-  makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-}
-
-FakeSyncService::Answer FakeSyncService::answer(const Request& request) {
-  auto found = scripted_.find(request.method + " " + request.path);
-  if (found != scripted_.end() && !found->second.empty()) {
-    Answer scripted = std::move(found->second.front());
-    found->second.pop_front();
-    return scripted;
-  }
-  return builtIn(request);
-}
-
 std::optional<FakeSyncService::Answer> FakeSyncService::unauthorized(const Request& request) const {
-  const std::string token = bearerOf(request);
+  const std::string token = tokenOf(request);
   if (!tokens_.contains(token)) return Answer::error(401, "unauthorized", "invalid_token");
   if (expired_.contains(token)) return Answer::error(401, "unauthorized", "token_expired");
   return std::nullopt;
@@ -193,7 +127,7 @@ FakeSyncService::Answer FakeSyncService::push(Space& space, const Request& reque
     reply["replayed"] = true;
     return Answer::json(200, reply);
   }
-  const std::string deviceId = tokens_.at(bearerOf(request)).deviceId;
+  const std::string deviceId = tokens_.at(tokenOf(request)).deviceId;
   const std::int64_t firstSeq = space.seq + 1;
   for (const auto& change : body["changes"]) space.log.push_back(Stored{change, ++space.seq, deviceId});
   nlohmann::json reply{{"accepted_until_seq", space.seq},
@@ -293,11 +227,6 @@ const QByteArray* FakeSyncService::requestedBlob(const Request& request) const {
 void FakeSyncService::writeDownloadHead(QTcpSocket* socket, qint64 size) {
   socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                 QByteArray::number(size) + "\r\n\r\n");
-}
-
-bool FakeSyncService::hasScriptFor(const Request& request) const {
-  const auto scripted = scripted_.find(request.method + " " + request.path);
-  return scripted != scripted_.end() && !scripted->second.empty();
 }
 
 bool FakeSyncService::serveStreamedDownload(const Request& request, QTcpSocket* socket) {

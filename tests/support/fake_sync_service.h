@@ -10,18 +10,13 @@
 // a "pong". A test scripts the next answers of a route (they come before
 // the built-in behaviour, each used once), makes a token expire, moves the
 // current seq or the pull horizon, and reads every request received.
-//
-// The request and answer records are those of FakeAccountService, so both
-// fakes can be served from one address later.
 #pragma once
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtHttpServer/QAbstractHttpServer>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,18 +27,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/fake_account_service.h"
+#include "support/scripted_http_server.h"
 
 class QTcpSocket;
 class QWebSocket;
 
 namespace vellumo::testing {
 
-class FakeSyncService final : public QAbstractHttpServer {
+class FakeSyncService final : public ScriptedHttpServer {
  public:
-  using Request = FakeAccountService::Request;
-  using Answer = FakeAccountService::Answer;
-
   struct Stored {
     nlohmann::json change;
     std::int64_t seq = 0;
@@ -53,15 +45,11 @@ class FakeSyncService final : public QAbstractHttpServer {
   FakeSyncService();
   ~FakeSyncService() override;
 
-  quint16 port() const { return port_; }
   QString baseUrl() const;
 
   void addToken(const std::string& token, const std::string& userId, const std::string& deviceId);
   // The token is answered 401 "token_expired" from now on.
   void expireToken(const std::string& token) { expired_.insert(token); }
-
-  // Queues answers for "METHOD /path", each used once, in order.
-  void script(const QString& method, const QString& path, Answer answer);
 
   // The service's latest seq of a space; a restarted box may report a
   // lower one.
@@ -105,16 +93,13 @@ class FakeSyncService final : public QAbstractHttpServer {
   std::map<std::string, Upload> uploads;
 
   // Blob bodies are not kept here, only their size in "x-body-size"; blob
-  // paths are kept percent-encoded.
-  std::vector<Request> requests;
-  std::vector<Request> requestsTo(const QString& method, const QString& path) const;
+  // paths are kept percent-encoded (in `requests`).
   // Feed frames received from clients, in order.
   std::vector<QString> feedFrames;
   std::int64_t serverTimeMs = 1768478400000;
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
  private:
   struct Space {
@@ -129,8 +114,7 @@ class FakeSyncService final : public QAbstractHttpServer {
     std::string deviceId;
   };
 
-  Answer answer(const Request& request);
-  Answer builtIn(const Request& request);
+  Answer builtIn(const Request& request) override;
   std::optional<Answer> unauthorized(const Request& request) const;
   Answer push(Space& space, const Request& request);
   Answer pull(Space& space, const Request& request);
@@ -141,7 +125,6 @@ class FakeSyncService final : public QAbstractHttpServer {
   bool serveBrokenDownload(const Request& request, QTcpSocket* socket);
   // Writes a whole download as the socket drains; true if so.
   bool serveStreamedDownload(const Request& request, QTcpSocket* socket);
-  bool hasScriptFor(const Request& request) const;
   // The blob a download asks for; none when there is no such blob or the
   // token is refused (the ordinary answer says which).
   const QByteArray* requestedBlob(const Request& request) const;
@@ -149,8 +132,6 @@ class FakeSyncService final : public QAbstractHttpServer {
   int nextBlob_ = 0;
   std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 
-  quint16 port_ = 0;
-  std::map<QString, std::deque<Answer>> scripted_;
   std::map<std::string, Holder> tokens_;
   std::set<std::string> expired_;
   std::map<std::string, Space> spaces_;

@@ -15,6 +15,7 @@
 #include "support/await_task.h"
 #include "support/fake_sync_service.h"
 #include "support/manual_time.h"
+#include "support/pending_task.h"
 #include "support/temp_folder.h"
 #include "sync/wire/blob_client.h"
 #include "sync/wire/blob_errors.h"
@@ -115,17 +116,8 @@ TEST_F(BlobClientTest, AStalledBodyTimesOutAndLeavesNoFile) {
   const QByteArray content(8192, 'y');
   service.blobs["blob-2"] = content;
   service.blobServing = Serving::stalled;
-  std::optional<std::string> failure;
-  bool done = false;
-  auto run = [&]() -> QCoro::Task<void> {
-    try {
-      co_await blobs.downloadTo("blob-2", hexSha(content), "bin", attachments);
-    } catch (const SyncNetworkException& error) {
-      failure = error.kind();
-    }
-    done = true;
-  };
-  auto task = run();
+  auto downloading = blobs.downloadTo("blob-2", hexSha(content), "bin", attachments);
+  testing::PendingTask<SyncNetworkException> download(std::move(downloading));
   QElapsedTimer waited;
   waited.start();
   while (!std::filesystem::exists(attachments) || filesIn(attachments).empty() ||
@@ -135,11 +127,14 @@ TEST_F(BlobClientTest, AStalledBodyTimesOutAndLeavesNoFile) {
   }
   timers.advance(BlobClient::kReadTimeout - 1ms);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(done);
+  EXPECT_FALSE(download.done);
   timers.advance(1ms);
-  while (!done && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  ASSERT_TRUE(done);
-  EXPECT_EQ(failure, "timeout");
+  while (!download.done && waited.elapsed() < 30000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+  ASSERT_TRUE(download.done);
+  ASSERT_TRUE(download.failure);
+  EXPECT_EQ(download.failure->kind(), "timeout");
   EXPECT_TRUE(filesIn(attachments).empty());
 }
 
@@ -254,17 +249,8 @@ TEST_F(BlobClientTest, AUserChangeDuringADownloadEndsItAndRemovesWhatItWrote) {
     credentials.signedIn = true;
     credentials.userId = "user-1";
     service.blobServing = Serving::held;
-    bool signedOut = false;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<void> {
-      try {
-        co_await blobs.downloadTo("blob-5", sha, "bin", attachments);
-      } catch (const SyncSignedOutException&) {
-        signedOut = true;
-      }
-      done = true;
-    };
-    auto task = run();
+    auto downloading = blobs.downloadTo("blob-5", sha, "bin", attachments);
+    testing::PendingTask<SyncSignedOutException> download(std::move(downloading));
     // Half of the body is in the part file when the user leaves.
     const auto part = attachments / (sha + ".bin.part");
     QElapsedTimer waited;
@@ -275,9 +261,11 @@ TEST_F(BlobClientTest, AUserChangeDuringADownloadEndsItAndRemovesWhatItWrote) {
     }
     leave(credentials, forAnotherUser);
     service.releaseHeldDownloads();
-    while (!done && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    ASSERT_TRUE(done);
-    EXPECT_TRUE(signedOut);
+    while (!download.done && waited.elapsed() < 30000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    ASSERT_TRUE(download.done);
+    EXPECT_TRUE(download.failure);
     EXPECT_TRUE(filesIn(attachments).empty());
   }
 

@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/fake_sync_service.h"
 #include "support/manual_time.h"
+#include "support/pending_task.h"
 #include "sync/wire/sync_api.h"
 
 namespace vellumo {
@@ -216,28 +217,20 @@ TEST_F(SyncApiTest, RepliesOfTheWrongShapeAreNoRecords) {
 // Pages wait up to 60 s, twice the default of the other requests.
 TEST_F(SyncApiTest, PagesTimeOutAfterSixtySeconds) {
   service.script("GET", "/v1/sync/vellumo/pull", Answer{200, "{}", {}, std::chrono::milliseconds(600000)});
-  std::optional<std::string> failure;
-  bool done = false;
-  auto run = [&]() -> QCoro::Task<void> {
-    try {
-      co_await api.pull(SyncApi::kDataSpace, 0);
-    } catch (const SyncNetworkException& error) {
-      failure = error.kind();
-    }
-    done = true;
-  };
-  auto task = run();
+  auto pulling = api.pull(SyncApi::kDataSpace, 0);
+  testing::PendingTask<SyncNetworkException> pull(std::move(pulling));
   QElapsedTimer waited;
   waited.start();
   while (service.requests.empty() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   ASSERT_FALSE(service.requests.empty());
   timers.advance(std::chrono::milliseconds(59999));
   QCoreApplication::processEvents();
-  EXPECT_FALSE(done);
+  EXPECT_FALSE(pull.done);
   timers.advance(std::chrono::milliseconds(1));
-  while (!done && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  ASSERT_TRUE(done);
-  EXPECT_EQ(failure, "timeout");
+  while (!pull.done && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_TRUE(pull.done);
+  ASSERT_TRUE(pull.failure);
+  EXPECT_EQ(pull.failure->kind(), "timeout");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 
+#include <functional>
+
 #include "account/account_section_model.h"
 #include "account/account_session.h"
 #include "account/ui/account_actions.h"
@@ -56,6 +58,19 @@ QWidget* divider(int height, QWidget* parent) {
                           .arg(kits::FwTheme::of(parent).divider.toQColor().name(QColor::HexArgb)));
   layout->addWidget(line);
   return box;
+}
+
+// One of the account options: its title and hint, and the button that
+// runs it at the row's end.
+kits::TyFormRow* optionRow(const QString& title, const QString& hint, const QString& button, const char* name,
+                           std::function<void()> onPressed, QWidget* parent) {
+  auto* press = new kits::TyButton(button, kits::TyButtonKind::secondary, parent);
+  press->setObjectName(name);
+  press->setOnPressed(std::move(onPressed));
+  auto* row = new kits::TyFormRow(title, press, parent);
+  row->setDescription(hint);
+  row->setTrailingControl(true);
+  return row;
 }
 
 void addHeading(QVBoxLayout* column, const QString& title, bool first, QWidget* parent) {
@@ -207,25 +222,13 @@ QWidget* AccountSection::signedInView() {
   column->addWidget(deviceList(view));
 
   addHeading(column, sync.accountOptions(), false, view);
-  auto* signOut = new kits::TyButton(sync.signOutButton(), kits::TyButtonKind::secondary, view);
-  signOut->setObjectName("settings-account-sign-out");
-  signOut->setOnPressed([this] {
-    scope_.start(run([this] { return parts_.actions.signOut(this); }, false), "sync");
-  });
-  auto* signOutRow = new kits::TyFormRow(app.signOutThisComputer(), signOut, view);
-  signOutRow->setDescription(app.signOutThisComputerHint());
-  signOutRow->setTrailingControl(true);
-  column->addWidget(signOutRow);
+  column->addWidget(optionRow(
+      app.signOutThisComputer(), app.signOutThisComputerHint(), sync.signOutButton(), "settings-account-sign-out",
+      [this] { scope_.start(run([this] { return parts_.actions.signOut(this); }, false), "sync"); }, view));
   column->addWidget(divider(kOptionsDivider, view));
-  auto* remove = new kits::TyButton(sync.deleteAccountButton(), kits::TyButtonKind::secondary, view);
-  remove->setObjectName("settings-account-delete");
-  remove->setOnPressed([this] {
-    scope_.start(run([this] { return parts_.actions.deleteAccount(this); }, false), "sync");
-  });
-  auto* removeRow = new kits::TyFormRow(sync.deleteAccount(), remove, view);
-  removeRow->setDescription(sync.deleteAccountHint());
-  removeRow->setTrailingControl(true);
-  column->addWidget(removeRow);
+  column->addWidget(optionRow(
+      sync.deleteAccount(), sync.deleteAccountHint(), sync.deleteAccountButton(), "settings-account-delete",
+      [this] { scope_.start(run([this] { return parts_.actions.deleteAccount(this); }, false), "sync"); }, view));
   column->addStretch(1);
   return view;
 }

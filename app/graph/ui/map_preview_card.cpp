@@ -1,13 +1,11 @@
 #include "graph/ui/map_preview_card.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include "editor/ui/page_icon_painter.h"
+#include "editor/ui/page_icon_view.h"
 #include "graph/ui/map_scroll_area.h"
 #include "graph/ui/map_texts.h"
-#include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -21,26 +19,6 @@ namespace {
 constexpr int kGap = 8;
 constexpr int kTextLines = 3;
 constexpr int kTitleLines = 2;
-
-// The page's icon at the card's size.
-class CardIcon final : public QWidget {
- public:
-  CardIcon(Page page, QWidget* parent) : QWidget(parent), page_(std::move(page)) {
-    setFixedSize(MapPreviewCard::kIconSize, MapPreviewCard::kIconSize);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    PageIconPainter::paint(painter, QRectF(rect()), QString::fromStdString(page_.icon.value_or(std::string())),
-                           page_.isCollection() ? kits::FwIcons::collection : kits::FwIcons::fileText,
-                           kits::FwTheme::of(this).icon.toQColor());
-  }
-
- private:
-  Page page_;
-};
 
 // A label cut after `lines` lines with an ellipsis.
 StyledLabel* clipped(const QString& text, StyledLabel::Style style, int lines, QWidget* parent) {
@@ -124,7 +102,11 @@ void MapPreviewCard::build() {
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kGap);
-    row->addWidget(new CardIcon(*preview_->page, head), 0, Qt::AlignTop);
+    const Page& page = *preview_->page;
+    row->addWidget(new PageIconView(QString::fromStdString(page.icon.value_or(std::string())),
+                                    page.isCollection() ? kits::FwIcons::collection : kits::FwIcons::fileText,
+                                    kIconSize, PageIconView::Tint::icon, head),
+                   0, Qt::AlignTop);
     // Labels answer assistive technology as static text whatever role they
     // declare, so the heading is a plain widget holding the title.
     auto* heading = new QWidget(head);

@@ -6,7 +6,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "editor/ui/page_icon_painter.h"
+#include "editor/ui/page_icon_view.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -18,25 +18,6 @@ QString titleOrUntitled(const std::string& title, const MentionPreviewTexts& tex
   const QString text = QString::fromStdString(title).trimmed();
   return text.isEmpty() ? texts.untitled : QString::fromStdString(title);
 }
-
-// The page's icon value at 20 px, the kit's page icon when it has none.
-class MentionCardIcon final : public QWidget {
- public:
-  MentionCardIcon(QString value, QWidget* parent) : QWidget(parent), value_(std::move(value)) {
-    setFixedSize(MentionPreviewCard::kIconSize, MentionPreviewCard::kIconSize);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    PageIconPainter::paint(painter, QRectF(rect()), value_, kits::FwIcons::fileText,
-                           kits::FwTheme::of(this).text.toQColor());
-  }
-
- private:
-  QString value_;
-};
 
 QLabel* styledLabel(const QString& text, const kits::FwTextStyle& style, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -189,8 +170,9 @@ void MentionPreviewCard::rebuild() {
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(8);
   if (lines.exists) {
-    titleRow->addWidget(
-        new MentionCardIcon(QString::fromStdString(preview_->page->icon.value_or(std::string())), content_));
+    // The page's icon value, the kit's page icon when it has none.
+    titleRow->addWidget(new PageIconView(QString::fromStdString(preview_->page->icon.value_or(std::string())),
+                                         kits::FwIcons::fileText, kIconSize, PageIconView::Tint::text, content_));
   }
   auto* title = new ElidedLabel(lines.title, content_);
   title->setObjectName(QStringLiteral("mention-preview-title"));

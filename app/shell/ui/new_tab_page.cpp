@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "diagnostics/ui/telemetry_notice.h"
-#include "editor/ui/page_icon_painter.h"
+#include "editor/ui/page_icon_view.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_platform.h"
@@ -45,25 +45,11 @@ constexpr int kNewTabIconSize = 16;
 QCoro::Task<void> newTabFinished(QCoro::Task<std::optional<Page>> task) { co_await std::move(task); }
 
 // A page's own icon value at 16, or the kind's icon when it has none.
-class NewTabRowIcon final : public QWidget {
- public:
-  explicit NewTabRowIcon(const Page& page)
-      : value_(QString::fromStdString(page.icon.value_or(""))),
-        fallback_(page.isCollection() ? FwIcons::collection : FwIcons::fileText) {
-    setFixedSize(kNewTabIconSize, kNewTabIconSize);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    PageIconPainter::paint(painter, QRectF(rect()), value_, fallback_, kits::FwTheme::of(this).icon.toQColor());
-  }
-
- private:
-  QString value_;
-  FwIcons fallback_;
-};
+PageIconView* newTabRowIcon(const Page& page) {
+  return new PageIconView(QString::fromStdString(page.icon.value_or("")),
+                          page.isCollection() ? FwIcons::collection : FwIcons::fileText, kNewTabIconSize,
+                          PageIconView::Tint::icon);
+}
 
 // The main body's column: its side margins follow its own width, which is
 // the width the scroll area makes available.
@@ -308,7 +294,7 @@ QWidget* NewTabPage::buildRecent(const std::vector<RecentPage>& recent) {
     const Page& page = entry.page;
     auto* row = new kits::TyListRow(QString::fromStdString(PageTitle::display(page, titles)), section);
     row->setObjectName(QString::fromStdString("new-tab-recent-" + page.uid));
-    row->setLeading(new NewTabRowIcon(page));
+    row->setLeading(newTabRowIcon(page));
     row->setOnTap([this, page] {
       if (in_.openPage) in_.openPage(page);
     });

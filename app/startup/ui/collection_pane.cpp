@@ -159,27 +159,43 @@ PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
   return t;
 }
 
+// A state holder of one collection or property, made by the container.
+template <class Controller>
+std::function<std::shared_ptr<Controller>(const std::string& uid)> controllersFrom(ServiceLocator& services) {
+  return [&services](const std::string& uid) {
+    return services.getWith<Controller, std::string, std::monostate>(uid, {});
+  };
+}
+
+// Opens a page in a new tab kept behind the current one.
+std::function<void(const std::string& page)> openInNewTab(PageNavigator& navigator, std::shared_ptr<TaskScope> scope) {
+  return [&navigator, scope](const std::string& page) { scope->start(navigator.open(page, true, false), "navigator"); };
+}
+
+// The page menu a click at `origin` opens, in the language shown when it
+// opens.
+std::function<std::vector<kits::TyMenuEntry>(const Page& page)> pageMenuAt(PageActions* actions, PageMenuHooks menu,
+                                                                           PageMenuOrigin origin) {
+  return [actions, menu, origin](const Page& page) {
+    const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(nullptr).app);
+    PageMenuRequest request{nullptr, page, origin};
+    return PageMenu::buildItems(*actions, menu, texts, request);
+  };
+}
+
 // The property dialogs' state holders from the container, the undo of a
 // deletion in the screen's scope (it outlives the dialogs), and the notices.
 PropertyDialogHosts propertyDialogHosts(ServiceLocator& services, PageNavigator& navigator,
                                         std::shared_ptr<TaskScope> scope, NoticeSink* notices) {
   PropertyDialogHosts hosts;
-  hosts.properties = [&services](const std::string& uid) {
-    return services.getWith<PropertiesController, std::string, std::monostate>(uid, {});
-  };
-  hosts.property = [&services](const std::string& uid) {
-    return services.getWith<PropertyController, std::string, std::monostate>(uid, {});
-  };
-  hosts.newProperty = [&services](const std::string& uid) {
-    return services.getWith<NewPropertyController, std::string, std::monostate>(uid, {});
-  };
+  hosts.properties = controllersFrom<PropertiesController>(services);
+  hosts.property = controllersFrom<PropertyController>(services);
+  hosts.newProperty = controllersFrom<NewPropertyController>(services);
   auto service = services.get<CollectionService>();
   hosts.restoreProperty = [service, scope](const std::string& uid) {
     scope->start(service->restoreProperty(uid), "collections");
   };
-  hosts.openInNewTab = [&navigator, scope](const std::string& page) {
-    scope->start(navigator.open(page, true, false), "navigator");
-  };
+  hosts.openInNewTab = openInNewTab(navigator, scope);
   hosts.notices = notices;
   if (services.isRegistered<ColorSettings>()) hosts.colors = services.get<ColorSettings>();
   return hosts;
@@ -315,7 +331,7 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
   auto build = [&services, &root, menu, exportCsv](const TabRoute& route, const PaneToolbar& toolbar,
                                         QWidget* parent) -> PaneContent* {
     const std::string uid = route.uid().value_or(std::string());
-    auto controller = services.getWith<CollectionViewController, std::string, std::monostate>(uid, {});
+    auto controller = controllersFrom<CollectionViewController>(services)(uid);
     controller->add(LoadCollection{route.viewUid()});
     PageNavigator& navigator = root.navigator();
     PageActions* actions = root.pageActions();
@@ -325,9 +341,7 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
 
     CollectionScreenHooks hooks;
     hooks.open = [&navigator, scope](const std::string& page) { scope->start(navigator.open(page), "navigator"); };
-    hooks.openInNewTab = [&navigator, scope](const std::string& page) {
-      scope->start(navigator.open(page, true, false), "navigator");
-    };
+    hooks.openInNewTab = openInNewTab(navigator, scope);
     hooks.openCreated = [&navigator](const Page& page) {
       navigator.dispatchOpen(TabRoute::page(page.uid, std::nullopt, std::nullopt, true), true);
     };
@@ -354,16 +368,8 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
       hooks.restoreFromTrash = [actions, scope](const Page& page) {
         scope->start(actions->restoreFromTrash(nullptr, page), "trash");
       };
-      hooks.entryMenu = [actions, menu](const Page& page) {
-        const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(nullptr).app);
-        PageMenuRequest request{nullptr, page, PageMenuOrigin::list};
-        return PageMenu::buildItems(*actions, menu, texts, request);
-      };
-      hooks.collectionMenu = [actions, menu](const Page& page) {
-        const PageMenuTexts texts = pageMenuTexts(pageCataloguesOf(nullptr).app);
-        PageMenuRequest request{nullptr, page, PageMenuOrigin::header};
-        return PageMenu::buildItems(*actions, menu, texts, request);
-      };
+      hooks.entryMenu = pageMenuAt(actions, menu, PageMenuOrigin::list);
+      hooks.collectionMenu = pageMenuAt(actions, menu, PageMenuOrigin::header);
     }
     const PageCatalogues catalogues = pageCataloguesOf(parent);
     if (services.isRegistered<PropertiesController>()) {

@@ -9,6 +9,7 @@
 #include "store/write/attachment_store.h"
 #include "store/write/attachment_sweep.h"
 #include "store/engine/chunked.h"
+#include "store/engine/meta_store.h"
 #include "store/pages/collection_schema_purge.h"
 #include "store/pages/page_labels.h"
 #include "store/pages/page_repository.h"
@@ -49,8 +50,6 @@ constexpr ChunkDelete kDeletes[] = {
     {"DELETE FROM meta WHERE \"key\" IN (", ChunkDelete::readingPositionKeys},
     {"DELETE FROM pages WHERE uid IN ("},
 };
-// Reading positions are kept in meta under this prefix and the page uid.
-constexpr const char* kReadingPositionPrefix = "pos:";
 
 std::string deleteSql(const ChunkDelete& d, std::size_t count) {
   const std::string list = placeholders(count);
@@ -178,7 +177,7 @@ void PurgeTrash::purgePages(SqlSession& session, const std::vector<std::string>&
     for (const ChunkDelete& d : kDeletes) {
       SqlArgs args;
       if (d.args == ChunkDelete::readingPositionKeys) {
-        for (const std::string& uid : slice) args.emplace_back(kReadingPositionPrefix + uid);
+        for (const std::string& uid : slice) args.emplace_back(MetaStore::kPositionPrefix + uid);
       } else {
         args = pageArgs;
         if (d.args == ChunkDelete::pageUidsTwice) args.insert(args.end(), pageArgs.begin(), pageArgs.end());

@@ -77,9 +77,9 @@ class SyncRecordAdapter {
 
   virtual ~SyncRecordAdapter() = default;
 
-  virtual const std::string& entity() const = 0;
+  const std::string& entity() const { return entity_; }
   // The references to the records this one depends on, in lookup order.
-  virtual const std::vector<SyncReference>& parents() const = 0;
+  const std::vector<SyncReference>& parents() const { return parents_; }
 
   virtual std::optional<LocalRecord> localRecord(SqlSession& session, const std::string& uid) = 0;
   virtual std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& uid) = 0;
@@ -105,10 +105,17 @@ class SyncRecordAdapter {
   virtual void attach(SyncHooks hooks) = 0;
 
  protected:
+  SyncRecordAdapter(std::string entity, std::vector<SyncReference> parents)
+      : entity_(std::move(entity)), parents_(std::move(parents)) {}
+
   // Reads the payload of a live record and writes it; a record that cannot
   // be read is logged (SyncRecordReader), counted and changes nothing.
   bool applyReadable(SqlSession& session, ApplyEffects& effects, const std::string& uid, const std::string& hlc,
                      const std::optional<Json>& payload);
+
+ private:
+  std::string entity_;
+  std::vector<SyncReference> parents_;
 };
 
 }  // namespace vellumo

@@ -11,6 +11,7 @@
 #include "search/search_index_writer.h"
 #include "search/search_refs.h"
 #include "store/collections/collection_schema_store.h"
+#include "store/engine/meta_store.h"
 #include "store/engine/sql_session.h"
 #include "store/write/block_store.h"
 #include "store/write/link_index.h"
@@ -26,18 +27,11 @@ constexpr const char* kMovePageEdited = "UPDATE pages SET edited_at = ? WHERE ui
 constexpr const char* kRemoveTombstone = "DELETE FROM sync_tombstones WHERE entity = ? AND uid = ?";
 constexpr const char* kWriteTombstone =
     "INSERT OR REPLACE INTO sync_tombstones (entity, uid, hlc, deleted_at) VALUES (?, ?, ?, ?)";
-constexpr const char* kDeleteTitleWords =
-    "DELETE FROM search_words WHERE rowid IN (SELECT id FROM search_rows WHERE ref = ?)";
-constexpr const char* kDeleteTitleGrams =
-    "DELETE FROM search_grams WHERE rowid IN (SELECT id FROM search_rows WHERE ref = ?)";
-constexpr const char* kDeleteTitleRow = "DELETE FROM search_rows WHERE ref = ?";
 constexpr const char* kDeleteVisit = "DELETE FROM page_visits WHERE page_uid = ?";
-constexpr const char* kDeletePosition = "DELETE FROM meta WHERE \"key\" = ?";
 constexpr const char* kDeletePage = "DELETE FROM pages WHERE uid = ?";
 constexpr const char* kDeleteBlock = "DELETE FROM blocks WHERE uid = ?";
 constexpr const char* kValueByUid = "SELECT page_uid, property_uid FROM property_values WHERE uid = ?";
 constexpr const char* kDeleteValue = "DELETE FROM property_values WHERE uid = ?";
-constexpr const char* kPositionPrefix = "pos:";
 
 void applyPage(SqlSession& session, PageRow row) {
   // The edit time is this device's: a later local edit keeps it.
@@ -107,11 +101,9 @@ void RemoteWrites::deleteEntity(SqlSession& session, ApplyEffects& effects, cons
                                 const std::string& uid, const std::string& hlc, const Clock& clock) {
   if (entity == "page") {
     const std::string ref = SearchRefs::titleRef(uid);
-    session.execute(kDeleteTitleWords, {ref});
-    session.execute(kDeleteTitleGrams, {ref});
-    session.execute(kDeleteTitleRow, {ref});
+    SearchIndexWriter::removeRefs(session, {ref});
     session.execute(kDeleteVisit, {uid});
-    session.execute(kDeletePosition, {std::string(kPositionPrefix) + uid});
+    MetaStore::removeIn(session, MetaStore::kPositionPrefix + uid);
     session.execute(kDeletePage, {uid});
   } else if (entity == "block") {
     const std::optional<BlockRow> row = BlockStore::rowByUid(session, uid);

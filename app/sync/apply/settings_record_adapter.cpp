@@ -31,7 +31,7 @@ std::string storedText(const Json& value) {
 
 }  // namespace
 
-SettingsRecordAdapter::SettingsRecordAdapter(SyncStore& store) : store_(store) {}
+SettingsRecordAdapter::SettingsRecordAdapter(SyncStore& store) : SyncRecordAdapter(kEntity, {}), store_(store) {}
 
 void SettingsRecordAdapter::setValues(std::map<std::string, std::optional<std::string>> values) {
   const std::lock_guard lock(mutex_);

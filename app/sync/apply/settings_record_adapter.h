@@ -45,8 +45,6 @@ class SettingsRecordAdapter final : public SyncRecordAdapter {
   void setValues(std::map<std::string, std::optional<std::string>> values);
   std::optional<std::string> value(const std::string& key) const;
 
-  const std::string& entity() const override { return entity_; }
-  const std::vector<SyncReference>& parents() const override { return parents_; }
   // A stamped value, or a stored one that is not stamped yet: stamped now
   // (the zero stamp before the engine has attached, and nothing written),
   // except while adoption is pending.
@@ -82,8 +80,6 @@ class SettingsRecordAdapter final : public SyncRecordAdapter {
   SyncHooks hooks() const;
 
   SyncStore& store_;
-  std::string entity_ = kEntity;
-  std::vector<SyncReference> parents_;
   mutable std::mutex mutex_;
   std::map<std::string, std::optional<std::string>> values_;
   SyncHooks hooks_;

@@ -10,33 +10,33 @@ namespace vellumo {
 
 SyncEntityAdapter::SyncEntityAdapter(std::string entity, std::vector<SyncReference> parents, const Clock& clock,
                                      Label label)
-    : entity_(std::move(entity)), parents_(std::move(parents)), clock_(clock), label_(std::move(label)) {}
+    : SyncRecordAdapter(std::move(entity), std::move(parents)), clock_(clock), label_(std::move(label)) {}
 
 std::optional<LocalRecord> SyncEntityAdapter::localRecord(SqlSession& session, const std::string& uid) {
-  return LocalRecords::localRecord(session, entity_, uid);
+  return LocalRecords::localRecord(session, entity(), uid);
 }
 
 std::optional<LocalStamp> SyncEntityAdapter::localStamp(SqlSession& session, const std::string& uid) {
-  return LocalRecords::localStamp(session, entity_, uid);
+  return LocalRecords::localStamp(session, entity(), uid);
 }
 
 bool SyncEntityAdapter::exists(SqlSession& session, const std::string& uid) {
-  return LocalRecords::exists(session, entity_, uid);
+  return LocalRecords::exists(session, entity(), uid);
 }
 
 std::vector<std::string> SyncEntityAdapter::allUids(SqlSession& session) {
-  return LocalRecords::allUidsWithTombstones(session, entity_);
+  return LocalRecords::allUidsWithTombstones(session, entity());
 }
 
 std::vector<std::string> SyncEntityAdapter::uidsReferencing(SqlSession& session, const std::string& field,
                                                             const std::vector<std::string>& uids) {
-  return LocalRecords::uidsReferencing(session, entity_, field, uids);
+  return LocalRecords::uidsReferencing(session, entity(), field, uids);
 }
 
 bool SyncEntityAdapter::applyRemote(SqlSession& session, ApplyEffects& effects, const std::string& uid,
                                     bool deleted, const std::string& hlc, const std::optional<Json>& payload) {
   if (deleted) {
-    RemoteWrites::deleteEntity(session, effects, entity_, uid, hlc, clock_);
+    RemoteWrites::deleteEntity(session, effects, entity(), uid, hlc, clock_);
     return true;
   }
   return applyReadable(session, effects, uid, hlc, payload);
@@ -49,7 +49,7 @@ void SyncEntityAdapter::applyRead(SqlSession& session, ApplyEffects& effects, co
   // Values and relation links are stored under the uid their ids derive,
   // which the record's own uid need not be: only that row says what exists.
   const bool derived = std::holds_alternative<PropertyValueRow>(record) || std::holds_alternative<RelationLinkRow>(record);
-  RemoteWrites::upsert(session, effects, entity_, record, *change.payload, copies ? &*copies : nullptr, clock_,
+  RemoteWrites::upsert(session, effects, entity(), record, *change.payload, copies ? &*copies : nullptr, clock_,
                        isNew && !derived);
 }
 

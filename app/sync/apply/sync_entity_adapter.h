@@ -23,8 +23,6 @@ class SyncEntityAdapter final : public SyncRecordAdapter {
   // outlive the adapter. `label` names a conflict copy (blocks only).
   SyncEntityAdapter(std::string entity, std::vector<SyncReference> parents, const Clock& clock, Label label = {});
 
-  const std::string& entity() const override { return entity_; }
-  const std::vector<SyncReference>& parents() const override { return parents_; }
   std::optional<LocalRecord> localRecord(SqlSession& session, const std::string& uid) override;
   std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& uid) override;
   bool exists(SqlSession& session, const std::string& uid) override;
@@ -38,8 +36,6 @@ class SyncEntityAdapter final : public SyncRecordAdapter {
   void attach(SyncHooks hooks) override { hooks_ = hooks; }
 
  private:
-  std::string entity_;
-  std::vector<SyncReference> parents_;
   const Clock& clock_;
   Label label_;
   SyncHooks hooks_;

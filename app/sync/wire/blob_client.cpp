@@ -16,6 +16,7 @@
 
 #include "account/account_api_client.h"
 #include "account/account_errors.h"
+#include "account/service_reply.h"
 #include "attachments/attachment_names_rules.h"
 #include "platform/cross_thread_call.h"
 #include "sync/wire/blob_errors.h"
@@ -45,29 +46,10 @@ std::string encodedSegment(const std::string& text) {
   return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
 }
 
-std::optional<int> retryAfterOf(const BlobOutcome& outcome) {
-  for (const auto& [name, value] : outcome.headers) {
-    if (name != "retry-after") continue;
-    bool ok = false;
-    const int seconds = value.trimmed().toInt(&ok);
-    if (ok) return seconds;
-  }
-  return std::nullopt;
-}
-
 [[noreturn]] void throwErrorReply(const BlobOutcome& outcome) {
-  auto body = nlohmann::json::parse(outcome.errorBody.toStdString(), nullptr, false);
-  if (body.is_discarded() || !body.is_object()) body = nlohmann::json::object();
-  const auto text = [&](const char* key, const char* fallback) {
-    const auto found = body.find(key);
-    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string(fallback);
-  };
-  std::string error = text("error", "internal");
-  std::string message = text("message", "bad_response");
-  body.erase("error");
-  body.erase("message");
-  if (outcome.status == 503 && message == "blobs_unavailable") throw BlobsUnavailableException();
-  throw SyncApiException(outcome.status, std::move(error), std::move(message), std::move(body), retryAfterOf(outcome));
+  SyncApiException error = ServiceReply::errorOf(outcome.status, outcome.errorBody, outcome.headers);
+  if (error.status() == 503 && error.message() == "blobs_unavailable") throw BlobsUnavailableException();
+  throw error;
 }
 
 // One blob request whose reply is a JSON object: the body streams from
@@ -95,10 +77,7 @@ QCoro::Task<nlohmann::json> exchangeJson(QNetworkAccessManager& http, TimerSourc
   const BlobOutcome outcome = co_await std::move(exchanging);
   if (outcome.failure) throw SyncNetworkException(tooLarge ? "bad_response" : *outcome.failure);
   if (outcome.status >= 400) throwErrorReply(outcome);
-  if (reply.trimmed().isEmpty()) co_return nlohmann::json::object();
-  auto json = nlohmann::json::parse(reply.toStdString(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) throw SyncNetworkException("bad_response");
-  co_return json;
+  co_return ServiceReply::objectOf(reply);
 }
 
 std::string requiredText(const nlohmann::json& reply, const char* key) {

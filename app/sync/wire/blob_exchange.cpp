@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "account/owned_reply.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -22,14 +23,6 @@ std::string transportKindOf(QNetworkReply::NetworkError error) {
     default:
       return "socket";
   }
-}
-
-struct LaterDeleteReply {
-  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
-void abortOnNextTurn(QNetworkReply* reply) {
-  QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
 }
 
 // A sink that always has room.
@@ -59,8 +52,8 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
                                            std::chrono::milliseconds readTimeout, TimerSource& timers, BlobSink& sink) {
   // A bearer token must never follow a redirect to another address.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  std::unique_ptr<QNetworkReply, LaterDeleteReply> reply(body ? http.sendCustomRequest(request, method, body.get())
-                                                         : http.sendCustomRequest(request, method));
+  OwnedReply reply(body ? http.sendCustomRequest(request, method, body.get())
+                        : http.sendCustomRequest(request, method));
   QNetworkReply* raw = reply.get();
   if (body) body.release()->setParent(raw);
   raw->setReadBufferSize(kReadBuffer);
