@@ -168,7 +168,16 @@ void BlockStore::markPageEdited(SqlSession& session, const std::string& pageUid,
 }
 
 std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::string& pageUid) {
-  std::vector<Block> blocks = readBlocks(session.select(kBlocksOfPage, {pageUid}));
+  // Each row becomes its block as it is read: a long page never holds all
+  // of its rows and all of its blocks at once.
+  std::vector<Block> blocks;
+  session.selectEach(kBlocksOfPage, {pageUid}, [&blocks](SqlRow& row) {
+    try {
+      blocks.push_back(BlockRecords::toBlock(BlockRow::take(row)));
+    } catch (const std::exception&) {
+      noteUnreadableRow();
+    }
+  });
   orderTiesByUid(blocks);
   return blocks;
 }
