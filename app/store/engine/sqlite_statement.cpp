@@ -70,16 +70,20 @@ void SqliteStatement::readValues(std::vector<SqlValue>& values) const {
   const auto count = static_cast<std::size_t>(sqlite3_column_count(stmt_));
   values.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const int column = static_cast<int>(i);
+    // The column's value read through its sqlite3_value: one call into
+    // the engine a column instead of one for each question. The value is
+    // not protected by a mutex, which a connection used on one thread at a
+    // time does not need.
+    sqlite3_value* cell = sqlite3_column_value(stmt_, static_cast<int>(i));
     SqlValue& value = values[i];
-    switch (sqlite3_column_type(stmt_, column)) {
-      case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column)); break;
-      case SQLITE_FLOAT: value = sqlite3_column_double(stmt_, column); break;
+    switch (sqlite3_value_type(cell)) {
+      case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_value_int64(cell)); break;
+      case SQLITE_FLOAT: value = sqlite3_value_double(cell); break;
       case SQLITE_NULL: value = SqlNull{}; break;
       default: {
         // Blobs never occur in this schema; they read as their bytes.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(cell));
         if (auto* kept = std::get_if<std::string>(&value)) {
           kept->assign(text ? text : "", bytes);
         } else {
