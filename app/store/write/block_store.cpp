@@ -43,6 +43,7 @@ constexpr const char* kTextsOf = "SELECT uid, text FROM blocks WHERE uid IN (";
 constexpr const char* kBlocksOfPage =
     "SELECT uid, page_uid, sort_key, depth, type, text, props, '' AS plain, created_at, updated_at, hlc, "
     "NULL AS base_hlc, 0 AS local_edit FROM blocks WHERE page_uid = ? ORDER BY sort_key";
+constexpr std::size_t kBlocksOfMostPages = 64;
 constexpr const char* kBlockByUid = "SELECT * FROM blocks WHERE uid = ?";
 constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE uid = ?";
 
@@ -171,6 +172,9 @@ std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::stri
   // Each row becomes its block as it is read: a long page never holds all
   // of its rows and all of its blocks at once.
   std::vector<Block> blocks;
+  // Room for the blocks of most pages from the start: growing block by
+  // block would move every block of a long page several times.
+  blocks.reserve(kBlocksOfMostPages);
   session.selectEach(kBlocksOfPage, {pageUid}, [&blocks](SqlRow& row) {
     try {
       blocks.push_back(BlockRecords::toBlock(BlockRow::take(row)));
