@@ -169,11 +169,17 @@ void BlockStore::markPageEdited(SqlSession& session, const std::string& pageUid,
 }
 
 std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::string& pageUid) {
-  // Each row becomes its block as it is read: a long page never holds all
-  // of its rows and all of its blocks at once.
   std::vector<Block> blocks;
+  readBlocksOfPage(session, pageUid, blocks);
+  return blocks;
+}
+
+void BlockStore::readBlocksOfPage(SqlSession& session, const std::string& pageUid, std::vector<Block>& blocks) {
+  blocks.clear();
   // Room for the blocks of most pages from the start: growing block by
-  // block would move every block of a long page several times.
+  // block would move every block of a long page several times. Each row
+  // becomes its block as it is read: a long page never holds all of its
+  // rows and all of its blocks at once.
   blocks.reserve(kBlocksOfMostPages);
   session.selectEach(kBlocksOfPage, {pageUid}, [&blocks](SqlRow& row) {
     try {
@@ -183,7 +189,6 @@ std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::stri
     }
   });
   orderTiesByUid(blocks);
-  return blocks;
 }
 
 std::vector<Block> BlockStore::blocksByUids(SqlSession& session, const std::vector<std::string>& uids) {
