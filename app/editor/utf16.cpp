@@ -1,6 +1,7 @@
 #include "editor/utf16.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vellumo {
 namespace {
@@ -56,7 +57,24 @@ std::size_t encode(char32_t value, std::uint16_t out[2]) {
 
 std::size_t Utf16::length(std::string_view utf8) {
   std::size_t units = 0;
+  // ASCII, most of nearly every text, is one unit a byte: it is counted
+  // eight bytes at a time without decoding.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   for (std::size_t at = 0; at < utf8.size();) {
+    if (utf8.size() - at >= sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, utf8.data() + at, sizeof word);
+      if ((word & kHighBits) == 0) {
+        units += sizeof word;
+        at += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+      ++units;
+      ++at;
+      continue;
+    }
     const auto cp = decodeAt(utf8, at);
     units += unitsOf(cp.value);
     at += cp.bytes;

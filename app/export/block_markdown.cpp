@@ -120,7 +120,7 @@ void appendTextRun(std::string& out, const TextRun& run) {
   const bool isCode = run.hasMark(TextMark::code);
   const std::string_view all = isCode ? std::string_view(code) : std::string_view(text);
   const std::size_t lead = ExportSpaces::leading(all);
-  const std::size_t trail = ExportSpaces::trailing(all);
+  const std::size_t trail = ExportSpaces::trailing(all.substr(lead));
   const std::string_view core = all.substr(lead, all.size() - lead - trail);
   const auto writeCore = [&] {
     if (isCode) {
@@ -159,6 +159,36 @@ void appendTextRun(std::string& out, const TextRun& run) {
     out += ')';
   }
   out += all.substr(all.size() - trail);
+}
+
+// The runs of `text` written one after the other into `out`: mentions
+// through linkFor, unknown runs left out.
+void appendRuns(std::string& out, const BlockText& text, const MarkdownRenderContext& context) {
+  for (const InlineRun& run : text.runs()) {
+    if (const auto* textRun = std::get_if<TextRun>(&run)) {
+      appendTextRun(out, *textRun);
+    } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
+      out += context.linkFor(mention->pageUid);
+    }
+  }
+}
+
+// `joined` with every line escaped where its start would read as a
+// heading, list, quote or numbered item.
+std::string withLineStartEscapes(std::string joined) {
+  // Most texts are one line: that line is escaped where it stands.
+  if (joined.find('\n') == std::string::npos) {
+    const std::size_t at = lineStartEscapeAt(joined);
+    if (at != std::string_view::npos) joined.insert(at, 1, '\\');
+    return joined;
+  }
+  std::string out;
+  out.reserve(joined.size() + 4);
+  forEachLine(joined, [&](std::string_view line, bool last) {
+    appendEscapedLineStart(out, line);
+    if (!last) out += '\n';
+  });
+  return out;
 }
 
 class BodyWriter {
@@ -209,6 +239,27 @@ class BodyWriter {
     });
   }
 
+  // A block's text behind its prefix, as writeLines writes its inline
+  // Markdown. A text of one line, nearly every one, is written straight
+  // into the page with its line-start escape put in where it stands.
+  void writeInline(const std::string& indent, std::string_view prefix, const BlockText& text,
+                   std::optional<std::string_view> continuation = std::nullopt) {
+    const std::size_t start = out_.size();
+    out_ += indent;
+    out_ += prefix;
+    const std::size_t textStart = out_.size();
+    appendRuns(out_, text, context_);
+    if (out_.find('\n', textStart) == std::string::npos) {
+      const std::size_t at = lineStartEscapeAt(std::string_view(out_).substr(textStart));
+      if (at != std::string_view::npos) out_.insert(textStart + at, 1, '\\');
+      out_ += '\n';
+      return;
+    }
+    std::string joined = out_.substr(textStart);
+    out_.resize(start);
+    writeLines(indent, prefix, withLineStartEscapes(std::move(joined)), continuation);
+  }
+
   void writeBlock(const BlockNode& node, const std::string& indent) {
     const Block& block = *node.block;
     const BlockType type = block.blockType();
@@ -219,11 +270,11 @@ class BodyWriter {
       case BlockType::heading2:
       case BlockType::heading3:
       case BlockType::bulleted:
-        writeLines(indent, fixedPrefix(type), inlineOf(block));
+        writeInline(indent, fixedPrefix(type), block.text);
         break;
       case BlockType::numbered: {
         const std::string prefix = std::to_string(node.listNumber.value_or(1)) + ". ";
-        writeLines(indent, prefix, inlineOf(block));
+        writeInline(indent, prefix, block.text);
         // Markdown nests a numbered item's content under its text, past
         // the number and its full stop.
         childIndent = indent + std::string(prefix.size(), ' ');
@@ -232,14 +283,14 @@ class BodyWriter {
       case BlockType::todo: {
         const bool checked = block.props.is_object() && block.props.contains("checked") &&
                              block.props["checked"].is_boolean() && block.props["checked"].get<bool>();
-        writeLines(indent, checked ? "- [x] " : "- [ ] ", inlineOf(block));
+        writeInline(indent, checked ? "- [x] " : "- [ ] ", block.text);
         break;
       }
       case BlockType::toggle:
         writeToggle(node, indent);
         return;
       case BlockType::quote:
-        writeLines(indent, "> ", inlineOf(block), "> ");
+        writeInline(indent, "> ", block.text, "> ");
         break;
       case BlockType::callout:
         writeCallout(block, indent);
@@ -349,26 +400,8 @@ std::string BlockMarkdown::render(const std::vector<Block>& blocks, const Markdo
 
 std::string BlockMarkdown::inlineText(const BlockText& text, const MarkdownRenderContext& context) {
   std::string joined;
-  for (const InlineRun& run : text.runs()) {
-    if (const auto* textRun = std::get_if<TextRun>(&run)) {
-      appendTextRun(joined, *textRun);
-    } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
-      joined += context.linkFor(mention->pageUid);
-    }
-  }
-  // Most texts are one line: that line is escaped where it stands.
-  if (joined.find('\n') == std::string::npos) {
-    const std::size_t at = lineStartEscapeAt(joined);
-    if (at != std::string_view::npos) joined.insert(at, 1, '\\');
-    return joined;
-  }
-  std::string out;
-  out.reserve(joined.size() + 4);
-  forEachLine(joined, [&](std::string_view line, bool last) {
-    appendEscapedLineStart(out, line);
-    if (!last) out += '\n';
-  });
-  return out;
+  appendRuns(joined, text, context);
+  return withLineStartEscapes(std::move(joined));
 }
 
 std::string BlockMarkdown::textRun(const TextRun& run) {

@@ -40,7 +40,15 @@ void BlockPrefetch::read() {
         if (stopping_) break;
       }
       if (isCancelled_ && isCancelled_()) throw BackupException(BackupProblem::cancelled);
-      std::vector<Block> blocks = BlockStore::blocksOfPage(session_, uid);
+      std::vector<Block> blocks;
+      {
+        const std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+          blocks = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      BlockStore::readBlocksOfPage(session_, uid, blocks);
       bool wake = false;
       {
         const std::lock_guard lock(mutex_);
@@ -59,6 +67,14 @@ void BlockPrefetch::read() {
     ended_ = true;
   }
   changed_.notify_all();
+}
+
+void BlockPrefetch::giveBack(std::vector<Block> blocks) {
+  if (blocks.capacity() > kSpareRoom) return;
+  // Emptied here, on the writing thread, as the list would have been freed.
+  blocks.clear();
+  const std::lock_guard lock(mutex_);
+  if (spare_.size() < kSpareLists) spare_.push_back(std::move(blocks));
 }
 
 std::vector<Block> BlockPrefetch::next(const std::string& pageUid) {

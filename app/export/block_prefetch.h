@@ -8,6 +8,11 @@
 // page by page, which on a busy or single core saves a thread switch per
 // page.
 //
+// The lists handed out come back through giveBack() once their page is
+// written and are filled again with later pages: the reading then makes no
+// large allocation per page, each of which would have the allocator merge
+// every small block freed since the one before.
+//
 // The session is the prefetch's alone from construction to destruction.
 #pragma once
 
@@ -31,6 +36,10 @@ class BlockPrefetch {
  public:
   static constexpr std::size_t kAheadPages = 64;
   static constexpr std::size_t kAheadBlocks = 4096;
+  // Lists given back and kept for later pages, and the most blocks a list
+  // kept may have room for: the room of a very long page is given up.
+  static constexpr std::size_t kSpareLists = 8;
+  static constexpr std::size_t kSpareRoom = 1024;
 
   // Starts reading the blocks of `pageUids` through `session`; `isCancelled`
   // (may be empty, callable from any thread) stops the reading early.
@@ -43,6 +52,8 @@ class BlockPrefetch {
   // The blocks of the next page of the list, which must be `pageUid`;
   // raises what the reading raised.
   std::vector<Block> next(const std::string& pageUid);
+  // A list next() gave, its page written, for the reading to fill again.
+  void giveBack(std::vector<Block> blocks);
 
  private:
   void read();
@@ -57,6 +68,7 @@ class BlockPrefetch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<Block>> ready_;
+  std::vector<std::vector<Block>> spare_;  // emptied lists to fill again
   std::size_t readyBlocks_ = 0;
   std::size_t taken_ = 0;
   bool readerWaits_ = false;

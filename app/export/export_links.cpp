@@ -36,7 +36,7 @@ std::string ExportLinks::wikilink(const ExportLookups& lookups, const ExportReco
 }
 
 std::string ExportLinks::forPage(const std::string& pageUid) const {
-  if (wikilinks_) return lookups_.wikilinkText(pageUid, [this, &pageUid] { return linkText(pageUid); });
+  if (wikilinks_) return std::string(lookups_.wikilinkText(pageUid, [this, &pageUid] { return linkText(pageUid); }));
   return linkText(pageUid);
 }
 

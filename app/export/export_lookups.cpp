@@ -16,7 +16,8 @@ ExportLookups::ExportLookups(const ExportData& data, ExportTexts texts) : data_(
 }
 
 void ExportLookups::setRecord(const std::string& pageUid, ExportRecord record) {
-  const auto [it, added] = records_.emplace(pageUid, record);
+  // try_emplace leaves `record` as it is when the page has a record.
+  const auto [it, added] = records_.try_emplace(pageUid, std::move(record));
   if (!added) {
     --nameCounts_[lowerCase(it->second.name)];
     it->second = std::move(record);

@@ -7,10 +7,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "export/export_data.h"
+#include "export/link_text_cache.h"
 
 namespace vellumo {
 
@@ -47,12 +49,12 @@ class ExportLookups {
   std::vector<RelationLink> relationLinks(const std::string& pageUid, const std::string& propertyUid) const;
   // A page's link in wikilink style, which reads the same from every
   // folder: made by `make` the first time a page is linked and kept until a
-  // record changes, since a page is mentioned from many others.
+  // record changes, since a page is mentioned from many others. The text
+  // given is valid until the next call.
   template <typename Make>
-  const std::string& wikilinkText(const std::string& pageUid, Make&& make) const {
-    auto [found, added] = wikilinkTexts_.try_emplace(pageUid);
-    if (added) found->second = make();
-    return found->second;
+  std::string_view wikilinkText(const std::string& pageUid, Make&& make) const {
+    if (const auto known = wikilinkTexts_.find(pageUid)) return *known;
+    return wikilinkTexts_.add(pageUid, make());
   }
   // The title trimmed, or the untitled text when nothing is left.
   std::string titleOf(const Page& page) const;
@@ -67,7 +69,7 @@ class ExportLookups {
   std::unordered_map<std::string, ExportRecord> records_;
   std::unordered_map<std::string, int> nameCounts_;
   mutable std::unordered_map<std::string, int> countsByName_;  // by the name as given
-  mutable std::unordered_map<std::string, std::string> wikilinkTexts_;  // by page uid
+  mutable LinkTextCache wikilinkTexts_;  // by page uid
   std::unordered_map<std::string, std::string> attachmentPaths_;
 };
 

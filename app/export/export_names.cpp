@@ -1,5 +1,7 @@
 #include "export/export_names.h"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -10,6 +12,15 @@
 namespace vellumo {
 
 std::string ExportNames::lowerCase(std::string_view text) {
+  // Nearly every name is ASCII, whose full lower-casing is the ASCII one:
+  // ICU is asked only for the others.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
   icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   unicode.toLower(icu::Locale::getRoot());
   std::string out;
@@ -18,14 +29,21 @@ std::string ExportNames::lowerCase(std::string_view text) {
 }
 
 std::string ExportNames::unique(ExportNameSet& set, const std::string& name, std::string_view extension) {
-  const std::string lowerExtension = lowerCase(extension);
-  const std::string wanted = lowerCase(name) + lowerExtension;
+  const std::string lowerExtension = extension.empty() ? std::string() : lowerCase(extension);
+  std::string wanted = lowerCase(name);
+  wanted += lowerExtension;
   if (set.keys_.insert(wanted).second) return name;
-  int& next = set.nextNumber_.try_emplace(wanted, 2).first->second;
+  int& next = set.nextNumber_.try_emplace(std::move(wanted), 2).first->second;
+  std::string candidate;
   while (true) {
-    std::string candidate = name + " (" + std::to_string(next) + ")";
+    candidate.assign(name);
+    candidate += " (";
+    candidate += std::to_string(next);
+    candidate += ')';
     ++next;
-    if (set.keys_.insert(lowerCase(candidate) + lowerExtension).second) return candidate;
+    std::string key = lowerCase(candidate);
+    key += lowerExtension;
+    if (set.keys_.insert(std::move(key)).second) return candidate;
   }
 }
 

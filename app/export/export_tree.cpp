@@ -32,15 +32,26 @@ std::string joinedPath(const std::string& folder, const std::string& name) {
 // Names the pages of one folder and gives the folders of their subpages,
 // in the order they are named.
 std::vector<FolderJob> nameFolder(Naming& naming, const std::string& folder, Group pages) {
-  std::sort(pages.begin(), pages.end(),
-            [](const Page* a, const Page* b) { return a->sortKey != b->sortKey ? a->sortKey < b->sortKey : a->uid < b->uid; });
+  const auto bySortKey = [](const Page* a, const Page* b) {
+    const int keys = a->sortKey.compare(b->sortKey);
+    return keys != 0 ? keys < 0 : a->uid < b->uid;
+  };
+  // The pages mostly come in this order already: a check is cheaper than
+  // sorting them again.
+  if (!std::is_sorted(pages.begin(), pages.end(), bySortKey)) std::sort(pages.begin(), pages.end(), bySortKey);
   std::vector<std::pair<const Page*, ExportRecord>> named;
   named.reserve(pages.size());
+  // The folder's names and those of its templates folder, looked up once.
+  ExportNameSet& names = naming.setOf(folder);
+  const std::string templatesFolder = joinedPath(folder, naming.texts.templatesFolder);
+  ExportNameSet* templateNames = nullptr;
   for (const Page* page : pages) {
     const bool collectionTemplate = page->isTemplate && page->collectionUid.has_value();
-    const std::string own = collectionTemplate ? joinedPath(folder, naming.texts.templatesFolder) : folder;
-    ExportRecord record{ExportNames::unique(naming.setOf(own), ExportNames::pageFileName(*page, naming.texts.untitled)),
-                        own};
+    if (collectionTemplate && templateNames == nullptr) templateNames = &naming.setOf(templatesFolder);
+    const std::string& own = collectionTemplate ? templatesFolder : folder;
+    ExportRecord record{
+        ExportNames::unique(collectionTemplate ? *templateNames : names, ExportNames::pageFileName(*page, naming.texts.untitled)),
+        own};
     naming.lookups.setRecord(page->uid, record);
     named.emplace_back(page, std::move(record));
   }

@@ -60,13 +60,14 @@ void MarkdownText::appendEscaped(std::string& out, std::string_view text) {
   bool unpairedEquals = false;
   std::size_t plainFrom = 0;  // the start of the characters not written yet
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!kSignBytes[static_cast<unsigned char>(c)]) {
+    // Most characters need nothing: they are passed over in runs and
+    // written at once, up to the next one that may need a backslash.
+    if (!kSignBytes[static_cast<unsigned char>(text[i])]) {
+      while (i + 1 < text.size() && !kSignBytes[static_cast<unsigned char>(text[i + 1])]) ++i;
       unpairedEquals = false;
       continue;
     }
-    // Most characters need nothing: they are written in runs, up to the
-    // next one that may need a backslash.
+    const char c = text[i];
     out.append(text.data() + plainFrom, i - plainFrom);
     plainFrom = i + 1;
     if (kEscapedBytes[static_cast<unsigned char>(c)] || (c == '&' && startsEntity(text, i))) out += '\\';

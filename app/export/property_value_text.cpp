@@ -45,7 +45,10 @@ std::string PropertyValueText::isoDay(Instant instant) {
 std::string PropertyValueText::date(const DateValue& value) {
   const auto write = [&](Instant at) { return value.hasTime() ? instant(at) : isoDay(at); };
   std::string text = write(*value.start());
-  if (value.end()) text += "/" + write(*value.end());
+  if (value.end()) {
+    text += '/';
+    text += write(*value.end());
+  }
   return text;
 }
 

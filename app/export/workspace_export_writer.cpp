@@ -40,7 +40,10 @@ std::filesystem::path WorkspaceExportWriter::write(const WorkspaceExportJob& job
         entries,
         [&](const ExportEntry& entry) {
           if (entry.kind != ExportEntry::Kind::page) return exporter.content(entry, {});
-          return exporter.content(entry, blocks.next(entry.pageUid));
+          std::vector<Block> pageBlocks = blocks.next(entry.pageUid);
+          std::string text = exporter.content(entry, pageBlocks);
+          blocks.giveBack(std::move(pageBlocks));
+          return text;
         },
         job.attachmentsFolder, zipPath, [&](double x) { report(kLoadShare + (1 - kLoadShare) * x); }, isCancelled);
     return zipPath;

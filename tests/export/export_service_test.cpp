@@ -296,7 +296,7 @@ TEST_F(ExportServiceTest, CancellingAtAnyPointLeavesNothingBehind) {
   }
 }
 
-TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsReadingLimits) {
+TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsReadingLimitsAndInListsGivenBack) {
   // More pages than it reads ahead, a first page of more blocks than it
   // holds, and equal sort keys, which read in uid order.
   const int pages = static_cast<int>(BlockPrefetch::kAheadPages) * 3;
@@ -327,10 +327,14 @@ TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsRead
   std::reverse(uids.begin() + 1, uids.end());
   ReadSnapshot snapshot(temp / "vellumo.sqlite");
   BlockPrefetch prefetch(snapshot.session(), uids, {});
-  for (const std::string& uid : uids) {
+  for (std::size_t i = 0; i < uids.size(); ++i) {
+    std::vector<Block> blocks = prefetch.next(uids[i]);
     std::vector<std::string> got;
-    for (const Block& block : prefetch.next(uid)) got.push_back(block.uid);
-    ASSERT_EQ(got, expected[uid]) << uid;
+    for (const Block& block : blocks) got.push_back(block.uid);
+    ASSERT_EQ(got, expected[uids[i]]) << uids[i];
+    // Lists given back are filled again with later pages, which must show
+    // none of the blocks they held before.
+    if (i % 2 == 0) prefetch.giveBack(std::move(blocks));
   }
   EXPECT_THROW(prefetch.next(uids.front()), std::logic_error);
 }

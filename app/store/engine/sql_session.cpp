@@ -15,11 +15,13 @@ std::string savepointName(int depth) { return "vellumo_sp" + std::to_string(dept
 
 SqlSession::SqlSession(SqliteConnection& connection, HomeWork& home) : connection_(connection), home_(home) {}
 
-void SqlSession::runStatement(SqliteStatement& statement, bool collect, SqlRows* rows) {
+void SqlSession::runStatement(SqliteStatement& statement, SqlRows* rows, const std::function<void(SqlRow&)>* each) {
   const std::int64_t before = connection_.totalChanges();
   try {
-    if (collect) {
+    if (rows != nullptr) {
       *rows = statement.collect();
+    } else if (each != nullptr) {
+      statement.forEachRow(*each);
     } else {
       statement.run();
     }
@@ -48,15 +50,22 @@ SqlRows SqlSession::select(const std::string& sql, const SqlArgs& args) {
   auto& statement = connection_.statement(sql);
   statement.bind(args);
   SqlRows rows;
-  runStatement(statement, true, &rows);
+  runStatement(statement, &rows);
   return rows;
+}
+
+void SqlSession::selectEach(const std::string& sql, const SqlArgs& args, const std::function<void(SqlRow&)>& each) {
+  refuseAfterRollback();
+  auto& statement = connection_.statement(sql);
+  statement.bind(args);
+  runStatement(statement, nullptr, &each);
 }
 
 void SqlSession::execute(const std::string& sql, const SqlArgs& args) {
   refuseAfterRollback();
   auto& statement = connection_.statement(sql);
   statement.bind(args);
-  runStatement(statement, false, nullptr);
+  runStatement(statement, nullptr);
 }
 
 void SqlSession::executeBatch(const std::string& sql, const std::vector<SqlArgs>& argLists) {
@@ -64,7 +73,7 @@ void SqlSession::executeBatch(const std::string& sql, const std::vector<SqlArgs>
   auto& statement = connection_.statement(sql);
   for (const auto& args : argLists) {
     statement.bind(args);
-    runStatement(statement, false, nullptr);
+    runStatement(statement, nullptr);
   }
 }
 

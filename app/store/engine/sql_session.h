@@ -31,6 +31,11 @@ class SqlSession {
 
   // One statement with positional arguments, rows addressed by column name.
   SqlRows select(const std::string& sql, const SqlArgs& args = {});
+  // One statement with positional arguments, each row handed to `each` as
+  // it is read (see SqliteStatement::forEachRow): for a result too long to
+  // hold whole, or read once and turned into records straight away. `each`
+  // runs no statement of its own on this session.
+  void selectEach(const std::string& sql, const SqlArgs& args, const std::function<void(SqlRow&)>& each);
   // One statement with positional arguments; rows are discarded.
   void execute(const std::string& sql, const SqlArgs& args = {});
   // The same prepared statement run once per argument list, in order; the
@@ -81,7 +86,9 @@ class SqlSession {
   void rollback(const Level& level) noexcept;
   // After a throw inside the level `level`, or from its commit.
   void unwind(const Level& level) noexcept;
-  void runStatement(SqliteStatement& statement, bool collect, SqlRows* rows);
+  // Runs the bound statement: its rows into `rows` or to `each` when one is
+  // given, else discarded.
+  void runStatement(SqliteStatement& statement, SqlRows* rows, const std::function<void(SqlRow&)>* each = nullptr);
   void refuseAfterRollback() const;
 
   SqliteConnection& connection_;

@@ -60,6 +60,9 @@ class SqlRow {
   std::optional<std::string> optionalText(std::string_view name) const;
 
  private:
+  // Refills a row in place while it reads a result row by row.
+  friend class SqliteStatement;
+
   std::shared_ptr<const std::vector<std::string>> names_;
   std::vector<SqlValue> values_;
   bool uniqueNames_ = false;

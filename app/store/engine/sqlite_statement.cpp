@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "store/engine/sqlite_exception.h"
@@ -55,31 +56,42 @@ bool SqliteStatement::step() {
   throw SqliteException::fromConnection(db_, rc, "step");
 }
 
-SqlRow SqliteStatement::currentRow() {
+void SqliteStatement::takeNames() {
   const int count = sqlite3_column_count(stmt_);
-  if (!names_) {
-    auto names = std::make_shared<std::vector<std::string>>();
-    for (int i = 0; i < count; ++i) names->emplace_back(sqlite3_column_name(stmt_, i));
-    std::vector<std::string_view> sorted(names->begin(), names->end());
-    std::sort(sorted.begin(), sorted.end());
-    uniqueNames_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-    names_ = std::move(names);
-  }
-  std::vector<SqlValue> values;
-  values.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    switch (sqlite3_column_type(stmt_, i)) {
-      case SQLITE_INTEGER: values.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i))); break;
-      case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(stmt_, i)); break;
-      case SQLITE_NULL: values.emplace_back(SqlNull{}); break;
+  auto names = std::make_shared<std::vector<std::string>>();
+  for (int i = 0; i < count; ++i) names->emplace_back(sqlite3_column_name(stmt_, i));
+  std::vector<std::string_view> sorted(names->begin(), names->end());
+  std::sort(sorted.begin(), sorted.end());
+  uniqueNames_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+  names_ = std::move(names);
+}
+
+void SqliteStatement::readValues(std::vector<SqlValue>& values) const {
+  const auto count = static_cast<std::size_t>(sqlite3_column_count(stmt_));
+  values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // The column's value read through its sqlite3_value: one call into
+    // the engine a column instead of one for each question. The value is
+    // not protected by a mutex, which a connection used on one thread at a
+    // time does not need.
+    sqlite3_value* cell = sqlite3_column_value(stmt_, static_cast<int>(i));
+    SqlValue& value = values[i];
+    switch (sqlite3_value_type(cell)) {
+      case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_value_int64(cell)); break;
+      case SQLITE_FLOAT: value = sqlite3_value_double(cell); break;
+      case SQLITE_NULL: value = SqlNull{}; break;
       default: {
         // Blobs never occur in this schema; they read as their bytes.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        values.emplace_back(std::string(text ? text : "", sqlite3_column_bytes(stmt_, i)));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(cell));
+        if (auto* kept = std::get_if<std::string>(&value)) {
+          kept->assign(text ? text : "", bytes);
+        } else {
+          value.emplace<std::string>(text ? text : "", bytes);
+        }
       }
     }
   }
-  return SqlRow(names_, std::move(values), uniqueNames_);
 }
 
 SqlRows SqliteStatement::collect() {
@@ -88,8 +100,27 @@ SqlRows SqliteStatement::collect() {
   // statement and may change its columns.
   names_.reset();
   SqlRows rows;
-  while (step()) rows.push_back(currentRow());
+  while (step()) {
+    if (!names_) takeNames();
+    std::vector<SqlValue> values;
+    readValues(values);
+    rows.emplace_back(names_, std::move(values), uniqueNames_);
+  }
   return rows;
+}
+
+void SqliteStatement::forEachRow(const std::function<void(SqlRow&)>& each) {
+  ResetOnExit reset{stmt_};
+  names_.reset();
+  std::optional<SqlRow> row;
+  while (step()) {
+    if (!row) {
+      takeNames();
+      row.emplace(names_, std::vector<SqlValue>(), uniqueNames_);
+    }
+    readValues(row->values_);
+    each(*row);
+  }
 }
 
 void SqliteStatement::run() {

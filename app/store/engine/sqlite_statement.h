@@ -5,6 +5,7 @@
 // its connection.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ class SqliteStatement {
   void bind(const SqlArgs& args);
   // Runs to the end and gives every row. Resets afterwards, also on failure.
   SqlRows collect();
+  // Runs to the end and hands each row to `each` as soon as it is read: one
+  // row object, refilled for every row, so that a long result is never held
+  // whole and `each` may take the values over. Resets afterwards, also on
+  // failure (`each` throwing included).
+  void forEachRow(const std::function<void(SqlRow&)>& each);
   // Runs to the end, discarding rows. Resets afterwards, also on failure.
   void run();
 
@@ -39,7 +45,10 @@ class SqliteStatement {
  private:
   // One step; true while a row is available. Throws SqliteException.
   bool step();
-  SqlRow currentRow();
+  // The result's column names, taken once per execution.
+  void takeNames();
+  // The current row's values into `values`, reusing the texts' storage.
+  void readValues(std::vector<SqlValue>& values) const;
 
   sqlite3* db_;
   sqlite3_stmt* stmt_;

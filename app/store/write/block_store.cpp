@@ -43,6 +43,7 @@ constexpr const char* kTextsOf = "SELECT uid, text FROM blocks WHERE uid IN (";
 constexpr const char* kBlocksOfPage =
     "SELECT uid, page_uid, sort_key, depth, type, text, props, '' AS plain, created_at, updated_at, hlc, "
     "NULL AS base_hlc, 0 AS local_edit FROM blocks WHERE page_uid = ? ORDER BY sort_key";
+constexpr std::size_t kBlocksOfMostPages = 64;
 constexpr const char* kBlockByUid = "SELECT * FROM blocks WHERE uid = ?";
 constexpr const char* kMarkPageEdited = "UPDATE pages SET edited_at = ? WHERE uid = ?";
 
@@ -168,9 +169,26 @@ void BlockStore::markPageEdited(SqlSession& session, const std::string& pageUid,
 }
 
 std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::string& pageUid) {
-  std::vector<Block> blocks = readBlocks(session.select(kBlocksOfPage, {pageUid}));
-  orderTiesByUid(blocks);
+  std::vector<Block> blocks;
+  readBlocksOfPage(session, pageUid, blocks);
   return blocks;
+}
+
+void BlockStore::readBlocksOfPage(SqlSession& session, const std::string& pageUid, std::vector<Block>& blocks) {
+  blocks.clear();
+  // Room for the blocks of most pages from the start: growing block by
+  // block would move every block of a long page several times. Each row
+  // becomes its block as it is read: a long page never holds all of its
+  // rows and all of its blocks at once.
+  blocks.reserve(kBlocksOfMostPages);
+  session.selectEach(kBlocksOfPage, {pageUid}, [&blocks](SqlRow& row) {
+    try {
+      blocks.push_back(BlockRecords::toBlock(BlockRow::take(row)));
+    } catch (const std::exception&) {
+      noteUnreadableRow();
+    }
+  });
+  orderTiesByUid(blocks);
 }
 
 std::vector<Block> BlockStore::blocksByUids(SqlSession& session, const std::vector<std::string>& uids) {

@@ -52,6 +52,9 @@ class BlockStore {
 
   // By sort key, then uid.
   static std::vector<Block> blocksOfPage(SqlSession& session, const std::string& pageUid);
+  // The same into `blocks`, whose blocks are replaced and whose storage is
+  // used again: a reader of many pages in a row allocates no list per page.
+  static void readBlocksOfPage(SqlSession& session, const std::string& pageUid, std::vector<Block>& blocks);
   // Each uid once, in slices of 500; order within a slice is the engine's.
   static std::vector<Block> blocksByUids(SqlSession& session, const std::vector<std::string>& uids);
   // The texts alone of the same blocks, by uid, decoded as blocksByUids
