@@ -200,12 +200,14 @@ CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& 
       // The kept value comes back and the present one is kept in its place.
       std::optional<std::string> displaced;
       if (current) displaced = current->toJsonText();
-      plan.valueChanges.push_back({std::move(stored.row), std::move(record), std::move(restored), std::move(displaced)});
+      plan.valueChanges.push_back(
+          {std::move(stored.row), std::move(record), std::move(restored), std::move(displaced)});
     } else if (current) {
       std::optional<PropertyValue> converted = conversion.convert(*current, newType);
       if (converted) {
         std::optional<std::string> legacy = record.legacyValue;
-        plan.valueChanges.push_back({std::move(stored.row), std::move(record), std::move(converted), std::move(legacy)});
+        plan.valueChanges.push_back(
+            {std::move(stored.row), std::move(record), std::move(converted), std::move(legacy)});
       } else {
         ++plan.lostCount;
         plan.valueChanges.push_back({std::move(stored.row), std::move(record), std::nullopt, current->toJsonText()});

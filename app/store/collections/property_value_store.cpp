@@ -20,21 +20,20 @@ constexpr const char* kDelete = "DELETE FROM property_values WHERE page_uid = ? 
 constexpr const char* kValueOf = "SELECT * FROM property_values WHERE page_uid = ? AND property_uid = ?";
 constexpr const char* kValuesOfPages = "SELECT * FROM property_values WHERE page_uid IN (";
 constexpr const char* kValuesOfProperty = "SELECT * FROM property_values WHERE property_uid = ?";
-constexpr const char* kPagesWithValue =
-    "SELECT page_uid FROM property_values WHERE property_uid = ? ORDER BY page_uid";
-constexpr const char* kValuesOfPagesFor = "SELECT * FROM property_values WHERE property_uid = ? AND page_uid IN (";
-// The rewrite in place of a row read in the same transaction; the uid and
-// the key stay as they are.
+// The rewrite in place of a row read in the same transaction, found where
+// it lies and known by its uid (a row put there since changes nothing); the
+// uid and the key stay as they are.
 constexpr const char* kRewriteAt =
     "UPDATE property_values SET value = ?, text_value = ?, num_value = ?, num_value2 = ?, legacy_value = ?, "
-    "updated_at = ?, hlc = ? WHERE rowid = ?";
+    "updated_at = ?, hlc = ? WHERE rowid = ? AND uid = ?";
 // The same for a row whose projections stay: the column indexes are not
 // touched.
 constexpr const char* kRewriteValueAt =
-    "UPDATE property_values SET value = ?, legacy_value = ?, updated_at = ?, hlc = ? WHERE rowid = ?";
+    "UPDATE property_values SET value = ?, legacy_value = ?, updated_at = ?, hlc = ? WHERE rowid = ? AND uid = ?";
 constexpr const char* kStoredValuesOfProperty =
     "SELECT *, rowid AS row_id FROM property_values WHERE property_uid = ? ORDER BY rowid";
-constexpr const char* kRowIdsOfProperty = "SELECT rowid AS row_id FROM property_values WHERE property_uid = ? ORDER BY rowid";
+constexpr const char* kRowIdsOfProperty =
+    "SELECT rowid AS row_id FROM property_values WHERE property_uid = ? ORDER BY rowid";
 // Completed with the placeholders of a slice and the tail.
 constexpr const char* kStoredValuesAt = "SELECT *, rowid AS row_id FROM property_values WHERE rowid IN (";
 constexpr const char* kStoredValuesAtTail = ") ORDER BY rowid";
@@ -83,11 +82,11 @@ std::string PropertyValueStore::writeUnreported(SqlSession& session, const Prope
                                 stored->numValue2 == columns.numValue2;
     if (sameProjection) {
       session.execute(kRewriteValueAt,
-                      {valueJson, sqlValue(legacyValue), DbTime::toMillis(updatedAt), hlc, stored->rowId});
+                      {valueJson, sqlValue(legacyValue), DbTime::toMillis(updatedAt), hlc, stored->rowId, uid});
     } else {
       session.execute(kRewriteAt, {valueJson, sqlValue(columns.textValue), sqlValue(columns.numValue),
                                    sqlValue(columns.numValue2), sqlValue(legacyValue), DbTime::toMillis(updatedAt),
-                                   hlc, stored->rowId});
+                                   hlc, stored->rowId, uid});
     }
     if (session.totalChanges() != before) return uid;
   }
@@ -113,21 +112,6 @@ std::optional<PropertyValueRecord> PropertyValueStore::valueOf(SqlSession& sessi
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPages(SqlSession& session,
                                                                    const std::vector<std::string>& pageUids) {
   return CollectionRows::readInSlices<PropertyValueRow>(session, kValuesOfPages, ")", pageUids, CollectionRows::toValue);
-}
-
-std::vector<std::string> PropertyValueStore::pagesWithValue(SqlSession& session, const std::string& propertyUid) {
-  std::vector<std::string> pages;
-  for (const SqlRow& row : session.select(kPagesWithValue, {propertyUid})) pages.push_back(row.text("page_uid"));
-  return pages;
-}
-
-std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPagesFor(SqlSession& session,
-                                                                      const std::string& propertyUid,
-                                                                      const std::vector<std::string>& pageUids) {
-  if (pageUids.empty()) return {};
-  SqlArgs args{propertyUid};
-  args.insert(args.end(), pageUids.begin(), pageUids.end());
-  return readValues(session.select(kValuesOfPagesFor + placeholders(pageUids.size()) + ")", args));
 }
 
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfProperty(SqlSession& session,
