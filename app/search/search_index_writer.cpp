@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
 #include "editor/block.h"
 #include "editor/inline_content.h"
 #include "search/search_refs.h"
@@ -24,6 +28,11 @@ constexpr const char* kDeleteWordsOfRefs =
 constexpr const char* kDeleteGramsOfRefs =
     "DELETE FROM search_grams WHERE rowid IN (SELECT id FROM search_rows WHERE ref IN (";
 constexpr const char* kDeleteRowsOfRefs = "DELETE FROM search_rows WHERE ref IN (";
+// What the value references' rows hold now, full-text rows included.
+constexpr const char* kStoredTexts =
+    "SELECT r.ref AS ref, r.kind AS kind, r.page_uid AS page, w.title AS title, w.body AS words, g.body AS grams "
+    "FROM search_rows r LEFT JOIN search_words w ON w.rowid = r.id LEFT JOIN search_grams g ON g.rowid = r.id "
+    "WHERE r.ref IN (";
 
 bool isBlank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
 
@@ -40,6 +49,33 @@ void indexTrimmed(SqlSession& session, std::string ref, const char* kind, const 
   }
 }
 
+// The entries whose rows do not already hold their page and text in both
+// full-text tables.
+std::vector<SearchIndexEntry> withoutHeldTexts(SqlSession& session, const std::vector<SearchIndexEntry>& entries) {
+  std::vector<SearchIndexEntry> changed;
+  for (const auto slice : chunked(entries)) {
+    SqlArgs refs;
+    refs.reserve(slice.size());
+    for (const SearchIndexEntry& entry : slice) refs.emplace_back(entry.ref);
+    // Reference to the page and the text its row holds alike in both tables.
+    std::unordered_map<std::string, std::pair<std::string, std::string>> held;
+    for (const SqlRow& row : session.select(kStoredTexts + placeholders(slice.size()) + ")", refs)) {
+      const std::optional<std::string> words = row.optionalText("words");
+      if (row.optionalText("kind") != "p" || row.optionalText("title") != std::string() || !words ||
+          row.optionalText("grams") != words) {
+        continue;
+      }
+      held.emplace(row.text("ref"), std::pair{row.text("page"), *words});
+    }
+    for (const SearchIndexEntry& entry : slice) {
+      const auto found = held.find(entry.ref);
+      if (found != held.end() && found->second.first == entry.pageUid && found->second.second == entry.text) continue;
+      changed.push_back(entry);
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 void SearchIndexWriter::indexPageTitle(SqlSession& session, const std::string& pageUid, const std::string& title) {
@@ -49,6 +85,29 @@ void SearchIndexWriter::indexPageTitle(SqlSession& session, const std::string& p
 void SearchIndexWriter::indexPropertyValue(SqlSession& session, const std::string& pageUid,
                                            const std::string& propertyUid, const std::optional<std::string>& text) {
   indexTrimmed(session, SearchRefs::propertyValue(pageUid, propertyUid), "p", pageUid, text.value_or(""));
+}
+
+void SearchIndexWriter::indexPropertyValues(SqlSession& session, const std::string& propertyUid,
+                                            const std::vector<PropertyValueText>& values) {
+  std::unordered_map<std::string_view, std::size_t> last;
+  last.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) last[values[i].pageUid] = i;
+  std::vector<std::string> removals;
+  std::vector<SearchIndexEntry> entries;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const PropertyValueText& value = values[i];
+    if (last[value.pageUid] != i) continue;
+    std::string ref = SearchRefs::propertyValue(value.pageUid, propertyUid);
+    std::string folded = SearchText::normalize(trimmed(value.text.value_or("")));
+    if (folded.empty()) {
+      removals.push_back(std::move(ref));
+    } else {
+      entries.push_back({std::move(ref), "p", value.pageUid, std::move(folded)});
+    }
+  }
+  if (!removals.empty()) removeRefs(session, removals);
+  const std::vector<SearchIndexEntry> changed = withoutHeldTexts(session, entries);
+  if (!changed.empty()) upsertRows(session, changed);
 }
 
 void SearchIndexWriter::indexBlocks(SqlSession& session, const std::vector<Block>& blocks) {

@@ -25,6 +25,12 @@ struct SearchIndexEntry {
   std::string text;  // already folded
 };
 
+// One value's text for indexPropertyValues (none counts as the empty text).
+struct PropertyValueText {
+  std::string pageUid;
+  std::optional<std::string> text;
+};
+
 struct SearchIndexWriter {
   // Trims and folds `title`; stores it under the page's title reference, or
   // removes that reference when nothing is left.
@@ -32,6 +38,13 @@ struct SearchIndexWriter {
   // The same for one property value (none counts as the empty text).
   static void indexPropertyValue(SqlSession& session, const std::string& pageUid, const std::string& propertyUid,
                                  const std::optional<std::string>& text);
+  // indexPropertyValue for many values of one property (for a page listed
+  // more than once, its last text counts). A value whose row already holds
+  // its folded text is left as it is, so a rewrite that keeps the texts
+  // (a type change from text to select, say) writes nothing to the
+  // full-text tables.
+  static void indexPropertyValues(SqlSession& session, const std::string& propertyUid,
+                                  const std::vector<PropertyValueText>& values);
   // Folds each block's plain text: blank ones lose their reference, the rest
   // are stored untrimmed. All removals run before all stores.
   static void indexBlocks(SqlSession& session, const std::vector<Block>& blocks);

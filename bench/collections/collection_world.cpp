@@ -98,6 +98,9 @@ CollectionWorld::CollectionWorld() : folder(runFolder("vellumo-collections")) {
         pages.push_back({page, std::string(kCollection), std::string(kCollection), title, numbered("a", e)});
         addValues(values, page, e);
         SearchIndexWriter::indexPageTitle(t, page, title);
+        // As every value the program writes, the retyped ones start with
+        // their search rows: a retype then keeps them instead of adding them.
+        SearchIndexWriter::indexPropertyValue(t, page, kRetyped, numbered("tag ", e % kRetypedNames));
         if (pages.size() == 1000) flush();
       }
       flush();

@@ -2,7 +2,7 @@
 // with 20 properties (four each of text, number, select, checkbox and
 // date), every entry holding a value of every property (1,000,000 value
 // rows), titles in the search index, and one more text property whose
-// 50,000 values the retype benchmark converts. Written with plain SQL in one
+// 50,000 values (with their search rows) the retype benchmark converts. Written with plain SQL in one
 // transaction; VELLUMO_BENCH_ENTRIES sets another size.
 #pragma once
 

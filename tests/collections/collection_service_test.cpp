@@ -375,5 +375,79 @@ TEST_F(CollectionServiceTest, ARetypeOfFiftyThousandValuesRollsBackWholeOnAFailu
   EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
 }
 
+// A retype and an option rename rewrite many values in batches and leave a
+// search row alone when it already holds the value's text: over several
+// batches, a value whose search row was damaged or whose row carries a
+// stale uid still comes out right, and every row is reported once.
+TEST_F(CollectionServiceTest, RewritesOverSeveralBatchesMendDamagedSearchRowsAndStaleUids) {
+  constexpr int kValues = 1203;
+  const PropertyDef tags = addProperty(books, "Tags", PropertyType::text);
+  const auto page = [](int i) { return pageUid(1000 + i); };
+  const auto ref = [&](int i) { return "p:" + page(i) + ":" + tags.uid; };
+  run([&](SqlSession& s) {
+    std::vector<SqlArgs> pages;
+    for (int i = 0; i < kValues; ++i) pages.push_back({page(i), books, books, "E" + std::to_string(i), std::string("a0")});
+    s.executeBatch("INSERT INTO pages (uid, parent_uid, collection_uid, kind, title, sort_key, created_at, "
+                   "updated_at, edited_at, hlc) VALUES (?, ?, ?, 'page', ?, ?, 1, 1, 1, 'page-hlc')",
+                   pages);
+  });
+  write([&](SqlSession& s) {
+    std::vector<CollectionRepository::ValueWrite> writes;
+    for (int i = 0; i < kValues; ++i) writes.push_back({page(i), text("Tag " + std::to_string(i % 20)), {}, {}});
+    repository->setValues(s, tags, writes);
+  });
+  run([&](SqlSession& s) {
+    s.execute("DELETE FROM search_words WHERE rowid = (SELECT id FROM search_rows WHERE ref = ?)", {ref(10)});
+    s.execute("DELETE FROM search_grams WHERE rowid = (SELECT id FROM search_rows WHERE ref = ?)", {ref(600)});
+    s.execute("UPDATE search_words SET body = 'old' WHERE rowid = (SELECT id FROM search_rows WHERE ref = ?)",
+              {ref(kValues - 1)});
+    s.execute("UPDATE property_values SET uid = 'stale' WHERE page_uid = ? AND property_uid = ?", {page(700), tags.uid});
+  });
+  // Values whose row, projection and search row (in both full-text tables)
+  // all hold their option's name.
+  const auto rightValues = [&] {
+    return count("SELECT count(*) AS n FROM property_values v "
+                 "JOIN property_options o ON o.uid = json_extract(v.value, '$.o') "
+                 "JOIN search_rows r ON r.ref = 'p:' || v.page_uid || ':' || v.property_uid "
+                 "JOIN search_words w ON w.rowid = r.id JOIN search_grams g ON g.rowid = r.id "
+                 "WHERE v.property_uid = '" + tags.uid + "' AND v.text_value = lower(o.name) "
+                 "AND w.body = v.text_value AND g.body = v.text_value AND r.kind = 'p' AND r.page_uid = v.page_uid");
+  };
+  const auto checkIndexes = [&] {
+    EXPECT_EQ(count("SELECT count(*) AS n FROM search_rows WHERE ref LIKE 'p:%:" + tags.uid + "'"), kValues);
+    EXPECT_EQ(count("SELECT count(DISTINCT uid) AS n FROM property_values WHERE property_uid = '" + tags.uid + "'"),
+              kValues);
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+    run([](SqlSession& s) {
+      s.execute("INSERT INTO search_words (search_words) VALUES ('integrity-check')");
+      s.execute("INSERT INTO search_grams (search_grams) VALUES ('integrity-check')");
+    });
+  };
+
+  sink.clear();
+  awaitTask(service->changeType(tags.uid, PropertyType::select, ordered_json::object()));
+  EXPECT_EQ(options(tags).size(), 20u);
+  EXPECT_EQ(rightValues(), kValues);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM property_values WHERE uid = 'stale'"), 0);
+  EXPECT_EQ(reports("property_value"), kValues);
+  checkIndexes();
+
+  // A renamed option reaches the projections and search rows of its values
+  // in every batch of the rewrite, and only the texts that changed.
+  sink.clear();
+  PropertyDraft draft = draftOf(stored(tags));
+  for (OptionDraft& option : draft.options) {
+    if (option.name == "Tag 3") option.name = "Label 3";
+  }
+  awaitTask(service->saveProperty(draft));
+  int renamed = 0;
+  for (int i = 0; i < kValues; ++i) renamed += i % 20 == 3;
+  EXPECT_EQ(count("SELECT count(*) AS n FROM property_values WHERE text_value = 'label 3'"), renamed);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_words WHERE body = 'label 3'"), renamed);
+  EXPECT_EQ(rightValues(), kValues);
+  EXPECT_EQ(reports("property_value"), kValues);
+  checkIndexes();
+}
+
 }  // namespace
 }  // namespace vellumo::testing

@@ -6,6 +6,7 @@
 #include "store/write/block_store.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/collections/legacy_values.h"
+#include "store/engine/derived_uid.h"
 #include "store/engine/new_id.h"
 #include "store/collections/property_value_store.h"
 #include "store/collections/relation_link_store.h"
@@ -152,42 +153,58 @@ void CollectionRepository::setValue(SqlSession& session, const std::string& page
                                     const std::optional<std::string>& legacyValue) const {
   std::map<std::string, PropertyOption> options;
   if (value || legacyValue) options = liveOptionsFor(session, property);
-  writeValue(session, pageUid, property, value, markEdited, legacyValue, options);
+  const Time time = now();
+  writeValues(session, property, {{pageUid, value, legacyValue, std::nullopt}}, options, time);
+  if (markEdited) BlockStore(context_).markPageEdited(session, pageUid, time);
 }
 
-void CollectionRepository::writeValue(SqlSession& session, const std::string& pageUid, const PropertyDef& property,
-                                      const std::optional<PropertyValue>& value, bool markEdited,
-                                      const std::optional<std::string>& legacyValue,
-                                      const std::map<std::string, PropertyOption>& liveOptions) const {
-  const Time time = now();
-  const PropertyValueStore values(context_);
-  if (!value && !legacyValue) {
-    values.remove(session, pageUid, property.uid);
-    SearchIndexWriter::indexPropertyValue(session, pageUid, property.uid, std::nullopt);
-  } else {
-    const PropertyValueColumns columns = value ? PropertyValueColumns::of(*value, liveOptions) : PropertyValueColumns{};
-    const std::string json = value ? value->toJsonText() : std::string(kNoValue);
-    values.upsert(session, columns, stamps_.nextStamp(), legacyValue, pageUid, property.uid, time, json);
-    const bool searchable = !property.deletedAt;
-    SearchIndexWriter::indexPropertyValue(session, pageUid, property.uid,
-                                          searchable ? columns.searchText : std::nullopt);
+void CollectionRepository::writeValues(SqlSession& session, const PropertyDef& property,
+                                       const std::vector<ValueWrite>& writes,
+                                       const std::map<std::string, PropertyOption>& liveOptions,
+                                       Time time) const {
+  const bool searchable = !property.deletedAt;
+  std::vector<std::string> written;
+  std::vector<std::string> removed;
+  std::vector<PropertyValueText> texts;
+  written.reserve(writes.size());
+  texts.reserve(writes.size());
+  for (const ValueWrite& write : writes) {
+    if (!write.value && !write.legacyValue) {
+      if (PropertyValueStore::removeUnreported(session, write.pageUid, property.uid)) {
+        removed.push_back(DerivedUid::propertyValue(write.pageUid, property.uid));
+      }
+      texts.push_back({write.pageUid, std::nullopt});
+      continue;
+    }
+    const PropertyValueColumns columns =
+        write.value ? PropertyValueColumns::of(*write.value, liveOptions) : PropertyValueColumns{};
+    const std::string json = write.value ? write.value->toJsonText() : std::string(kNoValue);
+    written.push_back(PropertyValueStore::writeUnreported(session, columns, stamps_.nextStamp(), write.legacyValue,
+                                                          write.pageUid, property.uid, time, json, write.stored));
+    texts.push_back({write.pageUid, searchable ? columns.searchText : std::nullopt});
   }
-  if (markEdited) BlockStore(context_).markPageEdited(session, pageUid, time);
+  context_.enqueue(session, PropertyValueStore::kEntity, written);
+  context_.tombstone(session, PropertyValueStore::kEntity, removed);
+  SearchIndexWriter::indexPropertyValues(session, property.uid, texts);
 }
 
 void CollectionRepository::reencodeValues(SqlSession& session, const PropertyDef& property) const {
   // The options stay as they are for the whole rewrite, so they are read once.
   const std::map<std::string, PropertyOption> options = liveOptionsFor(session, property);
-  const std::vector<std::string> pageUids = PropertyValueStore::pagesWithValue(session, property.uid);
+  const std::vector<std::int64_t> rowIds = PropertyValueStore::rowIdsOfProperty(session, property.uid);
+  const Time time = now();
   bool unreadable = false;
-  for (std::size_t first = 0; first < pageUids.size(); first += kReencodeChunk) {
-    const std::size_t last = std::min(pageUids.size(), first + kReencodeChunk);
-    const std::vector<std::string> chunk(pageUids.begin() + static_cast<std::ptrdiff_t>(first),
-                                         pageUids.begin() + static_cast<std::ptrdiff_t>(last));
-    for (const PropertyValueRecord& record : PropertyValueStore::valuesOfPagesFor(session, property.uid, chunk)) {
-      const std::optional<PropertyValue> parsed = PropertyValue::tryParse(property.type, record.value);
+  for (std::size_t first = 0; first < rowIds.size(); first += kReencodeChunk) {
+    const std::size_t last = std::min(rowIds.size(), first + kReencodeChunk);
+    const std::vector<std::int64_t> chunk(rowIds.begin() + static_cast<std::ptrdiff_t>(first),
+                                          rowIds.begin() + static_cast<std::ptrdiff_t>(last));
+    std::vector<ValueWrite> writes;
+    writes.reserve(chunk.size());
+    for (StoredValue& stored : PropertyValueStore::storedValuesAt(session, chunk)) {
+      PropertyValueRecord& record = stored.record;
+      std::optional<PropertyValue> parsed = PropertyValue::tryParse(property.type, record.value);
       if (parsed || record.value == kNoValue) {
-        writeValue(session, record.pageUid, property, parsed, false, record.legacyValue, options);
+        writes.push_back({std::move(record.pageUid), std::move(parsed), std::move(record.legacyValue), stored.row});
         continue;
       }
       // A value that does not fit the type (another device's shape, a type
@@ -196,19 +213,17 @@ void CollectionRepository::reencodeValues(SqlSession& session, const PropertyDef
       // that already holds one keeps that. Either way the row's value becomes
       // none, with its projections cleared and nothing to show in search.
       unreadable = true;
-      writeValue(session, record.pageUid, property, std::nullopt, false, record.legacyValue.value_or(record.value),
-                 options);
+      std::string kept = record.legacyValue.value_or(record.value);
+      writes.push_back({std::move(record.pageUid), std::nullopt, std::move(kept), stored.row});
     }
+    writeValues(session, property, writes, options, time);
   }
   if (unreadable) DiagnosticLog::warn(kArea, "unreadable_value");
 }
 
 void CollectionRepository::setValues(SqlSession& session, const PropertyDef& property,
                                      const std::vector<ValueWrite>& writes) const {
-  const std::map<std::string, PropertyOption> options = liveOptionsFor(session, property);
-  for (const ValueWrite& write : writes) {
-    writeValue(session, write.pageUid, property, write.value, false, write.legacyValue, options);
-  }
+  writeValues(session, property, writes, liveOptionsFor(session, property), now());
 }
 
 std::int64_t CollectionRepository::countLegacyValues(SqlSession& session, const std::string& propertyUid) const {
@@ -227,6 +242,11 @@ std::optional<PropertyValueRecord> CollectionRepository::valueOf(SqlSession& ses
 std::vector<PropertyValueRecord> CollectionRepository::valuesOfProperty(SqlSession& session,
                                                                         const std::string& propertyUid) const {
   return PropertyValueStore::valuesOfProperty(session, propertyUid);
+}
+
+std::vector<StoredValue> CollectionRepository::storedValuesOfProperty(SqlSession& session,
+                                                                      const std::string& propertyUid) const {
+  return PropertyValueStore::storedValuesOfProperty(session, propertyUid);
 }
 
 std::vector<PropertyValueRecord> CollectionRepository::valuesOfPages(SqlSession& session,

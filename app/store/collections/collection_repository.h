@@ -88,14 +88,17 @@ class CollectionRepository final : public CollectionViewAdder {
   // The rewrite reads and writes the values this many rows at a time.
   static constexpr std::size_t kReencodeChunk = 500;
 
-  // One value of a batch written by setValues.
+  // One value of a batch written by setValues; `stored` is where its row
+  // was read in this transaction, when it was.
   struct ValueWrite {
     std::string pageUid;
     std::optional<PropertyValue> value;
     std::optional<std::string> legacyValue;
+    std::optional<StoredValueRow> stored;
   };
   // setValue for each write in order, marking no entry edited, with the
-  // property's options read once for the whole batch.
+  // property's options read once for the whole batch, its rows reported to
+  // sync at once and its search rows rewritten only where the text changes.
   void setValues(SqlSession& session, const PropertyDef& property, const std::vector<ValueWrite>& writes) const;
 
   // The values of the property that keep a legacy value, and discarding
@@ -106,6 +109,8 @@ class CollectionRepository final : public CollectionViewAdder {
   std::optional<PropertyValueRecord> valueOf(SqlSession& session, const std::string& pageUid,
                                              const std::string& propertyUid) const;
   std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid) const;
+  // Every value of the property with where its row lies, in file order.
+  std::vector<StoredValue> storedValuesOfProperty(SqlSession& session, const std::string& propertyUid) const;
   std::vector<PropertyValueRecord> valuesOfPages(SqlSession& session, const std::vector<std::string>& pageUids) const;
 
   // Adds the link after the last one of (from, property) unless it exists;
@@ -126,10 +131,8 @@ class CollectionRepository final : public CollectionViewAdder {
   std::vector<std::string> entryUids(SqlSession& session, const EntryQuery& query) const;
 
  private:
-  void writeValue(SqlSession& session, const std::string& pageUid, const PropertyDef& property,
-                  const std::optional<PropertyValue>& value, bool markEdited,
-                  const std::optional<std::string>& legacyValue,
-                  const std::map<std::string, PropertyOption>& liveOptions) const;
+  void writeValues(SqlSession& session, const PropertyDef& property, const std::vector<ValueWrite>& writes,
+                   const std::map<std::string, PropertyOption>& liveOptions, Time time) const;
   std::map<std::string, PropertyOption> liveOptionsFor(SqlSession& session, const PropertyDef& property) const;
   void markPageEdited(SqlSession& session, const std::string& pageUid) const;
 

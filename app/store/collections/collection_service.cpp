@@ -178,7 +178,7 @@ PropertyDef CollectionService::changeTypeIn(SqlSession& session, const std::stri
     writes.reserve(plan.valueChanges.size());
     for (TypeChangePlan::ValueChange& change : plan.valueChanges) {
       writes.push_back({std::move(change.record.pageUid), withCreatedOptions(std::move(change.value), created),
-                        std::move(change.legacyValue)});
+                        std::move(change.legacyValue), std::move(change.row)});
     }
     plan.valueChanges.clear();
     repository_.setValues(s, saved, writes);
@@ -191,7 +191,8 @@ CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& 
   ValueConversion conversion(repository_.optionsOf(session, property.uid, true));
   const std::string newKey = storedKey(newType);
   TypeChangePlan plan;
-  for (PropertyValueRecord& record : repository_.valuesOfProperty(session, property.uid)) {
+  for (StoredValue& stored : repository_.storedValuesOfProperty(session, property.uid)) {
+    PropertyValueRecord& record = stored.record;
     std::optional<PropertyValue> current = PropertyValue::tryParse(property.type, record.value);
     std::optional<PropertyValue> restored =
         record.legacyValue ? PropertyValue::tryParse(newKey, *record.legacyValue) : std::nullopt;
@@ -199,19 +200,21 @@ CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& 
       // The kept value comes back and the present one is kept in its place.
       std::optional<std::string> displaced;
       if (current) displaced = current->toJsonText();
-      plan.valueChanges.push_back({std::move(record), std::move(restored), std::move(displaced)});
+      plan.valueChanges.push_back(
+          {std::move(stored.row), std::move(record), std::move(restored), std::move(displaced)});
     } else if (current) {
       std::optional<PropertyValue> converted = conversion.convert(*current, newType);
       if (converted) {
         std::optional<std::string> legacy = record.legacyValue;
-        plan.valueChanges.push_back({std::move(record), std::move(converted), std::move(legacy)});
+        plan.valueChanges.push_back(
+            {std::move(stored.row), std::move(record), std::move(converted), std::move(legacy)});
       } else {
         ++plan.lostCount;
-        plan.valueChanges.push_back({std::move(record), std::nullopt, current->toJsonText()});
+        plan.valueChanges.push_back({std::move(stored.row), std::move(record), std::nullopt, current->toJsonText()});
       }
     } else {
       std::optional<std::string> legacy = record.legacyValue;
-      plan.valueChanges.push_back({std::move(record), std::nullopt, std::move(legacy)});
+      plan.valueChanges.push_back({std::move(stored.row), std::move(record), std::nullopt, std::move(legacy)});
     }
   }
   for (const ValueConversion::NewOption& option : conversion.newOptions()) {

@@ -40,11 +40,12 @@ class CollectionService {
   static constexpr const char* kLabel = "collections";
 
   // What a type change does to the stored values, worked out without
-  // writing: one change per stored value in the order the store reads
-  // them, the options the new values need (placeholder key "new:<n>" and
+  // writing: one change per stored value in file order (with where its row
+  // lies), the options the new values need (placeholder key "new:<n>" and
   // name), and how many values have no form under the new type.
   struct TypeChangePlan {
     struct ValueChange {
+      StoredValueRow row;
       PropertyValueRecord record;
       std::optional<PropertyValue> value;
       std::optional<std::string> legacyValue;

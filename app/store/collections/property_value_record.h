@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,24 @@ struct PropertyValueRecord {
   std::string hlc;
 
   friend bool operator==(const PropertyValueRecord&, const PropertyValueRecord&) = default;
+};
+
+// Where a value row lies in the file, the uid and the projection columns it
+// carries, as read inside the running transaction: a rewrite of many rows
+// goes to them directly and in file order, instead of looking each one up
+// by its two uids, and leaves the indexes of unchanged projections alone.
+struct StoredValueRow {
+  std::int64_t rowId = 0;
+  std::string uid;
+  std::optional<std::string> textValue;
+  std::optional<double> numValue;
+  std::optional<double> numValue2;
+};
+
+// A value row as read for a rewrite: the record and where it lies.
+struct StoredValue {
+  StoredValueRow row;
+  PropertyValueRecord record;
 };
 
 }  // namespace vellumo

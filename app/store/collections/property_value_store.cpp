@@ -20,12 +20,37 @@ constexpr const char* kDelete = "DELETE FROM property_values WHERE page_uid = ? 
 constexpr const char* kValueOf = "SELECT * FROM property_values WHERE page_uid = ? AND property_uid = ?";
 constexpr const char* kValuesOfPages = "SELECT * FROM property_values WHERE page_uid IN (";
 constexpr const char* kValuesOfProperty = "SELECT * FROM property_values WHERE property_uid = ?";
-constexpr const char* kPagesWithValue =
-    "SELECT page_uid FROM property_values WHERE property_uid = ? ORDER BY page_uid";
-constexpr const char* kValuesOfPagesFor = "SELECT * FROM property_values WHERE property_uid = ? AND page_uid IN (";
+// The rewrite in place of a row read in the same transaction, found where
+// it lies and known by its uid (a row put there since changes nothing); the
+// uid and the key stay as they are.
+constexpr const char* kRewriteAt =
+    "UPDATE property_values SET value = ?, text_value = ?, num_value = ?, num_value2 = ?, legacy_value = ?, "
+    "updated_at = ?, hlc = ? WHERE rowid = ? AND uid = ?";
+// The same for a row whose projections stay: the column indexes are not
+// touched.
+constexpr const char* kRewriteValueAt =
+    "UPDATE property_values SET value = ?, legacy_value = ?, updated_at = ?, hlc = ? WHERE rowid = ? AND uid = ?";
+constexpr const char* kStoredValuesOfProperty =
+    "SELECT *, rowid AS row_id FROM property_values WHERE property_uid = ? ORDER BY rowid";
+constexpr const char* kRowIdsOfProperty =
+    "SELECT rowid AS row_id FROM property_values WHERE property_uid = ? ORDER BY rowid";
+// Completed with the placeholders of a slice and the tail.
+constexpr const char* kStoredValuesAt = "SELECT *, rowid AS row_id FROM property_values WHERE rowid IN (";
+constexpr const char* kStoredValuesAtTail = ") ORDER BY rowid";
 
 std::vector<PropertyValueRecord> readValues(const SqlRows& rows) {
   return CollectionRows::readAll<PropertyValueRow>(rows, CollectionRows::toValue);
+}
+
+std::vector<StoredValue> readStored(const SqlRows& rows) {
+  std::vector<StoredValue> stored;
+  stored.reserve(rows.size());
+  for (const SqlRow& row : rows) {
+    const PropertyValueRow mapped = PropertyValueRow::map(row);
+    stored.push_back({{row.integer("row_id"), mapped.uid, mapped.textValue, mapped.numValue, mapped.numValue2},
+                      CollectionRows::toValue(mapped)});
+  }
+  return stored;
 }
 
 }  // namespace
@@ -33,19 +58,48 @@ std::vector<PropertyValueRecord> readValues(const SqlRows& rows) {
 void PropertyValueStore::upsert(SqlSession& session, const PropertyValueColumns& columns, const std::string& hlc,
                                 const std::optional<std::string>& legacyValue, const std::string& pageUid,
                                 const std::string& propertyUid, Time updatedAt, const std::string& valueJson) const {
-  std::string uid = DerivedUid::propertyValue(pageUid, propertyUid);
-  session.execute(kUpsert, {pageUid, propertyUid, valueJson, sqlValue(columns.textValue), sqlValue(columns.numValue),
-                            sqlValue(columns.numValue2), sqlValue(legacyValue), DbTime::toMillis(updatedAt), hlc, uid});
+  std::string uid =
+      writeUnreported(session, columns, hlc, legacyValue, pageUid, propertyUid, updatedAt, valueJson, std::nullopt);
   context_.enqueue(session, kEntity, {std::move(uid)});
 }
 
 bool PropertyValueStore::remove(SqlSession& session, const std::string& pageUid,
                                 const std::string& propertyUid) const {
-  const std::int64_t before = session.totalChanges();
-  session.execute(kDelete, {pageUid, propertyUid});
-  if (session.totalChanges() == before) return false;
+  if (!removeUnreported(session, pageUid, propertyUid)) return false;
   context_.tombstone(session, kEntity, {DerivedUid::propertyValue(pageUid, propertyUid)});
   return true;
+}
+
+std::string PropertyValueStore::writeUnreported(SqlSession& session, const PropertyValueColumns& columns,
+                                                const std::string& hlc, const std::optional<std::string>& legacyValue,
+                                                const std::string& pageUid, const std::string& propertyUid,
+                                                Time updatedAt, const std::string& valueJson,
+                                                const std::optional<StoredValueRow>& stored) {
+  std::string uid = DerivedUid::propertyValue(pageUid, propertyUid);
+  if (stored && stored->uid == uid) {
+    const std::int64_t before = session.totalChanges();
+    const bool sameProjection = stored->textValue == columns.textValue && stored->numValue == columns.numValue &&
+                                stored->numValue2 == columns.numValue2;
+    if (sameProjection) {
+      session.execute(kRewriteValueAt,
+                      {valueJson, sqlValue(legacyValue), DbTime::toMillis(updatedAt), hlc, stored->rowId, uid});
+    } else {
+      session.execute(kRewriteAt, {valueJson, sqlValue(columns.textValue), sqlValue(columns.numValue),
+                                   sqlValue(columns.numValue2), sqlValue(legacyValue), DbTime::toMillis(updatedAt),
+                                   hlc, stored->rowId, uid});
+    }
+    if (session.totalChanges() != before) return uid;
+  }
+  session.execute(kUpsert, {pageUid, propertyUid, valueJson, sqlValue(columns.textValue), sqlValue(columns.numValue),
+                            sqlValue(columns.numValue2), sqlValue(legacyValue), DbTime::toMillis(updatedAt), hlc, uid});
+  return uid;
+}
+
+bool PropertyValueStore::removeUnreported(SqlSession& session, const std::string& pageUid,
+                                          const std::string& propertyUid) {
+  const std::int64_t before = session.totalChanges();
+  session.execute(kDelete, {pageUid, propertyUid});
+  return session.totalChanges() != before;
 }
 
 std::optional<PropertyValueRecord> PropertyValueStore::valueOf(SqlSession& session, const std::string& pageUid,
@@ -60,24 +114,27 @@ std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPages(SqlSession& s
   return CollectionRows::readInSlices<PropertyValueRow>(session, kValuesOfPages, ")", pageUids, CollectionRows::toValue);
 }
 
-std::vector<std::string> PropertyValueStore::pagesWithValue(SqlSession& session, const std::string& propertyUid) {
-  std::vector<std::string> pages;
-  for (const SqlRow& row : session.select(kPagesWithValue, {propertyUid})) pages.push_back(row.text("page_uid"));
-  return pages;
-}
-
-std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPagesFor(SqlSession& session,
-                                                                      const std::string& propertyUid,
-                                                                      const std::vector<std::string>& pageUids) {
-  if (pageUids.empty()) return {};
-  SqlArgs args{propertyUid};
-  args.insert(args.end(), pageUids.begin(), pageUids.end());
-  return readValues(session.select(kValuesOfPagesFor + placeholders(pageUids.size()) + ")", args));
-}
-
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfProperty(SqlSession& session,
                                                                       const std::string& propertyUid) {
   return readValues(session.select(kValuesOfProperty, {propertyUid}));
+}
+
+std::vector<StoredValue> PropertyValueStore::storedValuesOfProperty(SqlSession& session,
+                                                                    const std::string& propertyUid) {
+  return readStored(session.select(kStoredValuesOfProperty, {propertyUid}));
+}
+
+std::vector<std::int64_t> PropertyValueStore::rowIdsOfProperty(SqlSession& session, const std::string& propertyUid) {
+  std::vector<std::int64_t> rowIds;
+  for (const SqlRow& row : session.select(kRowIdsOfProperty, {propertyUid})) rowIds.push_back(row.integer("row_id"));
+  return rowIds;
+}
+
+std::vector<StoredValue> PropertyValueStore::storedValuesAt(SqlSession& session,
+                                                            const std::vector<std::int64_t>& rowIds) {
+  if (rowIds.empty()) return {};
+  const SqlArgs args(rowIds.begin(), rowIds.end());
+  return readStored(session.select(kStoredValuesAt + placeholders(rowIds.size()) + kStoredValuesAtTail, args));
 }
 
 }  // namespace vellumo

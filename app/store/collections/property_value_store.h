@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,18 +40,30 @@ class PropertyValueStore {
   // went.
   bool remove(SqlSession& session, const std::string& pageUid, const std::string& propertyUid) const;
 
+  // upsert and remove without their reports, for a batch that reports all
+  // its rows at once. A write with `stored` (read in this transaction)
+  // rewrites that row in place while it carries the derived uid, which
+  // leaves the key lookup and the uid index out, and the column indexes
+  // too when its projections stay; any other write upserts. The write
+  // answers the derived uid.
+  static std::string writeUnreported(SqlSession& session, const PropertyValueColumns& columns, const std::string& hlc,
+                                     const std::optional<std::string>& legacyValue, const std::string& pageUid,
+                                     const std::string& propertyUid, Time updatedAt, const std::string& valueJson,
+                                     const std::optional<StoredValueRow>& stored);
+  static bool removeUnreported(SqlSession& session, const std::string& pageUid, const std::string& propertyUid);
+
   static std::optional<PropertyValueRecord> valueOf(SqlSession& session, const std::string& pageUid,
                                                     const std::string& propertyUid);
   // Each page once, in slices of 500; no order inside a slice.
   static std::vector<PropertyValueRecord> valuesOfPages(SqlSession& session, const std::vector<std::string>& pageUids);
-  // The pages that have a row for the property, in page uid order.
-  static std::vector<std::string> pagesWithValue(SqlSession& session, const std::string& propertyUid);
-  // The rows of the property for the given pages (at most 500 of them), by
-  // primary key; no order.
-  static std::vector<PropertyValueRecord> valuesOfPagesFor(SqlSession& session, const std::string& propertyUid,
-                                                           const std::vector<std::string>& pageUids);
   // In no particular order.
   static std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid);
+  // Every row of the property with where it lies, in file order.
+  static std::vector<StoredValue> storedValuesOfProperty(SqlSession& session, const std::string& propertyUid);
+  // Where the property's rows lie, in file order, and the rows at some of
+  // those places (at most 500 of them), in file order.
+  static std::vector<std::int64_t> rowIdsOfProperty(SqlSession& session, const std::string& propertyUid);
+  static std::vector<StoredValue> storedValuesAt(SqlSession& session, const std::vector<std::int64_t>& rowIds);
 
  private:
   const StoreContext& context_;

@@ -1,5 +1,6 @@
 #include "store/write/store_context.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/clock.h"
@@ -17,7 +18,10 @@ constexpr const char* kReplaceTombstone =
 
 std::vector<std::string> distinctUids(const std::vector<std::string>& uids, bool dropEmpty) {
   std::vector<std::string> result;
-  std::unordered_set<std::string> seen;
+  // Views into `uids`, which outlives the set: a batch of thousands of rows
+  // copies each uid once, into the result.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(uids.size());
   result.reserve(uids.size());
   for (const std::string& uid : uids) {
     if (dropEmpty && uid.empty()) continue;
