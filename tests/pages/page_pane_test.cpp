@@ -460,6 +460,35 @@ TEST_F(PagePaneTest, AFocusRequestMovesTheFocusIntoTheEditorTheFirstToolbarNever
   EXPECT_TRUE(elsewhere->hasFocus());
 }
 
+TEST_F(PagePaneTest, KeysTypedWhileANewPageOpensReachItsTitle) {
+  const Page page = makePage("");
+  // The user was typing in another field and goes on typing the moment the
+  // new page's pane is there, before its screen is built.
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* elsewhere = new QLineEdit(&window);
+  column->addWidget(elsewhere);
+  window.resize(900, 600);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  auto* pane = new PagePane(deps(page.uid), {}, {.pageUid = page.uid, .focusTitle = true}, {}, &window);
+  column->addWidget(pane, 1);
+  pane->show();
+  ASSERT_EQ(pane->screen(), nullptr);
+  for (const char key : std::string("Groceries")) QTest::keyClick(window.windowHandle(), key);
+
+  waitUntil([&] { return pane->screen() != nullptr && titleOf(*pane)->hasFocus(); });
+  settle();
+  EXPECT_EQ(titleOf(*pane)->toPlainText(), QStringLiteral("Groceries"));
+  EXPECT_EQ(elsewhere->text(), QString());
+  // Typing goes on where the early keys left off.
+  QTest::keyClick(window.windowHandle(), '!');
+  EXPECT_EQ(titleOf(*pane)->toPlainText(), QStringLiteral("Groceries!"));
+}
+
 TEST_F(PagePaneTest, PanesFollowTheOpenContentsSetReadOncePerRun) {
   const Page page = makePage("Outline");
   const Page other = makePage("Other outline");

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -202,6 +203,7 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
   deps_.view->send(PageViewStarted{});
   if (deps_.prefs) scope_.start(tocPages_.load(deps_.prefs), "sidebar");
   scope_.start(editor_->openSession(), kPagePaneArea);
+  if (request_.focusTitle) holdKeysForTitle();
   onViewState(deps_.view->state());
 }
 
@@ -240,9 +242,7 @@ PageEditorHooks PagePane::editorHooks() {
   hooks.placeCaretInFirstText = [this](EditorController&) {
     if (screen_) screen_->placeCaretInFirstText();
   };
-  hooks.focusTitle = [this] {
-    if (screen_) screen_->focusTitle();
-  };
+  hooks.focusTitle = [this] { focusTitleNow(); };
   hooks.publishCommands = [this](bool active) { publish(active); };
   hooks.firstVisibleBlockUid = [this]() -> std::optional<std::string> {
     if (!screen_) return std::nullopt;
@@ -266,6 +266,25 @@ void PagePane::afterFrame(std::function<void()> then) {
   QTimer::singleShot(0, this, [self = QPointer<PagePane>(this), then = std::move(then)] {
     if (self && !self->closed_) then();
   });
+}
+
+void PagePane::holdKeysForTitle() {
+  holdingKeys_ = true;
+  setFocus(Qt::OtherFocusReason);
+}
+
+void PagePane::focusTitleNow() {
+  if (!screen_) return;
+  screen_->focusTitle();
+  if (std::exchange(holdingKeys_, false)) heldKeys_.release();
+}
+
+void PagePane::keyPressEvent(QKeyEvent* event) {
+  if (holdingKeys_ && heldKeys_.keep(*event)) {
+    event->accept();
+    return;
+  }
+  PaneContent::keyPressEvent(event);
 }
 
 void PagePane::leave() {
@@ -293,7 +312,12 @@ void PagePane::updateRoute(std::optional<std::string> blockUid, std::optional<st
   route.targetBlockUid = std::move(blockUid);
   route.targetRange = textRange;
   editor_->setRoute(route);
-  if (focusTitle && screen_) afterFrame([this] { if (screen_) screen_->focusTitle(); });
+  if (!focusTitle) return;
+  if (screen_) {
+    afterFrame([this] { focusTitleNow(); });
+  } else {
+    holdKeysForTitle();
+  }
 }
 
 void PagePane::setTheme(const kits::FwTheme& theme, bool dark) {
@@ -501,7 +525,7 @@ void PagePane::buildScreen() {
   screen_->editor().installEventFilter(this);
   attachMentionHover();
   body_->addWidget(screen_);
-  if (request_.focusTitle) afterFrame([this] { if (screen_) screen_->focusTitle(); });
+  if (request_.focusTitle) afterFrame([this] { focusTitleNow(); });
 }
 
 void PagePane::fillMentionCallbacks(PageEditorCallbacks& callbacks) {

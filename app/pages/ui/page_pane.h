@@ -24,6 +24,7 @@
 #include "kits/tessary/ty_menu_entry.h"
 #include "pages/page_editor_state.h"
 #include "pages/page_view_controller.h"
+#include "pages/ui/held_keys.h"
 #include "pages/ui/highlight_popover.h"
 #include "pages/ui/mention_preview_card.h"
 #include "pages/ui/page_screen.h"
@@ -177,6 +178,8 @@ class PagePane final : public PaneContent {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // A new language: the editor's menus and the mention preview take its texts.
   void changeEvent(QEvent* event) override;
+  // Keys typed before the title of a page just made is there wait for it.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   PageEditorHooks editorHooks();
@@ -187,6 +190,10 @@ class PagePane final : public PaneContent {
   void updatePath(const PageViewState& state);
   void placeToolbar();
   void afterFrame(std::function<void()> then);
+  // Takes the focus until the title is there, keeping what is typed.
+  void holdKeysForTitle();
+  // The title focused, with the keys typed while it was on its way.
+  void focusTitleNow();
   void publish(bool active);
   // The chips' titles, the pages they open, the mention preview and menu,
   // and the highlight colours.
@@ -228,6 +235,8 @@ class PagePane final : public PaneContent {
   std::unique_ptr<PageEditorState> editor_;
   int seenErrors_ = 0;
   bool caretPlaced_ = false;
+  bool holdingKeys_ = false;
+  HeldKeys heldKeys_;
   bool closed_ = false;
   Subscription viewSubscription_;
   Subscription editorSubscription_;
