@@ -477,6 +477,8 @@ TEST_F(PagePaneTest, KeysTypedWhileANewPageOpensReachItsTitle) {
   auto* pane = new PagePane(deps(page.uid), {}, {.pageUid = page.uid, .focusTitle = true}, {}, &window);
   column->addWidget(pane, 1);
   pane->show();
+  // The workspace bringing the new tab to the front can move the focus on.
+  elsewhere->setFocus();
   ASSERT_EQ(pane->screen(), nullptr);
   for (const char key : std::string("Groceries")) QTest::keyClick(window.windowHandle(), key);
 

@@ -9,7 +9,8 @@
 namespace vellumo {
 
 bool HeldKeys::keep(const QKeyEvent& press) {
-  if (press.type() != QEvent::KeyPress) return false;
+  if (press.type() != QEvent::KeyPress || press.text().isEmpty() || !press.text().front().isPrint()) return false;
+  if (press.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   keys_.push_back({press.key(), press.modifiers(), press.text()});
   return true;
 }

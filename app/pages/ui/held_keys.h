@@ -20,8 +20,9 @@ namespace vellumo {
 
 class HeldKeys {
  public:
-  // Keeps a key press (a shortcut is taken before it reaches a widget).
-  // Whether it was kept.
+  // Keeps a key press that types printable text; other keys (Return, the
+  // arrows, a menu key, a combination with Ctrl or Alt) go where the focus
+  // is. Whether it was kept.
   bool keep(const QKeyEvent& press);
   // Sends the kept keys to the focused widget, each to the one holding the
   // focus when it comes (a Return may move it on), and forgets them.

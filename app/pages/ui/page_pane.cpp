@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QKeyEvent>
@@ -209,6 +210,7 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
 
 PagePane::~PagePane() {
   closed_ = true;
+  if (holdingKeys_) qApp->removeEventFilter(this);
   // Closing order: the contents set, the pending title, then the editor
   // (reading position, pane commands, scroll offset, final flush) while the
   // screen it reads is still there.
@@ -269,22 +271,26 @@ void PagePane::afterFrame(std::function<void()> then) {
 }
 
 void PagePane::holdKeysForTitle() {
+  if (holdingKeys_) return;
   holdingKeys_ = true;
   setFocus(Qt::OtherFocusReason);
+  qApp->installEventFilter(this);
 }
 
 void PagePane::focusTitleNow() {
   if (!screen_) return;
   screen_->focusTitle();
-  if (std::exchange(holdingKeys_, false)) heldKeys_.release();
+  if (!std::exchange(holdingKeys_, false)) return;
+  qApp->removeEventFilter(this);
+  heldKeys_.release();
 }
 
-void PagePane::keyPressEvent(QKeyEvent* event) {
-  if (holdingKeys_ && heldKeys_.keep(*event)) {
-    event->accept();
-    return;
-  }
-  PaneContent::keyPressEvent(event);
+bool PagePane::holdsKey(QObject* watched, QEvent* event) {
+  if (!holdingKeys_ || event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  // A menu or dialog that opened meanwhile takes its own keys.
+  if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  if (static_cast<QWidget*>(watched)->window() != window()) return false;
+  return heldKeys_.keep(*static_cast<QKeyEvent*>(event));
 }
 
 void PagePane::leave() {
@@ -615,6 +621,7 @@ void PagePane::pickHighlight(QWidget* anchor, std::optional<std::string> current
 }
 
 bool PagePane::eventFilter(QObject* watched, QEvent* event) {
+  if (holdsKey(watched, event)) return true;
   // A caret the reader placed is the one a focus request puts back.
   if (screen_ && watched == &screen_->editor() && event->type() == QEvent::FocusIn) caretPlaced_ = true;
   return PaneContent::eventFilter(watched, event);

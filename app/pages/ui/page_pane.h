@@ -178,8 +178,6 @@ class PagePane final : public PaneContent {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // A new language: the editor's menus and the mention preview take its texts.
   void changeEvent(QEvent* event) override;
-  // Keys typed before the title of a page just made is there wait for it.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   PageEditorHooks editorHooks();
@@ -190,8 +188,10 @@ class PagePane final : public PaneContent {
   void updatePath(const PageViewState& state);
   void placeToolbar();
   void afterFrame(std::function<void()> then);
-  // Takes the focus until the title is there, keeping what is typed.
+  // Until the title is there, keeps what is typed in the window, wherever
+  // the focus is (the tab coming to the front moves it on its own).
   void holdKeysForTitle();
+  bool holdsKey(QObject* watched, QEvent* event);
   // The title focused, with the keys typed while it was on its way.
   void focusTitleNow();
   void publish(bool active);
