@@ -491,6 +491,24 @@ TEST_F(PagePaneTest, KeysTypedWhileANewPageOpensReachItsTitle) {
   EXPECT_EQ(titleOf(*pane)->toPlainText(), QStringLiteral("Groceries!"));
 }
 
+TEST_F(PagePaneTest, ANewPageThatIsGoneLetsTheKeysGoWhereTheFocusIs) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* elsewhere = new QLineEdit(&window);
+  column->addWidget(elsewhere);
+  auto* pane = new PagePane(deps("no-such-page"), {}, {.pageUid = "no-such-page", .focusTitle = true}, {}, &window);
+  column->addWidget(pane, 1);
+  window.resize(900, 600);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  waitForBody(*pane);
+
+  elsewhere->setFocus();
+  for (const char key : std::string("notes")) QTest::keyClick(window.windowHandle(), key);
+  EXPECT_EQ(elsewhere->text(), QStringLiteral("notes"));
+}
+
 TEST_F(PagePaneTest, PanesFollowTheOpenContentsSetReadOncePerRun) {
   const Page page = makePage("Outline");
   const Page other = makePage("Other outline");

@@ -27,6 +27,7 @@ class HeldKeys {
   // Sends the kept keys to the focused widget, each to the one holding the
   // focus when it comes (a Return may move it on), and forgets them.
   void release();
+  void clear() { keys_.clear(); }
 
  private:
   struct Key {

@@ -210,7 +210,7 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
 
 PagePane::~PagePane() {
   closed_ = true;
-  if (holdingKeys_) qApp->removeEventFilter(this);
+  stopHoldingKeys();
   // Closing order: the contents set, the pending title, then the editor
   // (reading position, pane commands, scroll offset, final flush) while the
   // screen it reads is still there.
@@ -285,8 +285,16 @@ void PagePane::focusTitleNow() {
   heldKeys_.release();
 }
 
+void PagePane::stopHoldingKeys() {
+  if (!std::exchange(holdingKeys_, false)) return;
+  qApp->removeEventFilter(this);
+  heldKeys_.clear();
+}
+
 bool PagePane::holdsKey(QObject* watched, QEvent* event) {
   if (!holdingKeys_ || event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  // Another tab brought to the front keeps what is typed into it.
+  if (!isVisible()) return false;
   // A menu or dialog that opened meanwhile takes its own keys.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
   if (static_cast<QWidget*>(watched)->window() != window()) return false;
@@ -295,6 +303,7 @@ bool PagePane::holdsKey(QObject* watched, QEvent* event) {
 
 void PagePane::leave() {
   closed_ = true;
+  stopHoldingKeys();
   editor_->close();
 }
 
@@ -394,10 +403,12 @@ void PagePane::onEditorStatus(const PageEditorStatus&) { showBody(); }
 void PagePane::showBody() {
   const PageViewState& view = deps_.view->state();
   if (view.status == PageViewStatus::notFound) {
+    stopHoldingKeys();
     body_->setCurrentWidget(notFound_);
     return;
   }
   if (editor_->state().phase == EditorOpenPhase::failed) {
+    stopHoldingKeys();
     body_->setCurrentWidget(openFailed_);
     return;
   }

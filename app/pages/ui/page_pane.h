@@ -192,6 +192,9 @@ class PagePane final : public PaneContent {
   // the focus is (the tab coming to the front moves it on its own).
   void holdKeysForTitle();
   bool holdsKey(QObject* watched, QEvent* event);
+  // Drops the kept keys: the title never comes (a page that is gone, an
+  // editor that did not open, a pane closing).
+  void stopHoldingKeys();
   // The title focused, with the keys typed while it was on its way.
   void focusTitleNow();
   void publish(bool active);
