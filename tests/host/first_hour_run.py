@@ -112,7 +112,7 @@ class Session:
         wait_for("the new page", lambda: newcomer_run.live_count(self.run) == before + 1)
         self.workspace.wait_title("Untitled")
         self.program.type(title)
-        page = wait_for(f"the title {title!r}", lambda: page_row(self.run, title))
+        page = newcomer_run.wait_titled(self.run, self.program, title)
         self.workspace.wait_title(title)
         self.program.keys("Return")
         return page

@@ -475,6 +475,26 @@ def wait_blocks(run, title, wanted):
                         f"not {wanted}")
 
 
+def what_pages_hold(run):
+    """Each page's title and the texts of its blocks, for a failure to say."""
+    try:
+        return [(page["title"], [block["text"] for block in blocks_of(run, page["uid"])])
+                for page in run.sql("SELECT uid, title FROM pages WHERE trashed_at IS NULL")]
+    except RunFailed as failure:
+        return f"unreadable ({failure})"
+
+
+def wait_titled(run, program, title, check=None):
+    """Waits until `check` (by default: a page of that title is stored)
+    answers; a failure tells the window's title and what the pages hold."""
+    try:
+        return wait_for(f"the title {title!r}", check or (lambda: page_row(run, title)))
+    except RunFailed:
+        shown = program.xdotool("getwindowname", program.window, check=False)
+        raise RunFailed(f"timed out waiting for the title {title!r}: the window's title is {shown!r}, "
+                        f"the pages hold {what_pages_hold(run)}")
+
+
 def type_lines(program, lines):
     for line in lines:
         text, newline = (line[:-1], True) if line.endswith("\n") else (line, False)
@@ -497,7 +517,7 @@ def write_page(workspace, combo, page, parent=None):
     wait_for("the new page", lambda: live_count(run) == before + 1)
     workspace.wait_title("Untitled")  # open, with its title ready for typing
     workspace.program.type(title)
-    made = wait_for(f"the title {title!r}", lambda: page_row(run, title))
+    made = wait_titled(run, workspace.program, title)
     if parent and made["parent_uid"] != parent["uid"]:
         raise RunFailed(f"{title!r} is not under {parent['title']!r}")
     workspace.wait_title(title)

@@ -40,7 +40,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from newcomer_run import Run, RunFailed, preflight, run_in_order, test_display, type_lines, wait_for  # noqa: E402
+from newcomer_run import (Run, RunFailed, preflight, run_in_order, test_display, type_lines,  # noqa: E402
+                          wait_for, wait_titled)
 
 # The word sits in the middle of the third line of one page only; the other
 # pages share the rest of its words, so only the word itself finds it.
@@ -82,7 +83,7 @@ def started(run):
     return program
 
 
-def new_page(program, title, lines):
+def new_page(run, program, title, lines):
     """A page made with Ctrl+N, titled, with lines typed into its body (a
     trailing newline presses Return)."""
     program.keys("ctrl+n")
@@ -90,7 +91,7 @@ def new_page(program, title, lines):
     # (a sanitizer's) opens it later than any fixed pause allows for.
     wait_for("the new page", lambda: window_title(program) == "Untitled — Vellumo", timeout=10)
     program.type(title)
-    wait_for(f"the title {title!r}", lambda: window_title(program) == f"{title} — Vellumo", timeout=10)
+    wait_titled(run, program, title, lambda: window_title(program) == f"{title} — Vellumo")
     program.keys("Return")
     type_lines(program, lines)
 
@@ -105,7 +106,7 @@ def search_for(program, text):
 def step_write_pages(run):
     program = started(run)
     for title, lines in PAGES:
-        new_page(program, title, lines)
+        new_page(run, program, title, lines)
     time.sleep(0.8)
     if program.close() != 0:
         raise RunFailed("closing after writing the pages did not end cleanly")

@@ -460,6 +460,55 @@ TEST_F(PagePaneTest, AFocusRequestMovesTheFocusIntoTheEditorTheFirstToolbarNever
   EXPECT_TRUE(elsewhere->hasFocus());
 }
 
+TEST_F(PagePaneTest, KeysTypedWhileANewPageOpensReachItsTitle) {
+  const Page page = makePage("");
+  // The user was typing in another field and goes on typing the moment the
+  // new page's pane is there, before its screen is built.
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* elsewhere = new QLineEdit(&window);
+  column->addWidget(elsewhere);
+  window.resize(900, 600);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  auto* pane = new PagePane(deps(page.uid), {}, {.pageUid = page.uid, .focusTitle = true}, {}, &window);
+  column->addWidget(pane, 1);
+  pane->show();
+  // The workspace bringing the new tab to the front can move the focus on.
+  elsewhere->setFocus();
+  ASSERT_EQ(pane->screen(), nullptr);
+  for (const char key : std::string("Groceries")) QTest::keyClick(window.windowHandle(), key);
+
+  waitUntil([&] { return pane->screen() != nullptr && titleOf(*pane)->hasFocus(); });
+  settle();
+  EXPECT_EQ(titleOf(*pane)->toPlainText(), QStringLiteral("Groceries"));
+  EXPECT_EQ(elsewhere->text(), QString());
+  // Typing goes on where the early keys left off.
+  QTest::keyClick(window.windowHandle(), '!');
+  EXPECT_EQ(titleOf(*pane)->toPlainText(), QStringLiteral("Groceries!"));
+}
+
+TEST_F(PagePaneTest, ANewPageThatIsGoneLetsTheKeysGoWhereTheFocusIs) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* elsewhere = new QLineEdit(&window);
+  column->addWidget(elsewhere);
+  auto* pane = new PagePane(deps("no-such-page"), {}, {.pageUid = "no-such-page", .focusTitle = true}, {}, &window);
+  column->addWidget(pane, 1);
+  window.resize(900, 600);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  waitForBody(*pane);
+
+  elsewhere->setFocus();
+  for (const char key : std::string("notes")) QTest::keyClick(window.windowHandle(), key);
+  EXPECT_EQ(elsewhere->text(), QStringLiteral("notes"));
+}
+
 TEST_F(PagePaneTest, PanesFollowTheOpenContentsSetReadOncePerRun) {
   const Page page = makePage("Outline");
   const Page other = makePage("Other outline");

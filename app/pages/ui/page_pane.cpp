@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -202,11 +204,13 @@ PagePane::PagePane(PagePaneDeps deps, PagePaneHooks hooks, PagePaneRequest reque
   deps_.view->send(PageViewStarted{});
   if (deps_.prefs) scope_.start(tocPages_.load(deps_.prefs), "sidebar");
   scope_.start(editor_->openSession(), kPagePaneArea);
+  if (request_.focusTitle) holdKeysForTitle();
   onViewState(deps_.view->state());
 }
 
 PagePane::~PagePane() {
   closed_ = true;
+  stopHoldingKeys();
   // Closing order: the contents set, the pending title, then the editor
   // (reading position, pane commands, scroll offset, final flush) while the
   // screen it reads is still there.
@@ -240,9 +244,7 @@ PageEditorHooks PagePane::editorHooks() {
   hooks.placeCaretInFirstText = [this](EditorController&) {
     if (screen_) screen_->placeCaretInFirstText();
   };
-  hooks.focusTitle = [this] {
-    if (screen_) screen_->focusTitle();
-  };
+  hooks.focusTitle = [this] { focusTitleNow(); };
   hooks.publishCommands = [this](bool active) { publish(active); };
   hooks.firstVisibleBlockUid = [this]() -> std::optional<std::string> {
     if (!screen_) return std::nullopt;
@@ -268,8 +270,40 @@ void PagePane::afterFrame(std::function<void()> then) {
   });
 }
 
+void PagePane::holdKeysForTitle() {
+  if (holdingKeys_) return;
+  holdingKeys_ = true;
+  setFocus(Qt::OtherFocusReason);
+  qApp->installEventFilter(this);
+}
+
+void PagePane::focusTitleNow() {
+  if (!screen_) return;
+  screen_->focusTitle();
+  if (!std::exchange(holdingKeys_, false)) return;
+  qApp->removeEventFilter(this);
+  heldKeys_.release();
+}
+
+void PagePane::stopHoldingKeys() {
+  if (!std::exchange(holdingKeys_, false)) return;
+  qApp->removeEventFilter(this);
+  heldKeys_.clear();
+}
+
+bool PagePane::holdsKey(QObject* watched, QEvent* event) {
+  if (!holdingKeys_ || event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  // Another tab brought to the front keeps what is typed into it.
+  if (!isVisible()) return false;
+  // A menu or dialog that opened meanwhile takes its own keys.
+  if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  if (static_cast<QWidget*>(watched)->window() != window()) return false;
+  return heldKeys_.keep(*static_cast<QKeyEvent*>(event));
+}
+
 void PagePane::leave() {
   closed_ = true;
+  stopHoldingKeys();
   editor_->close();
 }
 
@@ -293,7 +327,12 @@ void PagePane::updateRoute(std::optional<std::string> blockUid, std::optional<st
   route.targetBlockUid = std::move(blockUid);
   route.targetRange = textRange;
   editor_->setRoute(route);
-  if (focusTitle && screen_) afterFrame([this] { if (screen_) screen_->focusTitle(); });
+  if (!focusTitle) return;
+  if (screen_) {
+    afterFrame([this] { focusTitleNow(); });
+  } else {
+    holdKeysForTitle();
+  }
 }
 
 void PagePane::setTheme(const kits::FwTheme& theme, bool dark) {
@@ -364,10 +403,12 @@ void PagePane::onEditorStatus(const PageEditorStatus&) { showBody(); }
 void PagePane::showBody() {
   const PageViewState& view = deps_.view->state();
   if (view.status == PageViewStatus::notFound) {
+    stopHoldingKeys();
     body_->setCurrentWidget(notFound_);
     return;
   }
   if (editor_->state().phase == EditorOpenPhase::failed) {
+    stopHoldingKeys();
     body_->setCurrentWidget(openFailed_);
     return;
   }
@@ -502,7 +543,7 @@ void PagePane::buildScreen() {
   screen_->editor().installEventFilter(this);
   attachMentionHover();
   body_->addWidget(screen_);
-  if (request_.focusTitle) afterFrame([this] { if (screen_) screen_->focusTitle(); });
+  if (request_.focusTitle) afterFrame([this] { focusTitleNow(); });
 }
 
 void PagePane::fillMentionCallbacks(PageEditorCallbacks& callbacks) {
@@ -592,6 +633,7 @@ void PagePane::pickHighlight(QWidget* anchor, std::optional<std::string> current
 }
 
 bool PagePane::eventFilter(QObject* watched, QEvent* event) {
+  if (holdsKey(watched, event)) return true;
   // A caret the reader placed is the one a focus request puts back.
   if (screen_ && watched == &screen_->editor() && event->type() == QEvent::FocusIn) caretPlaced_ = true;
   return PaneContent::eventFilter(watched, event);

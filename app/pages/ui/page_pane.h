@@ -24,6 +24,7 @@
 #include "kits/tessary/ty_menu_entry.h"
 #include "pages/page_editor_state.h"
 #include "pages/page_view_controller.h"
+#include "pages/ui/held_keys.h"
 #include "pages/ui/highlight_popover.h"
 #include "pages/ui/mention_preview_card.h"
 #include "pages/ui/page_screen.h"
@@ -189,6 +190,15 @@ class PagePane final : public PaneContent {
   void updatePath(const PageViewState& state);
   void placeToolbar();
   void afterFrame(std::function<void()> then);
+  // Until the title is there, keeps what is typed in the window, wherever
+  // the focus is (the tab coming to the front moves it on its own).
+  void holdKeysForTitle();
+  bool holdsKey(QObject* watched, QEvent* event);
+  // Drops the kept keys: the title never comes (a page that is gone, an
+  // editor that did not open, a pane closing).
+  void stopHoldingKeys();
+  // The title focused, with the keys typed while it was on its way.
+  void focusTitleNow();
   void publish(bool active);
   // The chips' titles, the pages they open, the mention preview and menu,
   // and the highlight colours.
@@ -230,6 +240,8 @@ class PagePane final : public PaneContent {
   std::unique_ptr<PageEditorState> editor_;
   int seenErrors_ = 0;
   bool caretPlaced_ = false;
+  bool holdingKeys_ = false;
+  HeldKeys heldKeys_;
   bool closed_ = false;
   Subscription viewSubscription_;
   Subscription editorSubscription_;
