@@ -15,6 +15,13 @@ from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 MAGIC = b"VELLUMO-ENC\0"
 argon2 = ctypes.CDLL("libargon2.so.1")
+# Without the prototype ctypes passes every length as a C int, so the upper half of
+# each size_t register holds whatever was there before: argon2 then reads a huge
+# output or salt length now and then and fails with ARGON2_OUTPUT_TOO_LONG.
+argon2.argon2id_hash_raw.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint32,
+                                     ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t,
+                                     ctypes.c_char_p, ctypes.c_size_t]
+argon2.argon2id_hash_raw.restype = ctypes.c_int
 
 
 def derive(password, salt, t, m, p):
