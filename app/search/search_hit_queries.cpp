@@ -126,6 +126,20 @@ std::vector<std::int64_t> newestRows(SqlSession& session, const std::string& tab
   return ids;
 }
 
+// The best `wanted` rows matching `match` under the ranking statement
+// `ranking` (columns id and rank), given `newest`, the ids of up to
+// kExactRows + 1 of its newest matching rows: every matching row is ranked
+// when there are at most kExactRows of them, else the newest kRecentRows.
+std::vector<SearchHit> rankedOfNewest(SqlSession& session, const std::string& ranking, const std::string& match,
+                                      const std::vector<std::int64_t>& newest, const Filter& filter,
+                                      std::size_t wanted, std::set<std::int64_t>& taken, PageHeads* heads) {
+  if (newest.size() <= kExactRows) {
+    return rankedRows(session, ranking + " ORDER BY rank, rowid", {match}, filter, wanted, taken, heads);
+  }
+  return rankedRows(session, ranking + " AND rowid >= ? ORDER BY rank, rowid", {match, newest[kRecentRows - 1]},
+                    filter, wanted, taken, heads);
+}
+
 struct FullTextTable {
   std::string name;
   std::string rank;   // the bm25 expression
@@ -140,7 +154,8 @@ struct FullTextTable {
 // a user sees first is bounded work rather than one bm25 value per
 // matching row: the best title rows come first, then the best of the
 // newest kRecentRows matching rows (the index finds both without visiting
-// the other rows' texts).
+// the other rows' texts). Title rows are bounded the same way: past
+// kExactRows matching titles, the best of the newest kRecentRows of them.
 std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
                               const SearchFilters& filters, int limit, PageHeads* heads) {
   if (limit <= 0) return {};
@@ -152,16 +167,19 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
   const std::vector<std::int64_t> newest = newestRows(session, table.name, match, kExactRows + 1);
   std::set<std::int64_t> taken;
   if (newest.size() <= kExactRows) {
-    return rankedRows(session, ranking + " ORDER BY rank, rowid", {match}, filter, wanted, taken, heads);
+    return rankedOfNewest(session, ranking, match, newest, filter, wanted, taken, heads);
   }
   std::vector<SearchHit> hits;
   if (table.hasTitles) {
-    hits = rankedRows(session, ranking + " ORDER BY rank, rowid", {"{title} : (" + match + ")"}, filter, wanted, taken,
-                      heads);
+    // A first letter can match ten thousand titles, and ranking them all
+    // costs what ranking every body row would: past the same bound, only
+    // the newest title rows are ranked too.
+    const std::string titles = "{title} : (" + match + ")";
+    hits = rankedOfNewest(session, ranking, titles, newestRows(session, table.name, titles, kExactRows + 1), filter,
+                          wanted, taken, heads);
   }
-  std::vector<SearchHit> recent = rankedRows(session, ranking + " AND rowid >= ? ORDER BY rank, rowid",
-                                             {match, newest[kRecentRows - 1]}, filter, wanted - hits.size(), taken,
-                                             heads);
+  std::vector<SearchHit> recent =
+      rankedOfNewest(session, ranking, match, newest, filter, wanted - hits.size(), taken, heads);
   hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   return hits;
 }

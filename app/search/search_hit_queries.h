@@ -4,8 +4,9 @@
 //
 // The full-text statements give the rows with the lowest (best) bm25 first:
 // exactly so for a match of at most kExactRows rows; past that, the best
-// title rows come first and then the best of the newest kRecentRows
-// matching rows, so that a common word or a first letter costs what the
+// title rows come first (of the newest kRecentRows title rows when more
+// than kExactRows titles match) and then the best of the newest
+// kRecentRows matching rows, so that a common word or a first letter costs what the
 // results shown need rather than one bm25 value per matching row.
 // title matches weigh 10 and body matches 1 in the word table. Under the
 // live-page conditions alone they rank on the full-text table by itself,

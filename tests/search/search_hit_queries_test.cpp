@@ -10,6 +10,7 @@
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
+#include "search/search_index_writer.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
@@ -195,6 +196,48 @@ TEST_F(SearchHitQueriesTest, ManyQueriesAndCutsAgreeWithTheJoinedStatement) {
         expectSameHits(ours, joinedFirst("search_grams", "bm25(search_grams)", match, filters, limit));
       }
     }
+  }
+}
+
+
+// A first letter that matches more titles than are ranked whole ranks the
+// newest of them alone: the best rows of those, in rank order, and never an
+// older title, however well it would rank.
+TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
+  constexpr int kTitles = static_cast<int>(SearchHitQueries::kExactRows) + 600;
+  makeTopLevelPages(kTitles);
+  awaitTask(db->transaction([](SqlSession& s) {
+    for (int i = 1; i <= kTitles; ++i) {
+      // Titles of one to four words, so that their ranks differ; the
+      // oldest is the shortest, the best of all.
+      std::string title = i == 1 ? "m" : "meeting " + std::to_string(i);
+      for (int extra = i % 4; extra > 0; --extra) title += " notes";
+      s.execute("UPDATE pages SET title = ? WHERE uid = ?", {title, topLevelUid(i)});
+      SearchIndexWriter::indexPageTitle(s, topLevelUid(i), title);
+    }
+  }));
+  const std::string match = "\"m\"*";
+  for (int limit : {1, 30, 500}) {
+    SCOPED_TRACE(limit);
+    const auto [ours, expected] = awaitTask(db->run([match, limit](SqlSession& s) {
+      std::vector<SearchHit> hits = SearchHitQueries::words(s, match, SearchFilters(), limit);
+      std::vector<std::pair<double, std::int64_t>> newest;
+      for (const SqlRow& row : s.select("SELECT rowid, bm25(search_words, 10.0, 1.0) FROM search_words WHERE "
+                                        "search_words MATCH ? ORDER BY rowid DESC LIMIT ?",
+                                        {"{title} : (" + match + ")",
+                                         static_cast<std::int64_t>(SearchHitQueries::kRecentRows)})) {
+        newest.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
+      }
+      std::sort(newest.begin(), newest.end());
+      std::vector<std::string> refs;
+      for (std::size_t i = 0; i < newest.size() && refs.size() < static_cast<std::size_t>(limit); ++i) {
+        refs.push_back(sqlToText(s.select("SELECT ref FROM search_rows WHERE id = ?", {newest[i].second}).front().at(0)));
+      }
+      return std::make_pair(std::move(hits), std::move(refs));
+    }));
+    ASSERT_EQ(ours.size(), expected.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].ref, expected[i]) << i;
+    for (const SearchHit& hit : ours) EXPECT_NE(hit.ref, "t:" + topLevelUid(1));
   }
 }
 
