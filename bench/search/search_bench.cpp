@@ -12,7 +12,10 @@
 // snippets or mention results, all of which ours includes.
 //
 // VELLUMO_BENCH_PAGES and VELLUMO_BENCH_BLOCKS set a smaller size;
-// VELLUMO_BENCH_ROUNDS (default 20) the timed runs of each query. The
+// VELLUMO_BENCH_ROUNDS (default 20) the timed runs of each query;
+// VELLUMO_BENCH_SAMPLES names a JSON file that gets every timed run of each
+// query, in milliseconds, and the generated file's path (the comparison
+// with another notes app in joplin_compare.py reads both). The
 // generated file is cached under the build folder (VELLUMO_BENCH_CACHE moves
 // it), keyed by the generator's version and the sizes.
 #include <benchmark/benchmark.h>
@@ -37,6 +40,10 @@
 #include "workspace/generated_workspace.h"
 
 #include "../store/bench_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 namespace {
 
@@ -326,6 +333,24 @@ void printFirstPagesEffect() {
   }
 }
 
+// Every timed run of each query under its case's name and kind, with the
+// workspace file and the queries as typed.
+void writeSamples(const char* path) {
+  nlohmann::ordered_json out;
+  out["workspace"] = cacheFile(shape()).string();
+  nlohmann::ordered_json queries = nlohmann::ordered_json::array();
+  for (const QueryCase& c : cases()) {
+    queries.push_back({{"name", c.name},
+                       {"query", c.query},
+                       {"filtered", c.filter != Filter::none},
+                       {"typedLength", c.typedLength},
+                       {"ours", samples["search/" + c.name]},
+                       {"bare", samples["bare/" + c.name]}});
+  }
+  out["queries"] = std::move(queries);
+  std::ofstream(path) << out.dump(1) << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,5 +371,6 @@ int main(int argc, char** argv) {
     printRow("first letter", first, firstBare);
     printRow("two letters or more", later, laterBare);
     printFirstPagesEffect();
+    if (const char* path = std::getenv("VELLUMO_BENCH_SAMPLES")) writeSamples(path);
   });
 }
