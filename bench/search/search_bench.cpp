@@ -4,10 +4,11 @@
 // rare word, two words, a substring, a two-character CJK query (one that
 // many blocks hold, one that none does), a collection
 // filter and an edited-since filter, each against its bare statement in the
-// same run: the same folded query straight at the full-text table, "MATCH
+// same run: the same folded query straight at the full-text tables, "MATCH
 // ... ORDER BY bm25 LIMIT 30" (joined to its pages only when the query is
-// filtered, as the filter needs them), or for a short CJK token the LIKE
-// statement over titles and block texts with LIMIT 30. The bare figure
+// filtered, as the filter needs them; the trigram table asked too where the
+// words find few rows, as the search does), or for a short CJK token the
+// LIKE statement over titles and block texts with LIMIT 30. The bare figure
 // covers only the ranked rows: no grouping, page reads, highlights,
 // snippets or mention results, all of which ours includes.
 //
@@ -190,37 +191,13 @@ void BM_Search(benchmark::State& state) {
   state.SetLabel(c.name);
 }
 
-// The bare statement of a case: the folded query's full-text MATCH ranked
-// by bm25 with LIMIT 30 (the word table for word queries, the trigram table
-// for a substring, which no word starts with), or the LIKE statement for a
-// short CJK token.
-std::pair<std::string, SqlArgs> bareOf(const QueryCase& c) {
-  const SearchQuery query(QString::fromStdString(c.query));
-  const SearchFilters filters = filtersOf(c);
-  const bool filtered = c.filter != Filter::none;
-  const auto [filter, filterArgs] = filters.toSql();
-  std::string table = "search_words";
-  std::string weights = ", 10.0, 1.0";
-  std::optional<std::string> match = query.wordMatch();
-  if (c.name == "substring") {
-    table = "search_grams";
-    weights.clear();
-    match = query.trigramMatch();
-  }
-  SqlArgs args;
-  if (!match) {
-    const std::string like = SearchQuery::likePattern(query.shortCjkTokens().front());
-    const std::string sql =
-        "SELECT p.uid FROM pages p WHERE p.title LIKE ? ESCAPE '\\' AND " + filter +
-        " UNION ALL SELECT b.uid FROM blocks b JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? "
-        "ESCAPE '\\' AND " + filter + " LIMIT 30";
-    args = {like};
-    args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-    args.push_back(like);
-    args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-    return {sql, args};
-  }
-  args.push_back(*match);
+// A bare statement: the folded query's full-text MATCH ranked by bm25 with
+// LIMIT 30, joined to its pages only when a filter needs them.
+using Statement = std::pair<std::string, SqlArgs>;
+
+Statement fullTextStatement(const std::string& table, const std::string& weights, const std::string& match,
+                            bool filtered, const std::string& filter, const SqlArgs& filterArgs) {
+  SqlArgs args{match};
   if (!filtered) {
     return {"SELECT rowid FROM " + table + " WHERE " + table + " MATCH ? ORDER BY bm25(" + table + weights +
                 ") LIMIT 30",
@@ -233,11 +210,51 @@ std::pair<std::string, SqlArgs> bareOf(const QueryCase& c) {
           args};
 }
 
+// A case's bare work: the word table's statement, and the trigram table's
+// when the words' statement gave fewer rows than the pages below which the
+// search asks the trigram table too (a substring that no word starts with
+// gets there); for a short CJK token the LIKE statement over titles and
+// block texts with LIMIT 30.
+struct BareWork {
+  Statement first;
+  std::optional<Statement> whenFew;
+};
+
+BareWork bareOf(const QueryCase& c) {
+  const SearchQuery query(QString::fromStdString(c.query));
+  const SearchFilters filters = filtersOf(c);
+  const bool filtered = c.filter != Filter::none;
+  const auto [filter, filterArgs] = filters.toSql();
+  const std::optional<std::string> words = query.wordMatch();
+  const std::optional<std::string> grams = query.trigramMatch();
+  if (!words) {
+    const std::string like = SearchQuery::likePattern(query.shortCjkTokens().front());
+    const std::string sql =
+        "SELECT p.uid FROM pages p WHERE p.title LIKE ? ESCAPE '\\' AND " + filter +
+        " UNION ALL SELECT b.uid FROM blocks b JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? "
+        "ESCAPE '\\' AND " + filter + " LIMIT 30";
+    SqlArgs args = {like};
+    args.insert(args.end(), filterArgs.begin(), filterArgs.end());
+    args.push_back(like);
+    args.insert(args.end(), filterArgs.begin(), filterArgs.end());
+    return {{sql, args}, {}};
+  }
+  BareWork work{fullTextStatement("search_words", ", 10.0, 1.0", *words, filtered, filter, filterArgs), {}};
+  if (grams) work.whenFew = fullTextStatement("search_grams", "", *grams, filtered, filter, filterArgs);
+  return work;
+}
+
 void BM_Bare(benchmark::State& state) {
   const QueryCase& c = cases()[static_cast<std::size_t>(state.range(0))];
-  const auto [sql, args] = bareOf(c);
-  auto once = [&sql, &args] {
-    return finish(world->database->run([sql, args](SqlSession& s) { return s.select(sql, args).size(); }));
+  const BareWork work = bareOf(c);
+  auto once = [&work] {
+    return finish(world->database->run([work](SqlSession& s) {
+      std::size_t rows = s.select(work.first.first, work.first.second).size();
+      if (work.whenFew && rows < SearchRepository::kTrigramPageThreshold) {
+        rows += s.select(work.whenFew->first, work.whenFew->second).size();
+      }
+      return rows;
+    }));
   };
   benchmark::DoNotOptimize(once());
   for (auto _ : state) {
