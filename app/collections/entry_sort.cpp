@@ -3,8 +3,13 @@
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "editor/inline_content.h"
 #include "search/search_text.h"
@@ -154,6 +159,58 @@ int compareKeyed(const ViewEntry& a, const SortKeyValue* ka, const ViewEntry& b,
   return sign(a.uid.compare(b.uid));
 }
 
+// An entry's place under each rule, for the one sort of EntrySort::apply.
+struct RankedEntry {
+  std::array<std::int32_t, CollectionViewConfig::kMaxSorts> ranks{};
+  std::uint32_t index = 0;
+};
+
+// Entries without a value, after every value in both directions.
+constexpr std::int32_t kNoValueRank = std::numeric_limits<std::int32_t>::max();
+
+// One number per value such that comparing two numbers gives what
+// compareValues gives for the two values, turned round for a descending
+// rule (entries without a value staying last). Equal values share a number.
+// Each distinct text is folded once, however many entries hold it.
+std::vector<std::int32_t> ruleRanks(const std::vector<SortValue>& values, bool descending) {
+  std::vector<std::int32_t> ranks(values.size(), kNoValueRank);
+  std::vector<SortKeyValue> distinct;
+  std::vector<std::int32_t> slotOf(values.size(), -1);
+  std::unordered_map<std::string_view, std::int32_t> textSlots;
+  std::unordered_map<double, std::int32_t> numberSlots;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const SortValue& value = values[i];
+    if (std::holds_alternative<std::monostate>(value)) continue;
+    std::int32_t slot = static_cast<std::int32_t>(distinct.size());
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      const auto [at, added] = textSlots.try_emplace(*text, slot);
+      if (!added) slot = at->second;
+    } else {
+      // 0 and -0 compare equal and share a slot; a NaN never gets here.
+      const auto [at, added] = numberSlots.try_emplace(std::get<double>(value) + 0.0, slot);
+      if (!added) slot = at->second;
+    }
+    if (slot == static_cast<std::int32_t>(distinct.size())) distinct.push_back(keyValueOf(value));
+    slotOf[i] = slot;
+  }
+  std::vector<std::int32_t> order(distinct.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](std::int32_t x, std::int32_t y) { return compareValues(distinct[x], distinct[y]).order < 0; });
+  std::vector<std::int32_t> rankOfSlot(distinct.size());
+  std::int32_t rank = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && compareValues(distinct[order[k - 1]], distinct[order[k]]).order != 0) ++rank;
+    rankOfSlot[order[k]] = rank;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (slotOf[i] < 0) continue;
+    const std::int32_t r = rankOfSlot[slotOf[i]];
+    ranks[i] = descending ? rank - r : r;
+  }
+  return ranks;
+}
+
 }  // namespace
 
 SortValue EntrySort::sortValue(const ViewEntry& entry, const std::string& property, const SchemaLookup& lookup) {
@@ -179,22 +236,31 @@ int EntrySort::compare(const ViewEntry& a, const ViewEntry& b, const std::vector
 std::vector<ViewEntry> EntrySort::apply(std::vector<ViewEntry> entries, const std::vector<ViewSort>& rules,
                                         const SchemaLookup& lookup) {
   const auto used = effectiveRules(rules);
-  // One flat row of keys per entry, so a comparison reads two rows of one
-  // array.
-  const std::size_t width = used.size();
-  std::vector<SortKeyValue> keys;
-  keys.reserve(entries.size() * width);
-  for (const auto& entry : entries) {
-    for (const auto& rule : used) keys.push_back(keyValueOf(EntrySort::sortValue(entry, rule.property, lookup)));
+  const std::size_t count = entries.size();
+  // Each rule turns into one whole number per entry that orders as the
+  // rule does, direction included: the entries' values are ranked once,
+  // and the sort then compares numbers only.
+  std::vector<RankedEntry> ranked(count);
+  for (std::size_t i = 0; i < count; ++i) ranked[i].index = static_cast<std::uint32_t>(i);
+  for (std::size_t r = 0; r < used.size(); ++r) {
+    std::vector<SortValue> values;
+    values.reserve(count);
+    for (const auto& entry : entries) values.push_back(EntrySort::sortValue(entry, used[r].property, lookup));
+    const std::vector<std::int32_t> ranks = ruleRanks(values, used[r].descending);
+    for (std::size_t i = 0; i < count; ++i) ranked[i].ranks[r] = ranks[i];
   }
-  std::vector<std::size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    return compareKeyed(entries[i], keys.data() + i * width, entries[j], keys.data() + j * width, used) < 0;
+  std::sort(ranked.begin(), ranked.end(), [&](const RankedEntry& x, const RankedEntry& y) {
+    for (std::size_t r = 0; r < used.size(); ++r) {
+      if (x.ranks[r] != y.ranks[r]) return x.ranks[r] < y.ranks[r];
+    }
+    const ViewEntry& a = entries[x.index];
+    const ViewEntry& b = entries[y.index];
+    if (const int byKey = a.sortKey.compare(b.sortKey); byKey != 0) return byKey < 0;
+    return a.uid < b.uid;
   });
   std::vector<ViewEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  sorted.reserve(count);
+  for (const RankedEntry& r : ranked) sorted.push_back(std::move(entries[r.index]));
   return sorted;
 }
 

@@ -205,5 +205,36 @@ TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebui
   EXPECT_EQ(cliScalar(file, "SELECT rowid FROM search_words WHERE search_words MATCH 'tomatoes'"), "2");
 }
 
+TEST_F(MigrationTest, FileOfTheCurrentVersionGainsTheIndexesItLacksAndKeepsItsStamp) {
+  const auto file = fixture("v4_like");
+  ASSERT_FALSE(hasEntity(file, "pages_live_entries"));
+  ASSERT_FALSE(hasEntity(file, "values_filter"));
+  ASSERT_FALSE(openOnce(file));
+  for (const char* name : {"pages_live_entries", "values_filter"}) {
+    EXPECT_EQ(cliScalar(file, std::string("SELECT sql FROM sqlite_master WHERE name = '") + name + "'"),
+              Schema::index(name).statement);
+  }
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  // Indexes already there are left as they are on the next open.
+  const std::string pages = cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE type = 'index'");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE type = 'index'"), pages);
+}
+
+TEST_F(MigrationTest, IndexesThatCannotAllBeAddedAreAddedNoneAndTheNextOpenAddsThem) {
+  const auto file = fixture("v4_like");
+  // A table under the name of the second index makes its creation fail.
+  cliQuery(file, "CREATE TABLE values_filter (x)");
+  EXPECT_TRUE(openOnce(file));
+  EXPECT_FALSE(hasEntity(file, "pages_live_entries"));
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+
+  cliQuery(file, "DROP TABLE values_filter");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_TRUE(hasEntity(file, "pages_live_entries"));
+  EXPECT_TRUE(hasEntity(file, "values_filter"));
+}
+
 }  // namespace
 }  // namespace vellumo
