@@ -44,6 +44,11 @@ class MigrationTest : public ::testing::Test {
     for (const auto& row : cliQuery(file, "PRAGMA table_info(" + table + ")")) names.push_back(row["name"]);
     return names;
   }
+  // The first pages of the entities `where` selects: the same after an open
+  // that left them alone.
+  std::string rootPages(const std::filesystem::path& file, const std::string& where) {
+    return cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE " + where);
+  }
   bool hasEntity(const std::filesystem::path& file, const std::string& name) {
     return cliScalar(file, "SELECT count(*) FROM sqlite_master WHERE name = '" + name + "'") == "1";
   }
@@ -187,9 +192,9 @@ TEST_F(MigrationTest, WordTableOfAnOlderFormIsRebuiltWithItsRowsUnderTheSameIds)
   cliQuery(file, "INSERT INTO search_words (search_words) VALUES ('integrity-check')");
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
   // A table of the current form is left as it is on the next open.
-  const std::string pages = cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE name LIKE 'search_words%'");
+  const std::string pages = rootPages(file, "name LIKE 'search_words%'");
   ASSERT_FALSE(openOnce(file));
-  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE name LIKE 'search_words%'"), pages);
+  EXPECT_EQ(rootPages(file, "name LIKE 'search_words%'"), pages);
 }
 
 TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebuilds) {
@@ -217,9 +222,9 @@ TEST_F(MigrationTest, FileOfTheCurrentVersionGainsTheIndexesItLacksAndKeepsItsSt
   EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
   // Indexes already there are left as they are on the next open.
-  const std::string pages = cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE type = 'index'");
+  const std::string pages = rootPages(file, "type = 'index'");
   ASSERT_FALSE(openOnce(file));
-  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE type = 'index'"), pages);
+  EXPECT_EQ(rootPages(file, "type = 'index'"), pages);
 }
 
 TEST_F(MigrationTest, IndexesThatCannotAllBeAddedAreAddedNoneAndTheNextOpenAddsThem) {
