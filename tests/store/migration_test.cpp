@@ -227,6 +227,16 @@ TEST_F(MigrationTest, FileOfTheCurrentVersionGainsTheIndexesItLacksAndKeepsItsSt
   EXPECT_EQ(rootPages(file, "type = 'index'"), pages);
 }
 
+TEST_F(MigrationTest, AnUpgradeBringsTheIndexesOfTheCurrentSchema) {
+  for (const char* version : {"v1", "v3"}) {
+    SCOPED_TRACE(version);
+    const auto file = fixture(version);
+    ASSERT_FALSE(openOnce(file));
+    EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+    for (const IndexSpec& index : Schema::indexes()) EXPECT_TRUE(hasEntity(file, index.name)) << index.name;
+  }
+}
+
 TEST_F(MigrationTest, IndexesThatCannotAllBeAddedAreAddedNoneAndTheNextOpenAddsThem) {
   const auto file = fixture("v4_like");
   // A table under the name of the second index makes its creation fail.

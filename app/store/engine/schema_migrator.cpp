@@ -111,10 +111,13 @@ void SchemaMigrator::open(SqliteConnection& connection) {
   } else if (version != Schema::kVersion) {
     session.transaction([version](SqlSession& s) {
       migrate(s, version);
+      // The upgrade brings the indexes of the current schema with it.
+      addMissingIndexes(s);
       s.execute(kStampVersion);
     });
+  } else if (addMissingIndexes(session)) {
+    DiagnosticLog::info("store", "indexes_added");
   }
-  if (addMissingIndexes(session)) DiagnosticLog::info("store", "indexes_added");
   if (rebuildSearchWords(session)) DiagnosticLog::info("store", "search_words_rebuilt");
   if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");
 }
