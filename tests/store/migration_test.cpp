@@ -44,13 +44,20 @@ class MigrationTest : public ::testing::Test {
     for (const auto& row : cliQuery(file, "PRAGMA table_info(" + table + ")")) names.push_back(row["name"]);
     return names;
   }
-  // The first pages of the entities `where` selects: the same after an open
-  // that left them alone.
-  std::string rootPages(const std::filesystem::path& file, const std::string& where) {
-    return cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE " + where);
+  // The next open leaves the entities `where` selects as they are: their
+  // first pages stay where they were.
+  void expectNextOpenKeeps(const std::filesystem::path& file, const std::string& where) {
+    const std::string query = "SELECT group_concat(rootpage) FROM sqlite_master WHERE " + where;
+    const std::string before = cliScalar(file, query);
+    ASSERT_FALSE(openOnce(file));
+    EXPECT_EQ(cliScalar(file, query), before);
   }
   bool hasEntity(const std::filesystem::path& file, const std::string& name) {
     return cliScalar(file, "SELECT count(*) FROM sqlite_master WHERE name = '" + name + "'") == "1";
+  }
+  // An upgraded file has every index of the current schema.
+  void expectCurrentIndexes(const std::filesystem::path& file) {
+    for (const IndexSpec& index : Schema::indexes()) EXPECT_TRUE(hasEntity(file, index.name)) << index.name;
   }
   testing::TempFolder temp;
 };
@@ -68,6 +75,7 @@ TEST_F(MigrationTest, VersionOneGainsSyncColumnsDerivedIdsCurrentStampsAndFullWi
   EXPECT_EQ(blockColumns.back(), "local_edit");
   EXPECT_EQ(columnsOf(file, "pages").back(), "full_width");
   EXPECT_EQ(columnsOf(file, "attachments").back(), "blob_id");
+  expectCurrentIndexes(file);
   EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM pages WHERE full_width = 0"), "3");
   EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM blocks WHERE base_hlc IS NULL AND local_edit = 0"), "1");
 
@@ -106,6 +114,7 @@ TEST_F(MigrationTest, VersionTwoAndThreeRunOnlyTheirLaterSteps) {
     EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(hasEntity(file, "orbisk_executed_requests"));
     EXPECT_EQ(columnsOf(file, "pages").back(), "full_width");
+    expectCurrentIndexes(file);
     // No stamp or id of a version-2 file is rewritten.
     EXPECT_EQ(cliScalar(file, "SELECT hlc FROM pages WHERE uid = 'p3'"), "garbage");
     EXPECT_EQ(cliScalar(file, "SELECT uid FROM property_values WHERE page_uid = 'p1'"), "v-p1");
@@ -192,9 +201,7 @@ TEST_F(MigrationTest, WordTableOfAnOlderFormIsRebuiltWithItsRowsUnderTheSameIds)
   cliQuery(file, "INSERT INTO search_words (search_words) VALUES ('integrity-check')");
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
   // A table of the current form is left as it is on the next open.
-  const std::string pages = rootPages(file, "name LIKE 'search_words%'");
-  ASSERT_FALSE(openOnce(file));
-  EXPECT_EQ(rootPages(file, "name LIKE 'search_words%'"), pages);
+  expectNextOpenKeeps(file, "name LIKE 'search_words%'");
 }
 
 TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebuilds) {
@@ -222,19 +229,7 @@ TEST_F(MigrationTest, FileOfTheCurrentVersionGainsTheIndexesItLacksAndKeepsItsSt
   EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
   // Indexes already there are left as they are on the next open.
-  const std::string pages = rootPages(file, "type = 'index'");
-  ASSERT_FALSE(openOnce(file));
-  EXPECT_EQ(rootPages(file, "type = 'index'"), pages);
-}
-
-TEST_F(MigrationTest, AnUpgradeBringsTheIndexesOfTheCurrentSchema) {
-  for (const char* version : {"v1", "v3"}) {
-    SCOPED_TRACE(version);
-    const auto file = fixture(version);
-    ASSERT_FALSE(openOnce(file));
-    EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
-    for (const IndexSpec& index : Schema::indexes()) EXPECT_TRUE(hasEntity(file, index.name)) << index.name;
-  }
+  expectNextOpenKeeps(file, "type = 'index'");
 }
 
 TEST_F(MigrationTest, IndexesThatCannotAllBeAddedAreAddedNoneAndTheNextOpenAddsThem) {
