@@ -64,12 +64,22 @@ std::vector<EntryGroup> EntryGroups::build(const std::vector<ViewEntry>& sorted,
   const auto keys = keyOrder(group, *property, liveUids);
   std::map<std::string, std::vector<ViewEntry>> lists;
   for (const auto& key : keys) lists[key];
+  // Each entry's list first, so that every list is sized once before the
+  // entries are copied into it.
+  std::vector<std::vector<ViewEntry>*> listOf;
+  listOf.reserve(sorted.size());
+  std::map<std::vector<ViewEntry>*, std::size_t> sizes;
   for (const auto& entry : sorted) {
     auto list = lists.find(keyOf(entry, *property, lookup));
     // An option of another property: the entry goes with those without a
     // value, or nowhere shown when the property has no such group.
     if (list == lists.end()) list = lists.find(kNoValueKey);
-    if (list != lists.end()) list->second.push_back(entry);
+    listOf.push_back(list == lists.end() ? nullptr : &list->second);
+    if (listOf.back()) ++sizes[listOf.back()];
+  }
+  for (const auto& [list, size] : sizes) list->reserve(size);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (listOf[i]) listOf[i]->push_back(sorted[i]);
   }
   std::vector<EntryGroup> result;
   for (const auto& key : keys) {

@@ -3,8 +3,13 @@
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "editor/inline_content.h"
 #include "search/search_text.h"
@@ -14,7 +19,18 @@ namespace {
 
 constexpr const char* kTitle = "title";
 
-bool blank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
+bool asciiOnly(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Blank as QString::trimmed() sees it; plain ASCII is checked without
+// converting the text.
+bool blank(const std::string& text) {
+  if (asciiOnly(text)) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+  }
+  return QString::fromStdString(text).trimmed().isEmpty();
+}
 
 SortValue textOrNone(std::string text) {
   if (blank(text)) return std::monostate{};
@@ -69,10 +85,16 @@ SortValue valueSortValue(const PropertyValue& value, const SchemaLookup& lookup)
 }
 
 // A sort value made ready for comparison: a text carries its folded and
-// lower-cased forms.
+// lower-cased forms. Plain ASCII folds and lower-cases alike, to its ASCII
+// lower case, and orders by bytes as by UTF-16 code units: such a text
+// keeps only that and its raw bytes, and gets the QString forms only when
+// it meets a text that is not plain ASCII.
 struct SortKeyValue {
   enum Kind { none, number, text } kind = none;
   double value = 0;
+  bool ascii = false;
+  std::string asciiLowered;
+  std::string asciiRaw;
   QString folded;
   QString lowered;
   QString raw;
@@ -85,16 +107,13 @@ SortKeyValue keyValueOf(const SortValue& value) {
     key.value = *n;
   } else if (const auto* t = std::get_if<std::string>(&value)) {
     key.kind = SortKeyValue::text;
-    if (std::all_of(t->begin(), t->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      // Plain ASCII folds and lower-cases alike, to its ASCII lower case:
-      // one copy serves both, without the Unicode tables.
-      key.raw = QString::fromLatin1(t->data(), static_cast<qsizetype>(t->size()));
-      QString lowered = key.raw;
-      for (QChar& c : lowered) {
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+    if (asciiOnly(*t)) {
+      key.ascii = true;
+      key.asciiRaw = *t;
+      key.asciiLowered = *t;
+      for (char& c : key.asciiLowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
       }
-      key.folded = lowered;
-      key.lowered = std::move(lowered);
     } else {
       key.raw = QString::fromStdString(*t);
       key.folded = SearchText::foldChars(key.raw);
@@ -124,9 +143,21 @@ RuleResult compareValues(const SortKeyValue& a, const SortKeyValue& b) {
   // would leave std::sort without a consistent order.
   if (a.kind != b.kind) return {a.kind == SortKeyValue::number ? -1 : 1, false};
   if (a.kind == SortKeyValue::number) return {(a.value > b.value) - (a.value < b.value), false};
-  int order = sign(a.folded.compare(b.folded));
-  if (order == 0) order = sign(a.lowered.compare(b.lowered));
-  if (order == 0) order = sign(a.raw.compare(b.raw));
+  if (a.ascii && b.ascii) {
+    int order = sign(a.asciiLowered.compare(b.asciiLowered));
+    if (order == 0) order = sign(a.asciiRaw.compare(b.asciiRaw));
+    return {order, false};
+  }
+  const auto forms = [](const SortKeyValue& v) {
+    if (!v.ascii) return std::array<QString, 3>{v.folded, v.lowered, v.raw};
+    const QString lower = QString::fromLatin1(v.asciiLowered.data(), static_cast<qsizetype>(v.asciiLowered.size()));
+    return std::array<QString, 3>{lower, lower,
+                                  QString::fromLatin1(v.asciiRaw.data(), static_cast<qsizetype>(v.asciiRaw.size()))};
+  };
+  const auto fa = forms(a);
+  const auto fb = forms(b);
+  int order = 0;
+  for (std::size_t i = 0; i < fa.size() && order == 0; ++i) order = sign(fa[i].compare(fb[i]));
   return {order, false};
 }
 
@@ -154,11 +185,12 @@ int compareKeyed(const ViewEntry& a, const SortKeyValue* ka, const ViewEntry& b,
   return sign(a.uid.compare(b.uid));
 }
 
-}  // namespace
-
-SortValue EntrySort::sortValue(const ViewEntry& entry, const std::string& property, const SchemaLookup& lookup) {
+// The sort value of `entry` for `property`, with the property's definition
+// (none for the title or a property the lookup lacks) looked up by the
+// caller, once for all entries.
+SortValue ruleValue(const ViewEntry& entry, const std::string& property, const PropertyDef* def,
+                    const SchemaLookup& lookup) {
   if (property == kTitle) return textOrNone(entry.title);
-  const PropertyDef* def = lookup.property(property);
   if (!def) return std::monostate{};
   const PropertyType type = def->propertyType();
   if (type == PropertyType::createdTime) return static_cast<double>(entry.createdAt.time_since_epoch().count());
@@ -166,6 +198,81 @@ SortValue EntrySort::sortValue(const ViewEntry& entry, const std::string& proper
   const auto found = entry.values.find(property);
   if (found == entry.values.end()) return std::monostate{};
   return valueSortValue(found->second, lookup);
+}
+
+// An entry's place under each rule, for the one sort of EntrySort::apply.
+struct RankedEntry {
+  std::array<std::int32_t, CollectionViewConfig::kMaxSorts> ranks{};
+  std::uint32_t index = 0;
+};
+
+// Entries without a value, after every value in both directions.
+constexpr std::int32_t kNoValueRank = std::numeric_limits<std::int32_t>::max();
+
+// One number per value such that comparing two numbers gives what
+// compareValues gives for the two values, turned round for a descending
+// rule (entries without a value staying last). Equal values share a number.
+// Each distinct text is folded once, however many entries hold it.
+std::vector<std::int32_t> ruleRanks(const std::vector<SortValue>& values, bool descending) {
+  std::vector<std::int32_t> ranks(values.size(), kNoValueRank);
+  std::vector<SortKeyValue> distinct;
+  std::vector<std::int32_t> slotOf(values.size(), -1);
+  std::unordered_map<std::string_view, std::int32_t> textSlots;
+  std::unordered_map<double, std::int32_t> numberSlots;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const SortValue& value = values[i];
+    if (std::holds_alternative<std::monostate>(value)) continue;
+    std::int32_t slot = static_cast<std::int32_t>(distinct.size());
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      const auto [at, added] = textSlots.try_emplace(*text, slot);
+      if (!added) slot = at->second;
+    } else {
+      // 0 and -0 compare equal and share a slot; a NaN never gets here.
+      const auto [at, added] = numberSlots.try_emplace(std::get<double>(value) + 0.0, slot);
+      if (!added) slot = at->second;
+    }
+    if (slot == static_cast<std::int32_t>(distinct.size())) distinct.push_back(keyValueOf(value));
+    slotOf[i] = slot;
+  }
+  std::vector<std::int32_t> order(distinct.size());
+  std::iota(order.begin(), order.end(), 0);
+  const bool allAscii = std::all_of(distinct.begin(), distinct.end(), [](const SortKeyValue& key) {
+    return key.kind == SortKeyValue::text && key.ascii;
+  });
+  if (allAscii) {
+    // The common case, sorted on a compact copy of the two byte strings.
+    struct AsciiKey {
+      std::string_view lowered, raw;
+    };
+    std::vector<AsciiKey> keys;
+    keys.reserve(distinct.size());
+    for (const auto& key : distinct) keys.push_back({key.asciiLowered, key.asciiRaw});
+    std::sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+      const int byLowered = keys[x].lowered.compare(keys[y].lowered);
+      return byLowered != 0 ? byLowered < 0 : keys[x].raw < keys[y].raw;
+    });
+  } else {
+    std::sort(order.begin(), order.end(),
+              [&](std::int32_t x, std::int32_t y) { return compareValues(distinct[x], distinct[y]).order < 0; });
+  }
+  std::vector<std::int32_t> rankOfSlot(distinct.size());
+  std::int32_t rank = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && compareValues(distinct[order[k - 1]], distinct[order[k]]).order != 0) ++rank;
+    rankOfSlot[order[k]] = rank;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (slotOf[i] < 0) continue;
+    const std::int32_t r = rankOfSlot[slotOf[i]];
+    ranks[i] = descending ? rank - r : r;
+  }
+  return ranks;
+}
+
+}  // namespace
+
+SortValue EntrySort::sortValue(const ViewEntry& entry, const std::string& property, const SchemaLookup& lookup) {
+  return ruleValue(entry, property, property == kTitle ? nullptr : lookup.property(property), lookup);
 }
 
 int EntrySort::compare(const ViewEntry& a, const ViewEntry& b, const std::vector<ViewSort>& rules,
@@ -179,22 +286,33 @@ int EntrySort::compare(const ViewEntry& a, const ViewEntry& b, const std::vector
 std::vector<ViewEntry> EntrySort::apply(std::vector<ViewEntry> entries, const std::vector<ViewSort>& rules,
                                         const SchemaLookup& lookup) {
   const auto used = effectiveRules(rules);
-  // One flat row of keys per entry, so a comparison reads two rows of one
-  // array.
-  const std::size_t width = used.size();
-  std::vector<SortKeyValue> keys;
-  keys.reserve(entries.size() * width);
-  for (const auto& entry : entries) {
-    for (const auto& rule : used) keys.push_back(keyValueOf(EntrySort::sortValue(entry, rule.property, lookup)));
+  const std::size_t count = entries.size();
+  // Each rule turns into one whole number per entry that orders as the
+  // rule does, direction included: the entries' values are ranked once,
+  // and the sort then compares numbers only.
+  std::vector<RankedEntry> ranked(count);
+  for (std::size_t i = 0; i < count; ++i) ranked[i].index = static_cast<std::uint32_t>(i);
+  for (std::size_t r = 0; r < used.size(); ++r) {
+    std::vector<SortValue> values;
+    values.reserve(count);
+    const std::string& property = used[r].property;
+    const PropertyDef* def = property == kTitle ? nullptr : lookup.property(property);
+    for (const auto& entry : entries) values.push_back(ruleValue(entry, property, def, lookup));
+    const std::vector<std::int32_t> ranks = ruleRanks(values, used[r].descending);
+    for (std::size_t i = 0; i < count; ++i) ranked[i].ranks[r] = ranks[i];
   }
-  std::vector<std::size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    return compareKeyed(entries[i], keys.data() + i * width, entries[j], keys.data() + j * width, used) < 0;
+  std::sort(ranked.begin(), ranked.end(), [&](const RankedEntry& x, const RankedEntry& y) {
+    for (std::size_t r = 0; r < used.size(); ++r) {
+      if (x.ranks[r] != y.ranks[r]) return x.ranks[r] < y.ranks[r];
+    }
+    const ViewEntry& a = entries[x.index];
+    const ViewEntry& b = entries[y.index];
+    if (const int byKey = a.sortKey.compare(b.sortKey); byKey != 0) return byKey < 0;
+    return a.uid < b.uid;
   });
   std::vector<ViewEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  sorted.reserve(count);
+  for (const RankedEntry& r : ranked) sorted.push_back(std::move(entries[r.index]));
   return sorted;
 }
 

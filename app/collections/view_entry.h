@@ -2,10 +2,9 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <string>
 
-#include "collections/property_value.h"
+#include "collections/entry_values.h"
 
 namespace vellumo {
 
@@ -17,7 +16,7 @@ struct ViewEntry {
   std::string sortKey;
   Time createdAt{};
   Time editedAt{};
-  std::map<std::string, PropertyValue> values;  // by property uid; relation values included
+  EntryValues values;  // by property uid; relation values included
 
   friend bool operator==(const ViewEntry&, const ViewEntry&) = default;
 };

@@ -152,6 +152,48 @@ TEST_F(EntryArrangementTest, MixedKindsStillGiveOneConsistentOrder) {
   }
 }
 
+// The sorted list is the order that compare() gives pair by pair, for
+// random entries with repeated, case- and accent-varied texts, repeated
+// numbers (0 and -0 among them), missing values and ties left to the sort
+// key and the uid, under rule sets in both directions.
+TEST_F(EntryArrangementTest, SortedListFollowsThePairwiseComparisonUnderEveryRuleSet) {
+  const char* words[] = {"Äpfel", "apfel", "Apfel", "birne", "Birne ", "  ", "çerez", "Cerez", "zebra", "é"};
+  const double numbers[] = {0.0, -0.0, 2.5, -1, 1e9, 2.5};
+  std::mt19937 random(11);
+  std::vector<ViewEntry> entries;
+  for (int i = 0; i < 400; ++i) {
+    std::map<std::string, PropertyValue> values;
+    if (random() % 5) values.emplace("txt", text(words[random() % 10]));
+    if (random() % 4) values.emplace("num", NumberValue{numbers[random() % 6]});
+    if (random() % 3) values.emplace("sel", SelectValue{random() % 2 ? "s1" : "s2"});
+    entries.push_back(entry("u" + std::to_string(random() % 1000), std::move(values), words[random() % 10],
+                            "a" + std::to_string(random() % 7)));
+  }
+  const std::vector<std::vector<ViewSort>> ruleSets = {
+      {{"txt", false}},
+      {{"txt", true}},
+      {{"num", true}, {"txt", false}},
+      {{"sel", false}, {"num", false}, {"txt", true}},
+      {{"sel", true}, {"title", true}, {"num", true}},
+      {{"gone", false}, {"title", false}},
+      {},
+  };
+  for (const auto& rules : ruleSets) {
+    SCOPED_TRACE(rules.size());
+    const auto sorted = EntrySort::apply(entries, rules, lookup);
+    ASSERT_EQ(sorted.size(), entries.size());
+    std::vector<ViewEntry> expected = entries;
+    std::stable_sort(expected.begin(), expected.end(), [&](const ViewEntry& a, const ViewEntry& b) {
+      return EntrySort::compare(a, b, rules, lookup) < 0;
+    });
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      // Entries that compare equal (same sort key and uid) may come in
+      // either order; everything else is fixed.
+      ASSERT_EQ(EntrySort::compare(sorted[i], expected[i], rules, lookup), 0) << "at " << i;
+    }
+  }
+}
+
 struct GroupCase {
   std::string name;
   BoardGroupConfig group;

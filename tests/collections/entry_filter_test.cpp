@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 
+#include "search/search_index_writer.h"
 #include "support/scoped_time_zone.h"
 #include "view_query_fixture.h"
 
@@ -27,6 +28,9 @@ class EntryFilterTest : public ViewQueryTest {
       s.execute("UPDATE pages SET archived_at = 5 WHERE uid = ?", {pageUid(16)});
       s.execute("UPDATE pages SET trashed_at = 5 WHERE uid = ?", {pageUid(17)});
       s.execute("UPDATE pages SET is_template = 1 WHERE uid = ?", {pageUid(18)});
+      // A word every entry is found by, so that each filter is also tested
+      // in the form it takes next to a search.
+      for (int n = 11; n <= 18; ++n) SearchIndexWriter::indexPropertyValue(s, pageUid(n), "marker-prop", "everyone");
       // A property of a type this version does not know.
       s.execute("INSERT INTO properties (uid, collection_uid, name, type, config, sort_key, created_at, updated_at, "
                 "hlc) VALUES ('formula-prop', ?, 'F', 'formula', '{}', 'z0', 1, 1, 'h')",
@@ -242,6 +246,7 @@ TEST_F(EntryFilterTest, EveryTypeAndOperatorSelectsTheEntriesItDescribes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property + " " + std::string(c.op.key()) + " " + c.value.value_or("(none)"));
     EXPECT_EQ(select(filter(c.property, c.op, c.value)), uids(c.expected));
+    EXPECT_EQ(select({filter(c.property, c.op, c.value)}, "everyone"), uids(c.expected)) << "with a search";
   }
 }
 
@@ -272,20 +277,33 @@ TEST_F(EntryFilterTest, FiltersCombineInOrderWithTheirArgumentsBoundByType) {
   EXPECT_NE(statement.query.sql.find(R"(v.text_value LIKE ? ESCAPE '\')"), std::string::npos);
 }
 
-TEST_F(EntryFilterTest, QueryPlanReadsTheEntryIndexAndLooksValuesUpByKey) {
+// The entries come from the index of live entries in view order (no sort
+// step); each value filter reads its pages once from the filter index alone;
+// relation links are looked up by key.
+TEST_F(EntryFilterTest, QueryPlanReadsTheLiveEntryIndexAndEachFilterFromTheFilterIndexAlone) {
   const std::vector<ViewFilter> filters = {filter("number", FilterOp::greaterThan, "2"),
                                            filter("relation", FilterOp::isNotEmpty, std::nullopt)};
-  const auto plan = run([&](SqlSession& s) {
-    const auto statement = CollectionViewQuery::entriesStatement(s, EntryQuery{books, filters, {}}, clock.now());
-    std::string text;
-    for (const auto& row : s.select("EXPLAIN QUERY PLAN " + statement.query.sql, statement.query.args)) {
-      text += row.text("detail") + "\n";
-    }
-    return text;
-  });
+  const auto planOf = [&](std::optional<std::string> search) {
+    return run([&](SqlSession& s) {
+      const auto statement = CollectionViewQuery::entriesStatement(s, EntryQuery{books, filters, search}, clock.now());
+      std::string text;
+      for (const auto& row : s.select("EXPLAIN QUERY PLAN " + statement.query.sql, statement.query.args)) {
+        text += row.text("detail") + "\n";
+      }
+      return text;
+    });
+  };
+  const std::string plan = planOf(std::nullopt);
   SCOPED_TRACE(plan);
-  EXPECT_NE(plan.find("SEARCH p USING INDEX pages_entries (collection_uid=?)"), std::string::npos);
-  EXPECT_NE(plan.find("SEARCH v USING INDEX sqlite_autoindex_property_values_1 (page_uid=? AND property_uid=?)"), std::string::npos);
+  // Next to a search, each remaining entry's value is looked up by key.
+  const std::string searched = planOf("everyone");
+  SCOPED_TRACE(searched);
+  EXPECT_NE(searched.find("SEARCH v USING INDEX sqlite_autoindex_property_values_1 (page_uid=? AND property_uid=?)"),
+            std::string::npos);
+  EXPECT_NE(plan.find("SEARCH p USING INDEX pages_live_entries (collection_uid=?)"), std::string::npos);
+  EXPECT_NE(plan.find("LIST SUBQUERY"), std::string::npos);
+  EXPECT_NE(plan.find("SEARCH v USING COVERING INDEX values_filter (property_uid=?)"), std::string::npos);
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
   EXPECT_NE(plan.find("SEARCH r USING COVERING INDEX sqlite_autoindex_relation_links_1 (from_page_uid=? AND property_uid=?)"), std::string::npos);
 }
 

@@ -113,6 +113,8 @@ TEST_F(EntryQueryServiceTest, ManyEntriesAreArrangedOffThreadAlikeAndFailuresAre
 
   const auto large = call(config);  // one more than the calling thread takes
   ASSERT_EQ(large.entries.size(), static_cast<std::size_t>(total));
+  // Values are read in slices of pages: every entry of every slice has both.
+  for (const auto& entry : large.entries) ASSERT_EQ(entry.values.size(), 2u) << entry.uid;
   const auto direct = run([&](SqlSession& s) {
     return EntryQueryService::load(s, *pages, *repository, EntryQuery{books, {}, std::nullopt});
   });

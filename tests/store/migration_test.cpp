@@ -44,8 +44,20 @@ class MigrationTest : public ::testing::Test {
     for (const auto& row : cliQuery(file, "PRAGMA table_info(" + table + ")")) names.push_back(row["name"]);
     return names;
   }
+  // The next open leaves the entities `where` selects as they are: their
+  // first pages stay where they were.
+  void expectNextOpenKeeps(const std::filesystem::path& file, const std::string& where) {
+    const std::string query = "SELECT group_concat(rootpage) FROM sqlite_master WHERE " + where;
+    const std::string before = cliScalar(file, query);
+    ASSERT_FALSE(openOnce(file));
+    EXPECT_EQ(cliScalar(file, query), before);
+  }
   bool hasEntity(const std::filesystem::path& file, const std::string& name) {
     return cliScalar(file, "SELECT count(*) FROM sqlite_master WHERE name = '" + name + "'") == "1";
+  }
+  // An upgraded file has every index of the current schema.
+  void expectCurrentIndexes(const std::filesystem::path& file) {
+    for (const IndexSpec& index : Schema::indexes()) EXPECT_TRUE(hasEntity(file, index.name)) << index.name;
   }
   testing::TempFolder temp;
 };
@@ -63,6 +75,7 @@ TEST_F(MigrationTest, VersionOneGainsSyncColumnsDerivedIdsCurrentStampsAndFullWi
   EXPECT_EQ(blockColumns.back(), "local_edit");
   EXPECT_EQ(columnsOf(file, "pages").back(), "full_width");
   EXPECT_EQ(columnsOf(file, "attachments").back(), "blob_id");
+  expectCurrentIndexes(file);
   EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM pages WHERE full_width = 0"), "3");
   EXPECT_EQ(cliScalar(file, "SELECT count(*) FROM blocks WHERE base_hlc IS NULL AND local_edit = 0"), "1");
 
@@ -101,6 +114,7 @@ TEST_F(MigrationTest, VersionTwoAndThreeRunOnlyTheirLaterSteps) {
     EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(hasEntity(file, "orbisk_executed_requests"));
     EXPECT_EQ(columnsOf(file, "pages").back(), "full_width");
+    expectCurrentIndexes(file);
     // No stamp or id of a version-2 file is rewritten.
     EXPECT_EQ(cliScalar(file, "SELECT hlc FROM pages WHERE uid = 'p3'"), "garbage");
     EXPECT_EQ(cliScalar(file, "SELECT uid FROM property_values WHERE page_uid = 'p1'"), "v-p1");
@@ -187,9 +201,7 @@ TEST_F(MigrationTest, WordTableOfAnOlderFormIsRebuiltWithItsRowsUnderTheSameIds)
   cliQuery(file, "INSERT INTO search_words (search_words) VALUES ('integrity-check')");
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
   // A table of the current form is left as it is on the next open.
-  const std::string pages = cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE name LIKE 'search_words%'");
-  ASSERT_FALSE(openOnce(file));
-  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE name LIKE 'search_words%'"), pages);
+  expectNextOpenKeeps(file, "name LIKE 'search_words%'");
 }
 
 TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebuilds) {
@@ -203,6 +215,35 @@ TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebui
   ASSERT_FALSE(openOnce(file));
   EXPECT_EQ(declaredModule(file, "search_words"), Schema::searchWords().module);
   EXPECT_EQ(cliScalar(file, "SELECT rowid FROM search_words WHERE search_words MATCH 'tomatoes'"), "2");
+}
+
+TEST_F(MigrationTest, FileOfTheCurrentVersionGainsTheIndexesItLacksAndKeepsItsStamp) {
+  const auto file = fixture("v4_like");
+  ASSERT_FALSE(hasEntity(file, "pages_live_entries"));
+  ASSERT_FALSE(hasEntity(file, "values_filter"));
+  ASSERT_FALSE(openOnce(file));
+  for (const char* name : {"pages_live_entries", "values_filter"}) {
+    EXPECT_EQ(cliScalar(file, std::string("SELECT sql FROM sqlite_master WHERE name = '") + name + "'"),
+              Schema::index(name).statement);
+  }
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  // Indexes already there are left as they are on the next open.
+  expectNextOpenKeeps(file, "type = 'index'");
+}
+
+TEST_F(MigrationTest, IndexesThatCannotAllBeAddedAreAddedNoneAndTheNextOpenAddsThem) {
+  const auto file = fixture("v4_like");
+  // A table under the name of the second index makes its creation fail.
+  cliQuery(file, "CREATE TABLE values_filter (x)");
+  EXPECT_TRUE(openOnce(file));
+  EXPECT_FALSE(hasEntity(file, "pages_live_entries"));
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+
+  cliQuery(file, "DROP TABLE values_filter");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_TRUE(hasEntity(file, "pages_live_entries"));
+  EXPECT_TRUE(hasEntity(file, "values_filter"));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
      "TEXT, full_width INTEGER NOT NULL DEFAULT 0, hlc TEXT NOT NULL)"},
     {"pages_children", "CREATE INDEX pages_children ON pages (parent_uid, sort_key)"},
     {"pages_entries", "CREATE INDEX pages_entries ON pages (collection_uid, sort_key)"},
+    {"pages_live_entries",
+     "CREATE INDEX pages_live_entries ON pages (collection_uid, sort_key, uid) WHERE trashed_at IS NULL AND "
+     "archived_at IS NULL AND is_template = 0"},
     {"pages_pinned", "CREATE INDEX pages_pinned ON pages (favorite_key) WHERE favorite_key IS NOT NULL"},
     {"pages_trash", "CREATE INDEX pages_trash ON pages (trash_root_uid) WHERE trashed_at IS NOT NULL"},
     {"pages_archive", "CREATE INDEX pages_archive ON pages (archive_root_uid) WHERE archived_at IS NOT NULL"},
@@ -56,6 +59,8 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
     {"values_uid", "CREATE UNIQUE INDEX values_uid ON property_values (uid)"},
     {"values_num", "CREATE INDEX values_num ON property_values (property_uid, num_value)"},
     {"values_text", "CREATE INDEX values_text ON property_values (property_uid, text_value)"},
+    {"values_filter",
+     "CREATE INDEX values_filter ON property_values (property_uid, page_uid, num_value, text_value, value)"},
     {"relation_links",
      "CREATE TABLE relation_links (from_page_uid TEXT NOT NULL, property_uid TEXT NOT NULL, to_page_uid TEXT NOT "
      "NULL, sort_key TEXT NOT NULL, updated_at INTEGER NOT NULL, hlc TEXT NOT NULL, uid TEXT NOT NULL DEFAULT '', "
@@ -138,7 +143,7 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
 }
 
 TEST_F(SchemaCreationTest, StatementsMatchTheSchemaConstants) {
-  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 36u);
+  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 38u);
   for (std::size_t i = 0; i < kExpectedEntities.size(); ++i) {
     EXPECT_EQ(AppDatabase::allSchemaEntities()[i].name(), kExpectedEntities[i].first);
   }

@@ -254,6 +254,11 @@ std::vector<PropertyValueRecord> CollectionRepository::valuesOfPages(SqlSession&
   return PropertyValueStore::valuesOfPages(session, pageUids);
 }
 
+void CollectionRepository::eachValueTextOfPages(SqlSession& session, const std::vector<std::string>& pageUids,
+                                                const PropertyValueStore::EachValueText& each) const {
+  PropertyValueStore::eachValueTextOfPages(session, pageUids, each);
+}
+
 void CollectionRepository::addRelationLink(SqlSession& session, const std::string& fromPageUid,
                                            const std::string& propertyUid, const std::string& toPageUid) const {
   const std::vector<RelationLink> links = RelationLinkStore::relationLinksOf(session, fromPageUid, propertyUid);

@@ -21,6 +21,7 @@
 #include "store/pages/collection_view_adder.h"
 #include "store/collections/collection_view_query.h"
 #include "store/collections/property_value_record.h"
+#include "store/collections/property_value_store.h"
 
 namespace vellumo {
 
@@ -112,6 +113,8 @@ class CollectionRepository final : public CollectionViewAdder {
   // Every value of the property with where its row lies, in file order.
   std::vector<StoredValue> storedValuesOfProperty(SqlSession& session, const std::string& propertyUid) const;
   std::vector<PropertyValueRecord> valuesOfPages(SqlSession& session, const std::vector<std::string>& pageUids) const;
+  void eachValueTextOfPages(SqlSession& session, const std::vector<std::string>& pageUids,
+                            const PropertyValueStore::EachValueText& each) const;
 
   // Adds the link after the last one of (from, property) unless it exists;
   // a new link marks the source edited.

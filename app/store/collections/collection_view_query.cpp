@@ -22,10 +22,13 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kTitleFilterProperty = "title";
 
-// The value sub-query of one property of the entry; its one argument is the
-// property uid.
-constexpr const char* kEntryValueOf =
-    "SELECT 1 FROM property_values v WHERE v.page_uid = p.uid AND v.property_uid = ?";
+// The pages whose value of one property passes a test; its one argument is
+// the property uid. The set is read once per statement from the index that
+// holds the property's values in page order with everything a test reads,
+// instead of one key lookup per entry and filter; the entries are then
+// checked against the set.
+constexpr const char* kPagesWithValue =
+    "SELECT v.page_uid FROM property_values v INDEXED BY values_filter WHERE v.property_uid = ?";
 // The linked pages of one property that are not in the trash.
 constexpr const char* kEntryLinksOf =
     "SELECT 1 FROM relation_links r JOIN pages t ON t.uid = r.to_page_uid WHERE r.from_page_uid = p.uid AND "
@@ -44,9 +47,30 @@ const std::string kLiveOptionOfValue =
 const std::string kEntryConditions[] = {"p.collection_uid = ?", "p.trashed_at IS NULL", "p.archived_at IS NULL",
                                         "p.is_template = 0"};
 
-// "EXISTS (" or "NOT EXISTS (" + the value sub-query + " AND " + test + ")".
+const std::string kWithValue = std::string("p.uid IN (") + kPagesWithValue;
+const std::string kWithoutValue = std::string("p.uid NOT IN (") + kPagesWithValue;
+
+// The entries with (or, negated, without) a value that passes `test`. Both
+// columns are NOT NULL, so NOT IN never meets a NULL.
 std::string valueTest(bool negated, const std::string& test) {
-  return std::string(negated ? "NOT EXISTS (" : "EXISTS (") + kEntryValueOf + " AND " + test + ")";
+  return (negated ? kWithoutValue : kWithValue) + " AND " + test + ")";
+}
+
+// The value sub-query of one property of the entry, looked up by key.
+constexpr const char* kEntryValueOf =
+    "SELECT 1 FROM property_values v WHERE v.page_uid = p.uid AND v.property_uid = ?";
+
+// A value condition as a correlated EXISTS over the entry's own value. A
+// search selects few entries before the filters are tested, and then
+// looking up each one's value costs less than reading every value of the
+// property.
+void lookUpEachValue(std::string& condition) {
+  for (const auto& [from, to] : {std::pair{&kWithValue, "EXISTS ("}, std::pair{&kWithoutValue, "NOT EXISTS ("}}) {
+    if (condition.starts_with(*from)) {
+      condition.replace(0, from->size(), std::string(to) + kEntryValueOf);
+      return;
+    }
+  }
 }
 
 std::string linkTest(bool negated, const std::string& test) {
@@ -444,7 +468,11 @@ CollectionViewQuery::Statement CollectionViewQuery::entriesStatement(SqlSession&
     args.insert(args.end(), condition->args.begin(), condition->args.end());
   }
   if (query.searchText && !QString::fromStdString(*query.searchText).trimmed().isEmpty()) {
+    const std::size_t filtered = conditions.size();
     appendSearch(*query.searchText, conditions, args);
+    if (conditions.size() > filtered) {
+      for (std::size_t i = std::size(kEntryConditions); i < filtered; ++i) lookUpEachValue(conditions[i]);
+    }
   }
   statement.query.sql =
       "SELECT p.uid, p.title FROM pages p WHERE " + joined(conditions) + " ORDER BY p.sort_key, p.uid";
@@ -454,12 +482,21 @@ CollectionViewQuery::Statement CollectionViewQuery::entriesStatement(SqlSession&
 std::vector<std::string> CollectionViewQuery::entriesSql(SqlSession& session, const EntryQuery& query, Time now) {
   const Statement statement = entriesStatement(session, query, now);
   std::vector<std::string> uids;
-  for (const auto& row : session.select(statement.query.sql, statement.query.args)) {
-    const std::string title = row.optionalText("title").value_or("");
-    const bool kept = std::all_of(statement.titleFilters.begin(), statement.titleFilters.end(),
-                                  [&](const ViewFilter& filter) { return titleMatches(filter, title); });
-    if (kept) uids.push_back(row.text("uid"));
-  }
+  // Rows are taken as they come, without a result table.
+  std::size_t uidAt = 0;
+  std::size_t titleAt = 1;
+  session.selectEach(statement.query.sql, statement.query.args, [&](SqlRow& row) {
+    if (!statement.titleFilters.empty()) {
+      const SqlValue* title = row.find("title", titleAt);
+      const std::string text = title && !isNull(*title) ? sqlToText(*title) : std::string();
+      const bool kept = std::all_of(statement.titleFilters.begin(), statement.titleFilters.end(),
+                                    [&](const ViewFilter& filter) { return titleMatches(filter, text); });
+      if (!kept) return;
+    }
+    SqlValue* uid = row.find("uid", uidAt);
+    auto* text = std::get_if<std::string>(uid);
+    uids.push_back(text ? std::move(*text) : sqlToText(*uid));
+  });
   return uids;
 }
 

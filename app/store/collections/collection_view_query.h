@@ -1,8 +1,11 @@
 // CollectionViewQuery: which entries of a collection a view shows, selected
 // by the database.
 //
-// Filters on properties become one correlated EXISTS condition each over
-// the pages table; filters on the page title are tested on the rows that
+// Filters on properties become one condition each over the pages table:
+// the entry's uid in (or not in) the set of pages whose value passes the
+// filter (with a search text, which leaves few entries to test, a
+// correlated EXISTS over the entry's value instead), or a correlated EXISTS
+// over the relation links; filters on the page title are tested on the rows that
 // come back; the search text joins the full-text tables. The statement is
 // put together from the fixed texts of this file alone: every uid, filter
 // value, date bound and search word is a bound argument (texts as TEXT,

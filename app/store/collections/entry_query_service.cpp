@@ -38,16 +38,24 @@ std::map<std::string, std::map<std::string, PropertyValue>> EntryQueryService::v
   std::map<std::string, const PropertyDef*> byUid;
   for (const auto& property : properties) byUid.emplace(property.uid, &property);
   std::map<std::string, std::map<std::string, PropertyValue>> values;
-  for (const auto& record : collections.valuesOfPages(session, pageUids)) {
-    const auto property = byUid.find(record.propertyUid);
-    if (property == byUid.end() || property->second->propertyType() == PropertyType::relation) continue;
-    auto value = PropertyValue::tryParse(property->second->type, record.value);
+  // A page's rows come one after another: its map is looked up once.
+  std::map<std::string, PropertyValue>* current = nullptr;
+  std::string currentUid;
+  collections.eachValueTextOfPages(session, pageUids, [&](const std::string& pageUid, const std::string& propertyUid,
+                                                          const std::string& text) {
+    const auto property = byUid.find(propertyUid);
+    if (property == byUid.end() || property->second->propertyType() == PropertyType::relation) return;
+    auto value = PropertyValue::tryParse(property->second->type, text);
     if (value) {
-      values[record.pageUid].insert_or_assign(record.propertyUid, std::move(*value));
-    } else if (unreadable && record.value != "null") {
-      (*unreadable)[record.pageUid].insert(record.propertyUid);
+      if (!current || currentUid != pageUid) {
+        current = &values[pageUid];
+        currentUid = pageUid;
+      }
+      current->insert_or_assign(propertyUid, std::move(*value));
+    } else if (unreadable && text != "null") {
+      (*unreadable)[pageUid].insert(propertyUid);
     }
-  }
+  });
   if (!RelationValues::relationPropertyUids(properties).empty()) {
     auto links = collections.relationLinksFrom(session, pageUids);
     const auto targets = relationTargets(session, pages, links);

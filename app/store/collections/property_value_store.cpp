@@ -19,6 +19,7 @@ constexpr const char* kUpsert =
 constexpr const char* kDelete = "DELETE FROM property_values WHERE page_uid = ? AND property_uid = ?";
 constexpr const char* kValueOf = "SELECT * FROM property_values WHERE page_uid = ? AND property_uid = ?";
 constexpr const char* kValuesOfPages = "SELECT * FROM property_values WHERE page_uid IN (";
+constexpr const char* kValueTextsOfPages = "SELECT page_uid, property_uid, value FROM property_values WHERE page_uid IN (";
 constexpr const char* kValuesOfProperty = "SELECT * FROM property_values WHERE property_uid = ?";
 // The rewrite in place of a row read in the same transaction, found where
 // it lies and known by its uid (a row put there since changes nothing); the
@@ -112,6 +113,18 @@ std::optional<PropertyValueRecord> PropertyValueStore::valueOf(SqlSession& sessi
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfPages(SqlSession& session,
                                                                    const std::vector<std::string>& pageUids) {
   return CollectionRows::readInSlices<PropertyValueRow>(session, kValuesOfPages, ")", pageUids, CollectionRows::toValue);
+}
+
+void PropertyValueStore::eachValueTextOfPages(SqlSession& session, const std::vector<std::string>& pageUids,
+                                              const EachValueText& each) {
+  const std::vector<std::string> distinct = distinctUids(pageUids);
+  for (const auto slice : chunked(distinct)) {
+    // The page key's index gives a page's rows together.
+    session.selectEach(kValueTextsOfPages + placeholders(slice.size()) + ") ORDER BY page_uid",
+                       SqlArgs(slice.begin(), slice.end()), [&each](SqlRow& row) {
+                         each(sqlToText(row.at(0)), sqlToText(row.at(1)), sqlToText(row.at(2)));
+                       });
+  }
 }
 
 std::vector<PropertyValueRecord> PropertyValueStore::valuesOfProperty(SqlSession& session,

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ class PropertyValueStore {
                                                     const std::string& propertyUid);
   // Each page once, in slices of 500; no order inside a slice.
   static std::vector<PropertyValueRecord> valuesOfPages(SqlSession& session, const std::vector<std::string>& pageUids);
+  // The stored value texts of the pages, each row handed to `each` (page
+  // uid, property uid, value JSON) as it is read; each page once, in slices
+  // of 500, a page's rows one after another. Reads only these three columns
+  // and builds no record, for loading many entries at once.
+  using EachValueText =
+      std::function<void(const std::string& pageUid, const std::string& propertyUid, const std::string& value)>;
+  static void eachValueTextOfPages(SqlSession& session, const std::vector<std::string>& pageUids,
+                                   const EachValueText& each);
   // In no particular order.
   static std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid);
   // Every row of the property with where it lies, in file order.

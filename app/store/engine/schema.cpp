@@ -164,6 +164,11 @@ const std::vector<IndexSpec>& Schema::indexes() {
   static const std::vector<IndexSpec> instance = {
       {"pages_children", "CREATE INDEX pages_children ON pages (parent_uid, sort_key)"},
       {"pages_entries", "CREATE INDEX pages_entries ON pages (collection_uid, sort_key)"},
+      // The entries a collection view lists, in view order, without reading
+      // the rows of trashed, archived or template pages.
+      {"pages_live_entries",
+       "CREATE INDEX pages_live_entries ON pages (collection_uid, sort_key, uid) "
+       "WHERE trashed_at IS NULL AND archived_at IS NULL AND is_template = 0"},
       {"pages_pinned", "CREATE INDEX pages_pinned ON pages (favorite_key) WHERE favorite_key IS NOT NULL"},
       {"pages_trash", "CREATE INDEX pages_trash ON pages (trash_root_uid) WHERE trashed_at IS NOT NULL"},
       {"pages_archive", "CREATE INDEX pages_archive ON pages (archive_root_uid) WHERE archived_at IS NOT NULL"},
@@ -174,6 +179,10 @@ const std::vector<IndexSpec>& Schema::indexes() {
       {"values_uid", "CREATE UNIQUE INDEX values_uid ON property_values (uid)"},
       {"values_num", "CREATE INDEX values_num ON property_values (property_uid, num_value)"},
       {"values_text", "CREATE INDEX values_text ON property_values (property_uid, text_value)"},
+      // A property's values in page order with every column a view filter
+      // tests: a filter reads its pages from this index alone.
+      {"values_filter",
+       "CREATE INDEX values_filter ON property_values (property_uid, page_uid, num_value, text_value, value)"},
       {"relation_uid", "CREATE UNIQUE INDEX relation_uid ON relation_links (uid)"},
       {"relation_to", "CREATE INDEX relation_to ON relation_links (to_page_uid)"},
       {"views_collection", "CREATE INDEX views_collection ON views (collection_uid, sort_key)"},
@@ -200,12 +209,13 @@ const std::vector<SchemaEntity>& Schema::allEntities() {
       entities.push_back({SchemaEntity::Kind::table, &spec, nullptr});
       for (const char* name : indexNames) entities.push_back({SchemaEntity::Kind::index, nullptr, &index(name)});
     };
-    table(pages(), {"pages_children", "pages_entries", "pages_pinned", "pages_trash", "pages_archive"});
+    table(pages(),
+          {"pages_children", "pages_entries", "pages_live_entries", "pages_pinned", "pages_trash", "pages_archive"});
     table(pageVisits(), {"page_visits_recent"});
     table(blocks(), {"blocks_page"});
     table(properties(), {"properties_collection"});
     table(propertyOptions(), {"options_property"});
-    table(propertyValues(), {"values_uid", "values_num", "values_text"});
+    table(propertyValues(), {"values_uid", "values_num", "values_text", "values_filter"});
     table(relationLinks(), {"relation_uid", "relation_to"});
     table(views(), {"views_collection"});
     table(links(), {"links_target", "links_source"});

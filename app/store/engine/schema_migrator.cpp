@@ -111,8 +111,12 @@ void SchemaMigrator::open(SqliteConnection& connection) {
   } else if (version != Schema::kVersion) {
     session.transaction([version](SqlSession& s) {
       migrate(s, version);
+      // The upgrade brings the indexes of the current schema with it.
+      addMissingIndexes(s);
       s.execute(kStampVersion);
     });
+  } else if (addMissingIndexes(session)) {
+    DiagnosticLog::info("store", "indexes_added");
   }
   if (rebuildSearchWords(session)) DiagnosticLog::info("store", "search_words_rebuilt");
   if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");
@@ -140,6 +144,19 @@ void SchemaMigrator::migrate(SqlSession& session, int from) {
   if (from < 4) {
     Migration::addColumnIfMissing(session, Schema::pages(), *Schema::pages().column("full_width"));
   }
+}
+
+bool SchemaMigrator::addMissingIndexes(SqlSession& session) {
+  std::vector<const IndexSpec*> missing;
+  for (const IndexSpec& index : Schema::indexes()) {
+    if (!indexExists(session, index.name)) missing.push_back(&index);
+  }
+  if (missing.empty()) return false;
+  // All of them or none: a file is never left with part of the set.
+  session.transaction([&missing](SqlSession& s) {
+    for (const IndexSpec* index : missing) s.execute(index->statement);
+  });
+  return true;
 }
 
 bool SchemaMigrator::rebuildSearchWords(SqlSession& session) {

@@ -43,6 +43,10 @@ struct SchemaMigrator {
   static void ensureSchema(SqlSession& session);
   // The upgrade steps for a file at version `from` (1 to 3).
   static void migrate(SqlSession& session, int from);
+  // The indexes of the current schema that the file lacks (it was made
+  // before they existed, or comes from a backup or another device) are
+  // added, all in one transaction. Gives whether it added any.
+  static bool addMissingIndexes(SqlSession& session);
   // A search_words table declared with other options than this build's
   // (an older build's, without its prefix indexes) is replaced by one in the
   // current form holding the same rows under the same ids, in one
