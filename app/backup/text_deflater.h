@@ -32,9 +32,10 @@ class TextDeflater {
   TextDeflater(const TextDeflater&) = delete;
   TextDeflater& operator=(const TextDeflater&) = delete;
 
-  // The raw Deflate stream of `text`. Throws std::bad_alloc when zlib has
-  // no memory for a stream.
-  std::string deflate(std::string_view text);
+  // The raw Deflate stream of `text`, valid until the next call: the
+  // deflater keeps one buffer for every text rather than a fresh one each.
+  // Throws std::bad_alloc when zlib has no memory for a stream.
+  std::string_view deflate(std::string_view text);
   // The CRC-32 the zip format records for `text`.
   static std::uint32_t crc32(std::string_view text);
 
@@ -45,6 +46,7 @@ class TextDeflater {
   z_stream_s& streamFor(std::size_t size);
 
   int level_;
+  std::string out_;
   std::array<std::unique_ptr<z_stream_s>, kLargestWindowBits - kSmallestWindowBits + 1> streams_;
 };
 

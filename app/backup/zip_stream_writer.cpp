@@ -146,7 +146,7 @@ void ZipStreamWriter::writeLocalHeader(const CentralRecord& record, bool sizesFo
 void ZipStreamWriter::addText(std::string_view name, std::string_view text, Method method) {
   CentralRecord record{std::string(name), 0, kStoreMethod, TextDeflater::crc32(text), text.size(), text.size(), written_};
   if (!isAscii(name)) record.flags |= kUtf8NameFlag;
-  std::string deflated;
+  std::string_view deflated;
   if (method == Method::deflate) {
     deflated = deflater_->deflate(text);
     record.method = kDeflateMethod;
@@ -154,7 +154,7 @@ void ZipStreamWriter::addText(std::string_view name, std::string_view text, Meth
   }
   const bool zip64 = record.size >= classicLimit_ || record.compressedSize >= classicLimit_;
   writeLocalHeader(record, false, zip64);
-  put(method == Method::deflate ? std::string_view(deflated) : text);
+  put(method == Method::deflate ? deflated : text);
   central_.push_back(std::move(record));
 }
 

@@ -47,7 +47,7 @@ struct MadeText {
       size = text.size();
       if (deflater) {
         crc = TextDeflater::crc32(text);
-        text = deflater->deflate(text);
+        text = std::string(deflater->deflate(text));
       }
       writtenSize = text.size();
     } catch (...) {
