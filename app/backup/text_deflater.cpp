@@ -36,10 +36,13 @@ z_stream_s& TextDeflater::streamFor(std::size_t size) {
   return *stream;
 }
 
-std::string TextDeflater::deflate(std::string_view text) {
+std::string_view TextDeflater::deflate(std::string_view text) {
   z_stream_s& stream = streamFor(text.size());
-  std::string out;
-  out.resize(deflateBound(&stream, static_cast<uLong>(text.size())));
+  std::string& out = out_;
+  // Grown as needed and never shrunk nor cleared: zlib writes every byte
+  // of the result.
+  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(text.size()));
+  if (out.size() < bound) out.resize(bound);
   // zlib takes at most 4 GiB at a time.
   constexpr std::size_t kPart = std::numeric_limits<uInt>::max();
   std::size_t given = 0;
@@ -60,8 +63,7 @@ std::string TextDeflater::deflate(std::string_view text) {
     if (result == Z_STREAM_END) break;
     if (result != Z_OK && result != Z_BUF_ERROR) throw std::bad_alloc();
   }
-  out.resize(written);
-  return out;
+  return std::string_view(out.data(), written);
 }
 
 std::uint32_t TextDeflater::crc32(std::string_view text) {

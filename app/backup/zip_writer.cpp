@@ -1,6 +1,5 @@
 #include "backup/zip_writer.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "backup/backup_exception.h"
 #include "backup/backup_files.h"
 #include "backup/text_deflater.h"
+#include "backup/zip_entry_attributes.h"
 #include "diagnostics/coded_error.h"
 
 namespace vellumo {
@@ -17,12 +17,6 @@ namespace {
 // Deflate's usual level: libzip's own default is the slowest level, which
 // costs a large file several times the time for a few per cent.
 constexpr zip_uint32_t kDeflateLevel = 6;
-// The texts, Deflate's fastest level: an export's many small Markdown files
-// come out about 3 per cent larger than at the usual level, in about a
-// third of the time it takes.
-constexpr int kTextDeflateLevel = 1;
-// Regular file, rw-r--r--, in the high half of the external attributes.
-constexpr zip_uint32_t kEntryAttributes = (S_IFREG | 0644u) << 16;
 
 // The state of one made text: made when its entry is opened for writing and
 // dropped when the entry closes. libzip asks every entry's stat before it
@@ -53,7 +47,7 @@ struct MadeText {
       size = text.size();
       if (deflater) {
         crc = TextDeflater::crc32(text);
-        text = deflater->deflate(text);
+        text = std::string(deflater->deflate(text));
       }
       writtenSize = text.size();
     } catch (...) {
@@ -136,7 +130,7 @@ int onCloseCancel(zip_t*, void* state) {
 ZipWriter::ZipWriter(std::filesystem::path path)
     : path_(std::move(path)),
       makerFailure_(std::make_shared<std::exception_ptr>()),
-      deflater_(std::make_shared<TextDeflater>(kTextDeflateLevel)) {
+      deflater_(std::make_shared<TextDeflater>(TextDeflater::kTextLevel)) {
   int error = 0;
   archive_ = zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!archive_) throw FileSystemError("zip_open failed: " + path_.string(), std::nullopt);
@@ -161,7 +155,7 @@ void ZipWriter::add(std::string_view name, zip_source_t* source, Method method) 
   const auto at = static_cast<zip_uint64_t>(index);
   const zip_int32_t zipMethod = method == Method::deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
   if (zip_set_file_compression(archive_, at, zipMethod, method == Method::deflate ? kDeflateLevel : 0) != 0 ||
-      zip_file_set_external_attributes(archive_, at, 0, ZIP_OPSYS_UNIX, kEntryAttributes) != 0)
+      zip_file_set_external_attributes(archive_, at, 0, ZIP_OPSYS_UNIX, kZipEntryAttributes) != 0)
     fail();
 }
 

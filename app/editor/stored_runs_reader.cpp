@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace vellumo {
@@ -15,6 +16,27 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
   for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
   return plain;
 }();
+
+// Where the stretch of bytes from `at` that a JSON string holds as they are
+// (kPlainAscii) ends, looked for eight bytes at a time: nearly every byte
+// of a stored text is one of them.
+const char* plainStretchEnd(const char* at, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  // The high bit of each byte below `n` (at most 0x80) is set, and no bit
+  // at all when no byte is below it.
+  const auto below = [](std::uint64_t word, std::uint64_t n) { return (word - kOnes * n) & ~word & kHighBits; };
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t stops = below(word, 0x20) | (word & kHighBits) | below(word ^ (kOnes * '"'), 1) |
+                                below(word ^ (kOnes * '\\'), 1);
+    if (stops != 0) break;
+    at += 8;
+  }
+  while (at != end && kPlainAscii[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
 
 // A forward reader over one stored text. Every reading step answers false
 // when the text leaves the accepted shape; the caller then gives up.
@@ -49,7 +71,7 @@ class RunCursor {
     while (true) {
       // The longest stretch needing no decoding is copied at once.
       const char* start = at_;
-      while (at_ != end_ && plainAscii(*at_)) ++at_;
+      at_ = plainStretchEnd(at_, end_);
       out.append(start, at_);
       if (at_ == end_) return false;
       const auto c = static_cast<unsigned char>(*at_);

@@ -219,8 +219,8 @@ class BodyWriter {
   // ends a list, so bulleted items and to-dos stay one list while a
   // numbered list beside a bulleted one is set off.
   static bool tight(const BlockNode& previous, const BlockNode& node) {
-    const BlockType a = previous.block->blockType();
-    const BlockType b = node.block->blockType();
+    const BlockType a = previous.type;
+    const BlockType b = node.type;
     return isListItem(a) && isListItem(b) && ((a == BlockType::numbered) == (b == BlockType::numbered));
   }
 
@@ -262,7 +262,7 @@ class BodyWriter {
 
   void writeBlock(const BlockNode& node, const std::string& indent) {
     const Block& block = *node.block;
-    const BlockType type = block.blockType();
+    const BlockType type = node.type;
     std::string childIndent = indent + "  ";
     switch (type.value()) {
       case BlockType::paragraph:

@@ -2,11 +2,14 @@
 // thread of its own while the export renders and compresses the pages
 // before them, so that reading and writing overlap. It reads ahead at most
 // kAheadPages pages and, past the first page waiting, kAheadBlocks blocks,
-// so the memory taken stays that of the largest page and a few thousand
+// so the memory taken stays that of the largest page and a few hundred
 // blocks. Once the reading is that far ahead it waits until the writing
 // has taken half of what waits: the two threads hand over in batches, not
 // page by page, which on a busy or single core saves a thread switch per
-// page.
+// page. The batches are kept small: the blocks of a few pages are still in
+// the core's cache when they are rendered on a single core, where a batch
+// of thousands of blocks was out of it again and cost about a tenth more
+// time in all.
 //
 // The lists handed out come back through giveBack() once their page is
 // written and are filled again with later pages: the reading then makes no
@@ -34,8 +37,8 @@ class SqlSession;
 
 class BlockPrefetch {
  public:
-  static constexpr std::size_t kAheadPages = 64;
-  static constexpr std::size_t kAheadBlocks = 4096;
+  static constexpr std::size_t kAheadPages = 8;
+  static constexpr std::size_t kAheadBlocks = 512;
   // Lists given back and kept for later pages, and the most blocks a list
   // kept may have room for: the room of a very long page is given up.
   static constexpr std::size_t kSpareLists = 8;

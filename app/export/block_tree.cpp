@@ -1,7 +1,7 @@
 #include "export/block_tree.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 
 namespace vellumo {
 
@@ -24,17 +24,18 @@ std::vector<BlockNode> BlockTree::build(const std::vector<Block>& blocks) {
   // parent's children (or the roots), which only grow at their end while
   // the entry is on the path, so the pointers stay valid.
   std::vector<BlockNode*> path;
-  std::map<int, int> counters;
+  // The last number given at each level; 0 where no count runs.
+  std::array<int, kMaxDepth + 1> counters{};
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const int depth = depths[i];
-    counters.erase(counters.upper_bound(depth), counters.end());
-    BlockNode node{&blocks[i], std::nullopt, {}};
-    if (blocks[i].blockType() == BlockType::numbered) {
+    const auto depth = static_cast<std::size_t>(depths[i]);
+    std::fill(counters.begin() + static_cast<std::ptrdiff_t>(depth) + 1, counters.end(), 0);
+    BlockNode node{&blocks[i], blocks[i].blockType(), std::nullopt, {}};
+    if (node.type == BlockType::numbered) {
       node.listNumber = ++counters[depth];
     } else {
-      counters.erase(depth);
+      counters[depth] = 0;
     }
-    while (path.size() > static_cast<std::size_t>(depth)) path.pop_back();
+    while (path.size() > depth) path.pop_back();
     std::vector<BlockNode>& siblings = path.empty() ? roots : path.back()->children;
     siblings.push_back(std::move(node));
     path.push_back(&siblings.back());

@@ -11,6 +11,7 @@ namespace vellumo {
 
 struct BlockNode {
   const Block* block = nullptr;  // borrowed from the list the tree was built from
+  BlockType type = BlockType::paragraph;  // the block's type, read once from its name
   std::optional<int> listNumber;
   std::vector<BlockNode> children;
 };

@@ -1,8 +1,8 @@
-// ExportZip: the zip of a workspace export. Texts are made entry by entry
-// while the zip is written (deflated), attachment files are streamed from
-// the attachments folder (stored, since pictures and documents are
-// compressed already); an attachment whose file is missing is left out
-// without a message.
+// ExportZip: the zip of a workspace export, written front to back
+// (ZipStreamWriter). Texts are made entry by entry as their turn comes
+// (deflated), attachment files are streamed from the attachments folder
+// (stored, since pictures and documents are compressed already); an
+// attachment whose file is missing is left out without a message.
 // Blocking; run it on a worker.
 #pragma once
 

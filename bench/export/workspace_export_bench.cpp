@@ -15,12 +15,16 @@
 //   page;
 // - the size of the export's zip, which the deflate level of its texts
 //   trades against the time.
+// Beside each mean time per run stands the processor time the process
+// spent per run (user and system, all threads): on a shared machine other
+// programs lengthen the times but hardly the processor time.
 //
 // VELLUMO_BENCH_EXPORT_PAGES (20,000), VELLUMO_BENCH_EXPORT_BLOCKS (400,000)
 // and VELLUMO_BENCH_EQUAL_TITLES (10,000) set the sizes.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <fstream>
@@ -49,6 +53,14 @@ long peakKilobytes() {
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return 0;
+}
+
+// Milliseconds of processor time the process has spent, user and system.
+double processorMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Sets the peak back to the present resident set.
@@ -130,6 +142,7 @@ class Workspace {
 
 std::unique_ptr<Workspace> world;
 std::map<std::string, std::map<bool, double>> meanMs;  // work -> engine? -> mean ms per run
+std::map<bool, double> exportProcessorMs;              // engine? -> processor ms per run
 long exportPeakRiseKb = 0;
 std::int64_t exportZipBytes = 0;
 
@@ -141,12 +154,14 @@ void BM_WorkspaceExport(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
   Workspace& w = *world;
   double total = 0;
+  double processor = 0;
   long runs = 0;
   for (auto _ : state) {
     const std::filesystem::path out = w.folder() / "out";
     std::filesystem::remove_all(out);
     resetPeak();
     const long before = peakKilobytes();
+    const double processorBefore = processorMs();
     const auto start = std::chrono::steady_clock::now();
     if (engine) {
       const WorkspaceExportJob job{w.file(), w.folder() / "attachments", out, "export.zip",
@@ -182,12 +197,14 @@ void BM_WorkspaceExport(benchmark::State& state) {
       sqlite3_close(db);
     }
     const bench::Elapsed elapsed = std::chrono::steady_clock::now() - start;
+    processor += processorMs() - processorBefore;
     if (engine) exportPeakRiseKb = std::max(exportPeakRiseKb, peakKilobytes() - before);
     state.SetIterationTime(elapsed.count() / 1000);
     total += elapsed.count();
     ++runs;
   }
   record("export of " + std::to_string(w.pages) + " pages, " + std::to_string(w.blocks) + " blocks", engine, total, runs);
+  exportProcessorMs[engine] = processor / static_cast<double>(std::max(1L, runs));
 }
 BENCHMARK(BM_WorkspaceExport)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -237,6 +254,10 @@ int main(int argc, char** argv) {
       if (byKind.count(true) == 0 || byKind.count(false) == 0) continue;
       std::printf("  %-44s engine %10.1f ms  bare %9.1f ms  ratio %.2f\n", work.c_str(), byKind.at(true),
                   byKind.at(false), byKind.at(true) / byKind.at(false));
+    }
+    if (exportProcessorMs.size() == 2) {
+      std::printf("Processor time per export run: engine %.1f ms  bare %.1f ms  ratio %.2f\n", exportProcessorMs.at(true),
+                  exportProcessorMs.at(false), exportProcessorMs.at(true) / exportProcessorMs.at(false));
     }
     std::printf("Peak memory: the export raised the peak resident set by %.1f MiB; the workspace holds %.1f MiB of "
                 "block text, its largest page %.1f MiB\n",

@@ -114,8 +114,13 @@ TEST(StoredRunsReaderTest, EveryDamageOfAStoredTextReadsAsTheGeneralReadingReads
   const std::vector<std::string> seeds = {
       R"([{"t":"Hi \"you\"\n","m":["bold","hl:red","x"],"l":"https://a.b/c"},{"p":"uid"}])",
       "[{\"t\":\"\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80\\u00e9\\ud83d\\ude00\"}]",
+      // Plain stretches longer than the eight bytes the reader looks at
+      // at once, so that a sign that ends one falls at every place of a
+      // word.
+      R"([{"t":"a stretch of plain text, longer than several words of eight bytes each"}])",
   };
-  const std::string replacements = std::string("\"\\{}[],: tpml0u\x01\0", 17) + "\x80\xC3\xE2\xED\xF0\xF4\xFF";
+  const std::string replacements =
+      std::string("\"\\{}[],: tpml0u\x01\x1f\x7f\0", 19) + "\x80\xC3\xE2\xED\xF0\xF4\xFF";
   int taken = 0;
   for (const auto& seed : seeds) {
     for (std::size_t at = 0; at < seed.size(); ++at) {

@@ -172,6 +172,13 @@ TEST_F(HostileRowsTest, DamagedPageAndBlockCellsReadAsDefaults) {
        "UPDATE sqlite_master SET sql = replace(sql, 'title TEXT NOT NULL', 'title TEXT') WHERE name = 'pages'; "
        "PRAGMA writable_schema = OFF;\n-- then\nUPDATE pages SET title = NULL WHERE uid = 'p1'",
        [](const Page& p1, const std::vector<Block>&) { EXPECT_EQ(p1.title, ""); }, {"store/unreadable_row"}},
+      {"number in a block's text column", "UPDATE blocks SET sort_key = 5 WHERE uid = 'b3'",
+       [](const Page&, const std::vector<Block>& blocks) {
+         // Numbers sort before texts; the key reads as the number's text.
+         EXPECT_EQ(blocks.at(0).uid, "b3");
+         EXPECT_EQ(blocks.at(0).sortKey, "5");
+       },
+       {}},
       {"text in a block time", "UPDATE blocks SET created_at = x'00ff' WHERE uid = 'b3'",
        [](const Page&, const std::vector<Block>& blocks) { EXPECT_EQ(blocks.size(), 3u); },
        {"store/unreadable_row"}},

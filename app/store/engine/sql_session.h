@@ -21,6 +21,8 @@
 
 namespace vellumo {
 
+class SqlRowView;
+
 class SqlSession {
  public:
   // Borrows `connection`; `home` receives the callbacks to run on the calling
@@ -36,6 +38,10 @@ class SqlSession {
   // hold whole, or read once and turned into records straight away. `each`
   // runs no statement of its own on this session.
   void selectEach(const std::string& sql, const SqlArgs& args, const std::function<void(SqlRow&)>& each);
+  // As selectEach, with each row read in place (SqlRowView): its texts are
+  // valid only while `each` runs.
+  void selectEachInPlace(const std::string& sql, const SqlArgs& args,
+                         const std::function<void(const SqlRowView&)>& each);
   // One statement with positional arguments; rows are discarded.
   void execute(const std::string& sql, const SqlArgs& args = {});
   // The same prepared statement run once per argument list, in order; the
@@ -88,7 +94,8 @@ class SqlSession {
   void unwind(const Level& level) noexcept;
   // Runs the bound statement: its rows into `rows` or to `each` when one is
   // given, else discarded.
-  void runStatement(SqliteStatement& statement, SqlRows* rows, const std::function<void(SqlRow&)>* each = nullptr);
+  void runStatement(SqliteStatement& statement, SqlRows* rows, const std::function<void(SqlRow&)>* each = nullptr,
+                    const std::function<void(const SqlRowView&)>* eachInPlace = nullptr);
   void refuseAfterRollback() const;
 
   SqliteConnection& connection_;

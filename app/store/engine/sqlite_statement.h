@@ -17,6 +17,8 @@ struct sqlite3_stmt;
 
 namespace vellumo {
 
+class SqlRowView;
+
 class SqliteStatement {
  public:
   // Takes ownership of `stmt`; `writtenTables` are the tables the statement
@@ -36,6 +38,9 @@ class SqliteStatement {
   // whole and `each` may take the values over. Resets afterwards, also on
   // failure (`each` throwing included).
   void forEachRow(const std::function<void(SqlRow&)>& each);
+  // As forEachRow, with each row read in place (SqlRowView) rather than
+  // copied into a row object.
+  void forEachRowInPlace(const std::function<void(const SqlRowView&)>& each);
   // Runs to the end, discarding rows. Resets afterwards, also on failure.
   void run();
 
@@ -43,6 +48,8 @@ class SqliteStatement {
   const std::vector<std::string>& writtenTables() const { return writtenTables_; }
 
  private:
+  friend class SqlRowView;
+
   // One step; true while a row is available. Throws SqliteException.
   bool step();
   // The result's column names, taken once per execution.

@@ -12,6 +12,7 @@
 #include "store/write/insert_validation.h"
 #include "store/write/save_blocks.h"
 #include "store/engine/schema.h"
+#include "store/engine/sql_row_view.h"
 #include "store/engine/sql_session.h"
 #include "store/write/store_context.h"
 
@@ -63,6 +64,83 @@ void orderTiesByUid(std::vector<Block>& blocks) {
   }
 }
 
+// The columns of a block that a Block keeps, as texts taken over from a
+// row (std::string) or read where the engine keeps them (std::string_view).
+template <typename Text>
+struct StoredBlockFields {
+  Text uid;
+  Text pageUid;
+  Text sortKey;
+  std::int64_t depth;
+  Text type;
+  Text text;
+  Text props;
+  std::int64_t createdAt;
+  std::int64_t updatedAt;
+  Text hlc;
+};
+
+template <typename Text>
+Block storedBlockOf(StoredBlockFields<Text>&& row) {
+  Block block;
+  block.uid = std::move(row.uid);
+  block.pageUid = std::move(row.pageUid);
+  block.sortKey = std::move(row.sortKey);
+  // Kept within the bounds a save enforces: a stored depth from elsewhere
+  // may be anything.
+  block.depth = static_cast<int>(std::clamp<std::int64_t>(row.depth, 0, SaveBlocks::kMaxDepth));
+  // A row without a type name reads as a block of a type this version does
+  // not know, so that saving it back passes the insert check. A missing
+  // stamp stays empty: the next save gives the block a fresh one.
+  if (row.type.empty()) {
+    block.type = std::string(BlockType(BlockType::unsupported).name());
+  } else {
+    block.type = std::move(row.type);
+  }
+  block.hlc = std::move(row.hlc);
+  block.createdAt = DbTime::fromMillis(row.createdAt);
+  block.updatedAt = DbTime::fromMillis(row.updatedAt);
+  // A damaged row must not keep its page from opening; it reads empty and
+  // leaves a trace in the log.
+  block.text = BlockRecords::decodeText(row.text);
+  // Most blocks have no props: their empty object needs no parsing.
+  if (row.props == "{}") return block;
+  ordered_json props = StoredJson::read(row.props);
+  if (props.is_discarded() || !props.is_object()) {
+    DiagnosticLog::warn("blocks", "unreadable_props");
+  } else {
+    block.props = std::move(props);
+  }
+  return block;
+}
+
+// The columns of kBlocksOfPage.
+enum BlockOfPageColumn : std::size_t {
+  kPageBlockUidColumn, kPageBlockPageUidColumn, kPageBlockSortKeyColumn, kPageBlockDepthColumn, kPageBlockTypeColumn, kPageBlockTextColumn, kPageBlockPropsColumn,
+  kPageBlockPlainColumn, kPageBlockCreatedAtColumn, kPageBlockUpdatedAtColumn, kPageBlockHlcColumn,
+};
+
+// The block of a row of kBlocksOfPage read in place, when each column it
+// keeps holds a value of its own kind, as every row the program wrote
+// does; none for any other row, which the general reading takes (with its
+// conversions and its trace of a damaged row).
+std::optional<Block> usualPageBlockOf(const SqlRowView& row) {
+  const auto uid = row.text(kPageBlockUidColumn);
+  const auto pageUid = row.text(kPageBlockPageUidColumn);
+  const auto sortKey = row.text(kPageBlockSortKeyColumn);
+  const auto depth = row.integer(kPageBlockDepthColumn);
+  const auto type = row.text(kPageBlockTypeColumn);
+  const auto text = row.text(kPageBlockTextColumn);
+  const auto props = row.text(kPageBlockPropsColumn);
+  const auto createdAt = row.integer(kPageBlockCreatedAtColumn);
+  const auto updatedAt = row.integer(kPageBlockUpdatedAtColumn);
+  const auto hlc = row.text(kPageBlockHlcColumn);
+  if (!uid || !pageUid || !sortKey || !depth || !type || !text || !props || !createdAt || !updatedAt || !hlc)
+    return std::nullopt;
+  return storedBlockOf(StoredBlockFields<std::string_view>{*uid, *pageUid, *sortKey, *depth, *type, *text, *props,
+                                                           *createdAt, *updatedAt, *hlc});
+}
+
 }  // namespace
 
 BlocksCompanion BlockRecords::toCompanion(const Block& block) {
@@ -92,32 +170,10 @@ BlockText BlockRecords::decodeText(std::string_view stored) {
 }
 
 Block BlockRecords::toBlock(BlockRow row) {
-  Block block;
-  block.uid = std::move(row.uid);
-  block.pageUid = std::move(row.pageUid);
-  block.sortKey = std::move(row.sortKey);
-  // Kept within the bounds a save enforces: a stored depth from elsewhere
-  // may be anything.
-  block.depth = static_cast<int>(std::clamp<std::int64_t>(row.depth, 0, SaveBlocks::kMaxDepth));
-  // A row without a type name reads as a block of a type this version does
-  // not know, so that saving it back passes the insert check. A missing
-  // stamp stays empty: the next save gives the block a fresh one.
-  block.type = row.type.empty() ? std::string(BlockType(BlockType::unsupported).name()) : std::move(row.type);
-  block.hlc = std::move(row.hlc);
-  block.createdAt = DbTime::fromMillis(row.createdAt);
-  block.updatedAt = DbTime::fromMillis(row.updatedAt);
-  // A damaged row must not keep its page from opening; it reads empty and
-  // leaves a trace in the log.
-  block.text = BlockRecords::decodeText(row.text);
-  // Most blocks have no props: their empty object needs no parsing.
-  if (row.props == "{}") return block;
-  ordered_json props = StoredJson::read(row.props);
-  if (props.is_discarded() || !props.is_object()) {
-    DiagnosticLog::warn("blocks", "unreadable_props");
-  } else {
-    block.props = std::move(props);
-  }
-  return block;
+  return storedBlockOf(StoredBlockFields<std::string>{std::move(row.uid), std::move(row.pageUid), std::move(row.sortKey),
+                                                row.depth, std::move(row.type), std::move(row.text),
+                                                std::move(row.props), row.createdAt, row.updatedAt,
+                                                std::move(row.hlc)});
 }
 
 void BlockStore::upsertBlocks(SqlSession& session, const std::vector<Block>& blocks,
@@ -181,8 +237,13 @@ void BlockStore::readBlocksOfPage(SqlSession& session, const std::string& pageUi
   // becomes its block as it is read: a long page never holds all of its
   // rows and all of its blocks at once.
   blocks.reserve(kBlocksOfMostPages);
-  session.selectEach(kBlocksOfPage, {pageUid}, [&blocks](SqlRow& row) {
+  session.selectEachInPlace(kBlocksOfPage, {pageUid}, [&blocks](const SqlRowView& view) {
     try {
+      if (std::optional<Block> block = usualPageBlockOf(view)) {
+        blocks.push_back(std::move(*block));
+        return;
+      }
+      SqlRow row = view.row();
       blocks.push_back(BlockRecords::toBlock(BlockRow::take(row)));
     } catch (const std::exception&) {
       noteUnreadableRow();
