@@ -3,9 +3,9 @@
 // VELLUMO_BENCH_LINKS set smaller sizes):
 // - BM_WholeMap: GraphSourceService::whole, the full path the map takes:
 //   one transaction on the database worker, then building on the pool.
-// - BM_BareRead: the same three statements stepped through bare sqlite3
-//   calls on a connection of its own, every column copied out. The bare
-//   figure covers only the read: no row mapping into records, no building.
+// - BM_BareRead: the same statements stepped through bare sqlite3 calls on
+//   a connection of its own, every column copied out. The bare figure covers
+//   only the read: no lookup of the links' pages, no building.
 // - BM_BuildOnly: GraphBuilder::whole over a source already in memory.
 // - BM_Layout: ForceLayout of the capped 2,000-node graph to its end, and
 //   of a 160-node graph (the largest the UI thread lays out); a bare
@@ -33,11 +33,14 @@ namespace {
 
 using namespace vellumo;
 
+// The statements of the map's read, as GraphSourceRead runs them.
+constexpr const char* kBareSizeHint = "SELECT max(rowid) FROM pages";
 constexpr const char* kBarePages =
     "SELECT uid, title, icon, kind, parent_uid, collection_uid, edited_at FROM pages "
     "WHERE trashed_at IS NULL AND archived_at IS NULL AND is_template = 0";
 constexpr const char* kBareLinks =
-    "SELECT DISTINCT source_page_uid, target_page_uid FROM links WHERE source_page_uid <> target_page_uid";
+    "SELECT source_page_uid, target_page_uid FROM links WHERE source_page_uid <> target_page_uid "
+    "ORDER BY source_page_uid, target_page_uid";
 constexpr const char* kBareRelations =
     "SELECT DISTINCT from_page_uid, to_page_uid FROM relation_links WHERE from_page_uid <> to_page_uid";
 
@@ -140,7 +143,7 @@ void BM_BareRead(benchmark::State& state) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::vector<std::string> texts;
     std::vector<std::int64_t> times;
-    for (const char* sql : {kBarePages, kBareLinks, kBareRelations}) {
+    for (const char* sql : {kBareSizeHint, kBarePages, kBareLinks, kBareRelations}) {
       sqlite3_stmt* statement = nullptr;
       sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
       const int columns = sqlite3_column_count(statement);

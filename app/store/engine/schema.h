@@ -78,11 +78,11 @@ struct Schema {
   static const TableSpec& searchWords();
   static const TableSpec& searchGrams();
 
-  // The twenty indexes, in creation order.
+  // The twenty-one indexes, in creation order.
   static const std::vector<IndexSpec>& indexes();
   static const IndexSpec& index(const std::string& name);
 
-  // The 36 entities in creation order: each table followed by its indexes.
+  // The 37 entities in creation order: each table followed by its indexes.
   static const std::vector<SchemaEntity>& allEntities();
 
   // The trigram module text the linked engine supports: remove_diacritics

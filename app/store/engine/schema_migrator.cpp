@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics/diagnostic_log.h"
 #include "store/engine/migration.h"
@@ -114,6 +115,11 @@ void SchemaMigrator::open(SqliteConnection& connection) {
       s.execute(kStampVersion);
     });
   }
+  try {
+    if (addMissingIndexes(session)) DiagnosticLog::info("store", "indexes_added");
+  } catch (const SqliteException& error) {
+    DiagnosticLog::record("store", error);
+  }
   if (rebuildSearchWords(session)) DiagnosticLog::info("store", "search_words_rebuilt");
   if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");
 }
@@ -132,6 +138,18 @@ void SchemaMigrator::ensureSchema(SqlSession& session) {
     }
   }
   session.execute(kStampVersion);
+}
+
+bool SchemaMigrator::addMissingIndexes(SqlSession& session) {
+  std::vector<const SchemaEntity*> missing;
+  for (const SchemaEntity& entity : Schema::allEntities()) {
+    if (entity.kind == SchemaEntity::Kind::index && !indexExists(session, entity.name())) missing.push_back(&entity);
+  }
+  if (missing.empty()) return false;
+  session.transaction([&missing](SqlSession& s) {
+    for (const SchemaEntity* entity : missing) s.execute(entity->statement());
+  });
+  return true;
 }
 
 void SchemaMigrator::migrate(SqlSession& session, int from) {

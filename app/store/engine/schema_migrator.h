@@ -30,8 +30,10 @@ struct SchemaMigrator {
   // secure_delete, cache_size.
   static void setup(SqliteConnection& connection);
   // Reads the stored version, then setup, then creation, upgrade or nothing,
-  // then the rebuild of a word table of an older form and the repair of an
-  // unusable trigram table. Throws NewerSchemaError
+  // then the indexes the file lacks, then the rebuild of a word table of an
+  // older form and the repair of an unusable trigram table. The indexes only
+  // speed reads up: a file where they cannot be made (a full disk) still
+  // opens, and the next open tries again. Throws NewerSchemaError
   // for a version above 4 (before any write), or the failing statement's
   // error (after rolling back).
   static void open(SqliteConnection& connection);
@@ -41,6 +43,11 @@ struct SchemaMigrator {
   // transaction. An index that already exists (a file whose creation was
   // cut off by an older build) is kept rather than failing the creation.
   static void ensureSchema(SqlSession& session);
+  // The indexes of this build that the file lacks (a file written by an
+  // earlier build of this version, or restored from its backup), made in one
+  // transaction. Gives whether it made any; a file that has them all is not
+  // written.
+  static bool addMissingIndexes(SqlSession& session);
   // The upgrade steps for a file at version `from` (1 to 3).
   static void migrate(SqlSession& session, int from);
   // A search_words table declared with other options than this build's

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
@@ -121,6 +122,12 @@ void SqliteStatement::forEachRow(const std::function<void(SqlRow&)>& each) {
     readValues(row->values_);
     each(*row);
   }
+}
+
+void SqliteStatement::forEachCursor(const std::function<void(const SqlCursor&)>& each) {
+  ResetOnExit reset{stmt_};
+  const SqlCursor cursor(stmt_);
+  while (step()) each(cursor);
 }
 
 void SqliteStatement::run() {

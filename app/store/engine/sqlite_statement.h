@@ -17,6 +17,8 @@ struct sqlite3_stmt;
 
 namespace vellumo {
 
+class SqlCursor;
+
 class SqliteStatement {
  public:
   // Takes ownership of `stmt`; `writtenTables` are the tables the statement
@@ -36,6 +38,9 @@ class SqliteStatement {
   // whole and `each` may take the values over. Resets afterwards, also on
   // failure (`each` throwing included).
   void forEachRow(const std::function<void(SqlRow&)>& each);
+  // Runs to the end and hands each row to `each` in place (see SqlCursor).
+  // Resets afterwards, also on failure.
+  void forEachCursor(const std::function<void(const SqlCursor&)>& each);
   // Runs to the end, discarding rows. Resets afterwards, also on failure.
   void run();
 
