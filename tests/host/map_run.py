@@ -32,7 +32,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -272,26 +271,13 @@ def main():
                     print(f"passed: {name}", flush=True)
                 except Exception as failure:  # noqa: BLE001 - the run stops at any step that cannot go on
                     failed.append(name)
-                    print(f"FAILED: {name}: {failure}", flush=True)
-                    if not isinstance(failure, (RunFailed, LookupError)):
-                        traceback.print_exc()
-                    try:
-                        session.shot(f"map-failed-step-{number:02d}")
-                    except RunFailed:
-                        pass
-                    log = home / "program.log"
-                    if log.exists():
-                        print(log.read_text(errors="replace")[-2000:])
+                    first_hour_run.report_failure(name, failure, session, f"map-failed-step-{number:02d}", home)
                     break
             if not failed:
                 session.close()
             print(f"screenshots: {shots}")
     finally:
-        for started in newcomer_run.STARTED:
-            if started.process.poll() is None:
-                started.kill()
-        display.close()
-        newcomer_run.remove_own_bus_folder()
+        first_hour_run.stop_everything(display)
     return 1 if failed else 0
 
 
