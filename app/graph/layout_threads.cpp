@@ -3,8 +3,15 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace vellumo {
+
+namespace {
+
+constexpr std::chrono::microseconds kSpin{500};
+
+}  // namespace
 
 LayoutThreads::LayoutThreads(int threads, int block) : block_(std::max(block, 1)) {
   for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { helperLoop(); });
@@ -48,7 +55,7 @@ void LayoutThreads::forEachBlock(int count, const std::function<void(int, int)>&
   next_.store(0, std::memory_order_release);
   {
     const std::lock_guard lock(mutex_);
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
   takeBlocks();
@@ -59,11 +66,18 @@ void LayoutThreads::forEachBlock(int count, const std::function<void(int, int)>&
 void LayoutThreads::helperLoop() {
   std::uint64_t seen = 0;
   for (;;) {
+    // The calling thread's work between two passes (the tree, the springs,
+    // the moves) takes a fraction of a millisecond: waiting that long
+    // awake saves a sleep and a wake-up for every pass.
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (generation_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
       if (stopping_) return;
-      seen = generation_;
+      seen = generation_.load(std::memory_order_relaxed);
     }
     takeBlocks();
   }

@@ -42,7 +42,9 @@ class LayoutThreads {
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::uint64_t generation_ = 0;
+  // Passes started; read without the mutex by a helper that waits for the
+  // next one by spinning a moment before it sleeps.
+  std::atomic<std::uint64_t> generation_{0};
   bool stopping_ = false;
   // The pass under way: set before `next_` is reset with release, read by a
   // helper after its acquiring take of a block.
