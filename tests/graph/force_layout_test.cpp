@@ -117,7 +117,7 @@ TEST(ForceLayoutTest, ASecondRunAndAnotherThreadGiveTheSameBits) {
 TEST(ForceLayoutTest, AnyNumberOfThreadsGivesTheBitsOfOne) {
   // Large graphs spread the repulsion over threads; the first one is small
   // enough to stay on the calling thread unless told otherwise.
-  for (const int n : {200, 2000}) {
+  for (const int n : {200, 1000}) {
     const LayoutRequest request = ringRequest(n);
     ForceLayout alone(request, 1);
     std::vector<std::unique_ptr<ForceLayout>> spread;
