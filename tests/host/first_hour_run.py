@@ -496,14 +496,22 @@ def stop_everything(display):
     newcomer_run.remove_own_bus_folder()
 
 
-def main():
+def themed_arguments(usage, tools):
+    """(exit code, program, theme) of a run given a program and a theme: an
+    exit code and nothing else when the run cannot start (see preflight)."""
     if len(sys.argv) != 3 or sys.argv[2] not in THEMES:
-        print(__doc__)
-        return 2
-    stop = newcomer_run.preflight(__doc__, TOOLS, arguments=3, screen_reader=True)
+        print(usage)
+        return 2, None, None
+    stop = newcomer_run.preflight(usage, tools, arguments=3, screen_reader=True)
+    if stop is not None:
+        return stop, None, None
+    return None, sys.argv[1], sys.argv[2]
+
+
+def main():
+    stop, program, theme = themed_arguments(__doc__, TOOLS)
     if stop is not None:
         return stop
-    program, theme = sys.argv[1], sys.argv[2]
     display = test_display()
     failed = []
     try:
