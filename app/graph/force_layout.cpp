@@ -85,7 +85,8 @@ void LayoutQuadTree::insert(int node, const std::vector<float>& positions, const
   }
 }
 
-ForceLayout::ForceLayout(LayoutRequest request) : request_(std::move(request)), n_(std::max(request_.count, 0)) {
+ForceLayout::ForceLayout(LayoutRequest request, int threads)
+    : request_(std::move(request)), n_(std::max(request_.count, 0)) {
   if (request_.edges.size() % 2 != 0) throw std::invalid_argument("layout edges must come in pairs");
   for (const std::int32_t end : request_.edges) {
     if (end < 0 || end >= n_) throw std::invalid_argument("layout edge names a node outside the graph");
@@ -95,6 +96,10 @@ ForceLayout::ForceLayout(LayoutRequest request) : request_(std::move(request)), 
   forceY_.assign(at(n_), 0.0);
   masses_.assign(at(n_), 0.0);
   seed();
+  if (threads == 0) {
+    threads = n_ < kParallelNodes ? 1 : std::min(LayoutThreads::availableCores(), n_ / kNodesPerThread);
+  }
+  if (threads > 1 && !done_) threads_ = std::make_unique<LayoutThreads>(threads, kNodesPerBlock);
 }
 
 void ForceLayout::seed() {
@@ -193,8 +198,16 @@ void ForceLayout::repulse() {
   tree_.newCell((minX + maxX) / 2, (minY + maxY) / 2, std::max(maxX - minX, maxY - minY) / 2 + 1.0);
   for (int i = 0; i < n_; ++i) tree_.insert(i, positions_, masses_);
 
+  if (threads_) {
+    threads_->forEachBlock(n_, [this](int begin, int end) { repulseNodes(begin, end); });
+  } else {
+    repulseNodes(0, n_);
+  }
+}
+
+void ForceLayout::repulseNodes(int begin, int end) {
   std::array<int, kStackSize> stack{};
-  for (int i = 0; i < n_; ++i) {
+  for (int i = begin; i < end; ++i) {
     const double px = x(i);
     const double py = y(i);
     double sx = 0.0;

@@ -3,12 +3,16 @@
 // gravity, a cooling step budget). The same request gives the same
 // positions bit for bit on every run and thread: the files of this target
 // are built without contraction of multiply-adds and without fast math.
-// Used by one thread at a time.
+// Used by one thread at a time; for a large graph that thread spreads the
+// repulsion over helper threads of its own, each node's sum computed whole
+// by one of them, so the number of threads changes no bit.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "graph/layout_threads.h"
 
 namespace vellumo {
 
@@ -71,8 +75,16 @@ class ForceLayout {
   static constexpr double kThetaSquared = 0.6400000000000001;
   static constexpr double kMinDistanceSquared = 0.01;
   static constexpr int kStackSize = 256;
+  // Below this many nodes the repulsion runs on the calling thread alone:
+  // waking helpers would cost more than it saves.
+  static constexpr int kParallelNodes = 256;
+  // Nodes a helper thread gets at least, and per block it takes.
+  static constexpr int kNodesPerThread = 64;
+  static constexpr int kNodesPerBlock = 16;
 
-  explicit ForceLayout(LayoutRequest request);
+  // `threads`: how many threads the repulsion uses, the calling one
+  // included; 0 chooses by the graph's size and the cores available.
+  explicit ForceLayout(LayoutRequest request, int threads = 0);
 
   // One iteration; nothing once done or at the iteration limit.
   void step();
@@ -86,6 +98,7 @@ class ForceLayout {
   int iterations() const { return iterations_; }
   bool done() const { return done_; }
   bool finished() const { return done_ || iterations_ >= request_.maxIterations; }
+  int threads() const { return threads_ ? threads_->threads() : 1; }
   // Exposed for checking the tree walk against the direct sum.
   void clearForces();
   void repulse();
@@ -95,6 +108,9 @@ class ForceLayout {
  private:
   void seed();
   void attract();
+  // The tree walk of nodes [begin, end): each node's repulsion added to its
+  // force.
+  void repulseNodes(int begin, int end);
   double x(int i) const { return positions_[static_cast<std::size_t>(i) * 2]; }
   double y(int i) const { return positions_[static_cast<std::size_t>(i) * 2 + 1]; }
 
@@ -108,6 +124,7 @@ class ForceLayout {
   int iterations_ = 0;
   bool done_ = false;
   LayoutQuadTree tree_;
+  std::unique_ptr<LayoutThreads> threads_;
 };
 
 }  // namespace vellumo

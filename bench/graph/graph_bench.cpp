@@ -3,20 +3,27 @@
 // VELLUMO_BENCH_LINKS set smaller sizes):
 // - BM_WholeMap: GraphSourceService::whole, the full path the map takes:
 //   one transaction on the database worker, then building on the pool.
-// - BM_BareRead: the same three statements stepped through bare sqlite3
-//   calls on a connection of its own, every column copied out. The bare
-//   figure covers only the read: no row mapping into records, no building.
+// - BM_BareRead: the same statements stepped through bare sqlite3 calls on
+//   a connection of its own, every column copied out. The bare figure covers
+//   only the read: no lookup of the links' pages, no building.
 // - BM_BuildOnly: GraphBuilder::whole over a source already in memory.
-// - BM_Layout: ForceLayout of the capped 2,000-node graph to its end, and
-//   of a 160-node graph (the largest the UI thread lays out); a bare
-//   baseline does not exist for this work, so it has none.
+// - BM_Layout2000: ForceLayout of the capped 2,000-node graph to its end
+//   (about 308 iterations, 400 at most), on one thread and with as many as
+//   it chooses (every core the process may use); BM_Layout2000D3 is the
+//   anchor: d3-force run by Node on the same graph (Barnes-Hut theta 0.8,
+//   springs on the same edges, a pull to the centre) until its own end or
+//   400 ticks, timed inside Node without its start-up and after one
+//   warm-up run. BM_Layout160: the largest graph the UI thread lays out.
 #include <benchmark/benchmark.h>
+
+#include <QProcess>
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "graph/force_layout.h"
@@ -27,17 +34,22 @@
 #include "store/engine/sql_session.h"
 #include "store/pages/graph_source_read.h"
 
+#include <nlohmann/json.hpp>
+
 #include "../store/bench_support.h"
 
 namespace {
 
 using namespace vellumo;
 
+// The statements of the map's read, as GraphSourceRead runs them.
+constexpr const char* kBareSizeHint = "SELECT max(rowid) FROM pages";
 constexpr const char* kBarePages =
     "SELECT uid, title, icon, kind, parent_uid, collection_uid, edited_at FROM pages "
     "WHERE trashed_at IS NULL AND archived_at IS NULL AND is_template = 0";
 constexpr const char* kBareLinks =
-    "SELECT DISTINCT source_page_uid, target_page_uid FROM links WHERE source_page_uid <> target_page_uid";
+    "SELECT source_page_uid, target_page_uid FROM links WHERE source_page_uid <> target_page_uid "
+    "ORDER BY source_page_uid, target_page_uid";
 constexpr const char* kBareRelations =
     "SELECT DISTINCT from_page_uid, to_page_uid FROM relation_links WHERE from_page_uid <> to_page_uid";
 
@@ -58,6 +70,7 @@ class Workspace {
     std::filesystem::remove_all(folder_);
   }
   std::filesystem::path file() const { return folder_ / "graph.sqlite"; }
+  const std::filesystem::path& folder() const { return folder_; }
 
   std::unique_ptr<AppDatabase> db;
   std::unique_ptr<GraphSourceService> service;
@@ -140,7 +153,7 @@ void BM_BareRead(benchmark::State& state) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::vector<std::string> texts;
     std::vector<std::int64_t> times;
-    for (const char* sql : {kBarePages, kBareLinks, kBareRelations}) {
+    for (const char* sql : {kBareSizeHint, kBarePages, kBareLinks, kBareRelations}) {
       sqlite3_stmt* statement = nullptr;
       sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
       const int columns = sqlite3_column_count(statement);
@@ -179,10 +192,12 @@ LayoutRequest requestOf(const GraphData& data) {
   return request;
 }
 
-void runLayout(benchmark::State& state, const LayoutRequest& request) {
+void runLayout(benchmark::State& state, const LayoutRequest& request, int threads = 0) {
   int iterations = 0;
+  int used = 1;
   for (auto _ : state) {
-    ForceLayout layout(request);
+    ForceLayout layout(request, threads);
+    used = layout.threads();
     layout.run();
     iterations = layout.iterations();
     benchmark::DoNotOptimize(layout.positions().data());
@@ -190,10 +205,33 @@ void runLayout(benchmark::State& state, const LayoutRequest& request) {
   state.counters["nodes"] = request.count;
   state.counters["edges"] = static_cast<double>(request.edges.size() / 2);
   state.counters["iterations"] = iterations;
+  state.counters["threads"] = used;
 }
 
-void BM_Layout2000(benchmark::State& state) { runLayout(state, requestOf(world->capped)); }
-BENCHMARK(BM_Layout2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Layout2000(benchmark::State& state) { runLayout(state, requestOf(world->capped), static_cast<int>(state.range(0))); }
+// 1: the calling thread alone; 0: the threads the layout chooses.
+BENCHMARK(BM_Layout2000)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Layout2000D3(benchmark::State& state) {
+  const LayoutRequest request = requestOf(world->capped);
+  const std::filesystem::path graph = world->folder() / "layout-graph.json";
+  std::ofstream(graph) << nlohmann::json{{"count", request.count}, {"edges", request.edges}}.dump();
+  constexpr int kRuns = 3;
+  QProcess node;
+  node.start("node", {VELLUMO_D3_SCRIPT, QString::fromStdString(graph.string()), QString::number(kRuns),
+                      VELLUMO_NODE_MODULES});
+  if (!node.waitForFinished(600000) || node.exitCode() != 0) {
+    state.SkipWithError(("node failed: " + node.readAllStandardError().toStdString()).c_str());
+    return;
+  }
+  const nlohmann::json result = nlohmann::json::parse(node.readAllStandardOutput().toStdString());
+  std::size_t run = 0;
+  for (auto _ : state) state.SetIterationTime(result["ms"].at(run++ % kRuns).get<double>() / 1000.0);
+  state.counters["nodes"] = request.count;
+  state.counters["edges"] = static_cast<double>(request.edges.size() / 2);
+  state.counters["iterations"] = result["ticks"].get<double>();
+}
+BENCHMARK(BM_Layout2000D3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Layout160(benchmark::State& state) {
   LayoutRequest request = requestOf(world->capped);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "graph/force_layout.h"
@@ -110,6 +111,34 @@ TEST(ForceLayoutTest, ASecondRunAndAnotherThreadGiveTheSameBits) {
     LayoutRequest reseeded = request;
     reseeded.seed = 7;
     EXPECT_NE(ForceLayout(reseeded).positions(), ForceLayout(request).positions()) << n;
+  }
+}
+
+TEST(ForceLayoutTest, AnyNumberOfThreadsGivesTheBitsOfOne) {
+  // Large graphs spread the repulsion over threads; the first one is small
+  // enough to stay on the calling thread unless told otherwise.
+  for (const int n : {200, 1000}) {
+    const LayoutRequest request = ringRequest(n);
+    ForceLayout alone(request, 1);
+    std::vector<std::unique_ptr<ForceLayout>> spread;
+    for (const int threads : {2, 3, 8, 0}) spread.push_back(std::make_unique<ForceLayout>(request, threads));
+    EXPECT_EQ(alone.threads(), 1);
+    EXPECT_EQ(spread[2]->threads(), 8);
+    EXPECT_EQ(spread[3]->threads(), n < ForceLayout::kParallelNodes
+                                        ? 1
+                                        : std::min(LayoutThreads::availableCores(), n / ForceLayout::kNodesPerThread));
+    while (!alone.finished()) {
+      alone.step();
+      for (const auto& layout : spread) {
+        layout->step();
+        ASSERT_EQ(std::memcmp(layout->positions().data(), alone.positions().data(),
+                              alone.positions().size() * sizeof(float)),
+                  0)
+            << n << " nodes, " << layout->threads() << " threads, iteration " << alone.iterations();
+        ASSERT_EQ(layout->done(), alone.done());
+      }
+    }
+    EXPECT_GT(alone.iterations(), 100) << n;
   }
 }
 

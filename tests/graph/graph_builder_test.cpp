@@ -55,7 +55,7 @@ TEST_F(GraphBuilderTest, OneEdgePerPairWithLinksBeforeRelationsBeforeHierarchy) 
   relation("c", "a");
   relation("b", "b");
   const GraphSource loaded = source();
-  EXPECT_EQ(loaded.links, (std::vector<GraphPair>{{"a", "b"}, {"b", "a"}}));
+  EXPECT_EQ(linkUids(loaded), (std::vector<std::pair<std::string, std::string>>{{"a", "b"}, {"b", "a"}}));
 
   struct Row {
     MapFilters filters;
@@ -251,17 +251,16 @@ TEST_F(GraphBuilderTest, TheLoadMapsKindsIconsAndTimesAndRefusesDamagedTimes) {
   page("entry", 1500, "kind = 'collection', collection_uid = 'col', icon = '🌱'");
   page("col", -2, "kind = 'collection'");
   page("odd", 3, "kind = 'something'");
-  GraphSource loaded = source();
-  std::sort(loaded.pages.begin(), loaded.pages.end(), [](const GraphPage& a, const GraphPage& b) { return a.uid < b.uid; });
-  ASSERT_EQ(loaded.pages.size(), 3U);
-  EXPECT_EQ(loaded.pages[0].kind, GraphNodeKind::collection);
-  EXPECT_EQ(loaded.pages[0].editedAt.time_since_epoch().count(), -2000);
-  EXPECT_EQ(loaded.pages[1].kind, GraphNodeKind::entry);
-  EXPECT_EQ(loaded.pages[1].icon, "🌱");
-  EXPECT_EQ(loaded.pages[1].collectionUid, "col");
-  EXPECT_EQ(loaded.pages[1].editedAt.time_since_epoch().count(), 1'500'000);
-  EXPECT_EQ(loaded.pages[2].kind, GraphNodeKind::page);
-  EXPECT_EQ(loaded.pages[2].icon, std::nullopt);
+  const std::vector<GraphPage> pages = pagesByUid(source());
+  ASSERT_EQ(pages.size(), 3U);
+  EXPECT_EQ(pages[0].kind, GraphNodeKind::collection);
+  EXPECT_EQ(pages[0].editedAt.time_since_epoch().count(), -2000);
+  EXPECT_EQ(pages[1].kind, GraphNodeKind::entry);
+  EXPECT_EQ(pages[1].icon, "🌱");
+  EXPECT_EQ(pages[1].collectionUid, "col");
+  EXPECT_EQ(pages[1].editedAt.time_since_epoch().count(), 1'500'000);
+  EXPECT_EQ(pages[2].kind, GraphNodeKind::page);
+  EXPECT_EQ(pages[2].icon, std::nullopt);
 
   page("edge", 8'640'000'000'000'000LL);
   EXPECT_NO_THROW(source());
@@ -282,6 +281,41 @@ TEST_F(GraphBuilderTest, CollectionsComeByLowerCasedTitle) {
   Strings titles;
   for (const GraphPage& page : awaitTask(service.collections())) titles.push_back(page.title);
   EXPECT_EQ(titles, (Strings{"Alpha", "alpha2", "beta", "Ärzte"}));
+}
+
+TEST(GraphSourceTest, EveryPageIsFoundByUidAcrossGrowthAndTheFirstOfAUidStays) {
+  GraphSource source;
+  std::vector<std::string> uids;
+  for (int i = 0; i < 5000; ++i) uids.push_back((i % 2 ? "page-" : "") + std::to_string(i * 7919));
+  for (const std::string& uid : uids) source.addPage({.uid = uid, .title = "T" + uid});
+  source.addPage({.uid = uids[17], .title = "second"});
+  ASSERT_EQ(source.pageCount(), 5000);
+  std::vector<std::string_view> asked(uids.begin(), uids.end());
+  asked.insert(asked.end(), {"", "page-", "nothing", "7919 "});
+  std::vector<std::int32_t> found;
+  source.findAll(asked, found);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const std::int32_t expected = i < uids.size() ? static_cast<std::int32_t>(i) : -1;
+    ASSERT_EQ(source.find(asked[i]), expected) << asked[i];
+    ASSERT_EQ(found[i], expected) << asked[i];
+  }
+  EXPECT_EQ(source.page(17).title, "T" + uids[17]);
+  // A reserved source finds the same.
+  GraphSource reserved;
+  reserved.reservePages(3);
+  for (const std::string& uid : uids) reserved.addPage({.uid = uid});
+  EXPECT_EQ(reserved.find(uids[4999]), 4999);
+}
+
+TEST(GraphSourceTest, AnEmptyTextIsNotAMissingOne) {
+  GraphSource source;
+  source.addPage({.uid = "a", .title = "", .icon = "", .kind = GraphNodeKind::entry, .parentUid = "",
+                  .collectionUid = "c", .editedAt = GraphTime(std::chrono::microseconds(-5))});
+  source.addPage({.uid = "b", .title = "Bee"});
+  EXPECT_EQ(source.page(0), (GraphPage{"a", "", "", GraphNodeKind::entry, "", "c", GraphTime(std::chrono::microseconds(-5))}));
+  EXPECT_EQ(source.page(1), (GraphPage{.uid = "b", .title = "Bee"}));
+  EXPECT_EQ(source.parentUid(1), std::nullopt);
+  EXPECT_EQ(source.find("c"), -1);
 }
 
 TEST(MapFiltersTest, CopyWithReplacesWhatItIsGivenAndProducersMayClear) {

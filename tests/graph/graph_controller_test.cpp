@@ -83,8 +83,8 @@ class RecordingSpan final : public PerfSpan {
 // n pages in a chain: page i links to page i + 1.
 GraphData chain(int n, const std::string& prefix = "p") {
   GraphSource source;
-  for (int i = 0; i < n; ++i) source.pages.push_back({.uid = prefix + std::to_string(1000 + i)});
-  for (int i = 0; i + 1 < n; ++i) source.links.emplace_back(source.pages[i].uid, source.pages[i + 1].uid);
+  for (int i = 0; i < n; ++i) source.addPage({.uid = prefix + std::to_string(1000 + i)});
+  for (int i = 0; i + 1 < n; ++i) source.addLink(i, i + 1);
   return GraphBuilder::whole(source, {}, GraphTime{});
 }
 

@@ -39,6 +39,22 @@ class GraphStoreTest : public WritePathTest {
   GraphSource source() { return awaitTask(GraphSourceRead::inTransaction(*db)); }
   GraphTime now() const { return graphTimeFromMs(clock.nowMs()); }
 
+  // The source's page links by uid, in the order of the read.
+  static std::vector<std::pair<std::string, std::string>> linkUids(const GraphSource& source) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const GraphPair& link : source.links()) {
+      out.emplace_back(std::string(source.uid(link.from)), std::string(source.uid(link.to)));
+    }
+    return out;
+  }
+  // The source's pages as records, by uid.
+  static std::vector<GraphPage> pagesByUid(const GraphSource& source) {
+    std::vector<GraphPage> out;
+    for (std::int32_t i = 0; i < source.pageCount(); ++i) out.push_back(source.page(i));
+    std::sort(out.begin(), out.end(), [](const GraphPage& a, const GraphPage& b) { return a.uid < b.uid; });
+    return out;
+  }
+
   static std::vector<std::string> uids(const GraphData& data) {
     std::vector<std::string> out;
     for (const GraphNode& node : data.nodes) out.push_back(node.page.uid);

@@ -470,14 +470,48 @@ def preset_theme(home, theme):
     (folder / "Vellumo.conf").write_text(f"[General]\nvellumo.theme_mode={theme}\n")
 
 
-def main():
+def report_failure(name, failure, session, shot_name, home):
+    """Prints a step that failed with what shows why: the error (with its
+    trace when it is not one a step raises), a screenshot when a session is
+    up, and the end of the program's output."""
+    print(f"FAILED: {name}: {failure}", flush=True)
+    if not isinstance(failure, (RunFailed, LookupError)):
+        traceback.print_exc()
+    if session:
+        try:
+            session.shot(shot_name)
+        except RunFailed:
+            pass
+    log = home / "program.log"
+    if log.exists():
+        print(log.read_text(errors="replace")[-2000:])
+
+
+def stop_everything(display):
+    """Ends every program the run started, the display and the run's bus."""
+    for started in newcomer_run.STARTED:
+        if started.process.poll() is None:
+            started.kill()
+    display.close()
+    newcomer_run.remove_own_bus_folder()
+
+
+def themed_arguments(usage, tools):
+    """(exit code, program, theme) of a run given a program and a theme: an
+    exit code and nothing else when the run cannot start (see preflight)."""
     if len(sys.argv) != 3 or sys.argv[2] not in THEMES:
-        print(__doc__)
-        return 2
-    stop = newcomer_run.preflight(__doc__, TOOLS, arguments=3, screen_reader=True)
+        print(usage)
+        return 2, None, None
+    stop = newcomer_run.preflight(usage, tools, arguments=3, screen_reader=True)
+    if stop is not None:
+        return stop, None, None
+    return None, sys.argv[1], sys.argv[2]
+
+
+def main():
+    stop, program, theme = themed_arguments(__doc__, TOOLS)
     if stop is not None:
         return stop
-    program, theme = sys.argv[1], sys.argv[2]
     display = test_display()
     failed = []
     try:
@@ -510,17 +544,7 @@ def main():
                     print(f"passed: {name}", flush=True)
                 except Exception as failure:  # noqa: BLE001 - any step that cannot go on fails, the run goes on
                     failed.append(name)
-                    print(f"FAILED: {name}: {failure}", flush=True)
-                    if not isinstance(failure, (RunFailed, LookupError)):
-                        traceback.print_exc()
-                    if session:
-                        try:
-                            session.shot(f"failed-step-{number:02d}")
-                        except RunFailed:
-                            pass
-                    log = home / "program.log"
-                    if log.exists():
-                        print(log.read_text(errors="replace")[-2000:])
+                    report_failure(name, failure, session, f"failed-step-{number:02d}", home)
                     # The next step starts afresh: whatever this one left open is gone.
                     for started in newcomer_run.STARTED:
                         if started.process.poll() is None:
@@ -530,11 +554,7 @@ def main():
                 session.close()
             print(f"screenshots: {shots}")
     finally:
-        for started in newcomer_run.STARTED:
-            if started.process.poll() is None:
-                started.kill()
-        display.close()
-        newcomer_run.remove_own_bus_folder()
+        stop_everything(display)
     return 1 if failed else 0
 
 

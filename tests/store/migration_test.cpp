@@ -16,6 +16,7 @@ namespace {
 using testing::awaitTask;
 using testing::cliQuery;
 using testing::cliScalar;
+using testing::cliScript;
 
 const std::string kZeros(32, '0');
 
@@ -204,6 +205,43 @@ TEST_F(MigrationTest, WordTableOfAnOlderFormIsRebuiltWithItsRowsUnderTheSameIds)
   expectNextOpenKeeps(file, "name LIKE 'search_words%'");
 }
 
+TEST_F(MigrationTest, AFileOfThisVersionGainsTheIndexesItLacksOnce) {
+  const auto file = fixture("v4_like");
+  ASSERT_FALSE(hasEntity(file, "links_pairs"));
+  ASSERT_FALSE(openOnce(file));
+  for (const auto& entity : AppDatabase::allSchemaEntities()) EXPECT_TRUE(hasEntity(file, entity.name())) << entity.name();
+  EXPECT_EQ(cliScalar(file, "SELECT sql FROM sqlite_master WHERE name = 'links_pairs'"),
+            "CREATE INDEX links_pairs ON links (source_page_uid, target_page_uid)");
+  // The map's read of every link pair in order comes from the index alone.
+  auto db = AppDatabase::openInBackground(file);
+  const SqlRows plan = awaitTask(db->run([](SqlSession& s) {
+    return s.select("EXPLAIN QUERY PLAN SELECT source_page_uid, target_page_uid FROM links "
+                    "WHERE source_page_uid <> target_page_uid ORDER BY source_page_uid, target_page_uid");
+  }));
+  awaitTask(db->closeQuietly());
+  ASSERT_EQ(plan.size(), 1U);
+  EXPECT_EQ(sqlToText(plan.front().at(3)), "SCAN links USING COVERING INDEX links_pairs");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  // A file that has them all is left as it is.
+  const std::string pages = cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE type = 'index'");
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(rootpage) FROM sqlite_master WHERE type = 'index'"), pages);
+}
+
+TEST_F(MigrationTest, AnIndexThatCannotBeMadeLeavesTheFileUsableAndTheOthersUnmade) {
+  const auto file = fixture("v4_like");
+  // A restored file with a table under the index's name: the index cannot be made.
+  cliScript(file, "DROP INDEX links_target; CREATE TABLE links_pairs (x)");
+  auto db = AppDatabase::openInBackground(file);
+  EXPECT_EQ(awaitTask(db->run([](SqlSession& s) { return sqlToText(s.select("SELECT title FROM pages LIMIT 1").front().at(0)); })),
+            cliScalar(file, "SELECT title FROM pages LIMIT 1"));
+  awaitTask(db->closeQuietly());
+  // All or nothing: the other missing index is not made either.
+  EXPECT_FALSE(hasEntity(file, "links_target"));
+  EXPECT_EQ(cliScalar(file, "SELECT type FROM sqlite_master WHERE name = 'links_pairs'"), "table");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebuilds) {
   const auto file = fixture("words_rebuild_blocked");
   EXPECT_TRUE(openOnce(file));
@@ -236,7 +274,8 @@ TEST_F(MigrationTest, IndexesThatCannotAllBeAddedAreAddedNoneAndTheNextOpenAddsT
   const auto file = fixture("v4_like");
   // A table under the name of the second index makes its creation fail.
   cliQuery(file, "CREATE TABLE values_filter (x)");
-  EXPECT_TRUE(openOnce(file));
+  // The file still opens: the indexes only speed reads up.
+  EXPECT_FALSE(openOnce(file));
   EXPECT_FALSE(hasEntity(file, "pages_live_entries"));
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
 

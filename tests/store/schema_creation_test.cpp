@@ -77,6 +77,7 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
      "NULL, kind TEXT NOT NULL, PRIMARY KEY(source_block_uid, target_page_uid))"},
     {"links_target", "CREATE INDEX links_target ON links (target_page_uid)"},
     {"links_source", "CREATE INDEX links_source ON links (source_page_uid)"},
+    {"links_pairs", "CREATE INDEX links_pairs ON links (source_page_uid, target_page_uid)"},
     {"attachments",
      "CREATE TABLE attachments (uid TEXT NOT NULL PRIMARY KEY, page_uid TEXT NOT NULL, block_uid TEXT, sha256 TEXT "
      "NOT NULL, ext TEXT NOT NULL, original_name TEXT NOT NULL, mime TEXT NOT NULL, size INTEGER NOT NULL, width "
@@ -143,7 +144,7 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
 }
 
 TEST_F(SchemaCreationTest, StatementsMatchTheSchemaConstants) {
-  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 38u);
+  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 39u);
   for (std::size_t i = 0; i < kExpectedEntities.size(); ++i) {
     EXPECT_EQ(AppDatabase::allSchemaEntities()[i].name(), kExpectedEntities[i].first);
   }

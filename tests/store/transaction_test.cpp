@@ -55,6 +55,42 @@ TEST_F(TransactionTest, StatementsRunOnTheWorkerThreadAndResultsComeBack) {
   EXPECT_EQ(count("pages"), 2);
 }
 
+TEST_F(TransactionTest, AScanReadsEveryValueInPlaceAsTheRowConversionsWould) {
+  // Each value of one column, with what a row of select() makes of it.
+  const auto rows = awaitTask(db->run([](SqlSession& s) {
+    const char* sql = "SELECT * FROM (VALUES ('text', 7), (5, '8'), (2.5, NULL), (NULL, '12'), ('', 3.9))";
+    std::vector<std::string> scanned;
+    s.scan(sql, {}, [&scanned](const SqlCursor& row) {
+      const std::string integer = row.isNull(1) ? "null" : std::to_string(row.integer(1));
+      scanned.push_back(std::string(row.text(0)) + "|" + (row.isNull(0) ? "null" : "set") + "|" + integer);
+    });
+    std::vector<std::string> selected;
+    for (const SqlRow& row : s.select(sql)) {
+      const std::string integer = isNull(row.at(1)) ? "null" : std::to_string(sqlToInteger(row.at(1)));
+      selected.push_back(sqlToText(row.at(0)) + "|" + (isNull(row.at(0)) ? "null" : "set") + "|" + integer);
+    }
+    return std::make_pair(scanned, selected);
+  }));
+  EXPECT_EQ(rows.first, (std::vector<std::string>{"text|set|7", "5|set|8", "2.5|set|null", "|null|12", "|set|3"}));
+  EXPECT_EQ(rows.first, rows.second);
+}
+
+TEST_F(TransactionTest, AFailingScanReachesTheCallerAndLeavesTheStatementReusable) {
+  awaitTask(db->transaction([](SqlSession& s) { s.executeBatch(kInsertPage, {{std::string("p1")}, {std::string("p2")}}); }));
+  const auto read = [this](bool fail) {
+    return awaitTask(db->run([fail](SqlSession& s) {
+      std::vector<std::string> uids;
+      s.scan("SELECT uid FROM pages ORDER BY uid", {}, [&](const SqlCursor& row) {
+        if (fail) throw Rollback();
+        uids.emplace_back(row.text(0));
+      });
+      return uids;
+    }));
+  };
+  EXPECT_THROW(read(true), Rollback);
+  EXPECT_EQ(read(false), (std::vector<std::string>{"p1", "p2"}));
+}
+
 TEST_F(TransactionTest, FailureRollsBackTheWholeUnitAndReachesTheCaller) {
   EXPECT_THROW(awaitTask(db->transaction([](SqlSession& s) {
                  s.execute(kInsertPage, {std::string("p1")});

@@ -84,7 +84,7 @@ class AppDatabase {
 
   const std::filesystem::path& file() const { return file_; }
 
-  // The 38 schema entities in creation order.
+  // The 39 schema entities in creation order.
   static const std::vector<SchemaEntity>& allSchemaEntities() { return Schema::allEntities(); }
 
  private:

@@ -188,6 +188,9 @@ const std::vector<IndexSpec>& Schema::indexes() {
       {"views_collection", "CREATE INDEX views_collection ON views (collection_uid, sort_key)"},
       {"links_target", "CREATE INDEX links_target ON links (target_page_uid)"},
       {"links_source", "CREATE INDEX links_source ON links (source_page_uid)"},
+      // Every link pair in order without visiting the rows: the map reads
+      // all distinct pairs at once.
+      {"links_pairs", "CREATE INDEX links_pairs ON links (source_page_uid, target_page_uid)"},
       {"attachments_sha", "CREATE INDEX attachments_sha ON attachments (sha256)"},
       {"attachments_page", "CREATE INDEX attachments_page ON attachments (page_uid)"},
       {"search_rows_page", "CREATE INDEX search_rows_page ON search_rows (page_uid)"},
@@ -218,7 +221,7 @@ const std::vector<SchemaEntity>& Schema::allEntities() {
     table(propertyValues(), {"values_uid", "values_num", "values_text", "values_filter"});
     table(relationLinks(), {"relation_uid", "relation_to"});
     table(views(), {"views_collection"});
-    table(links(), {"links_target", "links_source"});
+    table(links(), {"links_target", "links_source", "links_pairs"});
     table(attachments(), {"attachments_sha", "attachments_page"});
     table(syncTombstones(), {});
     table(executedRequests(), {});

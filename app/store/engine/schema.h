@@ -78,11 +78,11 @@ struct Schema {
   static const TableSpec& searchWords();
   static const TableSpec& searchGrams();
 
-  // The twenty-two indexes, in creation order.
+  // The twenty-three indexes, in creation order.
   static const std::vector<IndexSpec>& indexes();
   static const IndexSpec& index(const std::string& name);
 
-  // The 38 entities in creation order: each table followed by its indexes.
+  // The 39 entities in creation order: each table followed by its indexes.
   static const std::vector<SchemaEntity>& allEntities();
 
   // The trigram module text the linked engine supports: remove_diacritics

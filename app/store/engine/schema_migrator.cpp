@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics/diagnostic_log.h"
 #include "store/engine/migration.h"
@@ -109,14 +110,22 @@ void SchemaMigrator::open(SqliteConnection& connection) {
   if (version == 0) {
     session.transaction([](SqlSession& s) { ensureSchema(s); });
   } else if (version != Schema::kVersion) {
-    session.transaction([version](SqlSession& s) {
+    bool added = false;
+    session.transaction([version, &added](SqlSession& s) {
       migrate(s, version);
       // The upgrade brings the indexes of the current schema with it.
-      addMissingIndexes(s);
+      added = addMissingIndexes(s);
       s.execute(kStampVersion);
     });
-  } else if (addMissingIndexes(session)) {
-    DiagnosticLog::info("store", "indexes_added");
+    if (added) DiagnosticLog::info("store", "indexes_added");
+  } else {
+    // The indexes only speed reads up: a file where they cannot be made (a
+    // full disk) still opens, and the next open tries again.
+    try {
+      if (addMissingIndexes(session)) DiagnosticLog::info("store", "indexes_added");
+    } catch (const SqliteException& error) {
+      DiagnosticLog::record("store", error);
+    }
   }
   if (rebuildSearchWords(session)) DiagnosticLog::info("store", "search_words_rebuilt");
   if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");

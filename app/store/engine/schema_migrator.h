@@ -30,8 +30,10 @@ struct SchemaMigrator {
   // secure_delete, cache_size.
   static void setup(SqliteConnection& connection);
   // Reads the stored version, then setup, then creation, upgrade or nothing,
-  // then the rebuild of a word table of an older form and the repair of an
-  // unusable trigram table. Throws NewerSchemaError
+  // then the indexes the file lacks, then the rebuild of a word table of an
+  // older form and the repair of an unusable trigram table. The indexes only
+  // speed reads up: a file where they cannot be made (a full disk) still
+  // opens, and the next open tries again. Throws NewerSchemaError
   // for a version above 4 (before any write), or the failing statement's
   // error (after rolling back).
   static void open(SqliteConnection& connection);
@@ -45,7 +47,8 @@ struct SchemaMigrator {
   static void migrate(SqlSession& session, int from);
   // The indexes of the current schema that the file lacks (it was made
   // before they existed, or comes from a backup or another device) are
-  // added, all in one transaction. Gives whether it added any.
+  // added, all in one transaction. Gives whether it added any; a file that
+  // has them all is not written.
   static bool addMissingIndexes(SqlSession& session);
   // A search_words table declared with other options than this build's
   // (an older build's, without its prefix indexes) is replaced by one in the

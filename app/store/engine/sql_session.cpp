@@ -16,15 +16,15 @@ std::string savepointName(int depth) { return "vellumo_sp" + std::to_string(dept
 SqlSession::SqlSession(SqliteConnection& connection, HomeWork& home) : connection_(connection), home_(home) {}
 
 void SqlSession::runStatement(SqliteStatement& statement, SqlRows* rows, const std::function<void(SqlRow&)>* each,
-                              const std::function<void(const SqlRowView&)>* eachInPlace) {
+                              const std::function<void(const SqlCursor&)>* cursor) {
   const std::int64_t before = connection_.totalChanges();
   try {
     if (rows != nullptr) {
       *rows = statement.collect();
     } else if (each != nullptr) {
       statement.forEachRow(*each);
-    } else if (eachInPlace != nullptr) {
-      statement.forEachRowInPlace(*eachInPlace);
+    } else if (cursor != nullptr) {
+      statement.forEachCursor(*cursor);
     } else {
       statement.run();
     }
@@ -64,8 +64,8 @@ void SqlSession::selectEach(const std::string& sql, const SqlArgs& args, const s
   runStatement(statement, nullptr, &each);
 }
 
-void SqlSession::selectEachInPlace(const std::string& sql, const SqlArgs& args,
-                                   const std::function<void(const SqlRowView&)>& each) {
+void SqlSession::scan(const std::string& sql, const SqlArgs& args,
+                      const std::function<void(const SqlCursor&)>& each) {
   refuseAfterRollback();
   auto& statement = connection_.statement(sql);
   statement.bind(args);

@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "platform/cross_thread_call.h"
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sql_value.h"
 #include "store/engine/sqlite_connection.h"
 
 namespace vellumo {
-
-class SqlRowView;
 
 class SqlSession {
  public:
@@ -38,10 +37,9 @@ class SqlSession {
   // hold whole, or read once and turned into records straight away. `each`
   // runs no statement of its own on this session.
   void selectEach(const std::string& sql, const SqlArgs& args, const std::function<void(SqlRow&)>& each);
-  // As selectEach, with each row read in place (SqlRowView): its texts are
-  // valid only while `each` runs.
-  void selectEachInPlace(const std::string& sql, const SqlArgs& args,
-                         const std::function<void(const SqlRowView&)>& each);
+  // The same with each row read in place (see SqlCursor): for results of
+  // hundreds of thousands of rows turned into compact structures.
+  void scan(const std::string& sql, const SqlArgs& args, const std::function<void(const SqlCursor&)>& each);
   // One statement with positional arguments; rows are discarded.
   void execute(const std::string& sql, const SqlArgs& args = {});
   // The same prepared statement run once per argument list, in order; the
@@ -92,10 +90,10 @@ class SqlSession {
   void rollback(const Level& level) noexcept;
   // After a throw inside the level `level`, or from its commit.
   void unwind(const Level& level) noexcept;
-  // Runs the bound statement: its rows into `rows` or to `each` when one is
-  // given, else discarded.
+  // Runs the bound statement: its rows into `rows`, to `each` or to `cursor`
+  // when one is given, else discarded.
   void runStatement(SqliteStatement& statement, SqlRows* rows, const std::function<void(SqlRow&)>* each = nullptr,
-                    const std::function<void(const SqlRowView&)>* eachInPlace = nullptr);
+                    const std::function<void(const SqlCursor&)>* cursor = nullptr);
   void refuseAfterRollback() const;
 
   SqliteConnection& connection_;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "store/engine/sql_row_view.h"
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
@@ -124,36 +124,12 @@ void SqliteStatement::forEachRow(const std::function<void(SqlRow&)>& each) {
   }
 }
 
-void SqliteStatement::forEachRowInPlace(const std::function<void(const SqlRowView&)>& each) {
+void SqliteStatement::forEachCursor(const std::function<void(const SqlCursor&)>& each) {
   ResetOnExit reset{stmt_};
+  // A cursor's whole-row reading takes the names afresh, as forEachRow does.
   names_.reset();
-  const SqlRowView view(*this);
-  while (step()) each(view);
-}
-
-std::size_t SqlRowView::size() const { return static_cast<std::size_t>(sqlite3_column_count(statement_.stmt_)); }
-
-// Each through the column's sqlite3_value: one call into the engine for
-// the column rather than one for each question.
-std::optional<std::string_view> SqlRowView::text(std::size_t column) const {
-  sqlite3_value* cell = sqlite3_column_value(statement_.stmt_, static_cast<int>(column));
-  if (sqlite3_value_type(cell) != SQLITE_TEXT) return std::nullopt;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-  if (text == nullptr) return std::string_view();
-  return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(cell)));
-}
-
-std::optional<std::int64_t> SqlRowView::integer(std::size_t column) const {
-  sqlite3_value* cell = sqlite3_column_value(statement_.stmt_, static_cast<int>(column));
-  if (sqlite3_value_type(cell) != SQLITE_INTEGER) return std::nullopt;
-  return static_cast<std::int64_t>(sqlite3_value_int64(cell));
-}
-
-SqlRow SqlRowView::row() const {
-  if (!statement_.names_) statement_.takeNames();
-  std::vector<SqlValue> values;
-  statement_.readValues(values);
-  return SqlRow(statement_.names_, std::move(values), statement_.uniqueNames_);
+  const SqlCursor cursor(*this);
+  while (step()) each(cursor);
 }
 
 void SqliteStatement::run() {

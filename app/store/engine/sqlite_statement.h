@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 
 namespace vellumo {
 
-class SqlRowView;
+class SqlCursor;
 
 class SqliteStatement {
  public:
@@ -38,9 +38,9 @@ class SqliteStatement {
   // whole and `each` may take the values over. Resets afterwards, also on
   // failure (`each` throwing included).
   void forEachRow(const std::function<void(SqlRow&)>& each);
-  // As forEachRow, with each row read in place (SqlRowView) rather than
-  // copied into a row object.
-  void forEachRowInPlace(const std::function<void(const SqlRowView&)>& each);
+  // Runs to the end and hands each row to `each` in place (see SqlCursor).
+  // Resets afterwards, also on failure.
+  void forEachCursor(const std::function<void(const SqlCursor&)>& each);
   // Runs to the end, discarding rows. Resets afterwards, also on failure.
   void run();
 
@@ -48,7 +48,7 @@ class SqliteStatement {
   const std::vector<std::string>& writtenTables() const { return writtenTables_; }
 
  private:
-  friend class SqlRowView;
+  friend class SqlCursor;
 
   // One step; true while a row is available. Throws SqliteException.
   bool step();

@@ -15,7 +15,7 @@ class SqlSession;
 
 struct GraphSourceRead {
   // Live pages (not trashed, not archived, no templates), then the
-  // distinct links and relation links between two different pages.
+  // distinct links and relation links between two different live pages.
   static GraphSource load(SqlSession& session);
   // load() inside one transaction on the database worker.
   static QCoro::Task<GraphSource> inTransaction(AppDatabase& database);

@@ -12,7 +12,7 @@
 #include "store/write/insert_validation.h"
 #include "store/write/save_blocks.h"
 #include "store/engine/schema.h"
-#include "store/engine/sql_row_view.h"
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
 #include "store/write/store_context.h"
 
@@ -115,7 +115,7 @@ Block storedBlockOf(StoredBlockFields<Text>&& row) {
 }
 
 // The columns of kBlocksOfPage.
-enum BlockOfPageColumn : std::size_t {
+enum BlockOfPageColumn : int {
   kPageBlockUidColumn, kPageBlockPageUidColumn, kPageBlockSortKeyColumn, kPageBlockDepthColumn, kPageBlockTypeColumn, kPageBlockTextColumn, kPageBlockPropsColumn,
   kPageBlockPlainColumn, kPageBlockCreatedAtColumn, kPageBlockUpdatedAtColumn, kPageBlockHlcColumn,
 };
@@ -124,17 +124,17 @@ enum BlockOfPageColumn : std::size_t {
 // keeps holds a value of its own kind, as every row the program wrote
 // does; none for any other row, which the general reading takes (with its
 // conversions and its trace of a damaged row).
-std::optional<Block> usualPageBlockOf(const SqlRowView& row) {
-  const auto uid = row.text(kPageBlockUidColumn);
-  const auto pageUid = row.text(kPageBlockPageUidColumn);
-  const auto sortKey = row.text(kPageBlockSortKeyColumn);
-  const auto depth = row.integer(kPageBlockDepthColumn);
-  const auto type = row.text(kPageBlockTypeColumn);
-  const auto text = row.text(kPageBlockTextColumn);
-  const auto props = row.text(kPageBlockPropsColumn);
-  const auto createdAt = row.integer(kPageBlockCreatedAtColumn);
-  const auto updatedAt = row.integer(kPageBlockUpdatedAtColumn);
-  const auto hlc = row.text(kPageBlockHlcColumn);
+std::optional<Block> usualPageBlockOf(const SqlCursor& row) {
+  const auto uid = row.exactText(kPageBlockUidColumn);
+  const auto pageUid = row.exactText(kPageBlockPageUidColumn);
+  const auto sortKey = row.exactText(kPageBlockSortKeyColumn);
+  const auto depth = row.exactInteger(kPageBlockDepthColumn);
+  const auto type = row.exactText(kPageBlockTypeColumn);
+  const auto text = row.exactText(kPageBlockTextColumn);
+  const auto props = row.exactText(kPageBlockPropsColumn);
+  const auto createdAt = row.exactInteger(kPageBlockCreatedAtColumn);
+  const auto updatedAt = row.exactInteger(kPageBlockUpdatedAtColumn);
+  const auto hlc = row.exactText(kPageBlockHlcColumn);
   if (!uid || !pageUid || !sortKey || !depth || !type || !text || !props || !createdAt || !updatedAt || !hlc)
     return std::nullopt;
   return storedBlockOf(StoredBlockFields<std::string_view>{*uid, *pageUid, *sortKey, *depth, *type, *text, *props,
@@ -237,7 +237,7 @@ void BlockStore::readBlocksOfPage(SqlSession& session, const std::string& pageUi
   // becomes its block as it is read: a long page never holds all of its
   // rows and all of its blocks at once.
   blocks.reserve(kBlocksOfMostPages);
-  session.selectEachInPlace(kBlocksOfPage, {pageUid}, [&blocks](const SqlRowView& view) {
+  session.scan(kBlocksOfPage, {pageUid}, [&blocks](const SqlCursor& view) {
     try {
       if (std::optional<Block> block = usualPageBlockOf(view)) {
         blocks.push_back(std::move(*block));
