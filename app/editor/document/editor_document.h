@@ -43,7 +43,7 @@ class EditorDocument {
   // QTextDocument is a new one afterwards: load before a view shows it.
   void load(const std::vector<EditorNode>& nodes);
   // Adds `nodes` after the last node as blocks the page always had: not
-  // undoable (the history is cleared when there is one), no notification,
+  // undoable (the steps recorded before stay as they are), no notification,
   // the document's signals quiet. `whileOpen` runs with the index of the
   // first new block before the layout sees them, to read and style the new
   // blocks (never to edit them). A selection at the end stays where it was.

@@ -46,10 +46,14 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
                              [this](const QString& id, Block block) { sync_.remember(id, std::move(block)); }));
   sync_.beforeWholePage([this] { ensureComplete(); });
   document_.onChange([this](const DocumentChange& change) {
-    // An edit that reached the document some other way than through the
-    // view or an intent: the rest goes after the end, where it leaves the
-    // edit's positions as they are, before the edit is compared.
-    completeParts();
+    // An edit inside one block needs nothing but that block, while the rest
+    // of a long page still comes in. One that adds, removes or moves blocks
+    // gives sort keys that must fit the blocks after it: the rest goes after
+    // the end first, where it leaves the edit's positions and its undo step
+    // as they are, before the edit is compared.
+    const bool structural = change.edits.empty() || std::any_of(change.edits.begin(), change.edits.end(),
+                                                                 [](const NodeEdit& edit) { return edit.isStructural(); });
+    if (structural) completeParts();
     noteRemovals(change);
     sync_.onDocumentChanged(change);
   });
