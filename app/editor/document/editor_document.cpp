@@ -173,6 +173,8 @@ QTextBlock EditorDocument::blockOf(const QString& id) const {
   return {};
 }
 
+void EditorDocument::reserveNodes(qsizetype count) { tracker_->reserve(count); }
+
 EditorNode EditorDocument::nodeAt(const QTextBlock& block) const { return DocumentNodes::read(block); }
 
 std::vector<EditorNode> EditorDocument::nodes() const {

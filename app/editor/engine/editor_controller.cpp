@@ -94,6 +94,13 @@ EditorNode EditorController::PasteLanding::nodeOf(const QString& id, const Block
 }
 
 void EditorController::land(PasteLanding landing) {
+  // Every table kept per node grows to its final size now: grown by the
+  // turns, they would all grow at once in one of them, a pause as long as
+  // the page.
+  const auto total = qsizetype(document_.nodeCount()) + qsizetype(landing.size()) + 1;
+  document_.reserveNodes(total);
+  sync_.reserve(total);
+  hidingShape_.reserve(total);
   landing_ = std::move(landing);
   landNext(kPasteStep, kPastePositions);
 }
