@@ -14,8 +14,10 @@ not count as the key's frame.
      its middle (Ctrl+Home, then Page Down for half the page) and KEYS keys
      (a letter, then Backspace, in turn) are sent one at a time, each after
      the window went quiet: p50 and p95 per page.
-  3. The program is closed and started again: it opens the last page (5,000
-     blocks) in its tab. As soon as the window has drawn the page's text
+  3. The program is closed, its saved reading positions are removed (so that
+     the page opens with its first part and gets the rest on later turns, as
+     a page opened for the first time), and it is started again: it opens
+     the last page (5,000 blocks) in its tab. As soon as the window has drawn the page's text
      (the first damage where it goes, once the window's title names the
      page), a click places the caret and one letter is typed: the first key
      after opening, repeated RESTARTS times.
@@ -248,6 +250,10 @@ def main():
             raise RunFailed("closing did not end the program cleanly")
         first = []
         for _ in range(restarts):
+            # Without a reading position to restore the page opens with its
+            # first part and gets the rest on later turns (with one it is
+            # built whole, around the block to show).
+            run.sql("DELETE FROM meta WHERE key LIKE 'pos:%'")
             program = run.start()
             damage = Damage(display.name, program.window)
             # The splash, then the workspace with the restored page's tab;
