@@ -46,14 +46,9 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
                              [this](const QString& id, Block block) { sync_.remember(id, std::move(block)); }));
   sync_.beforeWholePage([this] { ensureComplete(); });
   document_.onChange([this](const DocumentChange& change) {
-    // An edit inside one block needs nothing but that block, while the rest
-    // of a long page still comes in. One that adds, removes or moves blocks
-    // gives sort keys that must fit the blocks after it: the rest goes after
-    // the end first, where it leaves the edit's positions and its undo step
-    // as they are, before the edit is compared.
-    const bool structural = change.edits.empty() || std::any_of(change.edits.begin(), change.edits.end(),
-                                                                 [](const NodeEdit& edit) { return edit.isStructural(); });
-    if (structural) completeParts();
+    // The rest goes after the end first where the edit needs it, leaving
+    // the edit's positions and its undo step as they are.
+    if (needsWholePage(change)) completeParts();
     noteRemovals(change);
     sync_.onDocumentChanged(change);
   });
@@ -65,6 +60,20 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
   updateHiddenBlocks({});
   if (revealBlockUid) pendingReveal_ = PendingReveal{*revealBlockUid, false};
   if (!parts_.done()) scheduleNextPart();
+}
+
+bool EditorController::needsWholePage(const DocumentChange& change) const {
+  if (parts_.done()) return false;
+  // Undo, redo and anything that names no block are compared over the
+  // whole page.
+  if (change.edits.empty()) return true;
+  const int lastBuilt = document_.nodeCount() - 1;
+  return std::any_of(change.edits.begin(), change.edits.end(), [lastBuilt](const NodeEdit& edit) {
+    // A new block gets a sort key between its neighbours: below the last
+    // block built, its neighbour is still to come. A move may go anywhere.
+    return edit.kind == NodeEdit::Kind::moved ||
+           (edit.kind == NodeEdit::Kind::inserted && (!edit.block.isValid() || edit.block.blockNumber() >= lastBuilt));
+  });
 }
 
 void EditorController::scheduleNextPart() {
