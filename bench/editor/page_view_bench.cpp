@@ -8,8 +8,8 @@
 //   the key event to the repainted frame and what the event loop runs for it
 //   right after (also at 20,000 blocks), with and without the table of contents following the page
 //   (its cost must not grow with the page);
-// - the first keystroke right after a 5,000-block page's first frame, while
-//   the rest of the page is still to come (the key completes it first);
+// - the first keystroke (a letter, and Enter) right after a 5,000-block
+//   page's first frame, while the rest of the page is still to come;
 // - undo of a one-word change on a 5,000-block page, from the Ctrl+Z key
 //   event to the repainted frame and what the event loop runs right after;
 // - scrolling a 5,000-block page from top to bottom a screen at a time, each
@@ -138,8 +138,8 @@ void typeKey(QWidget& target, int key, const QString& text) {
 // keystroke alone: the key, the repainted frame, and what the event loop
 // runs for it at once after (work put off to the next turn is the
 // keystroke's too).
-[[gnu::noinline]] void typeAndPaint(QTextEdit& edit) {
-  typeKey(edit, Qt::Key_X, QStringLiteral("x"));
+[[gnu::noinline]] void typeAndPaint(QTextEdit& edit, int key = Qt::Key_X) {
+  typeKey(edit, key, key == Qt::Key_X ? QStringLiteral("x") : QStringLiteral("\r"));
   edit.viewport()->repaint();
   QCoreApplication::processEvents();
 }
@@ -185,8 +185,10 @@ void BM_ViewKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewKeystroke)->ArgsProduct({{50, 5000, 20000}, {2, 1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// range(1): 0 a letter, 1 Enter (a new block among those built so far).
 void BM_FirstKeystroke(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
+  const bool enter = state.range(1) != 0;
   const auto blocks = bench::mixedPage(5000);
   for (auto _ : state) {
     EditorController controller("page", EditorHost{}, world->clock);
@@ -196,13 +198,13 @@ void BM_FirstKeystroke(benchmark::State& state) {
     cursor.setPosition(cursor.block().position() + 3);
     edit->setTextCursor(cursor);
     const auto start = Clocked::now();
-    typeAndPaint(*edit);
+    typeAndPaint(*edit, enter ? Qt::Key_Return : Qt::Key_X);
     const auto end = Clocked::now();
-    world->totals.add("first keystroke 5000", engine, end - start);
+    world->totals.add(enter ? "first Enter 5000" : "first keystroke 5000", engine, end - start);
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
 }
-BENCHMARK(BM_FirstKeystroke)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstKeystroke)->ArgsProduct({{1, 0}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void pressUndo(QWidget& target, bool redo) {
   const Qt::KeyboardModifiers modifiers = redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;

@@ -266,7 +266,7 @@ TEST_F(PageEditorViewTest, APageOpensWithTheBlockItWasLeftAtOnTop) {
   }
 }
 
-TEST_F(PageEditorViewTest, KeysAndInputMethodsCompleteAHalfBuiltPageFirstAndKeepTheirUndoStep) {
+TEST_F(PageEditorViewTest, KeysAndInputMethodsLandAtOnceOnAHalfBuiltPageAndKeepTheirUndoStepAsTheRestComes) {
   constexpr int kBlocks = 700;
   const auto keys = SortKey::spread(kBlocks);
   std::vector<Block> page;
@@ -279,6 +279,7 @@ TEST_F(PageEditorViewTest, KeysAndInputMethodsCompleteAHalfBuiltPageFirstAndKeep
     std::function<void(QWidget&)> input;
     bool edits;
   };
+  // Only a key that goes to the end of the page waits for the rest.
   const Case cases[] = {
       {"a typed letter", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_X); }, true},
       {"an input method's text", [](QWidget& w) {
@@ -295,6 +296,12 @@ TEST_F(PageEditorViewTest, KeysAndInputMethodsCompleteAHalfBuiltPageFirstAndKeep
     ASSERT_FALSE(controller->isComplete());
     placeCaret(2, 6);
     row.input(*view);
+    EXPECT_EQ(controller->isComplete(), !row.edits);
+    if (row.edits) {
+      EXPECT_NE(blockAt(2).text(), "Line 2");
+      EXPECT_TRUE(controller->document().canUndo());
+      for (int turn = 0; turn < 100 && !controller->isComplete(); ++turn) timers.advance(std::chrono::milliseconds(0));
+    }
     EXPECT_TRUE(controller->isComplete());
     EXPECT_EQ(controller->document().nodeCount(), kBlocks);
     EXPECT_EQ(timers.pendingCount(), 0u);
@@ -303,6 +310,7 @@ TEST_F(PageEditorViewTest, KeysAndInputMethodsCompleteAHalfBuiltPageFirstAndKeep
       EXPECT_NE(blockAt(2).text(), "Line 2");
       QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
       EXPECT_EQ(blockAt(2).text(), "Line 2");
+      EXPECT_EQ(controller->document().nodeCount(), kBlocks);
       EXPECT_FALSE(controller->document().canUndo());
     } else {
       EXPECT_EQ(view->textCursor().blockNumber(), kBlocks - 1);

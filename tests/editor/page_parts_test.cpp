@@ -1,13 +1,17 @@
 // A long page opens with a first part of its blocks and gets the rest on
-// later turns of the event loop. Nothing acts on the half-built page: an
-// edit, a remote change, a flash or a close completes it first, and then
-// gives exactly the batches and blocks a page built whole gives. Parts
-// appended without an edit are no change and no undo step, and what is
-// worked out per block (hidden blocks) covers them.
+// later turns of the event loop. Typing inside a block built so far lands at
+// once and keeps its undo steps while the rest comes in, and so do blocks
+// split or joined among those built; a block added below the last one
+// built, a move, or whatever acts on the page as a whole (a remote change,
+// a flash, a close) completes it first; both give exactly the batches and
+// blocks a page built whole gives. Parts appended without an edit are no
+// change and no undo step, and what is worked out per block (hidden blocks)
+// covers them.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "editor/engine/page_parts.h"
@@ -147,12 +151,6 @@ TEST_F(PagePartsTest, WhateverActsOnTheHalfBuiltPageCompletesItFirstAndMatchesAW
          o.controller->handleIntent(InsertTextIntent{"typed"});
        },
        true},
-      {"a key typed into a text field that knows nothing of parts",
-       [](Opened& o, int) {
-         caretAtEndOf(o, 2);
-         QTest::keyClick(o.edit.get(), Qt::Key_X);
-       },
-       false},
       {"Enter at the end of the last block built",
        [](Opened& o, int lastBuilt) {
          caretAtEndOf(o, lastBuilt);
@@ -193,6 +191,99 @@ TEST_F(PagePartsTest, WhateverActsOnTheHalfBuiltPageCompletesItFirstAndMatchesAW
     const auto count = parts->controller->document().nodeCount();
     timers.advance(0ms);
     EXPECT_EQ(parts->controller->document().nodeCount(), count);
+  }
+}
+
+TEST_F(PagePartsTest, TypingSplittingAndJoiningAmongTheBlocksBuiltLandAtOnceAndTheRestComesAfterWithTheirUndoStepsKept) {
+  struct Case {
+    const char* name;
+    // Given the index of the last block of the first part.
+    std::function<void(Opened&, int)> type;
+    // Undone before the rest comes in, and redone after.
+    bool undoneMeanwhile;
+  };
+  const Case cases[] = {
+      {"letters typed into a text field that knows nothing of parts",
+       [](Opened& o, int) {
+         caretAtEndOf(o, 2);
+         QTest::keyClicks(o.edit.get(), "abc");
+       },
+       false},
+      {"an input method's text",
+       [](Opened& o, int) {
+         caretAtEndOf(o, 2);
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("é"));
+         QCoreApplication::sendEvent(o.edit.get(), &commit);
+       },
+       false},
+      {"Backspace inside a block",
+       [](Opened& o, int) {
+         caretAtEndOf(o, 5);
+         QTest::keyClick(o.edit.get(), Qt::Key_Backspace);
+       },
+       false},
+      {"Enter in the middle of a block",
+       [](Opened& o, int) {
+         const QTextBlock b = o.controller->document().blockAt(6);
+         QTextCursor cursor(b);
+         cursor.setPosition(b.position() + 3);
+         o.edit->setTextCursor(cursor);
+         QTest::keyClick(o.edit.get(), Qt::Key_Return);
+       },
+       false},
+      {"Backspace joining two blocks",
+       [](Opened& o, int) {
+         o.edit->setTextCursor(QTextCursor(o.controller->document().blockAt(7)));
+         QTest::keyClick(o.edit.get(), Qt::Key_Backspace);
+       },
+       false},
+      {"letters typed into the last block built, then undone",
+       [](Opened& o, int lastBuilt) {
+         caretAtEndOf(o, lastBuilt);
+         QTest::keyClicks(o.edit.get(), "xy");
+       },
+       true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto parts = openLong(false);
+    auto whole = openLong(true);
+    const auto before = draftsOf(*whole->controller);
+    const int built = parts->controller->document().nodeCount();
+    ASSERT_FALSE(parts->controller->isComplete());
+    // Acted on the same block of both; the half-built page did not wait.
+    row.type(*parts, built - 1);
+    EXPECT_NEAR(parts->controller->document().nodeCount(), built, 1);
+    EXPECT_FALSE(parts->controller->isComplete());
+    ASSERT_TRUE(parts->controller->document().canUndo());
+    if (row.undoneMeanwhile) {
+      parts->controller->document().undo();
+      ASSERT_TRUE(parts->controller->document().canRedo());
+    }
+    timers.advance(0ms);
+    ASSERT_TRUE(parts->controller->isComplete());
+    // What the key did is the same step on the whole page, and the saves
+    // are those of the page built whole.
+    row.type(*whole, built - 1);
+    if (row.undoneMeanwhile) {
+      EXPECT_TRUE(parts->controller->document().canRedo());
+      parts->controller->handleIntent(RedoIntent{});
+    }
+    // (A new block's id is fresh on each page: drafts name it "new".)
+    EXPECT_EQ(draftsOf(*parts->controller), draftsOf(*whole->controller));
+    if (!row.undoneMeanwhile) {
+      EXPECT_EQ(described(parts->batches), described(whole->batches));
+    }
+    EXPECT_EQ(parts->controller->hiddenBlocks(), whole->controller->hiddenBlocks());
+    // Undo takes back exactly the typing, with every block of the page left.
+    EXPECT_TRUE(parts->controller->formatState().canUndo);
+    parts->controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(draftsOf(*parts->controller), before);
+    EXPECT_EQ(parts->controller->document().nodeCount(), kLong);
+    EXPECT_FALSE(parts->controller->document().canUndo());
+    parts->controller->handleIntent(RedoIntent{});
+    EXPECT_EQ(draftsOf(*parts->controller), draftsOf(*whole->controller));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "editor/document/lazy_relayout.h"
 #include "editor/document/node_change_tracker.h"
 #include "editor/document/overloaded.h"
+#include "editor/document/undo_recording_pause.h"
 
 namespace vellumo {
 namespace {
@@ -126,9 +127,10 @@ void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::fun
   const int anchor = selected ? composer_.cursor().anchor() : 0;
   const int position = selected ? composer_.cursor().position() : 0;
   const bool signalsWereBlocked = document_->blockSignals(true);
-  const bool undoWasOn = document_->isUndoRedoEnabled();
-  document_->setUndoRedoEnabled(false);
   const auto appendAll = [&] {
+    // The history the user made meanwhile stays: it refers to places
+    // before the end, where nothing moves.
+    const UndoRecordingPause unrecorded(*document_);
     QTextCursor cursor(document_.get());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
@@ -142,7 +144,6 @@ void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::fun
   } else {
     appendAll();
   }
-  document_->setUndoRedoEnabled(undoWasOn);
   document_->blockSignals(signalsWereBlocked);
   if (selected && (composer_.cursor().anchor() != anchor || composer_.cursor().position() != position)) {
     QTextCursor kept(document_.get());
@@ -171,6 +172,8 @@ QTextBlock EditorDocument::blockOf(const QString& id) const {
   }
   return {};
 }
+
+void EditorDocument::reserveNodes(qsizetype count) { tracker_->reserve(count); }
 
 EditorNode EditorDocument::nodeAt(const QTextBlock& block) const { return DocumentNodes::read(block); }
 

@@ -43,7 +43,7 @@ class EditorDocument {
   // QTextDocument is a new one afterwards: load before a view shows it.
   void load(const std::vector<EditorNode>& nodes);
   // Adds `nodes` after the last node as blocks the page always had: not
-  // undoable (the history is cleared when there is one), no notification,
+  // undoable (the steps recorded before stay as they are), no notification,
   // the document's signals quiet. `whileOpen` runs with the index of the
   // first new block before the layout sees them, to read and style the new
   // blocks (never to edit them). A selection at the end stays where it was.
@@ -74,6 +74,9 @@ class EditorDocument {
   void onChange(std::function<void(const DocumentChange&)> listener) { listener_ = std::move(listener); }
 
   int nodeCount() const { return document_->blockCount(); }
+  // Room for `count` nodes in all in what is kept per node (before a long
+  // paste, so that no turn of it grows a table of every node at once).
+  void reserveNodes(qsizetype count);
   QTextBlock blockAt(int index) const { return document_->findBlockByNumber(index); }
   // The block of node `id`, or an invalid block: the node inserted last at
   // once, any other by a walk of the document.

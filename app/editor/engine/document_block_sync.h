@@ -39,6 +39,12 @@ class DocumentBlockSync {
   const std::string& pageUid() const { return pageUid_; }
   ChangeStream<BlockChangeBatch>& changes() { return changes_; }
 
+  // Room for `count` nodes in all in the per-node tables.
+  void reserve(qsizetype count) {
+    sortKeys_.reserve(count);
+    known_.reserve(count);
+    firstSeen_.reserve(count);
+  }
   // Records a stored block for node `nodeId` (at load, and for blocks the
   // store already holds): its sort key and its draft.
   void remember(const QString& nodeId, BlockDraft stored);

@@ -46,10 +46,9 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
                              [this](const QString& id, Block block) { sync_.remember(id, std::move(block)); }));
   sync_.beforeWholePage([this] { ensureComplete(); });
   document_.onChange([this](const DocumentChange& change) {
-    // An edit that reached the document some other way than through the
-    // view or an intent: the rest goes after the end, where it leaves the
-    // edit's positions as they are, before the edit is compared.
-    completeParts();
+    // The rest goes after the end first where the edit needs it, leaving
+    // the edit's positions and its undo step as they are.
+    if (needsWholePage(change)) completeParts();
     noteRemovals(change);
     sync_.onDocumentChanged(change);
   });
@@ -61,6 +60,20 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
   updateHiddenBlocks({});
   if (revealBlockUid) pendingReveal_ = PendingReveal{*revealBlockUid, false};
   if (!parts_.done()) scheduleNextPart();
+}
+
+bool EditorController::needsWholePage(const DocumentChange& change) const {
+  if (parts_.done()) return false;
+  // Undo, redo and anything that names no block are compared over the
+  // whole page.
+  if (change.edits.empty()) return true;
+  const int lastBuilt = document_.nodeCount() - 1;
+  return std::any_of(change.edits.begin(), change.edits.end(), [lastBuilt](const NodeEdit& edit) {
+    // A new block gets a sort key between its neighbours: below the last
+    // block built, its neighbour is still to come. A move may go anywhere.
+    return edit.kind == NodeEdit::Kind::moved ||
+           (edit.kind == NodeEdit::Kind::inserted && (!edit.block.isValid() || edit.block.blockNumber() >= lastBuilt));
+  });
 }
 
 void EditorController::scheduleNextPart() {
@@ -90,6 +103,13 @@ EditorNode EditorController::PasteLanding::nodeOf(const QString& id, const Block
 }
 
 void EditorController::land(PasteLanding landing) {
+  // Every table kept per node grows to its final size now: grown by the
+  // turns, they would all grow at once in one of them, a pause as long as
+  // the page.
+  const auto total = qsizetype(document_.nodeCount()) + qsizetype(landing.size()) + 1;
+  document_.reserveNodes(total);
+  sync_.reserve(total);
+  hidingShape_.reserve(total);
   landing_ = std::move(landing);
   landNext(kPasteStep, kPastePositions);
 }

@@ -80,16 +80,19 @@ class EditorController {
   // Builds the document from stored blocks (sorted by sort key); once only.
   // A long page (see PageParts) gets its first part now and the rest at its
   // end on later turns of the event loop, with no edit reported and nothing
-  // for undo; with a block to reveal it is built whole.
+  // for undo (the steps typed meanwhile stay); with a block to reveal it is
+  // built whole.
   void load(std::vector<Block> blocks, std::optional<std::string> revealBlockUid = std::nullopt);
   bool isLoaded() const { return loaded_; }
   void dispose();
   // Whether the document holds every stored block of the page.
   bool isComplete() const { return parts_.done(); }
   // Appends whatever the document does not hold yet, and lands the rest of
-  // a paste still landing, at once. Everything that edits, saves, compares
-  // or reads the page as a whole calls it first; painting and layout may
-  // show the part built so far.
+  // a paste still landing, at once. Everything that moves blocks, saves,
+  // compares or reads the page as a whole calls it first; typing, splitting
+  // and joining among the blocks built so far, painting and layout need
+  // only the part built, and the rest keeps coming after such edits without
+  // touching their undo steps.
   void ensureComplete();
   // A paste of more than kPasteStep blocks lands kPasteStep of them per turn
   // of the event loop, all in one undoable step, with the caret following
@@ -186,6 +189,10 @@ class EditorController {
   void execute(std::vector<EditRequest> requests) { document_.execute(requests); }
   // Appends the parts of a long page that are not built yet.
   void completeParts();
+  // Whether a change of the page still being built needs its rest first:
+  // an edit inside the blocks built so far (typing, a block split or
+  // joined among them) does not.
+  bool needsWholePage(const DocumentChange& change) const;
   // A paste: `head` lands first, then each block of `body`, built as it
   // lands, after the one before it (`previous`), then `end`.
   struct PasteLanding {

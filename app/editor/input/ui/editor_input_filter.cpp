@@ -20,6 +20,15 @@ bool isTypedText(const QKeyEvent& key) {
   return true;
 }
 
+// Keys that take the caret or the selection to the end of the page, or
+// over all of it: the page is whole first. Every other key acts where the
+// caret is, which a long page still coming in already holds.
+bool reachesPageEnd(const QKeyEvent& key) {
+  return key.matches(QKeySequence::MoveToEndOfDocument) || key.matches(QKeySequence::SelectEndOfDocument) ||
+         key.matches(QKeySequence::MoveToNextPage) || key.matches(QKeySequence::SelectNextPage) ||
+         key.matches(QKeySequence::SelectAll);
+}
+
 }  // namespace
 
 EditorInputFilter::EditorInputFilter(QTextEdit& edit, EditorController& controller, TypingReactions& reactions)
@@ -32,11 +41,11 @@ EditorInputFilter::~EditorInputFilter() {
 }
 
 bool EditorInputFilter::eventFilter(QObject* watched, QEvent* event) {
-  // No key reaches a page that is still being built: an edit or a move to
-  // its end acts on the whole page, and no step of the user's joins the
-  // history while the rest is appended (which clears it).
-  const bool typed = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
-  if (typed && watched == edit_) controller_.ensureComplete();
+  // Typing goes on while a long page is still coming in; whatever changes
+  // blocks completes it on its way (see EditorController::load).
+  if (watched == edit_ && event->type() == QEvent::KeyPress && reachesPageEnd(*static_cast<QKeyEvent*>(event))) {
+    controller_.ensureComplete();
+  }
   if (forwarding_ || watched != edit_ || edit_->isReadOnly()) return false;
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
