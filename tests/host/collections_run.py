@@ -43,6 +43,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import newcomer_run  # noqa: E402
+import first_hour_run  # noqa: E402
+from first_hour_run import preset_theme  # noqa: E402
 from newcomer_run import Run, RunFailed, test_display, wait_for  # noqa: E402
 
 TOOLS = ("Xvfb", "xdotool", "sqlite3", "import")
@@ -50,16 +52,8 @@ THEMES = ("light", "dark")
 WAIT_S = newcomer_run.WAIT_S
 
 
-class Session:
+class Session(first_hour_run.Session):
     """One run of the program whose controls are found through AT-SPI."""
-
-    def __init__(self, run, theme, shots):
-        self.run = run
-        self.theme = theme
-        self.shots = shots
-        self.workspace = newcomer_run.Workspace(run)
-        self.program = self.workspace.program
-        self.reader = self.workspace.reader
 
     # -- pressing ---------------------------------------------------------------
 
@@ -76,29 +70,14 @@ class Session:
         self.reader.find(role, name, timeout, prefix=prefix)
         self.point(self.reader.find_all(role, name, prefix=prefix)[-1])
 
-    def choose(self, *path):
-        """The menu bar's menu and its entry."""
-        self.program.focus()
-        self.press("push button", path[0])
-        for entry in path[1:]:
-            self.press("menu item", entry)
-
     def shot(self, name):
+        # The pointer out of the way: no hover in the pictures.
         self.program.xdotool("mousemove", "1390", "890", check=False)
         time.sleep(0.4)
-        path = self.shots / f"{name}-{self.theme}.png"
-        path.unlink(missing_ok=True)
-        subprocess.run(["import", "-display", self.program.display.name, "-window", "root", str(path)],
-                       check=False, timeout=30)
-        if not path.exists():
-            raise RunFailed(f"no screenshot was written to {path}")
-        return path
+        return super().shot(name)
 
     def dump(self):
         return self.reader.dump()
-
-    def close(self):
-        self.workspace.close()
 
 
 # -- what the program kept -------------------------------------------------------
@@ -343,8 +322,9 @@ def step_retype(s, run):
     s.press("combo box", "Type")
     s.shot("property-dialog-types")
     s.press("menu item", "Text")
-    warning = s.reader.find("label", "1 value", prefix=True)
-    print(f"the warning: {warning.name!r}")
+    warning = s.reader.find("label", "1 value can't become Text.", prefix=True)
+    if "values" in warning.name or "They're" in warning.name:
+        raise RunFailed(f"the warning for one value reads {warning.name!r}")
     s.shot("property-dialog-warning")
     s.press_last("push button", "Update")
     wait_for("the date property to become text",
@@ -422,13 +402,6 @@ def step_inspector(s, run):
     s.reader.gone("combo box", "Type")
 
 
-def preset_theme(home, theme):
-    """The preference file of a first start that chose `theme`."""
-    folder = home / "config" / "Vellumo"
-    folder.mkdir(parents=True, exist_ok=True)
-    (folder / "Vellumo.conf").write_text(f"[General]\nvellumo.theme_mode={theme}\n")
-
-
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in THEMES:
         print(__doc__)
@@ -446,14 +419,10 @@ def main():
             shots.mkdir(parents=True, exist_ok=True)
             preset_theme(home, theme)
             run = Run(program, display, home)
-            steps = STEPS
-            only = os.environ.get("VELLUMO_COLLECTIONS_STEPS")
             session = None
             try:
                 session = Session(run, theme, shots)
-                for name, step in steps:
-                    if only and name not in only.split(","):
-                        continue
+                for name, step in STEPS:
                     step(session, run)
                     print(f"passed: {name}", flush=True)
                 session.close()
