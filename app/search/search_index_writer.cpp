@@ -28,11 +28,15 @@ constexpr const char* kDeleteWordsOfRefs =
 constexpr const char* kDeleteGramsOfRefs =
     "DELETE FROM search_grams WHERE rowid IN (SELECT id FROM search_rows WHERE ref IN (";
 constexpr const char* kDeleteRowsOfRefs = "DELETE FROM search_rows WHERE ref IN (";
-// What the value references' rows hold now, full-text rows included.
+// What the value references' rows hold now, full-text rows included. The
+// texts are read from the full-text tables' own content tables (columns c0,
+// c1, ... by declared order), where a lookup by id is a plain read: through
+// the full-text tables each one costs a query of the module's, which for
+// the tens of thousands of values of a type change adds up to most of it.
 constexpr const char* kStoredTexts =
-    "SELECT r.ref AS ref, r.kind AS kind, r.page_uid AS page, w.title AS title, w.body AS words, g.body AS grams "
-    "FROM search_rows r LEFT JOIN search_words w ON w.rowid = r.id LEFT JOIN search_grams g ON g.rowid = r.id "
-    "WHERE r.ref IN (";
+    "SELECT r.ref AS ref, r.kind AS kind, r.page_uid AS page, w.c0 AS title, w.c1 AS words, g.c0 AS grams "
+    "FROM search_rows r LEFT JOIN search_words_content w ON w.id = r.id "
+    "LEFT JOIN search_grams_content g ON g.id = r.id WHERE r.ref IN (";
 
 bool isBlank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
 

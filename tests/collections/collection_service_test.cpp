@@ -4,7 +4,11 @@
 // every view, legacy values, and a large retype that rolls back whole.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "store/collections/collection_service.h"
+#include "store/collections/prepared_type_change.h"
 #include "store/collections/view_service.h"
 #include "store/write/app_failure.h"
 #include "store/write/page_op_exception.h"
@@ -373,6 +377,109 @@ TEST_F(CollectionServiceTest, ARetypeOfFiftyThousandValuesRollsBackWholeOnAFailu
                   "' AND json_extract(value, '$.o') IN (SELECT uid FROM property_options)"),
             kValues);
   EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+}
+
+// The dialog's save converts from the plan its lost-value count worked
+// out, but only while nothing was written since: each write in between,
+// through this connection or another, or the save's own option edits, makes
+// it read the values again, and the result is what a fresh save gives.
+TEST_F(CollectionServiceTest, ASaveReusesThePreviewedRetypeOnlyWhileNothingWasWrittenSince) {
+  struct Case {
+    const char* name;
+    std::function<void(const PropertyDef&, PropertyDraft&)> between;
+    bool reused;
+    std::vector<std::string> texts;  // entries 0-3 after the change to text
+  };
+  const std::vector<Case> cases = {
+      {"nothing in between", [](const PropertyDef&, PropertyDraft&) {}, true, {"Red", "Blue", "Red", ""}},
+      {"a rename in the same save", [](const PropertyDef&, PropertyDraft& d) { d.name = "Hue"; }, true,
+       {"Red", "Blue", "Red", ""}},
+      {"a value changed in between",
+       [&](const PropertyDef& p, PropertyDraft&) { set(entry(3), p, SelectValue{optionUid(p, "Blue")}); }, false,
+       {"Red", "Blue", "Red", "Blue"}},
+      {"an option renamed by the save itself",
+       [](const PropertyDef&, PropertyDraft& d) { d.options[0].name = "Crimson"; }, false,
+       {"Crimson", "Blue", "Crimson", ""}},
+      {"another connection wrote",
+       [&](const PropertyDef& p, PropertyDraft&) {
+         scalar("UPDATE property_values SET value = '{\"o\":\"" + optionUid(p, "Blue") + "\"}' WHERE page_uid = '" +
+                entry(0) + "' AND property_uid = '" + p.uid + "'");
+       },
+       false, {"Blue", "Blue", "Red", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PropertyDef colour = addProperty(books, std::string("Colour ") + c.name, PropertyType::select);
+    const PropertyOption red = addOption(colour, "Red");
+    const PropertyOption blue = addOption(colour, "Blue");
+    set(entry(0), colour, SelectValue{red.uid});
+    set(entry(1), colour, SelectValue{blue.uid});
+    set(entry(2), colour, SelectValue{red.uid});
+    const CollectionService::TypeChangePreview preview =
+        awaitTask(service->previewTypeChange(PropertyType::text, colour.uid));
+    ASSERT_TRUE(preview.prepared);
+    EXPECT_EQ(preview.lostCount, 0);
+    PropertyDraft draft = draftOf(colour);
+    draft.type = PropertyType::text;
+    c.between(colour, draft);
+    const CollectionService::SavedDraft saved = awaitTask(service->saveDraft(draft, preview.prepared));
+    EXPECT_EQ(preview.prepared->used, c.reused);
+    EXPECT_EQ(saved.property.propertyType(), PropertyType::text);
+    for (int i = 0; i < 4; ++i) {
+      const std::string want = c.texts[static_cast<std::size_t>(i)];
+      EXPECT_EQ(row(colour, i), want.empty() ? "" : "[{\"t\":\"" + want + "\"}]|-") << i;
+      std::string folded = want;
+      for (char& letter : folded) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+      EXPECT_EQ(projected(colour, i), folded) << i;
+    }
+    EXPECT_EQ(saved.legacyCount, 0);
+    // A plan is good for one save.
+    PropertyDraft back = draftOf(stored(colour));
+    back.type = PropertyType::select;
+    awaitTask(service->saveDraft(back, preview.prepared));
+    EXPECT_EQ(stored(colour).propertyType(), PropertyType::select);
+  }
+}
+
+// What the dialog's save tells of the legacy values afterwards is what the
+// store holds: from the plan after a type change, counted otherwise; and a
+// save that fails leaves everything as it was, its plan used up.
+TEST_F(CollectionServiceTest, ASavedDraftTellsTheLegacyCountAndAFailedOneKeepsTheStore) {
+  const PropertyDef amount = addProperty(books, "Amount", PropertyType::text);
+  set(entry(0), amount, text("12"));
+  set(entry(1), amount, text("abc"));
+  set(entry(2), amount, text("x y"));
+  const auto legacy = [&] {
+    return count("SELECT count(*) AS n FROM property_values WHERE property_uid = '" + amount.uid +
+                 "' AND legacy_value IS NOT NULL");
+  };
+  CollectionService::TypeChangePreview preview = awaitTask(service->previewTypeChange(PropertyType::number, amount.uid));
+  EXPECT_EQ(preview.lostCount, 2);
+  PropertyDraft draft = draftOf(amount);
+  draft.type = PropertyType::number;
+  run([&](SqlSession& s) {
+    s.execute("CREATE TRIGGER fail_late BEFORE UPDATE ON property_values WHEN NEW.page_uid = '" + entry(2) +
+              "' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+  });
+  EXPECT_EQ(failureOf(service->saveDraft(draft, preview.prepared)), "write");
+  EXPECT_EQ(stored(amount).propertyType(), PropertyType::text);
+  EXPECT_EQ(row(amount, 1), "[{\"t\":\"abc\"}]|-");
+  EXPECT_EQ(legacy(), 0);
+  run([&](SqlSession& s) { s.execute("DROP TRIGGER fail_late"); });
+
+  const CollectionService::SavedDraft retyped = awaitTask(service->saveDraft(draft, preview.prepared));
+  EXPECT_EQ(retyped.legacyCount, 2);
+  EXPECT_EQ(legacy(), 2);
+  EXPECT_EQ(row(amount, 0), "{\"n\":12.0}|-");
+  PropertyDraft renamed = draftOf(stored(amount));
+  renamed.name = "Sum";
+  EXPECT_EQ(awaitTask(service->saveDraft(renamed, nullptr)).legacyCount, 2);
+  preview = awaitTask(service->previewTypeChange(PropertyType::text, amount.uid));
+  PropertyDraft back = draftOf(stored(amount));
+  back.type = PropertyType::text;
+  EXPECT_EQ(awaitTask(service->saveDraft(back, preview.prepared)).legacyCount, 0);
+  EXPECT_EQ(legacy(), 0);
+  EXPECT_EQ(row(amount, 1), "[{\"t\":\"abc\"}]|-");
 }
 
 // A retype and an option rename rewrite many values in batches and leave a

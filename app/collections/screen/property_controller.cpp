@@ -65,7 +65,7 @@ QCoro::Task<void> PropertyController::send(LoadProperty) {
   co_await std::move(task);
 }
 
-QCoro::Task<void> PropertyController::load() {
+QCoro::Task<void> PropertyController::load(std::optional<std::int64_t> legacyCount) {
   try {
     const std::string uid = propertyUid_;
     std::optional<PropertyDef> property = co_await scope().await([&] { return reads_.property(uid); });
@@ -81,7 +81,8 @@ QCoro::Task<void> PropertyController::load() {
     for (const auto& option : options) {
       draft.options.push_back(OptionDraft{option.uid, option.name, option.color, option.statusGroup, false});
     }
-    const std::int64_t legacy = co_await scope().await([&] { return service_.countLegacyValues(uid); });
+    std::int64_t legacy = legacyCount.value_or(0);
+    if (!legacyCount) legacy = co_await scope().await([&] { return service_.countLegacyValues(uid); });
     std::optional<RelationTargetInfo> relation;
     if (property->propertyType() == PropertyType::relation) {
       const PropertyDef stored = *property;
@@ -124,20 +125,22 @@ QCoro::Task<void> PropertyController::send(ChangeDraftType event) {
   next.status = PropertyStatus::ready;
   // Whatever was counted before was counted for another type.
   next.lostCount = 0;
+  prepared_.reset();
   publish(std::move(next));
   if (storedType) co_return;
-  std::int64_t lost = 0;
+  CollectionService::TypeChangePreview preview;
   try {
     const std::string uid = propertyUid_;
-    lost = co_await scope().await([&] { return service_.countLostValues(type, uid); });
+    preview = co_await scope().await([&] { return service_.previewTypeChange(type, uid); });
   } catch (const ScopeEnded&) {
     throw;
   } catch (const std::exception& error) {
     logUnexpectedFailure(error);
   }
   if (closed_ || request != typeRequests_ || !state().draft || state().draft->type != type) co_return;
+  prepared_ = std::move(preview.prepared);
   PropertyState counted = state();
-  counted.lostCount = lost;
+  counted.lostCount = preview.lostCount;
   publish(std::move(counted));
 }
 
@@ -187,15 +190,18 @@ QCoro::Task<void> PropertyController::send(SaveProperty) {
   publish(std::move(saving));
   try {
     const PropertyDraft draft = *state().draft;
-    co_await scope().await([&] { return service_.saveProperty(draft); });
-    auto reload = load();
+    // Handed over whole: the save uses it up, or finds it out of date.
+    std::shared_ptr<PreparedTypeChange> prepared = std::move(prepared_);
+    const CollectionService::SavedDraft saved =
+        co_await scope().await([&] { return service_.saveDraft(draft, std::move(prepared)); });
+    auto reload = load(saved.legacyCount);
     co_await scope().await(std::move(reload));
-    PropertyState saved = state();
-    if (saved.status == PropertyStatus::notFound) co_return;
-    saved.status = PropertyStatus::saved;
-    saved.lostCount = 0;
-    ++saved.outcomeSerial;
-    publish(std::move(saved));
+    PropertyState done = state();
+    if (done.status == PropertyStatus::notFound) co_return;
+    done.status = PropertyStatus::saved;
+    done.lostCount = 0;
+    ++done.outcomeSerial;
+    publish(std::move(done));
   } catch (const ScopeEnded&) {
     throw;
   } catch (const std::exception& error) {

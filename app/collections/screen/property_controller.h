@@ -17,6 +17,7 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ namespace vellumo {
 
 class CollectionService;
 class PropertyReads;
+struct PreparedTypeChange;
 
 enum class PropertyStatus { loading, ready, notFound, failed, deleted, saving, saved };
 
@@ -120,7 +122,8 @@ class PropertyController : public StateHolder<PropertyState> {
   void close() { closed_ = true; }
 
  private:
-  QCoro::Task<void> load();
+  // With `legacyCount` known (after a save) it is not counted again.
+  QCoro::Task<void> load(std::optional<std::int64_t> legacyCount = std::nullopt);
   void publish(PropertyState next);
   // The draft edited by `edit`, status ready; nothing without a draft.
   template <typename Edit>
@@ -131,6 +134,9 @@ class PropertyController : public StateHolder<PropertyState> {
   PropertyReads& reads_;
   const CollectionService& service_;
   int typeRequests_ = 0;
+  // The draft's type change as worked out for its count; a save of that
+  // change converts from it while the database has not changed since.
+  std::shared_ptr<PreparedTypeChange> prepared_;
   bool closed_ = false;
 };
 

@@ -453,4 +453,17 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
   };
 }
 
+std::function<QWidget*(const std::string& collectionUid, QWidget* parent)> collectionPropertiesPanel(
+    ServiceLocator& services, PageNavigator& navigator) {
+  if (!services.isRegistered<PropertiesController>() || !services.isRegistered<CollectionService>()) return {};
+  // The undo of a deletion runs on after the panel has gone.
+  auto scope = std::make_shared<TaskScope>();
+  auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
+  return [&services, &navigator, scope, notices](const std::string& collectionUid, QWidget* parent) -> QWidget* {
+    const PropertyDialogHosts hosts = propertyDialogHosts(services, navigator, scope, notices.get());
+    return new CollectionPropertiesPanel(hosts.properties(collectionUid), propertyDialogTexts(pageCataloguesOf(parent)),
+                                         hosts, {}, parent);
+  };
+}
+
 }  // namespace vellumo::WorkspaceScreens

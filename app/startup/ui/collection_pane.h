@@ -4,6 +4,9 @@
 // application that opens web and mail addresses.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "pages/menu/page_menu.h"
 #include "shell/ui/pane_screens.h"
 
@@ -24,6 +27,11 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
 // through `navigator`. None without the collection store.
 std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
                                                                              PageNavigator& navigator);
+// A collection's properties panel, as the inspector's Properties tab shows
+// it, opening its property dialogs over the store's services; none without
+// the collection store.
+std::function<QWidget*(const std::string& collectionUid, QWidget* parent)> collectionPropertiesPanel(
+    ServiceLocator& services, PageNavigator& navigator);
 }  // namespace WorkspaceScreens
 
 }  // namespace vellumo

@@ -192,8 +192,9 @@ std::function<void(const std::string&)> copyLinkHook(const std::shared_ptr<Share
 
 void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared,
                       decltype(InspectorPanelParts::localMap) localMap) {
-  inspector.build = [shared, localMap](const std::string& uid, int tab, const InspectorCallbacks& column,
-                             QWidget* parent) -> QWidget* {
+  auto properties = collectionPropertiesPanel(shared->services, shared->root.navigator());
+  inspector.build = [shared, localMap, properties](const std::string& uid, int tab, const InspectorCallbacks& column,
+                                                   QWidget* parent) -> QWidget* {
     PageNavigator& navigator = shared->root.navigator();
     InspectorPanelCallbacks callbacks;
     callbacks.onTabChanged = column.setTab;
@@ -219,7 +220,8 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
         return PageMenu::buildItems(*actions, hooks, texts, PageMenuRequest{nullptr, page});
       };
     }
-    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent, localMap);
+    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent, localMap,
+                               properties);
   };
 }
 

@@ -8,6 +8,7 @@
 #include "collections/value_conversion.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/edit_collection_schema.h"
+#include "store/collections/prepared_type_change.h"
 #include "store/engine/app_database.h"
 #include "store/sort_key/sort_key.h"
 #include "store/write/page_op_exception.h"
@@ -65,7 +66,28 @@ QCoro::Task<PropertyDef> CollectionService::saveProperty(PropertyDraft draft) co
 }
 
 PropertyDef CollectionService::savePropertyIn(SqlSession& session, const PropertyDraft& draft) const {
+  return saveDraftIn(session, draft, nullptr).property;
+}
+
+QCoro::Task<CollectionService::SavedDraft> CollectionService::saveDraft(
+    PropertyDraft draft, std::shared_ptr<PreparedTypeChange> prepared) const {
+  auto body = [self = *this, draft = std::move(draft), prepared = std::move(prepared)](SqlSession& session) {
+    SavedIn saved = self.saveDraftIn(session, draft, prepared.get());
+    const std::int64_t legacy =
+        saved.legacyCount ? *saved.legacyCount : self.repository_.countLegacyValues(session, saved.property.uid);
+    return SavedDraft{std::move(saved.property), legacy};
+  };
+  auto task = unitOfWork_.runLabelled(kLabel, std::move(body));
+  SavedDraft saved = co_await std::move(task);
+  co_return saved;
+}
+
+CollectionService::SavedIn CollectionService::saveDraftIn(SqlSession& session, const PropertyDraft& draft,
+                                                          PreparedTypeChange* prepared) const {
   return UnitOfWork::nested(session, [&](SqlSession& s) {
+    // Checked before this save writes anything: its own writes below are
+    // accounted for on their own.
+    if (prepared && !prepared->fits(s, draft.uid, draft.type)) prepared = nullptr;
     PropertyDef property = existingProperty(repository_, s, draft.uid);
     const PropertyType storedType = property.propertyType();
     const bool typeChanged = draft.type != storedType;
@@ -77,9 +99,17 @@ PropertyDef CollectionService::savePropertyIn(SqlSession& session, const Propert
       if (!typeChanged) changes.config = draft.config;
       property = repository_.updateProperty(s, property.copyWith(std::move(changes)));
     }
-    if (storedType.hasOptions()) applyOptionDrafts(s, property, draft.options);
-    if (typeChanged) return changeTypeIn(s, property.uid, draft.type, draft.config);
-    return property;
+    if (storedType.hasOptions()) {
+      // Edited options change what values convert to, and a rewrite of the
+      // values moves the rows the plan points at.
+      const std::int64_t before = s.totalChanges();
+      applyOptionDrafts(s, property, draft.options);
+      if (s.totalChanges() != before) prepared = nullptr;
+    }
+    if (!typeChanged) return SavedIn{std::move(property), std::nullopt};
+    if (!prepared) return changeTypeWith(s, property.uid, draft.type, draft.config, nullptr);
+    prepared->used = true;
+    return changeTypeWith(s, property.uid, draft.type, draft.config, &prepared->plan);
   });
 }
 
@@ -160,30 +190,48 @@ QCoro::Task<PropertyDef> CollectionService::changeType(std::string propertyUid, 
 
 PropertyDef CollectionService::changeTypeIn(SqlSession& session, const std::string& propertyUid,
                                             PropertyType newType, const nlohmann::ordered_json& newConfig) const {
+  return changeTypeWith(session, propertyUid, newType, newConfig, nullptr).property;
+}
+
+CollectionService::SavedIn CollectionService::changeTypeWith(SqlSession& session, const std::string& propertyUid,
+                                                             PropertyType newType,
+                                                             const nlohmann::ordered_json& newConfig,
+                                                             TypeChangePlan* planned) const {
   return UnitOfWork::nested(session, [&](SqlSession& s) {
     const PropertyDef property = existingProperty(repository_, s, propertyUid);
     const PropertyType oldType = property.propertyType();
-    if (oldType == newType) return property;
+    if (oldType == newType) return SavedIn{property, std::nullopt};
     ensureConvertible(oldType, newType);
-    TypeChangePlan plan = planTypeChange(s, property, newType);
-    std::map<std::string, std::string> created;
-    for (const TypeChangePlan::NewOption& option : plan.newOptions) {
-      created.emplace(option.key, repository_.addOption(s, option.name, property.uid).uid);
-    }
-    PropertyDef::Changes changes;
-    changes.config = newConfig.is_object() ? newConfig : nlohmann::ordered_json::object();
-    changes.type = storedKey(newType);
-    const PropertyDef saved = repository_.updateProperty(s, property.copyWith(std::move(changes)));
-    std::vector<CollectionRepository::ValueWrite> writes;
-    writes.reserve(plan.valueChanges.size());
-    for (TypeChangePlan::ValueChange& change : plan.valueChanges) {
-      writes.push_back({std::move(change.record.pageUid), withCreatedOptions(std::move(change.value), created),
-                        std::move(change.legacyValue), std::move(change.row)});
-    }
-    plan.valueChanges.clear();
-    repository_.setValues(s, saved, writes);
-    return saved;
+    return applyTypeChange(s, property, newType, newConfig,
+                           planned ? std::move(*planned) : planTypeChange(s, property, newType));
   });
+}
+
+CollectionService::SavedIn CollectionService::applyTypeChange(SqlSession& session, const PropertyDef& property,
+                                                              PropertyType newType,
+                                                              const nlohmann::ordered_json& newConfig,
+                                                              TypeChangePlan plan) const {
+  std::map<std::string, std::string> created;
+  for (const TypeChangePlan::NewOption& option : plan.newOptions) {
+    created.emplace(option.key, repository_.addOption(session, option.name, property.uid).uid);
+  }
+  PropertyDef::Changes changes;
+  changes.config = newConfig.is_object() ? newConfig : nlohmann::ordered_json::object();
+  changes.type = storedKey(newType);
+  PropertyDef saved = repository_.updateProperty(session, property.copyWith(std::move(changes)));
+  std::vector<CollectionRepository::ValueWrite> writes;
+  writes.reserve(plan.valueChanges.size());
+  // Every row of the property is written back or (with neither a value nor
+  // a legacy value) removed, so the rows left with a legacy value are known.
+  std::int64_t legacy = 0;
+  for (TypeChangePlan::ValueChange& change : plan.valueChanges) {
+    if (change.legacyValue) ++legacy;
+    writes.push_back({std::move(change.record.pageUid), withCreatedOptions(std::move(change.value), created),
+                      std::move(change.legacyValue), std::move(change.row)});
+  }
+  plan.valueChanges.clear();
+  repository_.setValues(session, saved, writes);
+  return SavedIn{std::move(saved), legacy};
 }
 
 CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& session, const PropertyDef& property,
@@ -224,15 +272,28 @@ CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& 
 }
 
 QCoro::Task<std::int64_t> CollectionService::countLostValues(PropertyType newType, std::string propertyUid) const {
-  auto body = [self = *this, newType, propertyUid = std::move(propertyUid)](SqlSession& session) -> std::int64_t {
+  auto task = previewTypeChange(newType, std::move(propertyUid));
+  const TypeChangePreview preview = co_await std::move(task);
+  co_return preview.lostCount;
+}
+
+QCoro::Task<CollectionService::TypeChangePreview> CollectionService::previewTypeChange(PropertyType newType,
+                                                                                      std::string propertyUid) const {
+  auto body = [self = *this, newType, propertyUid = std::move(propertyUid)](SqlSession& session) {
     const std::optional<PropertyDef> property = self.repository_.propertyByUid(session, propertyUid);
-    if (!property || property->propertyType() == newType) return 0;
+    if (!property || property->propertyType() == newType) return TypeChangePreview{};
     ensureConvertible(property->propertyType(), newType);
-    return self.planTypeChange(session, *property, newType).lostCount;
+    auto prepared = std::make_shared<PreparedTypeChange>();
+    prepared->propertyUid = propertyUid;
+    prepared->newType = newType;
+    prepared->mark = DatabaseWriteMark::of(session);
+    prepared->plan = self.planTypeChange(session, *property, newType);
+    const std::int64_t lost = prepared->plan.lostCount;
+    return TypeChangePreview{lost, std::move(prepared)};
   };
   auto task = database_.run(std::move(body));
-  const std::int64_t lost = co_await std::move(task);
-  co_return lost;
+  TypeChangePreview preview = co_await std::move(task);
+  co_return preview;
 }
 
 QCoro::Task<void> CollectionService::reorderProperties(std::string collectionUid,

@@ -16,6 +16,7 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ namespace vellumo {
 
 class AppDatabase;
 class CollectionRepository;
+struct PreparedTypeChange;
 class SqlSession;
 class UnitOfWork;
 
@@ -59,6 +61,19 @@ class CollectionService {
     std::int64_t lostCount = 0;
   };
 
+  // The lost-value count of a type change, with the change worked out for
+  // a save that follows (none when nothing would change).
+  struct TypeChangePreview {
+    std::int64_t lostCount = 0;
+    std::shared_ptr<PreparedTypeChange> prepared;
+  };
+  // A saved draft and how many of the property's values keep a legacy
+  // value once it is saved.
+  struct SavedDraft {
+    PropertyDef property;
+    std::int64_t legacyCount = 0;
+  };
+
   // Borrows all three, which must outlive this object.
   CollectionService(AppDatabase& database, const CollectionRepository& repository, UnitOfWork& unitOfWork)
       : database_(database), repository_(repository), unitOfWork_(unitOfWork) {}
@@ -67,11 +82,16 @@ class CollectionService {
   // a select, multi-select or status property, and changes the type last,
   // converting the values; answers the saved property.
   QCoro::Task<PropertyDef> saveProperty(PropertyDraft draft) const;
+  // saveProperty, converting the values from `prepared` when it fits the
+  // draft's type change and nothing was written since it was worked out
+  // (the plan is then used up); otherwise as saveProperty.
+  QCoro::Task<SavedDraft> saveDraft(PropertyDraft draft, std::shared_ptr<PreparedTypeChange> prepared) const;
   QCoro::Task<PropertyDef> changeType(std::string propertyUid, PropertyType newType,
                                       nlohmann::ordered_json newConfig) const;
   // How many values a change to `newType` would keep only as legacy
   // values; 0 for an absent property or the same type. Reads only.
   QCoro::Task<std::int64_t> countLostValues(PropertyType newType, std::string propertyUid) const;
+  QCoro::Task<TypeChangePreview> previewTypeChange(PropertyType newType, std::string propertyUid) const;
   // The named properties first in that order (unknown uids skipped), then
   // the others in their stored order; writes only changed sort keys.
   QCoro::Task<void> reorderProperties(std::string collectionUid, std::vector<std::string> orderedUids) const;
@@ -95,6 +115,18 @@ class CollectionService {
   static void ensureConvertible(PropertyType from, PropertyType to);
 
  private:
+  struct SavedIn {
+    PropertyDef property;
+    std::optional<std::int64_t> legacyCount;  // known when the type changed
+  };
+  SavedIn saveDraftIn(SqlSession& session, const PropertyDraft& draft, PreparedTypeChange* prepared) const;
+  // The change of `property` to `newType` after the plan; answers the saved
+  // property and how many of its values keep a legacy value afterwards.
+  // changeTypeIn converting after `planned` when given (it is used up).
+  SavedIn changeTypeWith(SqlSession& session, const std::string& propertyUid, PropertyType newType,
+                         const nlohmann::ordered_json& newConfig, TypeChangePlan* planned) const;
+  SavedIn applyTypeChange(SqlSession& session, const PropertyDef& property, PropertyType newType,
+                          const nlohmann::ordered_json& newConfig, TypeChangePlan plan) const;
   void applyOptionDrafts(SqlSession& session, const PropertyDef& property,
                          const std::vector<OptionDraft>& drafts) const;
 

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "store/engine/sqlite_exception.h"
@@ -28,6 +29,8 @@ void SqliteConnection::setTemporaryDirectoryOnce() {
 }
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file, Mode mode) : file_(file) {
+  static std::atomic<std::uint64_t> opened{0};
+  serial_ = ++opened;
   setTemporaryDirectoryOnce();
   int flags = (mode == Mode::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   if (mode == Mode::readWriteCreate) flags |= SQLITE_OPEN_CREATE;

@@ -7,6 +7,7 @@
 // still open and ignores failures.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ class SqliteConnection {
   std::int64_t lastInsertRowid() const;
   bool inTransaction() const;
   const std::filesystem::path& file() const { return file_; }
+  // A number no other connection opened by this process has had: together
+  // with totalChanges() it tells that nothing was written through this
+  // connection since an earlier look, also across a close and a reopen.
+  std::uint64_t serial() const { return serial_; }
   sqlite3* handle() const { return db_; }
 
   // Finalises every statement and closes. Throws SqliteException when the
@@ -65,6 +70,7 @@ class SqliteConnection {
 
  private:
   std::filesystem::path file_;
+  std::uint64_t serial_ = 0;
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> cache_;
   // Filled by the authorizer while a statement is being prepared.

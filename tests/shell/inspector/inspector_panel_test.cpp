@@ -58,7 +58,8 @@ class InspectorPanelTest : public testing::InspectorTest {
     window.resize(320, 640);
   }
   // A shown panel of `uid` on the stored `tab`, once its first state is in.
-  std::unique_ptr<InspectorPanel> panelFor(const std::string& uid, int tab) {
+  std::unique_ptr<InspectorPanel> panelFor(const std::string& uid, int tab,
+                                           decltype(InspectorPanelParts::propertiesPanel) properties = {}) {
     InspectorPanelCallbacks callbacks{
         .onTabChanged = [this](int index) { storedTabs.push_back(index); },
         .onOpenMention = [this](const Backlink& link) { openedMentions.push_back(link.sourceBlockUid); },
@@ -67,7 +68,8 @@ class InspectorPanelTest : public testing::InspectorTest {
         .onRemoveLink = [this](const Backlink& link) { return removeMention(link); }};
     auto panel = std::make_unique<InspectorPanel>(uid, tab, std::move(callbacks),
                                                   InspectorPanelParts{.controller = controllerFor(uid),
-                                                                      .database = sharedDatabase()},
+                                                                      .database = sharedDatabase(),
+                                                                      .propertiesPanel = std::move(properties)},
                                                   &window);
     panel->resize(window.size());
     window.show();
@@ -141,6 +143,41 @@ TEST_F(InspectorPanelTest, TheStoredTabSelectsTheContentAndACollectionFallsBackT
   EXPECT_NE(rowNamed(panel->content(), "inspector-backlink-" + QString::fromStdString(
                                                                    panel->controller().state().backlinks[0].sourceBlockUid)),
             nullptr);
+}
+
+// A collection's Properties tab holds its properties panel, built once for
+// the collection and kept while the inspector's state changes under it (a
+// new one would lose a drag or an open menu); leaving the tab drops it.
+TEST_F(InspectorPanelTest, ACollectionsPropertiesTabKeepsOnePropertiesPanel) {
+  const Page collection = makeCollection("Table");
+  std::vector<std::string> built;
+  const auto panel = panelFor(collection.uid, 1, [&](const std::string& uid, QWidget* parent) -> QWidget* {
+    built.push_back(uid);
+    auto* shown = new QWidget(parent);
+    shown->setObjectName(QStringLiteral("properties-") + QString::fromStdString(uid));
+    return shown;
+  });
+  const QString key = QStringLiteral("properties-") + QString::fromStdString(collection.uid);
+  waitUntil([&] { return panel->content()->findChild<QWidget*>(key) != nullptr; });
+  EXPECT_EQ(panel->content()->objectName(), "inspector-properties");
+  QWidget* first = panel->content()->findChild<QWidget*>(key);
+  EXPECT_EQ(built, std::vector<std::string>{collection.uid});
+
+  // A new title reaches the inspector's state and rebuilds the panel.
+  sql("UPDATE pages SET title = 'Books' WHERE uid = ?", {collection.uid});
+  awaitTask(panel->controller().reload());
+  waitUntil([&] { return panel->controller().state().page->title == "Books"; });
+  settleInspector();
+  EXPECT_EQ(panel->content()->findChild<QWidget*>(key), first);
+  EXPECT_EQ(built.size(), 1u);
+
+  QTest::mouseClick(panel->tabbedPanel()->tabBar()->tab(0), Qt::LeftButton);
+  settleInspector();
+  EXPECT_EQ(panel->content()->objectName(), "inspector-info");
+  QTest::mouseClick(panel->tabbedPanel()->tabBar()->tab(1), Qt::LeftButton);
+  settleInspector();
+  EXPECT_NE(panel->content()->findChild<QWidget*>(key), nullptr);
+  EXPECT_EQ(built.size(), 2u);
 }
 
 TEST_F(InspectorPanelTest, TheInfoListUsesTheLanguageAndShowsAttachmentsFromOneByte) {

@@ -43,7 +43,6 @@ CollectionPropertiesPanel::CollectionPropertiesPanel(std::shared_ptr<PropertiesC
       hosts_(std::move(hosts)),
       onMissing_(std::move(onMissing)) {
   setObjectName(QString::fromStdString("properties-" + controller_->collectionUid()));
-  setFixedWidth(kWidth);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
@@ -240,6 +239,7 @@ kits::TyDialog* PropertiesDialog::open(QWidget* opener, const std::string& colle
   auto* panel = new CollectionPropertiesPanel(hosts.properties(collectionUid), texts, hosts, [held] {
     if (held) held->closeWithoutResult();
   });
+  panel->setMinimumWidth(CollectionPropertiesPanel::kWidth);
   dialog->setContent(panel);
   dialog->setActions({kits::TyDialogAction{texts.close, [held] { if (held) held->closeWithoutResult(); },
                                            kits::TyButtonKind::secondary, true}});

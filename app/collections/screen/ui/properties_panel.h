@@ -33,6 +33,7 @@ class TyListRow;
 
 class CollectionPropertiesPanel final : public QWidget {
  public:
+  // Its least width in the properties dialog; it fills what it is given.
   static constexpr int kWidth = 420;
 
   // Shares the holder and closes it when the panel goes; `onMissing` runs

@@ -102,7 +102,10 @@ QWidget* InspectorPanel::content() const { return area_->widget(); }
 
 void InspectorPanel::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) rebuild();
+  if (event->type() == QEvent::LanguageChange) {
+    properties_ = nullptr;  // built anew in the new language
+    rebuild();
+  }
 }
 
 void InspectorPanel::rebuild() {
@@ -121,11 +124,13 @@ void InspectorPanel::rebuild() {
   panel_->setSelectedIndex(shownTab());
   // The old content may be running the callback that led here: it goes
   // once that has returned.
-  if (QWidget* old = area_->takeWidget()) {
+  QWidget* next = buildContent(state, texts);
+  QWidget* old = area_->takeWidget();
+  if (old && old != next) {
+    if (old == properties_) properties_ = nullptr;
     old->hide();
     old->deleteLater();
   }
-  QWidget* next = buildContent(state, texts);
   next->setAutoFillBackground(false);
   area_->setWidget(next);
 }
@@ -135,7 +140,18 @@ QWidget* InspectorPanel::buildContent(const InspectorState& state, const Inspect
   const QString uid = QString::fromStdString(pageUid_);
   const int tab = shownTab();
   if (state.isCollection() && tab == kTabSubpages) {
-    return placeholderFor(texts.properties, kits::FwIcons::propertyText, QStringLiteral("inspector-properties"));
+    if (properties_) return properties_;
+    if (!parts_.propertiesPanel) {
+      return placeholderFor(texts.properties, kits::FwIcons::propertyText, QStringLiteral("inspector-properties"));
+    }
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("inspector-properties"));
+    auto* column = new QVBoxLayout(holder);
+    const int inset = kPlaceholderInset;
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->addWidget(parts_.propertiesPanel(pageUid_, holder));
+    properties_ = holder;
+    return holder;
   }
   switch (tab) {
     case kTabSubpages:

@@ -3,13 +3,15 @@
 //
 // It starts its InspectorController, follows the page's children, and
 // rebuilds the tabbed panel with every state: Info, Subpages, Mentions and
-// Local Map for a page, Info and Properties for a collection. The tab shown
+// Local Map for a page, Info and Properties (the collection's properties
+// panel) for a collection. The tab shown
 // is the stored one (for a collection a stored tab above 1 shows Info, and
 // the stored tab is left as it is); choosing a tab reports it through
 // onTabChanged. A panel shows one uid for its whole life: showing another
 // page means building another panel.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <QCoroTask>
@@ -61,6 +63,9 @@ struct InspectorPanelParts {
   std::function<QWidget*(const std::string& uid, std::function<void(const std::string&)> openPage,
                          std::function<void()> openInMap, QWidget* parent)>
       localMap;
+  // A collection's properties panel, for its Properties tab; empty: a
+  // placeholder.
+  std::function<QWidget*(const std::string& collectionUid, QWidget* parent)> propertiesPanel;
 };
 
 class InspectorPanel final : public QWidget {
@@ -96,6 +101,9 @@ class InspectorPanel final : public QWidget {
   kits::TyTabbedPanel* panel_ = nullptr;
   QScrollArea* area_ = nullptr;
   std::unique_ptr<ChildPagesList> childrenList_;
+  // The Properties tab's panel, kept across rebuilds: it follows the
+  // collection on its own, and a new one would lose a drag or a menu.
+  QPointer<QWidget> properties_;
   Subscription stateSubscription_;
   TaskScope scope_;  // last: ends before the members above go
 };

@@ -18,6 +18,7 @@ class ServiceLocator;
 InspectorPanel* buildInspectorPanel(ServiceLocator& services, std::string pageUid, int tab,
                                     InspectorPanelCallbacks callbacks,
                                     std::function<std::vector<kits::TyMenuEntry>(const Page&)> pageMenu = {},
-                                    QWidget* parent = nullptr, decltype(InspectorPanelParts::localMap) localMap = {});
+                                    QWidget* parent = nullptr, decltype(InspectorPanelParts::localMap) localMap = {},
+                                    decltype(InspectorPanelParts::propertiesPanel) propertiesPanel = {});
 
 }  // namespace vellumo
