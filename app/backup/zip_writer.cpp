@@ -9,7 +9,7 @@
 #include "backup/backup_exception.h"
 #include "backup/backup_files.h"
 #include "backup/text_deflater.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 
 namespace vellumo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/detached_task.h"
 
 namespace vellumo {

@@ -1,6 +1,6 @@
 #include "shell/page_navigator.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "shell/page_records.h"
 #include "shell/tabs_controller.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/detached_task.h"
 #include "shell/page_records.h"
 #include "shell/tabs_prefs.h"

@@ -12,7 +12,7 @@
 #include "attachments/set_page_cover.h"
 #include "collections/collection_view_config.h"
 #include "collections/view_type.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "diagnostics/crash_report_options.h"
 #include "diagnostics/crash_report_setup.h"
 #include "diagnostics/crash_reporter.h"

@@ -8,7 +8,7 @@
 
 #include "account/account_session.h"
 #include "account/secure_session_store.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "l10n/localization_scope.h"

@@ -25,7 +25,7 @@
 #include "attachments/attachment_locations.h"
 #include "attachments/download_attachment.h"
 #include "attachments/set_page_cover.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "diagnostics/crash_report_options.h"
 #include "diagnostics/crash_report_setup.h"
 #include "diagnostics/crash_reporter.h"

@@ -11,7 +11,7 @@
 #include <QtTest/QTest>
 
 #include "collections/screen/ui/new_collection_dialog.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
 #include "kits/tessary/ui/ty_button.h"

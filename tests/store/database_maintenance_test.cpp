@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/timer_source.h"
 #include "store/write/attachment_sweep.h"
 #include "store/collection_store_fixture.h"

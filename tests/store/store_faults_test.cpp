@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "store/engine/database_opener.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"

@@ -5,7 +5,7 @@
 
 #include "account/ui/account_actions.h"
 #include "account/ui/awaited_dialog.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"

@@ -14,7 +14,7 @@
 #include "backup/restore_undo.h"
 #include "backup/ui/progress_dialog_handle.h"
 #include "backup/ui/restore_dialogs.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "l10n/app_localizations.h"
 #include "l10n/date_formats.h"
 #include "l10n/tessary_localizations.h"

@@ -1,7 +1,7 @@
 #include "export/ui/export_command_set.h"
 
 #include "attachments/attachment_files.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "platform/clock.h"
 #include "platform/service_locator.h"

@@ -7,7 +7,7 @@
 #include "backup/backup_problem_text.h"
 #include "backup/cancel_token.h"
 #include "backup/ui/progress_dialog_handle.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "export/export_services.h"
 #include "export/ui/export_link_style_dialog.h"
 #include "export/ui/save_location_chooser.h"

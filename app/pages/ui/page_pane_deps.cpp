@@ -3,7 +3,7 @@
 #include "attachments/download_attachment.h"
 #include "attachments/set_page_cover.h"
 #include "collections/colors/color_settings.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "editor/input/block_clipboard.h"
 #include "editor/input/suggestions/page_suggestions.h"

@@ -11,7 +11,7 @@
 #include "backup/restore_undo.h"
 #include "backup/ui/restore_flow.h"
 #include "backup/undo_copy_writer.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "platform/clock.h"

@@ -4,7 +4,7 @@
 
 #include "backup/restore_undo.h"
 #include "backup/ui/data_tools_controller.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "diagnostics/telemetry.h"
 #include "diagnostics/ui/telemetry_info_view.h"
 #include "kits/tessary/tessary_texts.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "backup/ui/data_tools_controller.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "startup/ui/data_tools_registration.h"

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/coded_error.h"
+#include "log/app_folders.h"
+#include "log/coded_error.h"
 #include "store/engine/schema_migrator.h"
 
 namespace vellumo {

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/hand_over_target.h"
 #include "store/engine/schema.h"
 

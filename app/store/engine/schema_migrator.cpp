@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/migration.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <mutex>
 
-#include "diagnostics/coded_error.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/coded_error.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
 #include "store/engine/app_database.h"

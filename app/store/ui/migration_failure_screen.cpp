@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/runtime/kit_scope.h"
 #include "kits/fenwyk/app_theme.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/stack_trace.h"
+#include "log/stack_trace.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/log_entry.h"
+#include "log/log_entry.h"
 
 namespace vellumo {
 

@@ -1,4 +1,4 @@
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 #include <cxxabi.h>
 
@@ -7,9 +7,9 @@
 #include <system_error>
 #include <typeinfo>
 
-#include "diagnostics/coded_error.h"
-#include "diagnostics/file_log_sink.h"
-#include "diagnostics/home_folders.h"
+#include "log/coded_error.h"
+#include "log/file_log_sink.h"
+#include "log/home_folders.h"
 
 namespace vellumo {
 namespace {

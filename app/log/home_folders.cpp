@@ -1,4 +1,4 @@
-#include "diagnostics/home_folders.h"
+#include "log/home_folders.h"
 
 #include <QRegularExpression>
 #include <QString>

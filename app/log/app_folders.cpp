@@ -1,8 +1,8 @@
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 
 #include <QStandardPaths>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 
 namespace vellumo {
 

@@ -1,11 +1,11 @@
-#include "diagnostics/file_log_sink.h"
+#include "log/file_log_sink.h"
 
 #include <chrono>
 #include <fstream>
 #include <vector>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/log_entry.h"
+#include "log/app_folders.h"
+#include "log/log_entry.h"
 
 namespace vellumo {
 namespace {

@@ -1,4 +1,4 @@
-#include "diagnostics/log_entry.h"
+#include "log/log_entry.h"
 
 #include <cstdio>
 
