@@ -39,7 +39,7 @@
 #include "startup/startup_gate_steps.h"
 #include "startup/ui/start_phase_screens.h"
 #include "startup/ui/workspace_root_view.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/pages/create_page.h"
 #include "store/write/save_blocks.h"

@@ -22,7 +22,7 @@
 #include "startup/service_registry.h"
 #include "startup/sync_wake.h"
 #include "startup/ui/account_page.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "store/engine/database_opener.h"
 #include "support/await_task.h"
 #include "support/memory_keychain.h"

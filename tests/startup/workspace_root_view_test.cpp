@@ -49,7 +49,7 @@
 #include "startup/kit_catalogues.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/start_phase_screens.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/engine/app_database.h"
 #include "store/pages/create_page.h"

@@ -12,8 +12,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/orbisk_sync_localizations.h"
 #include "l10n/tessary_localizations.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 

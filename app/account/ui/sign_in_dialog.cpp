@@ -12,7 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/orbisk_sync_localizations.h"
 #include "platform/task_scope.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -20,8 +20,8 @@
 #include "l10n/tessary_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "platform/cross_thread_call.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 namespace {

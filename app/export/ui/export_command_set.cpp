@@ -5,8 +5,8 @@
 #include "editor/engine/open_editor_cache.h"
 #include "platform/clock.h"
 #include "platform/service_locator.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/action_host.h"
+#include "ui_services/notice.h"
 #include "store/engine/app_database.h"
 
 namespace vellumo {

@@ -15,7 +15,7 @@
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "platform/clock.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 
 namespace vellumo {
 namespace {

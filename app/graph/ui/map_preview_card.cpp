@@ -11,7 +11,7 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_flow_row.h"
 #include "log/diagnostic_log.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

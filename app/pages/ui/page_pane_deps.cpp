@@ -15,7 +15,7 @@
 #include "search/search_pages.h"
 #include "search/search_repository.h"
 #include "search/search_source.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "store/pages/create_page.h"
 #include "store/pages/page_cover_write.h"
 #include "store/pages/page_preview_text.h"

@@ -14,7 +14,7 @@
 #include <map>
 
 #include "shell/tab_route.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 namespace vellumo {
 

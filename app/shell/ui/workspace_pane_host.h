@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shell/tab_route.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 namespace vellumo {
 

@@ -22,7 +22,7 @@
 #include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
 #include "startup/frame_waiter.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 #include "startup/workspace_swap.h"
 #include "startup/workspace_swap_runner.h"
 #include "store/engine/app_database.h"

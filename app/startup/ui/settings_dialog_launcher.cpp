@@ -34,8 +34,8 @@
 #include "startup/ui/data_tools_registration.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo::SettingsDialogLauncher {
 namespace {

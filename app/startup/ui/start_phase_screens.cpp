@@ -9,7 +9,7 @@
 #include "startup/ui/data_tools_registration.h"
 #include "startup/database_bound_services.h"
 #include "startup/ui/workspace_root_view.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "store/ui/migration_failure_screen.h"
 
 namespace vellumo {

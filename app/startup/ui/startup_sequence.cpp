@@ -29,7 +29,7 @@
 #include "startup/kit_catalogues.h"
 #include "startup/service_registry.h"
 #include "startup/ui/first_frame_watch.h"
-#include "startup/ui_services/ui/notice_center.h"
+#include "ui_services/ui/notice_center.h"
 
 namespace vellumo {
 

@@ -1,4 +1,4 @@
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 
 #include <QtCore/QObject>
 

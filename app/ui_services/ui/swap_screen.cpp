@@ -1,4 +1,4 @@
-#include "startup/ui_services/ui/swap_screen.h"
+#include "ui_services/ui/swap_screen.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -7,7 +7,7 @@
 #include "kits/fenwyk/ui/fw_progress_bar.h"
 #include "kits/tessary/ty_text.h"
 #include "l10n/app_localizations.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "kits/tessary/ui/ty_toaster.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 namespace vellumo {
 

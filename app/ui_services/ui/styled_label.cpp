@@ -1,4 +1,4 @@
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 #include <QtCore/QEvent>
 

@@ -1,4 +1,4 @@
-#include "startup/ui_services/service_locator_handle.h"
+#include "ui_services/service_locator_handle.h"
 
 namespace vellumo {
 

@@ -1,4 +1,4 @@
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/ui/dialogs.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -1,4 +1,4 @@
-#include "startup/ui_services/ui/delayed_placeholder.h"
+#include "ui_services/ui/delayed_placeholder.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>

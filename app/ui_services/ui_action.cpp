@@ -1,4 +1,4 @@
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 
 #include "store/write/app_failure.h"
 

@@ -1,4 +1,4 @@
-#include "startup/ui_services/ui/notice_center.h"
+#include "ui_services/ui/notice_center.h"
 
 #include <QtWidgets/QWidget>
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 
 namespace vellumo {
 

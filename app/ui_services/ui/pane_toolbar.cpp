@@ -1,4 +1,4 @@
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 #include "kits/tessary/ui/ty_header_bar.h"
 

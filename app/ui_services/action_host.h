@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 namespace vellumo {
 
