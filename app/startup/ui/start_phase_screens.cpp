@@ -10,7 +10,7 @@
 #include "startup/database_bound_services.h"
 #include "startup/ui/workspace_root_view.h"
 #include "ui_services/notice.h"
-#include "store/ui/migration_failure_screen.h"
+#include "startup/ui/migration_failure_screen.h"
 
 namespace vellumo {
 namespace {

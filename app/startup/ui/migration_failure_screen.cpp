@@ -1,4 +1,4 @@
-#include "store/ui/migration_failure_screen.h"
+#include "startup/ui/migration_failure_screen.h"
 
 #include <QEvent>
 #include <QPainter>

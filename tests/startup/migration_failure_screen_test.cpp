@@ -1,7 +1,7 @@
 // The screen shown when the database cannot be opened: its texts for each
 // reason in two languages, the retry with its busy state, and the export
 // while no exporter is available.
-#include "store/ui/migration_failure_screen.h"
+#include "startup/ui/migration_failure_screen.h"
 
 #include <gtest/gtest.h>
 
