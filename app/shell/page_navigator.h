@@ -18,7 +18,7 @@
 
 #include <QCoroTask>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "store/pages/page.h"
 
 namespace vellumo {

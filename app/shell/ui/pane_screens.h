@@ -13,7 +13,7 @@
 #include <functional>
 #include <map>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "ui_services/ui/pane_toolbar.h"
 
 namespace vellumo {

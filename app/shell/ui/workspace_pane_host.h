@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "ui_services/ui/pane_toolbar.h"
 
 namespace vellumo {

@@ -29,7 +29,7 @@
 #include "shell/inspector/ui/inspector_panel.h"
 #include "shell/inspector/ui/inspector_panel_builder.h"
 #include "shell/page_navigator.h"
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "shell/ui/new_tab_page.h"
 #include "shell/workspace_operations.h"
 #include "startup/ui/collection_pane.h"
