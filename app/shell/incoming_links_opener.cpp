@@ -5,7 +5,7 @@
 #include "platform/detached_task.h"
 #include "shell/page_navigator.h"
 #include "shell/tabs_controller.h"
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 
 namespace vellumo {
 namespace {

@@ -64,7 +64,7 @@
 #include "startup/database_bound_services.h"
 #include "startup/graph_services.h"
 #include "startup/held_service.h"
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 #include "startup/sync_wake.h"
 #include "ui_services/action_host.h"
 #include "ui_services/notice.h"

@@ -68,7 +68,7 @@
 #include "startup/account_registration.h"
 #include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
 #include "startup/sync_wake.h"

@@ -1,4 +1,4 @@
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 
 #include <QRegularExpression>
 #include <QUrl>
