@@ -19,6 +19,7 @@
 #include <QCoroTask>
 
 #include "model/tab_route.h"
+#include "platform/task_scope.h"
 #include "store/pages/page.h"
 
 namespace vellumo {
@@ -83,7 +84,7 @@ class PageNavigator {
   double paneAreaWidth_ = std::numeric_limits<double>::infinity();
   std::optional<RepeatKey> lastKey_;
   std::optional<std::chrono::sys_time<std::chrono::milliseconds>> lastTime_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TaskScope scope_;  // last: ends before the members above go
 };
 
 }  // namespace vellumo
