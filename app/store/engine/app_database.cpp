@@ -32,10 +32,6 @@ AppDatabase::AppDatabase(std::filesystem::path file) : file_(std::move(file)) {
 
 AppDatabase::~AppDatabase() = default;
 
-WatchSubscription AppDatabase::watch(WatchedQuery query, std::function<void(SqlRows)> onRows) {
-  return worker_->watch(std::move(query), std::move(onRows));
-}
-
 QCoro::Task<void> AppDatabase::closeQuietly() {
   DatabaseWorker* worker = worker_.get();
   CrossThreadCall<void> call([worker](std::function<void()> job) { worker->submit(std::move(job)); },

@@ -118,15 +118,6 @@ WatchSubscription DatabaseWorker::watch(std::set<std::string> tables, WatchRun r
   return WatchSubscription(weak_from_this(), id, std::move(active));
 }
 
-WatchSubscription DatabaseWorker::watch(WatchedQuery query, std::function<void(SqlRows)> onRows) {
-  auto tables = query.tables.names();
-  return watch(std::move(tables), [query = std::move(query), onRows = std::move(onRows)](SqlSession& session) {
-    return std::function<void()>([onRows, rows = session.select(query.sql, query.args)]() mutable {
-      onRows(std::move(rows));
-    });
-  });
-}
-
 void DatabaseWorker::unwatch(std::uint64_t id) {
   // After close() the registry is empty and may be reached from another thread.
   if (closed_) return;
