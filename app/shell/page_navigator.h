@@ -41,6 +41,8 @@ class PageNavigator {
 
   // All three must outlive the navigator.
   PageNavigator(TabsController& tabs, PageRecords& pages, const Clock& clock);
+  PageNavigator(const PageNavigator&) = delete;
+  PageNavigator& operator=(const PageNavigator&) = delete;
 
   // Looks the page up (a failed look-up is logged under "navigator" and
   // counts as no page) and opens it: a collection as a collection route,

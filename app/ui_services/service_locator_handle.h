@@ -15,6 +15,8 @@ class ServiceLocatorHandle {
  public:
   // `locator` must outlive the handle.
   explicit ServiceLocatorHandle(ServiceLocator& locator) : locator_(locator) {}
+  ServiceLocatorHandle(const ServiceLocatorHandle&) = delete;
+  ServiceLocatorHandle& operator=(const ServiceLocatorHandle&) = delete;
 
   // When T is registered, runs its dispose on the built instance and lets
   // the next lookup build a new one. A type that is not registered, or a

@@ -56,8 +56,8 @@ void CollectionService::ensureConvertible(PropertyType from, PropertyType to) {
 }
 
 QCoro::Task<PropertyDef> CollectionService::saveProperty(PropertyDraft draft) const {
-  auto body = [self = *this, draft = std::move(draft)](SqlSession& session) {
-    return self.savePropertyIn(session, draft);
+  auto body = [with = collaborators(), draft = std::move(draft)](SqlSession& session) {
+    return CollectionService(with).savePropertyIn(session, draft);
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));
   PropertyDef saved = co_await std::move(task);
@@ -149,9 +149,9 @@ void CollectionService::applyOptionDrafts(SqlSession& session, const PropertyDef
 
 QCoro::Task<PropertyDef> CollectionService::changeType(std::string propertyUid, PropertyType newType,
                                                        nlohmann::ordered_json newConfig) const {
-  auto body = [self = *this, propertyUid = std::move(propertyUid), newType,
+  auto body = [with = collaborators(), propertyUid = std::move(propertyUid), newType,
                newConfig = std::move(newConfig)](SqlSession& session) {
-    return self.changeTypeIn(session, propertyUid, newType, newConfig);
+    return CollectionService(with).changeTypeIn(session, propertyUid, newType, newConfig);
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));
   PropertyDef saved = co_await std::move(task);
@@ -224,7 +224,9 @@ CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& 
 }
 
 QCoro::Task<std::int64_t> CollectionService::countLostValues(PropertyType newType, std::string propertyUid) const {
-  auto body = [self = *this, newType, propertyUid = std::move(propertyUid)](SqlSession& session) -> std::int64_t {
+  auto body = [with = collaborators(), newType,
+               propertyUid = std::move(propertyUid)](SqlSession& session) -> std::int64_t {
+    const CollectionService self(with);
     const std::optional<PropertyDef> property = self.repository_.propertyByUid(session, propertyUid);
     if (!property || property->propertyType() == newType) return 0;
     ensureConvertible(property->propertyType(), newType);
@@ -246,9 +248,9 @@ QCoro::Task<void> CollectionService::reorderProperties(std::string collectionUid
 }
 
 QCoro::Task<void> CollectionService::hideEverywhere(std::string propertyUid) const {
-  auto body = [self = *this, propertyUid = std::move(propertyUid)](SqlSession& session) {
-    const PropertyDef property = existingProperty(self.repository_, session, propertyUid);
-    for (CollectionView view : self.repository_.viewsOf(session, property.collectionUid)) {
+  auto body = [repository = &repository_, propertyUid = std::move(propertyUid)](SqlSession& session) {
+    const PropertyDef property = existingProperty(*repository, session, propertyUid);
+    for (CollectionView view : repository->viewsOf(session, property.collectionUid)) {
       std::vector<ViewColumn>& columns = view.config.columns;
       const auto column = std::find_if(columns.begin(), columns.end(),
                                        [&](const ViewColumn& c) { return c.uid == property.uid; });
@@ -259,7 +261,7 @@ QCoro::Task<void> CollectionService::hideEverywhere(std::string propertyUid) con
       } else {
         continue;
       }
-      self.repository_.saveView(session, std::move(view));
+      repository->saveView(session, std::move(view));
     }
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));

@@ -52,6 +52,8 @@ class DatabaseMaintenance {
         removeAttachments_(removeAttachments),
         timers_(timers),
         quickCheckCap_(quickCheckCap) {}
+  DatabaseMaintenance(const DatabaseMaintenance&) = delete;
+  DatabaseMaintenance& operator=(const DatabaseMaintenance&) = delete;
 
   // Runs the five steps in order; completes when the last has ended. Never
   // fails.

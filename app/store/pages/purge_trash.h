@@ -42,6 +42,8 @@ class PurgeTrash final : public ExpiredTrashPurge {
         clock_(clock),
         schemas_(schemas),
         sweep_(std::move(sweep)) {}
+  PurgeTrash(const PurgeTrash&) = delete;
+  PurgeTrash& operator=(const PurgeTrash&) = delete;
 
   // One "trash" unit: the groups of the given roots go, with every
   // descendant that is in the trash too and hangs below them through pages
