@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/timer_source.h"
 #include "store/engine/app_database.h"
-#include "store/pages/expired_trash_purge.h"
+#include "store/pages/trash_store.h"
 #include "store/engine/meta_store.h"
 #include "store/maintenance/purge_deleted_schema.h"
 #include "store/maintenance/remove_attachments.h"

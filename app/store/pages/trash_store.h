@@ -1,14 +1,14 @@
-// ExpiredTrashPurge: deleting for good the trash groups that have lain in
-// the trash too long; database maintenance runs it on every opening.
+// TrashStore: what database maintenance needs of the trash: deleting for
+// good the groups that have lain in it too long, on every opening.
 #pragma once
 
 #include <QCoroTask>
 
 namespace vellumo {
 
-class ExpiredTrashPurge {
+class TrashStore {
  public:
-  virtual ~ExpiredTrashPurge() = default;
+  virtual ~TrashStore() = default;
   // Deletes the trash groups whose root was trashed before the purge cutoff
   // (purge_cutoff.h) and answers how many roots went. A failure of the write
   // reaches the caller; nothing of it remains.
