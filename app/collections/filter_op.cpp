@@ -31,9 +31,7 @@ static_assert(kFilterOps.inOrder());
 }  // namespace
 
 std::optional<FilterOp> FilterOp::byName(std::optional<std::string_view> name) {
-  const auto op = kFilterOps.fromStored(name);
-  if (!op) return std::nullopt;
-  return FilterOp(*op);
+  return kFilterOps.fromStored(name);
 }
 
 std::string_view FilterOp::key() const { return kFilterOps.stored(value_); }

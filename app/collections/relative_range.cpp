@@ -17,9 +17,7 @@ static_assert(kRelativeRanges.inOrder());
 }  // namespace
 
 std::optional<RelativeRange> RelativeRange::byName(std::optional<std::string_view> name) {
-  const auto range = kRelativeRanges.fromStored(name);
-  if (!range) return std::nullopt;
-  return RelativeRange(*range);
+  return kRelativeRanges.fromStored(name);
 }
 
 std::string_view RelativeRange::key() const { return kRelativeRanges.stored(value_); }

@@ -16,9 +16,7 @@ static_assert(kStarterKinds.inOrder());
 }  // namespace
 
 std::optional<StarterKind> StarterKind::byKey(std::string_view key) {
-  const auto kind = kStarterKinds.fromStored(key);
-  if (!kind) return std::nullopt;
-  return StarterKind(*kind);
+  return kStarterKinds.fromStored(key);
 }
 
 std::string_view StarterKind::key() const { return kStarterKinds.stored(value_); }

@@ -15,9 +15,7 @@ static_assert(kStatusGroups.inOrder());
 }  // namespace
 
 std::optional<StatusGroup> StatusGroup::parse(std::optional<std::string_view> key) {
-  const auto group = kStatusGroups.fromStored(key);
-  if (!group) return std::nullopt;
-  return StatusGroup(*group);
+  return kStatusGroups.fromStored(key);
 }
 
 std::string_view StatusGroup::key() const { return kStatusGroups.stored(value_); }

@@ -19,9 +19,7 @@ static_assert(kAnnotationColors.inOrder());
 }  // namespace
 
 std::optional<AnnotationColor> AnnotationColor::parse(std::string_view name) {
-  const auto color = kAnnotationColors.fromStored(name);
-  if (!color) return std::nullopt;
-  return AnnotationColor(*color);
+  return kAnnotationColors.fromStored(name);
 }
 
 std::string_view AnnotationColor::name() const { return kAnnotationColors.name(value_); }

@@ -17,9 +17,7 @@ static_assert(kTextMarks.inOrder());
 }  // namespace
 
 std::optional<TextMark> TextMark::fromName(std::string_view name) {
-  const auto mark = kTextMarks.fromStored(name);
-  if (!mark) return std::nullopt;
-  return TextMark(*mark);
+  return kTextMarks.fromStored(name);
 }
 
 std::string_view TextMark::name() const { return kTextMarks.name(value_); }

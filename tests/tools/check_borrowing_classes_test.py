@@ -3,23 +3,20 @@
 trees of its own."""
 
 import contextlib
-import importlib.machinery
-import importlib.util
 import io
 import os
+import sys
 import tempfile
 import textwrap
 import unittest
 
-CHECK = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "check_borrowing_classes")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tool_module  # noqa: E402
+
 
 
 def load_check():
-    loader = importlib.machinery.SourceFileLoader("check_borrowing_classes", CHECK)
-    spec = importlib.util.spec_from_loader("check_borrowing_classes", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
+    return tool_module.load("check_borrowing_classes")
 
 
 COPY_DELETED = """

@@ -6,21 +6,19 @@ import contextlib
 import io
 import json
 import os
+import sys
 import tempfile
 import unittest
 
-CHECK = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "check_layering")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tool_module  # noqa: E402
+
+CHECK = tool_module.path_of("check_layering")
 
 
 def load_check():
     """The checker as a module, to plant known exceptions of a test's own."""
-    import importlib.machinery
-    import importlib.util
-    loader = importlib.machinery.SourceFileLoader("check_layering", CHECK)
-    spec = importlib.util.spec_from_loader("check_layering", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
+    return tool_module.load("check_layering")
 
 
 class LayeringCheckTest(unittest.TestCase):
