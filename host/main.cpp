@@ -11,7 +11,7 @@
 
 #include "app_delegate.h"
 #include "command_line.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "kits/fenwyk/reduced_motion_source.h"
 #include "main_window.h"
 #include "native_plugins.h"

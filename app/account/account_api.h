@@ -44,6 +44,8 @@ class AccountApi {
  public:
   // Borrows the client, which must outlive this object.
   explicit AccountApi(AccountApiClient& client) : client_(client) {}
+  AccountApi(const AccountApi&) = delete;
+  AccountApi& operator=(const AccountApi&) = delete;
 
   QCoro::Task<SignInReply> signInWithGoogle(const ClientIdentity& identity, std::string deviceId, std::string idToken);
   QCoro::Task<TokenPair> refresh(std::string refreshToken);

@@ -6,7 +6,7 @@
 
 #include "account/account_api_client.h"
 #include "account/account_services.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 namespace {

@@ -36,6 +36,8 @@ class AccountPhotoCache {
   // system's TLS settings, for a test server's own authority.
   AccountPhotoCache(std::filesystem::path folder, TimerSource& timers,
                     std::optional<QSslConfiguration> tls = std::nullopt);
+  AccountPhotoCache(const AccountPhotoCache&) = delete;
+  AccountPhotoCache& operator=(const AccountPhotoCache&) = delete;
 
   // The registered file of `address`, at once.
   File cached(const std::string& address) const;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "account/account_session.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 

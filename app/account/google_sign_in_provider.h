@@ -49,6 +49,8 @@ class GoogleSignInProvider final : public SignInProvider {
 
   GoogleSignInProvider(GoogleOAuthSettings settings, UrlOpener& opener, TimerSource& timers,
                        QNetworkAccessManager* http = nullptr);
+  GoogleSignInProvider(const GoogleSignInProvider&) = delete;
+  GoogleSignInProvider& operator=(const GoogleSignInProvider&) = delete;
 
   bool isAvailable() const override { return true; }
   QCoro::Task<ProviderSignInResult> signIn() override;

@@ -1,7 +1,7 @@
 #include "account/pending_clear_watch.h"
 
 #include "account/account_session.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "sync/local_data_reset.h"
 
 namespace vellumo {

@@ -21,6 +21,8 @@ class SecureSessionStore {
   static constexpr const char* kStorageKey = "orbisk_sync.session";
 
   explicit SecureSessionStore(SecureStorage& storage) : storage_(storage) {}
+  SecureSessionStore(const SecureSessionStore&) = delete;
+  SecureSessionStore& operator=(const SecureSessionStore&) = delete;
 
   // The stored session, or none. A stored text that is not a session of
   // the stored shape is deleted and reads as none; a failing keychain

@@ -2,7 +2,7 @@
 
 #include "account/account_session.h"
 #include "sync/sync_log.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 

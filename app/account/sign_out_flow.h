@@ -37,6 +37,8 @@ class SessionSignOutFlow final : public SignOutFlow {
   using Clear = std::function<QCoro::Task<void>()>;
   SessionSignOutFlow(AccountSession& session, Count unsent, Clear clear)
       : session_(session), unsent_(std::move(unsent)), clear_(std::move(clear)) {}
+  SessionSignOutFlow(const SessionSignOutFlow&) = delete;
+  SessionSignOutFlow& operator=(const SessionSignOutFlow&) = delete;
 
   QCoro::Task<SignOutResult> signOut(bool discard) override;
 

@@ -10,8 +10,8 @@
 #include "platform/durable_writes.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/hashing_copy.h"
-#include "diagnostics/app_folders.h"
-#include "diagnostics/coded_error.h"
+#include "log/app_folders.h"
+#include "log/coded_error.h"
 #include "store/engine/new_id.h"
 
 namespace vellumo {

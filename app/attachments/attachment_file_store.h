@@ -44,6 +44,8 @@ class AttachmentFileStore {
 
   // Borrows both, which must outlive this object and every copy.
   AttachmentFileStore(AppFolders& folders, AttachmentFiles& files) : folders_(folders), files_(files) {}
+  AttachmentFileStore(const AttachmentFileStore&) = delete;
+  AttachmentFileStore& operator=(const AttachmentFileStore&) = delete;
 
   // Fails with AttachmentTooLargeException above the limit (nothing stays
   // behind) and with FileSystemError for a source that is missing,

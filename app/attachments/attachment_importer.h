@@ -50,6 +50,8 @@ class AttachmentRepository {
   // Borrows all three, which must outlive this object.
   AttachmentRepository(AttachmentFileStore& files, HlcSource& stamps, const Clock& clock)
       : files_(files), stamps_(stamps), clock_(clock) {}
+  AttachmentRepository(const AttachmentRepository&) = delete;
+  AttachmentRepository& operator=(const AttachmentRepository&) = delete;
 
   // Copies the file in; a picture's width and height come from the stored
   // file's header (none when no decoder reads it), and its first frame is
@@ -74,6 +76,8 @@ class AttachmentImporter {
   // Borrows all three, which must outlive this object.
   AttachmentImporter(AttachmentRepository& repository, AttachmentBlockWrite& write, const Clock& clock)
       : repository_(repository), write_(write), clock_(clock) {}
+  AttachmentImporter(const AttachmentImporter&) = delete;
+  AttachmentImporter& operator=(const AttachmentImporter&) = delete;
 
   // An image block for a picture that can be shown, else a file block.
   // Fails with AttachmentImportFailure before any transaction, or with the

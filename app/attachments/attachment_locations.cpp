@@ -2,7 +2,7 @@
 
 #include "attachments/attachment_files.h"
 #include "attachments/attachment_names_rules.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 
 namespace vellumo {
 

@@ -17,6 +17,8 @@ class AttachmentLocations {
  public:
   // Borrows `folders`, which must outlive this object.
   explicit AttachmentLocations(AppFolders& folders) : folders_(folders) {}
+  AttachmentLocations(const AttachmentLocations&) = delete;
+  AttachmentLocations& operator=(const AttachmentLocations&) = delete;
 
   // The stored file of a record; none for a hash or extension that fails
   // the naming checks.

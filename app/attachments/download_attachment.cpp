@@ -10,7 +10,7 @@
 #include "attachments/attachment_locations.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/image_files.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/new_id.h"
 #include "store/write/attachment_block_write.h"

@@ -25,6 +25,8 @@ class AttachmentThumbnails {
  public:
   // Borrows `locations`, which must outlive this object.
   explicit AttachmentThumbnails(AttachmentLocations& locations) : locations_(locations) {}
+  AttachmentThumbnails(const AttachmentThumbnails&) = delete;
+  AttachmentThumbnails& operator=(const AttachmentThumbnails&) = delete;
   // The thumbnail of `filePath`'s content `sha256`: the existing one, or one
   // decoded at its target width on a worker and written through a ".part"
   // file of its own. None
@@ -49,6 +51,8 @@ class DownloadAttachment {
   DownloadAttachment(AppDatabase& database, AttachmentLocations& locations, AttachmentAvailability& availability,
                      AttachmentThumbnails& thumbnails)
       : database_(database), locations_(locations), availability_(availability), thumbnails_(thumbnails) {}
+  DownloadAttachment(const DownloadAttachment&) = delete;
+  DownloadAttachment& operator=(const DownloadAttachment&) = delete;
 
   // None without a row; never fails (a failure is logged under
   // "attachments" and gives none).

@@ -5,7 +5,7 @@
 
 #include "attachments/attachment_file_store.h"
 #include "attachments/attachment_importer.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/pages/page_cover_write.h"
 
 namespace vellumo {

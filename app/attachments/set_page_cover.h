@@ -22,6 +22,8 @@ class SetPageCover {
 
   // Borrows both, which must outlive this object.
   SetPageCover(AttachmentRepository& repository, PageCoverWrite& write) : repository_(repository), write_(write) {}
+  SetPageCover(const SetPageCover&) = delete;
+  SetPageCover& operator=(const SetPageCover&) = delete;
 
   // Answers the saved page. Fails with AttachmentImportFailure "too_large",
   // "copy" or "unreadable" (not a picture that decodes, the stored copy

@@ -11,7 +11,7 @@
 #include "backup/file_hash.h"
 #include "backup/zip_reader.h"
 #include "backup/zip_writer.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 
 namespace vellumo {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backup/backup_files.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/durable_writes.h"
 #include "store/engine/new_id.h"
 

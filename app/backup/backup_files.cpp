@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/durable_writes.h"
 
 namespace vellumo {

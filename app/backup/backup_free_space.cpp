@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "store/engine/sqlite_exception.h"
 
 namespace vellumo {

@@ -19,7 +19,7 @@
 #include "backup/backup_files.h"
 #include "backup/backup_format.h"
 #include "backup/backup_worker_end.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/app_database.h"

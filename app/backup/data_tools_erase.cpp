@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "diagnostics/coded_error.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/coded_error.h"
+#include "log/file_log_sink.h"
 #include "platform/cross_thread_call.h"
 #include "platform/preference_store.h"
 #include "store/engine/app_database.h"

@@ -9,7 +9,7 @@
 #include "backup/backup_files.h"
 #include "backup/text_deflater.h"
 #include "backup/zip_entry_attributes.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 
 namespace vellumo {
 namespace {

@@ -1,30 +1,28 @@
 #include "collections/relative_range.h"
 
-#include "collections/stored_names.h"
+#include "model/stored_enum.h"
 
 namespace vellumo {
 namespace {
 
-// By enumeration index: the value's name beside its stored name.
-constexpr std::array<StoredName, 5> kRelativeRanges = {{
-    {"today", "today"},
-    {"thisWeek", "this_week"},
-    {"thisMonth", "this_month"},
-    {"nextDays", "next_days"},
-    {"lastDays", "last_days"},
-}};
+constexpr StoredEnum<RelativeRange::Value, 5> kRelativeRanges{{{
+    {RelativeRange::today, "today"},
+    {RelativeRange::thisWeek, "thisWeek", "this_week"},
+    {RelativeRange::thisMonth, "thisMonth", "this_month"},
+    {RelativeRange::nextDays, "nextDays", "next_days"},
+    {RelativeRange::lastDays, "lastDays", "last_days"},
+}}};
+static_assert(kRelativeRanges.inOrder());
 
 }  // namespace
 
 std::optional<RelativeRange> RelativeRange::byName(std::optional<std::string_view> name) {
-  const auto index = indexOfStoredName(kRelativeRanges, name);
-  if (!index) return std::nullopt;
-  return RelativeRange(static_cast<Value>(*index));
+  return kRelativeRanges.fromStored(name);
 }
 
-std::string_view RelativeRange::key() const { return kRelativeRanges[value_].key; }
+std::string_view RelativeRange::key() const { return kRelativeRanges.stored(value_); }
 
-std::string_view RelativeRange::name() const { return kRelativeRanges[value_].name; }
+std::string_view RelativeRange::name() const { return kRelativeRanges.name(value_); }
 
 std::string RelativeRange::toString() const { return "RelativeRange." + std::string(name()); }
 

@@ -1,23 +1,25 @@
 #include "collections/starter_kind.h"
 
-#include <array>
+#include "model/stored_enum.h"
 
 namespace vellumo {
 namespace {
 
-constexpr std::array<std::string_view, StarterKind::kCount> kStarterKeys = {"tasks", "projects", "readings",
-                                                                            "meetings"};
+constexpr StoredEnum<StarterKind::Value, StarterKind::kCount> kStarterKinds{{{
+    {StarterKind::tasks, "tasks"},
+    {StarterKind::projects, "projects"},
+    {StarterKind::readings, "readings"},
+    {StarterKind::meetings, "meetings"},
+}}};
+static_assert(kStarterKinds.inOrder());
 
 }  // namespace
 
 std::optional<StarterKind> StarterKind::byKey(std::string_view key) {
-  for (std::size_t i = 0; i < kStarterKeys.size(); ++i) {
-    if (kStarterKeys[i] == key) return StarterKind(static_cast<Value>(i));
-  }
-  return std::nullopt;
+  return kStarterKinds.fromStored(key);
 }
 
-std::string_view StarterKind::key() const { return kStarterKeys[value_]; }
+std::string_view StarterKind::key() const { return kStarterKinds.stored(value_); }
 
 std::string StarterKind::toString() const { return "StarterKind." + std::string(key()); }
 

@@ -1,23 +1,24 @@
 #include "collections/status_group.h"
 
-#include <array>
+#include "model/stored_enum.h"
 
 namespace vellumo {
 namespace {
 
-constexpr std::array<std::string_view, 3> kKeys = {"todo", "doing", "done"};
+constexpr StoredEnum<StatusGroup::Value, 3> kStatusGroups{{{
+    {StatusGroup::todo, "todo"},
+    {StatusGroup::doing, "doing"},
+    {StatusGroup::done, "done"},
+}}};
+static_assert(kStatusGroups.inOrder());
 
 }  // namespace
 
 std::optional<StatusGroup> StatusGroup::parse(std::optional<std::string_view> key) {
-  if (!key) return std::nullopt;
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    if (kKeys[i] == *key) return StatusGroup(static_cast<Value>(i));
-  }
-  return std::nullopt;
+  return kStatusGroups.fromStored(key);
 }
 
-std::string_view StatusGroup::key() const { return kKeys[value_]; }
+std::string_view StatusGroup::key() const { return kStatusGroups.stored(value_); }
 
 std::string StatusGroup::toString() const { return "StatusGroup." + std::string(key()); }
 

@@ -1,11 +1,15 @@
 #include "collections/view_type.h"
 
-#include <array>
+#include "model/stored_enum.h"
 
 namespace vellumo {
 namespace {
 
-constexpr std::array<std::string_view, 2> kKeys = {"table", "list"};
+constexpr StoredEnum<ViewType::Value, 2> kViewTypes{{{
+    {ViewType::table, "table"},
+    {ViewType::list, "list"},
+}}};
+static_assert(kViewTypes.inOrder());
 
 // Stored by earlier versions for a grouped view; shown as a list since.
 constexpr std::string_view kLegacyBoardKey = "board";
@@ -14,13 +18,10 @@ constexpr std::string_view kLegacyBoardKey = "board";
 
 ViewType ViewType::read(std::string_view stored) {
   if (stored == kLegacyBoardKey) return list;
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    if (kKeys[i] == stored) return static_cast<Value>(i);
-  }
-  return table;
+  return kViewTypes.fromStored(stored).value_or(table);
 }
 
-std::string_view ViewType::key() const { return kKeys[value_]; }
+std::string_view ViewType::key() const { return kViewTypes.stored(value_); }
 
 std::string ViewType::toString() const { return "ViewType." + std::string(key()); }
 

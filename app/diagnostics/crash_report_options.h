@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/crash_report/crash_report_client.h"
 
 namespace vellumo {

@@ -5,7 +5,7 @@
 #include "diagnostics/breadcrumb_filter.h"
 #include "diagnostics/crash_report_tags.h"
 #include "diagnostics/error_report.h"
-#include "diagnostics/home_folders.h"
+#include "log/home_folders.h"
 #include "diagnostics/perf_trace.h"
 
 namespace vellumo {

@@ -3,10 +3,10 @@
 #include <system_error>
 
 #include "diagnostics/breadcrumb_filter.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "diagnostics/crash_report_scrubber.h"
 #include "diagnostics/crash_report_tags.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "diagnostics/stack_frames.h"
 
 namespace vellumo {

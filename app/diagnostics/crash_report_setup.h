@@ -19,6 +19,8 @@ class CrashReportSetup {
  public:
   // The clock is borrowed and must outlive the set-up.
   CrashReportSetup(std::shared_ptr<CrashReportOptions> options, std::shared_ptr<InstallIdStore> ids, Clock& clock);
+  CrashReportSetup(const CrashReportSetup&) = delete;
+  CrashReportSetup& operator=(const CrashReportSetup&) = delete;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }

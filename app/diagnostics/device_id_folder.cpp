@@ -1,6 +1,6 @@
 #include "diagnostics/device_id_folder.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 

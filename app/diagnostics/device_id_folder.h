@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/system_channel.h"
 
 namespace vellumo {

@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 
 namespace vellumo {
 namespace {

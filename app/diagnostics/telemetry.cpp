@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "diagnostics/guarded_perf_span.h"
 #include "diagnostics/perf_traces.h"
 #include "diagnostics/telemetry_prefs.h"

@@ -26,7 +26,7 @@
 #include "diagnostics/crash_reporter.h"
 #include "diagnostics/diagnostics_context.h"
 #include "diagnostics/install_id_store.h"
-#include "diagnostics/log_entry.h"
+#include "log/log_entry.h"
 #include "diagnostics/perf_span.h"
 #include "diagnostics/report_gate.h"
 #include "diagnostics/telemetry_option.h"

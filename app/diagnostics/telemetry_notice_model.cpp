@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "diagnostics/telemetry.h"
 #include "diagnostics/telemetry_prefs.h"
 #include "platform/preference_store.h"

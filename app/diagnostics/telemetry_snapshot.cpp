@@ -1,6 +1,6 @@
 #include "diagnostics/telemetry_snapshot.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 

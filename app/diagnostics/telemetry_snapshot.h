@@ -25,6 +25,8 @@ class TelemetrySnapshot {
 
   // `telemetry` is borrowed and must outlive the snapshot.
   TelemetrySnapshot(Telemetry& telemetry, CountsReader counts, SignedInReader signedIn);
+  TelemetrySnapshot(const TelemetrySnapshot&) = delete;
+  TelemetrySnapshot& operator=(const TelemetrySnapshot&) = delete;
 
   // A failure is logged under "telemetry"; the snapshot then stays as it was.
   QCoro::Task<void> record();

@@ -1,20 +1,28 @@
 #include "editor/annotation_color.h"
 
+#include "model/stored_enum.h"
+
 namespace vellumo {
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames = {"yellow", "orange", "pink", "lilac", "blue", "green", "gray"};
+constexpr StoredEnum<AnnotationColor::Value, AnnotationColor::kAll.size()> kAnnotationColors{{{
+    {AnnotationColor::yellow, "yellow"},
+    {AnnotationColor::orange, "orange"},
+    {AnnotationColor::pink, "pink"},
+    {AnnotationColor::lilac, "lilac"},
+    {AnnotationColor::blue, "blue"},
+    {AnnotationColor::green, "green"},
+    {AnnotationColor::gray, "gray"},
+}}};
+static_assert(kAnnotationColors.inOrder());
 
 }  // namespace
 
 std::optional<AnnotationColor> AnnotationColor::parse(std::string_view name) {
-  for (auto color : kAll) {
-    if (kNames[color] == name) return AnnotationColor(color);
-  }
-  return std::nullopt;
+  return kAnnotationColors.fromStored(name);
 }
 
-std::string_view AnnotationColor::name() const { return kNames[value_]; }
+std::string_view AnnotationColor::name() const { return kAnnotationColors.name(value_); }
 
 std::string AnnotationColor::toString() const { return "AnnotationColor." + std::string(name()); }
 

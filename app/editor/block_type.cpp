@@ -1,26 +1,35 @@
 #include "editor/block_type.h"
 
-#include <array>
+#include "model/stored_enum.h"
 
 namespace vellumo {
 namespace {
 
-// Stored names, by enumeration index.
-constexpr std::array<std::string_view, BlockType::kCount> kBlockTypeNames = {
-    "paragraph", "heading1", "heading2", "heading3", "bulleted", "numbered", "todo",     "toggle",
-    "quote",     "callout",  "code",     "divider",  "image",    "file",     "pageLink", "unsupported",
-};
+constexpr StoredEnum<BlockType::Value, BlockType::kCount> kBlockTypes{{{
+    {BlockType::paragraph, "paragraph"},
+    {BlockType::heading1, "heading1"},
+    {BlockType::heading2, "heading2"},
+    {BlockType::heading3, "heading3"},
+    {BlockType::bulleted, "bulleted"},
+    {BlockType::numbered, "numbered"},
+    {BlockType::todo, "todo"},
+    {BlockType::toggle, "toggle"},
+    {BlockType::quote, "quote"},
+    {BlockType::callout, "callout"},
+    {BlockType::code, "code"},
+    {BlockType::divider, "divider"},
+    {BlockType::image, "image"},
+    {BlockType::file, "file"},
+    {BlockType::pageLink, "pageLink"},
+    {BlockType::unsupported, "unsupported"},
+}}};
+static_assert(kBlockTypes.inOrder());
 
 }  // namespace
 
-BlockType BlockType::parse(std::string_view name) {
-  for (std::size_t i = 0; i < kBlockTypeNames.size(); ++i) {
-    if (kBlockTypeNames[i] == name) return static_cast<Value>(i);
-  }
-  return unsupported;
-}
+BlockType BlockType::parse(std::string_view name) { return kBlockTypes.fromStored(name).value_or(unsupported); }
 
-std::string_view BlockType::name() const { return kBlockTypeNames[value_]; }
+std::string_view BlockType::name() const { return kBlockTypes.name(value_); }
 
 std::string BlockType::toString() const { return "BlockType." + std::string(name()); }
 

@@ -1,20 +1,26 @@
 #include "editor/text_mark.h"
 
+#include "model/stored_enum.h"
+
 namespace vellumo {
 namespace {
 
-constexpr std::array<std::string_view, 5> kMarkNames = {"bold", "italic", "underline", "strike", "code"};
+constexpr StoredEnum<TextMark::Value, TextMark::kAll.size()> kTextMarks{{{
+    {TextMark::bold, "bold"},
+    {TextMark::italic, "italic"},
+    {TextMark::underline, "underline"},
+    {TextMark::strike, "strike"},
+    {TextMark::code, "code"},
+}}};
+static_assert(kTextMarks.inOrder());
 
 }  // namespace
 
 std::optional<TextMark> TextMark::fromName(std::string_view name) {
-  for (auto mark : kAll) {
-    if (kMarkNames[mark] == name) return TextMark(mark);
-  }
-  return std::nullopt;
+  return kTextMarks.fromStored(name);
 }
 
-std::string_view TextMark::name() const { return kMarkNames[value_]; }
+std::string_view TextMark::name() const { return kTextMarks.name(value_); }
 
 std::string TextMark::toString() const { return "TextMark." + std::string(name()); }
 

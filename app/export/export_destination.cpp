@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backup/backup_files.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/durable_writes.h"
 
 namespace vellumo {

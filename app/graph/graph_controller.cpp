@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "log/diagnostic_log.h"
+#include "log/stack_trace.h"
 #include "graph/graph_source_service.h"
 
 namespace vellumo {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "log/diagnostic_log.h"
+#include "log/stack_trace.h"
 #include "platform/cross_thread_call.h"
 #include "platform/hand_over_target.h"
 

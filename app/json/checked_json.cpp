@@ -1,6 +1,6 @@
 #include "json/checked_json.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "json/stored_json.h"
 
 namespace vellumo {

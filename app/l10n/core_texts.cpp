@@ -1,6 +1,6 @@
 #include "l10n/core_texts.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/preference_store.h"
 
 namespace vellumo {

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 #include "platform/detached_task.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 
 namespace vellumo {
 namespace {

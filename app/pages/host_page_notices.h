@@ -13,6 +13,8 @@ class HostPageNotices final : public PageNoticeSink {
  public:
   // Borrows `host`, which must outlive this object.
   explicit HostPageNotices(ActionHost& host) : host_(host) {}
+  HostPageNotices(const HostPageNotices&) = delete;
+  HostPageNotices& operator=(const HostPageNotices&) = delete;
   void show(QObject* view, PageNotice notice) override;
 
  private:

@@ -40,6 +40,8 @@ class MentionActions {
   // Borrows `controller`, which must outlive this object.
   MentionActions(EditorController& controller, MentionActionHooks hooks)
       : controller_(controller), hooks_(std::move(hooks)) {}
+  MentionActions(const MentionActions&) = delete;
+  MentionActions& operator=(const MentionActions&) = delete;
 
   void run(MentionPreviewAction action, const MentionReference& mention);
   // The plain text a removed mention of `pageUid` leaves.

@@ -39,6 +39,8 @@ class MentionPreview {
 
   // Borrows `timers`, which must outlive this object.
   MentionPreview(TimerSource& timers, std::function<void()> changed);
+  MentionPreview(const MentionPreview&) = delete;
+  MentionPreview& operator=(const MentionPreview&) = delete;
   ~MentionPreview();
 
   const std::optional<ShownMention>& current() const { return current_; }

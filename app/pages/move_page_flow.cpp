@@ -2,7 +2,7 @@
 
 #include "store/pages/move_page.h"
 #include "store/write/page_op_exception.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 
 namespace vellumo {
 namespace {

@@ -8,7 +8,7 @@
 #include "store/pages/create_collection_page.h"
 #include "store/pages/create_page.h"
 #include "store/pages/entry_from_template.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 
 namespace vellumo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/detached_task.h"
 
 namespace vellumo {
@@ -24,7 +24,9 @@ PageEditorState::PageEditorState(std::string pageUid, OpenEditorCache& cache, Pa
 
 PageEditorState::~PageEditorState() {
   close();
-  *alive_ = false;
+  // Nothing the editor still holds (its first-visible-block question, a
+  // frame callback) reaches this screen from here on.
+  scope().end();
 }
 
 EditorController* PageEditorState::controller() const {
@@ -61,9 +63,8 @@ void PageEditorState::attach(std::shared_ptr<OpenEditor> editor) {
   heldQueue_ = openEditor_->saveQueue;
   openEditor_->editable = !state().readOnly;
   // Asked when the program ends while this screen still shows the page.
-  openEditor_->firstVisibleBlockUid = [alive = std::weak_ptr<bool>(alive_), this]() -> std::optional<std::string> {
-    const auto live = alive.lock();
-    if (!live || !*live || closed_ || !hooks_.firstVisibleBlockUid) return std::nullopt;
+  openEditor_->firstVisibleBlockUid = [alive = scope().token(), this]() -> std::optional<std::string> {
+    if (!alive || closed_ || !hooks_.firstVisibleBlockUid) return std::nullopt;
     return hooks_.firstVisibleBlockUid();
   };
   blockCount_ = std::size_t(openEditor_->controller->document().nodeCount());
@@ -76,9 +77,8 @@ void PageEditorState::attach(std::shared_ptr<OpenEditor> editor) {
 }
 
 void PageEditorState::afterFrame(std::function<void()> then) {
-  auto guarded = [alive = std::weak_ptr<bool>(alive_), this, then = std::move(then)] {
-    const auto live = alive.lock();
-    if (!live || !*live || closed_) return;
+  auto guarded = [alive = scope().token(), this, then = std::move(then)] {
+    if (!alive || closed_) return;
     then();
   };
   if (hooks_.afterFrame) {

@@ -103,7 +103,6 @@ class PageEditorState : public StateHolder<PageEditorStatus> {
   std::shared_ptr<BlockSaveQueue> heldQueue_;
   std::size_t blockCount_ = 0;
   bool closed_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vellumo

@@ -1,6 +1,6 @@
 #include "pages/page_view_controller.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/pages/page_list_queries.h"
 #include "store/pages/page_reader.h"
 #include "store/pages/page_updater.h"

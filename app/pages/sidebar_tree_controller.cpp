@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "json/stored_json.h"
 #include "platform/preference_store.h"
 

@@ -2,7 +2,7 @@
 
 #include "store/pages/page_reader.h"
 #include "store/pages/purge_trash.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 
 namespace vellumo {
 namespace {

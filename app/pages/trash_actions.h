@@ -52,6 +52,8 @@ class TrashActions {
   TrashActions(PurgeTrash& purge, PageReader& reader, ActionHost& host, PageNoticeSink& notices, AskConfirm ask,
                TrashActionTexts texts)
       : purge_(purge), reader_(reader), host_(host), notices_(notices), ask_(std::move(ask)), texts_(std::move(texts)) {}
+  TrashActions(const TrashActions&) = delete;
+  TrashActions& operator=(const TrashActions&) = delete;
 
   // Asks with the number of pages of the listed groups, then deletes every
   // group the trash holds by then (also those that came meanwhile). True

@@ -1,6 +1,6 @@
 #include "platform/detached_task.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 namespace {

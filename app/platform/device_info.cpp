@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 
 namespace vellumo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/cross_thread_call.h"
 
 namespace vellumo {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "json/checked_json.h"
 #include "platform/cross_thread_call.h"
 #include "platform/timer_source.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 
 namespace vellumo {
 

@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "log/diagnostic_log.h"
+#include "log/stack_trace.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
 #include "search/recent_searches.h"

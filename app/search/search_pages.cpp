@@ -1,7 +1,7 @@
 #include "search/search_pages.h"
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "log/diagnostic_log.h"
+#include "log/stack_trace.h"
 
 namespace vellumo {
 

@@ -16,7 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "search/search_state.h"
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 
 namespace vellumo {
 

@@ -30,6 +30,8 @@ class AppPreferences {
  public:
   // `store` must outlive the readers.
   explicit AppPreferences(PreferenceStore& store) : store_(store) {}
+  AppPreferences(const AppPreferences&) = delete;
+  AppPreferences& operator=(const AppPreferences&) = delete;
   PreferenceStore& store() { return store_; }
 
   // None when nothing is stored; an unknown text reads as system.

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "settings/app_preferences.h"
 #include "settings/settings_store.h"

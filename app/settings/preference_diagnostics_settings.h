@@ -15,6 +15,8 @@ class PreferenceDiagnosticsSettings final : public DiagnosticsSettingsSource {
   // is stored.
   PreferenceDiagnosticsSettings(AppPreferences& preferences, SystemLanguages system)
       : preferences_(preferences), system_(std::move(system)) {}
+  PreferenceDiagnosticsSettings(const PreferenceDiagnosticsSettings&) = delete;
+  PreferenceDiagnosticsSettings& operator=(const PreferenceDiagnosticsSettings&) = delete;
   QCoro::Task<DiagnosticsSettings> read() override;
 
  private:

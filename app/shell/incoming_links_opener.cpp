@@ -5,15 +5,15 @@
 #include "platform/detached_task.h"
 #include "shell/page_navigator.h"
 #include "shell/tabs_controller.h"
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 
 namespace vellumo {
 namespace {
 
 // One open after the other, so that the tabs follow the arrival order.
-QCoro::Task<void> openInOrder(std::weak_ptr<bool> alive, PageNavigator* navigator, QStringList uids) {
+QCoro::Task<void> openInOrder(LifetimeToken alive, PageNavigator* navigator, QStringList uids) {
   for (const QString& uid : uids) {
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     auto opening = navigator->open(uid.toStdString());
     co_await std::move(opening);
   }
@@ -44,7 +44,7 @@ void IncomingLinksOpener::setLocked(bool locked) {
 void IncomingLinksOpener::consume() {
   if (!shown_ || locked_ || !tabs_.state().loaded) return;
   if (!links_.pendingLinks().isEmpty()) {
-    startDetached(openInOrder(alive_, &navigator_, links_.takePendingLinks()), "links");
+    startDetached(openInOrder(scope_.token(), &navigator_, links_.takePendingLinks()), "links");
   }
   if (links_.pendingArchive()) {
     const auto archive = links_.takePendingArchive();

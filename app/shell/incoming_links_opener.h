@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/task_scope.h"
+
 namespace vellumo {
 
 class IncomingLinksService;
@@ -44,7 +46,7 @@ class IncomingLinksOpener : public QObject {
   std::function<void(const QString&)> offerRestore_;
   bool shown_ = false;
   bool locked_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TaskScope scope_;  // last: ends before the members above go
 };
 
 }  // namespace vellumo

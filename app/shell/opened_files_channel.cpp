@@ -1,6 +1,6 @@
 #include "shell/opened_files_channel.h"
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/method_channel.h"
 
 namespace vellumo {

@@ -1,6 +1,6 @@
 #include "shell/page_navigator.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "shell/page_records.h"
 #include "shell/tabs_controller.h"
@@ -13,7 +13,7 @@ PageNavigator::PageNavigator(TabsController& tabs, PageRecords& pages, const Clo
     : tabs_(tabs), pages_(pages), clock_(clock) {}
 
 QCoro::Task<void> PageNavigator::open(std::string uid, bool newTab, bool background) {
-  const std::weak_ptr<bool> alive = alive_;
+  const LifetimeToken alive = scope_.token();
   PageRecords& pages = pages_;
   std::optional<Page> page;
   try {
@@ -22,7 +22,7 @@ QCoro::Task<void> PageNavigator::open(std::string uid, bool newTab, bool backgro
   } catch (...) {
     DiagnosticLog::record("navigator", std::current_exception());
   }
-  if (alive.expired()) co_return;
+  if (!alive) co_return;
   if (page) {
     openPage(*page, newTab, background);
   } else {

@@ -18,7 +18,8 @@
 
 #include <QCoroTask>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
+#include "platform/task_scope.h"
 #include "store/pages/page.h"
 
 namespace vellumo {
@@ -40,6 +41,8 @@ class PageNavigator {
 
   // All three must outlive the navigator.
   PageNavigator(TabsController& tabs, PageRecords& pages, const Clock& clock);
+  PageNavigator(const PageNavigator&) = delete;
+  PageNavigator& operator=(const PageNavigator&) = delete;
 
   // Looks the page up (a failed look-up is logged under "navigator" and
   // counts as no page) and opens it: a collection as a collection route,
@@ -83,7 +86,7 @@ class PageNavigator {
   double paneAreaWidth_ = std::numeric_limits<double>::infinity();
   std::optional<RepeatKey> lastKey_;
   std::optional<std::chrono::sys_time<std::chrono::milliseconds>> lastTime_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TaskScope scope_;  // last: ends before the members above go
 };
 
 }  // namespace vellumo

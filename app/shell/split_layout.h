@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 
 namespace vellumo {
 

@@ -12,6 +12,8 @@ class StorePageRecords final : public PageRecords {
  public:
   // `database` must outlive this object and every watch it gives.
   explicit StorePageRecords(AppDatabase& database) : database_(database) {}
+  StorePageRecords(const StorePageRecords&) = delete;
+  StorePageRecords& operator=(const StorePageRecords&) = delete;
 
   QCoro::Task<std::optional<Page>> byUid(std::string uid) override;
   // The store logs a result it cannot read and skips it; no delivery fails.

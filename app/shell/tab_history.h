@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 
 namespace vellumo {
 

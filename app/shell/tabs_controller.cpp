@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/detached_task.h"
 #include "shell/page_records.h"
 #include "shell/tabs_prefs.h"
@@ -172,13 +172,12 @@ struct TabsController::Handler {
   void operator()(const LoadTabs&) {
     // The load may finish after the controller is gone: the coroutine takes
     // its inputs as values and checks the controller is still alive.
-    const auto load = [](std::weak_ptr<bool> alive, TabsController* controller,
-                         TabsPrefs* prefs) -> QCoro::Task<void> {
+    const auto load = [](LifetimeToken alive, TabsController* controller, TabsPrefs* prefs) -> QCoro::Task<void> {
       const TabsSnapshot snapshot = co_await prefs->load();
-      if (alive.expired()) co_return;
+      if (!alive) co_return;
       controller->applyLoaded(snapshot);
     };
-    startDetached(load(c.alive_, &c, &c.prefs_), kArea);
+    startDetached(load(c.scope_.token(), &c, &c.prefs_), kArea);
   }
 
   void operator()(const OpenRoute& e) {
@@ -424,14 +423,13 @@ void TabsController::syncPageWatches() {
   }
   for (const auto& uid : shown) {
     if (watches_.count(uid)) continue;
-    std::weak_ptr<bool> alive = alive_;
     // Reserve the slot first: a watch may deliver before it is returned.
     auto& slot = watches_[uid];
     slot = pages_.watch(
         uid,
-        [this, alive, uid](std::optional<Page> record) {
-          if (!alive.expired()) send(TabsEvents::PageRecordChanged{uid, std::move(record)});
-        },
+        scope_.bind([this, uid](std::optional<Page> record) {
+          send(TabsEvents::PageRecordChanged{uid, std::move(record)});
+        }),
         [](std::exception_ptr error) { DiagnosticLog::record(kArea, error); });
   }
 }

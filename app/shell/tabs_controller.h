@@ -20,6 +20,7 @@
 
 #include <QObject>
 
+#include "platform/task_scope.h"
 #include "shell/tabs_events.h"
 #include "shell/tabs_state.h"
 
@@ -63,7 +64,7 @@ class TabsController : public QObject {
   std::optional<std::string> backgroundAnchor_;
   std::optional<std::string> lastBackgroundTab_;
   // Lets a load that finishes after the controller is gone do nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TaskScope scope_;  // last: ends before the members above go
 };
 
 }  // namespace vellumo

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "store/pages/page.h"
 
 namespace vellumo::TabsEvents {

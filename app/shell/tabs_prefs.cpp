@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "json/checked_json.h"
 #include "platform/detached_task.h"
 #include "platform/preference_store.h"

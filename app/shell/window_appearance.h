@@ -12,6 +12,8 @@ class WindowAppearance {
  public:
   // `channel` ("vellumo/appearance") must outlive this.
   explicit WindowAppearance(MethodChannel& channel) : channel_(channel) {}
+  WindowAppearance(const WindowAppearance&) = delete;
+  WindowAppearance& operator=(const WindowAppearance&) = delete;
 
   // Tells the host once per change of brightness, only where the theme's
   // platform is Apple's; a host that cannot is left as it is.

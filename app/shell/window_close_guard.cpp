@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "shell/main_window_bridge.h"
 
 namespace vellumo {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "json/checked_json.h"
 #include "platform/preference_store.h"
 

@@ -22,6 +22,8 @@ class WindowPrefsStore {
  public:
   // `prefs` must outlive the store.
   explicit WindowPrefsStore(PreferenceStore& prefs) : prefs_(prefs) {}
+  WindowPrefsStore(const WindowPrefsStore&) = delete;
+  WindowPrefsStore& operator=(const WindowPrefsStore&) = delete;
 
   QCoro::Task<DesktopLayout> load();
 

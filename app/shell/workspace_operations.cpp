@@ -2,7 +2,7 @@
 
 #include <QtCore/QStringList>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "editor/engine/open_editor_cache.h"
 #include "store/write/app_failure.h"
 

@@ -4,7 +4,7 @@
 #include "account/account_session.h"
 #include "account/local_data_watch.h"
 #include "account/sign_out_flow.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "platform/clock.h"
 #include "platform/device_info.h"

@@ -30,6 +30,8 @@ class TimerSource;
 class AccountStart {
  public:
   explicit AccountStart(AccountServices& account);
+  AccountStart(const AccountStart&) = delete;
+  AccountStart& operator=(const AccountStart&) = delete;
   // `changed` runs at every later change of the user while the result is
   // kept.
   std::shared_ptr<void> follow(std::function<void()> changed);

@@ -1,6 +1,6 @@
 #include "startup/app_composition.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/service_locator.h"
 #include "startup/qt_lifecycle_adapter.h"
 #include "startup/startup_gate_steps.h"

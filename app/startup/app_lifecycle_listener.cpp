@@ -1,6 +1,6 @@
 #include "startup/app_lifecycle_listener.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/service_locator.h"
 #include "startup/sync_wake.h"
 

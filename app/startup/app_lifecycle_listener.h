@@ -21,6 +21,8 @@ class AppLifecycleListener {
  public:
   // Both are borrowed and must outlive the listener.
   AppLifecycleListener(AppLockLifecycle& lock, ServiceLocator& services) : lock_(lock), services_(services) {}
+  AppLifecycleListener(const AppLifecycleListener&) = delete;
+  AppLifecycleListener& operator=(const AppLifecycleListener&) = delete;
 
   void onLifecycleChanged(AppLifecycleState state);
   // The operating system asks whether the application may quit: it may,

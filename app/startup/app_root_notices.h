@@ -4,7 +4,7 @@
 
 #include <QtCore/QString>
 
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "startup/workspace_swap.h"
 
 namespace vellumo {

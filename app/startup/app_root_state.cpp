@@ -5,7 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/url_opener.h"
 #include "startup/app_root_keys.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 
 #ifndef VELLUMO_CONTACT_ADDRESS
 #define VELLUMO_CONTACT_ADDRESS ""

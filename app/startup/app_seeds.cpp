@@ -1,6 +1,6 @@
 #include "startup/app_seeds.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "settings/app_preferences.h"
 
 namespace vellumo {

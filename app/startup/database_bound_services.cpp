@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/app_database.h"
 #include "store/write/sync_bookkeeping.h"
 

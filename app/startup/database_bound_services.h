@@ -52,6 +52,8 @@ class DatabaseBoundServices {
 
   // `locator` must outlive this object.
   DatabaseBoundServices(ServiceLocator& locator, DatabaseFactory newDatabase);
+  DatabaseBoundServices(const DatabaseBoundServices&) = delete;
+  DatabaseBoundServices& operator=(const DatabaseBoundServices&) = delete;
 
   // Binds a name of kTypes or kUiTypes to T's lazy singleton: the reset
   // drops its instance (running its dispose) when T is registered. Throws

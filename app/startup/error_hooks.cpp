@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "log/diagnostic_log.h"
+#include "log/stack_trace.h"
 #include "platform/detached_task.h"
 
 namespace vellumo {

@@ -42,6 +42,8 @@ class FrameWaiter {
  public:
   // `frames` must outlive every wait.
   explicit FrameWaiter(FrameSource& frames) : frames_(frames) {}
+  FrameWaiter(const FrameWaiter&) = delete;
+  FrameWaiter& operator=(const FrameWaiter&) = delete;
   // Completes after two frames, one after the other.
   QCoro::Task<void> twoFrames();
 

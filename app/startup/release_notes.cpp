@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "l10n/locale_resolution.h"
 
 namespace vellumo {

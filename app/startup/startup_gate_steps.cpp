@@ -4,7 +4,7 @@
 #include "diagnostics/telemetry_snapshot.h"
 #include "platform/service_locator.h"
 #include "startup/account_registration.h"
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 #include "store/engine/app_database.h"
 #include "store/engine/database_opener.h"
 #include "store/maintenance/database_maintenance.h"

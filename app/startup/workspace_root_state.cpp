@@ -8,7 +8,7 @@
 #include "shell/incoming_links_opener.h"
 #include "shell/store_page_records.h"
 #include "shell/tabs_controller.h"
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 #include "store/engine/app_database.h"
 
 namespace vellumo {

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/swap/workspace_swap_steps.h"
 
 namespace vellumo {

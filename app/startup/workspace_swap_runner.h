@@ -41,6 +41,8 @@ class WorkspaceSwapRunner {
 
   // `swap` must outlive the runner.
   WorkspaceSwapRunner(WorkspaceSwap& swap, Steps steps);
+  WorkspaceSwapRunner(const WorkspaceSwapRunner&) = delete;
+  WorkspaceSwapRunner& operator=(const WorkspaceSwapRunner&) = delete;
 
   bool isSwapping() const { return running_; }
 

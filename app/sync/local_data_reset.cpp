@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "sync/sync_log.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
 #include "platform/preference_store.h"
 #include "store/engine/app_database.h"

@@ -1,6 +1,6 @@
 #include "sync/sync_log.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "json/checked_json.h"
 #include "store/engine/derived_uid.h"
 #include "sync/sync_payload.h"

@@ -1,6 +1,6 @@
 #include "sync/sync_store.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/store_json.h"
 

@@ -31,7 +31,7 @@
 #include "attachments/attachment_file_store.h"
 #include "attachments/attachment_files.h"
 #include "attachments/image_files.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 

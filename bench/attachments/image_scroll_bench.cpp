@@ -37,7 +37,7 @@
 #include "attachments/attachment_locations.h"
 #include "attachments/download_attachment.h"
 #include "attachments/ui/attachment_block_view.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/inline_content.h"
 #include "editor/ui/page_editor_view.h"

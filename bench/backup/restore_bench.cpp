@@ -33,7 +33,7 @@
 #include "backup/cancel_token.h"
 #include "backup/file_hash.h"
 #include "backup/restore_service.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/clock.h"
 
 #include "../store/bench_support.h"

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/app_folders.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 
 namespace {
 

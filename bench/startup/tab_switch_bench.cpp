@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
@@ -39,7 +39,7 @@
 #include "startup/startup_gate_steps.h"
 #include "startup/ui/start_phase_screens.h"
 #include "startup/ui/workspace_root_view.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/pages/create_page.h"
 #include "store/write/save_blocks.h"

@@ -27,7 +27,7 @@
 #include "store/write/attachment_sweep.h"
 #include "store/collections/collection_repository.h"
 #include "store/maintenance/database_maintenance.h"
-#include "store/pages/expired_trash_purge.h"
+#include "store/pages/trash_store.h"
 #include "store/maintenance/purge_deleted_schema.h"
 #include "store/maintenance/remove_attachments.h"
 #include "store/collections/schema_purge_store.h"
@@ -55,7 +55,7 @@ std::string uid(const char* kind, long n) {
   return text;
 }
 
-class NoTrash final : public ExpiredTrashPurge {
+class NoTrash final : public TrashStore {
  public:
   QCoro::Task<int> purgeExpired() override { co_return 0; }
 };

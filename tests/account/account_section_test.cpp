@@ -21,8 +21,8 @@
 #include "kits/tessary/ui/ty_text_field.h"
 #include "l10n/localization_scope.h"
 #include "support/find_widget.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/notice_center.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/notice_center.h"
 
 namespace vellumo {
 namespace {

@@ -22,7 +22,7 @@
 #include "attachments/attachment_locations.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/download_attachment.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "store/engine/new_id.h"
 #include "store/pages_fixture.h"
 #include "store/write/attachment_block_write.h"

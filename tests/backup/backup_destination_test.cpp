@@ -8,7 +8,7 @@
 
 #include "backup/backup_destination.h"
 #include "backup_test_tools.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "page_cache.h"
 #include "support/temp_folder.h"
 

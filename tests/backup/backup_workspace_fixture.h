@@ -12,7 +12,7 @@
 
 #include "backup/file_hash.h"
 #include "backup_test_tools.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/app_database.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"

@@ -23,7 +23,7 @@
 #include "l10n/locale.h"
 #include "l10n/localization_scope.h"
 #include "restore_test_tools.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 #include "store/swap/workspace_swap_steps.h"
 #include "support/manual_time.h"
 

@@ -14,7 +14,7 @@
 #include "backup/backup_crypto.h"
 #include "backup/file_hash.h"
 #include "backup_test_tools.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "store/swap/database_probe.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"

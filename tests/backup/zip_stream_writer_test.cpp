@@ -12,7 +12,7 @@
 #include "backup/backup_exception.h"
 #include "backup/zip_stream_writer.h"
 #include "backup_test_tools.h"
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {

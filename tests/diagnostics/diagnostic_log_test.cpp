@@ -1,4 +1,4 @@
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <fstream>
 #include <thread>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/coded_error.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/app_folders.h"
+#include "log/coded_error.h"
+#include "log/file_log_sink.h"
 #include "support/temp_folder.h"
 
 namespace vellumo {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "diagnostics/device_id_folder.h"
 #include "support/temp_folder.h"
 #include "telemetry_fixture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/stack_frames.h"
-#include "diagnostics/stack_trace.h"
+#include "log/stack_trace.h"
 
 namespace vellumo {
 

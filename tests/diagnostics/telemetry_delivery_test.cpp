@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "diagnostics/telemetry.h"
 #include "loopback_crash_service.h"
 #include "platform/crash_report/envelope.h"

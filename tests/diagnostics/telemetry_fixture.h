@@ -7,9 +7,9 @@
 
 #include <mutex>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/app_folders.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 #include "diagnostics/telemetry.h"
 #include "fake_crash_report_client.h"
 #include "support/fake_preference_store.h"

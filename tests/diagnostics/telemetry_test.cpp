@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "diagnostics/crash_report_scrubber.h"
 #include "diagnostics/telemetry_snapshot.h"
 #include "support/await_task.h"

@@ -20,7 +20,7 @@
 #include "kits/tessary/kit_test_window.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 #include "store/engine/app_database.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"

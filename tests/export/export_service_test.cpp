@@ -20,8 +20,8 @@
 
 #include "backup/backup_exception.h"
 #include "backup/cancel_token.h"
-#include "diagnostics/coded_error.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/coded_error.h"
+#include "log/diagnostic_log.h"
 #include "export/block_prefetch.h"
 #include "export/export_destination.h"
 #include "export/export_services.h"

@@ -22,7 +22,7 @@
 #include "store/pages_fixture.h"
 #include "store/write/attachment_store.h"
 #include "store/write/attachment_sweep.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 #include "store/page_fakes.h"
 
 namespace vellumo {

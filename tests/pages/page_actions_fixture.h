@@ -13,7 +13,7 @@
 #include "store/pages/place_pages.h"
 #include "store/pages/set_full_width.h"
 #include "store/pages_fixture.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 
 namespace vellumo::testing {
 

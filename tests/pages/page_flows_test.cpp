@@ -17,7 +17,7 @@
 #include "store/pages/purge_trash.h"
 #include "store/pages/record_page_visit.h"
 #include "store/pages/rename_page.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 #include "support/recording_log_sink.h"
 
 namespace vellumo {

@@ -20,7 +20,7 @@
 #include "store/pages/page_reader.h"
 #include "store/purge_trash_fixture.h"
 #include "support/scoped_time_zone.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 
 namespace vellumo {
 namespace {

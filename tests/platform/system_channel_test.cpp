@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/system_channel.h"
 #include "support/temp_folder.h"
 

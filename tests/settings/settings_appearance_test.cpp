@@ -15,7 +15,7 @@
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
-#include "store/ui/migration_failure_screen.h"
+#include "startup/ui/migration_failure_screen.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"

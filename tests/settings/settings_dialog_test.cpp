@@ -31,7 +31,7 @@
 #include "settings/lock/lock_authenticator.h"
 #include "settings/settings_store.h"
 #include "settings/ui/dialog/licenses_dialog.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"

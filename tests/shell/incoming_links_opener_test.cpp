@@ -5,7 +5,7 @@
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
 #include "shell/opened_files_channel.h"
-#include "startup/incoming_links.h"
+#include "shell/incoming_links.h"
 #include "tabs_world.h"
 
 namespace vellumo {

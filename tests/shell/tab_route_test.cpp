@@ -1,4 +1,4 @@
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 
 #include <gtest/gtest.h>
 

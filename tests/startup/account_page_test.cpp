@@ -8,7 +8,7 @@
 
 #include "account/account_session.h"
 #include "account/secure_session_store.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "l10n/localization_scope.h"
@@ -22,7 +22,7 @@
 #include "startup/service_registry.h"
 #include "startup/sync_wake.h"
 #include "startup/ui/account_page.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "store/engine/database_opener.h"
 #include "support/await_task.h"
 #include "support/memory_keychain.h"

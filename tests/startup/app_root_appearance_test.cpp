@@ -20,7 +20,7 @@
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
 #include "startup/kit_catalogues.h"
-#include "store/ui/migration_failure_screen.h"
+#include "startup/ui/migration_failure_screen.h"
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"
 

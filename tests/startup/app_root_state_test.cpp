@@ -13,7 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "startup/app_root_state.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 #include "support/fake_url_opener.h"
 
 namespace vellumo {

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/app_folders.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 #include "settings/app_preferences.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"

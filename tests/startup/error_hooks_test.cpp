@@ -10,9 +10,9 @@
 #include <fstream>
 #include <qcorotimer.h>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/app_folders.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 #include "platform/detached_task.h"
 #include "startup/ui/vellumo_application.h"
 #include "support/temp_folder.h"

@@ -7,7 +7,7 @@
 
 #include "support/recording_log_sink.h"
 #include "startup/startup_gate.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "store/engine/app_database.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"

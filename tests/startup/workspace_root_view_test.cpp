@@ -11,7 +11,7 @@
 #include <QtTest/QTest>
 
 #include "collections/screen/ui/new_collection_dialog.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -49,7 +49,7 @@
 #include "startup/kit_catalogues.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/start_phase_screens.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "startup/workspace_root_state.h"
 #include "store/engine/app_database.h"
 #include "store/pages/create_page.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "startup/database_bound_services.h"
 #include "startup/workspace_swap_runner.h"
 #include "store/engine/app_database.h"

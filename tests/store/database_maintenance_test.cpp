@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/timer_source.h"
 #include "store/write/attachment_sweep.h"
 #include "store/collection_store_fixture.h"
 #include "store/maintenance/database_maintenance.h"
-#include "store/pages/expired_trash_purge.h"
+#include "store/pages/trash_store.h"
 #include "store/engine/meta_store.h"
 #include "store/write/purge_cutoff.h"
 #include "store/maintenance/purge_deleted_schema.h"
@@ -26,7 +26,7 @@ namespace {
 using testing::awaitTask;
 using testing::pageUid;
 
-class FakeTrashPurge final : public ExpiredTrashPurge {
+class FakeTrashPurge final : public TrashStore {
  public:
   explicit FakeTrashPurge(std::vector<std::string>& steps) : steps_(steps) {}
   QCoro::Task<int> purgeExpired() override {

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <mutex>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/app_folders.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 #include "store/engine/app_database.h"
 #include "store/engine/database_copies.h"
 #include "store/engine/database_opener.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "attachments/attachment_files.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/inline_content.h"
 #include "store/write/attachment_store.h"
 #include "store/engine/new_id.h"

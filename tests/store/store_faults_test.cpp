@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "store/engine/database_opener.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"
@@ -146,8 +146,9 @@ TEST_F(StoreFaultsTest, AnEngineRollbackRefusesTheRestOfTheTransaction) {
 TEST_F(StoreFaultsTest, AFailedWatchRunsAgainAfterTheNextJob) {
   std::vector<std::size_t> results;
   // The tables it names do not matter: no change to them comes.
-  WatchSubscription watch = db->watch({"SELECT * FROM later", {}, {Schema::meta()}},
-                                      [&](SqlRows rows) { results.push_back(rows.size()); });
+  WatchSubscription watch = db->watch<std::size_t>(
+      {Schema::meta()}, [](SqlSession& s) { return s.select("SELECT * FROM later").size(); },
+      [&](std::size_t rows) { results.push_back(rows); }, [](std::exception_ptr) {});
   run([](SqlSession& s) { s.select("SELECT 1"); });
   QCoreApplication::processEvents();
   EXPECT_TRUE(results.empty());

@@ -5,6 +5,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
+#include <utility>
+
 #include <sqlite3.h>
 
 #include "store/engine/app_database.h"
@@ -260,8 +264,16 @@ TEST_F(TransactionTest, TypedWatchesDecodeOnTheWorkerAndDeliverOnlyChangedRecord
 
 TEST_F(TransactionTest, WatchedQueriesRunAgainOnlyAfterCommitsTouchingTheirTables) {
   std::vector<std::int64_t> pageCounts;
-  auto subscription = db->watch({"SELECT count(*) AS n FROM pages", {}, {Schema::pages()}},
-                                [&pageCounts](SqlRows rows) { pageCounts.push_back(rows.at(0).integer("n")); });
+  // Each run is numbered, so that a run whose count did not change is
+  // delivered and counted too.
+  using Run = std::pair<std::int64_t, int>;
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  auto subscription = db->watch<Run>(
+      {Schema::pages()},
+      [runs](SqlSession& s) {
+        return Run{s.select("SELECT count(*) AS n FROM pages").at(0).integer("n"), ++*runs};
+      },
+      [&pageCounts](Run run) { pageCounts.push_back(run.first); });
   settle();
   ASSERT_EQ(pageCounts, std::vector<std::int64_t>{0});
 

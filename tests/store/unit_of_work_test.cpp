@@ -10,7 +10,7 @@
 #include "store/write/insert_validation.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"
-#include "startup/ui_services/ui_action.h"
+#include "ui_services/ui_action.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo {

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
 #include "store/write/store_context.h"

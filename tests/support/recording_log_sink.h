@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 
 namespace vellumo::testing {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"

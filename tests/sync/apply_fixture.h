@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "editor/block.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"

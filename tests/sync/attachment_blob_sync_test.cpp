@@ -18,7 +18,7 @@
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_files.h"
 #include "attachments/attachment_locations.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "hex_sha.h"
 #include "scripted_credentials.h"
 #include "store/write_path_fixture.h"

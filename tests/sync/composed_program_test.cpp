@@ -14,7 +14,7 @@
 
 #include "collections/property_def.h"
 #include "collections/property_value.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/block.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"

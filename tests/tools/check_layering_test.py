@@ -2,14 +2,23 @@
 """The layering check on small trees of its own: what it lets through and
 each kind of include it refuses."""
 
+import contextlib
+import io
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
 
-CHECK = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "check_layering")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tool_module  # noqa: E402
+
+CHECK = tool_module.path_of("check_layering")
+
+
+def load_check():
+    """The checker as a module, to plant known exceptions of a test's own."""
+    return tool_module.load("check_layering")
 
 
 class LayeringCheckTest(unittest.TestCase):
@@ -32,12 +41,27 @@ class LayeringCheckTest(unittest.TestCase):
                              "public": list(public), "private": list(private), "generated": [],
                              "sources": [os.path.join(self.app, s) for s in sources]})
 
-    def run_check(self):
+    def manifest(self):
+        return {"app_dir": self.app, "targets": self.targets}
+
+    def run_check(self, known=()):
+        """The checker's exit status and report on the planted tree, knowing
+        only the exceptions `known`."""
         manifest = os.path.join(self.dir.name, "layering.json")
         with open(manifest, "w", encoding="utf-8") as f:
-            json.dump({"app_dir": self.app, "targets": self.targets}, f)
-        done = subprocess.run([sys.executable, CHECK, manifest], capture_output=True, text=True)
-        return done.returncode, done.stdout
+            json.dump(self.manifest(), f)
+        check = load_check()
+        check.KNOWN_EXCEPTIONS[:] = list(known)
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+            code = check.main([CHECK, manifest])
+        return code, out.getvalue()
+
+    def faults_with(self, exceptions):
+        """The faults of the planted tree when the checker knows `exceptions`."""
+        check = load_check()
+        check.KNOWN_EXCEPTIONS[:] = exceptions
+        return check.Layering(self.manifest()).check()
 
     def base(self):
         # log <- store/engine <- store/write; ui/ belongs to its folder's target.
@@ -87,13 +111,130 @@ class LayeringCheckTest(unittest.TestCase):
         self.write("tel/gate.cpp", "tel/gate.h", "tel/option.h")
         self.write("tel/option.h")
         self.write("tel/trace.cpp")
-        self.target("gate", "tel", ["tel/gate.cpp"])
-        self.target("trace", "tel", ["tel/trace.cpp"])
-        self.write("feature/use.cpp", "tel/option.h")
-        self.target("feature", "feature", ["feature/use.cpp"], private=["trace"])
+        self.target("gate", "diagnostics", ["tel/gate.cpp"])
+        self.target("trace", "diagnostics", ["tel/trace.cpp"])
+        self.write("pages/use.cpp", "tel/option.h")
+        self.target("feature", "pages", ["pages/use.cpp"], private=["trace"])
         code, out = self.run_check()
         self.assertEqual(code, 1)
         self.assertIn('includes "tel/option.h" of gate, which feature does not declare', out)
+
+
+
+
+class LayersTest(unittest.TestCase):
+    """Top folders as layers: upward dependencies, folders that use each
+    other, declarations nothing includes and the list of known exceptions."""
+
+    def setUp(self):
+        self.tree = LayeringCheckTest("run")
+        self.tree.setUp()
+        self.addCleanup(self.tree.tearDown)
+        t = self.tree
+        # log <- store <- pages <- shell, each including only what it declares.
+        t.write("log/log.h")
+        t.write("log/log.cpp", "log/log.h")
+        t.target("log", "log", ["log/log.cpp"])
+        t.write("store/db.h")
+        t.write("store/db.cpp", "store/db.h", "log/log.h")
+        t.target("store", "store", ["store/db.cpp"], private=["log"])
+        t.write("pages/page.h", "store/db.h")
+        t.write("pages/page.cpp", "pages/page.h")
+        t.target("pages", "pages", ["pages/page.cpp"], public=["store"])
+        t.write("shell/tabs.h")
+        t.write("shell/tabs.cpp", "shell/tabs.h", "pages/page.h")
+        t.target("shell", "shell", ["shell/tabs.cpp"], private=["pages"])
+
+    def test_a_clean_tree_passes_and_reports_its_known_exceptions(self):
+        code, out = self.tree.run_check()
+        self.assertEqual(code, 0, out)
+        self.assertIn("(0 known exceptions)", out)
+        self.assertNotIn("known exception:", out)
+        # Every exception in use is printed with its reason.
+        self.tree.targets[3]["private"] = ["pages", "log"]
+        code, out = self.tree.run_check(known=[("shell", "log", "the log moves down next")])
+        self.assertEqual(code, 0, out)
+        self.assertIn("known exception: shell -> log: the log moves down next", out)
+        self.assertIn("(1 known exceptions)", out)
+
+    def test_the_real_list_of_known_exceptions_is_well_formed(self):
+        check = load_check()
+        pairs = [(entry[0], entry[1]) for entry in check.KNOWN_EXCEPTIONS]
+        self.assertEqual(len(pairs), len(set(pairs)), "an exception is listed twice")
+        for entry in check.KNOWN_EXCEPTIONS:
+            self.assertEqual(len(entry), 3, entry)
+            self.assertTrue(entry[2], f"{entry[0]} -> {entry[1]} gives no reason")
+
+    def test_an_upward_include_fails_at_its_line(self):
+        # The store reaches up into the shell, declared or not.
+        cases = [
+            ("declared", ["log", "shell"],
+             'store (store/, store, texts and kits) depends on shell (shell/, shell), a higher layer; '
+             'first at app/store/db.cpp:3'),
+            ("undeclared", ["log"], 'app/store/db.cpp:3: includes "shell/tabs.h" of shell, which store does not declare'),
+        ]
+        for name, deps, fault in cases:
+            with self.subTest(name):
+                self.tree.targets[1]["private"] = deps
+                self.tree.write("store/db.cpp", "store/db.h", "log/log.h", "shell/tabs.h")
+                code, out = self.tree.run_check()
+                self.assertEqual(code, 1, out)
+                self.assertIn(fault, out)
+
+    def test_folders_of_one_layer_may_not_use_each_other(self):
+        t = self.tree
+        t.write("editor/doc.h")
+        t.write("editor/doc.cpp", "editor/doc.h", "pages/page.h")
+        t.target("editor", "editor", ["editor/doc.cpp"], private=["pages"])
+        code, out = t.run_check()
+        self.assertEqual(code, 0, out)  # one way is fine
+        t.write("pages/page.cpp", "pages/page.h", "editor/doc.h")
+        t.targets[2]["private"] = ["editor"]
+        code, out = t.run_check()
+        self.assertEqual(code, 1, out)
+        self.assertIn("editor/ and pages/ use each other: editor -> pages, pages -> editor", out)
+        # One direction listed as known breaks the cycle; the other does not
+        # need to be.
+        self.assertEqual(t.faults_with([("pages", "editor", "moves next")]), [])
+
+    def test_a_declared_dependency_no_include_uses_fails(self):
+        cases = [("private", "private"), ("public", "public")]
+        for name, kind in cases:
+            with self.subTest(name):
+                self.tree.targets[3]["public"] = []
+                self.tree.targets[3]["private"] = ["pages"]
+                self.tree.targets[3][kind] = self.tree.targets[3][kind] + ["log"]
+                code, out = self.tree.run_check()
+                self.assertEqual(code, 1, out)
+                self.assertIn("shell: declares log, but no file of it includes a header of log", out)
+
+    def test_known_exceptions_excuse_only_themselves_and_must_still_apply(self):
+        t = self.tree
+        t.targets[1]["private"] = ["log", "pages"]
+        t.write("store/db.cpp", "store/db.h", "log/log.h", "pages/page.h")
+        t.targets[3]["private"] = ["pages", "log"]
+        known = [("store", "pages", "the page record moves down"), ("shell", "log", "kept for a while")]
+        self.assertEqual(t.faults_with(known), [])
+        # Another crossing beside a known one still fails.
+        t.targets[1]["private"] = ["log", "pages", "shell"]
+        t.write("store/db.cpp", "store/db.h", "log/log.h", "pages/page.h", "shell/tabs.h")
+        faults = t.faults_with(known)
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("store (store/, store, texts and kits) depends on shell", faults[0])
+        # An entry that no longer crosses must go.
+        t.targets[1]["private"] = ["log"]
+        t.write("store/db.cpp", "store/db.h", "log/log.h")
+        t.targets[3]["private"] = ["pages"]
+        self.assertEqual(sorted(t.faults_with(known)), [
+            "known exception shell -> log no longer applies: remove it from the list",
+            "known exception store -> pages no longer applies: remove it from the list"])
+
+    def test_a_folder_outside_every_layer_fails(self):
+        self.tree.write("gadgets/g.cpp")
+        self.tree.target("gadgets", "gadgets", ["gadgets/g.cpp"])
+        code, out = self.tree.run_check()
+        self.assertEqual(code, 1, out)
+        self.assertIn("gadgets: its folder gadgets/ belongs to no layer", out)
 
 
 if __name__ == "__main__":

@@ -7,13 +7,13 @@
 #include "account/sign_out_flow.h"
 #include "account/ui/account_delete_dialog.h"
 #include "account/ui/awaited_dialog.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/orbisk_sync_localizations.h"
 #include "l10n/tessary_localizations.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 

@@ -31,6 +31,8 @@ class AccountActions {
  public:
   AccountActions(AccountSession& session, SignOutFlow& signOutFlow, ActionHost& host)
       : session_(session), flow_(signOutFlow), host_(host) {}
+  AccountActions(const AccountActions&) = delete;
+  AccountActions& operator=(const AccountActions&) = delete;
 
   // True when the account was signed out of this computer.
   QCoro::Task<bool> signOut(QWidget* context);

@@ -9,7 +9,7 @@
 #include "kits/tessary/ui/ty_text_field.h"
 #include "l10n/app_localizations.h"
 #include "l10n/orbisk_sync_localizations.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -22,7 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/date_formats.h"
 #include "l10n/orbisk_sync_localizations.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -6,7 +6,7 @@
 
 #include "account/shared_outcome.h"
 #include "kits/tessary/ui/ty_button.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 

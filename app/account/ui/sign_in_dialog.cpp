@@ -5,14 +5,14 @@
 
 #include "account/ui/account_actions.h"
 #include "account/ui/awaited_dialog.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/orbisk_sync_localizations.h"
 #include "platform/task_scope.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -6,8 +6,8 @@
 #include "attachments/attachment_importer.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/sources/import_sources.h"
-#include "diagnostics/coded_error.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/coded_error.h"
+#include "log/diagnostic_log.h"
 #include "editor/engine/block_insert_slot.h"
 #include "editor/engine/editor_controller.h"
 

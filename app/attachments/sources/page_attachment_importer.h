@@ -50,6 +50,8 @@ class PageAttachmentImporter {
   PageAttachmentImporter(std::string pageUid, EditorController& editor, AttachmentImporter& importer,
                          ImportScreen screen)
       : pageUid_(std::move(pageUid)), editor_(editor), importer_(importer), screen_(std::move(screen)) {}
+  PageAttachmentImporter(const PageAttachmentImporter&) = delete;
+  PageAttachmentImporter& operator=(const PageAttachmentImporter&) = delete;
 
   // True when the block was added. An import failure shows the toast and
   // answers false; any other error passes on. The source is deleted after
@@ -98,6 +100,8 @@ class PagePasteHandler {
         tmpFolder_(std::move(tmpFolder)),
         clock_(clock),
         pastedName_(std::move(pastedName)) {}
+  PagePasteHandler(const PagePasteHandler&) = delete;
+  PagePasteHandler& operator=(const PagePasteHandler&) = delete;
 
   // True when the clipboard was taken as files or a picture; false on a
   // read-only page, on an empty clipboard and when the picture cannot be

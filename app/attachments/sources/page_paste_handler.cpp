@@ -7,8 +7,8 @@
 
 #include "attachments/sources/import_sources.h"
 #include "attachments/sources/page_attachment_importer.h"
-#include "diagnostics/coded_error.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/coded_error.h"
+#include "log/diagnostic_log.h"
 #include "l10n/date_formats.h"
 #include "platform/clock.h"
 

@@ -8,8 +8,8 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "startup/ui_services/ui/dialogs.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

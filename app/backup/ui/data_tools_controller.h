@@ -31,7 +31,7 @@
 #include "diagnostics/perf_span.h"
 #include "platform/clock.h"
 #include "platform/state_holder.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 class QWidget;
 

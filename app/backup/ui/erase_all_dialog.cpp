@@ -6,7 +6,7 @@
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 

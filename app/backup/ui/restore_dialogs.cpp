@@ -17,8 +17,8 @@
 #include "l10n/file_sizes.h"
 #include "l10n/tessary_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
-#include "startup/ui_services/ui/dialogs.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

@@ -14,14 +14,14 @@
 #include "backup/restore_undo.h"
 #include "backup/ui/progress_dialog_handle.h"
 #include "backup/ui/restore_dialogs.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "l10n/app_localizations.h"
 #include "l10n/date_formats.h"
 #include "l10n/tessary_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "platform/cross_thread_call.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/timer_source.h"
 #include "store/write/app_failure.h"
 

@@ -1,6 +1,6 @@
 #include "collections/screen/collection_failures.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/write/app_failure.h"
 
 namespace vellumo {

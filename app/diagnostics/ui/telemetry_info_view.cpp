@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/fw_text.h"

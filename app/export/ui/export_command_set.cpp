@@ -1,12 +1,12 @@
 #include "export/ui/export_command_set.h"
 
 #include "attachments/attachment_files.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "platform/clock.h"
 #include "platform/service_locator.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/action_host.h"
+#include "ui_services/notice.h"
 #include "store/engine/app_database.h"
 
 namespace vellumo {

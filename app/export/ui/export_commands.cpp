@@ -7,7 +7,7 @@
 #include "backup/backup_problem_text.h"
 #include "backup/cancel_token.h"
 #include "backup/ui/progress_dialog_handle.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "export/export_services.h"
 #include "export/ui/export_link_style_dialog.h"
 #include "export/ui/save_location_chooser.h"
@@ -15,7 +15,7 @@
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "platform/clock.h"
-#include "startup/ui_services/action_host.h"
+#include "ui_services/action_host.h"
 
 namespace vellumo {
 namespace {

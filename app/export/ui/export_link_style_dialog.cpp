@@ -12,8 +12,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/tessary_localizations.h"
 #include "l10n/locale.h"
-#include "startup/ui_services/ui/dialogs.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

@@ -9,7 +9,7 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "platform/timer_source.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

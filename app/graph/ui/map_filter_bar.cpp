@@ -10,7 +10,7 @@
 #include "kits/tessary/ui/ty_dropdown.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

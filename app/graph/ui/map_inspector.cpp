@@ -9,7 +9,7 @@
 #include "graph/ui/map_texts.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

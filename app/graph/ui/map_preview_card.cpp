@@ -10,8 +10,8 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_flow_row.h"
-#include "diagnostics/diagnostic_log.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "log/diagnostic_log.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

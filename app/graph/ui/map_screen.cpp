@@ -23,7 +23,7 @@
 #include "kits/tessary/ui/ty_header_bar.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "platform/timer_source.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

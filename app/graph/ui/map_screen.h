@@ -16,7 +16,7 @@
 #include "graph/graph_state.h"
 #include "graph/ui/graph_canvas.h"
 #include "platform/subscription.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 namespace vellumo {
 

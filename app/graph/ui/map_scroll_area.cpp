@@ -4,7 +4,7 @@
 #include <QScrollArea>
 
 #include "kits/tessary/ui/ty_scrollbar.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -24,14 +24,8 @@ struct FwConfig {
   // A resource path of the app's logo picture; empty when absent.
   QString logo;
   double scale = 1.0;
-  bool flag1 = false;
-  bool flag2 = false;
   FwHandedness handedness = FwHandedness::rightHanded;
-  bool flag3 = false;
   FwCorner corner = FwCorner::bottomLeft;
-  bool flag4 = true;
-  bool flag5 = false;
-  bool flag6 = false;
   FwFontFamily fontFamily = FwFontFamily::notoSans;
   // Compared by identity; the kit never dereferences it.
   const void* appState = nullptr;

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/runtime/license_registry.h"
 
 namespace vellumo::kits {

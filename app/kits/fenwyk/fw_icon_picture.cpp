@@ -6,7 +6,7 @@
 #include <QtSvg/QSvgRenderer>
 #include <memory>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/fenwyk/fw_theme.h"
 
 namespace vellumo::kits {

@@ -4,7 +4,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo::kits {
 namespace {

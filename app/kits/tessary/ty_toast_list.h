@@ -33,6 +33,8 @@ class TyToastList {
   static constexpr std::chrono::milliseconds kLifetime{5000};
 
   explicit TyToastList(TimerSource& timers) : timers_(timers) {}
+  TyToastList(const TyToastList&) = delete;
+  TyToastList& operator=(const TyToastList&) = delete;
 
   int show(const QString& text, TyToastKind kind = TyToastKind::info, std::function<void()> action = {});
   void dismiss(int id);

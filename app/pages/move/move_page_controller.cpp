@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/preference_store.h"
 #include "store/pages/move_destinations.h"
 

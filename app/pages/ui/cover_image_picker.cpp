@@ -16,7 +16,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/fenwyk/fw_text.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/ui/hint_text.h"

@@ -20,7 +20,7 @@
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "pages/empty_hint.h"
 #include "pages/ui/page_row_icon.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

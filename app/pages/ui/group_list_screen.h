@@ -14,7 +14,7 @@
 
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/tessary/ty_menu_entry.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 class QVBoxLayout;
 

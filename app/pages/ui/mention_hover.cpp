@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "editor/document/document_nodes.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"

@@ -12,7 +12,7 @@
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "kits/tessary/tessary_texts.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 

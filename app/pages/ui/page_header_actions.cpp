@@ -13,7 +13,7 @@
 #include "attachments/sources/import_sources.h"
 #include "collections/colors/color_settings.h"
 #include "collections/colors/ui/color_dialog.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "pages/cover_values.h"
 #include "pages/ui/cover_dialog.h"
 #include "pages/ui/page_screen.h"

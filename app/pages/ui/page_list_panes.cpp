@@ -10,7 +10,7 @@
 #include "pages/root_lists.h"
 #include "pages/trash_actions.h"
 #include "pages/ui/root_list_screens.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/ui/dialogs.h"
 #include "store/pages/page_reader.h"
 #include "store/pages/purge_trash.h"
 

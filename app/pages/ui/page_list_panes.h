@@ -16,7 +16,7 @@
 #include "l10n/tessary_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "pages/menu/page_menu.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 #include "store/pages/page.h"
 
 class QObject;

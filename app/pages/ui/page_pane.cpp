@@ -34,7 +34,7 @@
 #include "pages/ui/page_header_actions.h"
 #include "pages/ui/page_list_panes.h"
 #include "platform/clock.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "store/pages/create_page.h"
 #include "store/pages/page_preview_text.h"
 

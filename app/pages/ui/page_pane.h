@@ -31,7 +31,7 @@
 #include "pages/ui/page_state_views.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 class QStackedLayout;
 class QUrl;

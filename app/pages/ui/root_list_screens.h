@@ -16,7 +16,7 @@
 #include "pages/ui/group_list_screen.h"
 #include "pages/root_lists.h"
 #include "platform/subscription.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 #include "store/pages/page_title.h"
 
 namespace vellumo {

@@ -3,7 +3,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/tessary/palette/ui/ty_command_palette.h"
 #include "kits/tessary/ui/ty_button.h"

@@ -17,6 +17,8 @@ class AppearanceModel final : public SettingsField<AppearanceForm> {
  public:
   // All three are borrowed and must outlive the field.
   AppearanceModel(TimerSource& timers, SettingsStore& store, AppPreferences& preferences);
+  AppearanceModel(const AppearanceModel&) = delete;
+  AppearanceModel& operator=(const AppearanceModel&) = delete;
 
   // What the app settings state gives the form, each unset value replaced by
   // its default.
@@ -34,6 +36,8 @@ class AppearanceModel final : public SettingsField<AppearanceForm> {
 class EditorPrefsModel final : public SettingsField<EditorSettings> {
  public:
   EditorPrefsModel(TimerSource& timers, SettingsStore& store);
+  EditorPrefsModel(const EditorPrefsModel&) = delete;
+  EditorPrefsModel& operator=(const EditorPrefsModel&) = delete;
 
  protected:
   EditorSettings fromSource(const AppSettingsState& source) override { return source.editor; }

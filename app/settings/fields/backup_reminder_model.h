@@ -12,6 +12,8 @@ class BackupReminderStore;
 class BackupReminderModel final : public SettingsField<bool> {
  public:
   BackupReminderModel(TimerSource& timers, BackupReminderStore& store);
+  BackupReminderModel(const BackupReminderModel&) = delete;
+  BackupReminderModel& operator=(const BackupReminderModel&) = delete;
 
   // Reads the switch when the field has no value yet, unless the field is
   // closed meanwhile.

@@ -36,6 +36,8 @@ class PrivacyModel final : public SettingsField<PrivacySettings> {
  public:
   // All three are borrowed and must outlive the field.
   PrivacyModel(TimerSource& timers, AppLockController& lock, DiagnosticsSwitch& diagnostics);
+  PrivacyModel(const PrivacyModel&) = delete;
+  PrivacyModel& operator=(const PrivacyModel&) = delete;
 
   // The texts the authentication prompt shows; the page sets them on every
   // build, so they follow the current language.

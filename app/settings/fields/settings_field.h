@@ -19,7 +19,7 @@
 
 #include <QCoroTask>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/state_holder.h"
 #include "settings/app_settings_state.h"
 #include "settings/fields/minimum_delay.h"

@@ -23,6 +23,8 @@ class AppLockActivity final : public AppLockLifecycle {
  public:
   // The three are borrowed and must outlive this object.
   AppLockActivity(AppLockController& controller, AppLockIdleTimer& idle, const Clock& clock);
+  AppLockActivity(const AppLockActivity&) = delete;
+  AppLockActivity& operator=(const AppLockActivity&) = delete;
   ~AppLockActivity() override;
 
   // Once only: follows the controller's lock flags and arms the timer.

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/preference_store.h"
 #include "settings/lock/lock_authenticator.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "settings/reminder/backup_reminder_store.h"
 
 namespace vellumo {

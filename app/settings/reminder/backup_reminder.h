@@ -36,6 +36,8 @@ class BackupReminder {
 
   // `store` and `clock` are borrowed and must outlive the reminder.
   BackupReminder(BackupReminderStore& store, const Clock& clock, FirstPageCreatedAt firstPage);
+  BackupReminder(const BackupReminder&) = delete;
+  BackupReminder& operator=(const BackupReminder&) = delete;
 
   QCoro::Task<std::optional<ReminderDue>> due();
 

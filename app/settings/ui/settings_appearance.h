@@ -34,6 +34,8 @@ class SettingsAppearance {
   // when it is loaded.
   SettingsAppearance(AppSettingsModel& model, kits::FwKitRoot& kitRoot, QWidget& window,
                      LanguageHook languageChanged = {});
+  SettingsAppearance(const SettingsAppearance&) = delete;
+  SettingsAppearance& operator=(const SettingsAppearance&) = delete;
 
   // The app theme a loaded state asks for.
   static kits::AppTheme appThemeFor(const AppSettingsState& state);

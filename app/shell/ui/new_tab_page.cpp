@@ -27,7 +27,7 @@
 #include "pages/guide_page.h"
 #include "pages/page_actions.h"
 #include "platform/detached_task.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 #include "store/pages/create_guide_page.h"
 #include "store/pages/page_title.h"
 

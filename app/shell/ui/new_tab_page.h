@@ -31,7 +31,7 @@
 #include "platform/state_holder.h"
 #include "platform/subscription.h"
 #include "settings/app_settings_state.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 #include "store/pages/page.h"
 
 class QScrollArea;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 namespace vellumo {
 

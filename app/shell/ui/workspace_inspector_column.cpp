@@ -8,7 +8,7 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
 #include "shell/ui/shell_texts_at.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

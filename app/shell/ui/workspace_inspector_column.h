@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 
 namespace vellumo {
 

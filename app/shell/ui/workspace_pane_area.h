@@ -24,7 +24,7 @@
 #include "shell/shell_texts.h"
 #include "shell/tabs_events.h"
 #include "shell/tabs_state.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 class QStackedLayout;
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "shell/tab_route.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "model/tab_route.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 namespace vellumo {
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "shell/shell_texts.h"
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "shell/ui/workspace_inspector_column.h"
 #include "platform/task_scope.h"
 

@@ -10,8 +10,8 @@
 #include "account/ui/account_section.h"
 #include "platform/service_locator.h"
 #include "startup/sync_wake.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/action_host.h"
+#include "ui_services/notice.h"
 
 namespace vellumo::AccountPage {
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/url_opener.h"
 #include "startup/ui/logo_glyph.h"
 #include "startup/ui/release_notes_view.h"
-#include "startup/ui_services/ui/dialogs.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

@@ -4,8 +4,8 @@
 #include <QtWidgets/QStackedLayout>
 
 #include "startup/ui/app_dialogs.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/swap_screen.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/swap_screen.h"
 
 namespace vellumo {
 

@@ -16,7 +16,7 @@
 
 #include "startup/app_root_state.h"
 #include "startup/startup_gate.h"
-#include "startup/ui_services/ui/swap_screen.h"
+#include "ui_services/ui/swap_screen.h"
 
 class QStackedLayout;
 

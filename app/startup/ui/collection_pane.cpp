@@ -36,7 +36,7 @@
 #include "store/pages/page_repository.h"
 #include "shell/page_navigator.h"
 #include "shell/shell_texts.h"
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "shell/tabs_controller.h"
 #include "startup/workspace_root_state.h"
 

@@ -20,7 +20,7 @@
 #include "startup/ui/app_root_appearance.h"
 #include "platform/url_opener.h"
 #include "startup/ui/app_root_view.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 #include "startup/account_registration.h"
 #include "startup/app_composition.h"
 #include "startup/workspace_swap.h"

@@ -8,7 +8,7 @@
 #include "l10n/localization_scope.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "platform/service_locator.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 namespace vellumo::NewCollectionLauncher {
 namespace {

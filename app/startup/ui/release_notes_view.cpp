@@ -11,7 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/date_formats.h"
 #include "l10n/localization_scope.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

@@ -8,7 +8,7 @@
 #include "shell/ui/qt_main_window_bridge.h"
 #include "shell/ui/window_placement_watch.h"
 #include "shell/window_prefs_store.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "backup/restore_undo.h"
 #include "backup/ui/data_tools_controller.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "diagnostics/telemetry.h"
 #include "diagnostics/ui/telemetry_info_view.h"
 #include "kits/tessary/tessary_texts.h"
@@ -34,8 +34,8 @@
 #include "startup/ui/data_tools_registration.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
-#include "startup/ui_services/action_host.h"
-#include "startup/ui_services/ui/dialogs.h"
+#include "ui_services/action_host.h"
+#include "ui_services/ui/dialogs.h"
 
 namespace vellumo::SettingsDialogLauncher {
 namespace {

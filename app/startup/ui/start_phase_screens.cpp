@@ -3,14 +3,14 @@
 #include <QPointer>
 
 #include "backup/ui/data_tools_controller.h"
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "startup/ui/data_tools_registration.h"
 #include "startup/database_bound_services.h"
 #include "startup/ui/workspace_root_view.h"
-#include "startup/ui_services/notice.h"
-#include "store/ui/migration_failure_screen.h"
+#include "ui_services/notice.h"
+#include "startup/ui/migration_failure_screen.h"
 
 namespace vellumo {
 namespace {

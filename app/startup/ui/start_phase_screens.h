@@ -33,6 +33,8 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
 
   // `services` must outlive the screens; their notices go to its notice sink.
   StartPhaseScreens(ServiceLocator& services, Hooks hooks);
+  StartPhaseScreens(const StartPhaseScreens&) = delete;
+  StartPhaseScreens& operator=(const StartPhaseScreens&) = delete;
 
   QWidget* failureScreen(QWidget* parent);
   QWidget* workspaceScreen(QWidget* parent);

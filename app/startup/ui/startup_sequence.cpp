@@ -5,9 +5,9 @@
 #include <QMainWindow>
 #include <QPalette>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/file_log_sink.h"
+#include "log/app_folders.h"
+#include "log/diagnostic_log.h"
+#include "log/file_log_sink.h"
 #include "diagnostics/telemetry.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
@@ -29,7 +29,7 @@
 #include "startup/kit_catalogues.h"
 #include "startup/service_registry.h"
 #include "startup/ui/first_frame_watch.h"
-#include "startup/ui_services/ui/notice_center.h"
+#include "ui_services/ui/notice_center.h"
 
 namespace vellumo {
 

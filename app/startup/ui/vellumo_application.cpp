@@ -1,6 +1,6 @@
 #include "startup/ui/vellumo_application.h"
 
-#include "diagnostics/stack_trace.h"
+#include "log/stack_trace.h"
 #include "startup/error_hooks.h"
 
 namespace vellumo {

@@ -16,7 +16,7 @@
 #include "platform/timer_source.h"
 #include "shell/desktop_layout_controller.h"
 #include "shell/page_navigator.h"
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 #include "store/pages/page_preview_text.h"
 
 namespace vellumo::WorkspaceMapScreens {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "diagnostics/app_folders.h"
+#include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "export/ui/export_command_set.h"
 #include "kits/fenwyk/fw_theme.h"

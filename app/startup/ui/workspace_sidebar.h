@@ -8,7 +8,7 @@
 #include "store/pages/page.h"
 #include <optional>
 
-#include "shell/tab_route.h"
+#include "model/tab_route.h"
 
 class QObject;
 class QWidget;

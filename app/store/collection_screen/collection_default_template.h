@@ -17,6 +17,8 @@ class CollectionDefaultTemplate {
   // Borrows both, which must outlive this object.
   CollectionDefaultTemplate(const PageRepository& pages, UnitOfWork& unitOfWork)
       : pages_(pages), unitOfWork_(unitOfWork) {}
+  CollectionDefaultTemplate(const CollectionDefaultTemplate&) = delete;
+  CollectionDefaultTemplate& operator=(const CollectionDefaultTemplate&) = delete;
 
   // One "collections" unit: the collection page saved with its default
   // template replaced (the other settings kept; a page without settings

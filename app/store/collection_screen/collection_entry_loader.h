@@ -37,6 +37,8 @@ class CollectionEntryLoader {
   // Borrows all three, which must outlive this object.
   CollectionEntryLoader(AppDatabase& database, const PageRepository& pages, const CollectionRepository& collections)
       : database_(database), pages_(pages), collections_(collections) {}
+  CollectionEntryLoader(const CollectionEntryLoader&) = delete;
+  CollectionEntryLoader& operator=(const CollectionEntryLoader&) = delete;
   virtual ~CollectionEntryLoader() = default;
 
   // None when the page is gone or is no collection entry.

@@ -46,6 +46,8 @@ class ForwardingCollectionViewReads : public CollectionViewReads {
  public:
   // Borrows `next`, which must outlive this object.
   explicit ForwardingCollectionViewReads(CollectionViewReads& next) : next_(next) {}
+  ForwardingCollectionViewReads(const ForwardingCollectionViewReads&) = delete;
+  ForwardingCollectionViewReads& operator=(const ForwardingCollectionViewReads&) = delete;
 
   QCoro::Task<std::optional<Page>> page(std::string uid) override { return next_.page(std::move(uid)); }
   QCoro::Task<CollectionSchema> schema(std::string uid) override { return next_.schema(std::move(uid)); }
@@ -69,6 +71,8 @@ class StoreCollectionViewReads final : public CollectionViewReads {
   // Borrows both, which must outlive this object.
   StoreCollectionViewReads(AppDatabase& database, const EntryQueryService& entries)
       : database_(database), entries_(entries) {}
+  StoreCollectionViewReads(const StoreCollectionViewReads&) = delete;
+  StoreCollectionViewReads& operator=(const StoreCollectionViewReads&) = delete;
 
   QCoro::Task<std::optional<Page>> page(std::string uid) override;
   QCoro::Task<CollectionSchema> schema(std::string collectionUid) override;

@@ -50,6 +50,8 @@ class StorePropertyReads final : public PropertyReads {
  public:
   // Borrows `database`, which must outlive this object.
   explicit StorePropertyReads(AppDatabase& database) : database_(database) {}
+  StorePropertyReads(const StorePropertyReads&) = delete;
+  StorePropertyReads& operator=(const StorePropertyReads&) = delete;
 
   QCoro::Task<std::optional<Page>> page(std::string uid) override;
   QCoro::Task<std::vector<PropertyDef>> liveProperties(std::string collectionUid) override;

@@ -1,6 +1,6 @@
 #include "store/collections/collection_repository.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "search/search_index_writer.h"
 #include "store/write/block_store.h"

@@ -36,6 +36,8 @@ class CollectionRepository final : public CollectionViewAdder {
   // Borrows both, which must outlive this object; the clock is the
   // context's.
   CollectionRepository(const StoreContext& context, HlcSource& stamps) : context_(context), stamps_(stamps) {}
+  CollectionRepository(const CollectionRepository&) = delete;
+  CollectionRepository& operator=(const CollectionRepository&) = delete;
 
   Time now() const;
 

@@ -1,6 +1,6 @@
 #include "store/collections/collection_rows.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/db_time.h"
 
 namespace vellumo {

@@ -31,6 +31,8 @@ class CollectionSchemaStore {
 
   // Borrows `context`, which must outlive this object.
   explicit CollectionSchemaStore(const StoreContext& context) : context_(context) {}
+  CollectionSchemaStore(const CollectionSchemaStore&) = delete;
+  CollectionSchemaStore& operator=(const CollectionSchemaStore&) = delete;
 
   // The collection's properties; deleted ones only when asked.
   static std::vector<PropertyDef> propertiesOf(SqlSession& session, const std::string& collectionUid,

@@ -57,8 +57,8 @@ void CollectionService::ensureConvertible(PropertyType from, PropertyType to) {
 }
 
 QCoro::Task<PropertyDef> CollectionService::saveProperty(PropertyDraft draft) const {
-  auto body = [self = *this, draft = std::move(draft)](SqlSession& session) {
-    return self.savePropertyIn(session, draft);
+  auto body = [with = collaborators(), draft = std::move(draft)](SqlSession& session) {
+    return CollectionService(with).savePropertyIn(session, draft);
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));
   PropertyDef saved = co_await std::move(task);
@@ -71,7 +71,8 @@ PropertyDef CollectionService::savePropertyIn(SqlSession& session, const Propert
 
 QCoro::Task<CollectionService::SavedDraft> CollectionService::saveDraft(
     PropertyDraft draft, std::shared_ptr<PreparedTypeChange> prepared) const {
-  auto body = [self = *this, draft = std::move(draft), prepared = std::move(prepared)](SqlSession& session) {
+  auto body = [with = collaborators(), draft = std::move(draft), prepared = std::move(prepared)](SqlSession& session) {
+    const CollectionService self(with);
     SavedIn saved = self.saveDraftIn(session, draft, prepared.get());
     const std::int64_t legacy =
         saved.legacyCount ? *saved.legacyCount : self.repository_.countLegacyValues(session, saved.property.uid);
@@ -179,9 +180,9 @@ void CollectionService::applyOptionDrafts(SqlSession& session, const PropertyDef
 
 QCoro::Task<PropertyDef> CollectionService::changeType(std::string propertyUid, PropertyType newType,
                                                        nlohmann::ordered_json newConfig) const {
-  auto body = [self = *this, propertyUid = std::move(propertyUid), newType,
+  auto body = [with = collaborators(), propertyUid = std::move(propertyUid), newType,
                newConfig = std::move(newConfig)](SqlSession& session) {
-    return self.changeTypeIn(session, propertyUid, newType, newConfig);
+    return CollectionService(with).changeTypeIn(session, propertyUid, newType, newConfig);
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));
   PropertyDef saved = co_await std::move(task);
@@ -279,7 +280,8 @@ QCoro::Task<std::int64_t> CollectionService::countLostValues(PropertyType newTyp
 
 QCoro::Task<CollectionService::TypeChangePreview> CollectionService::previewTypeChange(PropertyType newType,
                                                                                       std::string propertyUid) const {
-  auto body = [self = *this, newType, propertyUid = std::move(propertyUid)](SqlSession& session) {
+  auto body = [with = collaborators(), newType, propertyUid = std::move(propertyUid)](SqlSession& session) {
+    const CollectionService self(with);
     const std::optional<PropertyDef> property = self.repository_.propertyByUid(session, propertyUid);
     if (!property || property->propertyType() == newType) return TypeChangePreview{};
     ensureConvertible(property->propertyType(), newType);
@@ -307,9 +309,9 @@ QCoro::Task<void> CollectionService::reorderProperties(std::string collectionUid
 }
 
 QCoro::Task<void> CollectionService::hideEverywhere(std::string propertyUid) const {
-  auto body = [self = *this, propertyUid = std::move(propertyUid)](SqlSession& session) {
-    const PropertyDef property = existingProperty(self.repository_, session, propertyUid);
-    for (CollectionView view : self.repository_.viewsOf(session, property.collectionUid)) {
+  auto body = [repository = &repository_, propertyUid = std::move(propertyUid)](SqlSession& session) {
+    const PropertyDef property = existingProperty(*repository, session, propertyUid);
+    for (CollectionView view : repository->viewsOf(session, property.collectionUid)) {
       std::vector<ViewColumn>& columns = view.config.columns;
       const auto column = std::find_if(columns.begin(), columns.end(),
                                        [&](const ViewColumn& c) { return c.uid == property.uid; });
@@ -320,7 +322,7 @@ QCoro::Task<void> CollectionService::hideEverywhere(std::string propertyUid) con
       } else {
         continue;
       }
-      self.repository_.saveView(session, std::move(view));
+      repository->saveView(session, std::move(view));
     }
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));

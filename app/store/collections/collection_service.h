@@ -77,6 +77,8 @@ class CollectionService {
   // Borrows all three, which must outlive this object.
   CollectionService(AppDatabase& database, const CollectionRepository& repository, UnitOfWork& unitOfWork)
       : database_(database), repository_(repository), unitOfWork_(unitOfWork) {}
+  CollectionService(const CollectionService&) = delete;
+  CollectionService& operator=(const CollectionService&) = delete;
 
   // Saves a changed name (as typed) or config, applies the option edits of
   // a select, multi-select or status property, and changes the type last,
@@ -129,6 +131,18 @@ class CollectionService {
                           const nlohmann::ordered_json& newConfig, TypeChangePlan plan) const;
   void applyOptionDrafts(SqlSession& session, const PropertyDef& property,
                          const std::vector<OptionDraft>& drafts) const;
+
+  // What a closure on the database worker captures to act as this service:
+  // the collaborators by address, so that it never reaches this object,
+  // which may be gone by the time it runs.
+  struct Collaborators {
+    AppDatabase* database;
+    const CollectionRepository* repository;
+    UnitOfWork* unitOfWork;
+  };
+  explicit CollectionService(const Collaborators& with)
+      : CollectionService(*with.database, *with.repository, *with.unitOfWork) {}
+  Collaborators collaborators() const { return {&database_, &repository_, &unitOfWork_}; }
 
   AppDatabase& database_;
   const CollectionRepository& repository_;

@@ -60,6 +60,8 @@ class CollectionStarters {
   CollectionStarters(AppDatabase& database, const PageRepository& pages, const CollectionRepository& collections,
                      SaveBlocks& blocks, UnitOfWork& unitOfWork)
       : database_(database), pages_(pages), collections_(collections), blocks_(blocks), unitOfWork_(unitOfWork) {}
+  CollectionStarters(const CollectionStarters&) = delete;
+  CollectionStarters& operator=(const CollectionStarters&) = delete;
 
   // The starter of `kind` under `parentUid` (none: at the top level), named
   // uniquely among the live collections. For projects, `link` names the

@@ -33,6 +33,8 @@ class EditCollectionSchema {
   // Borrows both, which must outlive this object.
   EditCollectionSchema(const CollectionRepository& repository, UnitOfWork& unitOfWork)
       : repository_(repository), unitOfWork_(unitOfWork) {}
+  EditCollectionSchema(const EditCollectionSchema&) = delete;
+  EditCollectionSchema& operator=(const EditCollectionSchema&) = delete;
 
   // A date property starts with {"hasEnd": false, "hasTime": false}, most
   // others with {}. A relation needs `target`, the uid of a collection page;

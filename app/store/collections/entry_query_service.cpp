@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "collections/relation_values.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_repository.h"

@@ -50,6 +50,8 @@ class EntryQueryService {
   // Borrows all three, which must outlive this object.
   EntryQueryService(AppDatabase& database, const PageRepository& pages, const CollectionRepository& collections)
       : database_(database), pages_(pages), collections_(collections) {}
+  EntryQueryService(const EntryQueryService&) = delete;
+  EntryQueryService& operator=(const EntryQueryService&) = delete;
 
   // `searchText` is none or has a non-blank character. A typed failure of
   // the app passes through; any other failure is logged under

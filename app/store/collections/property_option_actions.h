@@ -18,6 +18,8 @@ class PropertyOptionActions {
   // Borrows both, which must outlive this object.
   PropertyOptionActions(const CollectionRepository& repository, UnitOfWork& unitOfWork)
       : repository_(repository), unitOfWork_(unitOfWork) {}
+  PropertyOptionActions(const PropertyOptionActions&) = delete;
+  PropertyOptionActions& operator=(const PropertyOptionActions&) = delete;
 
   // Appends an option without colour; a status option starts in the todo
   // group. Fails with PageOpException "missing" when the property is gone

@@ -28,6 +28,8 @@ class PropertyValueStore {
 
   // Borrows `context`, which must outlive this object.
   explicit PropertyValueStore(const StoreContext& context) : context_(context) {}
+  PropertyValueStore(const PropertyValueStore&) = delete;
+  PropertyValueStore& operator=(const PropertyValueStore&) = delete;
 
   // Inserts the row or rewrites every column of the existing one (a missing
   // legacy value clears the stored one), then reports its derived uid.

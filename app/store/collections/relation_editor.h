@@ -20,6 +20,8 @@ class RelationEditor {
  public:
   // Borrows `repository`, which must outlive this object.
   explicit RelationEditor(const CollectionRepository& repository) : repository_(repository) {}
+  RelationEditor(const RelationEditor&) = delete;
+  RelationEditor& operator=(const RelationEditor&) = delete;
 
   // Links the entry to exactly `targetUids` through `property`: new targets
   // are appended in request order (each once) and must be entries of the

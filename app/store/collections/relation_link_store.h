@@ -21,6 +21,8 @@ class RelationLinkStore {
 
   // Borrows `context`, which must outlive this object.
   explicit RelationLinkStore(const StoreContext& context) : context_(context) {}
+  RelationLinkStore(const RelationLinkStore&) = delete;
+  RelationLinkStore& operator=(const RelationLinkStore&) = delete;
 
   // Inserts the link or rewrites every column of the existing one, then
   // reports its derived uid. The caller has stamped updatedAt and hlc.

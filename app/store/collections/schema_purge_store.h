@@ -21,6 +21,8 @@ class SchemaPurgeStore final : public CollectionSchemaPurge {
  public:
   // Borrows `context`, which must outlive this object.
   explicit SchemaPurgeStore(const StoreContext& context) : context_(context) {}
+  SchemaPurgeStore(const SchemaPurgeStore&) = delete;
+  SchemaPurgeStore& operator=(const SchemaPurgeStore&) = delete;
 
   // Removes the properties with their values, relation links, options and
   // value search rows, each synced row tombstoned first. Unknown uids are

@@ -1,7 +1,7 @@
 #include "store/collections/search_texts.h"
 
 #include "collections/property_value_columns.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "editor/inline_content.h"
 #include "search/search_refs.h"
 #include "store/write/block_store.h"

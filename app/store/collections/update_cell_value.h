@@ -26,6 +26,8 @@ class UpdateCellValue {
   // Borrows both, which must outlive this object.
   UpdateCellValue(const CollectionRepository& repository, UnitOfWork& unitOfWork)
       : repository_(repository), unitOfWork_(unitOfWork) {}
+  UpdateCellValue(const UpdateCellValue&) = delete;
+  UpdateCellValue& operator=(const UpdateCellValue&) = delete;
 
   // Sets the value (none clears it). Fails with PageOpException "missing"
   // (no such live property), "type" (a value of another kind) or

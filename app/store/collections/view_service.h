@@ -23,6 +23,8 @@ class ViewService {
   // Borrows both, which must outlive this object.
   ViewService(const CollectionRepository& repository, UnitOfWork& unitOfWork)
       : repository_(repository), unitOfWork_(unitOfWork) {}
+  ViewService(const ViewService&) = delete;
+  ViewService& operator=(const ViewService&) = delete;
 
   // A new view after every other view of the collection, showing every live
   // property in property order, visible, and nothing else set.

@@ -35,6 +35,8 @@ class DuplicatePage final : public PageDuplicator {
   DuplicatePage(const StoreContext& context, PageRepository& pages, CollectionRepository& collections,
                 UnitOfWork& unitOfWork, HlcSource& stamps)
       : context_(context), pages_(pages), collections_(collections), unitOfWork_(unitOfWork), stamps_(stamps) {}
+  DuplicatePage(const DuplicatePage&) = delete;
+  DuplicatePage& operator=(const DuplicatePage&) = delete;
 
   // The copy in a "duplicate" unit of its own; answers the root copy.
   // PageOpException "missing" for a page that is gone or trashed.

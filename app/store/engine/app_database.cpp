@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/coded_error.h"
+#include "log/app_folders.h"
+#include "log/coded_error.h"
 #include "store/engine/schema_migrator.h"
 
 namespace vellumo {
@@ -31,10 +31,6 @@ AppDatabase::AppDatabase(std::filesystem::path file) : file_(std::move(file)) {
 }
 
 AppDatabase::~AppDatabase() = default;
-
-WatchSubscription AppDatabase::watch(WatchedQuery query, std::function<void(SqlRows)> onRows) {
-  return worker_->watch(std::move(query), std::move(onRows));
-}
 
 QCoro::Task<void> AppDatabase::closeQuietly() {
   DatabaseWorker* worker = worker_.get();

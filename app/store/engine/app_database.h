@@ -67,9 +67,6 @@ class AppDatabase {
   template <typename Record>
   WatchSubscription watch(WatchTables tables, std::function<Record(SqlSession&)> read,
                           std::function<void(Record)> onRecord, WatchErrors onError = {});
-  // Raw rows after every run, also when they did not change; for the
-  // engine's own watches.
-  WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
 
   // Closes the watched queries, then the connection, and ends the worker.
   // Throws (SqliteException) when the engine refuses to close; callers log

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "platform/durable_writes.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_connection.h"

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "diagnostics/app_folders.h"
-#include "diagnostics/coded_error.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/app_folders.h"
+#include "log/coded_error.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/app_database.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/database_copies.h"

@@ -27,6 +27,8 @@ class DatabaseOpener {
  public:
   // Borrows all three; they must outlive the opener's call.
   DatabaseOpener(AppDatabase& database, AppFolders& folders, const Clock& clock);
+  DatabaseOpener(const DatabaseOpener&) = delete;
+  DatabaseOpener& operator=(const DatabaseOpener&) = delete;
 
   // Never fails: every failure is logged ("splash" or "migration") and
   // turned into the result.

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/hand_over_target.h"
 #include "store/engine/schema.h"
 
@@ -116,15 +116,6 @@ WatchSubscription DatabaseWorker::watch(std::set<std::string> tables, WatchRun r
     runWatch(id);
   });
   return WatchSubscription(weak_from_this(), id, std::move(active));
-}
-
-WatchSubscription DatabaseWorker::watch(WatchedQuery query, std::function<void(SqlRows)> onRows) {
-  auto tables = query.tables.names();
-  return watch(std::move(tables), [query = std::move(query), onRows = std::move(onRows)](SqlSession& session) {
-    return std::function<void()>([onRows, rows = session.select(query.sql, query.args)]() mutable {
-      onRows(std::move(rows));
-    });
-  });
 }
 
 void DatabaseWorker::unwatch(std::uint64_t id) {

@@ -73,8 +73,6 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   // it, then once after every job that committed a change to `tables`.
   // Deliveries run on the home thread while the subscription is active.
   WatchSubscription watch(std::set<std::string> tables, WatchRun run, WatchError onError = nullptr);
-  // The same for raw rows, delivered after every run.
-  WatchSubscription watch(WatchedQuery query, std::function<void(SqlRows)> onRows);
   // Worker side: forgets the watched query `id`.
   void unwatch(std::uint64_t id);
 

@@ -25,6 +25,8 @@ class MetaStore {
 
   // Borrows `database`, which must outlive the store.
   explicit MetaStore(AppDatabase& database) : database_(database) {}
+  MetaStore(const MetaStore&) = delete;
+  MetaStore& operator=(const MetaStore&) = delete;
 
   QCoro::Task<std::optional<std::string>> read(std::string key);
   QCoro::Task<void> write(std::string key, std::string value);

@@ -1,6 +1,6 @@
 #include "store/engine/row_records.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo {
 

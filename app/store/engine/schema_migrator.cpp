@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/migration.h"
 #include "store/engine/schema.h"
 #include "store/engine/sqlite_exception.h"

@@ -6,7 +6,7 @@
 // interrupted start leaves the file as it was.
 #pragma once
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/sqlite_connection.h"
 

@@ -24,6 +24,9 @@ class SqliteStatement;
 
 class SqlCursor {
  public:
+  SqlCursor(const SqlCursor&) = delete;
+  SqlCursor& operator=(const SqlCursor&) = delete;
+
   std::size_t size() const;
   bool isNull(int column) const;
   // The text of a text value, else the value as sqlToText gives it.

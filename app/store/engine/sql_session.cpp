@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/sqlite_exception.h"
 
 namespace vellumo {

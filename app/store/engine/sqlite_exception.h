@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diagnostics/coded_error.h"
+#include "log/coded_error.h"
 
 struct sqlite3;
 

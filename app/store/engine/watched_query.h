@@ -1,5 +1,5 @@
-// WatchedQuery and WatchSubscription: reads that run again after every
-// committed write to one of the tables they declare.
+// WatchTables and WatchSubscription: the tables a watched read runs again
+// on, and the handle that keeps it running.
 #pragma once
 
 #include <atomic>
@@ -25,13 +25,6 @@ class WatchTables {
 
  private:
   std::set<std::string> names_;
-};
-
-struct WatchedQuery {
-  std::string sql;
-  SqlArgs args;
-  // The tables whose committed changes make the query run again.
-  WatchTables tables;
 };
 
 class DatabaseWorker;

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <mutex>
 
-#include "diagnostics/coded_error.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/coded_error.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
 #include "store/engine/app_database.h"
-#include "store/pages/expired_trash_purge.h"
+#include "store/pages/trash_store.h"
 #include "store/engine/meta_store.h"
 #include "store/maintenance/purge_deleted_schema.h"
 #include "store/maintenance/remove_attachments.h"

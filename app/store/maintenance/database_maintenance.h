@@ -17,7 +17,7 @@
 
 namespace vellumo {
 
-class ExpiredTrashPurge;
+class TrashStore;
 class PurgeDeletedSchema;
 class RemoveAttachments;
 class StoreContext;
@@ -43,7 +43,7 @@ class DatabaseMaintenance {
   // Borrows every collaborator, which must outlive the run. `timers` times
   // the quick check's cap; `quickCheckCap` is kQuickCheckCap unless a caller
   // (a test) wants a shorter one.
-  DatabaseMaintenance(const StoreContext& context, ExpiredTrashPurge& purgeTrash, PurgeDeletedSchema& purgeSchema,
+  DatabaseMaintenance(const StoreContext& context, TrashStore& purgeTrash, PurgeDeletedSchema& purgeSchema,
                       RemoveAttachments& removeAttachments, TimerSource& timers,
                       std::chrono::milliseconds quickCheckCap = kQuickCheckCap)
       : context_(context),
@@ -52,6 +52,8 @@ class DatabaseMaintenance {
         removeAttachments_(removeAttachments),
         timers_(timers),
         quickCheckCap_(quickCheckCap) {}
+  DatabaseMaintenance(const DatabaseMaintenance&) = delete;
+  DatabaseMaintenance& operator=(const DatabaseMaintenance&) = delete;
 
   // Runs the five steps in order; completes when the last has ended. Never
   // fails.
@@ -66,7 +68,7 @@ class DatabaseMaintenance {
 
  private:
   const StoreContext& context_;
-  ExpiredTrashPurge& purgeTrash_;
+  TrashStore& purgeTrash_;
   PurgeDeletedSchema& purgeSchema_;
   RemoveAttachments& removeAttachments_;
   TimerSource& timers_;

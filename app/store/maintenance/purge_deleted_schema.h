@@ -18,6 +18,8 @@ class PurgeDeletedSchema {
 
   // Borrows both, which must outlive this object.
   PurgeDeletedSchema(const StoreContext& context, UnitOfWork& unitOfWork) : context_(context), unitOfWork_(unitOfWork) {}
+  PurgeDeletedSchema(const PurgeDeletedSchema&) = delete;
+  PurgeDeletedSchema& operator=(const PurgeDeletedSchema&) = delete;
 
   // Answers the number of distinct properties (pairs included), options and
   // views removed. Failures surface as StoreWriteFailure; nothing of the

@@ -1,6 +1,6 @@
 #include "store/maintenance/remove_attachments.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/write/attachment_store.h"
 #include "store/write/attachment_sweep.h"
 #include "store/write/unit_of_work.h"

@@ -17,6 +17,8 @@ class RemoveAttachments {
   // Borrows all three, which must outlive this object.
   RemoveAttachments(const StoreContext& context, UnitOfWork& unitOfWork, AttachmentSweep& sweep)
       : context_(context), unitOfWork_(unitOfWork), sweep_(sweep) {}
+  RemoveAttachments(const RemoveAttachments&) = delete;
+  RemoveAttachments& operator=(const RemoveAttachments&) = delete;
 
   // Deletes and tombstones the orphan rows in one transaction; a failure of
   // it is logged under "attachments" and the files are swept all the same.

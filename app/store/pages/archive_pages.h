@@ -15,6 +15,8 @@ class ArchivePages {
  public:
   // Borrows both, which must outlive this object.
   ArchivePages(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  ArchivePages(const ArchivePages&) = delete;
+  ArchivePages& operator=(const ArchivePages&) = delete;
 
   // One "pages" unit: the page and every descendant not yet archived get
   // one archive time and the page as their root; pages archived earlier

@@ -38,6 +38,8 @@ class CreateCollectionEntry {
  public:
   // Borrows both, which must outlive this object.
   CreateCollectionEntry(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  CreateCollectionEntry(const CreateCollectionEntry&) = delete;
+  CreateCollectionEntry& operator=(const CreateCollectionEntry&) = delete;
 
   // One "collections" unit: a plain page with parent and collection both the
   // collection, after its last child, the title stored as given. An archived
@@ -56,6 +58,8 @@ class AddCollectionEntry {
   // Borrows all three, which must outlive this object.
   AddCollectionEntry(const CreateCollectionEntry& create, const EntryFromTemplate& fromTemplate, UnitOfWork& unitOfWork)
       : create_(create), fromTemplate_(fromTemplate), unitOfWork_(unitOfWork) {}
+  AddCollectionEntry(const AddCollectionEntry&) = delete;
+  AddCollectionEntry& operator=(const AddCollectionEntry&) = delete;
 
   // One "collections" unit: a blank, non-template entry with an empty title,
   // or with a template a copy of it (EntryFromTemplate's rules and codes).

@@ -33,6 +33,8 @@ class ComputePageStats {
  public:
   // Borrows `database`, which must outlive this object.
   explicit ComputePageStats(AppDatabase& database) : database_(database) {}
+  ComputePageStats(const ComputePageStats&) = delete;
+  ComputePageStats& operator=(const ComputePageStats&) = delete;
 
   // The counts of the blocks' plain texts, the number of blocks, the number
   // of distinct other pages linking here, and the page's two times.

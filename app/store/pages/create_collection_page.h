@@ -19,6 +19,8 @@ class CreateCollectionPage {
   // Borrows all three, which must outlive this object.
   CreateCollectionPage(const PageRepository& pages, UnitOfWork& unitOfWork, const CollectionViewAdder& views)
       : pages_(pages), unitOfWork_(unitOfWork), views_(views) {}
+  CreateCollectionPage(const CreateCollectionPage&) = delete;
+  CreateCollectionPage& operator=(const CreateCollectionPage&) = delete;
 
   // One "collections" unit: a collection with an empty title and the empty
   // configuration after the parent's last child, and a first table view

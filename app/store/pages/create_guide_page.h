@@ -32,6 +32,8 @@ class CreateGuidePage {
   // Borrows all three, which must outlive this object.
   CreateGuidePage(const PageRepository& pages, SaveBlocks& blocks, UnitOfWork& unitOfWork)
       : pages_(pages), blocks_(blocks), unitOfWork_(unitOfWork) {}
+  CreateGuidePage(const CreateGuidePage&) = delete;
+  CreateGuidePage& operator=(const CreateGuidePage&) = delete;
 
   // One "pages" unit: a top-level page after the last one, with the
   // normalised title and the compass icon, holding one block per spec in

@@ -18,6 +18,8 @@ class CreatePage {
  public:
   // Borrows both, which must outlive this object.
   CreatePage(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  CreatePage(const CreatePage&) = delete;
+  CreatePage& operator=(const CreatePage&) = delete;
 
   // One "pages" unit. The title is normalised (PageTitle::normalize); the
   // page goes after the parent's last child. Under a collection the page is

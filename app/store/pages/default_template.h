@@ -19,6 +19,8 @@ class DefaultTemplate {
  public:
   // Borrows both, which must outlive this object.
   DefaultTemplate(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  DefaultTemplate(const DefaultTemplate&) = delete;
+  DefaultTemplate& operator=(const DefaultTemplate&) = delete;
 
   // One "collections" unit: the collection's configuration (or the empty
   // one) gets `templateUid` as its default, or none to clear it; its other

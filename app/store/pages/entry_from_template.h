@@ -20,6 +20,8 @@ class EntryFromTemplate {
   // Borrows all three, which must outlive this object.
   EntryFromTemplate(const PageRepository& pages, UnitOfWork& unitOfWork, const PageDuplicator& duplicator)
       : pages_(pages), unitOfWork_(unitOfWork), duplicator_(duplicator) {}
+  EntryFromTemplate(const EntryFromTemplate&) = delete;
+  EntryFromTemplate& operator=(const EntryFromTemplate&) = delete;
 
   // One "collections" unit: the template copied as a non-template entry with
   // an empty title after the template's last sibling, relative dates fixed

@@ -17,6 +17,8 @@ class LoadBacklinks {
   // Borrows `database`, which must outlive this object and every read it
   // started.
   explicit LoadBacklinks(AppDatabase& database) : database_(database) {}
+  LoadBacklinks(const LoadBacklinks&) = delete;
+  LoadBacklinks& operator=(const LoadBacklinks&) = delete;
 
   // The blocks of other pages linking to `pageUid`, in LinkQueries' order
   // (newest edited source page first). A database failure reaches the caller.

@@ -38,6 +38,8 @@ class MoveDestinations {
  public:
   // Borrows `database`, which must outlive this object and every read.
   explicit MoveDestinations(AppDatabase& database) : database_(database) {}
+  MoveDestinations(const MoveDestinations&) = delete;
+  MoveDestinations& operator=(const MoveDestinations&) = delete;
   virtual ~MoveDestinations() = default;
 
   // The uids of every page below `uid`, in any state.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 #include "store/pages/page_labels.h"
 #include "store/write/page_op_exception.h"

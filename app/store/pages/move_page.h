@@ -26,6 +26,8 @@ class MovePage {
  public:
   // Borrows both, which must outlive this object.
   MovePage(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  MovePage(const MovePage&) = delete;
+  MovePage& operator=(const MovePage&) = delete;
 
   // One "pages" unit; answers the stored page. The key: the given one, else
   // after the last sibling (atEnd), else right after `afterUid`, else first.

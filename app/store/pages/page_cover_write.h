@@ -30,6 +30,8 @@ class PageCoverWrite {
   // Borrows all three, which must outlive this object.
   PageCoverWrite(const PageRepository& pages, const StoreContext& context, UnitOfWork& unitOfWork)
       : pages_(pages), context_(context), unitOfWork_(unitOfWork) {}
+  PageCoverWrite(const PageCoverWrite&) = delete;
+  PageCoverWrite& operator=(const PageCoverWrite&) = delete;
 
   // Inserts the row and saves its page with the picture as the cover.
   QCoro::Task<Page> attach(Attachment attachment);

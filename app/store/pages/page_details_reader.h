@@ -24,6 +24,8 @@ class PageDetailsReader {
   // Borrows `database`, which must outlive this object and every read it
   // started.
   explicit PageDetailsReader(AppDatabase& database) : database_(database) {}
+  PageDetailsReader(const PageDetailsReader&) = delete;
+  PageDetailsReader& operator=(const PageDetailsReader&) = delete;
 
   // The page's stored blocks in document order.
   QCoro::Task<std::vector<Block>> blocksOf(std::string pageUid);

@@ -31,6 +31,8 @@ class PagePreviewText {
 
   // Borrows `database`, which must outlive this object.
   explicit PagePreviewText(AppDatabase& database) : database_(database) {}
+  PagePreviewText(const PagePreviewText&) = delete;
+  PagePreviewText& operator=(const PagePreviewText&) = delete;
 
   // A page that does not exist gives the uid alone with both counts 0.
   QCoro::Task<PagePreview> call(std::string uid);

@@ -25,6 +25,8 @@ class PageReader {
   // Borrows `database`, which must outlive this object and every read it
   // started.
   explicit PageReader(AppDatabase& database) : database_(database) {}
+  PageReader(const PageReader&) = delete;
+  PageReader& operator=(const PageReader&) = delete;
 
   // The page with `uid`, or none.
   QCoro::Task<std::optional<Page>> page(std::string uid);

@@ -42,6 +42,8 @@ class PageRepository {
   // on the database worker.
   PageRepository(const StoreContext& context, HlcSource& stamps, const Clock& clock)
       : store_(context), stamps_(stamps), clock_(clock) {}
+  PageRepository(const PageRepository&) = delete;
+  PageRepository& operator=(const PageRepository&) = delete;
 
   std::optional<Page> byUid(SqlSession& s, const std::string& uid) const { return PageStore::pageByUid(s, uid); }
   std::vector<Page> byUids(SqlSession& s, const std::vector<std::string>& uids) const {

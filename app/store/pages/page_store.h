@@ -26,6 +26,8 @@ class PageStore {
 
   // Borrows `context`, which must outlive this object.
   explicit PageStore(const StoreContext& context) : context_(context) {}
+  PageStore(const PageStore&) = delete;
+  PageStore& operator=(const PageStore&) = delete;
 
   static std::optional<Page> pageByUid(SqlSession& session, const std::string& uid);
   // Each uid once, in slices of 500; missing uids are absent; no order is

@@ -22,6 +22,8 @@ class PageTrash {
  public:
   // Borrows both, which must outlive this object.
   PageTrash(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  PageTrash(const PageTrash&) = delete;
+  PageTrash& operator=(const PageTrash&) = delete;
 
   // One "trash" unit: the page and every descendant not yet trashed get one
   // trash time and the page as their root; pages trashed earlier keep their

@@ -17,6 +17,8 @@ class PageUpdater {
  public:
   // Borrows both, which must outlive this object.
   PageUpdater(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  PageUpdater(const PageUpdater&) = delete;
+  PageUpdater& operator=(const PageUpdater&) = delete;
 
   // One "pages" unit: the stored page with the changes applied, saved and
   // answered. "missing" when the page does not exist.

@@ -17,6 +17,8 @@ class SetPinned {
  public:
   // Borrows both, which must outlive this object.
   SetPinned(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  SetPinned(const SetPinned&) = delete;
+  SetPinned& operator=(const SetPinned&) = delete;
 
   // One "pages" unit. Pinning gives a favourite key after every existing
   // one; unpinning clears it. A page already in the asked state comes back
@@ -32,6 +34,8 @@ class ReorderPinnedPages {
  public:
   // Borrows both, which must outlive this object.
   ReorderPinnedPages(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  ReorderPinnedPages(const ReorderPinnedPages&) = delete;
+  ReorderPinnedPages& operator=(const ReorderPinnedPages&) = delete;
 
   // One "pages" unit: the listed pages that exist and are pinned get the
   // keys "a0", "a1", … in the given order and are all saved; pinned pages

@@ -16,6 +16,8 @@ class PlacePages {
  public:
   // Borrows both, which must outlive this object.
   PlacePages(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  PlacePages(const PlacePages&) = delete;
+  PlacePages& operator=(const PlacePages&) = delete;
 
   // One "pages" unit. The listed children of `parentUid` (trashed ones
   // count) take, in the given order, the slots the listed ones held; the

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/pages/expired_trash_purge.h"
+#include "store/pages/trash_store.h"
 
 namespace vellumo {
 
@@ -28,7 +28,7 @@ class SqlSession;
 class StoreContext;
 class UnitOfWork;
 
-class PurgeTrash final : public ExpiredTrashPurge {
+class PurgeTrash final : public TrashStore {
  public:
   // Borrows every collaborator but the sweep, which must outlive this
   // object; shares the sweep.
@@ -42,6 +42,8 @@ class PurgeTrash final : public ExpiredTrashPurge {
         clock_(clock),
         schemas_(schemas),
         sweep_(std::move(sweep)) {}
+  PurgeTrash(const PurgeTrash&) = delete;
+  PurgeTrash& operator=(const PurgeTrash&) = delete;
 
   // One "trash" unit: the groups of the given roots go, with every
   // descendant that is in the trash too and hangs below them through pages

@@ -1,6 +1,6 @@
 #include "store/pages/record_page_visit.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "store/pages/page_labels.h"
 #include "store/pages/page_repository.h"

@@ -16,6 +16,8 @@ class RecordPageVisit {
   // Borrows both, which must outlive this object; the time is the page
   // repository's clock.
   RecordPageVisit(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  RecordPageVisit(const RecordPageVisit&) = delete;
+  RecordPageVisit& operator=(const RecordPageVisit&) = delete;
 
   // Stores now as the page's visit time, replacing an earlier one. A failure
   // is logged under "pages" and goes no further: a visit that was not kept

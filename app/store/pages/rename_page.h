@@ -16,6 +16,8 @@ class RenamePage {
  public:
   // Borrows both, which must outlive this object.
   RenamePage(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  RenamePage(const RenamePage&) = delete;
+  RenamePage& operator=(const RenamePage&) = delete;
 
   // One "pages" unit: the page saved with the normalised title; only title,
   // updatedAt and the stamp change (a rename is no content edit).

@@ -16,6 +16,8 @@ class SetFullWidth {
  public:
   // Borrows both, which must outlive this object.
   SetFullWidth(const PageRepository& pages, UnitOfWork& unitOfWork) : pages_(pages), unitOfWork_(unitOfWork) {}
+  SetFullWidth(const SetFullWidth&) = delete;
+  SetFullWidth& operator=(const SetFullWidth&) = delete;
 
   // One "pages" unit. The same value as stored comes back unchanged and
   // nothing is written. "missing": the page is gone; "collection": the page

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "diagnostics/coded_error.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/coded_error.h"
+#include "log/diagnostic_log.h"
 #include "platform/preference_store.h"
 #include "store/engine/app_database.h"
 #include "store/engine/interrupted_swap.h"

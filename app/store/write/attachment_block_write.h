@@ -28,6 +28,8 @@ class AttachmentBlockWrite {
   // Borrows all three, which must outlive this object.
   AttachmentBlockWrite(const StoreContext& context, UnitOfWork& unitOfWork, HlcSource& stamps)
       : context_(context), unitOfWork_(unitOfWork), stamps_(stamps) {}
+  AttachmentBlockWrite(const AttachmentBlockWrite&) = delete;
+  AttachmentBlockWrite& operator=(const AttachmentBlockWrite&) = delete;
 
   // Inserts the row, then saves the blocks as every block save does
   // (restamped, indexed); answers the stored blocks. A failure leaves

@@ -48,6 +48,8 @@ class AttachmentStore {
 
   // Borrows `context`, which must outlive this object.
   explicit AttachmentStore(const StoreContext& context) : context_(context) {}
+  AttachmentStore(const AttachmentStore&) = delete;
+  AttachmentStore& operator=(const AttachmentStore&) = delete;
 
   // Inserts the row (an existing uid fails the write), then reports it. The
   // caller has stamped hlc and createdAt.

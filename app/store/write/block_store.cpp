@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "editor/block_type.h"
 #include "editor/inline_content.h"
 #include "editor/stable_json.h"

@@ -39,6 +39,8 @@ class BlockStore {
 
   // Borrows `context`, which must outlive this object.
   explicit BlockStore(const StoreContext& context) : context_(context) {}
+  BlockStore(const BlockStore&) = delete;
+  BlockStore& operator=(const BlockStore&) = delete;
 
   // Inserts or fully updates each block (list order) with local_edit 1 and
   // base_hlc = baseStamps[uid] when given and not empty, else the stamp

@@ -39,6 +39,8 @@ class SaveBlocks {
   // Borrows all three, which must outlive this object.
   SaveBlocks(const StoreContext& context, UnitOfWork& unitOfWork, HlcSource& stamps)
       : context_(context), unitOfWork_(unitOfWork), stamps_(stamps) {}
+  SaveBlocks(const SaveBlocks&) = delete;
+  SaveBlocks& operator=(const SaveBlocks&) = delete;
 
   // The save inside its "blocks" unit; answers the stored blocks. An empty
   // change opens no transaction. Failures surface as StoreWriteFailure

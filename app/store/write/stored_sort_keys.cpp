@@ -1,6 +1,6 @@
 #include "store/write/stored_sort_keys.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/sql_session.h"
 #include "store/sort_key/sort_key.h"
 

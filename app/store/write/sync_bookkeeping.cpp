@@ -1,6 +1,6 @@
 #include "store/write/sync_bookkeeping.h"
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/app_database.h"
 
 namespace vellumo {

@@ -28,6 +28,8 @@ class SyncChangeSink {
 class HlcSource {
  public:
   explicit HlcSource(SyncChangeSink& sink) : sink_(sink) {}
+  HlcSource(const HlcSource&) = delete;
+  HlcSource& operator=(const HlcSource&) = delete;
   std::string nextStamp() { return sink_.nextStamp(); }
 
  private:

@@ -1,7 +1,7 @@
 #include "store/write/unit_of_work.h"
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "log/diagnostic_log.h"
+#include "log/stack_trace.h"
 
 namespace vellumo {
 

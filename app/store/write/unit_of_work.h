@@ -31,6 +31,8 @@ class UnitOfWork {
  public:
   // Borrows `database`, which must outlive this object.
   explicit UnitOfWork(AppDatabase& database) : database_(database) {}
+  UnitOfWork(const UnitOfWork&) = delete;
+  UnitOfWork& operator=(const UnitOfWork&) = delete;
 
   // Runs `body(SqlSession&)` in one transaction and gives its result. An
   // AppFailure passes through unchanged and unlogged; any other failure (of

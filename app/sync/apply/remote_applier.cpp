@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/clock.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"

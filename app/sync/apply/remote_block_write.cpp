@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "editor/block.h"
 #include "editor/inline_content.h"
 #include "editor/stable_json.h"

@@ -8,7 +8,7 @@
 
 #include "account/account_errors.h"
 #include "attachments/attachment_locations.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
 #include "store/engine/app_database.h"
 #include "store/engine/row_records.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "account/account_errors.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "sync/wire/blob_client.h"

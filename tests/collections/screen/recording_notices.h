@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 namespace vellumo::testing {
 

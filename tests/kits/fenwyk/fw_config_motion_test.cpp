@@ -38,7 +38,6 @@ TEST(FwConfig, ReplacementNotifiesOnlyForWatchedFields) {
 
   struct Change { const char* what; std::function<void(FwConfig&)> apply; bool notifies; };
   const Change changes[] = {
-      {"unread flags", [](FwConfig& c) { c.flag1 = true; c.flag4 = false; }, false},
       {"corner", [](FwConfig& c) { c.corner = FwCorner::bottomLeft; }, false},
       {"fontFamily", [](FwConfig& c) { c.fontFamily = FwFontFamily::manrope; }, true},
       {"scale", [](FwConfig& c) { c.scale = 1.0; }, true},

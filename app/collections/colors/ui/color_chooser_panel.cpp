@@ -11,7 +11,7 @@
 #include "kits/fenwyk/ui/fw_color_chooser.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -10,7 +10,7 @@
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_dialog.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

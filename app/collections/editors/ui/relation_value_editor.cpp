@@ -15,7 +15,7 @@
 #include "collections/editors/ui/styled_text.h"
 #include "collections/editors/ui/value_editor_row.h"
 #include "collections/property_config.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_text_field.h"

@@ -18,7 +18,7 @@
 #include "collections/entry_properties/entry_properties_controller.h"
 #include "collections/screen/entry_view_rules.h"
 #include "platform/subscription.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 class QVBoxLayout;
 

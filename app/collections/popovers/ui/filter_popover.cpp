@@ -11,7 +11,7 @@
 #include "collections/popovers/ui/filter_words.h"
 #include "collections/popovers/ui/popover_header.h"
 #include "collections/popovers/ui/popover_rows.h"
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"

@@ -27,8 +27,8 @@
 #include "collections/screen/ui/entry_table_view.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
-#include "startup/ui_services/notice.h"
-#include "startup/ui_services/ui/pane_toolbar.h"
+#include "ui_services/notice.h"
+#include "ui_services/ui/pane_toolbar.h"
 
 class QStackedLayout;
 class QLabel;

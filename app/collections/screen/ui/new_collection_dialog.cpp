@@ -9,9 +9,9 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_paint.h"
-#include "startup/ui_services/notice.h"
-#include "startup/ui_services/ui/dialogs.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/notice.h"
+#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

@@ -16,8 +16,8 @@
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "startup/ui_services/notice.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/notice.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

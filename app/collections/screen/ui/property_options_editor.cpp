@@ -17,7 +17,7 @@
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "diagnostics/diagnostic_log.h"
-#include "diagnostics/stack_trace.h"
+#include "log/diagnostic_log.h"
+#include "log/stack_trace.h"
 
 namespace vellumo {
 

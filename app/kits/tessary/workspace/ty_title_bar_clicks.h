@@ -17,6 +17,8 @@ class TyTitleBarClicks {
   static constexpr double kSlop = 100;
 
   explicit TyTitleBarClicks(TimerSource& timers) : timers_(timers) {}
+  TyTitleBarClicks(const TyTitleBarClicks&) = delete;
+  TyTitleBarClicks& operator=(const TyTitleBarClicks&) = delete;
 
   // A press at `global`; true when it completes a double click.
   bool press(QPointF global);

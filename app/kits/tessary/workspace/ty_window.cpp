@@ -9,7 +9,7 @@
 #include <cstdlib>
 #endif
 
-#include "diagnostics/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace vellumo::kits {
 namespace {

@@ -21,8 +21,8 @@
 #include "pages/ui/page_list_panes.h"
 #include "pages/ui/page_row_icon.h"
 #include "kits/tessary/ty_text.h"
-#include "startup/ui_services/ui/dialogs.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 

@@ -8,7 +8,7 @@
 #include "kits/tessary/tessary_texts.h"
 #include "settings/fields/backup_reminder_model.h"
 #include "settings/ui/dialog/settings_rows.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 namespace vellumo {
 

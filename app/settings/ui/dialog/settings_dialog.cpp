@@ -21,7 +21,7 @@
 #include "settings/fields/privacy_model.h"
 #include "settings/ui/dialog/appearance_section.h"
 #include "settings/ui/dialog/settings_rows.h"
-#include "startup/ui_services/notice.h"
+#include "ui_services/notice.h"
 
 namespace vellumo {
 namespace {

@@ -11,7 +11,7 @@
 #include "kits/tessary/ui/ty_menu_popup.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_form_row.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo::SettingsRows {
 namespace {

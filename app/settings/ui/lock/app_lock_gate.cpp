@@ -17,7 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "settings/lock/app_lock_controller.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {

@@ -12,7 +12,7 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "l10n/app_localizations.h"
 #include "settings/reminder/backup_reminder_store.h"
-#include "startup/ui_services/ui/styled_label.h"
+#include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
 namespace {
