@@ -102,13 +102,19 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     }
     return -1;
   }
-  QWidget* cellWidget(TyCellPosition p) {
-    QWidget* content = table()->contentAt(p);
-    return content ? content->parentWidget() : nullptr;
+  // A real click at the middle of a cell, on whatever shows there.
+  void clickCell(TyCellPosition p) {
+    const auto rect = table()->cellRect(p);
+    ASSERT_TRUE(rect) << p.row << ", " << p.column;
+    auto* box = table()->findChild<QWidget*>(QStringLiteral("ty-data-grid"));
+    const QPoint at = box->mapFromGlobal(rect->center().toPoint());
+    QWidget* target = box->childAt(at);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(box, at));
   }
   kits::TyDataCellTextEditor* editorAt(TyCellPosition p) {
     settle();
-    return dynamic_cast<kits::TyDataCellTextEditor*>(table()->contentAt(p));
+    return dynamic_cast<kits::TyDataCellTextEditor*>(table()->editorAt(p));
   }
   void type(kits::TyDataCellTextEditor* editor, const QString& typed) {
     editor->field()->selectAll();
@@ -141,8 +147,8 @@ TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
   const int row = rowOf(pageUid(12));
   const TyCellPosition number{row, columnOf(length)};
   // A real double click opens the editor; letters keep it open.
-  QTest::mouseClick(cellWidget(number), Qt::LeftButton);
-  QTest::mouseClick(cellWidget(number), Qt::LeftButton);
+  clickCell(number);
+  clickCell(number);
   auto* editor = editorAt(number);
   ASSERT_NE(editor, nullptr);
   type(editor, "12abc");
@@ -198,7 +204,7 @@ TEST_F(CollectionScreenWidgetTest, AnOptionCellOpensItsEditorWhichSearchesChoose
   };
   const auto openEditor = [&]() -> OptionValueEditor* {
     const TyCellPosition cell{rowOf(pageUid(12)), columnOf(genre)};
-    QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+    clickCell(cell);
     timers.advance(300ms);
     settle();
     QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
@@ -255,7 +261,7 @@ TEST_F(CollectionScreenWidgetTest, ARelationCellOpensItsEditorWhichLinksTheTarge
   const PropertyDef shelf = addProperty(books, "Shelf", PropertyType::relation, {}, false, shelves);
   show();
   const TyCellPosition cell{rowOf(pageUid(13)), columnOf(shelf)};
-  QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+  clickCell(cell);
   timers.advance(300ms);
   settle();
   QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
@@ -585,18 +591,25 @@ TEST_F(CollectionScreenWidgetTest, ControlsHeadersCellsAndRowsHaveAccessibleName
   QAccessibleInterface* header = QAccessible::queryAccessibleInterface(table()->headerCellAt(columnOf(length)));
   ASSERT_NE(header, nullptr);
   EXPECT_TRUE(header->text(QAccessible::Name).contains(QStringLiteral("Pages")));
-  QWidget* cell = table()->contentAt({rowOf(pageUid(11)), 0});
+  QAccessibleInterface* row = table()->accessibleRow(rowOf(pageUid(11)));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->role(), QAccessible::Row);
+  EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Dune"));
+  QAccessibleInterface* cell = table()->accessibleCell({rowOf(pageUid(11)), 0});
   ASSERT_NE(cell, nullptr);
-  EXPECT_EQ(cell->accessibleName(), QStringLiteral("Dune"));
-  QWidget* empty = table()->contentAt({rowOf(pageUid(11)), columnOf(length)});
-  EXPECT_EQ(empty->accessibleName(), QStringLiteral("Pages: Empty"));
+  EXPECT_EQ(cell->role(), QAccessible::Cell);
+  EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Dune"));
+  QAccessibleInterface* empty = table()->accessibleCell({rowOf(pageUid(11)), columnOf(length)});
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->text(QAccessible::Name), QStringLiteral("Pages: Empty"));
+  EXPECT_EQ(empty->parent(), row);
 
   screen->selectView(listView);
   ASSERT_TRUE(eventually([&] { return screen->list() && screen->body() == screen->list(); }));
   settle();
-  EntryListRow* row = screen->list()->rowWidget(0);
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->accessibleName(), QStringLiteral("Dune, Done: Unchecked"));
+  EntryListRow* listRow = screen->list()->rowWidget(0);
+  ASSERT_NE(listRow, nullptr);
+  EXPECT_EQ(listRow->accessibleName(), QStringLiteral("Dune, Done: Unchecked"));
 }
 
 }  // namespace
