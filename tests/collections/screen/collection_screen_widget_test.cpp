@@ -7,6 +7,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
@@ -16,6 +17,9 @@
 #include "collections/screen/recording_notices.h"
 #include "collections/screen/ui/collection_screen.h"
 #include "collections/screen/ui/entry_list_row.h"
+#include "collections/screen/ui/templates_dialog.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_list_row.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/table/ui/ty_data_cell_text_editor.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
@@ -64,6 +68,8 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     CollectionScreenHooks hooks;
     hooks.open = [this](const std::string& page) { opened.push_back(page); };
     hooks.openInNewTab = [this](const std::string& page) { openedInNewTab.push_back(page); };
+    hooks.openCreated = [this](const Page& page) { created.push_back(page.uid); };
+    hooks.moveToTrash = [this](const Page& page) { trashed.push_back(page.uid); };
     hooks.openLink = [this](const std::string& address) { links.push_back(address); };
     hooks.canGoBack = [] { return false; };
     hooks.recordView = [this](const std::string& v) { recorded.push_back(v); };
@@ -138,7 +144,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
   CollectionScreen* screen = nullptr;
   CollectionViewController* controllerView = nullptr;
   RecordingNotices notices;
-  std::vector<std::string> opened, openedInNewTab, links, recorded;
+  std::vector<std::string> opened, openedInNewTab, links, recorded, created, trashed;
 };
 
 TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
@@ -612,6 +618,99 @@ TEST_F(CollectionScreenWidgetTest, ControlsHeadersCellsAndRowsHaveAccessibleName
   EXPECT_EQ(listRow->accessibleName(), QStringLiteral("Dune, Done: Unchecked"));
 }
 
+
+// Runs the menu entry with this label.
+void choose(const std::vector<kits::TyMenuEntry>& items, const QString& label) {
+  for (const auto& entry : items) {
+    const kits::TyMenuItem* item = entry.item();
+    if (item && item->label == label) {
+      ASSERT_TRUE(item->onSelected) << label.toStdString();
+      item->onSelected();
+      return;
+    }
+  }
+  FAIL() << "no menu entry " << label.toStdString();
+}
+
+// The entry templates dialog, reached from the collection menu: the empty
+// text, then the templates with the default one marked and kept in the
+// database, the new-entry menu following it, a row opening its template,
+// and a new template opening as just created.
+TEST_F(CollectionScreenWidgetTest, TemplatesDialogListsMarksTheDefaultAndCreates) {
+  show();
+  const CollectionScreenTexts texts;
+  const TemplatesDialogTexts& words = texts.templatesDialog;
+  // The list of the dialog that shows (a closed one goes once the event
+  // loop is back).
+  const auto list = [&]() -> TemplatesList* {
+    for (auto* shown : window.findChildren<TemplatesList*>(QStringLiteral("templates-list"))) {
+      if (shown->isVisible()) return shown;
+    }
+    return nullptr;
+  };
+  choose(screen->collectionMenuItems(), texts.templates);
+  settle();
+  ASSERT_NE(list(), nullptr);
+  EXPECT_EQ(list()->header()->text(), words.empty);
+  EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("collection-new-entry-menu"))->isVisible(), false);
+
+  // Two templates arrive while the dialog shows (one untitled).
+  for (const auto& [uid, title] : {std::pair{pageUid(61), "Weekly"}, std::pair{pageUid(62), ""}}) {
+    insertEntry(uid, books, title);
+    run([uid = uid](SqlSession& s) { s.execute("UPDATE pages SET is_template = 1 WHERE uid = ?", {uid}); });
+  }
+  controllerView->add(LoadCollection{});
+  ASSERT_TRUE(eventually([&] { return state().templates.size() == 2; }));
+  settle();
+  ASSERT_NE(list(), nullptr);
+  EXPECT_EQ(list()->header()->text(), words.help);
+  ASSERT_NE(list()->row(pageUid(61)), nullptr);
+  EXPECT_EQ(list()->row(pageUid(61))->title(), QStringLiteral("Weekly"));
+  EXPECT_EQ(list()->row(pageUid(62))->title(), words.untitled);
+  EXPECT_TRUE(list()->row(pageUid(61))->subtitle().isEmpty());
+  EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("templates-more-") + QString::fromStdString(pageUid(62))), nullptr);
+
+  // Use as default: stored, marked, offered checked in the new-entry menu;
+  // then the same entry reads "stop being the default" and clears it.
+  const Page weekly = state().templates.front();
+  choose(list()->rowMenu(weekly), words.useAsDefault);
+  ASSERT_TRUE(eventually([&] { return TemplatesList::selectedUid(state()) == pageUid(61); }));
+  settle();
+  EXPECT_EQ(scalar("SELECT json_extract(collection_config, '$.defaultTemplate') FROM pages WHERE uid = '" + books + "'"),
+            pageUid(61));
+  EXPECT_EQ(list()->row(pageUid(61))->subtitle(), words.defaultMark);
+  EXPECT_TRUE(list()->row(pageUid(62))->subtitle().isEmpty());
+  const auto menu = screen->templateMenuItems();
+  ASSERT_EQ(menu.size(), 4u) << "empty entry, divider, two templates";
+  EXPECT_TRUE(menu[2].item() && menu[2].item()->checked == true);
+  EXPECT_TRUE(menu[3].item() && menu[3].item()->checked == false);
+  choose(list()->rowMenu(weekly), words.stopBeingDefault);
+  ASSERT_TRUE(eventually([&] { return !TemplatesList::selectedUid(state()); }));
+  settle();
+  EXPECT_TRUE(list()->row(pageUid(61))->subtitle().isEmpty());
+
+  // The trash entry goes to the page actions.
+  choose(list()->rowMenu(weekly), words.moveToTrash);
+  EXPECT_EQ(trashed, std::vector<std::string>{pageUid(61)});
+
+  // A click on a row opens its template in a new tab and closes the dialog.
+  QTest::mouseClick(list()->row(pageUid(62)), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(openedInNewTab, std::vector<std::string>{pageUid(62)});
+  ASSERT_TRUE(eventually([&] { return list() == nullptr; }));
+
+  // A new template is created, the dialog closes and it opens as just created.
+  screen->openTemplates();
+  settle();
+  ASSERT_NE(list(), nullptr);
+  QTest::mouseClick(list()->newTemplateButton(), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return created.size() == 1; }));
+  settle();
+  EXPECT_EQ(list(), nullptr);
+  EXPECT_EQ(scalar("SELECT is_template || ':' || collection_uid FROM pages WHERE uid = '" + created[0] + "'"),
+            "1:" + books);
+  EXPECT_EQ(scalar("SELECT count(*) FROM pages WHERE is_template = 1 AND collection_uid = '" + books + "'"), "3");
+}
+
 }  // namespace
 }  // namespace vellumo::testing
-

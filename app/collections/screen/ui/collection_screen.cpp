@@ -710,13 +710,7 @@ void CollectionScreen::clearFilters() {
 
 void CollectionScreen::newEntry(bool useDefaultTemplate, bool editInPlace, std::optional<std::string> templateUid) {
   const auto& state = controller_->state();
-  if (!templateUid && useDefaultTemplate && state.collection && state.collection->collectionConfig) {
-    const auto& wanted = state.collection->collectionConfig->defaultTemplate;
-    if (wanted && std::any_of(state.templates.begin(), state.templates.end(),
-                              [&](const Page& page) { return page.uid == *wanted; })) {
-      templateUid = wanted;
-    }
-  }
+  if (!templateUid && useDefaultTemplate) templateUid = TemplatesList::selectedUid(state);
   std::weak_ptr<bool> alive = alive_;
   send(AddEntry{[this, alive, editInPlace](const Page& page) {
                   if (alive.expired()) return;
@@ -809,6 +803,8 @@ std::vector<TyMenuEntry> CollectionScreen::collectionMenuItems() {
                                .icon = FwIcons::settings2});
   }
   items.push_back(TyMenuItem{.label = texts_.newView, .onSelected = [this] { addView(); }, .icon = FwIcons::plus});
+  items.push_back(TyMenuItem{.label = texts_.templates, .onSelected = [this] { openTemplates(); },
+                             .icon = FwIcons::template_});
   if (hooks_.openAsPage) {
     items.push_back(TyMenuItem{.label = texts_.openAsPage, .onSelected = hooks_.openAsPage, .icon = FwIcons::fileText});
   }
@@ -825,19 +821,26 @@ std::vector<TyMenuEntry> CollectionScreen::collectionMenuItems() {
   return items;
 }
 
+void CollectionScreen::openTemplates() {
+  TemplatesDialogHooks hooks;
+  hooks.open = hooks_.openInNewTab;
+  hooks.openCreated = hooks_.openCreated;
+  hooks.moveToTrash = hooks_.moveToTrash;
+  TemplatesDialog::open(this, controller_, texts_.templatesDialog, hooks);
+}
+
 std::vector<TyMenuEntry> CollectionScreen::templateMenuItems() {
   const auto& state = controller_->state();
   std::vector<TyMenuEntry> items;
   items.push_back(TyMenuItem{.label = texts_.blankEntry, .onSelected = [this] { newEntry(false, false); },
                              .icon = FwIcons::fileText});
   items.push_back(kits::TyMenuDivider{});
-  std::optional<std::string> chosen;
-  if (state.collection && state.collection->collectionConfig) chosen = state.collection->collectionConfig->defaultTemplate;
+  const std::optional<std::string> chosen = TemplatesList::selectedUid(state);
   for (const Page& page : state.templates) {
     const std::string uid = page.uid;
     items.push_back(TyMenuItem{.label = page.title.empty() ? texts_.untitledTemplate : QString::fromStdString(page.title),
                                .onSelected = [this, uid] { newEntry(false, false, uid); },
-                               .icon = FwIcons::fileText,
+                               .icon = FwIcons::template_,
                                .checked = chosen == uid});
   }
   return items;
