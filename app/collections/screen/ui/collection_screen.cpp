@@ -300,8 +300,14 @@ void CollectionScreen::placeHeaderControls() {
   // The header deletes the trailing views it is not given again and shows
   // the ones it is: all three always go in, then are shown or hidden.
   applyPaneToolbar(*header_, toolbar_, {searchField_, searchButton_, moreButton_}, !toolbar_.single);
-  searchField_->setVisible(state.searchText.has_value());
+  const bool searching = state.searchText.has_value();
+  searchField_->setVisible(searching);
   searchButton_->setVisible(state.collection.has_value());
+  // While the search is open the toggle closes it: a close icon, selected.
+  searchButton_->setIcon(searching ? FwIcons::close : FwIcons::search);
+  searchButton_->setTooltip(searching ? texts_.closeSearch : texts_.search);
+  searchButton_->setShortcut(searching ? std::nullopt : std::optional(kits::TyShortcut::primary(Qt::Key_F)));
+  searchButton_->setSelected(searching);
   moreButton_->setVisible(state.collection && !state.isTrashed());
 }
 

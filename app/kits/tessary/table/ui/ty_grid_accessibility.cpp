@@ -177,6 +177,7 @@ std::vector<int> TyGridAccessibility::visibleRows() const {
   const TyDataTableGeometry& g = table_->tableGeometry();
   const TySpan span = g.visibleRows(table_->verticalOffset(), table_->gridBoxSize().height());
   std::vector<int> rows;
+  if (!table_->isVisible()) return rows;
   rows.reserve(std::size_t(std::max(0, span.size())));
   for (int r = span.first; r < span.end; ++r) rows.push_back(r);
   return rows;
@@ -192,6 +193,9 @@ std::vector<int> TyGridAccessibility::visibleColumns() const {
 }
 
 bool TyGridAccessibility::shows(const TyCellPosition& p) const {
+  // A table that does not show (another view's, a hidden pane's) has no
+  // rows for assistive technology.
+  if (!table_->isVisible()) return false;
   const TyDataTableGeometry& g = table_->tableGeometry();
   if (!g.isValidCell(p)) return false;
   const QSize box = table_->gridBoxSize();
