@@ -57,7 +57,7 @@ class Session(pages_run.Session):
         if not shots:
             return
         self.program.xdotool("mousemove", "0", "0", check=False)
-        time.sleep(0.5)
+        time.sleep(1.5)  # a tooltip the pointer left fades
         os.system(f"import -display {self.run.display.name} -window root {shots}/{name}.png")
 
 
@@ -234,10 +234,18 @@ def step_search(session, run):
     session.program.type("xyz")
     session.reader.find("heading", "No entries match the filters.")
     session.shot("collection-no-matches")
-    # The header's toggle, after the field's own clear button of that name.
-    session.press_last("push button", "Close search")
-    session.reader.find("push button", "Search")
+    close_search(session)
     session.reader.find("list item", "Emma", prefix=True)
+
+
+def close_search(session):
+    """The header's toggle, right of the field's own clear button of that
+    name; the search field goes."""
+    buttons = session.reader.find_all("push button", "Close search")
+    if not buttons:
+        raise RunFailed("no Close search button")
+    session.point(max(buttons, key=lambda node: session.reader.centre(node)[0]), 1)
+    session.reader.gone("push button", "Close search")
 
 
 def header(session, name):
@@ -301,6 +309,79 @@ def step_restart(run, kept):
     return session
 
 
+def set_theme(run, theme):
+    """The theme the next start opens with, written into the preference file."""
+    conf = run.home / "config" / "Vellumo" / "Vellumo.conf"
+    conf.parent.mkdir(parents=True, exist_ok=True)
+    lines = conf.read_text().splitlines() if conf.exists() else ["[General]"]
+    lines = [line for line in lines if not line.startswith("vellumo.theme_mode=")]
+    at = lines.index("[General]") + 1 if "[General]" in lines else 0
+    if at == 0:
+        lines.insert(0, "[General]")
+        at = 1
+    lines.insert(at, f"vellumo.theme_mode={theme}")
+    conf.write_text("\n".join(lines) + "\n")
+
+
+def step_blank_and_trash(session, run):
+    """A blank collection for the empty state; moved to the trash for the
+    trash banner at the end."""
+    session.program.keys("ctrl+shift+n")
+    session.tap("push button", "Blank", prefix=True)
+    session.tap("push button", "Create collection")
+    wait_for("the blank collection", lambda: len(run.sql("SELECT uid FROM pages WHERE kind = 'collection'")) == 2,
+             timeout=10)
+
+
+def step_screens(run, theme):
+    set_theme(run, theme)
+    session = Session(run)
+    program = session.program
+    for width, height in ((1200, 800), (900, 600)):
+        program.xdotool("windowsize", "--sync", program.window, str(width), str(height), check=False)
+        time.sleep(1)
+        size = f"{theme}-{width}x{height}"
+        session.tap("push button", "Reading list", prefix=True)
+        session.tap("page tab", "Table,", prefix=True)
+        session.reader.find("table row", "Dune")
+        session.shot(f"collection-table-{size}")
+        session.tap("page tab", "Shelf two,", prefix=True)
+        session.reader.find("list item", "Dune", prefix=True)
+        session.shot(f"collection-list-{size}")
+        program.keys("ctrl+f")
+        session.reader.focused("text", None)
+        program.type("xyz")
+        session.reader.find("heading", "No entries match the filters.")
+        session.shot(f"collection-no-matches-{size}")
+        close_search(session)
+        # Without the sidebar and the panel the pane is wide enough for the
+        # toolbar's text buttons at 1200 points.
+        session.tap("push button", "Hide Sidebar")
+        session.tap("push button", "Hide Panel")
+        session.tap("page tab", "Table,", prefix=True)
+        session.shot(f"collection-toolbar-wide-{size}")
+        session.tap("push button", "Show Sidebar")
+        session.tap("push button", "Show Panel")
+        session.tap("push button", "Untitled", prefix=True)
+        session.reader.find("heading", "No entries yet.")
+        session.shot(f"collection-empty-{size}")
+    return session
+
+
+def step_trash_banner(session, run, theme):
+    """The blank collection in the trash, opened from the Trash: read-only
+    under its banner."""
+    if not run.sql("SELECT uid FROM pages WHERE kind = 'collection' AND trashed_at IS NOT NULL"):
+        session.tap("push button", "More collection options")
+        session.tap("menu item", "Move to Trash")
+        wait_for("the blank collection in the trash", lambda: run.sql(
+            "SELECT uid FROM pages WHERE kind = 'collection' AND trashed_at IS NOT NULL"), timeout=10)
+    session.tap("push button", "Trash")
+    session.press_last("push button", "Untitled")
+    session.reader.find("label", "This collection is in the Trash.", prefix=True)
+    session.shot(f"collection-trash-{theme}")
+
+
 def main():
     stop = newcomer_run.preflight(__doc__, ("Xvfb", "xdotool", "sqlite3"), screen_reader=True)
     if stop is not None:
@@ -326,7 +407,16 @@ def main():
                 session.close()
                 session = step_restart(run, kept)
                 print("passed: everything kept across a restart")
-                session.close()
+                if os.environ.get("VELLUMO_SHOT_DIR"):
+                    step_blank_and_trash(session, run)
+                    session.close()
+                    for theme in ("light", "dark"):
+                        session = step_screens(run, theme)
+                        step_trash_banner(session, run, theme)
+                        session.close()
+                    print("passed: screenshots")
+                else:
+                    session.close()
                 session = None
             except (RunFailed, LookupError) as error:
                 failure = error

@@ -578,9 +578,17 @@ TEST_F(CollectionScreenWidgetTest, EmptyNoMatchesNotFoundAndTrashStates) {
     screen->openSearch();
     settle();
     ASSERT_TRUE(screen->searchField()->isVisible());
-    screen->closeSearch();
+    // Typed into (the second round) and closed before the pause ends.
+    if (round == 1) QTest::keyClicks(screen->searchField()->editor(), "Du");
+    // The header's toggle closes it.
+    QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("collection-search-button")), Qt::LeftButton);
     settle();
     EXPECT_FALSE(screen->searchField()->isVisible());
+    // The search pause that clearing the field started does not open it again.
+    timers.advance(CollectionScreen::kSearchPause);
+    settle();
+    EXPECT_FALSE(screen->searchField()->isVisible()) << "round " << round;
+    EXPECT_EQ(state().searchText, std::nullopt);
   }
 }
 

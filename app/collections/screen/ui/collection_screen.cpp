@@ -691,13 +691,15 @@ void CollectionScreen::openSearch() {
 }
 
 void CollectionScreen::closeSearch() {
-  searchTimer_.reset();
+  // Clearing the field counts as typing; the pause it starts must not
+  // open the search again with the empty text.
   searchField_->setText(QString());
+  searchTimer_.reset();
   send(SetSearchText{std::nullopt});
 }
 
 void CollectionScreen::searchTyped(const QString& text) {
-  if (!controller_->state().searchText) return;  // the field was cleared while closing
+  if (!controller_->state().searchText) return;  // the field was cleared after closing
   searchTimer_ = timers_.start(kSearchPause, [this, alive = std::weak_ptr<bool>(alive_), text] {
     if (alive.expired()) return;
     send(SetSearchText{text.toStdString()});

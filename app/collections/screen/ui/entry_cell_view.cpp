@@ -152,14 +152,17 @@ void paintEntryCell(QPainter& p, const QRectF& rect, const EntryCellLook& look_,
       elision.laidOut = QStaticText(elision.elided);
       elision.laidOut.setTextFormat(Qt::PlainText);
       elision.laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-      elision.laidOut.prepare(p.transform(), font);
     }
     // Drawn at its measured place from its kept layout: no shaping of the
     // text on every paint.
     double x = box.left();
     if (look_.alignment & Qt::AlignRight) x = box.left() + textWidth - elision.advance;
     else if (look_.alignment & Qt::AlignHCenter) x = box.left() + (textWidth - elision.advance) / 2;
-    p.drawStaticText(QPointF(x, mid - (metrics.ascent() + metrics.descent()) / 2), elision.laidOut);
+    const double top = mid - (metrics.ascent() + metrics.descent()) / 2;
+    // A kept layout draws its underline where it was first laid out, not
+    // where the cell is now: an address is drawn afresh.
+    if (font.underline()) p.drawText(QPointF(x, top + metrics.ascent()), elision.elided);
+    else p.drawStaticText(QPointF(x, top), elision.laidOut);
     if (look_.count) {
       const double used = std::min(elision.advance, textWidth);
       const double badgeWidth = metrics.horizontalAdvance(badge) + 12;
