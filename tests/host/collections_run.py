@@ -56,8 +56,10 @@ class Session(pages_run.Session):
         shots = os.environ.get("VELLUMO_SHOT_DIR")
         if not shots:
             return
-        self.program.xdotool("mousemove", "0", "0", check=False)
-        time.sleep(1.5)  # a tooltip the pointer left fades
+        # Over the sidebar's empty middle: no control hovered, and a tooltip
+        # the pointer left fades.
+        self.program.xdotool("mousemove", "--window", self.program.window, "200", "400", check=False)
+        time.sleep(1.5)
         os.system(f"import -display {self.run.display.name} -window root {shots}/{name}.png")
 
 
