@@ -19,6 +19,7 @@
 #include "collections/screen/ui/entry_list_row.h"
 #include "collections/screen/ui/templates_dialog.h"
 #include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_inline_editable.h"
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/table/ui/ty_data_cell_text_editor.h"
@@ -602,6 +603,15 @@ TEST_F(CollectionScreenWidgetTest, ControlsHeadersCellsAndRowsHaveAccessibleName
     EXPECT_FALSE(a11y->text(QAccessible::Name).isEmpty()) << key;
     EXPECT_EQ(a11y->role(), QAccessible::Button) << key;
   }
+  // The editable title says the collection's name.
+  kits::TyInlineEditable* title = nullptr;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (auto* editable = dynamic_cast<kits::TyInlineEditable*>(w)) title = editable;
+  }
+  ASSERT_NE(title, nullptr);
+  QAccessibleInterface* titleA11y = QAccessible::queryAccessibleInterface(title->display());
+  ASSERT_NE(titleA11y, nullptr);
+  EXPECT_EQ(titleA11y->text(QAccessible::Name).toStdString(), state().collection->title);
   QAccessibleInterface* header = QAccessible::queryAccessibleInterface(table()->headerCellAt(columnOf(length)));
   ASSERT_NE(header, nullptr);
   EXPECT_TRUE(header->text(QAccessible::Name).contains(QStringLiteral("Pages")));

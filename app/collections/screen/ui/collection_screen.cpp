@@ -346,6 +346,9 @@ void CollectionScreen::updateHeader(const CollectionViewState& state) {
     }
     title_->setStyle(kits::TyText::bodyStrong(title_));
     if (!title_->isEditing()) title_->setText(QString::fromStdString(state.collection->title));
+    // What a screen reader says for the title: the name, or the untitled text.
+    title_->setSemanticLabel(isBlankText(state.collection->title) ? texts_.untitled
+                                                                  : QString::fromStdString(state.collection->title));
     title_->setReadOnly(state.isTrashed());
     title_->updateGeometry();
   }
