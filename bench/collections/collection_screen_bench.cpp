@@ -9,8 +9,8 @@
 //   plain widget drawing the same visible cells as plain text, shown and
 //   painted.
 // - scroll: one wheel step (three rows) in a table showing 40 rows by 30
-//   columns, laid out and painted. Bare: the same cells drawn as plain text
-//   at the new offset.
+//   columns, laid out and every visible cell painted. Bare: the same cells
+//   drawn as plain text at the new offset.
 // - storm: 50 cell writes one after another while the screen is open, until
 //   the screen shows the last one; "in_flight" is the most entry queries
 //   running at once. Bare: the same 50 writes and one entry query after them.
@@ -308,8 +308,11 @@ void BM_ScrollStep(benchmark::State& state) {
       const auto start = Clocked::now();
       offset += kStepRows * kRowHeight;
       table->setVerticalOffset(offset);
-      QCoreApplication::processEvents();
+      // Painted once at the new offset; what the step left pending (the
+      // region the scroll invalidated, deferred work) runs inside the
+      // measured time too.
       table->repaint();
+      QCoreApplication::processEvents();
       world->totals.record(state, work, true, Clocked::now() - start);
     }
     open.controller->close();

@@ -1,15 +1,14 @@
 // Data table costs. Geometry at 1,000 and 100,000 rows (rowTop, rowAt,
 // revealCell, pageSize answer from the prefix sum, so both sizes cost the
 // same), against a bare array read and against summing the rows on every
-// call. One scroll step of a 20,000 x 30 table (place and build the cells
-// that came into view, then paint the grid), against painting the same
-// number of plain labels that do not move.
+// call. One scroll step of a 20,000 x 30 table (place the layers, then
+// paint the grid with every visible cell), against painting the same
+// visible cells' texts as plain text in one widget.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <random>
 
 #include "kits/fenwyk/app_theme.h"
@@ -148,11 +147,10 @@ struct Page {
     p.controller = &controller;
     p.frozenColumnCount = 1;
     p.rowHeight = [](int r) { return r % 10 == 0 ? 32.0 : 36.0; };
-    p.cellBuilder = [](const TyCellBuild& b) -> QWidget* {
-      auto* label = dynamic_cast<QLabel*>(b.previous);
-      if (!label) label = new QLabel(b.parent);
-      label->setText(QStringLiteral("r%1 c%2").arg(b.position.row).arg(b.position.column));
-      return label;
+    p.cellPainter = [](QPainter& painter, const TyCellPaint& c) {
+      painter.setPen(c.theme->text.toQColor());
+      painter.drawText(c.rect.adjusted(8, 0, -8, 0), Qt::AlignVCenter,
+                       QStringLiteral("r%1 c%2").arg(c.position.row).arg(c.position.column));
     };
     table->setParams(std::move(p));
     root.show();
@@ -189,16 +187,29 @@ void BM_TableJump(benchmark::State& state) {
 }
 BENCHMARK(BM_TableJump)->Unit(benchmark::kMillisecond);
 
-// Painting as many plain labels as the table shows, none of them moved.
-void BM_BarePaintLabels(benchmark::State& state) {
-  Page page;
-  const int n = page.table->liveCellCount();
-  QWidget root;
-  root.resize(1200, 800);
-  for (int i = 0; i < n; ++i) {
-    auto* label = new QLabel(QStringLiteral("r%1 c%2").arg(i / 9).arg(i % 9), &root);
-    label->setGeometry((i % 9) * 140, 36 + (i / 9) * 36, 139, 35);
+// The cells a 1200 x 800 table shows at the middle offset, painted as
+// plain text in one widget.
+class PlainGrid final : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    for (int r = 0; r < 22; ++r) {
+      for (int c = 0; c < 9; ++c) {
+        painter.drawText(QRectF(c * 140 + 8, 36 + r * 36, 124, 35), Qt::AlignVCenter,
+                         QStringLiteral("r%1 c%2").arg(first_ + r).arg(c));
+      }
+    }
+    ++first_;
   }
+
+ private:
+  int first_ = 10000;
+};
+
+void BM_BarePaintText(benchmark::State& state) {
+  PlainGrid root;
+  root.resize(1200, 800);
   root.show();
   QCoreApplication::processEvents();
   QImage target(1200, 800, QImage::Format_ARGB32_Premultiplied);
@@ -206,8 +217,8 @@ void BM_BarePaintLabels(benchmark::State& state) {
     QPainter painter(&target);
     root.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
   }
-  state.counters["cells"] = n;
+  state.counters["cells"] = 22 * 9;
 }
-BENCHMARK(BM_BarePaintLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePaintText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -284,6 +284,20 @@ CollectionScreenTexts screenTexts(const PageCatalogues& c, const std::string& lo
   t.renameViewMessage = app.viewNameHint();
   t.location = app.locationLabel();
   t.viewProperties = app.visibleProperties();
+  t.templates = app.collectionMenuEntryTemplates();
+  TemplatesDialogTexts& templates = t.templatesDialog;
+  templates.title = app.entryTemplatesTitle();
+  templates.empty = app.entryTemplatesEmpty();
+  templates.help = app.templateEditHint();
+  templates.newTemplate = app.entryTemplateNew();
+  templates.defaultMark = app.entryTemplateDefaultBadge();
+  templates.untitled = app.entryTemplateUntitled();
+  templates.actions = [app](const QString& name) { return app.entryTemplateActions(name); };
+  templates.edit = app.entryTemplateEdit();
+  templates.useAsDefault = app.entryTemplateMakeDefault();
+  templates.stopBeingDefault = app.entryTemplateUnsetDefault();
+  templates.moveToTrash = app.moveToTrash();
+  templates.close = c.kit.closeButton();
 
   const ValueWords words = valueWordsOf(c);
   const auto typeName = typeNames(app);
@@ -367,6 +381,15 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {
         scope->start(actions->restoreFromTrash(nullptr, page), "trash");
+      };
+      hooks.moveToTrash = [actions, scope](const Page& page) {
+        // The page actions confirm, report and offer the undo themselves.
+        scope->start(
+            [](PageActions* on, Page target) -> QCoro::Task<void> {
+              auto moved = on->moveToTrash(nullptr, std::move(target));
+              co_await std::move(moved);
+            }(actions, page),
+            "trash");
       };
       hooks.entryMenu = pageMenuAt(actions, menu, PageMenuOrigin::list);
       hooks.collectionMenu = pageMenuAt(actions, menu, PageMenuOrigin::header);

@@ -7,6 +7,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
@@ -16,6 +17,10 @@
 #include "collections/screen/recording_notices.h"
 #include "collections/screen/ui/collection_screen.h"
 #include "collections/screen/ui/entry_list_row.h"
+#include "collections/screen/ui/templates_dialog.h"
+#include "kits/tessary/ui/ty_button.h"
+#include "kits/tessary/ui/ty_inline_editable.h"
+#include "kits/tessary/ui/ty_list_row.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/table/ui/ty_data_cell_text_editor.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
@@ -64,6 +69,8 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     CollectionScreenHooks hooks;
     hooks.open = [this](const std::string& page) { opened.push_back(page); };
     hooks.openInNewTab = [this](const std::string& page) { openedInNewTab.push_back(page); };
+    hooks.openCreated = [this](const Page& page) { created.push_back(page.uid); };
+    hooks.moveToTrash = [this](const Page& page) { trashed.push_back(page.uid); };
     hooks.openLink = [this](const std::string& address) { links.push_back(address); };
     hooks.canGoBack = [] { return false; };
     hooks.recordView = [this](const std::string& v) { recorded.push_back(v); };
@@ -102,13 +109,19 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
     }
     return -1;
   }
-  QWidget* cellWidget(TyCellPosition p) {
-    QWidget* content = table()->contentAt(p);
-    return content ? content->parentWidget() : nullptr;
+  // A real click at the middle of a cell, on whatever shows there.
+  void clickCell(TyCellPosition p) {
+    const auto rect = table()->cellRect(p);
+    ASSERT_TRUE(rect) << p.row << ", " << p.column;
+    auto* box = table()->findChild<QWidget*>(QStringLiteral("ty-data-grid"));
+    const QPoint at = box->mapFromGlobal(rect->center().toPoint());
+    QWidget* target = box->childAt(at);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(box, at));
   }
   kits::TyDataCellTextEditor* editorAt(TyCellPosition p) {
     settle();
-    return dynamic_cast<kits::TyDataCellTextEditor*>(table()->contentAt(p));
+    return dynamic_cast<kits::TyDataCellTextEditor*>(table()->editorAt(p));
   }
   void type(kits::TyDataCellTextEditor* editor, const QString& typed) {
     editor->field()->selectAll();
@@ -132,7 +145,7 @@ class CollectionScreenWidgetTest : public CollectionScreenTest {
   CollectionScreen* screen = nullptr;
   CollectionViewController* controllerView = nullptr;
   RecordingNotices notices;
-  std::vector<std::string> opened, openedInNewTab, links, recorded;
+  std::vector<std::string> opened, openedInNewTab, links, recorded, created, trashed;
 };
 
 TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
@@ -141,8 +154,8 @@ TEST_F(CollectionScreenWidgetTest, NumberTextAndUrlCellsAreEditedInPlace) {
   const int row = rowOf(pageUid(12));
   const TyCellPosition number{row, columnOf(length)};
   // A real double click opens the editor; letters keep it open.
-  QTest::mouseClick(cellWidget(number), Qt::LeftButton);
-  QTest::mouseClick(cellWidget(number), Qt::LeftButton);
+  clickCell(number);
+  clickCell(number);
   auto* editor = editorAt(number);
   ASSERT_NE(editor, nullptr);
   type(editor, "12abc");
@@ -198,7 +211,7 @@ TEST_F(CollectionScreenWidgetTest, AnOptionCellOpensItsEditorWhichSearchesChoose
   };
   const auto openEditor = [&]() -> OptionValueEditor* {
     const TyCellPosition cell{rowOf(pageUid(12)), columnOf(genre)};
-    QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+    clickCell(cell);
     timers.advance(300ms);
     settle();
     QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
@@ -255,7 +268,7 @@ TEST_F(CollectionScreenWidgetTest, ARelationCellOpensItsEditorWhichLinksTheTarge
   const PropertyDef shelf = addProperty(books, "Shelf", PropertyType::relation, {}, false, shelves);
   show();
   const TyCellPosition cell{rowOf(pageUid(13)), columnOf(shelf)};
-  QTest::mouseClick(cellWidget(cell), Qt::LeftButton);
+  clickCell(cell);
   timers.advance(300ms);
   settle();
   QWidget* route = kits::OverlayHost::of(&window)->currentRoute();
@@ -566,9 +579,17 @@ TEST_F(CollectionScreenWidgetTest, EmptyNoMatchesNotFoundAndTrashStates) {
     screen->openSearch();
     settle();
     ASSERT_TRUE(screen->searchField()->isVisible());
-    screen->closeSearch();
+    // Typed into (the second round) and closed before the pause ends.
+    if (round == 1) QTest::keyClicks(screen->searchField()->editor(), "Du");
+    // The header's toggle closes it.
+    QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("collection-search-button")), Qt::LeftButton);
     settle();
     EXPECT_FALSE(screen->searchField()->isVisible());
+    // The search pause that clearing the field started does not open it again.
+    timers.advance(CollectionScreen::kSearchPause);
+    settle();
+    EXPECT_FALSE(screen->searchField()->isVisible()) << "round " << round;
+    EXPECT_EQ(state().searchText, std::nullopt);
   }
 }
 
@@ -582,23 +603,132 @@ TEST_F(CollectionScreenWidgetTest, ControlsHeadersCellsAndRowsHaveAccessibleName
     EXPECT_FALSE(a11y->text(QAccessible::Name).isEmpty()) << key;
     EXPECT_EQ(a11y->role(), QAccessible::Button) << key;
   }
+  // The editable title says the collection's name.
+  kits::TyInlineEditable* title = nullptr;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (auto* editable = dynamic_cast<kits::TyInlineEditable*>(w)) title = editable;
+  }
+  ASSERT_NE(title, nullptr);
+  QAccessibleInterface* titleA11y = QAccessible::queryAccessibleInterface(title->display());
+  ASSERT_NE(titleA11y, nullptr);
+  EXPECT_EQ(titleA11y->text(QAccessible::Name).toStdString(), state().collection->title);
   QAccessibleInterface* header = QAccessible::queryAccessibleInterface(table()->headerCellAt(columnOf(length)));
   ASSERT_NE(header, nullptr);
   EXPECT_TRUE(header->text(QAccessible::Name).contains(QStringLiteral("Pages")));
-  QWidget* cell = table()->contentAt({rowOf(pageUid(11)), 0});
+  QAccessibleInterface* row = table()->accessibleRow(rowOf(pageUid(11)));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->role(), QAccessible::Row);
+  EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Dune"));
+  QAccessibleInterface* cell = table()->accessibleCell({rowOf(pageUid(11)), 0});
   ASSERT_NE(cell, nullptr);
-  EXPECT_EQ(cell->accessibleName(), QStringLiteral("Dune"));
-  QWidget* empty = table()->contentAt({rowOf(pageUid(11)), columnOf(length)});
-  EXPECT_EQ(empty->accessibleName(), QStringLiteral("Pages: Empty"));
+  EXPECT_EQ(cell->role(), QAccessible::Cell);
+  EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Dune"));
+  QAccessibleInterface* empty = table()->accessibleCell({rowOf(pageUid(11)), columnOf(length)});
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->text(QAccessible::Name), QStringLiteral("Pages: Empty"));
+  EXPECT_EQ(empty->parent(), row);
 
   screen->selectView(listView);
   ASSERT_TRUE(eventually([&] { return screen->list() && screen->body() == screen->list(); }));
   settle();
-  EntryListRow* row = screen->list()->rowWidget(0);
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->accessibleName(), QStringLiteral("Dune, Done: Unchecked"));
+  EntryListRow* listRow = screen->list()->rowWidget(0);
+  ASSERT_NE(listRow, nullptr);
+  EXPECT_EQ(listRow->accessibleName(), QStringLiteral("Dune, Done: Unchecked"));
+}
+
+
+// Runs the menu entry with this label.
+void choose(const std::vector<kits::TyMenuEntry>& items, const QString& label) {
+  for (const auto& entry : items) {
+    const kits::TyMenuItem* item = entry.item();
+    if (item && item->label == label) {
+      ASSERT_TRUE(item->onSelected) << label.toStdString();
+      item->onSelected();
+      return;
+    }
+  }
+  FAIL() << "no menu entry " << label.toStdString();
+}
+
+// The entry templates dialog, reached from the collection menu: the empty
+// text, then the templates with the default one marked and kept in the
+// database, the new-entry menu following it, a row opening its template,
+// and a new template opening as just created.
+TEST_F(CollectionScreenWidgetTest, TemplatesDialogListsMarksTheDefaultAndCreates) {
+  show();
+  const CollectionScreenTexts texts;
+  const TemplatesDialogTexts& words = texts.templatesDialog;
+  // The list of the dialog that shows (a closed one goes once the event
+  // loop is back).
+  const auto list = [&]() -> TemplatesList* {
+    for (auto* shown : window.findChildren<TemplatesList*>(QStringLiteral("templates-list"))) {
+      if (shown->isVisible()) return shown;
+    }
+    return nullptr;
+  };
+  choose(screen->collectionMenuItems(), texts.templates);
+  settle();
+  ASSERT_NE(list(), nullptr);
+  EXPECT_EQ(list()->header()->text(), words.empty);
+  EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("collection-new-entry-menu"))->isVisible(), false);
+
+  // Two templates arrive while the dialog shows (one untitled).
+  for (const auto& [uid, title] : {std::pair{pageUid(61), "Weekly"}, std::pair{pageUid(62), ""}}) {
+    insertEntry(uid, books, title);
+    run([uid = uid](SqlSession& s) { s.execute("UPDATE pages SET is_template = 1 WHERE uid = ?", {uid}); });
+  }
+  controllerView->add(LoadCollection{});
+  ASSERT_TRUE(eventually([&] { return state().templates.size() == 2; }));
+  settle();
+  ASSERT_NE(list(), nullptr);
+  EXPECT_EQ(list()->header()->text(), words.help);
+  ASSERT_NE(list()->row(pageUid(61)), nullptr);
+  EXPECT_EQ(list()->row(pageUid(61))->title(), QStringLiteral("Weekly"));
+  EXPECT_EQ(list()->row(pageUid(62))->title(), words.untitled);
+  EXPECT_TRUE(list()->row(pageUid(61))->subtitle().isEmpty());
+  EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("templates-more-") + QString::fromStdString(pageUid(62))), nullptr);
+
+  // Use as default: stored, marked, offered checked in the new-entry menu;
+  // then the same entry reads "stop being the default" and clears it.
+  const Page weekly = state().templates.front();
+  choose(list()->rowMenu(weekly), words.useAsDefault);
+  ASSERT_TRUE(eventually([&] { return TemplatesList::selectedUid(state()) == pageUid(61); }));
+  settle();
+  EXPECT_EQ(scalar("SELECT json_extract(collection_config, '$.defaultTemplate') FROM pages WHERE uid = '" + books + "'"),
+            pageUid(61));
+  EXPECT_EQ(list()->row(pageUid(61))->subtitle(), words.defaultMark);
+  EXPECT_TRUE(list()->row(pageUid(62))->subtitle().isEmpty());
+  const auto menu = screen->templateMenuItems();
+  ASSERT_EQ(menu.size(), 4u) << "empty entry, divider, two templates";
+  EXPECT_TRUE(menu[2].item() && menu[2].item()->checked == true);
+  EXPECT_TRUE(menu[3].item() && menu[3].item()->checked == false);
+  choose(list()->rowMenu(weekly), words.stopBeingDefault);
+  ASSERT_TRUE(eventually([&] { return !TemplatesList::selectedUid(state()); }));
+  settle();
+  EXPECT_TRUE(list()->row(pageUid(61))->subtitle().isEmpty());
+
+  // The trash entry goes to the page actions.
+  choose(list()->rowMenu(weekly), words.moveToTrash);
+  EXPECT_EQ(trashed, std::vector<std::string>{pageUid(61)});
+
+  // A click on a row opens its template in a new tab and closes the dialog.
+  QTest::mouseClick(list()->row(pageUid(62)), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(openedInNewTab, std::vector<std::string>{pageUid(62)});
+  ASSERT_TRUE(eventually([&] { return list() == nullptr; }));
+
+  // A new template is created, the dialog closes and it opens as just created.
+  screen->openTemplates();
+  settle();
+  ASSERT_NE(list(), nullptr);
+  QTest::mouseClick(list()->newTemplateButton(), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return created.size() == 1; }));
+  settle();
+  EXPECT_EQ(list(), nullptr);
+  EXPECT_EQ(scalar("SELECT is_template || ':' || collection_uid FROM pages WHERE uid = '" + created[0] + "'"),
+            "1:" + books);
+  EXPECT_EQ(scalar("SELECT count(*) FROM pages WHERE is_template = 1 AND collection_uid = '" + books + "'"), "3");
 }
 
 }  // namespace
 }  // namespace vellumo::testing
-

@@ -300,8 +300,14 @@ void CollectionScreen::placeHeaderControls() {
   // The header deletes the trailing views it is not given again and shows
   // the ones it is: all three always go in, then are shown or hidden.
   applyPaneToolbar(*header_, toolbar_, {searchField_, searchButton_, moreButton_}, !toolbar_.single);
-  searchField_->setVisible(state.searchText.has_value());
+  const bool searching = state.searchText.has_value();
+  searchField_->setVisible(searching);
   searchButton_->setVisible(state.collection.has_value());
+  // While the search is open the toggle closes it: a close icon, selected.
+  searchButton_->setIcon(searching ? FwIcons::close : FwIcons::search);
+  searchButton_->setTooltip(searching ? texts_.closeSearch : texts_.search);
+  searchButton_->setShortcut(searching ? std::nullopt : std::optional(kits::TyShortcut::primary(Qt::Key_F)));
+  searchButton_->setSelected(searching);
   moreButton_->setVisible(state.collection && !state.isTrashed());
 }
 
@@ -340,6 +346,9 @@ void CollectionScreen::updateHeader(const CollectionViewState& state) {
     }
     title_->setStyle(kits::TyText::bodyStrong(title_));
     if (!title_->isEditing()) title_->setText(QString::fromStdString(state.collection->title));
+    // What a screen reader says for the title: the name, or the untitled text.
+    title_->setSemanticLabel(isBlankText(state.collection->title) ? texts_.untitled
+                                                                  : QString::fromStdString(state.collection->title));
     title_->setReadOnly(state.isTrashed());
     title_->updateGeometry();
   }
@@ -685,13 +694,15 @@ void CollectionScreen::openSearch() {
 }
 
 void CollectionScreen::closeSearch() {
-  searchTimer_.reset();
+  // Clearing the field counts as typing; the pause it starts must not
+  // open the search again with the empty text.
   searchField_->setText(QString());
+  searchTimer_.reset();
   send(SetSearchText{std::nullopt});
 }
 
 void CollectionScreen::searchTyped(const QString& text) {
-  if (!controller_->state().searchText) return;  // the field was cleared while closing
+  if (!controller_->state().searchText) return;  // the field was cleared after closing
   searchTimer_ = timers_.start(kSearchPause, [this, alive = std::weak_ptr<bool>(alive_), text] {
     if (alive.expired()) return;
     send(SetSearchText{text.toStdString()});
@@ -710,13 +721,7 @@ void CollectionScreen::clearFilters() {
 
 void CollectionScreen::newEntry(bool useDefaultTemplate, bool editInPlace, std::optional<std::string> templateUid) {
   const auto& state = controller_->state();
-  if (!templateUid && useDefaultTemplate && state.collection && state.collection->collectionConfig) {
-    const auto& wanted = state.collection->collectionConfig->defaultTemplate;
-    if (wanted && std::any_of(state.templates.begin(), state.templates.end(),
-                              [&](const Page& page) { return page.uid == *wanted; })) {
-      templateUid = wanted;
-    }
-  }
+  if (!templateUid && useDefaultTemplate) templateUid = TemplatesList::selectedUid(state);
   std::weak_ptr<bool> alive = alive_;
   send(AddEntry{[this, alive, editInPlace](const Page& page) {
                   if (alive.expired()) return;
@@ -809,6 +814,8 @@ std::vector<TyMenuEntry> CollectionScreen::collectionMenuItems() {
                                .icon = FwIcons::settings2});
   }
   items.push_back(TyMenuItem{.label = texts_.newView, .onSelected = [this] { addView(); }, .icon = FwIcons::plus});
+  items.push_back(TyMenuItem{.label = texts_.templates, .onSelected = [this] { openTemplates(); },
+                             .icon = FwIcons::template_});
   if (hooks_.openAsPage) {
     items.push_back(TyMenuItem{.label = texts_.openAsPage, .onSelected = hooks_.openAsPage, .icon = FwIcons::fileText});
   }
@@ -825,19 +832,26 @@ std::vector<TyMenuEntry> CollectionScreen::collectionMenuItems() {
   return items;
 }
 
+void CollectionScreen::openTemplates() {
+  TemplatesDialogHooks hooks;
+  hooks.open = hooks_.openInNewTab;
+  hooks.openCreated = hooks_.openCreated;
+  hooks.moveToTrash = hooks_.moveToTrash;
+  TemplatesDialog::open(this, controller_, texts_.templatesDialog, hooks);
+}
+
 std::vector<TyMenuEntry> CollectionScreen::templateMenuItems() {
   const auto& state = controller_->state();
   std::vector<TyMenuEntry> items;
   items.push_back(TyMenuItem{.label = texts_.blankEntry, .onSelected = [this] { newEntry(false, false); },
                              .icon = FwIcons::fileText});
   items.push_back(kits::TyMenuDivider{});
-  std::optional<std::string> chosen;
-  if (state.collection && state.collection->collectionConfig) chosen = state.collection->collectionConfig->defaultTemplate;
+  const std::optional<std::string> chosen = TemplatesList::selectedUid(state);
   for (const Page& page : state.templates) {
     const std::string uid = page.uid;
     items.push_back(TyMenuItem{.label = page.title.empty() ? texts_.untitledTemplate : QString::fromStdString(page.title),
                                .onSelected = [this, uid] { newEntry(false, false, uid); },
-                               .icon = FwIcons::fileText,
+                               .icon = FwIcons::template_,
                                .checked = chosen == uid});
   }
   return items;

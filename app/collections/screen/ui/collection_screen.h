@@ -25,6 +25,7 @@
 #include "collections/screen/ui/entry_actions.h"
 #include "collections/screen/ui/entry_list_view.h"
 #include "collections/screen/ui/entry_table_view.h"
+#include "collections/screen/ui/templates_dialog.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
 #include "ui_services/notice.h"
@@ -92,6 +93,8 @@ struct CollectionScreenTexts {
   QString newViewMessage, renameViewMessage;
   QString location = QStringLiteral("Location");
   QString viewProperties = QStringLiteral("Visible properties");
+  QString templates = QStringLiteral("Entry templates…");
+  TemplatesDialogTexts templatesDialog;
 };
 
 // How the screen reaches the workspace around it; every hook may be absent.
@@ -124,6 +127,8 @@ struct CollectionScreenHooks {
   // property, over `context`.
   std::function<void(QWidget* context, const std::string& collectionUid)> openProperties;
   std::function<void(QWidget* context, const std::string& propertyUid)> editProperty;
+  // Moves an entry template to the trash (confirmed and reported there).
+  std::function<void(const Page& page)> moveToTrash;
 };
 
 class CollectionScreen final : public PaneContent {
@@ -154,6 +159,8 @@ class CollectionScreen final : public PaneContent {
   std::vector<kits::TyMenuEntry> viewMenuItems(const CollectionView& view, QWidget* anchor = nullptr);
   std::vector<kits::TyMenuEntry> collectionMenuItems();
   std::vector<kits::TyMenuEntry> templateMenuItems();
+  // The collection's entry templates in their dialog.
+  void openTemplates();
   // The title column's label: the collection's own, else the default.
   QString titleLabel() const;
   // The view popovers, anchored below `opener` (or `anchor`, global).

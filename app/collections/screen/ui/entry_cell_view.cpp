@@ -2,7 +2,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
-#include <QtGui/QPixmapCache>
+#include <QtGui/QStaticText>
 #include <QtGui/QTextLayout>
 
 #include "collections/screen/number_input.h"
@@ -54,14 +54,18 @@ namespace {
 QPixmap checkboxPicture(bool on, const FwTheme& theme, double ratio) {
   const QColor edge = (on ? theme.accent : theme.textSecondary).toQColor();
   const QColor mark = theme.onAccent.toQColor();
-  const QString key = QStringLiteral("entry-checkbox-%1-%2-%3-%4")
-                          .arg(int(on))
-                          .arg(edge.rgba())
-                          .arg(mark.rgba())
-                          .arg(ratio);
-  QPixmap picture;
-  if (QPixmapCache::find(key, &picture)) return picture;
-  picture = QPixmap(QSize(16, 16) * ratio);
+  // The last two pictures drawn, one per state, found without a text key.
+  struct Drawn {
+    QRgb edge = 0, mark = 0;
+    double ratio = 0;
+    QPixmap picture;
+  };
+  static Drawn drawn[2];
+  Drawn& last = drawn[on ? 1 : 0];
+  if (!last.picture.isNull() && last.edge == edge.rgba() && last.mark == mark.rgba() && last.ratio == ratio) {
+    return last.picture;
+  }
+  QPixmap picture(QSize(16, 16) * ratio);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);
   QPainter p(&picture);
@@ -75,7 +79,7 @@ QPixmap checkboxPicture(bool on, const FwTheme& theme, double ratio) {
     p.drawPolyline(QList<QPointF>{QPointF(4, 8), QPointF(7, 11), QPointF(12, 5)});
   }
   p.end();
-  QPixmapCache::insert(key, picture);
+  last = Drawn{edge.rgba(), mark.rgba(), ratio, picture};
   return picture;
 }
 
@@ -83,16 +87,22 @@ QPixmap checkboxPicture(bool on, const FwTheme& theme, double ratio) {
 
 void EntryCellView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const FwTheme theme = FwTheme::of(this);
+  paintEntryCell(p, QRectF(rect()), look_, this, FwTheme::of(this), kits::TyText::body(this).font(), elision_);
+}
+
+void paintEntryCell(QPainter& p, const QRectF& rect, const EntryCellLook& look_, const QWidget* widget,
+                    const FwTheme& theme, const QFont& body, EntryCellElision& elision) {
+  // The painter's state changes only where a cell needs another one: a
+  // table paints a thousand cells with the same hints, font and pen.
+  if (!p.testRenderHint(QPainter::Antialiasing)) p.setRenderHint(QPainter::Antialiasing);
   if (look_.header) {
-    p.fillRect(rect(), theme.background.toQColor());
-    p.fillRect(rect(), kits::TyColors::hoverOverlay(theme).toQColor());
+    p.fillRect(rect, theme.background.toQColor());
+    p.fillRect(rect, kits::TyColors::hoverOverlay(theme).toQColor());
   }
-  QRectF box = QRectF(rect()).adjusted(8, 0, -8, 0);
+  QRectF box = rect.adjusted(8, 0, -8, 0);
   const double mid = box.center().y();
   const auto drawIcon = [&](kits::FwIcons icon, double size, kits::FwColor color) {
-    auto picture = kits::FwIconPicture::picture(this, icon);
+    auto picture = kits::FwIconPicture::picture(widget, icon);
     picture.color = color;
     picture.paint(p, QRectF(box.left(), mid - size / 2, size, size), size);
     box.setLeft(box.left() + size);
@@ -113,14 +123,14 @@ void EntryCellView::paintEvent(QPaintEvent*) {
     box.setLeft(box.left() + 8);
   }
   if (look_.checkbox) {
-    p.drawPixmap(QPointF(box.left(), mid - 8), checkboxPicture(*look_.checkbox, theme, devicePixelRatioF()));
+    p.drawPixmap(QPointF(box.left(), mid - 8), checkboxPicture(*look_.checkbox, theme, widget->devicePixelRatioF()));
     return;
   }
-  const auto style = kits::TyText::body(this);
-  QFont font = style.font();
-  font.setUnderline(look_.link);
-  p.setFont(font);
-  p.setPen((look_.secondary ? theme.textSecondary : theme.text).toQColor());
+  QFont font = body;
+  if (look_.link) font.setUnderline(true);
+  if (p.font() != font) p.setFont(font);
+  const QColor ink = (look_.secondary ? theme.textSecondary : theme.text).toQColor();
+  if (p.pen().color() != ink || p.pen().style() != Qt::SolidLine) p.setPen(ink);
   const QFontMetricsF metrics(font);
   QString text = look_.text;
   double textWidth = box.width();
@@ -130,26 +140,37 @@ void EntryCellView::paintEvent(QPaintEvent*) {
     textWidth -= metrics.horizontalAdvance(badge) + 8 + 16;
   }
   if (look_.maxLines <= 1) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.contains(QLatin1Char('\n'))) text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     // A cell keeps its row while the table scrolls: measure its text again
     // only when the text, the font or the width changed.
-    if (text != elideSource_ || textWidth != elideWidth_ || font != elideFont_) {
-      elideSource_ = text;
-      elideWidth_ = textWidth;
-      elideFont_ = font;
-      elided_ = metrics.elidedText(text, Qt::ElideRight, textWidth);
+    if (text != elision.source || textWidth != elision.width || font != elision.font) {
+      elision.source = text;
+      elision.width = textWidth;
+      elision.font = font;
+      elision.elided = metrics.elidedText(text, Qt::ElideRight, textWidth);
+      elision.advance = metrics.horizontalAdvance(elision.elided);
+      elision.laidOut = QStaticText(elision.elided);
+      elision.laidOut.setTextFormat(Qt::PlainText);
+      elision.laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
     }
-    const QString& shown = elided_;
-    const QRectF textBox(box.left(), box.top(), textWidth, box.height());
-    p.drawText(textBox, int(look_.alignment) | Qt::TextSingleLine, shown);
+    // Drawn at its measured place from its kept layout: no shaping of the
+    // text on every paint.
+    double x = box.left();
+    if (look_.alignment & Qt::AlignRight) x = box.left() + textWidth - elision.advance;
+    else if (look_.alignment & Qt::AlignHCenter) x = box.left() + (textWidth - elision.advance) / 2;
+    const double top = mid - (metrics.ascent() + metrics.descent()) / 2;
+    // A kept layout draws its underline where it was first laid out, not
+    // where the cell is now: an address is drawn afresh.
+    if (font.underline()) p.drawText(QPointF(x, top + metrics.ascent()), elision.elided);
+    else p.drawStaticText(QPointF(x, top), elision.laidOut);
     if (look_.count) {
-      const double used = std::min(metrics.horizontalAdvance(shown), textWidth);
+      const double used = std::min(elision.advance, textWidth);
       const double badgeWidth = metrics.horizontalAdvance(badge) + 12;
       const QRectF pill(box.left() + used + 8, mid - 9, badgeWidth, 18);
       p.setPen(Qt::NoPen);
       p.setBrush(theme.tagBackground.toQColor());
       p.drawRoundedRect(pill, 9, 9);
-      QFont small = kits::TyText::caption(this).font();
+      QFont small = kits::TyText::caption(widget).font();
       p.setFont(small);
       p.setPen(theme.tagText.toQColor());
       p.drawText(pill, Qt::AlignCenter, badge);

@@ -1,10 +1,11 @@
-// EntryCellView: the content of one cell of the entry table (and of a
-// preview in the entry list), drawn in one paint: an optional icon (a kit
-// icon or the page's own), one text (or up to three lines), a checkbox, a
-// folding chevron with a count, and an underline for an address that opens.
-// Cheap to reuse: a recycled cell sets new content.
+// EntryCellLook and its painting: the content of one cell of the entry
+// table (painted by the table itself) and of an entry property's value
+// (EntryCellView): an optional icon (a kit icon or the page's own), one
+// text (or up to three lines), a checkbox, a folding chevron with a count,
+// and an underline for an address that opens.
 #pragma once
 
+#include <QtGui/QStaticText>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -14,6 +15,7 @@
 #include "collections/screen/entry_view_rules.h"
 #include "collections/view_entry.h"
 #include "kits/fenwyk/fw_icons.h"
+#include "kits/fenwyk/fw_theme.h"
 
 namespace vellumo {
 
@@ -33,6 +35,21 @@ struct EntryCellLook {
   friend bool operator==(const EntryCellLook&, const EntryCellLook&) = default;
 };
 
+// A one-line text cut to its width, kept while the text, the font and the
+// width stay the same: a table paints its cells on every scroll step.
+struct EntryCellElision {
+  QString source, elided;
+  double width = -1;
+  double advance = 0;  // the elided text's width
+  QStaticText laidOut;  // the elided text's layout
+  QFont font;
+};
+
+// Paints a look into `rect` of `widget` (its fonts and pictures) with the
+// body font and the theme's colours.
+void paintEntryCell(QPainter& p, const QRectF& rect, const EntryCellLook& look, const QWidget* widget,
+                    const kits::FwTheme& theme, const QFont& body, EntryCellElision& elision);
+
 class EntryCellView final : public QWidget {
  public:
   explicit EntryCellView(QWidget* parent = nullptr);
@@ -44,9 +61,7 @@ class EntryCellView final : public QWidget {
 
  private:
   EntryCellLook look_;
-  QString elideSource_, elided_;
-  double elideWidth_ = -1;
-  QFont elideFont_;
+  EntryCellElision elision_;
 };
 
 // "999+" from 1000 on.

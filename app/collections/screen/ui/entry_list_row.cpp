@@ -8,6 +8,7 @@
 #include "collections/screen/ui/entry_list_view.h"
 #include "kits/fenwyk/fw_icon_picture.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/ty_colors.h"
 #include "kits/tessary/ty_text.h"
 #include "pages/ui/page_row_icon.h"
@@ -19,12 +20,16 @@ using kits::FwTheme;
 EntryListRow::EntryListRow(EntryListView* list, QWidget* parent) : QWidget(parent), list_(list) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
+  kits::setAccessibleRole(this, QAccessible::ListItem);
 }
 
 void EntryListRow::present(int index, EntryListRowLook look, QString accessibleName, QString key) {
   index_ = index;
   if (objectName() != key) setObjectName(key);
-  if (this->accessibleName() != accessibleName) setAccessibleName(accessibleName);
+  if (this->accessibleName() != accessibleName) {
+    setAccessibleName(accessibleName);
+    kits::setAccessibleLabel(this, accessibleName);
+  }
   if (look == look_) return;
   look_ = std::move(look);
   update();

@@ -96,6 +96,7 @@ void EntryTableView::rebuild() {
   const auto& result = *state_->result;
   properties_ = rules_.visibleProperties(view_.config, state_->schema.properties());
   rows_ = rules_.rows(result.entries, result.groups, state_->collapsedGroups);
+  looks_.clear();
 
   kits::TyDataTableParams p;
   const auto sortMark = [this](const std::string& uid) -> std::function<QWidget*(QWidget*)> {
@@ -135,7 +136,11 @@ void EntryTableView::rebuild() {
   };
   p.headerHeight = kHeaderHeight;
   p.isRowFocusable = [this](int row) { return row >= 0 && row < int(rows_.size()) && !rows_[std::size_t(row)].isHeader(); };
-  p.cellBuilder = [this](const kits::TyCellBuild& b) { return buildCell(b); };
+  p.cellPainter = [this](QPainter& painter, const kits::TyCellPaint& cell) { paintCell(painter, cell); };
+  p.cellEditor = [this](const kits::TyCellBuild& b) { return editorFor(b); };
+  p.cellSemanticLabel = [this](kits::TyCellPosition at) { return lookAt(at).accessibleName; };
+  p.rowSemanticLabel = [this](int row) { return lookAt({row, 0}).accessibleName; };
+  p.cellCursor = [this](kits::TyCellPosition at) { return lookAt(at).link ? Qt::PointingHandCursor : Qt::ArrowCursor; };
   p.onColumnResized = [this](int column, double width) {
     if (callbacks_.setColumnWidth) callbacks_.setColumnWidth(columnUid(column), width);
   };
@@ -159,99 +164,105 @@ void EntryTableView::rebuild() {
   count_->setPalette(palette);
 }
 
-QWidget* EntryTableView::buildCell(const kits::TyCellBuild& b) {
-  if (b.position.row < 0 || b.position.row >= int(rows_.size())) return nullptr;
-  const ShownRow& row = rows_[std::size_t(b.position.row)];
-  if (!row.isHeader()) return entryCell(b, *row.entry);
-  auto* view = dynamic_cast<EntryCellView*>(b.previous);
-  if (!view) view = new EntryCellView(b.parent);
-  EntryCellLook look;
-  look.header = true;
-  if (b.position.column == 0) {
-    const QString label = groupLabel(state_->schema, view_.config, row.group->key, texts_.words, texts_.emptyValue);
-    look.text = label;
-    look.chevronCollapsed = row.collapsed;
-    look.count = int(row.group->entries.size());
-    look.accessibleName = texts_.groupLabel(label, int(row.group->entries.size()));
-    view->setObjectName(QStringLiteral("entry-table-group-") + QString::fromStdString(row.group->key));
-  }
-  view->setLook(std::move(look));
-  return view;
+EntryTableView::CachedLook& EntryTableView::cachedAt(const kits::TyCellPosition& p) const {
+  const qint64 key = (qint64(p.row) << 20) | qint64(p.column);
+  if (const auto found = looks_.find(key); found != looks_.end()) return found->second;
+  // Looks of cells scrolled far away are made again when they come back.
+  if (looks_.size() > kLookCacheSize) looks_.clear();
+  return looks_.emplace(key, CachedLook{makeLook(p), {}}).first->second;
 }
 
-QWidget* EntryTableView::entryCell(const kits::TyCellBuild& b, const ViewEntry& entry) {
-  const QString uid = QString::fromStdString(entry.uid);
-  const auto pages = state_->result->pages.find(entry.uid);
-  const Page* page = pages == state_->result->pages.end() ? nullptr : &pages->second;
-  const PropertyDef* property = propertyAt(b.position.column);
+const EntryCellLook& EntryTableView::lookAt(const kits::TyCellPosition& p) const { return cachedAt(p).look; }
 
-  if (b.state.editing && !actions_.readOnly) {
-    if (!property) {
-      kits::TyDataCellTextEditor::Params params;
-      params.initialText = QString::fromStdString(entry.title);
-      params.hint = texts_.untitled;
-      params.semanticLabel = titleLabel_;
-      const std::string entryUid = entry.uid, current = entry.title;
-      params.onSubmit = [this, entryUid, current](const QString& text, kits::TyCellExit) {
-        const std::string typed = text.trimmed().toStdString();
-        if (typed != QString::fromStdString(current).trimmed().toStdString() && callbacks_.renameEntry) {
-          callbacks_.renameEntry(entryUid, typed);
-        }
-        return true;
-      };
-      auto* editor = new kits::TyDataCellTextEditor(std::move(params), b.parent);
-      editor->setObjectName(QStringLiteral("entry-table-name-") + uid);
-      return editor;
-    }
-    if (isEditedInPlace(property->propertyType())) {
-      const auto type = property->propertyType();
-      kits::TyDataCellTextEditor::Params params;
-      params.initialText = QString::fromStdString(cellEditText(type, valueOf(entry, property->uid), texts_.locale));
-      params.textAlign = type == PropertyType::number ? Qt::AlignRight : Qt::AlignLeft;
-      if (type == PropertyType::number) params.keyboardType = Qt::ImhFormattedNumbersOnly;
-      if (type == PropertyType::url) params.keyboardType = Qt::ImhUrlCharactersOnly;
-      params.semanticLabel = displayName(*property);
-      params.onSubmit = [this, entryUid = entry.uid, def = *property, current = valueOf(entry, property->uid)](
-                            const QString& text, kits::TyCellExit) { return commitCell(entryUid, def, current, text); };
-      auto* editor = new kits::TyDataCellTextEditor(std::move(params), b.parent);
-      editor->setObjectName(QStringLiteral("entry-table-cell-") + uid + QLatin1Char('-') +
-                            QString::fromStdString(property->uid));
-      return editor;
-    }
-  }
-
-  auto* view = dynamic_cast<EntryCellView*>(b.previous);
-  if (!view) view = new EntryCellView(b.parent);
+EntryCellLook EntryTableView::makeLook(const kits::TyCellPosition& p) const {
   EntryCellLook look;
+  if (p.row < 0 || p.row >= int(rows_.size())) return look;
+  const ShownRow& row = rows_[std::size_t(p.row)];
+  if (row.isHeader()) {
+    look.header = true;
+    if (p.column == 0) {
+      const QString label = groupLabel(state_->schema, view_.config, row.group->key, texts_.words, texts_.emptyValue);
+      look.text = label;
+      look.chevronCollapsed = row.collapsed;
+      look.count = int(row.group->entries.size());
+      look.accessibleName = texts_.groupLabel(label, int(row.group->entries.size()));
+    }
+    return look;
+  }
+  const ViewEntry& entry = *row.entry;
+  const PropertyDef* property = propertyAt(p.column);
   look.maxLines = view_.config.wrapCells ? 3 : 1;
   if (!property) {
+    const auto pages = state_->result->pages.find(entry.uid);
+    const Page* page = pages == state_->result->pages.end() ? nullptr : &pages->second;
     look.text = entryDisplayTitle(entry, texts_.untitled);
     look.secondary = isBlankText(entry.title);
     look.icon = FwIcons::fileText;
     if (page && page->icon) look.pageIcon = QString::fromStdString(*page->icon);
     look.accessibleName = look.text;
-    view->setObjectName(QStringLiteral("entry-table-name-") + uid);
-  } else {
-    const auto type = property->propertyType().value();
-    const auto value = valueOf(entry, property->uid);
-    const std::string text = rules_.valueText(*property, value, state_->schema, entry, texts_.locale, texts_.words);
-    if (type == PropertyType::checkbox) {
-      const auto* box = value ? value->as<CheckboxValue>() : nullptr;
-      look.checkbox = box && box->checked;
-    }
-    look.text = QString::fromStdString(text);
-    if (type == PropertyType::number) look.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    if (type == PropertyType::url) {
-      const auto* url = value ? value->as<UrlValue>() : nullptr;
-      look.link = url && openableLink(url->url).has_value();
-    }
-    look.accessibleName = displayName(*property) + QStringLiteral(": ") +
-                          (text.empty() ? texts_.emptyValue : QString::fromStdString(text));
-    view->setObjectName(QStringLiteral("entry-table-cell-") + uid + QLatin1Char('-') +
-                        QString::fromStdString(property->uid));
+    return look;
   }
-  view->setLook(std::move(look));
-  return view;
+  const auto type = property->propertyType().value();
+  const auto value = valueOf(entry, property->uid);
+  const std::string text = rules_.valueText(*property, value, state_->schema, entry, texts_.locale, texts_.words);
+  if (type == PropertyType::checkbox) {
+    const auto* box = value ? value->as<CheckboxValue>() : nullptr;
+    look.checkbox = box && box->checked;
+  }
+  look.text = QString::fromStdString(text);
+  if (type == PropertyType::number) look.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  if (type == PropertyType::url) {
+    const auto* url = value ? value->as<UrlValue>() : nullptr;
+    look.link = url && openableLink(url->url).has_value();
+  }
+  look.accessibleName =
+      displayName(*property) + QStringLiteral(": ") + (text.empty() ? texts_.emptyValue : QString::fromStdString(text));
+  return look;
+}
+
+void EntryTableView::paintCell(QPainter& painter, const kits::TyCellPaint& cell) const {
+  CachedLook& cached = cachedAt(cell.position);
+  paintEntryCell(painter, cell.rect, cached.look, cell.widget, *cell.theme, cell.widget->font(), cached.elision);
+}
+
+QWidget* EntryTableView::editorFor(const kits::TyCellBuild& b) {
+  if (actions_.readOnly || b.position.row < 0 || b.position.row >= int(rows_.size())) return nullptr;
+  const ShownRow& row = rows_[std::size_t(b.position.row)];
+  if (row.isHeader()) return nullptr;
+  const ViewEntry& entry = *row.entry;
+  const QString uid = QString::fromStdString(entry.uid);
+  const PropertyDef* property = propertyAt(b.position.column);
+  if (!property) {
+    kits::TyDataCellTextEditor::Params params;
+    params.initialText = QString::fromStdString(entry.title);
+    params.hint = texts_.untitled;
+    params.semanticLabel = titleLabel_;
+    const std::string entryUid = entry.uid, current = entry.title;
+    params.onSubmit = [this, entryUid, current](const QString& text, kits::TyCellExit) {
+      const std::string typed = text.trimmed().toStdString();
+      if (typed != QString::fromStdString(current).trimmed().toStdString() && callbacks_.renameEntry) {
+        callbacks_.renameEntry(entryUid, typed);
+      }
+      return true;
+    };
+    auto* editor = new kits::TyDataCellTextEditor(std::move(params), b.parent);
+    editor->setObjectName(QStringLiteral("entry-table-name-") + uid);
+    return editor;
+  }
+  if (!isEditedInPlace(property->propertyType())) return nullptr;
+  const auto type = property->propertyType();
+  kits::TyDataCellTextEditor::Params params;
+  params.initialText = QString::fromStdString(cellEditText(type, valueOf(entry, property->uid), texts_.locale));
+  params.textAlign = type == PropertyType::number ? Qt::AlignRight : Qt::AlignLeft;
+  if (type == PropertyType::number) params.keyboardType = Qt::ImhFormattedNumbersOnly;
+  if (type == PropertyType::url) params.keyboardType = Qt::ImhUrlCharactersOnly;
+  params.semanticLabel = displayName(*property);
+  params.onSubmit = [this, entryUid = entry.uid, def = *property, current = valueOf(entry, property->uid)](
+                        const QString& text, kits::TyCellExit) { return commitCell(entryUid, def, current, text); };
+  auto* editor = new kits::TyDataCellTextEditor(std::move(params), b.parent);
+  editor->setObjectName(QStringLiteral("entry-table-cell-") + uid + QLatin1Char('-') +
+                        QString::fromStdString(property->uid));
+  return editor;
 }
 
 bool EntryTableView::commitCell(const std::string& entryUid, const PropertyDef& property,

@@ -16,15 +16,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "collections/screen/collection_view_state.h"
 #include "collections/screen/entry_view_rules.h"
 #include "collections/screen/ui/entry_actions.h"
+#include "collections/screen/ui/entry_cell_view.h"
 #include "kits/tessary/table/ty_data_table_controller.h"
 #include "kits/tessary/table/ty_scroll_controller.h"
 
 class QLabel;
+class QPainter;
 
 namespace vellumo {
 
@@ -32,6 +35,8 @@ namespace kits {
 class TyButton;
 class TyDataTable;
 struct TyCellBuild;
+struct TyCellPaint;
+struct TyCellPosition;
 }  // namespace kits
 
 struct EntryTableTexts {
@@ -97,8 +102,16 @@ class EntryTableView final : public QWidget {
 
  private:
   void rebuild();
-  QWidget* buildCell(const kits::TyCellBuild& build);
-  QWidget* entryCell(const kits::TyCellBuild& build, const ViewEntry& entry);
+  // What a cell shows, made once per state and kept while the cell shows.
+  struct CachedLook {
+    EntryCellLook look;
+    EntryCellElision elision;
+  };
+  CachedLook& cachedAt(const kits::TyCellPosition& p) const;
+  const EntryCellLook& lookAt(const kits::TyCellPosition& p) const;
+  EntryCellLook makeLook(const kits::TyCellPosition& p) const;
+  void paintCell(QPainter& painter, const kits::TyCellPaint& cell) const;
+  QWidget* editorFor(const kits::TyCellBuild& build);
   void activate(int row, int column, int kind, QRectF cell);
   bool commitCell(const std::string& entryUid, const PropertyDef& property, const std::optional<PropertyValue>& current,
                   const QString& text);
@@ -117,6 +130,8 @@ class EntryTableView final : public QWidget {
   EntryActions actions_;
   std::vector<PropertyDef> properties_;
   std::vector<ShownRow> rows_;
+  static constexpr std::size_t kLookCacheSize = 16384;
+  mutable std::unordered_map<qint64, CachedLook> looks_;
   std::optional<std::string> pendingTitle_;
   kits::TyDataTableController controller_;
   kits::TyScrollController horizontal_;

@@ -53,6 +53,20 @@ std::optional<QRectF> TyDataTableGeometry::cellRect(const TyCellPosition& p, QSi
   return std::nullopt;
 }
 
+std::optional<TyCellPosition> TyDataTableGeometry::cellAt(QPointF point, double v, double h) const {
+  if (point.y() < headerHeight_ || point.x() < 0 || rowCount() == 0 || columnCount() == 0) return std::nullopt;
+  const double y = point.y() - headerHeight_ + v;
+  if (y >= contentHeight()) return std::nullopt;
+  const int row = rows_.rowAt(y);
+  const bool frozen = point.x() < frozenWidth_;
+  const double x = frozen ? point.x() : point.x() - frozenWidth_ + h;
+  const int first = frozen ? 0 : frozen_, end = frozen ? frozen_ : columnCount();
+  for (int c = first; c < end; ++c) {
+    if (x >= columnOffset(c) && x < columnOffset(c) + columnWidth(c)) return TyCellPosition{row, c};
+  }
+  return std::nullopt;
+}
+
 std::optional<double> TyDataTableGeometry::reveal(double start, double extent, const TyAxisScroll& axis,
                                                   double room) {
   if (!axis.hasPosition) return std::nullopt;

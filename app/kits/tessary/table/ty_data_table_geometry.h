@@ -63,6 +63,9 @@ class TyDataTableGeometry {
   // The cell's rectangle in a grid box of `box` at offsets v and h, or none
   // when no part of it shows outside the header and the frozen columns.
   std::optional<QRectF> cellRect(const TyCellPosition& p, QSizeF box, double v, double h) const;
+  // The cell under `point` of a grid box at offsets v and h: none over the
+  // header and past the last row or column.
+  std::optional<TyCellPosition> cellAt(QPointF point, double v, double h) const;
   // The offset that brings the row (column) into view, when it differs from
   // the current one; columns: none for frozen ones.
   std::optional<double> revealRow(int row, const TyAxisScroll& vertical) const;

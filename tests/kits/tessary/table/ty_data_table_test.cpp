@@ -1,5 +1,7 @@
-// The data table as a widget, offscreen: a 20,000 x 30 table that keeps at
-// most a viewport's worth of cell widgets while it scrolls, the keys
+// The data table as a widget, offscreen: a 20,000 x 30 table that paints
+// only the cells that show and holds no widget per cell while it scrolls
+// (only the edited cell has one), its rows and cells through the
+// accessibility interfaces, the keys
 // through real key events (Page Down, Tab, held Arrow Down), clicks and
 // double clicks on manual time, editing with keep-alive, column resizing
 // by dragging the grip, the menus, and screenshots of both default themes.
@@ -50,6 +52,9 @@ struct Owner {
   std::vector<int> rowMenus;
   std::function<bool(int)> focusable;
   int builds = 0;
+  // What the table last asked to paint, by position.
+  std::map<std::pair<int, int>, QString> painted;
+  std::map<std::pair<int, int>, TyCellState> paintedStates;
 
   Owner() : widths(std::size_t(columnCount), 120) {}
 
@@ -74,25 +79,26 @@ struct Owner {
     p.frozenColumnCount = frozen;
     p.headerHeight = 36;
     p.rowHeight = [](int) { return 36.0; };
-    p.cellBuilder = [this](const TyCellBuild& b) -> QWidget* {
+    p.cellEditor = [this](const TyCellBuild& b) -> QWidget* {
       ++builds;
-      if (b.state.editing) {
-        TyDataCellTextEditor::Params e;
-        e.initialText = textOf(b.position);
-        e.semanticLabel = QStringLiteral("Edit");
-        e.onSubmit = [this, at = b.position](const QString& text, TyCellExit) {
-          if (text == QStringLiteral("bad")) return false;
-          edits[{at.row, at.column}] = text;
-          return true;
-        };
-        return new TyDataCellTextEditor(std::move(e), b.parent);
-      }
-      auto* label = dynamic_cast<QLabel*>(b.previous);
-      if (!label) label = new QLabel(b.parent);
-      label->setText(textOf(b.position));
-      label->setContentsMargins(8, 0, 8, 0);
-      return label;
+      TyDataCellTextEditor::Params e;
+      e.initialText = textOf(b.position);
+      e.semanticLabel = QStringLiteral("Edit");
+      e.onSubmit = [this, at = b.position](const QString& text, TyCellExit) {
+        if (text == QStringLiteral("bad")) return false;
+        edits[{at.row, at.column}] = text;
+        return true;
+      };
+      return new TyDataCellTextEditor(std::move(e), b.parent);
     };
+    p.cellPainter = [this](QPainter& painter, const TyCellPaint& c) {
+      const QString text = textOf(c.position);
+      painted[{c.position.row, c.position.column}] = text;
+      paintedStates[{c.position.row, c.position.column}] = c.state;
+      painter.setPen(c.theme->text.toQColor());
+      painter.drawText(c.rect.adjusted(8, 0, -8, 0), Qt::AlignVCenter, text);
+    };
+    p.cellSemanticLabel = [this](TyCellPosition at) { return textOf(at); };
     p.onActivate = [this](TyCellPosition at, TyCellActivation kind, QRectF rect) {
       activations.emplace_back(at, kind);
       activationRects.push_back(rect);
@@ -136,7 +142,13 @@ class TyDataTableTest : public kit_test::KitWindowTest {
     return n;
   }
   int cellWidgets() const { return count<TyDataCell>(); }
-  int labels() const { return count<QLabel>(); }
+  // Paints the whole table now and returns how many cells were painted.
+  int paintAll() {
+    owner.painted.clear();
+    owner.paintedStates.clear();
+    table->grab();
+    return int(owner.painted.size());
+  }
   // What a viewport can show: every row partly visible times the frozen
   // column and the scrolling columns partly visible.
   int viewportWorth() const {
@@ -166,7 +178,7 @@ class TyDataTableTest : public kit_test::KitWindowTest {
     settle();
     timers.advance(0ms);
     settle();
-    return dynamic_cast<TyDataCellTextEditor*>(table->contentAt(p));
+    return dynamic_cast<TyDataCellTextEditor*>(table->editorAt(p));
   }
   QPoint centreOf(const TyCellPosition& p) const {
     const auto r = table->cellRect(p);
@@ -187,11 +199,14 @@ class TyDataTableTest : public kit_test::KitWindowTest {
 
 }  // namespace
 
-TEST_F(TyDataTableTest, OpensAndScrollsTwentyThousandRowsWithAViewportOfCells) {
+TEST_F(TyDataTableTest, OpensAndScrollsTwentyThousandRowsPaintingOnlyWhatShows) {
   open();
   const int limit = viewportWorth();
-  EXPECT_GT(table->liveCellCount(), 0);
-  EXPECT_LE(cellWidgets(), limit);
+  EXPECT_EQ(table->liveCellCount(), 0) << "no widget per cell";
+  EXPECT_EQ(cellWidgets(), 0);
+  const int first = paintAll();
+  EXPECT_GT(first, 0);
+  EXPECT_LE(first, limit);
   // Row 0 and the header show; the frozen column stays at the left edge.
   EXPECT_TRUE(table->cellRect({0, 0}));
   EXPECT_NE(table->headerCellAt(0), nullptr);
@@ -203,22 +218,31 @@ TEST_F(TyDataTableTest, OpensAndScrollsTwentyThousandRowsWithAViewportOfCells) {
     table->setVerticalOffset(table->verticalOffset() + 24);
     table->setHorizontalOffset(i * 13);
     settle();
-    ASSERT_LE(cellWidgets(), limit) << "step " << i;
-    ASSERT_LE(labels(), limit) << "contents are recycled, step " << i;
+    ASSERT_EQ(cellWidgets(), 0) << "step " << i;
+    ASSERT_LE(paintAll(), limit) << "only the cells that show are painted, step " << i;
   }
   const auto& g = table->tableGeometry();
   const TySpan rows = g.visibleRows(table->verticalOffset(), box()->height());
   EXPECT_GT(rows.first, 10000);
-  // Every visible cell is built and shows its own position's text.
+  // Every visible cell is painted with its own position's text, frozen
+  // and scrolling ones alike.
+  const TySpan columns = g.visibleScrollingColumns(table->horizontalOffset(), box()->width());
+  for (int r = rows.first; r < rows.end; ++r) {
+    for (const int c : {0, columns.first, columns.end - 1}) {
+      const auto it = owner.painted.find({r, c});
+      ASSERT_NE(it, owner.painted.end()) << r << ", " << c;
+      EXPECT_EQ(it->second, owner.textOf({r, c}));
+    }
+  }
+  EXPECT_EQ(owner.painted.count({rows.end, 0}), 0u) << "nothing below the box";
   const TyCellPosition probe{rows.first + 2, 0};
-  auto* label = qobject_cast<QLabel*>(table->contentAt(probe));
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(), owner.textOf(probe));
   EXPECT_EQ(table->cellRect(probe)->left(), box()->mapToGlobal(QPoint(0, 0)).x()) << "frozen column stays";
+  EXPECT_EQ(table->cellAtPoint(centreOf(probe)), probe);
   table->setVerticalOffset(1e9);
   settle();
   EXPECT_TRUE(table->cellRect({19999, 0}));
-  EXPECT_LE(cellWidgets(), limit);
+  paintAll();
+  EXPECT_EQ(owner.painted.count({19999, 0}), 1u);
 }
 
 TEST_F(TyDataTableTest, PageDownTabAndHeldArrowDownKeepTheSelectionInView) {
@@ -244,7 +268,7 @@ TEST_F(TyDataTableTest, PageDownTabAndHeldArrowDownKeepTheSelectionInView) {
     ASSERT_TRUE(fullyVisible(*owner.controller.selected())) << "repeat " << i;
   }
   EXPECT_EQ(owner.controller.selected(), (TyCellPosition{312, 2}));
-  EXPECT_LE(cellWidgets(), viewportWorth());
+  EXPECT_EQ(cellWidgets(), 0);
   // Escape clears the selection; a key the table does not use goes on.
   key(Qt::Key_Escape);
   EXPECT_EQ(owner.controller.selected(), std::nullopt);
@@ -302,7 +326,11 @@ TEST_F(TyDataTableTest, EditingCommitsCancelsAndSurvivesScrolling) {
   settle();
   table->setVerticalOffset(0);
   settle();
-  EXPECT_EQ(table->contentAt({3, 2}), editor);
+  EXPECT_EQ(table->editorAt({3, 2}), editor);
+  EXPECT_EQ(cellWidgets(), 1) << "only the edited cell has a widget";
+  paintAll();
+  EXPECT_EQ(owner.painted.count({3, 2}), 0u) << "the editor covers its cell";
+  EXPECT_EQ(owner.painted.count({3, 1}), 1u);
   EXPECT_EQ(editor->field()->text(), QStringLiteral("badX"));
   // Tab commits and moves on; the table has the focus again at once.
   editor->field()->setFocus();
@@ -321,7 +349,11 @@ TEST_F(TyDataTableTest, EditingCommitsCancelsAndSurvivesScrolling) {
   EXPECT_EQ(owner.controller.editing(), std::nullopt);
   EXPECT_EQ(owner.edits.count({4, 3}), 0u);
   EXPECT_EQ(QApplication::focusWidget(), grid());
-  EXPECT_NE(qobject_cast<QLabel*>(table->contentAt({4, 3})), nullptr);
+  settle();
+  EXPECT_EQ(table->editorAt({4, 3}), nullptr);
+  EXPECT_EQ(cellWidgets(), 0);
+  paintAll();
+  EXPECT_EQ((owner.painted[{4, 3}]), owner.textOf({4, 3})) << "painted again once the edit ended";
   // Clicking another cell while editing commits through the focus loss.
   owner.controller.beginEdit({1, 1});
   auto* third = editorAt({1, 1});
@@ -397,13 +429,33 @@ TEST_F(TyDataTableTest, KeyboardActivationOfAHiddenCellRevealsItFirst) {
   EXPECT_EQ(owner.controller.selected(), std::nullopt);
 }
 
-TEST_F(TyDataTableTest, AccessibilityOfCellsAndGrips) {
+TEST_F(TyDataTableTest, AccessibilityOfRowsCellsAndGrips) {
   open();
-  // A cell's press action selects and activates it.
-  QWidget* cellWidget = table->contentAt({2, 4})->parentWidget();
-  QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(cellWidget);
+  // The body holds one row per visible row, each the visible cells of
+  // that row, frozen ones first, named by the owner.
+  QAccessibleInterface* body = QAccessible::queryAccessibleInterface(table->bodyLayer());
+  ASSERT_NE(body, nullptr);
+  const int visibleRows = table->tableGeometry().visibleRows(0, box()->height()).size();
+  ASSERT_GE(body->childCount(), visibleRows);
+  QAccessibleInterface* row = body->child(2);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row, table->accessibleRow(2));
+  EXPECT_EQ(row->role(), QAccessible::Row);
+  EXPECT_EQ(row->text(QAccessible::Name), owner.textOf({2, 0}));
+  EXPECT_EQ(row->parent(), body);
+  EXPECT_EQ(body->indexOfChild(row), 2);
+  ASSERT_GT(row->childCount(), 4);
+  EXPECT_EQ(row->child(0), table->accessibleCell({2, 0}));
+  QAccessibleInterface* cell = row->child(4);
   ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell, table->accessibleCell({2, 4}));
   EXPECT_EQ(cell->role(), QAccessible::Cell);
+  EXPECT_EQ(cell->text(QAccessible::Name), owner.textOf({2, 4}));
+  EXPECT_EQ(cell->parent(), row);
+  EXPECT_EQ(cell->rect(), table->cellRect({2, 4})->toAlignedRect());
+  EXPECT_FALSE(cell->state().selected);
+  EXPECT_EQ(table->accessibleCell({900, 4}), nullptr) << "rows out of view have none";
+  // A cell's press action selects and activates it.
   ASSERT_NE(cell->actionInterface(), nullptr);
   cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(owner.controller.selected(), (TyCellPosition{2, 4}));
@@ -495,11 +547,7 @@ TEST_F(TyDataTableTest, ThinBarsShowAndTheHoverFollowsTheWheel) {
   QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(box(), at)), QPointF(box()->mapToGlobal(at)), Qt::NoButton,
                    Qt::NoButton, {});
   QApplication::sendEvent(target, &move);
-  const auto cellUnder = [&]() -> TyDataCell* {
-    for (QWidget* w = box()->childAt(at); w; w = w->parentWidget())
-      if (auto* c = dynamic_cast<TyDataCell*>(w)) return c;
-    return nullptr;
-  };
+  const auto cellUnder = [&] { return table->cellAtPoint(at); };
   // As the wheel turn reaches the grid from the cell under the pointer.
   const auto turn = [&] {
     QWheelEvent wheel(QPointF(at), QPointF(box()->mapToGlobal(at)), {}, {0, -120}, Qt::NoButton, {},
@@ -511,11 +559,13 @@ TEST_F(TyDataTableTest, ThinBarsShowAndTheHoverFollowsTheWheel) {
     const double before = table->verticalOffset();
     turn();
     ASSERT_GT(table->verticalOffset(), before);
-    TyDataCell* cell = cellUnder();
-    ASSERT_NE(cell, nullptr);
-    EXPECT_GT(cell->position().row, 3);
-    EXPECT_EQ(table->hoveredRow(), cell->position().row) << "the hover moved with the rows, turn " << i;
-    EXPECT_TRUE(cell->state().rowHovered);
+    const auto cell = cellUnder();
+    ASSERT_TRUE(cell);
+    EXPECT_GT(cell->row, 3);
+    EXPECT_EQ(table->hoveredRow(), cell->row) << "the hover moved with the rows, turn " << i;
+    paintAll();
+    EXPECT_TRUE((owner.paintedStates[{cell->row, cell->column}].rowHovered)) << "painted hovered";
+    EXPECT_FALSE((owner.paintedStates[{cell->row - 1, cell->column}].rowHovered));
   }
   // Once the pointer left, scrolling hovers nothing.
   QEvent leave(QEvent::Leave);

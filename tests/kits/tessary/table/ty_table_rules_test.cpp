@@ -135,6 +135,33 @@ TEST(TyDataTableGeometry, CellRectangleVisibility) {
   }
 }
 
+// The cell under a point is the one whose rectangle holds it: the pointer
+// rules and the hover use it instead of a widget per cell.
+TEST(TyDataTableGeometry, CellUnderAPoint) {
+  const auto g = geometry(10, columns({120, 200, 200, 200}), 1);
+  struct Case {
+    QPointF point;
+    double v, h;
+    std::optional<TyCellPosition> expected;
+  } cases[] = {
+      {{5, 40}, 0, 0, TyCellPosition{0, 0}},
+      {{119.5, 71.5}, 0, 0, TyCellPosition{0, 0}},
+      {{120, 72}, 0, 0, TyCellPosition{1, 1}},
+      // Scrolled: rows and scrolling columns move, the frozen one does not.
+      {{130, 40}, 36, 200, TyCellPosition{1, 2}},
+      {{5, 40}, 36, 200, TyCellPosition{1, 0}},
+      // The header, past the last row and past the last column hold none.
+      {{130, 35}, 0, 0, std::nullopt},
+      {{130, 36 + 360}, 0, 0, std::nullopt},
+      {{120 + 600, 40}, 0, 0, std::nullopt},
+      {{-1, 40}, 0, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(g.cellAt(c.point, c.v, c.h), c.expected) << c.point.x() << ", " << c.point.y() << " v " << c.v;
+  }
+  EXPECT_EQ(geometry(0, columns({120, 200})).cellAt({5, 40}, 0, 0), std::nullopt);
+}
+
 TEST(TyDataTableGeometry, RevealScrollsTheShortestWay) {
   const auto g = geometry(100, columns({120, 200, 200, 200, 200}), 1);
   // Viewport 400 high: 364 under the header; rows of 36; offset at 360.

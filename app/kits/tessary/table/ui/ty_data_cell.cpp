@@ -7,13 +7,12 @@
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
+#include "kits/tessary/table/ui/ty_grid_layer.h"
 #include "kits/tessary/table/ui/ty_table_accessible.h"
 #include "kits/tessary/ty_colors.h"
 
 namespace vellumo::kits {
 namespace {
-
-constexpr double kActiveBorder = 2;
 
 // The selection border, over the content.
 class TyCellBorder final : public QWidget {
@@ -25,14 +24,8 @@ class TyCellBorder final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const FwTheme theme = FwTheme::of(this);
     QPainter p(this);
-    const QColor c = (table_->isTableFocused() ? theme.accent : theme.outline).toQColor();
-    const QRectF box = QRectF(rect()).adjusted(kActiveBorder / 2, kActiveBorder / 2, -kActiveBorder / 2,
-                                               -kActiveBorder / 2);
-    p.setPen(QPen(c, kActiveBorder));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(box);
+    TyGridLayer::paintSelection(p, QRectF(rect()), FwTheme::of(this), table_->isTableFocused());
   }
 
  private:
@@ -63,7 +56,6 @@ class TyDataCellAccessible final : public QAccessibleWidget {
 
 TyDataCell::TyDataCell(TyDataTable* table, QWidget* layer, bool frozen)
     : QWidget(layer), table_(table), frozen_(frozen), border_(new TyCellBorder(this, table)) {
-  setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
   installAccessibleFor<TyDataCell, TyDataCellAccessible>();
   border_->hide();
@@ -83,54 +75,35 @@ void TyDataCell::bind(const TyCellPosition& position, bool frozen) {
   frozen_ = frozen;
   state_ = computeState();
   tableFocused_ = table_->isTableFocused();
-  build();
+  const auto& builder = table_->params().cellEditor;
+  content_ = builder ? builder(TyCellBuild{this, position_, state_, frozen_}) : nullptr;
+  if (content_) {
+    if (content_->parentWidget() != this) content_->setParent(this);
+    content_->installEventFilter(this);
+    placeContent();
+    content_->show();
+  }
+  refresh();
+  syncAccessibility();
 }
 
 void TyDataCell::refresh() {
-  if (!bound_) return;
   const TyCellState next = computeState();
   const bool focused = table_->isTableFocused();
-  if (next != state_) {
-    state_ = next;
-    tableFocused_ = focused;
-    build();
-    return;
-  }
-  if (focused != tableFocused_) {
-    tableFocused_ = focused;
-    if (state_.active) border_->update();
-  }
-}
-
-void TyDataCell::build() {
-  bound_ = true;
-  const auto& builder = table_->params().cellBuilder;
-  QWidget* previous = content_;
-  QWidget* next = builder ? builder(TyCellBuild{this, position_, state_, frozen_, previous}) : nullptr;
-  if (next != previous && previous) {
-    // The focus held inside the old content returns to the table, not to
-    // whatever Qt would pick when it hides.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == previous || previous->isAncestorOf(focus))) table_->focusNode()->setFocus();
-    previous->hide();
-    previous->deleteLater();
-  }
-  content_ = next;
-  if (next) {
-    if (next->parentWidget() != this) next->setParent(this);
-    if (next != previous) next->installEventFilter(this);
-    placeContent();
-    next->show();
-  }
+  const bool changed = next.active != state_.active || focused != tableFocused_;
+  state_ = next;
+  tableFocused_ = focused;
   border_->setVisible(state_.active);
   border_->raise();
-  syncAccessibility();
-  update();
+  if (changed) border_->update();
 }
 
 void TyDataCell::retire() {
+  // The focus held inside the editor returns to the table, not to whatever
+  // Qt would pick when it hides.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == this || isAncestorOf(focus))) table_->focusNode()->setFocus();
   hide();
-  bound_ = false;
   deleteLater();
 }
 
@@ -148,22 +121,13 @@ void TyDataCell::syncAccessibility() {
   QAccessible::updateAccessibility(&event);
 }
 
-void TyDataCell::accessibilityTap() { table_->cellAccessibilityTap(position_); }
+void TyDataCell::accessibilityTap() { table_->accessibilityTap(position_); }
 
 void TyDataCell::resizeEvent(QResizeEvent*) { placeContent(); }
 
 void TyDataCell::paintEvent(QPaintEvent*) {
-  const FwTheme theme = FwTheme::of(this);
   QPainter p(this);
-  const QRect inner = rect().adjusted(0, 0, -kTyTableGridLine, -kTyTableGridLine);
-  // Scrolled cells pass underneath a frozen one.
-  if (frozen_) p.fillRect(inner, theme.background.toQColor());
-  if (state_.rowHovered) p.fillRect(inner, TyColors::hoverOverlay(theme).toQColor());
-}
-
-void TyDataCell::enterEvent(QEnterEvent* event) {
-  table_->setHoveredRow(position_.row);
-  QWidget::enterEvent(event);
+  p.fillRect(rect().adjusted(0, 0, -kTyTableGridLine, -kTyTableGridLine), FwTheme::of(this).background.toQColor());
 }
 
 bool TyDataCell::firstSight(const QMouseEvent& event) {

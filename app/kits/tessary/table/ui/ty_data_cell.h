@@ -1,12 +1,10 @@
-// TyDataCell: one data cell of a TyDataTable, a recyclable holder of the
-// owner's content.
+// TyDataCell: the widget of the data cell being edited, holding the
+// owner's editor.
 //
-// It paints, from the back: the opaque fill of a frozen cell, the row's
-// hover overlay, the owner's content inset 1 point on the right and at the
-// bottom (where the grid lines lie) and, for the selected cell, a 2-point
-// border in accent while the table has focus (outline otherwise). It
-// rebuilds its content only when its own state changes. Presses reach the
-// table's pointer rules even when the content handles them itself.
+// The other cells are painted by their grid layer; this one shows the
+// editor inset 1 point on the right and at the bottom (where the grid lines
+// lie) and, while it is selected, the selection border over it. Presses the
+// editor handles itself still reach the table's pointer rules.
 #pragma once
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -22,19 +20,16 @@ class TyDataCell final : public QWidget {
  public:
   TyDataCell(TyDataTable* table, QWidget* layer, bool frozen);
 
-  // Shows `position`: the owner builds its content (reusing the old one
-  // when it likes).
+  // Shows `position`: the owner builds its editor.
   void bind(const TyCellPosition& position, bool frozen);
-  // Recomputes the state; rebuilds when it changed, repaints the border
-  // when only the table's focus changed.
+  // Recomputes the state: shows or hides the border.
   void refresh();
-  // Leaves the pool: hidden now, deleted once the event loop is back.
+  // Leaves the table: hidden now (the focus inside it returns to the
+  // table), deleted once the event loop is back.
   void retire();
 
   const TyCellPosition& position() const { return position_; }
   bool isFrozen() const { return frozen_; }
-  // The edited cell is kept while scrolled out of view.
-  bool keepsAlive() const { return state_.editing; }
   QWidget* content() const { return content_; }
   const TyCellState& state() const { return state_; }
   // The accessibility press: selects (focusable rows) and activates.
@@ -43,7 +38,6 @@ class TyDataCell final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -51,7 +45,6 @@ class TyDataCell final : public QWidget {
 
  private:
   TyCellState computeState() const;
-  void build();
   void placeContent();
   void syncAccessibility();
   bool firstSight(const QMouseEvent& event);
@@ -66,7 +59,6 @@ class TyDataCell final : public QWidget {
   TyDataTable* table_;
   TyCellPosition position_;
   bool frozen_;
-  bool bound_ = false;
   TyCellState state_;
   bool tableFocused_ = false;
   QPointer<QWidget> content_;

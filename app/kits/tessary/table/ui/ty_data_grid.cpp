@@ -7,63 +7,13 @@
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/table/ui/ty_data_cell.h"
+#include "kits/tessary/table/ui/ty_grid_accessibility.h"
+#include "kits/tessary/table/ui/ty_grid_layer.h"
 #include "kits/tessary/table/ui/ty_data_table.h"
 #include "kits/tessary/table/ui/ty_header_cell.h"
 #include "kits/tessary/ui/ty_scrollbar.h"
 
 namespace vellumo::kits {
-
-// One clipping region of the grid: its background and the trailing grid
-// line of every row and column that shows in it.
-class TyGridLayer final : public QWidget {
- public:
-  TyGridLayer(TyDataTable* table, QWidget* parent, bool header, bool frozen)
-      : QWidget(parent), table_(table), header_(header), frozen_(frozen) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-
-  bool frozen() const { return frozen_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    const FwTheme theme = FwTheme::of(this);
-    QPainter p(this);
-    p.fillRect(event->rect(), theme.background.toQColor());
-    const TyDataTableGeometry& g = table_->tableGeometry();
-    const double v = table_->verticalOffset(), h = table_->horizontalOffset();
-    const QColor line = theme.panelBorder.toQColor();
-    // Columns of this layer and where the content ends.
-    const int first = frozen_ ? 0 : g.frozenCount();
-    const int end = frozen_ ? g.frozenCount() : g.columnCount();
-    const double shiftX = frozen_ ? 0 : -h;
-    const double contentRight = (frozen_ ? g.frozenWidth() : g.scrollingWidth()) + shiftX;
-    const double contentBottom = header_ ? g.headerHeight() : g.contentHeight() - v;
-    const double bottom = std::min<double>(height(), contentBottom);
-    const double right = std::min<double>(width(), contentRight);
-    if (right <= 0 || bottom <= 0) return;
-    const QRect dirty = event->rect();
-    for (int c = first; c < end; ++c) {
-      const double x = g.columnOffset(c) + g.columnWidth(c) + shiftX - 1;
-      if (x < dirty.left() - 1) continue;
-      if (x > dirty.right()) break;
-      p.fillRect(QRectF(x, 0, 1, bottom), line);
-    }
-    if (header_) {
-      p.fillRect(QRectF(0, g.headerHeight() - 1, right, 1), line);
-      return;
-    }
-    const TySpan rows = g.visibleRows(v, g.headerHeight() + height());
-    for (int r = rows.first; r < rows.end; ++r) {
-      const double y = g.rowTop(r) + g.rowHeightOf(r) - v - 1;
-      if (y < dirty.top() - 1 || y > dirty.bottom()) continue;
-      p.fillRect(QRectF(0, y, right, 1), line);
-    }
-  }
-
- private:
-  TyDataTable* table_;
-  bool header_, frozen_;
-};
 
 TyDataGrid::TyDataGrid(TyDataTable* table) : QAbstractScrollArea(table), table_(table) {
   setFrameShape(QFrame::NoFrame);
@@ -83,9 +33,24 @@ TyDataGrid::TyDataGrid(TyDataTable* table) : QAbstractScrollArea(table), table_(
 
 TyDataGrid::~TyDataGrid() = default;
 
+void TyDataGrid::updateCell(const TyCellPosition& p) {
+  const TyDataTableGeometry& g = table_->tableGeometry();
+  if (!g.isValidCell(p)) return;
+  TyGridLayer* layer = bodyLayer(p.column < g.frozenCount());
+  layer->update(layer->cellBox(p).toAlignedRect());
+}
+
+void TyDataGrid::updateRow(int row) {
+  const TyDataTableGeometry& g = table_->tableGeometry();
+  if (row < 0 || row >= g.rowCount()) return;
+  const int y = int(std::floor(g.rowTop(row) - table_->verticalOffset()));
+  const int h = int(std::ceil(g.rowHeightOf(row))) + 1;
+  body_->update(0, y, body_->width(), h);
+  frozenBody_->update(0, y, frozenBody_->width(), h);
+}
+
 TyDataCell* TyDataGrid::cellAt(const TyCellPosition& p) const {
-  const auto it = cells_.find(keyOf(p));
-  return it == cells_.end() ? nullptr : it->second;
+  return editor_ && editor_->position() == p ? editor_ : nullptr;
 }
 
 TyHeaderCell* TyDataGrid::headerAt(int column) const {
@@ -124,70 +89,40 @@ void TyDataGrid::relayout(bool rebuild) {
   frozenBody_->setGeometry(0, hh, fw, std::max(0, box.height() - hh));
   body_->setGeometry(fw, hh, std::max(0, box.width() - fw), std::max(0, box.height() - hh));
   placeHeaderCells(rebuild);
-  placeDataCells(rebuild);
+  placeEditor(rebuild);
+  if (rebuild) {
+    body_->update();
+    frozenBody_->update();
+  }
+  table_->accessibility().keepVisible(rebuild);
   laidOut_ = true;
   inLayout_ = false;
 }
 
-void TyDataGrid::placeDataCells(bool rebuild) {
+void TyDataGrid::placeEditor(bool rebuild) {
   const TyDataTableGeometry& g = table_->tableGeometry();
-  const QSize box = viewport()->size();
-  const double v = verticalScrollBar()->value(), h = horizontalScrollBar()->value();
-  const TySpan rows = g.visibleRows(v, box.height());
-  const TySpan columns = g.visibleScrollingColumns(h, box.width());
-  const int frozen = g.frozenCount();
-  const auto shows = [&](const TyCellPosition& p) {
-    return rows.contains(p.row) && (p.column < frozen || columns.contains(p.column)) && g.isValidCell(p);
-  };
-  const auto place = [&](TyDataCell* cell, const TyCellPosition& p) {
-    const bool isFrozen = p.column < frozen;
-    const double x = isFrozen ? g.columnOffset(p.column) : g.columnOffset(p.column) - h;
-    const double y = g.rowTop(p.row) - v;
-    cell->setGeometry(QRectF(x, y, g.columnWidth(p.column), g.rowHeightOf(p.row)).toRect());
-  };
-
-  // Cells that left the view go back to the pool of their layer; the edited
-  // one stays where it is, clipped away, until its edit ends.
-  std::vector<TyDataCell*> spareBody, spareFrozen;
-  for (auto it = cells_.begin(); it != cells_.end();) {
-    TyDataCell* cell = it->second;
-    const TyCellPosition p = cell->position();
-    if (shows(p) || (cell->keepsAlive() && g.isValidCell(p) && cell->isFrozen() == (p.column < frozen))) {
-      ++it;
-      continue;
-    }
-    (cell->isFrozen() ? spareFrozen : spareBody).push_back(cell);
-    it = cells_.erase(it);
+  const TyDataTableController* controller = table_->controller_;
+  const TyOptionalCell editing = controller ? controller->editing() : std::nullopt;
+  const bool wanted = editing && g.isValidCell(*editing) && table_->params().cellEditor;
+  // The edited cell stays where it is, clipped away, until its edit ends;
+  // a new set of parameters keeps its editor and what was typed in it.
+  if (editor_ && (!wanted || editor_->position() != *editing ||
+                  editor_->isFrozen() != (editing->column < g.frozenCount()))) {
+    const TyCellPosition was = editor_->position();
+    editor_->retire();
+    editor_ = nullptr;
+    updateCell(was);
   }
-  for (auto& [key, cell] : cells_) {
-    if (rebuild) cell->bind(cell->position(), cell->isFrozen());
-    place(cell, cell->position());
+  if (wanted && !editor_) {
+    const bool frozen = editing->column < g.frozenCount();
+    editor_ = new TyDataCell(table_, bodyLayer(frozen), frozen);
+    editor_->setGeometry(bodyLayer(frozen)->cellBox(*editing).toRect());
+    editor_->bind(*editing, frozen);
+    editor_->show();
+  } else if (editor_) {
+    editor_->setGeometry(bodyLayer(editor_->isFrozen())->cellBox(editor_->position()).toRect());
+    if (rebuild) editor_->refresh();
   }
-  const auto bindAt = [&](const TyCellPosition& p) {
-    if (cells_.count(keyOf(p))) return;
-    const bool isFrozen = p.column < frozen;
-    auto& spares = isFrozen ? spareFrozen : spareBody;
-    TyDataCell* cell;
-    if (!spares.empty()) {
-      cell = spares.back();
-      spares.pop_back();
-    } else {
-      cell = new TyDataCell(table_, isFrozen ? static_cast<QWidget*>(frozenBody_) : body_, isFrozen);
-    }
-    cell->bind(p, isFrozen);
-    place(cell, p);
-    cell->show();
-    cells_.emplace(keyOf(p), cell);
-  };
-  for (int r = rows.first; r < rows.end; ++r) {
-    for (int c = 0; c < frozen; ++c) bindAt({r, c});
-    for (int c = columns.first; c < columns.end; ++c) bindAt({r, c});
-  }
-  // The pool never grows past what the viewport shows.
-  for (TyDataCell* spare : spareBody) spare->retire();
-  for (TyDataCell* spare : spareFrozen) spare->retire();
-  body_->update();
-  frozenBody_->update();
 }
 
 void TyDataGrid::placeHeaderCells(bool rebuild) {
@@ -227,7 +162,24 @@ void TyDataGrid::placeHeaderCells(bool rebuild) {
 }
 
 void TyDataGrid::refreshStates() {
-  for (auto& [key, cell] : cells_) cell->refresh();
+  const TyDataTableController* controller = table_->controller_;
+  Painted now;
+  now.hoveredRow = table_->hoveredRow();
+  now.selected = controller ? controller->selected() : std::nullopt;
+  now.editing = controller ? controller->editing() : std::nullopt;
+  now.focused = table_->isTableFocused();
+  if (now.editing != painted_.editing) placeEditor(false);
+  if (editor_) editor_->refresh();
+  if (now.hoveredRow != painted_.hoveredRow) {
+    if (painted_.hoveredRow) updateRow(*painted_.hoveredRow);
+    if (now.hoveredRow) updateRow(*now.hoveredRow);
+  }
+  if (now.selected != painted_.selected || now.focused != painted_.focused) {
+    if (painted_.selected) updateCell(*painted_.selected);
+    if (now.selected) updateCell(*now.selected);
+  }
+  if (now.selected != painted_.selected) table_->accessibility().selectionMoved(painted_.selected, now.selected);
+  painted_ = now;
 }
 
 void TyDataGrid::scrollContentsBy(int dx, int dy) {
@@ -243,11 +195,8 @@ void TyDataGrid::followPointer() {
   // Rows move under a pointer that stays put (a wheel turn, a key): no
   // enter event tells the cells, so the hover follows it here.
   if (!pointer_) return;
-  for (QWidget* w = viewport()->childAt(*pointer_); w && w != viewport(); w = w->parentWidget()) {
-    if (auto* cell = dynamic_cast<TyDataCell*>(w)) return table_->setHoveredRow(cell->position().row);
-    if (dynamic_cast<TyHeaderCell*>(w)) break;
-  }
-  table_->setHoveredRow(std::nullopt);
+  const auto cell = table_->cellAtPoint(QPointF(*pointer_));
+  table_->setHoveredRow(cell ? std::optional<int>(cell->row) : std::nullopt);
 }
 
 bool TyDataGrid::viewportEvent(QEvent* event) {

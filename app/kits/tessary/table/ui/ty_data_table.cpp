@@ -16,6 +16,8 @@
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/tessary/table/ui/ty_data_cell.h"
 #include "kits/tessary/table/ui/ty_data_grid.h"
+#include "kits/tessary/table/ui/ty_grid_accessibility.h"
+#include "kits/tessary/table/ui/ty_grid_layer.h"
 #include "kits/tessary/table/ui/ty_header_cell.h"
 #include "kits/tessary/ty_interaction.h"
 #include "kits/tessary/ty_platform.h"
@@ -63,7 +65,8 @@ TyDataTable::TyDataTable(QWidget* parent)
     : QWidget(parent),
       clicks_(TyKitTime::timers()),
       frames_(TyKitTime::timers()),
-      alive_(std::make_shared<bool>(true)) {
+      alive_(std::make_shared<bool>(true)),
+      accessibility_(std::make_unique<TyGridAccessibility>(this)) {
   GlobalInputHandlers::ensureInstalled();
   setAccessibleRole(this, QAccessible::Table);
   auto* column = new QVBoxLayout(this);
@@ -92,6 +95,7 @@ TyDataTable::~TyDataTable() {
   QObject::disconnect(focusWatch_);
   QObject::disconnect(offsetWatch_);
   *alive_ = false;
+  accessibility_->keepVisible(true);
   clicks_.cancel();
   if (controller_) controller_->detach(this);
   if (horizontalController_) horizontalController_->detachView();
@@ -335,7 +339,7 @@ void TyDataTable::cellReleased(const TyCellPosition& p, const QMouseEvent& event
   params_.onActivate(p, *kind, cellRect(p).value_or(QRectF()));
 }
 
-void TyDataTable::cellAccessibilityTap(const TyCellPosition& p) {
+void TyDataTable::accessibilityTap(const TyCellPosition& p) {
   if (shape().focusable(p.row) && controller_) controller_->select(p, true);
   activate(p, TyCellActivation::click);
 }
@@ -366,10 +370,23 @@ void TyDataTable::adjustWidth(int column, double step) {
 
 int TyDataTable::liveCellCount() const { return grid_->liveCellCount(); }
 
-QWidget* TyDataTable::contentAt(const TyCellPosition& p) const {
+QWidget* TyDataTable::editorAt(const TyCellPosition& p) const {
   TyDataCell* cell = grid_->cellAt(p);
   return cell ? cell->content() : nullptr;
 }
+
+QAccessibleInterface* TyDataTable::accessibleRow(int row) const { return accessibility_->row(row); }
+
+QAccessibleInterface* TyDataTable::accessibleCell(const TyCellPosition& p) const { return accessibility_->cell(p); }
+
+TyOptionalCell TyDataTable::cellAtPoint(QPointF inBox) const {
+  if (!grid_->laidOut()) return std::nullopt;
+  return geometry_.cellAt(inBox, verticalOffset(), horizontalOffset());
+}
+
+QSize TyDataTable::gridBoxSize() const { return grid_->laidOut() ? grid_->viewport()->size() : QSize(); }
+
+QWidget* TyDataTable::bodyLayer() const { return grid_->bodyLayer(false); }
 
 QWidget* TyDataTable::headerCellAt(int column) const { return grid_->headerAt(column); }
 

@@ -1,22 +1,24 @@
 // TyDataTable: the kit's spreadsheet-like grid for desktop screens.
 //
 // A header row pinned at the top, the leading columns frozen at the left,
-// rows of the owner's heights whose cells the owner builds, a footer bar,
+// rows of the owner's heights whose cells the owner paints, a footer bar,
 // one selected cell moved by the keyboard and the pointer, click and
 // double-click activation, row and column menus, in-place editing and
 // resizable columns. The table holds no data: its owner passes the
 // parameters again (setParams) whenever something changed, and keeps what
 // must persist (column widths it is told through onColumnResized).
 //
-// Only the cells that show are built, each into a cell widget of a pool
-// sized to the viewport: a cell scrolled out is handed to the next one
-// scrolled in, with the content widget it showed (TyCellBuild::previous),
-// which the builder may reuse. The cell being edited is kept alive while
-// out of view.
+// Cells are not widgets: the grid paints the cells that show through the
+// owner's painter, so a scroll step costs what painting the new cells
+// costs, whatever the number of rows. Only the cell being edited holds a
+// widget, the owner's editor (cellEditor), which is kept alive while out
+// of view. Assistive technology sees every visible row and cell through
+// the table's own accessibility objects, named by the owner.
 //
 //   TyDataTableParams p;
 //   p.columns = columns; p.rowCount = entries.size(); p.controller = &controller;
-//   p.cellBuilder = [&](const TyCellBuild& b) { return labelFor(b, entries[b.position.row]); };
+//   p.cellPainter = [&](QPainter& painter, const TyCellPaint& c) { drawText(painter, c.rect, textOf(c.position)); };
+//   p.cellEditor = [&](const TyCellBuild& b) { return editorFor(b); };
 //   table->setParams(std::move(p));
 #pragma once
 #include <QtCore/QPointer>
@@ -34,32 +36,55 @@
 #include "kits/tessary/table/ty_scroll_controller.h"
 #include "kits/tessary/table/ty_table_navigation.h"
 #include "kits/tessary/ty_menu_entry.h"
+#include "kits/fenwyk/fw_theme.h"
 
+class QAccessibleInterface;
+class QPainter;
 class QVBoxLayout;
 
 namespace vellumo::kits {
 
 class TyDataGrid;
+class TyGridAccessibility;
 
 // The width of the grid lines between cells and header cells.
 inline constexpr int kTyTableGridLine = 1;
 
-// What the owner's builder gets for one cell.
+// What the owner's editor builder gets for the cell being edited.
 struct TyCellBuild {
-  QWidget* parent = nullptr;  // the cell: parent of the content
+  QWidget* parent = nullptr;  // the cell: parent of the editor
   TyCellPosition position;
   TyCellState state;
   bool frozen = false;
-  // The content this cell widget showed before (for any position), or
-  // null. Return it (updated) to reuse it; a new widget replaces it.
-  QWidget* previous = nullptr;
 };
-using TyCellBuilder = std::function<QWidget*(const TyCellBuild&)>;
+using TyCellEditorBuilder = std::function<QWidget*(const TyCellBuild&)>;
+
+// What the owner's painter gets for one cell. The painter may change the
+// pen, brush and font, and keeps inside `rect` (the grid does not clip each
+// cell: that would cost more than most cells' painting).
+struct TyCellPaint {
+  QRectF rect;  // the cell without its grid lines, in `widget` coordinates
+  TyCellPosition position;
+  TyCellState state;
+  bool frozen = false;
+  const QWidget* widget = nullptr;  // painted on: its font is the table's body text
+  const FwTheme* theme = nullptr;
+};
+using TyCellPainter = std::function<void(QPainter&, const TyCellPaint&)>;
 
 struct TyDataTableParams {
   std::vector<TyDataColumn> columns;
   int rowCount = 0;
-  TyCellBuilder cellBuilder;
+  TyCellPainter cellPainter;
+  // The widget shown while a cell is edited; none: nothing shows (the cell
+  // paints on).
+  TyCellEditorBuilder cellEditor;
+  // What assistive technology says for a cell and for a row (the row's
+  // first cell when absent).
+  std::function<QString(TyCellPosition)> cellSemanticLabel;
+  std::function<QString(int row)> rowSemanticLabel;
+  // The pointer's shape over a cell (an arrow when absent).
+  std::function<Qt::CursorShape(TyCellPosition)> cellCursor;
   TyDataTableController* controller = nullptr;  // required; outlives the table
   int frozenColumnCount = 0;
   std::function<double(int row)> rowHeight;  // 36 when absent
@@ -117,16 +142,30 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   double horizontalOffset() const;
   void setVerticalOffset(double offset);
   void setHorizontalOffset(double offset);
-  // Cell widgets alive now (visible ones and the edited one), and the
-  // content shown at a position, if built; for tests and benchmarks.
+  // Cell widgets alive now (the edited cell's, while there is one), and
+  // the editor shown at a position, if any; for tests and benchmarks.
   int liveCellCount() const;
-  QWidget* contentAt(const TyCellPosition& p) const;
+  QWidget* editorAt(const TyCellPosition& p) const;
   QWidget* headerCellAt(int column) const;
+  // The accessibility objects of a visible row and cell (null when it does
+  // not show); owned by the accessibility registry.
+  QAccessibleInterface* accessibleRow(int row) const;
+  QAccessibleInterface* accessibleCell(const TyCellPosition& p) const;
+  // The cell under a point of the grid box ("ty-data-grid"), if any.
+  TyOptionalCell cellAtPoint(QPointF inBox) const;
+  QSize gridBoxSize() const;
+  // The layer that shows the scrolling columns' cells.
+  QWidget* bodyLayer() const;
+  TyGridAccessibility& accessibility() const { return *accessibility_; }
+  // The accessibility press on a cell: selects (focusable rows) and activates.
+  void accessibilityTap(const TyCellPosition& p);
 
  private:
   friend class TyDataGrid;
   friend class TyDataCell;
   friend class TyHeaderCell;
+  friend class TyGridLayer;
+  friend class TyGridAccessibility;
 
   // TyTableKeyTarget
   TyTableShape shape() const override;
@@ -146,7 +185,6 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   // Pointer input on data cells.
   void cellPressed(const TyCellPosition& p, const QMouseEvent& event);
   void cellReleased(const TyCellPosition& p, const QMouseEvent& event);
-  void cellAccessibilityTap(const TyCellPosition& p);
   TyAxisScroll verticalAxis() const;
   TyAxisScroll horizontalAxis() const;
 
@@ -163,6 +201,7 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   QWidget* footerBar_ = nullptr;
   QPointer<QWidget> footer_;
   std::shared_ptr<bool> alive_;
+  std::unique_ptr<TyGridAccessibility> accessibility_;
   QMetaObject::Connection focusWatch_, offsetWatch_;
 };
 
