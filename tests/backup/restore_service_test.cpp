@@ -213,6 +213,12 @@ TEST_F(Restore, UndoBringsTheOldWorkspaceBackAndLeavesNoCopy) {
   CancelToken first;
   restore(archive_, first);
   ASSERT_EQ(undo_.newest(), sys_days(2026y / January / 15) + 12h);
+  // Read on a worker that is handed the folder alone: an undo object gone
+  // meanwhile (a swap replaced it) is never reached.
+  auto held = std::make_unique<RestoreUndo>(service_, opener_);
+  QCoro::Task<std::optional<RestoreUndo::Time>> reading = held->newestInBackground();
+  held.reset();
+  EXPECT_EQ(awaitTask(std::move(reading)), sys_days(2026y / January / 15) + 12h);
   CancelToken cancel;
   EXPECT_TRUE(awaitTask(undo_.call(cancel, {})));
   expectOldWorkspace();

@@ -40,6 +40,16 @@ class Controls : public vellumo::kits::kit_test::KitWindowTest {
   }
   OverlayHost* host() { return OverlayHost::of(&window); }
   QAccessibleInterface* a11y(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+  // The window in the light or the dark default theme, its background filled.
+  const FwTheme& useTheme(bool dark) {
+    const FwTheme& theme = dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
+    AppTheme::provide(&window, AppTheme::data(dark ? FwBrightness::dark : FwBrightness::light, theme));
+    QPalette shade = window.palette();
+    shade.setColor(QPalette::Window, theme.background.toQColor());
+    window.setPalette(shade);
+    window.setAutoFillBackground(true);
+    return theme;
+  }
 
   QPushButton* other = nullptr;
 };
@@ -601,12 +611,7 @@ double inkOf(QWidget& window, QRect area, const FwColor& background) {
 // entry (a notice) was alone on the overlay before the dialog came.
 TEST_F(Dialogs, TheBarrierShadesTheWindowInBothThemes) {
   for (const bool dark : {false, true}) {
-    const FwTheme& theme = dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
-    AppTheme::provide(&window, AppTheme::data(dark ? FwBrightness::dark : FwBrightness::light, theme));
-    QPalette shade = window.palette();
-    shade.setColor(QPalette::Window, theme.background.toQColor());
-    window.setPalette(shade);
-    window.setAutoFillBackground(true);
+    const FwTheme& theme = useTheme(dark);
     auto* notice = new QLabel("Backup ready");
     notice->setGeometry(600, 600, 200, 40);
     host()->insertOverlay(&window, notice);
@@ -674,12 +679,7 @@ TEST_F(Dialogs, TheFieldTakesTheKeyboardBackWhenTheWindowIsActiveAgain) {
 // enabled ones: the dark theme's secondary text is as light as its text.
 TEST_F(Controls, DisabledControlsReadAsDisabledInBothThemes) {
   for (const bool dark : {false, true}) {
-    const FwTheme& theme = dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
-    AppTheme::provide(&window, AppTheme::data(dark ? FwBrightness::dark : FwBrightness::light, theme));
-    QPalette shade = window.palette();
-    shade.setColor(QPalette::Window, theme.background.toQColor());
-    window.setPalette(shade);
-    window.setAutoFillBackground(true);
+    const FwTheme& theme = useTheme(dark);
     auto* onChip = place(new TyFilterChip("Archived"), {10, 300, 120, 28});
     onChip->setOnChanged([](bool) {});
     auto* offChip = place(new TyFilterChip("Archived"), {150, 300, 120, 28});
