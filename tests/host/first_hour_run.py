@@ -454,6 +454,22 @@ def step_reading_position(s, run, theme, shots):
     return again
 
 
+def report_step_failure(session, number, name, failure, home, tail=2000):
+    """Says that step `number` failed and why: the error, a picture of the
+    screen while the program still runs, and the end of its log."""
+    print(f"FAILED: {name}: {failure}", flush=True)
+    if not isinstance(failure, (RunFailed, LookupError)):
+        traceback.print_exc()
+    if session and session.program.process.poll() is None:
+        try:
+            session.shot(f"failed-step-{number:02d}")
+        except RunFailed:
+            pass
+    log = home / "program.log"
+    if log.exists():
+        print(log.read_text(errors="replace")[-tail:])
+
+
 def make_samples(folder):
     """A picture and a document to give the file panel."""
     picture = folder / "harbour.png"
@@ -510,31 +526,15 @@ def main():
                     print(f"passed: {name}", flush=True)
                 except Exception as failure:  # noqa: BLE001 - any step that cannot go on fails, the run goes on
                     failed.append(name)
-                    print(f"FAILED: {name}: {failure}", flush=True)
-                    if not isinstance(failure, (RunFailed, LookupError)):
-                        traceback.print_exc()
-                    if session:
-                        try:
-                            session.shot(f"failed-step-{number:02d}")
-                        except RunFailed:
-                            pass
-                    log = home / "program.log"
-                    if log.exists():
-                        print(log.read_text(errors="replace")[-2000:])
+                    report_step_failure(session, number, name, failure, home)
                     # The next step starts afresh: whatever this one left open is gone.
-                    for started in newcomer_run.STARTED:
-                        if started.process.poll() is None:
-                            started.kill()
+                    newcomer_run.kill_started()
                     session = None
             if session:
                 session.close()
             print(f"screenshots: {shots}")
     finally:
-        for started in newcomer_run.STARTED:
-            if started.process.poll() is None:
-                started.kill()
-        display.close()
-        newcomer_run.remove_own_bus_folder()
+        newcomer_run.end_run(display)
     return 1 if failed else 0
 
 
