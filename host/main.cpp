@@ -20,6 +20,7 @@
 #include "platform/device_info.h"
 #include "platform/method_channel.h"
 #include "platform/platform_preferences.h"
+#include "platform/package_info.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "single_instance.h"
@@ -71,7 +72,7 @@ void showAboutWhenReady(vellumo::CompositionRoot& composition) {
 int main(int argc, char** argv) {
   vellumo::VellumoApplication app(argc, argv);
   vellumo::VellumoApplication::setApplicationName("Vellumo");
-  vellumo::VellumoApplication::setApplicationVersion("0.2.0");
+  vellumo::VellumoApplication::setApplicationVersion(QString::fromLatin1(vellumo::PackageInfo::kVersion));
 
   auto folders = std::make_shared<vellumo::AppFolders>();
   const QStringList arguments = vellumo::VellumoApplication::arguments().mid(1);

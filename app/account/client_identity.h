@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/package_info.h"
+
 namespace vellumo {
 
 class DeviceInfo;
@@ -18,7 +20,7 @@ struct ClientIdentity {
   // "macos" in a macOS build, "linux" here.
   std::string platform;
   std::string name;
-  std::string version = "0.2.0";
+  std::string version = PackageInfo::kVersion;
 
   // Reads the computer's names once; a computer name the platform cannot
   // give counts as empty.

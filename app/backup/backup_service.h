@@ -25,6 +25,7 @@
 
 #include "backup/backup_crypto.h"
 #include "backup/backup_free_space.h"
+#include "platform/package_info.h"
 
 namespace vellumo {
 
@@ -39,7 +40,7 @@ struct BackupResult {
 class BackupService {
  public:
   // The app's version and build number joined by "+".
-  static constexpr const char* kAppVersion = "0.2.0+2";
+  static constexpr const char* kAppVersion = PackageInfo::kVersionAndBuild;
   static constexpr int kSchemaVersion = 4;
   // The part of the progress the archive takes when the backup is sealed.
   static constexpr double kSealedArchiveShare = 0.55;

@@ -46,7 +46,10 @@ void installUndoCopy(const fs::path& made, const fs::path& undoFolder, const std
 }  // namespace
 
 RestoreService::RestoreService(AppFolders& folders, const Clock& clock, Collaborators collaborators)
-    : folders_(folders), clock_(clock), collaborators_(std::move(collaborators)) {}
+    : folders_(folders),
+      clock_(clock),
+      collaborators_(std::move(collaborators)),
+      undoFolderPath_(folders.supportFolder() / kSafetyFolder) {}
 
 std::string RestoreService::undoCopyName(std::chrono::sys_time<std::chrono::milliseconds> time) {
   const auto day = std::chrono::floor<std::chrono::days>(time);
@@ -173,7 +176,7 @@ QCoro::Task<RestoreService::Outcome> RestoreService::restore(PreparedBackup prep
   bool replaced = false;
   {
     auto swapping = collaborators_.swapIn(prepared.folder / kPreparedFolder,
-                                          counts.pages + counts.collections + counts.entries);
+                                          counts.pages + counts.collections + counts.entries, makeUndo);
     replaced = co_await std::move(swapping);
   }
   auto removing = WorkspaceSwapSteps::clearFolder(prepared.folder, true);

@@ -50,7 +50,9 @@ class RestoreService {
         makeBackup;
     // Replaces the live workspace with the prepared folder's files; true
     // when the files were replaced, false when the swap kept the old ones.
-    std::function<QCoro::Task<bool>(std::filesystem::path preparedFolder, std::int64_t restoredCount)> swapIn;
+    // `undoKept`: an undo copy of the workspace being replaced was kept.
+    std::function<QCoro::Task<bool>(std::filesystem::path preparedFolder, std::int64_t restoredCount, bool undoKept)>
+        swapIn;
   };
 
   // What a finished restore did.
@@ -73,7 +75,10 @@ class RestoreService {
   // The undo copy's name for a creation time: the prefix, the UTC time as
   // yyyyMMddHHmmss, ".zip".
   static std::string undoCopyName(std::chrono::sys_time<std::chrono::milliseconds> time);
+  // The undo folder, created when missing (blocking).
   std::filesystem::path undoFolder();
+  // Its path alone, fixed for the service's life: what a worker is given.
+  const std::filesystem::path& undoFolderPath() const { return undoFolderPath_; }
 
  private:
   QCoro::Task<void> keepUndoCopy(const PreparedBackup& prepared, CancelToken& cancel,
@@ -84,6 +89,7 @@ class RestoreService {
   AppFolders& folders_;
   const Clock& clock_;
   Collaborators collaborators_;
+  std::filesystem::path undoFolderPath_;
 };
 
 }  // namespace vellumo

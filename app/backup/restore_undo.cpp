@@ -15,9 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> newestIn(const fs::path& folder) {
+std::optional<fs::path> newestUndoFile(const fs::path& folder) {
   std::optional<fs::path> newest;
   std::error_code error;
+  fs::create_directories(folder, error);
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     if (!entry.is_regular_file(error)) continue;
     if (!entry.path().filename().string().starts_with(RestoreService::kUndoPrefix)) continue;
@@ -28,7 +29,10 @@ std::optional<fs::path> newestIn(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<fs::path> RestoreUndo::newestFile() { return newestIn(restore_.undoFolder()); }
+RestoreUndo::RestoreUndo(RestoreService& restore, BackupOpener& opener)
+    : restore_(restore), opener_(opener), folder_(restore.undoFolderPath()) {}
+
+std::optional<fs::path> RestoreUndo::newestFileIn(const fs::path& folder) { return newestUndoFile(folder); }
 
 std::optional<RestoreUndo::Time> RestoreUndo::timeOfName(const fs::path& file) {
   static const std::regex stamp(R"(^(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})$)");
@@ -46,15 +50,20 @@ std::optional<RestoreUndo::Time> RestoreUndo::timeOfName(const fs::path& file) {
          std::chrono::seconds(number(6));
 }
 
-std::optional<RestoreUndo::Time> RestoreUndo::newest() {
-  const auto file = newestFile();
+std::optional<RestoreUndo::Time> RestoreUndo::newestIn(const fs::path& folder) {
+  const auto file = newestUndoFile(folder);
   return file ? timeOfName(*file) : std::nullopt;
+}
+
+QCoro::Task<std::optional<RestoreUndo::Time>> RestoreUndo::newestInBackground() const {
+  auto finding = runInBackground([folder = folder_] { return newestIn(folder); });
+  co_return co_await std::move(finding);
 }
 
 QCoro::Task<bool> RestoreUndo::call(CancelToken& cancel, std::function<void(double)> onProgress) {
   std::optional<fs::path> file;
   {
-    auto finding = runInBackground([folder = restore_.undoFolder()] { return newestIn(folder); });
+    auto finding = runInBackground([folder = folder_] { return newestUndoFile(folder); });
     file = co_await std::move(finding);
   }
   if (!file) throw BackupException(BackupProblem::invalid);

@@ -25,14 +25,23 @@ class RestoreUndo {
   using Time = std::chrono::sys_time<std::chrono::seconds>;
 
   // Both must outlive the undo.
-  RestoreUndo(RestoreService& restore, BackupOpener& opener) : restore_(restore), opener_(opener) {}
+  RestoreUndo(RestoreService& restore, BackupOpener& opener);
 
-  // The newest undo copy (the greatest path among the safety folder's plain
-  // files named with the prefix), or none. Blocking: a folder listing.
-  std::optional<std::filesystem::path> newestFile();
-  // The creation time of the newest undo copy, from its name; none when
-  // there is none or its name carries no time.
-  std::optional<Time> newest();
+  // The folder the undo copies are kept in (its path: a value a worker may
+  // be given).
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // The newest undo copy in `folder` (the greatest path among its plain
+  // files named with the prefix; the folder is made when missing), or none.
+  // Blocking: a folder listing, for a worker.
+  static std::optional<std::filesystem::path> newestFileIn(const std::filesystem::path& folder);
+  // The creation time of the newest undo copy in `folder`, from its name;
+  // none when there is none or its name carries no time. Blocking.
+  static std::optional<Time> newestIn(const std::filesystem::path& folder);
+  std::optional<std::filesystem::path> newestFile() const { return newestFileIn(folder_); }
+  std::optional<Time> newest() const { return newestIn(folder_); }
+  // newest() on a worker, which is handed the folder's path alone.
+  QCoro::Task<std::optional<Time>> newestInBackground() const;
   static std::optional<Time> timeOfName(const std::filesystem::path& file);
 
   // Restores the newest undo copy. Fails with BackupException invalid when
@@ -43,6 +52,7 @@ class RestoreUndo {
  private:
   RestoreService& restore_;
   BackupOpener& opener_;
+  std::filesystem::path folder_;
 };
 
 }  // namespace vellumo

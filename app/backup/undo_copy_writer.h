@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "backup/backup_manifest.h"
+#include "platform/package_info.h"
 
 namespace vellumo {
 
@@ -20,7 +21,7 @@ class CancelToken;
 
 struct UndoCopyWriter {
   static constexpr const char* kArchiveName = "restore-undo.zip";
-  static constexpr const char* kAppVersion = "0.2.0+2";
+  static constexpr const char* kAppVersion = PackageInfo::kVersionAndBuild;
   static constexpr const char* kAppPlatform = "linux";
 
   // Writes the archive into `folder` (which exists) and gives its path.

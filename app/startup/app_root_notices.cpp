@@ -7,6 +7,7 @@ namespace vellumo {
 RootNotice swapNotice(const SwapOutcome& outcome, const AppLocalizations& texts) {
   switch (outcome.kind) {
     case SwapOutcome::Kind::restored:
+      if (!outcome.undoKept) return {texts.restoredPageCount(outcome.restoredPages) + u'.', NoticeKind::success};
       return {noticeText(texts.restoredPageCount(outcome.restoredPages), texts.restoredUndoHint()),
               NoticeKind::success};
     case SwapOutcome::Kind::erased:

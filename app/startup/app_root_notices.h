@@ -17,7 +17,8 @@ struct RootNotice {
   friend bool operator==(const RootNotice&, const RootNotice&) = default;
 };
 
-// A failed erase names the erase, not a restore.
+// A failed erase names the erase, not a restore; a restore that kept no
+// undo copy (the undo of a restore) does not point to one.
 RootNotice swapNotice(const SwapOutcome& outcome, const AppLocalizations& texts);
 RootNotice lockTurnedOffNotice(const AppLocalizations& texts);
 

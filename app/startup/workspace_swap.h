@@ -32,6 +32,9 @@ struct SwapOutcome {
   enum class Kind { restored, erased, restoreFailed, eraseFailed };
   Kind kind = Kind::restored;
   int restoredPages = 0;  // for restored
+  // For restored: an undo copy of the workspace before it was kept (an undo
+  // of a restore keeps none, so the notice does not point to one).
+  bool undoKept = true;
   friend bool operator==(const SwapOutcome&, const SwapOutcome&) = default;
 };
 

@@ -85,14 +85,15 @@ QCoro::Task<bool> WorkspaceSwapRunner::swap(WorkspaceSwapKind kind, Step work, S
 
 QCoro::Task<bool> WorkspaceSwapRunner::restoreFrom(std::filesystem::path supportFolder,
                                                    std::filesystem::path deviceIdFolder,
-                                                   std::filesystem::path preparedFolder, int restoredCount) {
+                                                   std::filesystem::path preparedFolder, int restoredCount,
+                                                   bool undoKept) {
   Step work = [supportFolder, deviceIdFolder, preparedFolder]() -> QCoro::Task<void> {
     // The runner calls the work only after the close was confirmed.
     auto replacing = WorkspaceSwapSteps::replaceFiles(supportFolder, preparedFolder, deviceIdFolder, true);
     co_await std::move(replacing);
   };
   auto swapping = swap(WorkspaceSwapKind::restore, std::move(work),
-                       SwapOutcome{SwapOutcome::Kind::restored, restoredCount},
+                       SwapOutcome{SwapOutcome::Kind::restored, restoredCount, undoKept},
                        SwapOutcome{SwapOutcome::Kind::restoreFailed, 0});
   co_return co_await std::move(swapping);
 }

@@ -55,9 +55,10 @@ class WorkspaceSwapRunner {
   // A restore's swap: the prepared folder's database and attachments take
   // the place of the live ones in `supportFolder` (the old ones moved aside
   // and put back on any failure), the thumbnails are emptied and the device
-  // id file in `deviceIdFolder` renewed.
+  // id file in `deviceIdFolder` renewed. `undoKept`: the restore kept an
+  // undo copy of the workspace it replaces (the outcome tells of it).
   QCoro::Task<bool> restoreFrom(std::filesystem::path supportFolder, std::filesystem::path deviceIdFolder,
-                                std::filesystem::path preparedFolder, int restoredCount);
+                                std::filesystem::path preparedFolder, int restoredCount, bool undoKept = true);
 
   // What the last swap left for the app root; taking clears it.
   std::optional<SwapOutcome> takeOutcome() { return std::exchange(outcome_, std::nullopt); }

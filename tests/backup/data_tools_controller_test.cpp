@@ -414,6 +414,11 @@ TEST_F(DataToolsControllerTest, EraseButtonWaitsForTheWord) {
            {"", false}, {"ERAS", false}, {" erase ", true}, {"ERASE", true}, {"ERASED", false}}) {
     dialog->wordField()->setText(typed);
     EXPECT_EQ(dialog->eraseButton()->isEnabled(), enabled) << typed.toStdString();
+    // It also looks so: the kit's disabled colours, not the primary ones.
+    const kits::TyButtonColors look = dialog->eraseButton()->colors();
+    const kits::FwTheme& theme = kits::FwTheme::of(dialog);
+    EXPECT_EQ(look.background == theme.accent, enabled) << typed.toStdString();
+    EXPECT_EQ(look.background == theme.buttonDisabledBackground, !enabled) << typed.toStdString();
   }
 }
 

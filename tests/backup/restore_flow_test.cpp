@@ -102,7 +102,7 @@ class RestoreFlowTest : public ::testing::Test {
     c.makeBackup = [this](fs::path folder, CancelToken&, std::function<void(double)>) -> QCoro::Task<fs::path> {
       co_return testing::writeArchive(support() / "vellumo.sqlite", {}, folder / "undo.zip");
     };
-    c.swapIn = [this](fs::path prepared, std::int64_t) -> QCoro::Task<bool> {
+    c.swapIn = [this](fs::path prepared, std::int64_t, bool) -> QCoro::Task<bool> {
       auto replacing = WorkspaceSwapSteps::replaceFiles(support(), prepared, support(), true);
       co_await std::move(replacing);
       co_return true;
@@ -187,12 +187,17 @@ TEST_F(RestoreFlowTest, AWrongPasswordIsAskedAgainThenTheBackupIsRestored) {
   emit field->editor()->returnPressed();
   settleFlow();
   ASSERT_NE(dialog(), nullptr);
-  field->setText("wrong");
-  emit field->editor()->returnPressed();
+  // Typed as a person types: the field has the keyboard when the dialog
+  // shows, the first time and after a wrong password.
+  const auto typeInto = [&](kits::TyTextField* into, const QString& text) {
+    ASSERT_TRUE(settleUntil([&] { return into->editor()->hasFocus(); })) << text.toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  };
+  typeInto(field, "wrong");
   ASSERT_TRUE(settleUntil([&] { return dialog() && hasText(dialog(), "Wrong password."); }));
   field = dialog()->findChild<kits::TyTextField*>("restore-password");
-  field->setText("secret");
-  emit field->editor()->returnPressed();
+  typeInto(field, "secret");
   ASSERT_TRUE(dialogTitled("Restore this backup?"));
   dialog()->finish(true);
   ASSERT_TRUE(settleUntil([&] { return flow_->revision() == 1; }));

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     fs::remove(copy);
     co_return made;
   };
-  parts.swapIn = [support](fs::path prepared, std::int64_t) -> QCoro::Task<bool> {
+  parts.swapIn = [support](fs::path prepared, std::int64_t, bool) -> QCoro::Task<bool> {
     auto replacing = WorkspaceSwapSteps::replaceFiles(support, prepared, support, true);
     co_await std::move(replacing);
     co_return true;

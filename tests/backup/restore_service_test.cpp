@@ -76,8 +76,9 @@ class Restore : public ::testing::Test {
     c.makeBackup = [this](fs::path folder, CancelToken& cancel, std::function<void(double)> progress) {
       return backupLive(std::move(folder), cancel, std::move(progress));
     };
-    c.swapIn = [this](fs::path prepared, std::int64_t count) -> QCoro::Task<bool> {
+    c.swapIn = [this](fs::path prepared, std::int64_t count, bool undoKept) -> QCoro::Task<bool> {
       restoredCount_ = count;
+      undoKept_ = undoKept;
       if (refuseSwap_) co_return false;
       auto replacing = WorkspaceSwapSteps::replaceFiles(support(), prepared, support(), true);
       co_await std::move(replacing);
@@ -110,6 +111,7 @@ class Restore : public ::testing::Test {
   bool cancelDuringBackup_ = false;
   bool refuseSwap_ = false;
   std::int64_t restoredCount_ = -1;
+  std::optional<bool> undoKept_;
   std::vector<double> progress_;
   RestoreService service_{folders_, clock_, collaborators()};
   RestoreUndo undo_{service_, opener_};
@@ -190,6 +192,7 @@ TEST_F(Restore, TheRestoredWorkspaceIsWholeAndChecked) {
   const RestoreService::Outcome outcome = restore(archive_, cancel);
   EXPECT_TRUE(outcome.replaced);
   EXPECT_EQ(restoredCount_, 2);
+  EXPECT_EQ(undoKept_, true);
   EXPECT_EQ(sqliteValue(live(), "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(sqliteValue(live(), "PRAGMA user_version"), "4");
   EXPECT_EQ(sqliteValue(live(), "SELECT group_concat(uid) FROM pages ORDER BY uid"), "new1,new2");
@@ -210,6 +213,12 @@ TEST_F(Restore, UndoBringsTheOldWorkspaceBackAndLeavesNoCopy) {
   CancelToken first;
   restore(archive_, first);
   ASSERT_EQ(undo_.newest(), sys_days(2026y / January / 15) + 12h);
+  // Read on a worker that is handed the folder alone: an undo object gone
+  // meanwhile (a swap replaced it) is never reached.
+  auto held = std::make_unique<RestoreUndo>(service_, opener_);
+  QCoro::Task<std::optional<RestoreUndo::Time>> reading = held->newestInBackground();
+  held.reset();
+  EXPECT_EQ(awaitTask(std::move(reading)), sys_days(2026y / January / 15) + 12h);
   CancelToken cancel;
   EXPECT_TRUE(awaitTask(undo_.call(cancel, {})));
   expectOldWorkspace();
@@ -322,6 +331,8 @@ TEST_F(Restore, TheFreeSpaceMustHoldTheBackupAndTheMargin) {
     freeSpace_ = free;
     CancelToken again;
     EXPECT_TRUE(restore(archive_, again, false).replaced);
+    // Without an undo copy the swap is told there is none to point to.
+    EXPECT_EQ(undoKept_, false);
   }
 }
 

@@ -470,30 +470,21 @@ def preset_theme(home, theme):
     (folder / "Vellumo.conf").write_text(f"[General]\nvellumo.theme_mode={theme}\n")
 
 
-def report_failure(name, failure, session, shot_name, home):
+def report_failure(name, failure, session, shot_name, home, tail=2000):
     """Prints a step that failed with what shows why: the error (with its
-    trace when it is not one a step raises), a screenshot when a session is
-    up, and the end of the program's output."""
+    trace when it is not one a step raises), a screenshot while the program
+    still runs, and the end of the program's output."""
     print(f"FAILED: {name}: {failure}", flush=True)
     if not isinstance(failure, (RunFailed, LookupError)):
         traceback.print_exc()
-    if session:
+    if session and session.program.process.poll() is None:
         try:
             session.shot(shot_name)
         except RunFailed:
             pass
     log = home / "program.log"
     if log.exists():
-        print(log.read_text(errors="replace")[-2000:])
-
-
-def stop_everything(display):
-    """Ends every program the run started, the display and the run's bus."""
-    for started in newcomer_run.STARTED:
-        if started.process.poll() is None:
-            started.kill()
-    display.close()
-    newcomer_run.remove_own_bus_folder()
+        print(log.read_text(errors="replace")[-tail:])
 
 
 def themed_arguments(usage, tools):
@@ -546,15 +537,13 @@ def main():
                     failed.append(name)
                     report_failure(name, failure, session, f"failed-step-{number:02d}", home)
                     # The next step starts afresh: whatever this one left open is gone.
-                    for started in newcomer_run.STARTED:
-                        if started.process.poll() is None:
-                            started.kill()
+                    newcomer_run.kill_started()
                     session = None
             if session:
                 session.close()
             print(f"screenshots: {shots}")
     finally:
-        stop_everything(display)
+        newcomer_run.end_run(display)
     return 1 if failed else 0
 
 

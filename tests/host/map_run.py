@@ -273,7 +273,7 @@ def main():
                 session.close()
             print(f"screenshots: {shots}")
     finally:
-        first_hour_run.stop_everything(display)
+        newcomer_run.end_run(display)
     return 1 if failed else 0
 
 

@@ -699,6 +699,20 @@ def relaunch_for_screen_reader():
     return None
 
 
+def kill_started():
+    """Ends every program a run started that is still running."""
+    for started in STARTED:
+        if started.process.poll() is None:
+            started.kill()
+
+
+def end_run(display):
+    """What every run does last: its programs, its display and its bus go."""
+    kill_started()
+    display.close()
+    remove_own_bus_folder()
+
+
 def remove_own_bus_folder():
     if os.environ.get(OWN_BUS_MARK) and OWN_BUS_FOLDER in os.environ.get("XDG_CACHE_HOME", ""):
         shutil.rmtree(os.environ["XDG_CACHE_HOME"], ignore_errors=True)

@@ -349,6 +349,9 @@ TEST_F(AppRootStateTest, FirstFrameNoticesForASwapAndTheLock) {
        NoticeKind::success},
       {{SwapOutcome::Kind::restored, 12}, "Restored: 12 pages. If you need it, Undo last restore is in Backup and data.",
        NoticeKind::success},
+      // An undo brings the earlier workspace back and keeps no undo copy.
+      {{SwapOutcome::Kind::restored, 0, false}, "Restored: no pages.", NoticeKind::success},
+      {{SwapOutcome::Kind::restored, 3, false}, "Restored: 3 pages.", NoticeKind::success},
       {{SwapOutcome::Kind::erased, 0}, "Everything erased. Vellumo is like new on this computer.", NoticeKind::success},
       {{SwapOutcome::Kind::restoreFailed, 0}, "Couldn't restore. That did not work. Please try again.",
        NoticeKind::error},

@@ -35,11 +35,7 @@ EraseAllDialog::EraseAllDialog(const QObject* textsContext)
 
   const kits::TessaryTexts& kit = kits::TessaryTexts::of(textsContext);
   setActions({{kit.cancel(), [this] { finish(QVariant()); }, kits::TyButtonKind::secondary},
-              {texts.eraseEverythingAction(),
-               [this] {
-                 if (confirms(field_->text(), word_)) finish(int(EraseAllChoice::erase));
-               },
-               kits::TyButtonKind::primary}});
+              {texts.eraseEverythingAction(), nullptr, kits::TyButtonKind::primary}});
   sync();
 }
 
@@ -53,7 +49,15 @@ kits::TyButton* EraseAllDialog::eraseButton() const {
 }
 
 void EraseAllDialog::sync() {
-  if (kits::TyButton* erase = eraseButton()) erase->setEnabled(confirms(field_->text(), word_));
+  kits::TyButton* erase = eraseButton();
+  if (!erase) return;
+  const bool ready = confirms(field_->text(), word_);
+  // Without a press handler the kit's button looks and acts disabled.
+  erase->setOnPressed(ready ? std::function<void()>([this] {
+    if (confirms(field_->text(), word_)) finish(int(EraseAllChoice::erase));
+  })
+                            : std::function<void()>());
+  erase->setEnabled(ready);
 }
 
 QCoro::Task<std::optional<EraseAllChoice>> EraseAllDialog::ask(QWidget* context) {

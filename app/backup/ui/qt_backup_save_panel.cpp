@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "backup/ui/restore_dialogs.h"
+
 namespace vellumo {
 
 QString QtBackupSavePanel::nameFilter() { return QStringLiteral("Vellumo (*.vellumo *.zip)"); }
@@ -15,7 +17,8 @@ QString QtBackupSavePanel::nameFilter() { return QStringLiteral("Vellumo (*.vell
 QCoro::Task<std::optional<std::filesystem::path>> QtBackupSavePanel::pickSaveLocation(QWidget* context,
                                                                                       QString suggestedName) {
   // Not modal to the event loop: the UI thread goes on while it is open.
-  auto* panel = new QFileDialog(context ? context->window() : nullptr);
+  QPointer<QWidget> window = context ? context->window() : nullptr;
+  auto* panel = new QFileDialog(window);
   panel->setObjectName(QStringLiteral("backup-save-panel"));
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setFileMode(QFileDialog::AnyFile);
@@ -38,6 +41,7 @@ QCoro::Task<std::optional<std::filesystem::path>> QtBackupSavePanel::pickSaveLoc
   panel->open();
   co_await qCoro(relay.get(), &QObject::objectNameChanged);
   if (open) open->deleteLater();
+  BackupFilePicker::giveKeyboardBack(window);
   if (selected->isEmpty()) co_return std::nullopt;
   co_return std::filesystem::path(QDir::toNativeSeparators(selected->front()).toStdString());
 }

@@ -125,10 +125,18 @@ QCoro::Task<bool> RestorePreviewDialog::ask(QWidget* context, const PreparedBack
 
 QString BackupFilePicker::filter() { return QStringLiteral("Vellumo (*.vellumo *.zip)"); }
 
+void BackupFilePicker::giveKeyboardBack(QWidget* window) {
+  // The window manager may hand the keyboard back to the window while the
+  // toolkit still counts the closing panel as modal over it; asking for the
+  // window again makes it the active one once the panel is gone.
+  if (window && window->isVisible()) window->activateWindow();
+}
+
 QCoro::Task<std::optional<std::filesystem::path>> BackupFilePicker::pick(QWidget* context) {
   // Opened without a nested event loop: the workspace (and this panel's
   // parent) may go while it shows.
-  QPointer<QFileDialog> panel = new QFileDialog(context ? context->window() : nullptr);
+  QPointer<QWidget> window = context ? context->window() : nullptr;
+  QPointer<QFileDialog> panel = new QFileDialog(window);
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setNameFilter(filter());
@@ -136,6 +144,7 @@ QCoro::Task<std::optional<std::filesystem::path>> BackupFilePicker::pick(QWidget
   auto finished = qCoro(panel.data(), &QDialog::finished);
   panel->open();
   const int code = co_await std::move(finished);
+  giveKeyboardBack(window);
   if (!panel) co_return std::nullopt;
   const QStringList chosen = panel->selectedFiles();
   panel->deleteLater();

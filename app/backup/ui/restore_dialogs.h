@@ -51,6 +51,9 @@ struct BackupFilePicker {
   static QString filter();
   // The system's open panel for one backup file; none when cancelled.
   static QCoro::Task<std::optional<std::filesystem::path>> pick(QWidget* context);
+  // Once a panel over `window` has closed: the window is made active again,
+  // so the keyboard reaches it (and the dialog that comes next).
+  static void giveKeyboardBack(QWidget* window);
 };
 
 }  // namespace vellumo

@@ -145,8 +145,7 @@ QCoro::Task<void> RestoreFlow::restore(QPointer<QWidget> context, std::optional<
 
 QCoro::Task<void> RestoreFlow::undoRestore(QPointer<QWidget> context) {
   if (blocked()) co_return;
-  const std::optional<RestoreUndo::Time> newest =
-      co_await scope_.await([&] { return runInBackground([undo = &parts_.undo] { return undo->newest(); }); });
+  const std::optional<RestoreUndo::Time> newest = co_await scope_.await([&] { return parts_.undo.newestInBackground(); });
   if (!newest || !context) co_return;
   const AppLocalizations texts = AppLocalizations::of(context.data());
   const TessaryLocalizations kit = TessaryLocalizations::of(context.data());

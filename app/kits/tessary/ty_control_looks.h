@@ -47,7 +47,8 @@ struct TyLooks {
   };
   static Border textField(const FwTheme& t, bool hasError, bool focused, bool enabled);
 
-  // The palette route's barrier: background and text half way, at 0.3.
+  // The modal barrier of dialogs and of the palette route: background and
+  // text half way, at 0.3.
   static FwColor subtleDivider(const FwTheme& t) { return FwColor::lerp(t.background, t.text, 0.5).withAlpha(0.3); }
 };
 

@@ -130,7 +130,8 @@ void RestoreComposition::install(L& services, QMainWindow& window, AppCompositio
                                            std::move(progress), now);
       co_return co_await std::move(writing);
     };
-    c.swapIn = [container, folders, system](std::filesystem::path prepared, std::int64_t count) -> QCoro::Task<bool> {
+    c.swapIn = [container, folders, system](std::filesystem::path prepared, std::int64_t count,
+                                            bool undoKept) -> QCoro::Task<bool> {
       auto runner = container->get<WorkspaceSwapRunner>();
       std::filesystem::path deviceFolder = folders->supportFolder();
       try {
@@ -139,7 +140,7 @@ void RestoreComposition::install(L& services, QMainWindow& window, AppCompositio
       } catch (...) {
       }
       auto swapping = runner->restoreFrom(folders->supportFolder(), deviceFolder, std::move(prepared),
-                                          static_cast<int>(count));
+                                          static_cast<int>(count), undoKept);
       co_return co_await std::move(swapping);
     };
     return keeping(std::make_shared<RestoreService>(*folders, *clock, std::move(c)), folders, clock);

@@ -84,16 +84,24 @@ QCoro::Task<std::optional<Clock::TimePoint>> firstPageCreatedAt(std::shared_ptr<
   co_return Clock::TimePoint(std::chrono::milliseconds(*ms));
 }
 
-// The newest restore-undo copy's time, read off the UI thread.
+// The newest restore-undo copy's time, read off the UI thread. The task is
+// built as a named local: a closure holding `undo` made inside the co_await
+// expression is destroyed twice by GCC 12, which took one share of the
+// undo's count too many each time the data page loaded, and the undo and
+// the restore service behind it went while the container still held them.
 QCoro::Task<std::optional<Clock::TimePoint>> newestUndoAt(std::shared_ptr<RestoreUndo> undo) {
-  const std::optional<RestoreUndo::Time> newest = co_await runInBackground([undo] { return undo->newest(); });
+  auto finding = undo->newestInBackground();
+  const std::optional<RestoreUndo::Time> newest = co_await std::move(finding);
   if (!newest) co_return std::nullopt;
   co_return Clock::TimePoint(std::chrono::duration_cast<Clock::TimePoint::duration>(newest->time_since_epoch()));
 }
 
 // A parameter, not a capture: the coroutine outlives the closure that starts it.
 QCoro::Task<std::string> loadInstallationId(std::shared_ptr<Telemetry> telemetry) {
-  co_return co_await runInBackground([telemetry] { return telemetry->installationId(); });
+  // Built as a named task: a closure made inside the co_await would be
+  // destroyed twice (GCC 12), and with it a share of the telemetry's count.
+  auto reading = runInBackground([telemetry] { return telemetry->installationId(); });
+  co_return co_await std::move(reading);
 }
 
 // What is sent, over the settings; the id is read off the UI thread.

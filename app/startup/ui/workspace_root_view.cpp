@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "backup/ui/data_tools_controller.h"
 #include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "export/ui/export_command_set.h"
@@ -28,6 +29,7 @@
 #include "shell/ui/workspace_command_bindings.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/focused_page_editor.h"
+#include "startup/ui/page_editor_view_commands.h"
 #include "startup/ui/data_tools_registration.h"
 #include "startup/ui/settings_dialog_launcher.h"
 #include "startup/ui/workspace_help_commands.h"

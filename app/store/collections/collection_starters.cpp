@@ -6,6 +6,7 @@
 #include "collections/property_value.h"
 #include "collections/relative_range.h"
 #include "editor/block.h"
+#include "platform/clock.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/engine/app_database.h"

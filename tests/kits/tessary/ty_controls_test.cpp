@@ -40,6 +40,16 @@ class Controls : public vellumo::kits::kit_test::KitWindowTest {
   }
   OverlayHost* host() { return OverlayHost::of(&window); }
   QAccessibleInterface* a11y(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+  // The window in the light or the dark default theme, its background filled.
+  const FwTheme& useTheme(bool dark) {
+    const FwTheme& theme = dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
+    AppTheme::provide(&window, AppTheme::data(dark ? FwBrightness::dark : FwBrightness::light, theme));
+    QPalette shade = window.palette();
+    shade.setColor(QPalette::Window, theme.background.toQColor());
+    window.setPalette(shade);
+    window.setAutoFillBackground(true);
+    return theme;
+  }
 
   QPushButton* other = nullptr;
 };
@@ -596,16 +606,80 @@ double inkOf(QWidget& window, QRect area, const FwColor& background) {
   return most;
 }
 
+// The barrier over the window is the theme's own: a dark window gets a
+// visibly lighter shade, a light one a darker one, also while a floating
+// entry (a notice) was alone on the overlay before the dialog came.
+TEST_F(Dialogs, TheBarrierShadesTheWindowInBothThemes) {
+  for (const bool dark : {false, true}) {
+    const FwTheme& theme = useTheme(dark);
+    auto* notice = new QLabel("Backup ready");
+    notice->setGeometry(600, 600, 200, 40);
+    host()->insertOverlay(&window, notice);
+    settle();
+    auto* d = new TyDialog("Restore this backup?", TyDialogSize::small);
+    TyDialog::open(other, d, [](const QVariant&) {});
+    settle();
+    const QColor corner = window.grab(QRect(4, 4, 1, 1)).toImage().pixelColor(0, 0);
+    const QColor plain = theme.background.toQColor();
+    const QColor barrier = TyLooks::subtleDivider(theme).toQColor();
+    const double a = barrier.alphaF();
+    const auto mixed = [&](double under, double over) { return under * (1 - a) + over * a; };
+    EXPECT_NEAR(corner.redF(), mixed(plain.redF(), barrier.redF()), 0.02) << (dark ? "dark" : "light");
+    EXPECT_NEAR(corner.blueF(), mixed(plain.blueF(), barrier.blueF()), 0.02) << (dark ? "dark" : "light");
+    EXPECT_GT(std::abs(corner.lightnessF() - plain.lightnessF()), 0.06) << (dark ? "dark" : "light");
+    d->closeWithoutResult();
+    delete notice;
+    settle();
+  }
+}
+
+// A window that comes back (a file panel closed over it) with the keyboard
+// outside the dialog on top gives the keyboard to the dialog's field.
+TEST_F(Dialogs, TheFieldTakesTheKeyboardBackWhenTheWindowIsActiveAgain) {
+  auto* d = new TyDialog("Password-protected backup", TyDialogSize::small);
+  auto* field = new QLineEdit;
+  d->setContent(field);
+  d->setInitialFocus(field);
+  TyDialog::open(other, d, [](const QVariant&) {});
+  settle();
+  ASSERT_TRUE(field->hasFocus());
+  QWidget panel;
+  panel.resize(200, 100);
+  panel.show();
+  QApplication::setActiveWindow(&panel);
+  settle();
+  // What a window gets back on activation is its last focus: here the
+  // workspace's control under the dialog.
+  other->setFocus();
+  QApplication::setActiveWindow(&window);
+  settle();
+  EXPECT_TRUE(field->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), "secret");
+  EXPECT_EQ(field->text(), "secret");
+  d->closeWithoutResult();
+  settle();
+
+  // A panel that closed left the toolkit with no active window while the
+  // window system gave the keyboard back to this one: the next dialog's
+  // field still gets it.
+  QApplication::setActiveWindow(nullptr);
+  auto* next = new TyDialog("Password-protected backup", TyDialogSize::small);
+  auto* again = new QLineEdit;
+  next->setContent(again);
+  next->setInitialFocus(again);
+  TyDialog::open(other, next, [](const QVariant&) {});
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+  EXPECT_TRUE(again->hasFocus());
+  next->closeWithoutResult();
+  settle();
+}
+
 // In both themes a disabled chip, button and menu row read fainter than
 // enabled ones: the dark theme's secondary text is as light as its text.
 TEST_F(Controls, DisabledControlsReadAsDisabledInBothThemes) {
   for (const bool dark : {false, true}) {
-    const FwTheme& theme = dark ? FwTheme::defaultDark() : FwTheme::defaultLight();
-    AppTheme::provide(&window, AppTheme::data(dark ? FwBrightness::dark : FwBrightness::light, theme));
-    QPalette shade = window.palette();
-    shade.setColor(QPalette::Window, theme.background.toQColor());
-    window.setPalette(shade);
-    window.setAutoFillBackground(true);
+    const FwTheme& theme = useTheme(dark);
     auto* onChip = place(new TyFilterChip("Archived"), {10, 300, 120, 28});
     onChip->setOnChanged([](bool) {});
     auto* offChip = place(new TyFilterChip("Archived"), {150, 300, 120, 28});

@@ -2,6 +2,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include "collections/screen/ui/property_options_editor.h"

@@ -1,7 +1,9 @@
 #include "kits/runtime/ui/overlay_host.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QRegion>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
 #include "kits/runtime/frame_scheduler.h"
@@ -61,7 +63,15 @@ void OverlayHost::push(QWidget* opener, QWidget* route, Completion completion) {
   route->show();
   QPointer<QWidget> guard(route);
   frames_.addPostFrameCallback([guard] {
-    if (guard) guard->setFocus(Qt::OtherFocusReason);
+    if (!guard) return;
+    // A panel that just closed can leave the toolkit with no active window
+    // although the window system gave this one the keyboard back: the
+    // route's focus would then reach nothing until a click.
+    QWidget* window = guard->window();
+    const QWindow* focused = QGuiApplication::focusWindow();
+    const bool keyboardHere = !focused || !focused->isVisible() || focused == window->windowHandle();
+    if (!QApplication::activeWindow() && keyboardHere && window->isVisible()) QApplication::setActiveWindow(window);
+    guard->setFocus(Qt::OtherFocusReason);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -20,6 +21,7 @@
 #include "kits/runtime/ui/kit_accessible.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/tessary_texts.h"
+#include "kits/tessary/ty_control_looks.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_flow_row.h"
@@ -221,6 +223,17 @@ bool TyDialog::event(QEvent* e) {
       return true;
     }
   }
+  // The window comes back (a file panel or another program closed over it)
+  // with the keyboard outside the dialog on top: the dialog takes it back,
+  // so typing goes where the dialog expects it.
+  if (e->type() == QEvent::WindowActivate && isVisible()) {
+    const QWidget* focused = QApplication::focusWidget();
+    const bool onTop = OverlayHost::of(this)->currentRoute() == this;
+    if (onTop && (!focused || !isAncestorOf(focused))) {
+      QWidget* target = initialFocus_ && initialFocus_->isVisible() ? initialFocus_.data() : this;
+      target->setFocus(Qt::ActiveWindowFocusReason);
+    }
+  }
   return QWidget::event(e);
 }
 
@@ -240,8 +253,10 @@ void TyDialog::focusInEvent(QFocusEvent* e) {
 }
 
 void TyDialog::paintEvent(QPaintEvent*) {
+  // The modal barrier of the theme: its background and text colours half
+  // way, at 0.3, so it shows on a dark window as well as on a light one.
   QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 115));
+  p.fillRect(rect(), TyLooks::subtleDivider(FwTheme::of(this)).toQColor());
 }
 
 void TyDialog::showEvent(QShowEvent* e) {
