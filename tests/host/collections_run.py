@@ -338,12 +338,17 @@ def step_retype(s, run):
 
 def row_menu(s, title, entry):
     """The properties panel row's menu, from its ⋯ button, and the entry."""
-    row = s.reader.find_all("push button", title)[-1]
-    _, top, _, height = s.reader.extents(row)
-    more = [node for node in s.reader.find_all("push button", "More property options")
-            if top <= s.reader.centre(node)[1] <= top + height]
-    if len(more) != 1:
-        raise RunFailed(f"the row {title!r} has no ⋯ button")
+    # The panel's rows are built again after every change: the row and its
+    # button are waited for, not taken from the first look.
+    def row_and_button():
+        rows = s.reader.find_all("push button", title)
+        if not rows:
+            return None
+        _, top, _, height = s.reader.extents(rows[-1])
+        more = [node for node in s.reader.find_all("push button", "More property options")
+                if top <= s.reader.centre(node)[1] <= top + height]
+        return more if len(more) == 1 else None
+    more = wait_for(f"the row {title!r} with its ⋯ button", row_and_button)
     s.point(more[0])
     s.shot(f"property-menu-{title.lower()}")
     s.press("menu item", entry)
