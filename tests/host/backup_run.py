@@ -408,13 +408,9 @@ def step_undo(s, erased):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in first_hour_run.THEMES:
-        print(__doc__)
-        return 2
-    stop = newcomer_run.preflight(__doc__, TOOLS, arguments=3, screen_reader=True)
+    stop, program, theme = first_hour_run.themed_arguments(__doc__, TOOLS)
     if stop is not None:
         return stop
-    program, theme = sys.argv[1], sys.argv[2]
     display = test_display()
     failed = False
     session = None

@@ -48,7 +48,6 @@ from first_hour_run import preset_theme  # noqa: E402
 from newcomer_run import Run, RunFailed, test_display, wait_for  # noqa: E402
 
 TOOLS = ("Xvfb", "xdotool", "sqlite3", "import")
-THEMES = ("light", "dark")
 WAIT_S = newcomer_run.WAIT_S
 
 
@@ -408,13 +407,9 @@ def step_inspector(s, run):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in THEMES:
-        print(__doc__)
-        return 2
-    stop = newcomer_run.preflight(__doc__, TOOLS, arguments=3, screen_reader=True)
+    stop, program, theme = first_hour_run.themed_arguments(__doc__, TOOLS)
     if stop is not None:
         return stop
-    program, theme = sys.argv[1], sys.argv[2]
     display = test_display()
     failed = None
     try:
