@@ -66,8 +66,11 @@ class Session(first_hour_run.Session):
     def press_last(self, role, name, timeout=WAIT_S, prefix=False):
         """The control of that name shown last: the one in the dialog that
         came over the others."""
-        self.reader.find(role, name, timeout, prefix=prefix)
-        self.point(self.reader.find_all(role, name, prefix=prefix)[-1])
+        # One look that waits: a notice's button found by one look may be
+        # gone by the next.
+        found = wait_for(f"the {role} {name!r}", lambda: self.reader.find_all(role, name, prefix=prefix),
+                         timeout=timeout)
+        self.point(found[-1])
 
     def shot(self, name):
         # The pointer out of the way: no hover in the pictures.
