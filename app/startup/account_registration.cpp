@@ -114,7 +114,12 @@ void registerServices(L& services, const Inputs& inputs) {
   services.registerLazySingleton<LocalDataWatch>(localDataWatchOver);
 }
 
-void bind(DatabaseBoundServices& bound) { bound.bind<LocalDataWatch>("AccountSyncController"); }
+void bind(DatabaseBoundServices& bound) {
+  bound.addDependent([](ServiceLocator& l) -> QCoro::Task<void> {
+    l.resetLazySingleton<LocalDataWatch>();
+    co_return;
+  });
+}
 
 std::shared_ptr<void> start(L& services, std::function<void()> changed) {
   if (!services.isRegistered<AccountStart>()) return nullptr;

@@ -55,7 +55,7 @@ struct Inputs {
 // AccountServices and AccountSession (L), AccountStart (L), SignOutFlow (F)
 // and LocalDataWatch (L).
 void registerServices(ServiceLocator& services, const Inputs& inputs);
-// The watch in the database-bound services' reset list.
+// The watch among the services that follow a replaced workspace.
 void bind(DatabaseBoundServices& bound);
 // The start-up gate's account step: the session restored, the watch over
 // the ready database, `changed` told of every change of the user.

@@ -1,81 +1,53 @@
-// DatabaseBoundServices: the long-lived services that hold the open
-// database, directly or through the StoreContext, and their re-initialisation
-// over a new database.
+// DatabaseBoundServices: the replacement of the open workspace.
 //
-// The reset order is fixed here, by name. A subsystem that registers one of
-// these services binds its type to the name once (bind<T>); a name nobody
-// bound, or a bound type that is not registered in the container, is
-// skipped. Services outside the list are factories or survive a swap
-// unchanged.
+// Everything that holds the open database, directly or through the
+// StoreContext, is part of the Workspace and goes with it. A few services
+// live outside it and hold one of its parts (the account's watch over this
+// computer's data, the open editors); each adds a reset here that lets go of
+// the part, so that its next lookup builds it over the new workspace.
 //
 // UI thread only.
 #pragma once
 
 #include <QCoroTask>
 
-#include <array>
 #include <functional>
-#include <map>
 #include <memory>
-#include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/service_locator.h"
 
 namespace vellumo {
 
 class AppDatabase;
+class CurrentWorkspace;
 
 class DatabaseBoundServices {
  public:
-  // The services that hold the database, reset in this order.
-  static constexpr std::array<std::string_view, 18> kTypes = {
-      "PageRepository",      "BlockRepository",   "CollectionRepository", "LinkQueries",
-      "SearchRepository",    "AttachmentRepository", "SearchIndexWriter", "LinkIndexWriter",
-      "HlcSource",           "AttachmentDownloads", "AttachmentFiles",   "BlockClipboard",
-      "AccountSyncController", "AttachmentBlobSync", "SyncChangeSink",   "SyncEngine",
-      "SyncApplier",         "SyncLocalStore"};
-  // The two UI services reset after them, in this order.
-  static constexpr std::array<std::string_view, 2> kUiTypes = {"OpenEditorCache", "DataSectionController"};
-
-  // A new database object over a new connection to the same file.
-  using DatabaseFactory = std::function<std::shared_ptr<AppDatabase>()>;
   // One reset; may wait (a service that closes asynchronously).
   using Reset = std::function<QCoro::Task<void>(ServiceLocator&)>;
-  // Builds a StoreContext over the database and registers it (the call runs
-  // inside a replacement window).
-  using StoreContextBuilder = std::function<void(ServiceLocator&, const std::shared_ptr<AppDatabase>&)>;
 
-  // Why the services are re-initialised: a swap replaced the files; a
-  // migration retry reopens the same file, whose unsent changes must stay.
+  // Why the workspace is replaced: a swap replaced the files; a migration
+  // retry reopens the same file, whose unsent changes must stay.
   enum class Reason { workspaceSwap, migrationRetry };
 
   // `locator` must outlive this object.
-  DatabaseBoundServices(ServiceLocator& locator, DatabaseFactory newDatabase);
+  DatabaseBoundServices(ServiceLocator& locator, std::shared_ptr<CurrentWorkspace> workspace);
   DatabaseBoundServices(const DatabaseBoundServices&) = delete;
   DatabaseBoundServices& operator=(const DatabaseBoundServices&) = delete;
 
-  // Binds a name of kTypes or kUiTypes to T's lazy singleton: the reset
-  // drops its instance (running its dispose) when T is registered. Throws
-  // std::invalid_argument for a name of neither list.
-  template <typename T>
-  void bind(std::string_view name) {
-    bindReset(name, [](ServiceLocator& locator) -> QCoro::Task<void> {
-      if (locator.isRegistered<T>()) locator.resetLazySingleton<T>();
-      co_return;
-    });
-  }
-  // The same with a reset of the caller's own.
-  void bindReset(std::string_view name, Reset reset);
-  void setStoreContextBuilder(StoreContextBuilder build) { buildStoreContext_ = std::move(build); }
+  // A service outside the workspace that holds a part of it: its reset runs
+  // after each replacement, in the order added.
+  void addDependent(Reset reset) { dependents_.push_back(std::move(reset)); }
 
-  // Registers a new AppDatabase in place of the old one, runs every bound
-  // reset in order (each awaited; a failure is logged under "workspace" and
-  // the rest still run), rebuilds the StoreContext when a builder is set,
-  // after a swap clears the sync bookkeeping of the new database, and closes
-  // the old database, so a service of the old graph that someone still
-  // holds fails with DatabaseClosedError. Fails when the database or the
-  // StoreContext cannot be registered, or the bookkeeping reset fails.
+  // Builds a new workspace over a new connection and makes it the current
+  // one, runs every dependent's reset in order (each awaited; a failure is
+  // logged under "workspace" and the rest still run), after a swap clears
+  // the sync bookkeeping of the new database, then closes the old database
+  // and lets the old workspace go: it is destroyed here unless a screen
+  // still holds a part of it, whose queries then fail with
+  // DatabaseClosedError. Fails, keeping the current workspace, when the new
+  // one cannot be built; fails when the bookkeeping reset fails.
   QCoro::Task<void> reinitialise(Reason reason);
 
   // Deletes the outbox, the parked records and the sync meta rows except
@@ -85,9 +57,8 @@ class DatabaseBoundServices {
 
  private:
   ServiceLocator& locator_;
-  DatabaseFactory newDatabase_;
-  std::map<std::string, Reset, std::less<>> resets_;
-  StoreContextBuilder buildStoreContext_;
+  std::shared_ptr<CurrentWorkspace> workspace_;
+  std::vector<Reset> dependents_;
 };
 
 }  // namespace vellumo

@@ -43,6 +43,8 @@
 #include "search/search_index_writer.h"
 #include "search/search_pages.h"
 #include "search/search_repository.h"
+#include "search/search_source.h"
+#include "editor/input/suggestions/page_suggestions.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock/app_lock_activity.h"
@@ -66,6 +68,8 @@
 #include "startup/held_service.h"
 #include "shell/incoming_links.h"
 #include "startup/sync_wake.h"
+#include "startup/workspace.h"
+#include "store/engine/database_worker.h"
 #include "ui_services/action_host.h"
 #include "ui_services/notice.h"
 #include "ui_services/service_locator_handle.h"
@@ -163,16 +167,14 @@ void pageOperations(L& services) {
   (factoryOver<Operations, PageRepository, UnitOfWork>(services), ...);
 }
 
-std::shared_ptr<StoreContext> storeContextOver(L& services, std::shared_ptr<AppDatabase> database) {
-  auto sink = services.get<SyncChangeSink>();
-  auto clock = services.get<Clock>();
-  return holding(std::make_unique<StoreContext>(*database, *sink, *clock), database, sink, clock);
-}
-
-// The eager singleton, over the database given or the registered one.
-void registerStoreContext(L& services, const std::shared_ptr<AppDatabase>* database = nullptr) {
-  services.registerSingleton<StoreContext>(
-      storeContextOver(services, database ? *database : services.get<AppDatabase>()));
+// T as the current workspace's part: each lookup reaches the workspace of
+// the moment, so after a swap it is the new one's.
+template <typename T>
+void fromWorkspace(L& services, T& (Workspace::*part)()) {
+  services.registerFactory<T>([part](L& l) {
+    const std::shared_ptr<Workspace>& workspace = l.get<CurrentWorkspace>()->get();
+    return workspace->share(((*workspace).*part)());
+  });
 }
 
 // Wakes the sync engine the container holds.
@@ -185,9 +187,10 @@ class EngineWake final : public SyncWake {
   std::shared_ptr<SyncEngine> engine_;
 };
 
-// The open editors read and save through the services registered when the
-// read or save starts, so after a workspace swap they reach the new
-// database; each call holds what it uses until it ends.
+// The open editors read and save through the workspace they were opened
+// over, without a lookup per call; each call holds what it uses until it
+// ends. Once that workspace is gone (a swap replaced it), a read or a save
+// fails with DatabaseClosedError: it never reaches another file.
 QCoro::Task<std::vector<Block>> registryBlocksOf(std::shared_ptr<AppDatabase> database, std::string pageUid) {
   PageReader reader(*database);
   auto read = reader.blocksOf(std::move(pageUid));
@@ -211,19 +214,38 @@ QCoro::Task<void> registrySaveBlocks(std::shared_ptr<SaveBlocks> save, BlockChan
   co_await std::move(saving);
 }
 
-std::shared_ptr<OpenEditorCache> openEditorCacheOver(L& services, const Clock& clock, TimerSource& timers) {
+std::shared_ptr<Workspace> alive(const std::weak_ptr<Workspace>& workspace) {
+  std::shared_ptr<Workspace> held = workspace.lock();
+  if (!held) throw DatabaseClosedError();
+  return held;
+}
+
+std::shared_ptr<ReadingPositions> readingPositionsOver(const std::shared_ptr<Workspace>& workspace,
+                                                       std::shared_ptr<const Clock> clock) {
+  std::shared_ptr<AppDatabase> database = workspace->share(workspace->database());
+  auto meta = holding(std::make_unique<MetaStore>(*database), database);
+  return holding(std::make_unique<ReadingPositions>(*meta, *clock), meta, clock);
+}
+
+std::shared_ptr<OpenEditorCache> openEditorCacheOver(const std::shared_ptr<Workspace>& current,
+                                                     std::shared_ptr<const Clock> clock, TimerSource& timers) {
   OpenEditorCache::Services parts;
-  parts.blocksOf = [&services](std::string pageUid) {
-    return registryBlocksOf(services.get<AppDatabase>(), std::move(pageUid));
+  const std::weak_ptr<Workspace> workspace = current;
+  parts.blocksOf = [workspace](std::string pageUid) {
+    const std::shared_ptr<Workspace> held = alive(workspace);
+    return registryBlocksOf(held->share(held->database()), std::move(pageUid));
   };
-  parts.pagesByUids = [&services](std::vector<std::string> uids) {
-    return registryLinkedPages(services.get<AppDatabase>(), std::move(uids));
+  parts.pagesByUids = [workspace](std::vector<std::string> uids) {
+    const std::shared_ptr<Workspace> held = alive(workspace);
+    return registryLinkedPages(held->share(held->database()), std::move(uids));
   };
-  parts.save = [&services](BlockChanges changes) {
-    return registrySaveBlocks(services.get<SaveBlocks>(), std::move(changes));
+  parts.save = [workspace](BlockChanges changes) {
+    const std::shared_ptr<Workspace> held = alive(workspace);
+    return registrySaveBlocks(held->share(held->saveBlocks()), std::move(changes));
   };
-  parts.readingPositions = [&services] { return services.get<ReadingPositions>(); };
-  return std::make_shared<OpenEditorCache>(std::move(parts), clock, timers);
+  parts.readingPositions = [workspace, clock] { return readingPositionsOver(alive(workspace), clock); };
+  const Clock& borrowed = *clock;
+  return holding(std::make_unique<OpenEditorCache>(std::move(parts), borrowed, timers), clock);
 }
 
 // One page's view state holder: it renames and updates through operations
@@ -240,23 +262,15 @@ std::shared_ptr<PageViewController> pageViewControllerOver(L& services, std::str
   return holding(std::move(controller), rename, updater, reader, visits, database);
 }
 
-// The database-bound services of this build, by their names in the reset list.
-void bindDatabaseBound(DatabaseBoundServices& bound) {
-  bound.bind<PageRepository>("PageRepository");
-  bound.bind<CollectionRepository>("CollectionRepository");
-  bound.bind<AttachmentRepository>("AttachmentRepository");
-  bound.bind<AttachmentDownloadStep>("AttachmentDownloads");
-  bound.bind<AttachmentFiles>("AttachmentFiles");
-  bound.bind<AttachmentAvailability>("AttachmentBlobSync");
-  bound.bind<SearchIndexWriter>("SearchIndexWriter");
-  bound.bind<LinkQueries>("LinkQueries");
-  bound.bind<HlcSource>("HlcSource");
-  bound.bind<SyncChangeSink>("SyncChangeSink");
-  bound.bind<SyncEngine>("SyncEngine");
+// The services outside the workspace that hold a part of it, let go after
+// a swap so that their next lookup builds them over the new one: the
+// account's watch over this computer's data, then the open editors.
+void followWorkspace(DatabaseBoundServices& bound) {
   AccountRegistration::bind(bound);
-  bound.bind<SyncLocalStore>("SyncLocalStore");
-  bound.setStoreContextBuilder(
-      [](L& services, const std::shared_ptr<AppDatabase>& database) { registerStoreContext(services, &database); });
+  bound.addDependent([](L& l) -> QCoro::Task<void> {
+    l.resetLazySingleton<OpenEditorCache>();
+    co_return;
+  });
 }
 
 // The page actions over fresh store operations; a container without a
@@ -332,10 +346,8 @@ void registerPropertyHolder(L& services) {
 void registerMovePageController(L& services) {
   services.registerFactory<MovePageController>([](L& l) {
     auto database = l.get<AppDatabase>();
-    auto context = l.get<StoreContext>();
     auto destinations = holding(std::make_unique<MoveDestinations>(*database), database);
-    auto repository = holding(std::make_unique<SearchRepository>(*context), context);
-    auto search = holding(std::make_unique<SearchPages>(*repository), repository);
+    std::shared_ptr<SearchPages> search = l.get<SearchPages>();
     auto prefs = l.get<PreferenceStore>();
     MoveSearch find = [search](QString text, SearchFilters filters) { return search->call(std::move(text), filters); };
     return holding(std::make_unique<MovePageController>(*destinations, *prefs, std::move(find)), destinations, prefs);
@@ -417,8 +429,9 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   registerMovePageController(services);
   // 37 OpenEditorCache (L): the workspace hands it the reader of the
   // current editor settings (setEditorSettings); until then the defaults.
-  services.registerLazySingleton<OpenEditorCache>(
-      [clock, timers](L& l) { return openEditorCacheOver(l, *clock, *timers); });
+  services.registerLazySingleton<OpenEditorCache>([timers](L& l) {
+    return openEditorCacheOver(l.get<CurrentWorkspace>()->get(), l.get<Clock>(), *timers);
+  });
   // 38 SettingsModel (F), 39 LayoutPrefs (F): not in this build.
   // 40 WindowPrefsStore (F)
   factoryOver<WindowPrefsStore, PreferenceStore>(services);
@@ -476,11 +489,19 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // Every PreferenceStore handed out reaches the one cache of the process.
   auto sharedPreferences = std::make_shared<std::shared_ptr<SettingsPrefs>>();
 
-  // 1 AppDatabase (L)
-  services.registerLazySingleton<AppDatabase>(
-      [folders](L&) { return std::shared_ptr<AppDatabase>(AppDatabase::connect(*folders)); });
-  // 2 BlockClipboard (L): the blocks of the last copy, for every page.
-  services.registerLazySingleton<BlockClipboard>([](L&) { return std::make_shared<BlockClipboard>(); });
+  // The workspace: the open database and the services bound to it, built on
+  // first use over the application's own file. Every registration below
+  // that names one of its parts hands out the part of the current workspace.
+  services.registerLazySingleton<CurrentWorkspace>([folders](L& l) {
+    Workspace::Platform parts{folders, l.get<Clock>(), l.get<SecureStorage>(), l.get<AttachmentLocations>()};
+    return std::make_shared<CurrentWorkspace>(
+        [parts] { return std::make_shared<Workspace>(AppDatabase::connect(*parts.folders), parts); });
+  });
+  // 1 AppDatabase: the current workspace's.
+  fromWorkspace(services, &Workspace::database);
+  // 2 BlockClipboard: the blocks of the last copy, for every page of the
+  // workspace.
+  fromWorkspace(services, &Workspace::blockClipboard);
   // 3 CryptoProvider (L), 4 AccountApiClient (L): not in this build.
   // 5 SecureSessionStore (L): not in this build; its secure storage is, for
   // the device id. A missing Secret Service costs one short wait per run.
@@ -497,8 +518,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 9 DataChangeBus (L): not in this build.
   // 10 Clock (L)
   services.registerLazySingleton<Clock>([clock](L&) { return unowned(clock); });
-  // 11 UnitOfWork (F)
-  factoryOver<UnitOfWork, AppDatabase>(services);
+  // 11 UnitOfWork: the workspace's one; it holds no state of its own.
+  fromWorkspace(services, &Workspace::unitOfWork);
   // 12 PreferenceStore (F)
   services.registerFactory<PreferenceStore>([platformPreferences, sharedPreferences](L&) {
     if (!*sharedPreferences) *sharedPreferences = std::make_shared<SettingsPrefs>(platformPreferences);
@@ -511,26 +532,25 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   });
   // 14 AttachmentDownloads (L): the download step; until sync fetches blobs
   // a file that is not here has not arrived.
-  services.registerLazySingleton<AttachmentDownloadStep>([](L&) { return std::make_shared<NoDownloads>(); });
+  fromWorkspace(services, &Workspace::attachmentDownloads);
   // 15 AttachmentFolders (L): the stored files' and thumbnails' paths.
   lazyOver<AttachmentLocations, AppFolders>(services);
-  // 16 AttachmentFiles (L): its sweep reads which files the attachment rows
-  // still name, so it holds the database too.
-  lazyOver<AttachmentFiles, AppDatabase, AppFolders>(services);
+  // 16 AttachmentFiles: its sweep reads which files the attachment rows
+  // still name, so it is the workspace's.
+  fromWorkspace(services, &Workspace::attachmentFiles);
   // 17 SettingsStore (L)
   lazyOver<SettingsStore, PreferenceStore>(services);
   // 18 GraphLayoutService (L)
   registerGraphLayout(services);
-  // 19 SyncLocalStore (L)
-  lazyOver<SyncLocalStore, AppDatabase, Clock>(services);
+  // 19 SyncLocalStore
+  fromWorkspace(services, &Workspace::syncLocalStore);
   // 20 PlainTextService (L): not in this build.
   // 21 LockAuthenticator (F): this system offers no prompt the lock can use.
   services.registerFactory<LockAuthenticator>([](L&) { return std::make_shared<NoLockAuthenticator>(); });
-  // 22 DatabaseBoundServices (L)
-  services.registerLazySingleton<DatabaseBoundServices>([folders](L& l) {
-    auto bound = std::make_shared<DatabaseBoundServices>(
-        l, [folders] { return std::shared_ptr<AppDatabase>(AppDatabase::connect(*folders)); });
-    bindDatabaseBound(*bound);
+  // 22 DatabaseBoundServices (L): replaces the workspace whole.
+  services.registerLazySingleton<DatabaseBoundServices>([](L& l) {
+    auto bound = std::make_shared<DatabaseBoundServices>(l, l.get<CurrentWorkspace>());
+    followWorkspace(*bound);
     return bound;
   });
   // 23 AssetReader (F), 24 SettingsAccess (L), 25 BackupCipher (L), 26
@@ -559,9 +579,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     return holding(std::make_unique<Telemetry>(std::move(collaborators), *heldClock), heldClock);
   });
   // 34 SyncApi (L), 35 BlobClient (L), 36 SyncApplier (L): not in this build.
-  // 37 SyncEngine (L): its clock stamps every local write; nothing is sent
+  // 37 SyncEngine: its clock stamps every local write; nothing is sent
   // until an account pushes the outbox.
-  lazyOver<SyncEngine, AppDatabase, Clock, SecureStorage>(services);
+  fromWorkspace(services, &Workspace::syncEngine);
   // 38 WorkspaceSwap (L): not in this build.
   // 39 AppLockController (L)
   lazyOver<AppLockController, Clock, LockAuthenticator, PreferenceStore>(services);
@@ -569,53 +589,41 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // The backup reminder's preferences, for the reminder, the backup command
   // and the data page.
   lazyOver<BackupReminderStore, PreferenceStore, Clock>(services);
-  // 41 SyncChangeSink (L): the engine's sink; it keeps the engine alive.
-  services.registerLazySingleton<SyncChangeSink>([](L& l) {
-    const std::shared_ptr<SyncEngine> engine = l.get<SyncEngine>();
-    return std::shared_ptr<SyncChangeSink>(engine, &engine->sink());
-  });
-  // 42 StoreContext (E)
-  registerStoreContext(services);
-  // 43 HlcSource (L)
-  lazyOver<HlcSource, SyncChangeSink>(services);
-  // 44 AttachmentBlobSync (L): the availability of attachment files, with
-  // the arrivals counter the image and file blocks listen to.
-  lazyOver<AttachmentAvailability, AppDatabase, AttachmentLocations, AttachmentFiles, AttachmentDownloadStep>(services);
+  // 41 SyncChangeSink: the engine's sink.
+  fromWorkspace(services, &Workspace::changeSink);
+  // 42 StoreContext
+  fromWorkspace(services, &Workspace::storeContext);
+  // 43 HlcSource
+  fromWorkspace(services, &Workspace::stamps);
+  // 44 AttachmentBlobSync: the availability of attachment files, with the
+  // arrivals counter the image and file blocks listen to.
+  fromWorkspace(services, &Workspace::attachmentAvailability);
   services.registerLazySingleton<AttachmentArrivals>([](L&) { return std::make_shared<AttachmentArrivals>(); });
   // 45 DatabaseOpener (F): it opens the StoreContext's database, taken
   // directly so the opening does not depend on sync being in the build.
   factoryOver<DatabaseOpener, AppDatabase, AppFolders, Clock>(services);
-  // 46 AttachmentRepository (L): it copies files in through a file store of
-  // its own over the folders and the sweep's holds. The attachment rows
+  // 46 AttachmentRepository: it copies files in through the workspace's
+  // file store over the folders and the sweep's holds. The attachment rows
   // store (AttachmentStore) is a plain view of the StoreContext, built for
   // each service that needs it.
-  services.registerLazySingleton<AttachmentRepository>([](L& l) {
-    auto heldFolders = l.get<AppFolders>();
-    auto files = l.get<AttachmentFiles>();
-    auto stamps = l.get<HlcSource>();
-    auto heldClock = l.get<Clock>();
-    auto store = holding(std::make_unique<AttachmentFileStore>(*heldFolders, *files), heldFolders, files);
-    return holding(std::make_unique<AttachmentRepository>(*store, *stamps, *heldClock), store, stamps, heldClock);
-  });
+  fromWorkspace(services, &Workspace::attachments);
   // 47 AttachmentQueries (F): not in this build.
   // 48 ReadingPositions (F): over the meta table of the current database.
-  services.registerFactory<ReadingPositions>([](L& l) {
-    auto database = l.get<AppDatabase>();
-    auto time = l.get<Clock>();
-    auto meta = holding(std::make_unique<MetaStore>(*database), database);
-    return holding(std::make_unique<ReadingPositions>(*meta, *time), meta, time);
-  });
-  // 49 LinkQueries (L): stateless; its queries take the caller's session.
-  services.registerLazySingleton<LinkQueries>([](L&) { return std::make_shared<LinkQueries>(); });
+  services.registerFactory<ReadingPositions>(
+      [](L& l) { return readingPositionsOver(l.get<CurrentWorkspace>()->get(), l.get<Clock>()); });
+  // 49 LinkQueries: stateless; its queries take the caller's session.
+  fromWorkspace(services, &Workspace::linkQueries);
   // 50 LinkIndexWriter (L): not in this build.
-  // 51 SearchIndexWriter (L): stateless, like LinkQueries.
-  services.registerLazySingleton<SearchIndexWriter>([](L&) { return std::make_shared<SearchIndexWriter>(); });
+  // 51 SearchIndexWriter: stateless, like LinkQueries.
+  fromWorkspace(services, &Workspace::searchIndexWriter);
   // 52 ExportDataSource (F), 53 BackupService (F): not in this build.
   // 54 DownloadAttachment (F), with the thumbnails it makes for pictures.
   factoryOver<AttachmentThumbnails, AttachmentLocations>(services);
   factoryOver<DownloadAttachment, AppDatabase, AttachmentLocations, AttachmentAvailability, AttachmentThumbnails>(
       services);
-  // 55 SearchRepository (L), 56 CsvExportService (F): not in this build.
+  // 55 SearchRepository: the workspace's search chain starts here.
+  fromWorkspace(services, &Workspace::searchRepository);
+  // 56 CsvExportService (F): not in this build.
   // 57 AccountSyncController (L): not in this build; the lifecycle listener
   // wakes its engine through SyncWake, a factory over the engine registered
   // now, so a lookup after a workspace swap reaches the new one.
@@ -624,15 +632,18 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   factoryOver<LoadBacklinks, AppDatabase>(services);
   // 59 ComputePageStats (F): it counts the linking pages itself.
   factoryOver<ComputePageStats, AppDatabase>(services);
-  // 60 CollectionRepository (L): its times come from the StoreContext's clock.
-  lazyOver<CollectionRepository, StoreContext, HlcSource>(services);
-  // 61 PageRepository (L): the titles' search index is written through the
+  // 60 CollectionRepository: its times come from the StoreContext's clock.
+  fromWorkspace(services, &Workspace::collections);
+  // 61 PageRepository: the titles' search index is written through the
   // stateless SearchIndexWriter, which it does not need to hold.
-  lazyOver<PageRepository, StoreContext, HlcSource, Clock>(services);
+  fromWorkspace(services, &Workspace::pages);
   // 62 ExportService (F): not in this build.
-  // 63 SaveBlocks (F)
-  factoryOver<SaveBlocks, StoreContext, UnitOfWork, HlcSource>(services);
-  // 64 SearchPages (F): not in this build.
+  // 63 SaveBlocks: the workspace's one, which the open editors save through.
+  fromWorkspace(services, &Workspace::saveBlocks);
+  // 64 SearchPages
+  fromWorkspace(services, &Workspace::searchPages);
+  // The palette's source over them.
+  fromWorkspace(services, &Workspace::searchSource);
   // 65 SetPageCover (F): the row and the page's new cover go through a
   // PageCoverWrite of its own, which also writes the colour covers.
   factoryOver<PageCoverWrite, PageRepository, StoreContext, UnitOfWork>(services);
@@ -741,7 +752,10 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
         std::make_unique<DatabaseMaintenance>(*context, *purgeTrash, *purgeSchema, *removeAttachments, *timers),
         context, purgeTrash, purgeSchema, removeAttachments);
   });
-  // 109 CollectionStarters (F), 110 PageSuggestions (F): not in this build.
+  // 109 CollectionStarters: with the collection page above. 110
+  // PageSuggestions: the "[[" menu's, at the end of the workspace's search
+  // chain.
+  fromWorkspace(services, &Workspace::pageSuggestions);
   // 111 PagePreviewText (F): it reads the page, its ancestors, blocks and
   // links itself.
   factoryOver<PagePreviewText, AppDatabase>(services);

@@ -68,6 +68,9 @@
 #include "startup/account_registration.h"
 #include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
+#include "startup/workspace.h"
+#include "editor/input/suggestions/page_suggestions.h"
+#include "search/search_source.h"
 #include "shell/incoming_links.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
@@ -174,151 +177,24 @@ class ServiceRegistryTest : public ::testing::Test {
   ServiceLocator services;
 };
 
-const Listed kUiModule = {
-    {typeid(OpenedFilesChannel), Kind::lazySingleton},    // 3
-    {typeid(TelemetryOption), Kind::lazySingleton},       // 8
-    {typeid(PageViewController), Kind::factoryParam},     // 9
-    {typeid(UrlOpener), Kind::factory},                   // 15
-    {typeid(ServiceLocatorHandle), Kind::lazySingleton},  // 16
-    {typeid(GraphController), Kind::factoryParam},       // 17
-    {typeid(IncomingLinksService), Kind::lazySingleton},  // 21
-    {typeid(NewPropertyController), Kind::factoryParam},  // 23
-    {typeid(PropertiesController), Kind::factoryParam},   // the properties panel's
-    {typeid(SidebarTreeController), Kind::factory},       // 24 SidebarController
-    {typeid(CollectionViewController), Kind::factoryParam}, // 25
-    {typeid(NewCollectionController), Kind::factory},     // 26
-    {typeid(PropertyController), Kind::factoryParam},     // 27
-    {typeid(ActionHost), Kind::lazySingleton},            // 28 the page actions' notices
-    {typeid(PageActions), Kind::factory},                 // 28
-    {typeid(AppLockIdleTimer), Kind::lazySingleton},      // 29
-    {typeid(TelemetryNoticeModel), Kind::lazySingleton},  // 33
-    {typeid(TrashListHolder), Kind::factory},             // 34
-    {typeid(ArchiveListHolder), Kind::factory},           // 35
-    {typeid(MovePageController), Kind::factory},          // 36
-    {typeid(OpenEditorCache), Kind::lazySingleton},       // 37
-    {typeid(WindowPrefsStore), Kind::factory},            // 40
-    {typeid(CrashReportOptions), Kind::lazySingleton},    // 42
-    {typeid(CrashReporter), Kind::lazySingleton},         // 44
-    {typeid(AppLockActivity), Kind::lazySingleton},       // 46 the lock's lifecycle handling
-    {typeid(AppLockLifecycle), Kind::lazySingleton},      // 46
-    {typeid(TabsController), Kind::factory},              // 47
-    {typeid(InspectorController), Kind::factoryParam},    // 48
-    {typeid(CrashReportSetup), Kind::lazySingleton},      // 49
-};
-const Listed kDataModuleToTelemetry = {
-    {typeid(AppDatabase), Kind::lazySingleton},            // 1
-    {typeid(BlockClipboard), Kind::lazySingleton},         // 2
-    {typeid(SecureStorage), Kind::lazySingleton},          // 5 SecureSessionStore's storage
-    {typeid(AppFolders), Kind::lazySingleton},             // 7
-    {typeid(SystemChannel), Kind::lazySingleton},          // 8
-    {typeid(Clock), Kind::lazySingleton},                  // 10
-    {typeid(UnitOfWork), Kind::factory},                   // 11
-    {typeid(PreferenceStore), Kind::factory},              // 12
-    {typeid(InstallIdStore), Kind::lazySingleton},         // 13
-    {typeid(AttachmentDownloadStep), Kind::lazySingleton}, // 14 AttachmentDownloads
-    {typeid(AttachmentLocations), Kind::lazySingleton},    // 15 AttachmentFolders
-    {typeid(AttachmentFiles), Kind::lazySingleton},        // 16
-    {typeid(SettingsStore), Kind::lazySingleton},          // 17
-    {typeid(GraphLayoutService), Kind::lazySingleton},     // 18
-    {typeid(SyncLocalStore), Kind::lazySingleton},         // 19
-    {typeid(LockAuthenticator), Kind::factory},            // 21
-    {typeid(DatabaseBoundServices), Kind::lazySingleton},  // 22
-    {typeid(AccountServices), Kind::lazySingleton},        // 28 with 4, 5 and 6 inside
-    {typeid(AccountSession), Kind::lazySingleton},         // 28
-    {typeid(AccountStart), Kind::lazySingleton},           // 28 its restore at start
-    {typeid(SignOutFlow), Kind::factory},                  // 28 signing out of this computer
-    {typeid(LocalDataWatch), Kind::lazySingleton},         // 28 the clear of this computer's data
-    {typeid(AppPreferences), Kind::factory},               // 30
-    {typeid(AppSettingsModel), Kind::factory},             // 31
-    {typeid(Telemetry), Kind::lazySingleton},              // 33
-    {typeid(SyncEngine), Kind::lazySingleton},             // 37
-    {typeid(AppLockController), Kind::lazySingleton},      // 39
-    {typeid(BackupReminderStore), Kind::lazySingleton},    // 39 the backup reminder's preferences
-    {typeid(SyncChangeSink), Kind::lazySingleton},         // 41
-};
-const Listed kDataModuleAfterStoreContext = {
-    {typeid(HlcSource), Kind::lazySingleton},             // 43
-    {typeid(AttachmentAvailability), Kind::lazySingleton}, // 44 AttachmentBlobSync
-    {typeid(AttachmentArrivals), Kind::lazySingleton},    // 44 its arrivals
-    {typeid(DatabaseOpener), Kind::factory},              // 45
-    {typeid(AttachmentRepository), Kind::lazySingleton},  // 46
-    {typeid(ReadingPositions), Kind::factory},            // 48
-    {typeid(LinkQueries), Kind::lazySingleton},           // 49
-    {typeid(SearchIndexWriter), Kind::lazySingleton},     // 51
-    {typeid(AttachmentThumbnails), Kind::factory},        // 54 its thumbnails
-    {typeid(DownloadAttachment), Kind::factory},          // 54
-    {typeid(SyncWake), Kind::factory},                    // 57 AccountSyncController's wake
-    {typeid(LoadBacklinks), Kind::factory},               // 58
-    {typeid(ComputePageStats), Kind::factory},            // 59
-    {typeid(CollectionRepository), Kind::lazySingleton},  // 60
-    {typeid(PageRepository), Kind::lazySingleton},        // 61
-    {typeid(SaveBlocks), Kind::factory},                  // 63
-    {typeid(PageCoverWrite), Kind::factory},              // 65 its write
-    {typeid(SetPageCover), Kind::factory},                // 65
-    {typeid(RemoveAttachments), Kind::factory},           // 66
-    {typeid(EntryQueryService), Kind::factory},           // 68
-    {typeid(EditCollectionSchema), Kind::factory},        // 70 CollectionService
-    {typeid(CollectionService), Kind::factory},           // 70
-    {typeid(GraphSourceService), Kind::factory},          // 71
-    {typeid(VisitedPages), Kind::factory},                // 71, the whole map's centre
-    {typeid(CreateCollectionPage), Kind::factory},        // 73
-    {typeid(CollectionStarters), Kind::factory},          // 73 the starters
-    {typeid(UpdateCellValue), Kind::factory},             // 74
-    {typeid(CollectionDefaultTemplate), Kind::factory},   // 74 the new entries' template
-    {typeid(CreateGuidePage), Kind::factory},             // 81
-    {typeid(AttachmentBlockWrite), Kind::factory},        // 82 its write
-    {typeid(AttachmentImporter), Kind::factory},          // 82
-    {typeid(PropertyOptionActions), Kind::factory},       // 83
-    {typeid(ViewService), Kind::factory},                 // 84
-    {typeid(PurgeDeletedSchema), Kind::factory},          // 85
-    {typeid(CreateCollectionEntry), Kind::factory},       // 86
-    {typeid(CreatePage), Kind::factory},                  // 87
-    {typeid(RenamePage), Kind::factory},                  // 88
-    {typeid(PageUpdater), Kind::factory},                 // 89
-    {typeid(SetFullWidth), Kind::factory},                // 90
-    {typeid(MovePage), Kind::factory},                    // 91
-    {typeid(SetPinned), Kind::factory},                   // 92
-    {typeid(ReorderPinnedPages), Kind::factory},          // 93
-    {typeid(PlacePages), Kind::factory},                  // 94
-    {typeid(ArchivePages), Kind::factory},                // 96
-    {typeid(PageTrash), Kind::factory},                   // 97
-    {typeid(PurgeTrash), Kind::factory},                  // 98
-    {typeid(PageAncestors), Kind::factory},               // 100
-    {typeid(SidebarQueries), Kind::factory},              // 101
-    {typeid(RecordPageVisit), Kind::factory},             // 103
-    {typeid(DuplicatePage), Kind::factory},               // 105
-    {typeid(PageDuplicator), Kind::factory},              // 105 its template side
-    {typeid(DatabaseMaintenance), Kind::factory},         // 108
-    {typeid(PagePreviewText), Kind::factory},             // 111
-    {typeid(EntryFromTemplate), Kind::factory},           // 112
-    {typeid(AddCollectionEntry), Kind::factory},          // 113
-};
-
 // Looks every one of Services up; each must build.
 template <typename... Services>
 void expectResolves(ServiceLocator& services) {
   ([&] { EXPECT_TRUE(services.get<Services>()) << typeid(Services).name(); }(), ...);
 }
 
-Listed joined(std::initializer_list<Listed> parts) {
-  Listed all;
-  for (const Listed& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-TEST_F(ServiceRegistryTest, TheUiModuleRunsFirstAndEndsWithTheDataModuleInTheNumberedOrder) {
-  registerModules();
-  const Listed storeContext = {{typeid(StoreContext), Kind::eagerSingleton}};  // 42
-  EXPECT_EQ(listed(), joined({kUiModule, kDataModuleToTelemetry, storeContext, kDataModuleAfterStoreContext}));
-}
-
-TEST_F(ServiceRegistryTest, TheEagerStoreContextIsBuiltOverTheRegisteredDatabaseAndOpensNoFile) {
+TEST_F(ServiceRegistryTest, TheDatabasePartsAreTheCurrentWorkspacesAndRegisteringOpensNoFile) {
   registerModules();
   EXPECT_FALSE(databaseFileExists());
+  Workspace& workspace = *services.get<CurrentWorkspace>()->get();
   const auto context = services.get<StoreContext>();
+  EXPECT_EQ(context.get(), &workspace.storeContext());
   EXPECT_EQ(&context->database(), services.get<AppDatabase>().get());
   EXPECT_EQ(&context->sink(), services.get<SyncChangeSink>().get());
   EXPECT_EQ(&context->clock(), &clock);
+  EXPECT_EQ(services.get<SaveBlocks>().get(), &workspace.saveBlocks());
+  EXPECT_EQ(services.get<PageSuggestions>().get(), &workspace.pageSuggestions());
+  EXPECT_EQ(services.get<StoreSearchSource>().get(), &workspace.searchSource());
   EXPECT_FALSE(databaseFileExists());
 }
 
@@ -450,8 +326,9 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   EXPECT_NE(services.get<CreatePage>(), services.get<CreatePage>());
   EXPECT_EQ(services.get<PageRepository>(), services.get<PageRepository>());
 
-  // Factories give a new object each time over the same singletons.
-  EXPECT_NE(services.get<UnitOfWork>(), services.get<UnitOfWork>());
+  // The workspace's own unit of work serves every lookup; factories give a
+  // new object each time over the same singletons.
+  EXPECT_EQ(services.get<UnitOfWork>(), services.get<UnitOfWork>());
   EXPECT_NE(services.get<AppPreferences>(), services.get<AppPreferences>());
   EXPECT_EQ(services.get<Telemetry>(), services.get<Telemetry>());
   // Every preference store reaches the one cache: a write through one is
@@ -664,29 +541,42 @@ TEST_F(ServiceRegistryTest, TheCompositionOpensTheDatabaseThroughTheGateAndLogsT
 
 TEST_F(ServiceRegistryTest, AReinitialisationRebuildsTheDatabaseBoundServicesOverANewDatabase) {
   registerModules();
-  const auto oldDatabase = services.get<AppDatabase>();
-  const auto oldLocalStore = services.get<SyncLocalStore>();
-  const auto oldStamps = services.get<HlcSource>();
-  const auto oldPages = services.get<PageRepository>();
-  const auto oldCollections = services.get<CollectionRepository>();
-  const auto oldFiles = services.get<AttachmentFiles>();
-  const auto oldAttachments = services.get<AttachmentRepository>();
-  const auto oldAvailability = services.get<AttachmentAvailability>();
-  const auto clockBefore = services.get<Clock>();
+  std::weak_ptr<Workspace> oldWorkspace;
+  {
+    const auto oldDatabase = services.get<AppDatabase>();
+    const auto oldLocalStore = services.get<SyncLocalStore>();
+    const auto oldStamps = services.get<HlcSource>();
+    const auto oldPages = services.get<PageRepository>();
+    const auto oldCollections = services.get<CollectionRepository>();
+    const auto oldFiles = services.get<AttachmentFiles>();
+    const auto oldAttachments = services.get<AttachmentRepository>();
+    const auto oldAvailability = services.get<AttachmentAvailability>();
+    const auto oldEditors = services.get<OpenEditorCache>();
+    const auto clockBefore = services.get<Clock>();
+    oldWorkspace = services.get<CurrentWorkspace>()->get();
 
-  awaitTask(services.get<DatabaseBoundServices>()->reinitialise(DatabaseBoundServices::Reason::migrationRetry));
+    awaitTask(services.get<DatabaseBoundServices>()->reinitialise(DatabaseBoundServices::Reason::migrationRetry));
 
-  const auto database = services.get<AppDatabase>();
-  EXPECT_NE(database, oldDatabase);
-  EXPECT_NE(services.get<SyncLocalStore>(), oldLocalStore);
-  EXPECT_NE(services.get<HlcSource>(), oldStamps);
-  EXPECT_NE(services.get<PageRepository>(), oldPages);
-  EXPECT_NE(services.get<CollectionRepository>(), oldCollections);
-  EXPECT_NE(services.get<AttachmentFiles>(), oldFiles);
-  EXPECT_NE(services.get<AttachmentRepository>(), oldAttachments);
-  EXPECT_NE(services.get<AttachmentAvailability>(), oldAvailability);
-  EXPECT_EQ(&services.get<StoreContext>()->database(), database.get());
-  EXPECT_EQ(services.get<Clock>(), clockBefore);
+    const auto database = services.get<AppDatabase>();
+    EXPECT_NE(database, oldDatabase);
+    EXPECT_NE(services.get<SyncLocalStore>(), oldLocalStore);
+    EXPECT_NE(services.get<HlcSource>(), oldStamps);
+    EXPECT_NE(services.get<PageRepository>(), oldPages);
+    EXPECT_NE(services.get<CollectionRepository>(), oldCollections);
+    EXPECT_NE(services.get<AttachmentFiles>(), oldFiles);
+    EXPECT_NE(services.get<AttachmentRepository>(), oldAttachments);
+    EXPECT_NE(services.get<AttachmentAvailability>(), oldAvailability);
+    EXPECT_EQ(&services.get<StoreContext>()->database(), database.get());
+    EXPECT_EQ(services.get<Clock>(), clockBefore);
+    // The open editors are built again over the new workspace.
+    EXPECT_NE(services.get<OpenEditorCache>(), oldEditors);
+    // What is still held keeps the old workspace, over a closed file.
+    EXPECT_FALSE(oldWorkspace.expired());
+    EXPECT_THROW(awaitTask(oldDatabase->run([](SqlSession& s) { s.select("SELECT 1"); })), DatabaseClosedError);
+  }
+  // Once nothing holds a part of it, the old workspace and its database
+  // are gone.
+  EXPECT_TRUE(oldWorkspace.expired());
 }
 
 // The attachment services as registered: an imported file becomes its

@@ -153,9 +153,9 @@ QCoro::Task<void> MovePageController::send(MoveQueryChanged event) {
       uids.push_back(hit.pageUid);
       if (uids.size() == kMaxResults) break;
     }
-    std::vector<PageWithPath> pages;
+    std::vector<DestinationWithPath> pages;
     if (!uids.empty()) pages = co_await scope().await([&] { return pages_.withPaths(uids); });
-    for (PageWithPath& found : pages) {
+    for (DestinationWithPath& found : pages) {
       if (!isListedDestination(found.page)) continue;
       results.push_back({.page = std::move(found.page), .path = std::move(found.path)});
     }

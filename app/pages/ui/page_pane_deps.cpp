@@ -12,33 +12,13 @@
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
 #include "platform/url_opener.h"
-#include "search/search_pages.h"
-#include "search/search_repository.h"
-#include "search/search_source.h"
 #include "ui_services/notice.h"
 #include "store/pages/create_page.h"
 #include "store/pages/page_cover_write.h"
 #include "store/pages/page_preview_text.h"
 #include "store/pages/rename_page.h"
-#include "store/write/store_context.h"
 
 namespace vellumo {
-namespace {
-
-// The suggestions of the "[[" menu over the store's title search.
-struct StoreSuggestionsChain {
-  explicit StoreSuggestionsChain(std::shared_ptr<StoreContext> held)
-      : context(std::move(held)), repository(*context), pages(repository), source(pages, *context),
-        suggestions(source) {}
-  std::shared_ptr<StoreContext> context;
-  SearchRepository repository;
-  SearchPages pages;
-  StoreSearchSource source;
-  PageSuggestions suggestions;
-};
-
-}  // namespace
-
 PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& timers, const std::string& pageUid) {
   PagePaneDeps deps;
   deps.cache = services.get<OpenEditorCache>();
@@ -56,8 +36,7 @@ PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& 
   deps.download = services.get<DownloadAttachment>();
   deps.arrivals = services.get<AttachmentArrivals>();
   deps.pasteFolder = services.get<AppFolders>()->subfolder("tmp");
-  auto chain = std::make_shared<StoreSuggestionsChain>(services.get<StoreContext>());
-  deps.suggestions = std::shared_ptr<PageSuggestions>(chain, &chain->suggestions);
+  deps.suggestions = services.get<PageSuggestions>();
   deps.createPage = services.get<CreatePage>();
   deps.setCover = services.get<SetPageCover>();
   deps.coverWrite = services.get<PageCoverWrite>();

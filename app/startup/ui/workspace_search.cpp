@@ -8,39 +8,31 @@
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
 #include "search/recent_searches.h"
-#include "search/search_pages.h"
-#include "search/search_repository.h"
 #include "search/search_source.h"
 #include "search/ui/search_palette.h"
 #include "search/ui/search_palette_opener.h"
 #include "shell/page_navigator.h"
 #include "startup/workspace_root_state.h"
 #include "store/pages/create_page.h"
-#include "store/write/store_context.h"
 
 namespace vellumo {
 
 struct WorkspaceSearch::Chain {
   Chain(ServiceLocator& services, WorkspaceRootState& state)
       : root(state),
-        context(services.get<StoreContext>()),
+        source(services.get<StoreSearchSource>()),
         preferences(services.get<PreferenceStore>()),
         clock(services.get<Clock>()),
         createPage(services.isRegistered<CreatePage>() ? services.get<CreatePage>() : nullptr),
-        repository(*context),
-        pages(repository),
-        source(pages, *context),
         recent(*preferences) {}
   ~Chain() { scope.end(); }
 
   WorkspaceRootState& root;
-  std::shared_ptr<StoreContext> context;
+  // The workspace's search chain.
+  std::shared_ptr<StoreSearchSource> source;
   std::shared_ptr<PreferenceStore> preferences;
   std::shared_ptr<Clock> clock;
   std::shared_ptr<CreatePage> createPage;
-  SearchRepository repository;
-  SearchPages pages;
-  StoreSearchSource source;
   RecentSearches recent;
   std::unique_ptr<SearchPaletteOpener> opener;
   std::function<std::vector<kits::TyCommandItem>()> actions;
@@ -53,7 +45,7 @@ WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& r
   Chain& chain = *chain_;
   QPointer<QWidget> context = window;
   chain.opener = std::make_unique<SearchPaletteOpener>(SearchPaletteOpener{
-      chain.source, chain.recent, *chain.clock, QtTimerSource::instance(),
+      *chain.source, chain.recent, *chain.clock, QtTimerSource::instance(),
       [&chain, context](SearchController& controller) {
         const Locale locale = LocalizationScope::localeAt(context.data());
         PageNavigator& navigator = chain.root.navigator();
@@ -70,7 +62,7 @@ WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& r
             chain.scope.start(actions->runAndOpen(view, make).then([](const std::optional<Page>&) {}), "search");
           };
         }
-        deps.loadCollections = [&chain] { return chain.source.liveCollections(); };
+        deps.loadCollections = [&chain] { return chain.source->liveCollections(); };
         deps.actions = [&chain] { return chain.actions ? chain.actions() : std::vector<kits::TyCommandItem>{}; };
         return deps;
       }});

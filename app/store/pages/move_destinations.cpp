@@ -31,18 +31,18 @@ QCoro::Task<std::optional<MoveLevel>> MoveDestinations::level(std::optional<std:
   });
 }
 
-QCoro::Task<std::vector<PageWithPath>> MoveDestinations::withPaths(std::vector<std::string> uids) {
+QCoro::Task<std::vector<DestinationWithPath>> MoveDestinations::withPaths(std::vector<std::string> uids) {
   return database_.run([uids = std::move(uids)](SqlSession& session) {
     std::unordered_map<std::string, Page> found;
     for (Page& page : PageStore::pagesByUids(session, uids)) {
       std::string key = page.uid;
       found.emplace(std::move(key), std::move(page));
     }
-    std::vector<PageWithPath> pages;
+    std::vector<DestinationWithPath> pages;
     for (const std::string& uid : uids) {
       const auto at = found.find(uid);
       if (at == found.end()) continue;
-      PageWithPath item{.page = at->second, .path = {}};
+      DestinationWithPath item{.page = at->second, .path = {}};
       for (const Page& ancestor : PageAncestors::call(session, at->second)) item.path.push_back(ancestor.title);
       pages.push_back(std::move(item));
     }

@@ -29,7 +29,7 @@ struct MoveLevel {
 };
 
 // A page with the titles of its ancestors, root first, as stored.
-struct PageWithPath {
+struct DestinationWithPath {
   Page page;
   std::vector<std::string> path;
 };
@@ -49,7 +49,7 @@ class MoveDestinations {
   // page.
   virtual QCoro::Task<std::optional<MoveLevel>> level(std::optional<std::string> uid);
   // The pages of `uids` that exist, in the order given, each with its path.
-  virtual QCoro::Task<std::vector<PageWithPath>> withPaths(std::vector<std::string> uids);
+  virtual QCoro::Task<std::vector<DestinationWithPath>> withPaths(std::vector<std::string> uids);
 
  private:
   AppDatabase& database_;

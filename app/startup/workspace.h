@@ -1,0 +1,148 @@
+// Workspace: one open database and the long-lived services bound to it.
+//
+// It owns the AppDatabase and builds, by constructor injection, everything
+// that holds the database directly or through the StoreContext: the sync
+// engine with its change sink and stamps, the store context and the unit of
+// work, the page and collection repositories, the attachment services, the
+// sync store, the block saver, and the search chain from the repository to
+// the "[[" menu's suggestions. A workspace swap destroys one Workspace and
+// builds the next over a new connection; nothing of the old one is reachable
+// through the new one.
+//
+// Handles to its parts (share) keep the whole workspace alive, so a screen
+// that still holds one after a swap keeps a closed database: its queries
+// fail with DatabaseClosedError and never reach the new file or the old one.
+//
+// Built and destroyed on the UI thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace vellumo {
+
+class AppDatabase;
+class AppFolders;
+class AttachmentAvailability;
+class AttachmentDownloadStep;
+class AttachmentFileStore;
+class AttachmentFiles;
+class AttachmentLocations;
+class AttachmentRepository;
+class BlockClipboard;
+class Clock;
+class CollectionRepository;
+class HlcSource;
+class LinkQueries;
+class PageRepository;
+class PageSuggestions;
+class SaveBlocks;
+class SearchIndexWriter;
+class SearchPages;
+class SearchRepository;
+class SecureStorage;
+class StoreContext;
+class StoreSearchSource;
+class SyncChangeSink;
+class SyncEngine;
+class SyncLocalStore;
+class UnitOfWork;
+
+class Workspace : public std::enable_shared_from_this<Workspace> {
+ public:
+  // The process-wide services a workspace builds on; each outlives it.
+  struct Platform {
+    std::shared_ptr<AppFolders> folders;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<SecureStorage> secureStorage;
+    std::shared_ptr<AttachmentLocations> locations;
+  };
+
+  Workspace(std::unique_ptr<AppDatabase> database, Platform platform);
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  AppDatabase& database() { return *database_; }
+  SyncEngine& syncEngine() { return *syncEngine_; }
+  SyncChangeSink& changeSink();
+  StoreContext& storeContext() { return *storeContext_; }
+  HlcSource& stamps() { return *stamps_; }
+  UnitOfWork& unitOfWork() { return *unitOfWork_; }
+  LinkQueries& linkQueries() { return *linkQueries_; }
+  SearchIndexWriter& searchIndexWriter() { return *searchIndexWriter_; }
+  PageRepository& pages() { return *pages_; }
+  CollectionRepository& collections() { return *collections_; }
+  AttachmentFiles& attachmentFiles() { return *attachmentFiles_; }
+  AttachmentDownloadStep& attachmentDownloads() { return *downloads_; }
+  AttachmentAvailability& attachmentAvailability() { return *availability_; }
+  AttachmentRepository& attachments() { return *attachments_; }
+  SyncLocalStore& syncLocalStore() { return *syncLocalStore_; }
+  SaveBlocks& saveBlocks() { return *saveBlocks_; }
+  BlockClipboard& blockClipboard() { return *blockClipboard_; }
+  SearchRepository& searchRepository() { return *searchRepository_; }
+  SearchPages& searchPages() { return *searchPages_; }
+  StoreSearchSource& searchSource() { return *searchSource_; }
+  PageSuggestions& pageSuggestions() { return *suggestions_; }
+
+  // A handle to one part of this workspace that keeps the workspace alive.
+  // The workspace must be held by a shared_ptr.
+  template <typename T>
+  std::shared_ptr<T> share(T& part) {
+    return std::shared_ptr<T>(shared_from_this(), &part);
+  }
+
+ private:
+  Platform platform_;
+  // Declared in the order they are built; destroyed in reverse, the
+  // database last.
+  std::unique_ptr<AppDatabase> database_;
+  std::unique_ptr<SyncEngine> syncEngine_;
+  std::unique_ptr<StoreContext> storeContext_;
+  std::unique_ptr<HlcSource> stamps_;
+  std::unique_ptr<UnitOfWork> unitOfWork_;
+  std::unique_ptr<LinkQueries> linkQueries_;
+  std::unique_ptr<SearchIndexWriter> searchIndexWriter_;
+  std::unique_ptr<PageRepository> pages_;
+  std::unique_ptr<CollectionRepository> collections_;
+  std::unique_ptr<AttachmentFiles> attachmentFiles_;
+  std::unique_ptr<AttachmentDownloadStep> downloads_;
+  std::unique_ptr<AttachmentAvailability> availability_;
+  std::unique_ptr<AttachmentFileStore> attachmentFileStore_;
+  std::unique_ptr<AttachmentRepository> attachments_;
+  std::unique_ptr<SyncLocalStore> syncLocalStore_;
+  std::unique_ptr<SaveBlocks> saveBlocks_;
+  std::unique_ptr<BlockClipboard> blockClipboard_;
+  std::unique_ptr<SearchRepository> searchRepository_;
+  std::unique_ptr<SearchPages> searchPages_;
+  std::unique_ptr<StoreSearchSource> searchSource_;
+  std::unique_ptr<PageSuggestions> suggestions_;
+};
+
+// The workspace the program works on now: built on first use over the
+// application's own database file, replaced whole by a workspace swap or a
+// migration retry.
+//
+// UI thread only.
+class CurrentWorkspace {
+ public:
+  using Builder = std::function<std::shared_ptr<Workspace>()>;
+
+  // `build` makes a workspace over a new connection to the database file.
+  explicit CurrentWorkspace(Builder build) : build_(std::move(build)) {}
+  CurrentWorkspace(const CurrentWorkspace&) = delete;
+  CurrentWorkspace& operator=(const CurrentWorkspace&) = delete;
+
+  // The current workspace, built now when there is none yet.
+  const std::shared_ptr<Workspace>& get();
+  // Builds a workspace over a new connection, makes it the current one and
+  // gives back the one it replaced (none when none had been built). Throws
+  // what the builder throws, leaving the current workspace in place.
+  std::shared_ptr<Workspace> replace();
+
+ private:
+  Builder build_;
+  std::shared_ptr<Workspace> current_;
+};
+
+}  // namespace vellumo
