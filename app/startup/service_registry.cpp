@@ -56,7 +56,8 @@
 #include "settings/settings_prefs.h"
 #include "settings/settings_store.h"
 #include "pages/sidebar_tree_controller.h"
-#include "shell/inspector/inspector_factory.h"
+#include "shell/inspector/inspector_controller.h"
+#include "shell/inspector/inspector_sources.h"
 #include "shell/opened_files_channel.h"
 #include "shell/store_page_records.h"
 #include "shell/tabs_controller.h"
@@ -212,6 +213,14 @@ QCoro::Task<std::vector<LinkedPageTitle>> registryLinkedPages(std::shared_ptr<Ap
 QCoro::Task<void> registrySaveBlocks(std::shared_ptr<SaveBlocks> save, BlockChanges changes) {
   auto saving = save->call(std::move(changes));
   co_await std::move(saving);
+}
+
+// One page's inspector state holder; the page editors are optional: the
+// controller counts an open page's unsaved blocks only when they are there.
+std::shared_ptr<InspectorController> inspectorControllerOver(L& services, std::string pageUid) {
+  auto sources = InspectorSources::over(services.get<AppDatabase>(), services.get<ComputePageStats>(),
+                                        services.get<LoadBacklinks>());
+  return std::make_shared<InspectorController>(std::move(pageUid), std::move(sources), services.get<OpenEditorCache>());
 }
 
 std::shared_ptr<Workspace> alive(const std::weak_ptr<Workspace>& workspace) {
@@ -468,7 +477,7 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 48 InspectorController (F page uid): the page editors are optional; the
   // controller counts an open page's unsaved blocks only when they are there.
   services.registerFactoryParam<InspectorController, std::string, std::monostate>(
-      [](L& l, std::string uid, std::monostate) { return makeInspectorController(l, std::move(uid)); });
+      [](L& l, std::string uid, std::monostate) { return inspectorControllerOver(l, std::move(uid)); });
   // 49 CrashReportSetup (L)
   services.registerLazySingleton<CrashReportSetup>([](L& l) {
     auto heldClock = l.get<Clock>();

@@ -1,7 +1,7 @@
-// ExportCommandSet: the export commands with the services they run, made
-// from the application's container: the database file, the staging and
-// attachments folders, the clock, the notices and the open editors (whose
-// unsaved changes are saved before a page is exported).
+// ExportCommandSet: the export commands with the services they run: the
+// database file, the staging and attachments folders, the clock, the
+// notices and the open editors (whose unsaved changes are saved before a
+// page is exported).
 #pragma once
 
 #include <functional>
@@ -19,13 +19,20 @@ namespace vellumo {
 
 class ActionHost;
 class OpenEditorCache;
-class ServiceLocator;
 
 class ExportCommandSet {
  public:
-  // None when the container lacks the database, the folders, the clock or
-  // the notices (a test's container may).
-  static std::unique_ptr<ExportCommandSet> fromServices(ServiceLocator& services);
+  struct Parts {
+    ExportPlaces places;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<ActionHost> host;
+    // None: no editor is saved before its page is exported.
+    std::shared_ptr<OpenEditorCache> editors;
+  };
+
+  explicit ExportCommandSet(Parts parts);
+  ExportCommandSet(const ExportCommandSet&) = delete;
+  ExportCommandSet& operator=(const ExportCommandSet&) = delete;
 
   ExportCommands& commands() { return *commands_; }
   // Whether the page has an editor open: the page export is offered for
@@ -33,8 +40,6 @@ class ExportCommandSet {
   bool hasOpenEditor(const std::string& pageUid) const;
 
  private:
-  ExportCommandSet() = default;
-
   std::shared_ptr<const Clock> clock_;
   std::shared_ptr<ActionHost> host_;
   std::shared_ptr<OpenEditorCache> editors_;

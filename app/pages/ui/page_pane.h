@@ -95,8 +95,7 @@ struct PagePaneHooks {
   std::function<void(const std::string& pageUid)> copyLink;
 };
 
-// The services a page pane is built over; PagePaneDeps::fromContainer
-// takes them from the service container.
+// The services a page pane is built over.
 struct PagePaneDeps {
   std::shared_ptr<OpenEditorCache> cache;
   std::shared_ptr<PageViewController> view;  // for the requested page
@@ -143,10 +142,6 @@ struct PagePaneDeps {
   PageStateTexts stateTexts;
   QString actionFailed = QStringLiteral("That didn't work. Please try again in a moment.");
   QString pageActionsTooltip = QStringLiteral("Page actions");
-
-  // The registered services for the page uid; the timers are the
-  // platform's (the container does not hold them).
-  static PagePaneDeps fromContainer(ServiceLocator& services, TimerSource& timers, const std::string& pageUid);
 };
 
 class PagePane final : public PaneContent {

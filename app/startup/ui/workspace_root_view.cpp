@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "attachments/attachment_files.h"
 #include "backup/ui/data_tools_controller.h"
 #include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
@@ -14,6 +15,9 @@
 #include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
+#include "store/engine/app_database.h"
+#include "ui_services/action_host.h"
+#include "ui_services/notice.h"
 #include "shell/desktop_layout_controller.h"
 #include "shell/tabs_controller.h"
 #include "shell/ui/pane_screens.h"
@@ -49,6 +53,20 @@ QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) {
   co_await std::move(positions);
   auto flushing = editors->flushAll();
   co_return co_await std::move(flushing);
+}
+
+// The export commands over the database file, the staging and attachments
+// folders, the clock, the notices and the open editors; none where the
+// container has no notices (a test's may not).
+std::unique_ptr<ExportCommandSet> exportCommandsFrom(ServiceLocator& services) {
+  if (!services.isRegistered<NoticeSink>()) return nullptr;
+  const std::filesystem::path support = services.get<AppFolders>()->supportFolder();
+  ExportCommandSet::Parts parts{
+      {services.get<AppDatabase>()->file(), support / "tmp", support / AttachmentFiles::kFolder},
+      services.get<Clock>(),
+      services.get<ActionHost>(),
+      services.get<OpenEditorCache>()};
+  return std::make_unique<ExportCommandSet>(std::move(parts));
 }
 
 }  // namespace
@@ -98,7 +116,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
       scope_.start(tools->restore(this, std::filesystem::path(path.toStdString())), "restore");
     });
   }
-  exports_ = ExportCommandSet::fromServices(services);
+  exports_ = exportCommandsFrom(services);
   if (exports_) {
     commands_.exportAll = [this] { exports_->commands().startWorkspaceExport(this); };
     commands_.exportPage = [this](const Page& page) { exports_->commands().startPageExport(this, page); };

@@ -27,7 +27,10 @@
 #include "platform/timer_source.h"
 #include "settings/app_settings_model.h"
 #include "shell/inspector/ui/inspector_panel.h"
-#include "shell/inspector/ui/inspector_panel_builder.h"
+#include "shell/inspector/inspector_controller.h"
+#include "shell/inspector/ui/inspector_panel.h"
+#include "startup/ui/page_pane_composition.h"
+#include "store/engine/app_database.h"
 #include "shell/page_navigator.h"
 #include "model/tab_route.h"
 #include "shell/ui/new_tab_page.h"
@@ -220,8 +223,13 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
         return PageMenu::buildItems(*actions, hooks, texts, PageMenuRequest{nullptr, page});
       };
     }
-    return buildInspectorPanel(shared->services, uid, tab, std::move(callbacks), std::move(pageMenu), parent, localMap,
-                               properties);
+    // A controller of its own for the uid, and the database's children watch.
+    InspectorPanelParts parts{.controller = shared->services.getWith<InspectorController, std::string>(uid),
+                              .database = shared->services.get<AppDatabase>(),
+                              .pageMenu = std::move(pageMenu),
+                              .localMap = localMap,
+                              .propertiesPanel = properties};
+    return new InspectorPanel(uid, tab, std::move(callbacks), std::move(parts), parent);
   };
 }
 
@@ -259,7 +267,7 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
     PagePaneRequest request{uid, route.blockUid(), std::nullopt, route.focusTitle()};
     if (route.range()) request.textRange = std::make_pair(route.range()->start, route.range()->end);
     hooks.copyLink = copyLinkHook(shared, parent);
-    PagePaneDeps deps = PagePaneDeps::fromContainer(shared->services, QtTimerSource::instance(), uid);
+    PagePaneDeps deps = pagePaneDepsFrom(shared->services, QtTimerSource::instance(), uid);
     deps.entryProperties = entryPropertiesPanel(shared->services, shared->root.navigator());
     auto* pane = new PagePane(std::move(deps), std::move(hooks), std::move(request), toolbar, parent);
     const kits::FwTheme theme = kits::FwTheme::of(shared->window ? shared->window.data() : parent);

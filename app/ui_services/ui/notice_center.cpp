@@ -2,7 +2,6 @@
 
 #include <QtWidgets/QWidget>
 
-#include "platform/service_locator.h"
 
 namespace vellumo {
 namespace {
@@ -29,10 +28,6 @@ int NoticeCenter::push(QObject* context, const QString& text, NoticeKind kind, N
   QWidget* widget = widgetOf(context);
   if (!widget) return -1;
   return toaster_.show(widget, text, toastKind(kind), std::move(action));
-}
-
-void Toaster::show(ServiceLocator& services, QObject* context, const QString& text, NoticeKind kind) {
-  services.get<NoticeCenter>()->push(context, text, kind, {});
 }
 
 }  // namespace vellumo

@@ -31,11 +31,4 @@ class NoticeCenter final : public NoticeSink {
   kits::TyToaster toaster_;
 };
 
-// Pushes a notice through the centre of `services` without asking whether
-// `context` is still shown (for services that hold only the container).
-struct Toaster {
-  static void show(class ServiceLocator& services, QObject* context, const QString& text,
-                   NoticeKind kind = NoticeKind::info);
-};
-
 }  // namespace vellumo

@@ -1,3 +1,5 @@
+#include "startup/ui/page_pane_composition.h"
+
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_importer.h"
 #include "attachments/download_attachment.h"
@@ -19,7 +21,7 @@
 #include "store/pages/rename_page.h"
 
 namespace vellumo {
-PagePaneDeps PagePaneDeps::fromContainer(ServiceLocator& services, TimerSource& timers, const std::string& pageUid) {
+PagePaneDeps pagePaneDepsFrom(ServiceLocator& services, TimerSource& timers, const std::string& pageUid) {
   PagePaneDeps deps;
   deps.cache = services.get<OpenEditorCache>();
   deps.view = services.getWith<PageViewController, std::string>(pageUid);
