@@ -56,9 +56,7 @@ std::shared_ptr<SignOutFlow> signOutFlowOver(L& l) {
   auto account = l.get<AccountServices>();
   L* container = &l;
   SessionSignOutFlow::Count count = [container] {
-    std::shared_ptr<OpenEditorCache> editors =
-        container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr;
-    return countUnsent(std::move(editors), container->get<AppDatabase>(), container->get<SyncEngine>());
+    return countUnsent(container->get<OpenEditorCache>(), container->get<AppDatabase>(), container->get<SyncEngine>());
   };
   SessionSignOutFlow::Clear clear = [container] { return clearThrough(container->get<LocalDataWatch>()); };
   return holding(std::make_unique<SessionSignOutFlow>(account->session(), std::move(count), std::move(clear)), account);
@@ -122,28 +120,25 @@ void bind(DatabaseBoundServices& bound) {
 }
 
 std::shared_ptr<void> start(L& services, std::function<void()> changed) {
-  if (!services.isRegistered<AccountStart>()) return nullptr;
   auto follower = services.get<AccountStart>()->follow(std::move(changed));
   services.get<LocalDataWatch>();
   return follower;
 }
 
 bool signedIn(L& services) {
-  if (!services.isRegistered<AccountSession>()) return false;
   return services.get<AccountSession>()->currentSession().has_value();
 }
 
 void releaseDatabase(L& services) {
-  if (services.isRegistered<LocalDataWatch>()) services.resetLazySingleton<LocalDataWatch>();
+  services.resetLazySingleton<LocalDataWatch>();
 }
 
 void resumeDatabase(L& services) {
-  if (services.isRegistered<LocalDataWatch>()) services.get<LocalDataWatch>();
+  services.get<LocalDataWatch>();
 }
 
 void close(L& services) {
   releaseDatabase(services);
-  if (!services.isRegistered<AccountServices>()) return;
   services.resetLazySingleton<AccountStart>();
   services.resetLazySingleton<AccountSession>();
   services.resetLazySingleton<AccountServices>();

@@ -52,11 +52,8 @@ void registerGraphController(ServiceLocator& services) {
         auto layout = l.get<GraphLayoutService>();
         auto visited = l.get<VisitedPages>();
         GraphController::TraceStarter traces;
-        std::shared_ptr<Telemetry> telemetry;
-        if (l.isRegistered<Telemetry>()) {
-          telemetry = l.get<Telemetry>();
-          traces = [held = telemetry.get()](PerfTrace trace) { return held->startTrace(trace); };
-        }
+        std::shared_ptr<Telemetry> telemetry = l.get<Telemetry>();
+        traces = [held = telemetry.get()](PerfTrace trace) { return held->startTrace(trace); };
         return keeping(std::make_unique<GraphController>(std::move(focusUid), *source, *layout, *visited,
                                                          std::move(traces)),
                        source, layout, visited, telemetry);

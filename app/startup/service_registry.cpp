@@ -70,6 +70,7 @@
 #include "shell/incoming_links.h"
 #include "startup/sync_wake.h"
 #include "startup/workspace.h"
+#include "startup/workspace_swap.h"
 #include "store/engine/database_worker.h"
 #include "ui_services/action_host.h"
 #include "ui_services/notice.h"
@@ -177,6 +178,13 @@ void fromWorkspace(L& services, T& (Workspace::*part)()) {
     return workspace->share(((*workspace).*part)());
   });
 }
+
+// The notices of a program that shows none (a container filled without the
+// desktop's toasts): each is dropped.
+class DroppedNotices final : public NoticeSink {
+ public:
+  int push(QObject*, const QString&, NoticeKind, NoticeAction) override { return -1; }
+};
 
 // Wakes the sync engine the container holds.
 class EngineWake final : public SyncWake {
@@ -382,9 +390,10 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 6 WindowController (L): not in this build.
   // 7 NoticeCenter (L): the desktop toasts the program hands over, reached as
   // the notice sink; a container without them (a test's) has none.
-  if (platform.notices) {
-    services.registerLazySingleton<NoticeSink>([make = platform.notices](L&) { return make(); });
-  }
+  services.registerLazySingleton<NoticeSink>([make = platform.notices](L&) -> std::shared_ptr<NoticeSink> {
+    if (make) return make();
+    return std::make_shared<DroppedNotices>();
+  });
   // 8 TelemetryOption (L)
   services.registerLazySingleton<TelemetryOption>([](L&) { return std::make_shared<TelemetryOption>(); });
   // 9 PageViewController (F page uid)
@@ -591,7 +600,9 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 37 SyncEngine: its clock stamps every local write; nothing is sent
   // until an account pushes the outbox.
   fromWorkspace(services, &Workspace::syncEngine);
-  // 38 WorkspaceSwap (L): not in this build.
+  // 38 WorkspaceSwap (L): which operation replaces the live database now,
+  // and the generation the app root follows.
+  services.registerLazySingleton<WorkspaceSwap>([](L&) { return std::make_shared<WorkspaceSwap>(); });
   // 39 AppLockController (L)
   lazyOver<AppLockController, Clock, LockAuthenticator, PreferenceStore>(services);
   // 40 EraseAllData (F): not in this build.

@@ -56,7 +56,7 @@ class ServiceRegistry {
     // Makes the keychain behind the secure storage; empty: the Secret Service.
     std::function<std::unique_ptr<KeychainBackend>()> keychain;
     // Makes the notices' toasts (the desktop kit's, over widgets); empty:
-    // no notice centre is registered.
+    // the notices are dropped.
     std::function<std::shared_ptr<NoticeSink>()> notices;
   };
 

@@ -14,11 +14,6 @@
 namespace vellumo {
 namespace {
 
-template <typename T>
-std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
-  return services.isRegistered<T>() ? services.get<T>() : nullptr;
-}
-
 // What the rule for opening `uid` beside the current page reads of the
 // active tab.
 BesideWorkspace besideWorkspaceOf(const TabsState& state, double paneAreaWidth, const std::string& uid) {
@@ -49,8 +44,8 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent
       records_(std::make_unique<StorePageRecords>(*database_)),
       navigator_(std::make_unique<PageNavigator>(*tabs_, *records_, *clock_)),
       sidebar_(services.get<SidebarTreeController>()),
-      pageActions_(ifRegistered<PageActions>(services)),
-      editors_(ifRegistered<OpenEditorCache>(services)) {
+      pageActions_(services.get<PageActions>()),
+      editors_(services.get<OpenEditorCache>()) {
   tabs_->send(TabsEvents::LoadTabs{});
   scope_.start(sidebar_->send(SidebarLoadRequested{}), "workspace_sidebar");
   if (pageActions_) {
@@ -80,7 +75,7 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent
     hooks.openBeside = [this](const Page& page) { navigator_->openBeside(page); };
     pageActions_->setHooks(std::move(hooks));
   }
-  if (auto incoming = ifRegistered<IncomingLinksService>(services)) {
+  if (auto incoming = services.get<IncomingLinksService>()) {
     // The opener borrows the service, which the container keeps.
     links_ = new IncomingLinksOpener(*incoming, *tabs_, *navigator_, [this](const QString& path) {
       if (offerRestore_) offerRestore_(path);

@@ -126,13 +126,5 @@ TEST_F(AccountPageTest, ThePageFollowsTheSessionTheProgramRestoresAtStart) {
   ASSERT_TRUE(testing::spinUntil([&] { return *wake.wakes == 1; }));
 }
 
-TEST_F(AccountPageTest, AContainerWithoutNoticesHasNoAccountPage) {
-  ServiceLocator bare;
-  platform.notices = {};
-  ServiceRegistry::registerModuleUi(bare, platform);
-  EXPECT_FALSE(AccountPage::maker(bare));
-  EXPECT_TRUE(AccountPage::maker(services));
-}
-
 }  // namespace
 }  // namespace vellumo

@@ -64,10 +64,9 @@ class SectionParts final : public QObject {
 }  // namespace
 
 std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services) {
-  if (!services.isRegistered<AccountServices>() || !services.isRegistered<NoticeSink>()) return {};
   ServiceLocator* container = &services;
   return [container](QWidget* parent) -> QWidget* {
-    std::shared_ptr<SyncWake> sync = container->isRegistered<SyncWake>() ? container->get<SyncWake>() : nullptr;
+    std::shared_ptr<SyncWake> sync = container->get<SyncWake>();
     auto held = std::make_unique<SectionParts>(container->get<AccountServices>(), container->get<SignOutFlow>(),
                                                container->get<NoticeSink>(), std::move(sync));
     QWidget* section = makeAccountSection(held->parts(), parent);

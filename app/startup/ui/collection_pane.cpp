@@ -211,20 +211,17 @@ ValueWords valueWordsOf(const PageCatalogues& c) {
 // database and entry creation; each holds what it uses.
 RelationEditorPorts relationEditorPorts(ServiceLocator& services) {
   RelationEditorPorts ports;
-  if (!services.isRegistered<AppDatabase>()) return ports;
   auto database = services.get<AppDatabase>();
   ports.candidates = [database](std::string collectionUid) {
     return RelationCandidates::of(*database, std::move(collectionUid));
   };
   auto reads = std::make_shared<StorePropertyReads>(*database);
   ports.info = [database, reads](PropertyDef relation) { return reads->relationInfo(std::move(relation)); };
-  if (services.isRegistered<CreateCollectionEntry>()) {
-    auto create = services.get<CreateCollectionEntry>();
-    ports.createEntry = [create](std::string collectionUid, std::string title) -> QCoro::Task<LinkedPage> {
-      const Page page = co_await create->call(std::move(collectionUid), false, std::move(title));
-      co_return LinkedPage{page.uid, page.title, page.icon, false};
-    };
-  }
+  auto create = services.get<CreateCollectionEntry>();
+  ports.createEntry = [create](std::string collectionUid, std::string title) -> QCoro::Task<LinkedPage> {
+    const Page page = co_await create->call(std::move(collectionUid), false, std::move(title));
+    co_return LinkedPage{page.uid, page.title, page.icon, false};
+  };
   return ports;
 }
 
@@ -341,7 +338,6 @@ bool canGoBack(WorkspaceRootState& root) {
 
 void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu,
                        std::function<void(QWidget* context, const Page& collection)> exportCsv) {
-  if (!services.isRegistered<CollectionViewController>()) return;
   auto build = [&services, &root, menu, exportCsv](const TabRoute& route, const PaneToolbar& toolbar,
                                         QWidget* parent) -> PaneContent* {
     const std::string uid = route.uid().value_or(std::string());
@@ -349,7 +345,7 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     controller->add(LoadCollection{route.viewUid()});
     PageNavigator& navigator = root.navigator();
     PageActions* actions = root.pageActions();
-    auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
+    auto notices = services.get<NoticeSink>();
     auto links = services.get<UrlOpener>();
     auto scope = std::make_shared<TaskScope>();
 
@@ -368,16 +364,12 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     hooks.exportCsv = exportCsv;
     hooks.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
     hooks.relation = relationEditorPorts(services);
-    if (services.isRegistered<PropertyOptionActions>()) {
-      auto options = services.get<PropertyOptionActions>();
-      hooks.addOption = [options](std::string property, std::string name) {
-        return options->add(std::move(property), std::move(name));
-      };
-    }
-    if (services.isRegistered<Clock>()) {
-      auto clock = services.get<Clock>();
-      hooks.today = [clock] { return QDateTime::fromMSecsSinceEpoch(clock->nowMs()).date(); };
-    }
+    auto options = services.get<PropertyOptionActions>();
+    hooks.addOption = [options](std::string property, std::string name) {
+      return options->add(std::move(property), std::move(name));
+    };
+    auto clock = services.get<Clock>();
+    hooks.today = [clock] { return QDateTime::fromMSecsSinceEpoch(clock->nowMs()).date(); };
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {
         scope->start(actions->restoreFromTrash(nullptr, page), "trash");
@@ -395,16 +387,14 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
       hooks.collectionMenu = pageMenuAt(actions, menu, PageMenuOrigin::header);
     }
     const PageCatalogues catalogues = pageCataloguesOf(parent);
-    if (services.isRegistered<PropertiesController>()) {
-      const PropertyDialogHosts dialogHosts = propertyDialogHosts(services, navigator, scope, notices.get());
-      const PropertyDialogTexts dialogTexts = propertyDialogTexts(catalogues);
-      hooks.openProperties = [dialogHosts, dialogTexts](QWidget* context, const std::string& collection) {
-        PropertiesDialog::open(context, collection, dialogTexts, dialogHosts);
-      };
-      hooks.editProperty = [dialogHosts, dialogTexts](QWidget* context, const std::string& property) {
-        PropertyDialog::open(context, property, dialogTexts, dialogHosts);
-      };
-    }
+    const PropertyDialogHosts dialogHosts = propertyDialogHosts(services, navigator, scope, notices.get());
+    const PropertyDialogTexts dialogTexts = propertyDialogTexts(catalogues);
+    hooks.openProperties = [dialogHosts, dialogTexts](QWidget* context, const std::string& collection) {
+      PropertiesDialog::open(context, collection, dialogTexts, dialogHosts);
+    };
+    hooks.editProperty = [dialogHosts, dialogTexts](QWidget* context, const std::string& property) {
+      PropertyDialog::open(context, property, dialogTexts, dialogHosts);
+    };
     auto* screen = new CollectionScreen(std::move(controller), screenTexts(catalogues, catalogues.app.localeName()),
                                         std::move(hooks), QtTimerSource::instance(), notices.get(), toolbar, parent);
     // The notice sink and the navigations' scope live as long as the screen.
@@ -419,14 +409,13 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
 
 std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
                                                                              PageNavigator& navigator) {
-  if (!services.isRegistered<UpdateCellValue>() || !services.isRegistered<CollectionRepository>()) return {};
   auto database = services.get<AppDatabase>();
   auto pages = services.get<PageRepository>();
   auto collections = services.get<CollectionRepository>();
   auto update = services.get<UpdateCellValue>();
-  auto options = services.isRegistered<PropertyOptionActions>() ? services.get<PropertyOptionActions>() : nullptr;
+  auto options = services.get<PropertyOptionActions>();
   auto links = services.get<UrlOpener>();
-  auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
+  auto notices = services.get<NoticeSink>();
   auto loader = std::make_shared<CollectionEntryLoader>(*database, *pages, *collections);
   RelationEditorPorts relation = relationEditorPorts(services);
   return [database, pages, collections, update, options, links, notices, loader, relation, &navigator](
@@ -478,10 +467,9 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
 
 std::function<QWidget*(const std::string& collectionUid, QWidget* parent)> collectionPropertiesPanel(
     ServiceLocator& services, PageNavigator& navigator) {
-  if (!services.isRegistered<PropertiesController>() || !services.isRegistered<CollectionService>()) return {};
   // The undo of a deletion runs on after the panel has gone.
   auto scope = std::make_shared<TaskScope>();
-  auto notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
+  auto notices = services.get<NoticeSink>();
   return [&services, &navigator, scope, notices](const std::string& collectionUid, QWidget* parent) -> QWidget* {
     const PropertyDialogHosts hosts = propertyDialogHosts(services, navigator, scope, notices.get());
     return new CollectionPropertiesPanel(hosts.properties(collectionUid), propertyDialogTexts(pageCataloguesOf(parent)),

@@ -173,9 +173,6 @@ void CompositionRoot::startWindowServices(QMainWindow& window) {
 // brings the splash back, runs the preparation again and builds every screen
 // below the root anew.
 void CompositionRoot::followWorkspaceSwap() {
-  if (!services_.isRegistered<WorkspaceSwap>()) {
-    services_.registerLazySingleton<WorkspaceSwap>([](ServiceLocator&) { return std::make_shared<WorkspaceSwap>(); });
-  }
   swap_ = services_.get<WorkspaceSwap>();
   QPointer<AppRootView> root = appRoot();
   swapFollower_ = std::make_unique<WorkspaceSwapFollower>(
@@ -251,7 +248,6 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
 // The lock's settings are read once; from then on the lock follows the
 // program's trips to the background and its idle time.
 QCoro::Task<void> CompositionRoot::startLock(QMainWindow& window) {
-  if (!services_.isRegistered<AppLockActivity>()) co_return;
   std::shared_ptr<AppLockController> lock = services_.get<AppLockController>();
   std::shared_ptr<AppLockActivity> activity = services_.get<AppLockActivity>();
   co_await scope_.await([&] { return lock->loadAtStart(); });

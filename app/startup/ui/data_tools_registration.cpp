@@ -74,28 +74,22 @@ std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
   };
   with.lock = std::make_shared<NoAppLock>();
   with.savePanel = std::make_shared<QtBackupSavePanel>();
-  if (l.isRegistered<NoticeSink>()) with.notices = l.get<NoticeSink>();
-  if (l.isRegistered<UrlOpener>()) with.urls = l.get<UrlOpener>();
+  with.notices = l.get<NoticeSink>();
+  with.urls = l.get<UrlOpener>();
   with.eraseWork = [support, prefs = l.get<PreferenceStore>()] {
     return std::make_shared<EraseAllWork>(support, *prefs,
                                           std::dynamic_pointer_cast<FileLogSink>(DiagnosticLog::sink()));
   };
-  if (l.isRegistered<OpenEditorCache>()) {
-    with.flushEditors = [&l]() -> QCoro::Task<void> {
-      auto editors = l.get<OpenEditorCache>();
-      auto flushing = editors->flushAll();
-      co_await std::move(flushing);
-    };
-  }
-  if (l.isRegistered<Telemetry>()) {
-    with.startTrace = [&l](PerfTrace trace) { return l.get<Telemetry>()->startTrace(trace); };
-  }
+  with.flushEditors = [&l]() -> QCoro::Task<void> {
+    auto editors = l.get<OpenEditorCache>();
+    auto flushing = editors->flushAll();
+    co_await std::move(flushing);
+  };
+  with.startTrace = [&l](PerfTrace trace) { return l.get<Telemetry>()->startTrace(trace); };
   if (l.isRegistered<RestoreFlow>()) with.restore = std::make_shared<FlowRestoreCommands>(l);
   if (l.isRegistered<WorkspaceSwapRunner>()) with.eraser = std::make_shared<SwapEraser>(l);
-  if (l.isRegistered<BackupReminderStore>()) {
-    // The reminder keeps the time of the last saved backup (its own now).
-    with.recordBackup = [reminders = l.get<BackupReminderStore>()](Clock::TimePoint) { return reminders->recordBackup(); };
-  }
+  // The reminder keeps the time of the last saved backup (its own now).
+  with.recordBackup = [reminders = l.get<BackupReminderStore>()](Clock::TimePoint) { return reminders->recordBackup(); };
   with.supportFolder = support;
   with.tmpFolder = support / "tmp";
   with.clock = clock.get();
@@ -114,7 +108,6 @@ std::shared_ptr<DataToolsController> DataToolsRegistration::controller(ServiceLo
 
 void DataToolsRegistration::bindCommands(AppCommands& commands, ServiceLocator& services, QPointer<QWidget> view,
                                          const TaskScope& scope) {
-  if (!services.isRegistered<AppFolders>() || !services.isRegistered<Clock>()) return;
   ServiceLocator* locator = &services;
   commands.backup = [locator, view, &scope] {
     if (!view) return;

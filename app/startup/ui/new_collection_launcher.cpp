@@ -55,8 +55,8 @@ NewCollectionDialogTexts textsFor(QPointer<QWidget> context) {
 
 QCoro::Task<std::optional<Page>> show(QPointer<QWidget> context, ServiceLocator& services,
                                       std::optional<std::string> parentUid, std::optional<std::string> parentTitle) {
-  if (!context || !services.isRegistered<NewCollectionController>()) co_return std::nullopt;
-  std::shared_ptr<NoticeSink> notices = services.isRegistered<NoticeSink>() ? services.get<NoticeSink>() : nullptr;
+  if (!context) co_return std::nullopt;
+  std::shared_ptr<NoticeSink> notices = services.get<NoticeSink>();
   auto asked = NewCollectionDialog::show(context, services.get<NewCollectionController>(), textsFor(context),
                                          std::move(parentUid), std::move(parentTitle), notices.get());
   std::optional<Page> created = co_await std::move(asked);

@@ -30,10 +30,8 @@ PagePaneDeps pagePaneDepsFrom(ServiceLocator& services, TimerSource& timers, con
   deps.timers = &timers;
   deps.heldClock = services.get<Clock>();
   deps.clock = deps.heldClock.get();
-  if (services.isRegistered<NoticeSink>()) {
-    deps.heldNotices = services.get<NoticeSink>();
-    deps.notices = deps.heldNotices.get();
-  }
+  deps.heldNotices = services.get<NoticeSink>();
+  deps.notices = deps.heldNotices.get();
   deps.importer = services.get<AttachmentImporter>();
   deps.download = services.get<DownloadAttachment>();
   deps.arrivals = services.get<AttachmentArrivals>();
@@ -42,12 +40,10 @@ PagePaneDeps pagePaneDepsFrom(ServiceLocator& services, TimerSource& timers, con
   deps.createPage = services.get<CreatePage>();
   deps.setCover = services.get<SetPageCover>();
   deps.coverWrite = services.get<PageCoverWrite>();
-  if (services.isRegistered<PagePreviewText>()) deps.previews = services.get<PagePreviewText>();
-  if (services.isRegistered<BlockClipboard>()) deps.blocks = services.get<BlockClipboard>();
+  deps.previews = services.get<PagePreviewText>();
+  deps.blocks = services.get<BlockClipboard>();
   if (services.isRegistered<ColorSettings>()) deps.colors = services.get<ColorSettings>();
-  if (services.isRegistered<UrlOpener>()) {
-    deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
-  }
+  deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
   return deps;
 }
 

@@ -55,10 +55,8 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
   L* container = &services;
   steps.resetDesktopState = [container]() -> QCoro::Task<void> {
     auto prefs = container->get<PreferenceStore>();
-    std::shared_ptr<OpenEditorCache> editors =
-        container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr;
-    std::function<QCoro::Task<void>()> closeEditors;
-    if (editors) closeEditors = [editors] { return editors->closeAll(); };
+    std::shared_ptr<OpenEditorCache> editors = container->get<OpenEditorCache>();
+    std::function<QCoro::Task<void>()> closeEditors = [editors] { return editors->closeAll(); };
     auto resetting = WorkspaceSwapSteps::resetDesktopState(prefs.get(), closeEditors);
     co_await std::move(resetting);
   };
@@ -78,7 +76,6 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
   steps.stopSync = [container]() -> QCoro::Task<void> {
     // The account's watch over this computer's data holds the database.
     AccountRegistration::releaseDatabase(*container);
-    if (!container->isRegistered<SyncEngine>()) co_return;
     auto engine = container->get<SyncEngine>();
     auto stopping = engine->stop();
     co_await std::move(stopping);
@@ -100,9 +97,6 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
 }  // namespace
 
 void RestoreComposition::install(L& services, QMainWindow& window, AppComposition& composition) {
-  if (!services.isRegistered<WorkspaceSwap>()) {
-    services.registerLazySingleton<WorkspaceSwap>([](L&) { return std::make_shared<WorkspaceSwap>(); });
-  }
   auto parts = std::make_shared<SwapParts>();
   parts->frames = std::make_unique<WindowFrameSource>(window.windowHandle());
   parts->waiter = std::make_unique<FrameWaiter>(*parts->frames);

@@ -135,8 +135,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
   auto clock = services.get<Clock>();
   // Weak: a dialog left open at quit goes with the window, after the
   // container, and must not be what keeps the toasts alive then.
-  std::weak_ptr<ActionHost> notices;
-  if (services.isRegistered<ActionHost>()) notices = services.get<ActionHost>();
+  std::weak_ptr<ActionHost> notices = services.get<ActionHost>();
   TimerSource& timers = QtTimerSource::instance();
 
   deps.settings = window->model.get();
@@ -162,8 +161,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
   };
 
   DataSectionDeps& data = deps.data;
-  std::filesystem::path support;
-  if (services.isRegistered<AppFolders>()) support = services.get<AppFolders>()->supportFolder();
+  const std::filesystem::path support = services.get<AppFolders>()->supportFolder();
   std::function<QCoro::Task<std::optional<Clock::TimePoint>>()> newestUndo;
   if (services.isRegistered<RestoreUndo>()) {
     newestUndo = [undo = services.get<RestoreUndo>()] { return newestUndoAt(undo); };
@@ -175,7 +173,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     data.commands.restore = command(in.app->restore);
     data.commands.exportAll = command(in.app->exportAll);
   }
-  if (services.isRegistered<AppFolders>() && in.scope) {
+  if (in.scope) {
     ServiceLocator* locator = &services;
     const TaskScope* scope = in.scope;
     using Run = QCoro::Task<void> (DataToolsController::*)(QWidget*);
@@ -229,10 +227,8 @@ SettingsDialogDeps depsFor(const Inputs& in) {
 std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
   if (!inputs.services || !inputs.scope) return {};
   ServiceLocator& services = *inputs.services;
-  for (bool present : {services.isRegistered<WindowSettingsState>(), services.isRegistered<AppLockController>(),
-                       services.isRegistered<Telemetry>(), services.isRegistered<BackupReminderStore>()}) {
-    if (!present) return {};
-  }
+  // The window's settings state comes with the dressed window.
+  if (!services.isRegistered<WindowSettingsState>()) return {};
   return [inputs, first, lock = services.get<AppLockController>()] {
     // Nothing opens behind the lock screen.
     if (!inputs.view || SettingsDialog::openCount() > 0 || lock->state().locked) return;
@@ -243,10 +239,6 @@ std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
 std::function<QWidget*()> backupReminder(const Inputs& inputs) {
   if (!inputs.services) return {};
   ServiceLocator& services = *inputs.services;
-  for (bool present : {services.isRegistered<BackupReminderStore>(), services.isRegistered<AppDatabase>(),
-                       services.isRegistered<Clock>()}) {
-    if (!present) return {};
-  }
   auto store = services.get<BackupReminderStore>();
   auto clock = services.get<Clock>();
   auto database = services.get<AppDatabase>();

@@ -42,13 +42,11 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
   };
   // The export asks the app lock first: this screen stands where the
   // locked workspace would be.
-  if (services_.isRegistered<AppFolders>() && services_.isRegistered<Clock>()) {
-    actions.exportCopy = [&services = services_](QWidget* context) -> QCoro::Task<void> {
-      auto tools = DataToolsRegistration::controller(services);
-      auto exporting = tools->exportSafetyCopy(context);
-      co_await std::move(exporting);
-    };
-  }
+  actions.exportCopy = [&services = services_](QWidget* context) -> QCoro::Task<void> {
+    auto tools = DataToolsRegistration::controller(services);
+    auto exporting = tools->exportSafetyCopy(context);
+    co_await std::move(exporting);
+  };
   // The notices show over the screen, which exists once it is made.
   auto context = std::make_shared<QPointer<QWidget>>();
   actions.notify = [weak, context](const QString& text, kits::TyToastKind kind) {

@@ -55,57 +55,51 @@ LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts pa
   ServiceLocator& services = parts.services;
   PageNavigator& navigator = parts.navigator;
   const auto layout = parts.layout;
-  const bool registered = services.isRegistered<GraphController>();
-  if (registered) {
-    screens.add(
-        TabRouteKind::map,
-        [shared, &services, &navigator, layout](const TabRoute& route, const PaneToolbar& toolbar,
-                                                QWidget* parent) -> PaneContent* {
-          MapScreenDeps deps;
-          deps.controller = services.getWith<GraphController, std::optional<std::string>>(route.centerUid());
-          deps.activeMap = shared->activeMap;
-          deps.timers = &QtTimerSource::instance();
-          deps.openPage = opener(shared, navigator);
-          deps.showInspectorTab = [layout](int tab) {
-            if (DesktopLayoutController* desktop = layout ? layout() : nullptr) desktop->showInspectorTab(tab);
-          };
-          deps.filtersShown = [layout] {
-            const DesktopLayoutController* desktop = layout ? layout() : nullptr;
-            return desktop && desktop->layout().inspectorVisible && desktop->layout().inspectorTab == MapScreen::kFiltersTab;
-          };
-          if (const std::optional<std::string>& centre = route.centerUid()) {
-            deps.openDepth = [&navigator, uid = *centre](int depth) {
-              navigator.dispatchOpen(TabRoute::map(uid, depth), false, false, true);
-            };
-          }
-          auto* screen = new MapScreen(std::move(deps), route.centerUid(), route.depth(), toolbar, parent);
-          if (DesktopLayoutController* desktop = layout ? layout() : nullptr) {
-            QObject::connect(desktop, &DesktopLayoutController::layoutChanged, screen,
-                             [screen] { screen->inspectorChanged(); });
-          }
-          return screen;
-        },
-        [](PaneContent& screen, const TabRoute& route) {
-          if (auto* map = dynamic_cast<MapScreen*>(&screen)) map->updateDepth(route.depth());
-        });
-    inspector.buildMap = [shared, &services, &navigator](int tab, const InspectorCallbacks& column,
-                                                         QWidget* parent) -> QWidget* {
-      MapInspectorCallbacks callbacks;
-      callbacks.onTabChanged = column.setTab;
-      callbacks.onClose = column.close;
-      callbacks.openPage = opener(shared, navigator);
-      if (services.isRegistered<PagePreviewText>()) {
-        callbacks.loadPreview = [&services](std::string uid) {
-          return previewOf(services.get<PagePreviewText>(), std::move(uid));
+  screens.add(
+      TabRouteKind::map,
+      [shared, &services, &navigator, layout](const TabRoute& route, const PaneToolbar& toolbar,
+                                              QWidget* parent) -> PaneContent* {
+        MapScreenDeps deps;
+        deps.controller = services.getWith<GraphController, std::optional<std::string>>(route.centerUid());
+        deps.activeMap = shared->activeMap;
+        deps.timers = &QtTimerSource::instance();
+        deps.openPage = opener(shared, navigator);
+        deps.showInspectorTab = [layout](int tab) {
+          if (DesktopLayoutController* desktop = layout ? layout() : nullptr) desktop->showInspectorTab(tab);
         };
-      }
-      return new MapInspector(shared->activeMap, tab, std::move(callbacks), parent);
+        deps.filtersShown = [layout] {
+          const DesktopLayoutController* desktop = layout ? layout() : nullptr;
+          return desktop && desktop->layout().inspectorVisible && desktop->layout().inspectorTab == MapScreen::kFiltersTab;
+        };
+        if (const std::optional<std::string>& centre = route.centerUid()) {
+          deps.openDepth = [&navigator, uid = *centre](int depth) {
+            navigator.dispatchOpen(TabRoute::map(uid, depth), false, false, true);
+          };
+        }
+        auto* screen = new MapScreen(std::move(deps), route.centerUid(), route.depth(), toolbar, parent);
+        if (DesktopLayoutController* desktop = layout ? layout() : nullptr) {
+          QObject::connect(desktop, &DesktopLayoutController::layoutChanged, screen,
+                           [screen] { screen->inspectorChanged(); });
+        }
+        return screen;
+      },
+      [](PaneContent& screen, const TabRoute& route) {
+        if (auto* map = dynamic_cast<MapScreen*>(&screen)) map->updateDepth(route.depth());
+      });
+  inspector.buildMap = [shared, &services, &navigator](int tab, const InspectorCallbacks& column,
+                                                       QWidget* parent) -> QWidget* {
+    MapInspectorCallbacks callbacks;
+    callbacks.onTabChanged = column.setTab;
+    callbacks.onClose = column.close;
+    callbacks.openPage = opener(shared, navigator);
+    callbacks.loadPreview = [&services](std::string uid) {
+      return previewOf(services.get<PagePreviewText>(), std::move(uid));
     };
-    inspector.setMapTab = [](QWidget& panel, int tab) {
-      if (auto* map = dynamic_cast<MapInspector*>(&panel)) map->setTab(tab);
-    };
-  }
-  if (!registered) return {};
+    return new MapInspector(shared->activeMap, tab, std::move(callbacks), parent);
+  };
+  inspector.setMapTab = [](QWidget& panel, int tab) {
+    if (auto* map = dynamic_cast<MapInspector*>(&panel)) map->setTab(tab);
+  };
   return [&services](const std::string& uid, std::function<void(const std::string&)> openPage,
                      std::function<void()> openInMap, QWidget* parent) -> QWidget* {
     InspectorLocalMapDeps deps;

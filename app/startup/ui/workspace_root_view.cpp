@@ -56,10 +56,8 @@ QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) {
 }
 
 // The export commands over the database file, the staging and attachments
-// folders, the clock, the notices and the open editors; none where the
-// container has no notices (a test's may not).
+// folders, the clock, the notices and the open editors.
 std::unique_ptr<ExportCommandSet> exportCommandsFrom(ServiceLocator& services) {
-  if (!services.isRegistered<NoticeSink>()) return nullptr;
   const std::filesystem::path support = services.get<AppFolders>()->supportFolder();
   ExportCommandSet::Parts parts{
       {services.get<AppDatabase>()->file(), support / "tmp", support / AttachmentFiles::kFolder},
@@ -80,16 +78,11 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
       screens_(std::make_unique<PaneScreens>()),
       inspector_(std::make_unique<InspectorSlot>()) {
   setObjectName(QStringLiteral("workspace-root"));
-  if (services.isRegistered<OpenEditorCache>()) {
-    // Closing waits for every open page's last changes; a page that cannot
-    // save keeps the window open until the person decides.
-    editorsGuard_ = closeGuard_->addGuard([editors = services.get<OpenEditorCache>()] { return flushEditors(editors); });
-  }
+  // Closing waits for every open page's last changes; a page that cannot
+  // save keeps the window open until the person decides.
+  editorsGuard_ = closeGuard_->addGuard([editors = services.get<OpenEditorCache>()] { return flushEditors(editors); });
   search_ = std::make_unique<WorkspaceSearch>(services, *state_, this);
-  std::function<std::filesystem::path()> logsFolder;
-  if (services.isRegistered<AppFolders>()) {
-    logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
-  }
+  std::function<std::filesystem::path()> logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
   const SettingsDialogLauncher::Inputs settings{this, &services, AppRootView::stateAbove(this), &state_->sidebar(),
                                                 &commands_, &scope_};
@@ -99,7 +92,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
                              SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy),
                              SettingsDialogLauncher::backupReminder(settings),
                              [this](QWidget* context, const Page& collection) {
-                               if (exports_) exports_->commands().startCollectionExport(context, collection);
+                               exports_->commands().startCollectionExport(context, collection);
                              }});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -110,20 +103,16 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   DataToolsRegistration::bindCommands(commands_, services, this, scope_);
   // A backup handed over by the desktop goes the same way as File › Restore
   // Backup…, so that it waits for a running backup like the menu's.
-  if (services.isRegistered<AppFolders>() && services.isRegistered<Clock>()) {
-    state_->setOfferRestore([this, &services](const QString& path) {
-      auto tools = DataToolsRegistration::controller(services);
-      scope_.start(tools->restore(this, std::filesystem::path(path.toStdString())), "restore");
-    });
-  }
+  state_->setOfferRestore([this, &services](const QString& path) {
+    auto tools = DataToolsRegistration::controller(services);
+    scope_.start(tools->restore(this, std::filesystem::path(path.toStdString())), "restore");
+  });
   exports_ = exportCommandsFrom(services);
-  if (exports_) {
-    commands_.exportAll = [this] { exports_->commands().startWorkspaceExport(this); };
-    commands_.exportPage = [this](const Page& page) { exports_->commands().startPageExport(this, page); };
-  }
+  commands_.exportAll = [this] { exports_->commands().startWorkspaceExport(this); };
+  commands_.exportPage = [this](const Page& page) { exports_->commands().startPageExport(this, page); };
   WorkspaceHelpCommands::bind(
       commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
-                  services.isRegistered<CreateGuidePage>() ? services.get<CreateGuidePage>() : nullptr, &scope_});
+                  services.get<CreateGuidePage>(), &scope_});
   // The menus act on the page editor that last had the focus; opening the
   // menu bar does not take that from it.
   const auto inMenuBar = [this](const QWidget* widget) {

@@ -236,7 +236,6 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
 // A page in a pane: the page screen over the open editors, its path and
 // menu reaching the workspace's navigator and page actions.
 void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
-  if (!shared->services.isRegistered<OpenEditorCache>()) return;
   auto build = [shared](const TabRoute& route, const PaneToolbar& toolbar, QWidget* parent) -> PaneContent* {
     const std::string uid = route.uid().value_or(std::string());
     PageNavigator& navigator = shared->root.navigator();
@@ -284,11 +283,6 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
   screens.add(TabRouteKind::page, std::move(build), std::move(update));
 }
 
-template <typename T>
-std::shared_ptr<T> ifRegistered(ServiceLocator& services) {
-  return services.isRegistered<T>() ? services.get<T>() : nullptr;
-}
-
 }  // namespace
 
 void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScreenParts& parts) {
@@ -299,18 +293,17 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   ServiceLocator& services = parts.services;
   shared->database = services.get<AppDatabase>();
   shared->clock = services.get<Clock>();
-  // The notices need a sink to show in (a test's container may have none).
-  if (services.isRegistered<NoticeSink>()) shared->host = ifRegistered<ActionHost>(services);
+  shared->host = services.get<ActionHost>();
   // The window's own settings state when there is one: a saved setting
   // reloads it once for every screen.
   shared->settings = services.isRegistered<WindowSettingsState>() ? services.get<WindowSettingsState>()->model
-                                                                  : ifRegistered<AppSettingsModel>(services);
-  shared->guide = ifRegistered<CreateGuidePage>(services);
-  shared->telemetry = ifRegistered<TelemetryNoticeModel>(services);
+                                                                  : services.get<AppSettingsModel>();
+  shared->guide = services.get<CreateGuidePage>();
+  shared->telemetry = services.get<TelemetryNoticeModel>();
   if (shared->settings) {
     shared->scope.start(shared->settings->send(AppSettingsReload{}), "settings");
     // The page editors take the editor settings of the latest state.
-    if (auto editors = ifRegistered<OpenEditorCache>(services)) {
+    if (auto editors = services.get<OpenEditorCache>()) {
       editors->setEditorSettings([settings = shared->settings] { return settings->state().editor; });
       shared->editorSettings = shared->settings->subscribe(
           [weak = std::weak_ptr<OpenEditorCache>(editors)](const AppSettingsState&) {

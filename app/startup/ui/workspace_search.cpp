@@ -23,7 +23,7 @@ struct WorkspaceSearch::Chain {
         source(services.get<StoreSearchSource>()),
         preferences(services.get<PreferenceStore>()),
         clock(services.get<Clock>()),
-        createPage(services.isRegistered<CreatePage>() ? services.get<CreatePage>() : nullptr),
+        createPage(services.get<CreatePage>()),
         recent(*preferences) {}
   ~Chain() { scope.end(); }
 
