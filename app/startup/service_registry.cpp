@@ -11,6 +11,7 @@
 #include "attachments/download_attachment.h"
 #include "attachments/set_page_cover.h"
 #include "collections/collection_view_config.h"
+#include "collections/colors/color_settings.h"
 #include "collections/view_type.h"
 #include "log/app_folders.h"
 #include "diagnostics/crash_report_options.h"
@@ -436,6 +437,12 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   services.registerLazySingleton<AppLockIdleTimer>([timers](L&) { return std::make_shared<AppLockIdleTimer>(*timers); });
   // 30 AppearanceModel (F), 31 EditorPrefsModel (F): each settings dialog
   // makes its own fields; 32 ToggleModel (F): not in this build.
+  // The settings state the window is dressed from, shared with every screen
+  // that shows or edits the settings, and the colour lists over it.
+  services.registerLazySingleton<WindowSettingsState>(
+      [](L& l) { return std::make_shared<WindowSettingsState>(WindowSettingsState{l.get<AppSettingsModel>()}); });
+  services.registerLazySingleton<ColorSettings>(
+      [](L& l) { return std::make_shared<ColorSettings>(l.get<WindowSettingsState>()->model); });
   // 33 TelemetryNoticeModel (L)
   lazyOver<TelemetryNoticeModel, Telemetry, PreferenceStore>(services);
   // 34 TrashController (F), 35 ArchiveController (F): the trash and archive

@@ -197,7 +197,7 @@ PropertyDialogHosts propertyDialogHosts(ServiceLocator& services, PageNavigator&
   };
   hosts.openInNewTab = openInNewTab(navigator, scope);
   hosts.notices = notices;
-  if (services.isRegistered<ColorSettings>()) hosts.colors = services.get<ColorSettings>();
+  hosts.colors = services.get<ColorSettings>();
   return hosts;
 }
 

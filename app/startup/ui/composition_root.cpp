@@ -113,11 +113,7 @@ void CompositionRoot::showAppRoot(QMainWindow& window) {
 // The settings state starts once the window is dressed from the app seeds;
 // from then on each loaded state restyles it.
 void CompositionRoot::followSettings(QMainWindow& window) {
-  auto model = services_.get<AppSettingsModel>();
-  if (!services_.isRegistered<WindowSettingsState>()) {
-    services_.registerSingleton(std::make_shared<WindowSettingsState>(WindowSettingsState{model}));
-  }
-  if (!services_.isRegistered<ColorSettings>()) services_.registerSingleton(std::make_shared<ColorSettings>(model));
+  auto model = services_.get<WindowSettingsState>()->model;
   appearance_ = std::make_unique<AppRootAppearance>(
       AppRootAppearance::Parts{model, services_.get<SettingsStore>(), clock_, timers_}, *sequence_.kitRoot(), window);
   appearance_->start(sequence_.seeds());

@@ -42,7 +42,7 @@ PagePaneDeps pagePaneDepsFrom(ServiceLocator& services, TimerSource& timers, con
   deps.coverWrite = services.get<PageCoverWrite>();
   deps.previews = services.get<PagePreviewText>();
   deps.blocks = services.get<BlockClipboard>();
-  if (services.isRegistered<ColorSettings>()) deps.colors = services.get<ColorSettings>();
+  deps.colors = services.get<ColorSettings>();
   deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
   return deps;
 }

@@ -227,8 +227,6 @@ SettingsDialogDeps depsFor(const Inputs& in) {
 std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
   if (!inputs.services || !inputs.scope) return {};
   ServiceLocator& services = *inputs.services;
-  // The window's settings state comes with the dressed window.
-  if (!services.isRegistered<WindowSettingsState>()) return {};
   return [inputs, first, lock = services.get<AppLockController>()] {
     // Nothing opens behind the lock screen.
     if (!inputs.view || SettingsDialog::openCount() > 0 || lock->state().locked) return;

@@ -296,8 +296,7 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   shared->host = services.get<ActionHost>();
   // The window's own settings state when there is one: a saved setting
   // reloads it once for every screen.
-  shared->settings = services.isRegistered<WindowSettingsState>() ? services.get<WindowSettingsState>()->model
-                                                                  : services.get<AppSettingsModel>();
+  shared->settings = services.get<WindowSettingsState>()->model;
   shared->guide = services.get<CreateGuidePage>();
   shared->telemetry = services.get<TelemetryNoticeModel>();
   if (shared->settings) {
