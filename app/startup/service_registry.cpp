@@ -381,16 +381,11 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   ChannelMessenger* messenger = platform.messenger;
   DeepLinkSource* links = platform.links;
 
-  // 1 ClientIdentity (L), 2 LinkPluginHolder (L): not in this build; the
-  // deep-link plugin's shared instance comes with the platform.
   // 3 OpenedFilesChannel (L)
   services.registerLazySingleton<OpenedFilesChannel>(
       [messenger](L&) { return std::make_shared<OpenedFilesChannel>(messenger->channel("vellumo/files")); });
-  // 4 AccountActions (L): each account page makes its own over the
-  // container's account (startup/ui/account_page.h). 5 ShortcutCatalog (L),
-  // 6 WindowController (L): not in this build.
   // 7 NoticeCenter (L): the desktop toasts the program hands over, reached as
-  // the notice sink; a container without them (a test's) has none.
+  // the notice sink; a container filled without them drops every notice.
   services.registerLazySingleton<NoticeSink>([make = platform.notices](L&) -> std::shared_ptr<NoticeSink> {
     if (make) return make();
     return std::make_shared<DroppedNotices>();
@@ -400,22 +395,17 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   // 9 PageViewController (F page uid)
   services.registerFactoryParam<PageViewController, std::string, std::monostate>(
       [](L& l, std::string pageUid, std::monostate) { return pageViewControllerOver(l, std::move(pageUid)); });
-  // 10 Pasteboard (L), 11 SignInProvider "apple" (L), 12 SavePanel (F), 13
-  // ImportPicker (F), 14 WindowCloseGuard (L): not in this build.
   // 15 AppInfo (F): opens addresses in other applications.
   services.registerFactory<UrlOpener>([](L&) { return std::make_shared<DesktopUrlOpener>(); });
   // 16 ServiceLocatorHandle (L)
   services.registerLazySingleton<ServiceLocatorHandle>([](L& l) { return std::make_shared<ServiceLocatorHandle>(l); });
   // 17 GraphController (F page uid, none for the whole map)
   registerGraphController(services);
-  // 18 LockChangeHook (L), 19 FilePanels (F), 20 DataSectionController (L):
-  // not in this build.
   // 21 IncomingLinksService (L)
   services.registerLazySingleton<IncomingLinksService>([links](L& l) {
     auto files = l.get<OpenedFilesChannel>();
     return holding(std::make_unique<IncomingLinksService>(*links, *files), files);
   });
-  // 22 SignInProvider "google" (L): not in this build.
   // 23 NewPropertyController (F collection uid), with the properties
   // panel's PropertiesController (F collection uid).
   registerPropertyHolder<NewPropertyController, EditCollectionSchema>(services);
@@ -435,8 +425,6 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   registerPageActions(services);
   // 29 AppLockIdleTimer (L, dispose)
   services.registerLazySingleton<AppLockIdleTimer>([timers](L&) { return std::make_shared<AppLockIdleTimer>(*timers); });
-  // 30 AppearanceModel (F), 31 EditorPrefsModel (F): each settings dialog
-  // makes its own fields; 32 ToggleModel (F): not in this build.
   // The settings state the window is dressed from, shared with every screen
   // that shows or edits the settings, and the colour lists over it.
   services.registerLazySingleton<WindowSettingsState>(
@@ -457,20 +445,16 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   services.registerLazySingleton<OpenEditorCache>([timers](L& l) {
     return openEditorCacheOver(l.get<CurrentWorkspace>()->get(), l.get<Clock>(), *timers);
   });
-  // 38 SettingsModel (F), 39 LayoutPrefs (F): not in this build.
   // 40 WindowPrefsStore (F)
   factoryOver<WindowPrefsStore, PreferenceStore>(services);
-  // 41 SearchController (F): not in this build.
   // 42 CrashReportOptions (L)
   services.registerLazySingleton<CrashReportOptions>([folders, clock, timers](L&) {
     return std::make_shared<CrashReportOptions>(folders,
                                                 std::make_shared<crash_report::LocalCrashReportClient>(*clock, *timers));
   });
-  // 43 PropertiesController (F collection uid): not in this build.
   // 44 CrashReporter (L)
   services.registerLazySingleton<CrashReporter>(
       [](L& l) { return std::make_shared<CrashReporter>(l.get<CrashReportOptions>()); });
-  // 45 OpenEditorCacheHandle (F): not in this build.
   // 46 AppLockLifecycle (L, dispose): the lock's trips to the background and
   // its idle timer; the timer stops with it.
   services.registerLazySingleton<AppLockActivity>([](L& l) {
@@ -527,20 +511,17 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 2 BlockClipboard: the blocks of the last copy, for every page of the
   // workspace.
   fromWorkspace(services, &Workspace::blockClipboard);
-  // 3 CryptoProvider (L), 4 AccountApiClient (L): not in this build.
-  // 5 SecureSessionStore (L): not in this build; its secure storage is, for
-  // the device id. A missing Secret Service costs one short wait per run.
+  // 5 SecureSessionStore's secure storage (L), also for the device id. A
+  // missing Secret Service costs one short wait per run.
   services.registerLazySingleton<SecureStorage>([folders, timers, makeKeychain = platform.keychain](L&) {
     auto keychain = makeKeychain ? makeKeychain() : makeSecretServiceKeychain("vellumo");
     return std::make_shared<SecureStorage>(std::move(keychain), folders->supportFolder(), *timers);
   });
-  // 6 AccountPhotoCache (L): not in this build.
   // 7 AppFolders (L)
   services.registerLazySingleton<AppFolders>([folders](L&) { return folders; });
   // 8 SystemChannel (L)
   services.registerLazySingleton<SystemChannel>(
       [](L& l) { return std::make_shared<LinuxSystemChannel>(l.get<AppFolders>()); });
-  // 9 DataChangeBus (L): not in this build.
   // 10 Clock (L)
   services.registerLazySingleton<Clock>([clock](L&) { return unowned(clock); });
   // 11 UnitOfWork: the workspace's one; it holds no state of its own.
@@ -569,7 +550,6 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   registerGraphLayout(services);
   // 19 SyncLocalStore
   fromWorkspace(services, &Workspace::syncLocalStore);
-  // 20 PlainTextService (L): not in this build.
   // 21 LockAuthenticator (F): this system offers no prompt the lock can use.
   services.registerFactory<LockAuthenticator>([](L&) { return std::make_shared<NoLockAuthenticator>(); });
   // 22 DatabaseBoundServices (L): replaces the workspace whole.
@@ -578,18 +558,14 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     followWorkspace(*bound);
     return bound;
   });
-  // 23 AssetReader (F), 24 SettingsAccess (L), 25 BackupCipher (L), 26
-  // PrepareRestore (F), 27 SafetyCopyService (F): not in this build.
   // 28 AccountSession (L): with the account's other objects, of which the
   // service client (4), the session store (5) and the photo cache (6) are
   // parts; the sign-out and the watch over this computer's synced data.
   AccountRegistration::registerServices(services, {folders, platform.device, timers});
-  // 29 LoadReleaseNotes (F): not in this build.
   // 30 AppPreferences (F)
   factoryOver<AppPreferences, PreferenceStore>(services);
   // 31 AppSettingsModel (F)
   factoryOver<AppSettingsModel, AppPreferences, Clock, SettingsStore>(services);
-  // 32 PreferencesView (F): not in this build.
   // 33 Telemetry (L)
   services.registerLazySingleton<Telemetry>([system](L& l) {
     auto preferences = l.get<AppPreferences>();
@@ -603,7 +579,6 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
                                                    preferences)};
     return holding(std::make_unique<Telemetry>(std::move(collaborators), *heldClock), heldClock);
   });
-  // 34 SyncApi (L), 35 BlobClient (L), 36 SyncApplier (L): not in this build.
   // 37 SyncEngine: its clock stamps every local write; nothing is sent
   // until an account pushes the outbox.
   fromWorkspace(services, &Workspace::syncEngine);
@@ -612,7 +587,6 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   services.registerLazySingleton<WorkspaceSwap>([](L&) { return std::make_shared<WorkspaceSwap>(); });
   // 39 AppLockController (L)
   lazyOver<AppLockController, Clock, LockAuthenticator, PreferenceStore>(services);
-  // 40 EraseAllData (F): not in this build.
   // The backup reminder's preferences, for the reminder, the backup command
   // and the data page.
   lazyOver<BackupReminderStore, PreferenceStore, Clock>(services);
@@ -634,26 +608,22 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // store (AttachmentStore) is a plain view of the StoreContext, built for
   // each service that needs it.
   fromWorkspace(services, &Workspace::attachments);
-  // 47 AttachmentQueries (F): not in this build.
   // 48 ReadingPositions (F): over the meta table of the current database.
   services.registerFactory<ReadingPositions>(
       [](L& l) { return readingPositionsOver(l.get<CurrentWorkspace>()->get(), l.get<Clock>()); });
   // 49 LinkQueries: stateless; its queries take the caller's session.
   fromWorkspace(services, &Workspace::linkQueries);
-  // 50 LinkIndexWriter (L): not in this build.
   // 51 SearchIndexWriter: stateless, like LinkQueries.
   fromWorkspace(services, &Workspace::searchIndexWriter);
-  // 52 ExportDataSource (F), 53 BackupService (F): not in this build.
   // 54 DownloadAttachment (F), with the thumbnails it makes for pictures.
   factoryOver<AttachmentThumbnails, AttachmentLocations>(services);
   factoryOver<DownloadAttachment, AppDatabase, AttachmentLocations, AttachmentAvailability, AttachmentThumbnails>(
       services);
   // 55 SearchRepository: the workspace's search chain starts here.
   fromWorkspace(services, &Workspace::searchRepository);
-  // 56 CsvExportService (F): not in this build.
-  // 57 AccountSyncController (L): not in this build; the lifecycle listener
-  // wakes its engine through SyncWake, a factory over the engine registered
-  // now, so a lookup after a workspace swap reaches the new one.
+  // 57 AccountSyncController's wake: the lifecycle listener wakes the engine
+  // through SyncWake, a factory over the current workspace's engine, so a
+  // lookup after a workspace swap reaches the new one.
   services.registerFactory<SyncWake>([](L& l) { return std::make_shared<EngineWake>(l.get<SyncEngine>()); });
   // 58 LoadBacklinks (F)
   factoryOver<LoadBacklinks, AppDatabase>(services);
@@ -664,7 +634,6 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 61 PageRepository: the titles' search index is written through the
   // stateless SearchIndexWriter, which it does not need to hold.
   fromWorkspace(services, &Workspace::pages);
-  // 62 ExportService (F): not in this build.
   // 63 SaveBlocks: the workspace's one, which the open editors save through.
   fromWorkspace(services, &Workspace::saveBlocks);
   // 64 SearchPages
@@ -678,10 +647,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 66 RemoveAttachments (F): the orphan rows through the StoreContext, the
   // files through AttachmentFiles.
   factoryOver<RemoveAttachments, StoreContext, UnitOfWork, AttachmentFiles>(services);
-  // 67 RelationTargets (F): not in this build.
   // 68 EntryQueryService (F)
   factoryOver<EntryQueryService, AppDatabase, PageRepository, CollectionRepository>(services);
-  // 69 PagesWithLegacyValues (F): not in this build.
   // 70 CollectionService (F): EditCollectionSchema, the service's schema
   // edits (adding, deleting and restoring properties); its other operations
   // come with the collections feature.
@@ -691,7 +658,6 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   factoryOver<CollectionService, AppDatabase, CollectionRepository, UnitOfWork>(services);
   // 71 GraphSourceService (F), with the visited pages the whole map centres on
   registerGraphSources(services);
-  // 72 MarkdownExportService (F): not in this build.
   // 73 CreateCollectionPage (F): the first view through the collection
   // repository.
   services.registerFactory<CreateCollectionPage>([](L& l) {
@@ -708,11 +674,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   factoryOver<UpdateCellValue, CollectionRepository, UnitOfWork>(services);
   // The default template of a collection's new entries.
   factoryOver<CollectionDefaultTemplate, PageRepository, UnitOfWork>(services);
-  // 75 RestoreService (F), 76 BlockRepository (L),
-  // 77 LinkedEntries (F), 78 CollectionList (F), 79 CollectionSchemaLoader
-  // (F), 80 SaveBlockChanges (F): not in this build.
-  // 81 CreateGuidePage (F): the guide's blocks go through SaveBlocks until
-  // the block repository is in the build.
+  // 81 CreateGuidePage (F): the guide's blocks go through SaveBlocks.
   factoryOver<CreateGuidePage, PageRepository, SaveBlocks, UnitOfWork>(services);
   // 82 AttachmentImporter (F): the row and the block go through an
   // AttachmentBlockWrite of its own.
@@ -732,7 +694,6 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 90 SetFullWidth (F), 91 MovePage (F), 92 SetPinned (F), 93
   // ReorderPinnedPages (F), 94 PlacePages (F)
   pageOperations<SetFullWidth, MovePage, SetPinned, ReorderPinnedPages, PlacePages>(services);
-  // 95 RestoreUndo (F): not in this build.
   // 96 ArchivePages (F), 97 PageTrash (F): their times come from the page
   // repository's clock.
   pageOperations<ArchivePages, PageTrash>(services);
@@ -751,23 +712,19 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
         std::make_unique<PurgeTrash>(*pages, *context, *attachments, *unitOfWork, *heldClock, *schemas, files), pages,
         context, unitOfWork, heldClock, attachments, schemas);
   });
-  // 99 BlockService (F): not in this build.
   // 100 PageAncestors (F), 101 SidebarQueries (F): stateless; they read on
   // the caller's session or watch the caller's database.
   factoryOver<PageAncestors>(services);
   factoryOver<SidebarQueries>(services);
-  // 102 PageService (F): not in this build.
   // 103 RecordPageVisit (F): the visit time comes from the page
   // repository's clock.
   pageOperations<RecordPageVisit>(services);
-  // 104 LoadDataOverview (F): not in this build.
   // 105 DuplicatePage (F), with the PageDuplicator the template operations
   // see of it: the copy saves its blocks through a SaveBlocks of its own
   // over the same context, unit of work and stamps.
   factoryOver<DuplicatePage, StoreContext, PageRepository, CollectionRepository, UnitOfWork, HlcSource>(services);
   services.registerFactory<PageDuplicator>(
       [](L& l) -> std::shared_ptr<PageDuplicator> { return l.get<DuplicatePage>(); });
-  // 106 CollectionEntryLoader (F), 107 OpenPageFlow (F): not in this build.
   // 108 DatabaseMaintenance (F): the expired trash goes through PurgeTrash;
   // the quick check's cap is timed by the platform's timers.
   services.registerFactory<DatabaseMaintenance>([timers](L& l) {

@@ -1,19 +1,40 @@
 // ServiceRegistry: the two registration modules that fill the container at
 // start, the UI module first, which ends by running the data module.
 //
-// The modules register recipes, in a fixed numbered order, under fixed kinds
-// (lazy singleton, factory, factory with a parameter, the one eager
-// singleton). Nothing is built while registering except the StoreContext
-// over the database object, the sync change sink (with the sync engine and
-// its clock behind it) and the clock. Building it opens no database file
-// (the connection opens at the first statement) and starts nothing: the
-// engine starts once the start-up gate has the database ready.
+// The modules register recipes under fixed kinds (lazy singleton, factory,
+// factory with a parameter). Nothing is built while registering. The
+// services bound to the open database are the parts of the current
+// Workspace, built at the first lookup of one of them; building it opens no
+// database file (the connection opens at the first statement) and starts
+// nothing: the engine starts once the start-up gate has the database ready.
 //
-// A numbered entry whose service does not exist in this build is left out,
-// with nothing in its place; the order of the rest stays as numbered. A
-// recipe looks its collaborators up only when it builds, so an entry whose
-// collaborators are not all in this build (the page duplicator) is
-// registered all the same and resolves once they are.
+// The numbers in the recipes' comments are the places of the entries in the
+// two modules' full lists (49 UI entries, 113 data entries). The entries not
+// registered here live elsewhere or have no service of their own:
+//   - built by the composition root over the window: the window's close
+//     guard (UI 14), the restore's services and flow (data 26, 75, 95), the
+//     data tools with the backup, the safety copies and the erase (data 27,
+//     40, 53, UI 20), the export services of the export commands (data 52,
+//     56, 62, 72);
+//   - parts of another service: the account's client, session store, photo
+//     cache and sign-in provider inside AccountServices (data 4, 5, 6, UI 22),
+//     the account actions of each account page (UI 4), the settings fields
+//     of each settings dialog (UI 30, 31), the data overview of the data
+//     page (data 104), the search state of each search palette (UI 41);
+//   - no service on this platform: the client identity and the link plugin
+//     (UI 1, 2), the shortcut catalogue, window controller, pasteboard,
+//     Apple sign-in, save and import panels, file panels and lock hook
+//     (UI 5, 6, 10-13, 18, 19), the crypto provider (data 3), the toggle,
+//     settings and layout models and the editor cache handle (UI 32, 38, 39,
+//     45; UI 43, the properties panel's holder, comes with 23), the data change bus, plain text, asset, settings access and
+//     cipher services (data 9, 20, 23-25), release notes, preferences view,
+//     attachment queries, link index, relation targets, legacy-value pages
+//     and the block, page, entry-loader and page-open services (data 29, 32,
+//     47, 50, 67, 69, 76-80, 99, 102, 106, 107);
+//   - the sync engine's network side, which the sync engine builds (data 34,
+//     35, 36, UI 57).
+// A recipe looks its collaborators up only when it builds, so the order of
+// the registrations never decides what a service is built over.
 //
 // UI thread only; each module runs once per container.
 #pragma once
