@@ -46,6 +46,8 @@ class BackupOpener {
 
   // `folders` must outlive the opener.
   explicit BackupOpener(AppFolders& folders) : folders_(folders) {}
+  BackupOpener(const BackupOpener&) = delete;
+  BackupOpener& operator=(const BackupOpener&) = delete;
 
   // Whether the file begins with the protected container's magic. Blocking
   // (twelve bytes); a file that cannot be read raises BackupException

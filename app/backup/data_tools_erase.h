@@ -34,6 +34,8 @@ class EraseAllWork {
   // `log` may be null (no log file is written); `prefs` must outlive the run.
   EraseAllWork(std::filesystem::path supportFolder, PreferenceStore& prefs, std::shared_ptr<FileLogSink> log)
       : support_(std::move(supportFolder)), prefs_(prefs), log_(std::move(log)) {}
+  EraseAllWork(const EraseAllWork&) = delete;
+  EraseAllWork& operator=(const EraseAllWork&) = delete;
 
   // Runs the steps; a folder that cannot be emptied is logged under "swap"
   // and the rest goes on. Fails when the database file or a side file cannot

@@ -62,6 +62,8 @@ class RestoreService {
 
   // `folders` and `clock` must outlive the service.
   RestoreService(AppFolders& folders, const Clock& clock, Collaborators collaborators);
+  RestoreService(const RestoreService&) = delete;
+  RestoreService& operator=(const RestoreService&) = delete;
 
   // Restores `prepared`; with `makeUndo` an undo copy of the live workspace
   // is kept first. Progress goes from 0 to 1 before the swap. Fails with

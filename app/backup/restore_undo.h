@@ -26,6 +26,8 @@ class RestoreUndo {
 
   // Both must outlive the undo.
   RestoreUndo(RestoreService& restore, BackupOpener& opener);
+  RestoreUndo(const RestoreUndo&) = delete;
+  RestoreUndo& operator=(const RestoreUndo&) = delete;
 
   // The folder the undo copies are kept in (its path: a value a worker may
   // be given).

@@ -24,6 +24,8 @@ class GraphSourceService {
 
   // Borrows `clock`, which must outlive this object.
   GraphSourceService(Load load, const Clock& clock) : load_(std::move(load)), clock_(clock) {}
+  GraphSourceService(const GraphSourceService&) = delete;
+  GraphSourceService& operator=(const GraphSourceService&) = delete;
   virtual ~GraphSourceService() = default;
 
   // The collections, by lower-cased title.

@@ -17,6 +17,8 @@ class StoreVisitedPages final : public VisitedPages {
  public:
   // Borrows `database`, which must outlive this object.
   explicit StoreVisitedPages(AppDatabase& database) : database_(database) {}
+  StoreVisitedPages(const StoreVisitedPages&) = delete;
+  StoreVisitedPages& operator=(const StoreVisitedPages&) = delete;
   QCoro::Task<std::optional<std::string>> lastVisitedUid() override;
 
  private:

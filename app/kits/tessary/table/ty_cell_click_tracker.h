@@ -26,6 +26,8 @@ class TyCellClickTracker {
   static constexpr std::chrono::milliseconds kDoubleClickTime{300};
 
   explicit TyCellClickTracker(TimerSource& timers) : timers_(timers) {}
+  TyCellClickTracker(const TyCellClickTracker&) = delete;
+  TyCellClickTracker& operator=(const TyCellClickTracker&) = delete;
 
   void clearPending() { pending_.reset(); }
   // A primary press on `cell` (after clearPending).
