@@ -42,7 +42,9 @@
 #include "shell/tabs_controller.h"
 #include "shell/tabs_prefs.h"
 #include "shell/ui/workspace_shell_screen.h"
+#include "startup/database_bound_services.h"
 #include "startup/service_registry.h"
+#include "startup/workspace.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
 #include "l10n/localization_scope.h"
@@ -224,6 +226,43 @@ TEST_F(WorkspaceRootViewTest, TheStoredSplitComesBackWithTheSidebarTreeAndTheWin
   const Page third = create("Third");
   awaitTask(root->state().navigator().open(third.uid, true));
   waitUntil([&] { return window->windowTitle() == "Third — Vellumo"; });
+}
+
+// A workspace swap under the screens: the screens built before it hold only
+// a closed workspace; once the app root builds them again, nothing reaches
+// the old workspace or its database, and the new screens read the file
+// through the new connection.
+TEST_F(WorkspaceRootViewTest, AfterASwapTheOldWorkspaceGoesWithTheScreensThatHeldIt) {
+  const Page kept = create("Kept across the swap");
+  TabsSnapshot stored;
+  stored.tabs = {{"t1", TabRoute::page(kept.uid)}};
+  stored.activeTabId = "t1";
+  awaitTask(TabsPrefs::write(*services.get<PreferenceStore>(), stored));
+  showWorkspace();
+  waitUntil([&] { return window->windowTitle() == "Kept across the swap — Vellumo"; });
+  std::weak_ptr<Workspace> old = services.get<CurrentWorkspace>()->get();
+
+  awaitTask(services.get<DatabaseBoundServices>()->reinitialise(DatabaseBoundServices::Reason::workspaceSwap));
+
+  ASSERT_FALSE(old.expired()) << "the screens still hold parts of the old workspace";
+  {
+    std::shared_ptr<Workspace> held = old.lock();
+    EXPECT_THROW(awaitTask(held->database().run([](SqlSession& s) { s.select("SELECT 1"); })),
+                 DatabaseClosedError);
+  }
+  // The app root builds the workspace's screens again after a swap.
+  waitUntil([&] { return !shownRoot->state().tabs().saving(); });
+  delete window;
+  window = nullptr;
+  shownRoot = nullptr;
+  screens.reset();
+  // What the old screens had started ends on the closed database.
+  waitUntil([&] { return old.expired(); });
+
+  WorkspaceRootView* root = showWorkspace();
+  waitUntil([&] { return window->windowTitle() == "Kept across the swap — Vellumo"; });
+  waitUntil([&] { return root->state().sidebar().state().rows->size() >= 1; });
+  EXPECT_EQ(services.get<AppDatabase>().get(), &services.get<CurrentWorkspace>()->get()->database());
 }
 
 TEST_F(WorkspaceRootViewTest, AFirstStartShowsOneNewTabAndTheStoredLayout) {
