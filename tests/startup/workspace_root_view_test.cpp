@@ -551,6 +551,8 @@ TEST_F(WorkspaceRootViewTest, NewCollectionOpensTheDialogThatCreatesAStarterUnde
   const Page plans = create("Plans");
   WorkspaceRootView* root = showWorkspaceInAppRoot();
   awaitTask(root->state().navigator().open(plans.uid, true));
+  // The dialog offers the page on screen, once the pane shows it.
+  waitUntil([&] { return window->windowTitle() == "Plans — Vellumo"; });
   const auto shownDialog = [&] {
     return dynamic_cast<NewCollectionDialog*>(kits::OverlayHost::of(window)->currentRoute());
   };
