@@ -41,8 +41,7 @@ QCoro::Task<void> TelemetryNoticeModel::ensureChecked() {
 QCoro::Task<void> TelemetryNoticeModel::runCheck(std::shared_ptr<Check> check) {
   const int seen = telemetry_.settings().noticeSeen;
   if (telemetry_.settings().diagnosticsEnabled && seen < kNoticeVersion) {
-    visible_ = true;
-    Q_EMIT changed();
+    setState({.visible = true});
     try {
       auto writing = prefs_.write(TelemetryPrefs::kNoticeSeen, std::to_string(seen + 1));
       co_await std::move(writing);
@@ -58,9 +57,7 @@ QCoro::Task<void> TelemetryNoticeModel::runCheck(std::shared_ptr<Check> check) {
 }
 
 void TelemetryNoticeModel::dismiss() {
-  if (!visible_) return;
-  visible_ = false;
-  Q_EMIT changed();
+  setState({.visible = false});
 }
 
 }  // namespace vellumo

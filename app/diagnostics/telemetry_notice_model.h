@@ -14,30 +14,31 @@
 #include <memory>
 
 #include <QCoroTask>
-#include <QObject>
+
+#include "platform/state_holder.h"
 
 namespace vellumo {
 
 class PreferenceStore;
 class Telemetry;
 
-class TelemetryNoticeModel : public QObject {
-  Q_OBJECT
+struct TelemetryNoticeState {
+  bool visible = false;
+  friend bool operator==(const TelemetryNoticeState&, const TelemetryNoticeState&) = default;
+};
 
+class TelemetryNoticeModel : public StateHolder<TelemetryNoticeState> {
  public:
   static constexpr int kNoticeVersion = 1;
 
   // Both must outlive the model.
   TelemetryNoticeModel(Telemetry& telemetry, PreferenceStore& prefs);
-  ~TelemetryNoticeModel() override;
+  ~TelemetryNoticeModel();
 
-  bool visible() const { return visible_; }
+  bool visible() const { return state().visible; }
   // The check, run once; later calls wait for the same run.
   QCoro::Task<void> ensureChecked();
   void dismiss();
-
- Q_SIGNALS:
-  void changed();
 
  private:
   struct Check;
@@ -45,7 +46,6 @@ class TelemetryNoticeModel : public QObject {
 
   Telemetry& telemetry_;
   PreferenceStore& prefs_;
-  bool visible_ = false;
   std::shared_ptr<Check> check_;
 };
 

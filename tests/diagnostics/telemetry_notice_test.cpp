@@ -90,7 +90,7 @@ TEST_F(TelemetryNoticeTest, AFailedWriteIsLoggedAndTheNoticeShowsAgainAtTheNextS
 TEST_F(TelemetryNoticeTest, TheCheckRunsOncePerProcessAndDismissHidesWithoutWriting) {
   ASSERT_TRUE(runShowsNotice());
   int changes = 0;
-  QObject::connect(model.get(), &TelemetryNoticeModel::changed, [&] { ++changes; });
+  Subscription watch = model->subscribe([&](const TelemetryNoticeState&) { ++changes; });
   prefs->values.erase(TelemetryPrefs::kNoticeSeen);
   awaitTask(model->ensureChecked());
   EXPECT_EQ(seen(), std::nullopt);  // not run again

@@ -51,7 +51,7 @@ TelemetryNotice::TelemetryNotice(TelemetryNoticeModel& model, std::function<void
   buttons_->add(ok_);
   restyle();
   retranslate();
-  connect(&model_, &TelemetryNoticeModel::changed, this, [this] { refresh(); });
+  modelWatch_ = model_.subscribe([this](const TelemetryNoticeState&) { refresh(); });
   kits::FwText::follow(this, this, [this] { restyle(); });
   refresh();
   scope_.start(model_.ensureChecked(), "telemetry");

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include "platform/subscription.h"
 #include "platform/task_scope.h"
 
 class QLabel;
@@ -72,6 +73,7 @@ class TelemetryNotice final : public QWidget {
   kits::TyButton* ok_;
   bool oneRow_ = true;
   int hintedHeight_ = 0;
+  Subscription modelWatch_;
   TaskScope scope_;  // last: ends before the members above go
 };
 
