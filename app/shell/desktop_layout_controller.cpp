@@ -16,14 +16,14 @@ constexpr int kLastInspectorTab = 3;
 
 DesktopLayoutController::DesktopLayoutController(DesktopLayout layout, WindowPrefsStore& store, TimerSource& timers,
                                                  QObject* parent)
-    : QObject(parent), layout_(std::move(layout)), store_(store), timers_(timers) {}
+    : QObject(parent), StateHolder<DesktopLayout>(std::move(layout)), store_(store), timers_(timers) {}
 
 DesktopLayoutController::~DesktopLayoutController() = default;
 
 void DesktopLayoutController::onBounds(const TyWindowBounds& bounds) {
   if (disposed_) return;
   pendingBounds_ = bounds;
-  layout_.bounds = bounds;
+  mutableState().bounds = bounds;
   saveTimer_ = timers_.start(kBoundsSaveDelay, [this] { startDetached(flushBounds(), kArea); });
 }
 
@@ -37,56 +37,56 @@ QCoro::Task<void> DesktopLayoutController::flushBounds() {
 }
 
 void DesktopLayoutController::replace(DesktopLayout next, QCoro::Task<void> save) {
-  layout_ = std::move(next);
+  mutableState() = std::move(next);
   startDetached(std::move(save), kArea);
-  if (!disposed_) Q_EMIT layoutChanged();
+  if (!disposed_) notify();
 }
 
 void DesktopLayoutController::setSidebarVisible(bool visible) {
-  if (visible == layout_.sidebarVisible) return;
-  DesktopLayout next = layout_;
+  if (visible == layout().sidebarVisible) return;
+  DesktopLayout next = layout();
   next.sidebarVisible = visible;
   replace(std::move(next), store_.saveSidebarVisible(visible));
 }
 
 void DesktopLayoutController::setInspectorVisible(bool visible) {
-  if (visible == layout_.inspectorVisible) return;
-  DesktopLayout next = layout_;
+  if (visible == layout().inspectorVisible) return;
+  DesktopLayout next = layout();
   next.inspectorVisible = visible;
   replace(std::move(next), store_.saveInspectorVisible(visible));
 }
 
 void DesktopLayoutController::setInspectorTab(int tab) {
   const int clamped = std::clamp(tab, 0, kLastInspectorTab);
-  if (clamped == layout_.inspectorTab) return;
-  DesktopLayout next = layout_;
+  if (clamped == layout().inspectorTab) return;
+  DesktopLayout next = layout();
   next.inspectorTab = clamped;
   replace(std::move(next), store_.saveInspectorTab(clamped));
 }
 
 void DesktopLayoutController::setTextZoom(double zoom) {
   const double clamped = TextZoom::clamp(zoom);
-  if (clamped == layout_.textZoom) return;
-  DesktopLayout next = layout_;
+  if (clamped == layout().textZoom) return;
+  DesktopLayout next = layout();
   next.textZoom = clamped;
   replace(std::move(next), store_.saveTextZoom(clamped));
 }
 
 void DesktopLayoutController::setSidebarWidth(double width) {
-  DesktopLayout next = layout_;
+  DesktopLayout next = layout();
   next.sidebarWidth = width;
   replace(std::move(next), store_.saveSidebarWidth(width));
 }
 
 void DesktopLayoutController::setInspectorWidth(double width) {
-  DesktopLayout next = layout_;
+  DesktopLayout next = layout();
   next.inspectorWidth = width;
   replace(std::move(next), store_.saveInspectorWidth(width));
 }
 
 void DesktopLayoutController::showInspectorTab(int tab) {
   setInspectorTab(tab);
-  if (!layout_.inspectorVisible) setInspectorVisible(true);
+  if (!layout().inspectorVisible) setInspectorVisible(true);
 }
 
 void DesktopLayoutController::dispose() {

@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include "platform/state_holder.h"
 #include "shell/desktop_layout.h"
 
 namespace vellumo {
@@ -25,7 +26,10 @@ class PendingTimer;
 class TimerSource;
 class WindowPrefsStore;
 
-class DesktopLayoutController : public QObject {
+// Its state is the layout; a placement of the window changes it without
+// telling the listeners. A QObject as well, so that what it hands its work
+// to can tell whether it is still there.
+class DesktopLayoutController : public QObject, public StateHolder<DesktopLayout> {
   Q_OBJECT
 
  public:
@@ -38,7 +42,7 @@ class DesktopLayoutController : public QObject {
                           QObject* parent = nullptr);
   ~DesktopLayoutController() override;
 
-  const DesktopLayout& layout() const { return layout_; }
+  const DesktopLayout& layout() const { return state(); }
 
   // A placement of the window: kept as pending and in the layout (without
   // telling the listeners), written once the events stop.
@@ -55,10 +59,10 @@ class DesktopLayoutController : public QObject {
   // The width handle hands over widths already within the column's range.
   void setSidebarWidth(double width);
   void setInspectorWidth(double width);
-  void toggleSidebar() { setSidebarVisible(!layout_.sidebarVisible); }
-  void toggleInspector() { setInspectorVisible(!layout_.inspectorVisible); }
-  void zoomIn() { setTextZoom(layout_.textZoom + kZoomStep); }
-  void zoomOut() { setTextZoom(layout_.textZoom - kZoomStep); }
+  void toggleSidebar() { setSidebarVisible(!layout().sidebarVisible); }
+  void toggleInspector() { setInspectorVisible(!layout().inspectorVisible); }
+  void zoomIn() { setTextZoom(layout().textZoom + kZoomStep); }
+  void zoomOut() { setTextZoom(layout().textZoom - kZoomStep); }
   void resetZoom() { setTextZoom(1.0); }
   // Opens the inspector on a tab, showing it when hidden.
   void showInspectorTab(int tab);
@@ -66,13 +70,9 @@ class DesktopLayoutController : public QObject {
   // Drops a pending, unwritten rectangle and stops telling listeners.
   void dispose();
 
- Q_SIGNALS:
-  void layoutChanged();
-
  private:
   void replace(DesktopLayout next, QCoro::Task<void> save);
 
-  DesktopLayout layout_;
   WindowPrefsStore& store_;
   TimerSource& timers_;
   std::unique_ptr<PendingTimer> saveTimer_;

@@ -19,10 +19,11 @@ struct LayoutFixture : ::testing::Test {
   testing::ManualTimerSource timers{clock};
   std::unique_ptr<DesktopLayoutController> controller;
   int notified = 0;
+  Subscription watch;
 
   void make(DesktopLayout layout = {}) {
     controller = std::make_unique<DesktopLayoutController>(layout, store, timers);
-    QObject::connect(controller.get(), &DesktopLayoutController::layoutChanged, [this] { ++notified; });
+    watch = controller->subscribe([this](const DesktopLayout&) { ++notified; });
   }
   static TyWindowBounds frame(double left) { return {{left, 20, left + 800, 620}, false}; }
 };

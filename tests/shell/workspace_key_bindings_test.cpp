@@ -14,6 +14,7 @@ using namespace TabsEvents;
 // goes through Qt's shortcut handling to the command of the current state,
 // and the handlers are rebuilt after every change, as the workspace does.
 struct KeyBindingsTest : testing::WorkspaceFixture {
+  Subscription layoutWatch;
   QWidget mainWindow;
   std::unique_ptr<WorkspaceKeyBindings> bindings;
 
@@ -21,7 +22,7 @@ struct KeyBindingsTest : testing::WorkspaceFixture {
     bindings = std::make_unique<WorkspaceKeyBindings>(&mainWindow, WorkspaceShell::shortcutMap(false), false, false);
     refresh();
     QObject::connect(&tabs, &TabsController::stateChanged, [this] { refresh(); });
-    QObject::connect(&layout, &DesktopLayoutController::layoutChanged, [this] { refresh(); });
+    layoutWatch = layout.subscribe([this](const DesktopLayout&) { refresh(); });
     mainWindow.resize(800, 600);
     mainWindow.show();
     mainWindow.activateWindow();

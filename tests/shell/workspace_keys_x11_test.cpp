@@ -23,6 +23,7 @@ namespace {
 using namespace TabsEvents;
 
 struct X11KeysTest : testing::WorkspaceFixture {
+  Subscription layoutWatch;
   QWidget mainWindow;
   kits::TyMenuBar* bar = nullptr;
   std::unique_ptr<WorkspaceKeyBindings> bindings;
@@ -39,7 +40,7 @@ struct X11KeysTest : testing::WorkspaceFixture {
     bindings = std::make_unique<WorkspaceKeyBindings>(&mainWindow, WorkspaceShell::shortcutMap(false), false, false);
     refresh();
     QObject::connect(&tabs, &TabsController::stateChanged, [this] { refresh(); });
-    QObject::connect(&layout, &DesktopLayoutController::layoutChanged, [this] { refresh(); });
+    layoutWatch = layout.subscribe([this](const DesktopLayout&) { refresh(); });
     mainWindow.setWindowTitle("Vellumo");
     mainWindow.resize(900, 600);
     mainWindow.show();

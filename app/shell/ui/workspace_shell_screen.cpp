@@ -98,7 +98,7 @@ WorkspaceShellScreen::WorkspaceShellScreen(WorkspaceShellDeps deps, QWidget* par
     rebuild();
     onTabsChanged();
   });
-  connect(&deps_.layout, &DesktopLayoutController::layoutChanged, this, [this] { rebuild(); });
+  layoutWatch_ = deps_.layout.subscribe([this](const DesktopLayout&) { rebuild(); });
   rebuild();
   onTabsChanged();
 }

@@ -24,6 +24,7 @@
 #include "shell/shell_texts.h"
 #include "model/tab_route.h"
 #include "shell/ui/workspace_inspector_column.h"
+#include "platform/subscription.h"
 #include "platform/task_scope.h"
 
 namespace vellumo {
@@ -120,6 +121,7 @@ class WorkspaceShellScreen final : public QWidget {
   QPointer<QWidget> windowButtonsRoom_;
   WorkspaceKeyBindings* keys_;
   bool building_ = false;
+  Subscription layoutWatch_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -1,4 +1,5 @@
 #include "startup/ui/composition_root.h"
+#include "platform/subscription_owner.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -144,7 +145,7 @@ void CompositionRoot::followTextZoom() {
     sequence_.kitRoot()->setTextScale(kPlatformTextScale * layout.layout().textZoom);
     if (applyTextTheme_) applyTextTheme_();
   };
-  QObject::connect(&layout, &DesktopLayoutController::layoutChanged, root_.data(), apply);
+  keepUntilDestroyed(*root_, layout.subscribe([apply](const DesktopLayout&) { apply(); }));
   apply();
 }
 

@@ -1,4 +1,5 @@
 #include "startup/ui/workspace_map_screens.h"
+#include "platform/subscription_owner.h"
 
 #include <QTimer>
 
@@ -78,8 +79,7 @@ LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts pa
         }
         auto* screen = new MapScreen(std::move(deps), route.centerUid(), route.depth(), toolbar, parent);
         if (DesktopLayoutController* desktop = layout ? layout() : nullptr) {
-          QObject::connect(desktop, &DesktopLayoutController::layoutChanged, screen,
-                           [screen] { screen->inspectorChanged(); });
+          keepUntilDestroyed(*screen, desktop->subscribe([screen](const DesktopLayout&) { screen->inspectorChanged(); }));
         }
         return screen;
       },
