@@ -26,7 +26,7 @@ IncomingLinksOpener::IncomingLinksOpener(IncomingLinksService& links, TabsContro
     : QObject(parent), links_(links), tabs_(tabs), navigator_(navigator), offerRestore_(std::move(offerRestore)) {
   connect(&links_, &IncomingLinksService::pageLinkOpened, this, &IncomingLinksOpener::consume);
   connect(&links_, &IncomingLinksService::pendingArchiveChanged, this, &IncomingLinksOpener::consume);
-  connect(&tabs_, &TabsController::stateChanged, this, &IncomingLinksOpener::consume);
+  tabsWatch_ = tabs_.subscribe([this](const TabsState&) { consume(); });
 }
 
 IncomingLinksOpener::~IncomingLinksOpener() = default;

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/subscription.h"
 #include "platform/task_scope.h"
 
 namespace vellumo {
@@ -46,6 +47,7 @@ class IncomingLinksOpener : public QObject {
   std::function<void(const QString&)> offerRestore_;
   bool shown_ = false;
   bool locked_ = false;
+  Subscription tabsWatch_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

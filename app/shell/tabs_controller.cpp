@@ -31,7 +31,7 @@ std::optional<TabRoute> replacementFor(const TabRoute& opened, const TabRoute& c
 
 struct TabsController::Handler {
   TabsController& c;
-  const TabsState& s() const { return c.state_; }
+  const TabsState& s() const { return c.state(); }
 
   // Shared steps.
 
@@ -399,21 +399,19 @@ bool TabsController::saving() const { return prefs_.saving(); }
 void TabsController::send(const TabsEvent& event) { std::visit(Handler{*this}, event); }
 
 void TabsController::publish(TabsState next) {
-  if (next == state_) return;
-  state_ = std::move(next);
-  Q_EMIT stateChanged();
+  setState(std::move(next));
 }
 
 void TabsController::emitAndSave(TabsState next) {
-  if (next == state_) return;
+  if (next == state()) return;
   publish(std::move(next));
   syncPageWatches();
-  prefs_.save(TabsSnapshot::of(state_));
+  prefs_.save(TabsSnapshot::of(state()));
 }
 
 void TabsController::syncPageWatches() {
   std::set<std::string> shown;
-  for (const auto& tab : state_.tabs) {
+  for (const auto& tab : state().tabs) {
     for (const auto& pane : tab.panes()) {
       if (auto uid = pane.history.current().watchedUid()) shown.insert(std::move(*uid));
     }
@@ -436,7 +434,7 @@ void TabsController::syncPageWatches() {
 
 void TabsController::applyLoaded(const TabsSnapshot& snapshot) {
   RestoredTabs restored = RestoredTabs::from(snapshot);
-  TabsState next = state_;
+  TabsState next = state();
   next.loaded = true;
   next.tabs = std::move(restored.tabs);
   next.activeTabId = std::move(restored.activeTabId);

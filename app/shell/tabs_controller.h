@@ -20,6 +20,7 @@
 
 #include <QObject>
 
+#include "platform/state_holder.h"
 #include "platform/task_scope.h"
 #include "shell/tabs_events.h"
 #include "shell/tabs_state.h"
@@ -30,7 +31,9 @@ class PageRecordWatch;
 class PageRecords;
 class TabsPrefs;
 
-class TabsController : public QObject {
+// Its state is the arrangement; a listener hears each state that differs
+// from the one before.
+class TabsController : public QObject, public StateHolder<TabsState> {
   Q_OBJECT
 
  public:
@@ -38,14 +41,10 @@ class TabsController : public QObject {
   TabsController(TabsPrefs& prefs, PageRecords& pages, QObject* parent = nullptr);
   ~TabsController() override;
 
-  const TabsState& state() const { return state_; }
+  using StateHolder<TabsState>::state;
   void send(const TabsEvent& event);
   // True while the newest state is still being written to the preferences.
   bool saving() const;
-
- Q_SIGNALS:
-  // The state was replaced by a different one.
-  void stateChanged();
 
  private:
   struct Handler;
@@ -59,7 +58,6 @@ class TabsController : public QObject {
 
   TabsPrefs& prefs_;
   PageRecords& pages_;
-  TabsState state_;
   std::map<std::string, std::unique_ptr<PageRecordWatch>> watches_;
   std::optional<std::string> backgroundAnchor_;
   std::optional<std::string> lastBackgroundTab_;

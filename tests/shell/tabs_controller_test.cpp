@@ -74,9 +74,10 @@ struct TabsFixture : ::testing::Test {
   TabsPrefs tabsPrefs{prefs};
   std::unique_ptr<TabsController> controller = std::make_unique<TabsController>(tabsPrefs, records);
   int published = 0;
+  Subscription watch;
 
   void SetUp() override {
-    QObject::connect(controller.get(), &TabsController::stateChanged, [this] { ++published; });
+    watch = controller->subscribe([this](const TabsState&) { ++published; });
   }
   const TabsState& state() const { return controller->state(); }
   // A new controller over an empty store.

@@ -14,6 +14,7 @@ using namespace TabsEvents;
 // goes through Qt's shortcut handling to the command of the current state,
 // and the handlers are rebuilt after every change, as the workspace does.
 struct KeyBindingsTest : testing::WorkspaceFixture {
+  Subscription tabsWatch;
   Subscription layoutWatch;
   QWidget mainWindow;
   std::unique_ptr<WorkspaceKeyBindings> bindings;
@@ -21,7 +22,7 @@ struct KeyBindingsTest : testing::WorkspaceFixture {
   void SetUp() override {
     bindings = std::make_unique<WorkspaceKeyBindings>(&mainWindow, WorkspaceShell::shortcutMap(false), false, false);
     refresh();
-    QObject::connect(&tabs, &TabsController::stateChanged, [this] { refresh(); });
+    tabsWatch = tabs.subscribe([this](const TabsState&) { refresh(); });
     layoutWatch = layout.subscribe([this](const DesktopLayout&) { refresh(); });
     mainWindow.resize(800, 600);
     mainWindow.show();

@@ -23,6 +23,7 @@ namespace {
 using namespace TabsEvents;
 
 struct X11KeysTest : testing::WorkspaceFixture {
+  Subscription tabsWatch;
   Subscription layoutWatch;
   QWidget mainWindow;
   kits::TyMenuBar* bar = nullptr;
@@ -39,7 +40,7 @@ struct X11KeysTest : testing::WorkspaceFixture {
     bar->setGeometry(0, 0, 900, 28);
     bindings = std::make_unique<WorkspaceKeyBindings>(&mainWindow, WorkspaceShell::shortcutMap(false), false, false);
     refresh();
-    QObject::connect(&tabs, &TabsController::stateChanged, [this] { refresh(); });
+    tabsWatch = tabs.subscribe([this](const TabsState&) { refresh(); });
     layoutWatch = layout.subscribe([this](const DesktopLayout&) { refresh(); });
     mainWindow.setWindowTitle("Vellumo");
     mainWindow.resize(900, 600);

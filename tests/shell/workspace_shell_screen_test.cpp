@@ -88,7 +88,7 @@ class WorkspaceShellScreenTest : public testing::PageEditorTest, public testing:
     PageEditorTest::TearDown();
   }
   void connect() {
-    QObject::connect(tabs.get(), &TabsController::stateChanged, [this] { ++published; });
+    publishedWatch = tabs->subscribe([this](const TabsState&) { ++published; });
   }
 
   WorkspaceShellScreen* build(bool load = true) {
@@ -127,6 +127,7 @@ class WorkspaceShellScreenTest : public testing::PageEditorTest, public testing:
   WorkspaceShellScreen* screen = nullptr;
   int builds = 0;
   int published = 0;
+  Subscription publishedWatch;
 };
 
 TEST_F(WorkspaceShellScreenTest, BeforeTheTabsLoadTheStripIsEmptyAndTheInspectorShowsInfo) {

@@ -94,7 +94,7 @@ WorkspaceShellScreen::WorkspaceShellScreen(WorkspaceShellDeps deps, QWidget* par
 
   keys_ = new WorkspaceKeyBindings(this, WorkspaceShell::shortcutMap(apple), apple);
 
-  connect(&deps_.tabs, &TabsController::stateChanged, this, [this] {
+  tabsWatch_ = deps_.tabs.subscribe([this](const TabsState&) {
     rebuild();
     onTabsChanged();
   });

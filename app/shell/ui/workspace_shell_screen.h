@@ -121,6 +121,7 @@ class WorkspaceShellScreen final : public QWidget {
   QPointer<QWidget> windowButtonsRoom_;
   WorkspaceKeyBindings* keys_;
   bool building_ = false;
+  Subscription tabsWatch_;
   Subscription layoutWatch_;
   TaskScope scope_;  // last: ends before the members above go
 };
