@@ -36,9 +36,8 @@ BesideWorkspace besideWorkspaceOf(const TabsState& state, double paneAreaWidth, 
 
 }  // namespace
 
-WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent)
-    : QObject(parent),
-      database_(services.get<AppDatabase>()),
+WorkspaceRootState::WorkspaceRootState(ServiceLocator& services)
+    : database_(services.get<AppDatabase>()),
       clock_(services.get<Clock>()),
       tabs_(services.get<TabsController>()),
       records_(std::make_unique<StorePageRecords>(*database_)),
@@ -79,7 +78,7 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services, QObject* parent
     // The opener borrows the service, which the container keeps.
     links_ = new IncomingLinksOpener(*incoming, *tabs_, *navigator_, [this](const QString& path) {
       if (offerRestore_) offerRestore_(path);
-    }, this);
+    });
   }
 }
 
@@ -92,10 +91,12 @@ WorkspaceRootState::~WorkspaceRootState() {
 }
 
 void WorkspaceRootState::setShown(bool shown) {
+  setState({.shown = shown, .locked = state().locked});
   if (links_) links_->setShown(shown);
 }
 
 void WorkspaceRootState::setLocked(bool locked) {
+  setState({.shown = state().shown, .locked = locked});
   if (links_) links_->setLocked(locked);
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/state_holder.h"
 #include "platform/task_scope.h"
 #include "shell/page_navigator.h"
 
@@ -33,16 +34,23 @@ class SidebarTreeController;
 class StorePageRecords;
 class TabsController;
 
-class WorkspaceRootState final : public QObject {
+// Whether the workspace is on screen and whether the lock covers it: the
+// links from outside wait for both.
+struct WorkspaceRootStatus {
+  bool shown = false;
+  bool locked = false;
+  friend bool operator==(const WorkspaceRootStatus&, const WorkspaceRootStatus&) = default;
+};
+
+class WorkspaceRootState final : public StateHolder<WorkspaceRootStatus> {
  public:
   // `services` must outlive the state.
-  explicit WorkspaceRootState(ServiceLocator& services, QObject* parent = nullptr);
-  ~WorkspaceRootState() override;
+  explicit WorkspaceRootState(ServiceLocator& services);
+  ~WorkspaceRootState();
 
   TabsController& tabs() { return *tabs_; }
   PageNavigator& navigator() { return *navigator_; }
   SidebarTreeController& sidebar() { return *sidebar_; }
-  // None where the program does not register them.
   PageActions* pageActions() const { return pageActions_.get(); }
   OpenEditorCache* editors() const { return editors_.get(); }
 
