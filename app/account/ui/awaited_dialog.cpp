@@ -2,25 +2,15 @@
 
 #include <QtCore/QPointer>
 
-#include <memory>
-
-#include "account/shared_outcome.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "ui_services/ui/dialogs.h"
 
 namespace vellumo {
 
 QCoro::Task<std::optional<QVariant>> awaitDialog(QWidget* context, kits::TyDialog* dialog, bool dismissible) {
-  SharedOutcome<std::optional<QVariant>> answer;
-  Dialogs::show(
-      context, dialog,
-      [answer](const QVariant& result) mutable {
-        if (!answer.settled()) answer.settle(result.isValid() ? std::optional<QVariant>(result) : std::nullopt);
-      },
-      dismissible);
-  auto waiting = answer.wait();
-  std::optional<QVariant> result = co_await waiting;
-  co_return result;
+  auto asking = Dialogs::ask(context, dialog, dismissible);
+  const QVariant result = co_await std::move(asking);
+  co_return result.isValid() ? std::optional<QVariant>(result) : std::nullopt;
 }
 
 void setDialogActions(kits::TyDialog* dialog, std::vector<kits::TyDialogAction> actions) {
