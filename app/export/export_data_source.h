@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/export_data.h"
 
@@ -35,6 +36,9 @@ struct ExportDataSource {
   static constexpr std::size_t kSlice = 500;
 
   static ExportData load(SqlSession& session, const ExportLoadOptions& options = {});
+  // The properties of these collections and their options into `into`.
+  static void loadSchema(SqlSession& session, const std::vector<std::string>& collectionUids,
+                         const ExportLoadOptions& options, ExportData& into);
 };
 
 }  // namespace vellumo

@@ -50,6 +50,16 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The prefetch's list of page files of these uids, in this order.
+BlockPrefetch::NextFile pagesOf(const std::vector<std::string>& uids) {
+  return [uids, at = std::size_t{0}](ExportFileRecords& file) mutable {
+    if (at == uids.size()) return false;
+    file.uid = uids[at++];
+    file.table = false;
+    return true;
+  };
+}
+
 int entriesIn(const std::filesystem::path& folder) {
   if (!std::filesystem::exists(folder)) return 0;
   return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -326,9 +336,9 @@ TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsRead
   // The list in an order of its own, not the database's.
   std::reverse(uids.begin() + 1, uids.end());
   ReadSnapshot snapshot(temp / "vellumo.sqlite");
-  BlockPrefetch prefetch(snapshot.session(), uids, {});
+  BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {});
   for (std::size_t i = 0; i < uids.size(); ++i) {
-    std::vector<Block> blocks = prefetch.next(uids[i]);
+    std::vector<Block> blocks = prefetch.next(uids[i]).blocks;
     std::vector<std::string> got;
     for (const Block& block : blocks) got.push_back(block.uid);
     ASSERT_EQ(got, expected[uids[i]]) << uids[i];
@@ -346,7 +356,7 @@ TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
   ReadSnapshot snapshot(temp / "vellumo.sqlite");
   {
     std::atomic<int> asked = 0;
-    BlockPrefetch prefetch(snapshot.session(), uids, [&asked] { return ++asked > 100; });
+    BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), [&asked] { return ++asked > 100; });
     try {
       for (const std::string& uid : uids) prefetch.next(uid);
       ADD_FAILURE() << "the cancel was not raised";
@@ -354,9 +364,9 @@ TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
       EXPECT_EQ(e.problem(), BackupProblem::cancelled);
     }
   }
-  BlockPrefetch prefetch(snapshot.session(), uids, {});
+  BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {});
   EXPECT_THROW(prefetch.next(uids[1]), std::logic_error);
-  EXPECT_TRUE(prefetch.next(uids[0]).empty());
+  EXPECT_TRUE(prefetch.next(uids[0]).blocks.empty());
 }
 
 TEST_F(ExportServiceTest, AFailureIsLoggedAndLeavesNoFolder) {
