@@ -35,6 +35,8 @@ class ExportAttachmentNamer {
  public:
   // Borrows `lookups`, whose pages must have their records.
   explicit ExportAttachmentNamer(ExportLookups& lookups) : lookups_(lookups) {}
+  ExportAttachmentNamer(const ExportAttachmentNamer&) = delete;
+  ExportAttachmentNamer& operator=(const ExportAttachmentNamer&) = delete;
   // Records the attachment's path when its page has a file, and gives the
   // entry of its content when that is new.
   std::optional<ExportEntry> add(const Attachment& attachment);

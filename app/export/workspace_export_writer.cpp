@@ -100,6 +100,7 @@ std::filesystem::path WorkspaceExportWriter::write(const WorkspaceExportJob& job
           ExportFileRecords file = files.next(entry.pageUid);
           lookups.useRecords(file.records);
           std::string text = exporter.content(entry, file.blocks);
+          lookups.useRecords(schema);  // none at hand: `file` ends here
           files.giveBack(std::move(file.blocks));
           return text;
         },
