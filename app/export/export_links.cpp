@@ -8,9 +8,7 @@ namespace {
 
 // The characters that would end or split a wikilink's alias, and a newline,
 // which no link can hold.
-std::string aliasOf(std::string_view title) {
-  std::string alias;
-  alias.reserve(title.size());
+void appendAlias(std::string& alias, std::string_view title) {
   for (const char c : title) {
     switch (c) {
       case '|': alias += '-'; break;
@@ -20,25 +18,28 @@ std::string aliasOf(std::string_view title) {
       default: alias += c;
     }
   }
-  return alias;
 }
 
 }  // namespace
 
 std::string ExportLinks::wikilink(const ExportLookups& lookups, ExportPageIndex::Position page) {
   const ExportPageIndex& index = lookups.index();
-  const std::string target = index.sharesName(page) ? lookups.targetPath(page) : std::string(index.name(page));
-  const std::string title = lookups.titleAt(page);
-  if (target == title) return "[[" + target + "]]";
-  return "[[" + target + "|" + aliasOf(title) + "]]";
+  const std::string_view title = lookups.titleViewAt(page);
+  std::string link = "[[";
+  if (index.sharesName(page)) {
+    link += lookups.targetPath(page);
+  } else {
+    link += index.name(page);
+  }
+  if (std::string_view(link).substr(2) != title) {
+    link += '|';
+    appendAlias(link, title);
+  }
+  link += "]]";
+  return link;
 }
 
 std::string ExportLinks::forPage(const std::string& pageUid) const {
-  if (wikilinks_) return std::string(lookups_.wikilinkText(pageUid, [this, &pageUid] { return linkText(pageUid); }));
-  return linkText(pageUid);
-}
-
-std::string ExportLinks::linkText(const std::string& pageUid) const {
   const ExportPageIndex& index = lookups_.index();
   const ExportPageIndex::Position page = index.find(pageUid);
   if (page == ExportPageIndex::kNone) return MarkdownText::escape(lookups_.texts().untitled);

@@ -37,8 +37,6 @@ class ExportLinks {
   MarkdownRenderContext context() const;
 
  private:
-  std::string linkText(const std::string& pageUid) const;
-
   const ExportLookups& lookups_;
   std::string folder_;
   bool wikilinks_;

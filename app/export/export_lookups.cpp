@@ -45,7 +45,6 @@ void ExportLookups::setRecord(const std::string& pageUid, const ExportRecord& re
   const Position at = index_.find(pageUid);
   if (at == ExportPageIndex::kNone) return;
   index_.setRecord(at, record.name, index_.folders().of(record.folder));
-  wikilinkTexts_.clear();
 }
 
 void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string_view path) {
@@ -124,9 +123,9 @@ std::string ExportLookups::titleOf(const Page& page) const {
   return title.empty() ? texts_.untitled : title;
 }
 
-std::string ExportLookups::titleAt(Position at) const {
+std::string_view ExportLookups::titleViewAt(Position at) const {
   const std::string_view title = index_.title(at);
-  return title.empty() ? texts_.untitled : std::string(title);
+  return title.empty() ? std::string_view(texts_.untitled) : title;
 }
 
 std::string ExportLookups::lowerCase(const std::string& text) { return ExportNames::lowerCase(text); }

@@ -25,13 +25,8 @@ namespace vellumo {
 class ExportLookups {
  public:
   using Position = ExportPageIndex::Position;
-  // Most link texts kept at once; a page linked again after the cache was
-  // emptied has its text made again.
-  static constexpr std::size_t kMostLinkTexts = 4096;
-
   // Borrows `data`, which must outlive this object and not change: its
-  // pages are indexed, and it is the schema and the records at hand. Used
-  // from one thread at a time (its look-ups keep a cache).
+  // pages are indexed, and it is the schema and the records at hand.
   ExportLookups(const ExportData& data, ExportTexts texts);
   // Over `index`, with the properties and options of `schema` (borrowed
   // like `data` above); no records are at hand until useRecords.
@@ -74,19 +69,11 @@ class ExportLookups {
   // The relation links from the entry through the property, by sort key
   // (links with equal keys in the order given).
   std::vector<RelationLink> relationLinks(const std::string& pageUid, const std::string& propertyUid) const;
-  // A page's link in wikilink style, which reads the same from every
-  // folder: made by `make` the first time a page is linked and kept a
-  // while, since a page is mentioned from many others. The text given is
-  // valid until the next call.
-  template <typename Make>
-  std::string_view wikilinkText(const std::string& pageUid, Make&& make) const {
-    if (const auto known = wikilinkTexts_.find(pageUid)) return *known;
-    if (wikilinkTexts_.size() >= kMostLinkTexts) wikilinkTexts_.clear();
-    return wikilinkTexts_.add(pageUid, make());
-  }
   // The title trimmed, or the untitled text when nothing is left.
   std::string titleOf(const Page& page) const;
-  std::string titleAt(Position at) const;
+  std::string titleAt(Position at) const { return std::string(titleViewAt(at)); }
+  // The same, valid while this object lives.
+  std::string_view titleViewAt(Position at) const;
 
   static std::string lowerCase(const std::string& text);
 
@@ -99,8 +86,7 @@ class ExportLookups {
   ExportTexts texts_;
   std::unordered_map<std::string, const Page*> pages_;  // of the records at hand
   std::unordered_map<std::string, std::vector<const Page*>> entries_;
-  mutable LinkTextCache wikilinkTexts_;  // by page uid
-  LinkTextCache attachmentPaths_;        // by attachment uid
+  LinkTextCache attachmentPaths_;  // by attachment uid
 };
 
 }  // namespace vellumo
