@@ -127,6 +127,8 @@ bool ExportPageIndex::sharesName(Position at) const {
   return sharesName_[at];
 }
 
+void ExportPageIndex::shrinkToFit() { texts_.shrink_to_fit(); }
+
 std::size_t ExportPageIndex::footprint() const {
   return pages_.capacity() * sizeof(Entry) + texts_.capacity() + table_.capacity() * sizeof(Position) +
          nameKeys_.capacity() * sizeof(std::uint64_t) + sharesName_.capacity() / 8 + folders_.footprint();

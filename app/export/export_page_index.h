@@ -68,6 +68,9 @@ class ExportPageIndex {
   // them be counted again.
   void countNames() const;
 
+  // Gives back the room its buffers grew by beyond their contents (the
+  // names added since the index was built).
+  void shrinkToFit();
   // The bytes the index takes, its folders included.
   std::size_t footprint() const;
 

@@ -123,6 +123,7 @@ void ExportTree::assignPaths(ExportLookups& lookups) {
     for (auto it = next.rbegin(); it != next.rend(); ++it) jobs.push_back(std::move(*it));
   }
   index.countNames();
+  index.shrinkToFit();
 }
 
 std::optional<ExportEntry> ExportAttachmentNamer::add(const Attachment& attachment) {

@@ -40,6 +40,8 @@
 
 #include "export/export_tree.h"
 #include "export/markdown_csv_exporter.h"
+#include "export/read_snapshot.h"
+#include "export/workspace_export_records.h"
 #include "export/workspace_export_writer.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
@@ -239,6 +241,17 @@ constexpr int kMemoryLargestBlocks = 10000;
 std::map<int, std::unique_ptr<Workspace>> memoryWorlds;  // by size: 0 small, 1 large
 std::map<int, std::map<bool, long>> peakRiseKb;         // size -> engine? -> the largest rise of a run
 
+// The bytes a page takes in the export's index of the workspace once every
+// page is named.
+double indexBytesPerPage(const Workspace& w) {
+  ReadSnapshot snapshot(w.file());
+  const ExportData schema;
+  MarkdownCsvExporter exporter(WorkspaceExportRecords::livePages(snapshot.session()), schema,
+                               {"Untitled", "Name", "_Archived", "_Templates"}, true);
+  ExportTree::assignPaths(exporter.lookups());
+  return double(exporter.lookups().index().footprint()) / w.pages;
+}
+
 Workspace& memoryWorld(int size) {
   std::unique_ptr<Workspace>& made = memoryWorlds[size];
   if (!made) {
@@ -326,9 +339,11 @@ int main(int argc, char** argv) {
       std::printf("Peak memory by workspace size (largest page %d blocks, %.1f MiB of text, in both):\n",
                   kMemoryLargestBlocks, double(memoryWorlds.at(0)->largestPageBytes) / (1 << 20));
       for (const auto& [size, made] : memoryWorlds) {
-        std::printf("  %6d pages, %7d blocks, %6.1f MiB of text: engine rise %7.1f MiB  bare rise %6.1f MiB\n",
+        std::printf("  %6d pages, %7d blocks, %6.1f MiB of text: engine rise %7.1f MiB  bare rise %6.1f MiB  "
+                    "(the page index: %.0f bytes a page)\n",
                     made->pages, made->blocks, double(made->textBytes) / (1 << 20),
-                    double(peakRiseKb[size][true]) / 1024, double(peakRiseKb[size][false]) / 1024);
+                    double(peakRiseKb[size][true]) / 1024, double(peakRiseKb[size][false]) / 1024,
+                    indexBytesPerPage(*made));
       }
       const double morePages = double(memoryWorlds.at(1)->pages - memoryWorlds.at(0)->pages);
       const auto perPage = [&](bool engine) {
