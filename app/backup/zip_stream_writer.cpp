@@ -155,7 +155,7 @@ void ZipStreamWriter::addText(std::string_view name, std::string_view text, Meth
   const bool zip64 = record.size >= classicLimit_ || record.compressedSize >= classicLimit_;
   writeLocalHeader(record, false, zip64);
   put(method == Method::deflate ? deflated : text);
-  central_.push_back(std::move(record));
+  keepCentralRecord(record);
 }
 
 void ZipStreamWriter::addFile(std::string_view name, const std::filesystem::path& source, std::uint64_t bytes,
@@ -191,50 +191,68 @@ void ZipStreamWriter::addFile(std::string_view name, const std::filesystem::path
     le32(d, static_cast<std::uint32_t>(bytes));
   }
   put(d);
-  central_.push_back(std::move(record));
+  keepCentralRecord(record);
+}
+
+void ZipStreamWriter::keepCentralRecord(const CentralRecord& record) {
+  // Only the values too large for their classic field go into the zip64
+  // field, in this order.
+  const bool bigSize = record.size >= classicLimit_;
+  const bool bigCompressed = record.compressedSize >= classicLimit_;
+  const bool bigOffset = record.offset >= classicLimit_;
+  const std::uint16_t extra = static_cast<std::uint16_t>(8 * (int(bigSize) + int(bigCompressed) + int(bigOffset)));
+  const std::uint16_t version = extra > 0 ? kZip64Version : kClassicVersion;
+  std::string& h = scratch_;
+  h.clear();
+  le32(h, kCentralHeaderSignature);
+  le16(h, kUnixHost | version);
+  le16(h, version);
+  le16(h, record.flags);
+  le16(h, record.method);
+  le16(h, dosTime_);
+  le16(h, dosDate_);
+  le32(h, record.crc);
+  le32(h, bigCompressed ? kClassicMarker : static_cast<std::uint32_t>(record.compressedSize));
+  le32(h, bigSize ? kClassicMarker : static_cast<std::uint32_t>(record.size));
+  le16(h, static_cast<std::uint16_t>(record.name.size()));
+  le16(h, extra > 0 ? static_cast<std::uint16_t>(4 + extra) : 0);
+  le16(h, 0);  // comment
+  le16(h, 0);  // disk
+  le16(h, 0);  // internal attributes
+  le32(h, kZipEntryAttributes);
+  le32(h, bigOffset ? kClassicMarker : static_cast<std::uint32_t>(record.offset));
+  h += record.name;
+  if (extra > 0) {
+    le16(h, kZip64ExtraId);
+    le16(h, extra);
+    if (bigSize) le64(h, record.size);
+    if (bigCompressed) le64(h, record.compressedSize);
+    if (bigOffset) le64(h, record.offset);
+  }
+  // Pieces of a fixed size: the directory of many entries never waits in
+  // a buffer that has doubled past it.
+  std::string_view rest = h;
+  while (!rest.empty()) {
+    if (central_.empty() || central_.back().size() == kCentralPieceBytes) {
+      central_.emplace_back();
+      central_.back().reserve(kCentralPieceBytes);
+    }
+    const std::size_t part = std::min(rest.size(), kCentralPieceBytes - central_.back().size());
+    central_.back().append(rest.data(), part);
+    rest.remove_prefix(part);
+  }
+  ++entries_;
 }
 
 void ZipStreamWriter::writeCentralDirectory() {
   const std::uint64_t start = written_;
-  std::string& h = scratch_;
-  for (const CentralRecord& record : central_) {
-    // Only the values too large for their classic field go into the zip64
-    // field, in this order.
-    const bool bigSize = record.size >= classicLimit_;
-    const bool bigCompressed = record.compressedSize >= classicLimit_;
-    const bool bigOffset = record.offset >= classicLimit_;
-    const std::uint16_t extra = static_cast<std::uint16_t>(8 * (int(bigSize) + int(bigCompressed) + int(bigOffset)));
-    const std::uint16_t version = extra > 0 ? kZip64Version : kClassicVersion;
-    h.clear();
-    le32(h, kCentralHeaderSignature);
-    le16(h, kUnixHost | version);
-    le16(h, version);
-    le16(h, record.flags);
-    le16(h, record.method);
-    le16(h, dosTime_);
-    le16(h, dosDate_);
-    le32(h, record.crc);
-    le32(h, bigCompressed ? kClassicMarker : static_cast<std::uint32_t>(record.compressedSize));
-    le32(h, bigSize ? kClassicMarker : static_cast<std::uint32_t>(record.size));
-    le16(h, static_cast<std::uint16_t>(record.name.size()));
-    le16(h, extra > 0 ? static_cast<std::uint16_t>(4 + extra) : 0);
-    le16(h, 0);  // comment
-    le16(h, 0);  // disk
-    le16(h, 0);  // internal attributes
-    le32(h, kZipEntryAttributes);
-    le32(h, bigOffset ? kClassicMarker : static_cast<std::uint32_t>(record.offset));
-    h += record.name;
-    if (extra > 0) {
-      le16(h, kZip64ExtraId);
-      le16(h, extra);
-      if (bigSize) le64(h, record.size);
-      if (bigCompressed) le64(h, record.compressedSize);
-      if (bigOffset) le64(h, record.offset);
-    }
-    put(h);
+  for (std::string& piece : central_) {
+    put(piece);
+    std::string().swap(piece);
   }
+  std::string& h = scratch_;
   const std::uint64_t size = written_ - start;
-  const std::uint64_t count = central_.size();
+  const std::uint64_t count = entries_;
   const bool zip64 = count >= kMostClassicEntries || size >= classicLimit_ || start >= classicLimit_;
   h.clear();
   if (zip64) {

@@ -1,7 +1,8 @@
 // ZipStreamWriter: a zip file written front to back as its entries are
 // added, for archives of many entries made one after the other (the
 // workspace export): nothing is written twice and nothing is sought back,
-// and only the central directory's records are kept until the end.
+// and only the central directory's records are kept until the end, as the
+// bytes they are written as.
 //
 // - A text is deflated (or stored) whole, so its local header carries its
 //   sizes and CRC-32 before its data.
@@ -55,7 +56,7 @@ class ZipStreamWriter {
   void finish();
 
   const std::filesystem::path& path() const { return path_; }
-  std::size_t entries() const { return central_.size(); }
+  std::size_t entries() const { return entries_; }
 
  private:
   struct CentralRecord {
@@ -69,6 +70,8 @@ class ZipStreamWriter {
   };
 
   void writeLocalHeader(const CentralRecord& record, bool sizesFollow, bool zip64);
+  // Puts the record's central directory header aside for finish().
+  void keepCentralRecord(const CentralRecord& record);
   void writeCentralDirectory();
   void put(std::string_view bytes);
   void flush();
@@ -83,7 +86,9 @@ class ZipStreamWriter {
   std::uint64_t written_ = 0;  // bytes of the archive so far, buffered ones included
   std::string buffer_;
   std::string scratch_;  // one header or descriptor being put together
-  std::vector<CentralRecord> central_;
+  static constexpr std::size_t kCentralPieceBytes = 64 * 1024;
+  std::vector<std::string> central_;  // the central directory so far, in pieces
+  std::size_t entries_ = 0;
   std::unique_ptr<TextDeflater> deflater_;
 };
 

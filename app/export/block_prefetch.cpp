@@ -3,12 +3,15 @@
 #include <stdexcept>
 
 #include "backup/backup_exception.h"
-#include "store/write/block_store.h"
 
 namespace vellumo {
 
-BlockPrefetch::BlockPrefetch(SqlSession& session, std::vector<std::string> pageUids, std::function<bool()> isCancelled)
-    : session_(session), pageUids_(std::move(pageUids)), isCancelled_(std::move(isCancelled)), thread_([this] { read(); }) {}
+BlockPrefetch::BlockPrefetch(SqlSession& session, NextFile nextFile, std::function<bool()> isCancelled, ReadFile readFile)
+    : session_(session),
+      nextFile_(std::move(nextFile)),
+      readFile_(std::move(readFile)),
+      isCancelled_(std::move(isCancelled)),
+      thread_([this] { read(); }) {}
 
 BlockPrefetch::~BlockPrefetch() {
   {
@@ -19,8 +22,12 @@ BlockPrefetch::~BlockPrefetch() {
   thread_.join();
 }
 
+std::size_t BlockPrefetch::weightOf(const ExportFileRecords& file) {
+  return file.table ? file.records.pages.size() : file.blocks.size();
+}
+
 bool BlockPrefetch::full() const {
-  return ready_.size() >= kAheadPages || (!ready_.empty() && readyBlocks_ - ready_.front().size() >= kAheadBlocks);
+  return ready_.size() >= kAheadPages || (!ready_.empty() && readyBlocks_ - weightOf(ready_.front()) >= kAheadBlocks);
 }
 
 bool BlockPrefetch::drained() const {
@@ -29,7 +36,7 @@ bool BlockPrefetch::drained() const {
 
 void BlockPrefetch::read() {
   try {
-    for (const std::string& uid : pageUids_) {
+    while (true) {
       {
         std::unique_lock lock(mutex_);
         if (full()) {
@@ -40,20 +47,21 @@ void BlockPrefetch::read() {
         if (stopping_) break;
       }
       if (isCancelled_ && isCancelled_()) throw BackupException(BackupProblem::cancelled);
-      std::vector<Block> blocks;
+      ExportFileRecords file;
+      if (!nextFile_(file)) break;
       {
         const std::lock_guard lock(mutex_);
         if (!spare_.empty()) {
-          blocks = std::move(spare_.back());
+          file.blocks = std::move(spare_.back());
           spare_.pop_back();
         }
       }
-      BlockStore::readBlocksOfPage(session_, uid, blocks);
+      readFile_(session_, file);
       bool wake = false;
       {
         const std::lock_guard lock(mutex_);
-        readyBlocks_ += blocks.size();
-        ready_.push_back(std::move(blocks));
+        readyBlocks_ += weightOf(file);
+        ready_.push_back(std::move(file));
         wake = writerWaits_;
       }
       if (wake) changed_.notify_all();
@@ -77,10 +85,8 @@ void BlockPrefetch::giveBack(std::vector<Block> blocks) {
   if (spare_.size() < kSpareLists) spare_.push_back(std::move(blocks));
 }
 
-std::vector<Block> BlockPrefetch::next(const std::string& pageUid) {
+ExportFileRecords BlockPrefetch::next(const std::string& uid) {
   std::unique_lock lock(mutex_);
-  if (taken_ >= pageUids_.size() || pageUids_[taken_] != pageUid)
-    throw std::logic_error("pages asked for out of their order: " + pageUid);
   if (ready_.empty() && !ended_) {
     writerWaits_ = true;
     changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
@@ -88,16 +94,16 @@ std::vector<Block> BlockPrefetch::next(const std::string& pageUid) {
   }
   if (ready_.empty()) {
     if (failure_) std::rethrow_exception(failure_);
-    throw std::logic_error("the reading ended early");
+    throw std::logic_error("the reading ended before " + uid);
   }
-  std::vector<Block> blocks = std::move(ready_.front());
+  if (ready_.front().uid != uid) throw std::logic_error("files asked for out of their order: " + uid);
+  ExportFileRecords file = std::move(ready_.front());
   ready_.pop_front();
-  readyBlocks_ -= blocks.size();
-  ++taken_;
+  readyBlocks_ -= weightOf(file);
   const bool wake = readerWaits_ && drained();
   lock.unlock();
   if (wake) changed_.notify_all();
-  return blocks;
+  return file;
 }
 
 }  // namespace vellumo

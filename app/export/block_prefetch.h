@@ -1,6 +1,8 @@
-// BlockPrefetch: the blocks of a list of pages read in list order on a
-// thread of its own while the export renders and compresses the pages
-// before them, so that reading and writing overlap. It reads ahead at most
+// BlockPrefetch: the records of the files of an export (a page's row and
+// blocks, a collection's entries; see WorkspaceExportRecords) read in list
+// order on a thread of its own while the export renders and compresses the
+// files before them, so that reading and writing overlap. The list is
+// asked for one file at a time, so that it need not be held whole. It reads ahead at most
 // kAheadPages pages and, past the first page waiting, kAheadBlocks blocks,
 // so the memory taken stays that of the largest page and a few hundred
 // blocks. Once the reading is that far ahead it waits until the writing
@@ -11,10 +13,10 @@
 // of thousands of blocks was out of it again and cost about a tenth more
 // time in all.
 //
-// The lists handed out come back through giveBack() once their page is
-// written and are filled again with later pages: the reading then makes no
-// large allocation per page, each of which would have the allocator merge
-// every small block freed since the one before.
+// The block lists handed out come back through giveBack() once their page
+// is written and are filled again with later pages: the reading then makes
+// no large allocation per page, each of which would have the allocator
+// merge every small block freed since the one before.
 //
 // The session is the prefetch's alone from construction to destruction.
 #pragma once
@@ -29,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/block.h"
+#include "export/workspace_export_records.h"
 
 namespace vellumo {
 
@@ -44,18 +46,27 @@ class BlockPrefetch {
   static constexpr std::size_t kSpareLists = 8;
   static constexpr std::size_t kSpareRoom = 1024;
 
-  // Starts reading the blocks of `pageUids` through `session`; `isCancelled`
-  // (may be empty, callable from any thread) stops the reading early.
-  BlockPrefetch(SqlSession& session, std::vector<std::string> pageUids, std::function<bool()> isCancelled);
+  // Sets the uid and kind of the next file to read, or answers false at
+  // the end of the list; called on the reading thread.
+  using NextFile = std::function<bool(ExportFileRecords& file)>;
+  // Fills the file's records; WorkspaceExportRecords::read by default.
+  using ReadFile = std::function<void(SqlSession& session, ExportFileRecords& file)>;
+
+  // Starts reading the files that `nextFile` gives through `session`;
+  // `isCancelled` (may be empty, callable from any thread) stops the
+  // reading early.
+  BlockPrefetch(SqlSession& session, NextFile nextFile, std::function<bool()> isCancelled,
+                ReadFile readFile = WorkspaceExportRecords::read);
   // Stops the reading and waits for its thread.
   ~BlockPrefetch();
   BlockPrefetch(const BlockPrefetch&) = delete;
   BlockPrefetch& operator=(const BlockPrefetch&) = delete;
 
-  // The blocks of the next page of the list, which must be `pageUid`;
+  // The records of the next file of the list, which must be `uid`;
   // raises what the reading raised.
-  std::vector<Block> next(const std::string& pageUid);
-  // A list next() gave, its page written, for the reading to fill again.
+  ExportFileRecords next(const std::string& uid);
+  // The blocks next() gave, their page written, for the reading to fill
+  // again.
   void giveBack(std::vector<Block> blocks);
 
  private:
@@ -65,15 +76,18 @@ class BlockPrefetch {
   bool full() const;
   bool drained() const;
 
+  // The weight of a file read ahead: its blocks, or a table's entries.
+  static std::size_t weightOf(const ExportFileRecords& file);
+
   SqlSession& session_;
-  const std::vector<std::string> pageUids_;
+  const NextFile nextFile_;
+  const ReadFile readFile_;
   const std::function<bool()> isCancelled_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<Block>> ready_;
+  std::deque<ExportFileRecords> ready_;
   std::vector<std::vector<Block>> spare_;  // emptied lists to fill again
   std::size_t readyBlocks_ = 0;
-  std::size_t taken_ = 0;
   bool readerWaits_ = false;
   bool writerWaits_ = false;
   bool stopping_ = false;

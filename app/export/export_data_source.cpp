@@ -34,6 +34,25 @@ void readInSlices(const std::vector<std::string>& uids, const ExportLoadOptions&
 
 }  // namespace
 
+void ExportDataSource::loadSchema(SqlSession& session, const std::vector<std::string>& collectionUids,
+                                  const ExportLoadOptions& options, ExportData& into) {
+  std::vector<std::string> propertyUids;
+  for (const std::string& uid : collectionUids) {
+    checkCancelled(options);
+    std::vector<PropertyDef> properties = CollectionSchemaStore::propertiesOf(session, uid);
+    for (const PropertyDef& property : properties) propertyUids.push_back(property.uid);
+    into.propertiesByCollection[uid] = std::move(properties);
+  }
+  std::vector<PropertyOption> allOptions;
+  readInSlices<PropertyOption>(
+      propertyUids, options,
+      [&session](const std::vector<std::string>& slice) {
+        return CollectionSchemaStore::optionsOfProperties(session, slice);
+      },
+      allOptions);
+  for (PropertyOption& option : allOptions) into.optionsByProperty[option.propertyUid].push_back(std::move(option));
+}
+
 ExportData ExportDataSource::load(SqlSession& session, const ExportLoadOptions& options) {
   checkCancelled(options);
   ExportData data;
@@ -48,22 +67,11 @@ ExportData ExportDataSource::load(SqlSession& session, const ExportLoadOptions& 
   }
   report(options, 0.1);
 
-  std::vector<std::string> propertyUids;
+  std::vector<std::string> collectionUids;
   for (const Page& page : data.pages) {
-    if (page.kind != PageKind::collection) continue;
-    checkCancelled(options);
-    std::vector<PropertyDef> properties = CollectionSchemaStore::propertiesOf(session, page.uid);
-    for (const PropertyDef& property : properties) propertyUids.push_back(property.uid);
-    data.propertiesByCollection[page.uid] = std::move(properties);
+    if (page.kind == PageKind::collection) collectionUids.push_back(page.uid);
   }
-  std::vector<PropertyOption> allOptions;
-  readInSlices<PropertyOption>(
-      propertyUids, options,
-      [&session](const std::vector<std::string>& slice) {
-        return CollectionSchemaStore::optionsOfProperties(session, slice);
-      },
-      allOptions);
-  for (PropertyOption& option : allOptions) data.optionsByProperty[option.propertyUid].push_back(std::move(option));
+  loadSchema(session, collectionUids, options, data);
   report(options, 0.3);
 
   std::vector<std::string> entryUids;

@@ -1,9 +1,10 @@
 // ExportDataSource: what an export reads from the store: the live pages
 // (archived pages and templates included, trashed ones not), the schema,
 // options, values and relation links of their collections, and the
-// attachments of the live pages. Page blocks are not gathered: the
-// workspace export reads each page's blocks when it writes that page, so
-// it holds one page's blocks at a time.
+// attachments of the live pages, all held at once (the export of one
+// collection reads through it). Page blocks are not gathered. The
+// workspace export reads the store a file at a time instead
+// (WorkspaceExportRecords) and takes only the schema from here.
 //
 // Runs on the thread of the session given (the database worker, or an
 // export worker's own reading connection).
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/export_data.h"
 
@@ -35,6 +37,9 @@ struct ExportDataSource {
   static constexpr std::size_t kSlice = 500;
 
   static ExportData load(SqlSession& session, const ExportLoadOptions& options = {});
+  // The properties of these collections and their options into `into`.
+  static void loadSchema(SqlSession& session, const std::vector<std::string>& collectionUids,
+                         const ExportLoadOptions& options, ExportData& into);
 };
 
 }  // namespace vellumo

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "export/export_lookups.h"
 #include "export/markdown_render_context.h"
@@ -18,14 +19,12 @@ class ExportLinks {
   ExportLinks(const ExportLookups& lookups, std::string folder, bool wikilinks)
       : lookups_(lookups), folder_(std::move(folder)), wikilinks_(wikilinks) {}
 
-  // The record's path under the root without extension: folder/name, or
-  // the name alone at the root.
-  static std::string targetPath(const ExportRecord& record);
-  // "[[target]]" when the target is the title, else "[[target|alias]]".
-  // The target is the bare file name unless several exported pages bear
-  // that name (in lower case); then it is the record's targetPath. The
-  // alias is the title with "|", "[", "]" and newlines made harmless.
-  static std::string wikilink(const ExportLookups& lookups, const ExportRecord& record, const std::string& title);
+  // "[[target]]" when the target is the page's title, else
+  // "[[target|alias]]". The target is the bare file name unless several
+  // exported pages bear that name (in lower case); then it is the record's
+  // path under the root without extension. The alias is the title with
+  // "|", "[", "]" and newlines made harmless. The page must have a record.
+  static std::string wikilink(const ExportLookups& lookups, ExportPageIndex::Position page);
 
   // The linkFor of the workspace export. A page outside the export reads
   // as the untitled text and one without a file as its title, both
@@ -38,8 +37,6 @@ class ExportLinks {
   MarkdownRenderContext context() const;
 
  private:
-  std::string linkText(const std::string& pageUid) const;
-
   const ExportLookups& lookups_;
   std::string folder_;
   bool wikilinks_;

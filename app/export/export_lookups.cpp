@@ -6,29 +6,49 @@
 #include "export/export_spaces.h"
 
 namespace vellumo {
+namespace {
 
-ExportLookups::ExportLookups(const ExportData& data, ExportTexts texts) : data_(data), texts_(std::move(texts)) {
-  pages_.reserve(data.pages.size());
-  for (const Page& page : data.pages) {
+ExportPageIndex indexOf(const std::vector<Page>& pages) {
+  ExportPageIndexBuilder builder;
+  for (const Page& page : pages) {
+    builder.add({page.uid, page.parentUid ? std::string_view(*page.parentUid) : std::string_view(), page.title,
+                 page.sortKey, page.isArchived(), page.isCollection(), page.isTemplate && page.collectionUid.has_value()});
+  }
+  return builder.finish();
+}
+
+}  // namespace
+
+ExportLookups::ExportLookups(const ExportData& data, ExportTexts texts)
+    : ExportLookups(indexOf(data.pages), data, data, std::move(texts)) {}
+
+ExportLookups::ExportLookups(ExportPageIndex index, const ExportData& schema, ExportTexts texts)
+    : ExportLookups(std::move(index), schema, schema, std::move(texts)) {}
+
+ExportLookups::ExportLookups(ExportPageIndex index, const ExportData& schema, const ExportData& records, ExportTexts texts)
+    : index_(std::move(index)), schema_(schema), records_(&records), texts_(std::move(texts)) {
+  useRecords(records);
+}
+
+void ExportLookups::useRecords(const ExportData& records) {
+  records_ = &records;
+  pages_.clear();
+  entries_.clear();
+  pages_.reserve(records.pages.size());
+  for (const Page& page : records.pages) {
     pages_.emplace(page.uid, &page);
     if (page.collectionUid) entries_[*page.collectionUid].push_back(&page);
   }
 }
 
-void ExportLookups::setRecord(const std::string& pageUid, ExportRecord record) {
-  // try_emplace leaves `record` as it is when the page has a record.
-  const auto [it, added] = records_.try_emplace(pageUid, std::move(record));
-  if (!added) {
-    --nameCounts_[lowerCase(it->second.name)];
-    it->second = std::move(record);
-  }
-  ++nameCounts_[lowerCase(it->second.name)];
-  countsByName_.clear();
-  wikilinkTexts_.clear();
+void ExportLookups::setRecord(const std::string& pageUid, const ExportRecord& record) {
+  const Position at = index_.find(pageUid);
+  if (at == ExportPageIndex::kNone) return;
+  index_.setRecord(at, record.name, index_.folders().of(record.folder));
 }
 
-void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string path) {
-  attachmentPaths_[attachmentUid] = std::move(path);
+void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string_view path) {
+  if (!attachmentPaths_.find(attachmentUid)) attachmentPaths_.add(attachmentUid, path);
 }
 
 const Page* ExportLookups::page(const std::string& uid) const {
@@ -42,30 +62,34 @@ const std::vector<const Page*>& ExportLookups::entriesOf(const std::string& coll
   return found == entries_.end() ? kNone : found->second;
 }
 
-const ExportRecord* ExportLookups::record(const std::string& pageUid) const {
-  const auto found = records_.find(pageUid);
-  return found == records_.end() ? nullptr : &found->second;
+std::optional<ExportRecord> ExportLookups::record(const std::string& pageUid) const {
+  const Position at = index_.find(pageUid);
+  if (at == ExportPageIndex::kNone || !index_.hasRecord(at)) return std::nullopt;
+  return ExportRecord{std::string(index_.name(at)), index_.folders().path(index_.folder(at))};
 }
 
-int ExportLookups::nameCount(const std::string& name) const {
-  // Every link to a page asks for its name's count: the lower-casing is
-  // done once per name.
-  if (const auto known = countsByName_.find(name); known != countsByName_.end()) return known->second;
-  const auto found = nameCounts_.find(lowerCase(name));
-  const int count = found == nameCounts_.end() ? 0 : found->second;
-  countsByName_.emplace(name, count);
-  return count;
+std::string ExportLookups::targetPath(Position at) const {
+  std::string path;
+  index_.folders().appendPath(index_.folder(at), path);
+  if (!path.empty()) path += '/';
+  path += index_.name(at);
+  return path;
 }
 
-const std::string* ExportLookups::attachmentPath(const std::string& attachmentUid) const {
-  const auto found = attachmentPaths_.find(attachmentUid);
-  return found == attachmentPaths_.end() ? nullptr : &found->second;
+std::optional<std::string_view> ExportLookups::attachmentPath(const std::string& attachmentUid) const {
+  return attachmentPaths_.find(attachmentUid);
+}
+
+const std::vector<PropertyDef>& ExportLookups::propertiesOf(const std::string& collectionUid) const {
+  static const std::vector<PropertyDef> kNone;
+  const auto found = schema_.propertiesByCollection.find(collectionUid);
+  return found == schema_.propertiesByCollection.end() ? kNone : found->second;
 }
 
 std::optional<std::string> ExportLookups::optionName(const std::string& propertyUid,
                                                      const std::string& optionUid) const {
-  const auto found = data_.optionsByProperty.find(propertyUid);
-  if (found == data_.optionsByProperty.end()) return std::nullopt;
+  const auto found = schema_.optionsByProperty.find(propertyUid);
+  if (found == schema_.optionsByProperty.end()) return std::nullopt;
   for (const PropertyOption& option : found->second) {
     if (option.uid == optionUid) return option.name;
   }
@@ -74,8 +98,8 @@ std::optional<std::string> ExportLookups::optionName(const std::string& property
 
 const PropertyValueRecord* ExportLookups::valueRecord(const std::string& pageUid,
                                                       const std::string& propertyUid) const {
-  const auto found = data_.valuesByPage.find(pageUid);
-  if (found == data_.valuesByPage.end()) return nullptr;
+  const auto found = records_->valuesByPage.find(pageUid);
+  if (found == records_->valuesByPage.end()) return nullptr;
   for (const PropertyValueRecord& value : found->second) {
     if (value.propertyUid == propertyUid) return &value;
   }
@@ -85,8 +109,8 @@ const PropertyValueRecord* ExportLookups::valueRecord(const std::string& pageUid
 std::vector<RelationLink> ExportLookups::relationLinks(const std::string& pageUid,
                                                        const std::string& propertyUid) const {
   std::vector<RelationLink> links;
-  const auto found = data_.relationLinksByPage.find(pageUid);
-  if (found == data_.relationLinksByPage.end()) return links;
+  const auto found = records_->relationLinksByPage.find(pageUid);
+  if (found == records_->relationLinksByPage.end()) return links;
   for (const RelationLink& link : found->second) {
     if (link.propertyUid == propertyUid) links.push_back(link);
   }
@@ -97,6 +121,11 @@ std::vector<RelationLink> ExportLookups::relationLinks(const std::string& pageUi
 std::string ExportLookups::titleOf(const Page& page) const {
   std::string title = ExportSpaces::trim(page.title);
   return title.empty() ? texts_.untitled : title;
+}
+
+std::string_view ExportLookups::titleViewAt(Position at) const {
+  const std::string_view title = index_.title(at);
+  return title.empty() ? std::string_view(texts_.untitled) : title;
 }
 
 std::string ExportLookups::lowerCase(const std::string& text) { return ExportNames::lowerCase(text); }

@@ -1,7 +1,12 @@
-// ExportLookups: the indexes the texts of one export read: pages by uid,
-// each page's export record and how many records bear a file name, the
-// exported path of each attachment, and the options, values and relation
-// links of collection entries.
+// ExportLookups: what the texts of one export read: every page of the
+// export through its compact index (uid, title, file name and folder), the
+// exported path of each attachment, the schema of the collections, and the
+// full records of the pages at hand: the page being written, with its
+// values and relation links, or a collection with its entries.
+//
+// Over ExportData the records at hand are all of it; the workspace export
+// instead gives the records of each file before it writes that file, so
+// that it never holds more than one file's records.
 #pragma once
 
 #include <map>
@@ -12,34 +17,51 @@
 #include <vector>
 
 #include "export/export_data.h"
+#include "export/export_page_index.h"
 #include "export/link_text_cache.h"
 
 namespace vellumo {
 
 class ExportLookups {
  public:
-  // Borrows `data`, which must outlive this object and not change. Used
-  // from one thread at a time (its look-ups keep a cache).
+  using Position = ExportPageIndex::Position;
+  // Borrows `data`, which must outlive this object and not change: its
+  // pages are indexed, and it is the schema and the records at hand.
   ExportLookups(const ExportData& data, ExportTexts texts);
+  // Over `index`, with the properties and options of `schema` (borrowed
+  // like `data` above); no records are at hand until useRecords.
+  ExportLookups(ExportPageIndex index, const ExportData& schema, ExportTexts texts);
   ExportLookups(const ExportLookups&) = delete;
   ExportLookups& operator=(const ExportLookups&) = delete;
 
-  const ExportData& data() const { return data_; }
   const ExportTexts& texts() const { return texts_; }
+  const ExportPageIndex& index() const { return index_; }
+  ExportPageIndex& index() { return index_; }
+  // The records at hand (borrowed until the next useRecords).
+  const ExportData& records() const { return *records_; }
+  void useRecords(const ExportData& records);
 
-  // Records where the page's file lies; a page gets at most one record.
-  void setRecord(const std::string& pageUid, ExportRecord record);
+  // Records where the page's file lies (a page outside the index has
+  // none).
+  void setRecord(const std::string& pageUid, const ExportRecord& record);
   // Records the attachment's exported file, as a path under the root.
-  void setAttachmentPath(const std::string& attachmentUid, std::string path);
+  void setAttachmentPath(const std::string& attachmentUid, std::string_view path);
 
+  // A page among the records at hand.
   const Page* page(const std::string& uid) const;
-  // The pages whose collection is `collectionUid`, in the data's order.
+  // The pages at hand whose collection is `collectionUid`, in their order.
   const std::vector<const Page*>& entriesOf(const std::string& collectionUid) const;
-  const ExportRecord* record(const std::string& pageUid) const;
-  // The number of records whose file name is `name` when both are compared
-  // in lower case (full Unicode case folding of letters).
-  int nameCount(const std::string& name) const;
-  const std::string* attachmentPath(const std::string& attachmentUid) const;
+  std::optional<ExportRecord> record(const std::string& pageUid) const;
+  // The record's path under the root without extension: folder/name, or
+  // the name alone at the root.
+  std::string targetPath(Position at) const;
+  // See ExportPageIndex::nameCount.
+  int nameCount(const std::string& name) const { return index_.nameCount(name); }
+  // The attachment's exported path; valid until the next
+  // setAttachmentPath.
+  std::optional<std::string_view> attachmentPath(const std::string& attachmentUid) const;
+  // The collection's properties in stored order.
+  const std::vector<PropertyDef>& propertiesOf(const std::string& collectionUid) const;
   // The name of the first option of the property with that uid, or none.
   std::optional<std::string> optionName(const std::string& propertyUid, const std::string& optionUid) const;
   // The entry's stored value record for the property, or none.
@@ -47,30 +69,24 @@ class ExportLookups {
   // The relation links from the entry through the property, by sort key
   // (links with equal keys in the order given).
   std::vector<RelationLink> relationLinks(const std::string& pageUid, const std::string& propertyUid) const;
-  // A page's link in wikilink style, which reads the same from every
-  // folder: made by `make` the first time a page is linked and kept until a
-  // record changes, since a page is mentioned from many others. The text
-  // given is valid until the next call.
-  template <typename Make>
-  std::string_view wikilinkText(const std::string& pageUid, Make&& make) const {
-    if (const auto known = wikilinkTexts_.find(pageUid)) return *known;
-    return wikilinkTexts_.add(pageUid, make());
-  }
   // The title trimmed, or the untitled text when nothing is left.
   std::string titleOf(const Page& page) const;
+  std::string titleAt(Position at) const { return std::string(titleViewAt(at)); }
+  // The same, valid while this object lives.
+  std::string_view titleViewAt(Position at) const;
 
   static std::string lowerCase(const std::string& text);
 
  private:
-  const ExportData& data_;
+  ExportLookups(ExportPageIndex index, const ExportData& schema, const ExportData& records, ExportTexts texts);
+
+  ExportPageIndex index_;
+  const ExportData& schema_;
+  const ExportData* records_;
   ExportTexts texts_;
-  std::unordered_map<std::string, const Page*> pages_;
+  std::unordered_map<std::string, const Page*> pages_;  // of the records at hand
   std::unordered_map<std::string, std::vector<const Page*>> entries_;
-  std::unordered_map<std::string, ExportRecord> records_;
-  std::unordered_map<std::string, int> nameCounts_;
-  mutable std::unordered_map<std::string, int> countsByName_;  // by the name as given
-  mutable LinkTextCache wikilinkTexts_;  // by page uid
-  std::unordered_map<std::string, std::string> attachmentPaths_;
+  LinkTextCache attachmentPaths_;  // by attachment uid
 };
 
 }  // namespace vellumo

@@ -7,7 +7,6 @@
 
 #include "export/export_spaces.h"
 #include "export/file_names.h"
-#include "store/pages/page.h"
 
 namespace vellumo {
 
@@ -47,8 +46,8 @@ std::string ExportNames::unique(ExportNameSet& set, const std::string& name, std
   }
 }
 
-std::string ExportNames::pageFileName(const Page& page, const std::string& untitled) {
-  std::string title = ExportSpaces::trim(page.title);
+std::string ExportNames::pageFileName(std::string_view pageTitle, const std::string& untitled) {
+  std::string title = ExportSpaces::trim(pageTitle);
   if (title.empty()) title = untitled;
   for (char& c : title) {
     if (c == '#' || c == '^' || c == '[' || c == ']' || c == '|') c = ' ';

@@ -11,8 +11,6 @@
 
 namespace vellumo {
 
-struct Page;
-
 // The names taken in one folder, each kept as its lower-case name followed
 // by its lower-case extension.
 class ExportNameSet {
@@ -34,9 +32,10 @@ struct ExportNames {
   // set does not hold yet (with `extension`, both in lower case); the
   // result (without the extension) is added to the set.
   static std::string unique(ExportNameSet& set, const std::string& name, std::string_view extension = {});
-  // The file name of a page: its trimmed title (the untitled text when
-  // blank) without the characters that wikilinks reserve, made safe.
-  static std::string pageFileName(const Page& page, const std::string& untitled);
+  // The file name of a page with this title: the title trimmed (the
+  // untitled text when blank) without the characters that wikilinks
+  // reserve, made safe.
+  static std::string pageFileName(std::string_view title, const std::string& untitled);
   // Full Unicode lower-casing, independent of the user's language.
   static std::string lowerCase(std::string_view text);
 };

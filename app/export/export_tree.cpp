@@ -1,66 +1,70 @@
 #include "export/export_tree.h"
 
 #include <algorithm>
-#include <unordered_map>
 
-#include "export/export_names.h"
 #include "export/file_names.h"
 
 namespace vellumo {
 namespace {
 
-using Group = std::vector<const Page*>;
-
-struct Naming {
-  ExportLookups& lookups;
-  const ExportTexts& texts;
-  std::unordered_map<std::string, Group> children;  // parent uid to the pages that join it
-  std::unordered_map<std::string, ExportNameSet> sets;  // folder path in lower case
-
-  ExportNameSet& setOf(const std::string& folder) { return sets[ExportNames::lowerCase(folder)]; }
-};
+using Position = ExportPageIndex::Position;
+using Group = std::vector<Position>;
 
 struct FolderJob {
-  std::string folder;
+  ExportFolders::Id folder;
   Group pages;
 };
 
-std::string joinedPath(const std::string& folder, const std::string& name) {
-  return folder.empty() ? name : folder + "/" + name;
-}
+// The names of one export's folders while they are given. A folder's
+// names are dropped once its pages are named, but for the folders another
+// folder may share when compared in lower case: the archive folder, with a
+// top page named like it, and a templates folder, with a sibling page of
+// its name whose subpages come later.
+struct Naming {
+  ExportLookups& lookups;
+  ExportPageIndex& index;
+  const ExportTexts& texts;
+  std::vector<Position> firstChild;
+  std::vector<Position> nextSibling;
+  std::unordered_map<std::string, ExportNameSet> sets;  // by folder path in lower case
+  std::string archiveKey;
+
+  std::string keyOf(ExportFolders::Id folder) const { return ExportNames::lowerCase(index.folders().path(folder)); }
+  ExportNameSet& setOf(const std::string& key) { return sets[key]; }
+};
 
 // Names the pages of one folder and gives the folders of their subpages,
 // in the order they are named.
-std::vector<FolderJob> nameFolder(Naming& naming, const std::string& folder, Group pages) {
-  const auto bySortKey = [](const Page* a, const Page* b) {
-    const int keys = a->sortKey.compare(b->sortKey);
-    return keys != 0 ? keys < 0 : a->uid < b->uid;
-  };
+std::vector<FolderJob> nameFolder(Naming& naming, ExportFolders::Id folder, Group pages) {
+  ExportPageIndex& index = naming.index;
+  const auto bySortKey = [&index](Position a, Position b) { return index.rank(a) < index.rank(b); };
   // The pages mostly come in this order already: a check is cheaper than
   // sorting them again.
   if (!std::is_sorted(pages.begin(), pages.end(), bySortKey)) std::sort(pages.begin(), pages.end(), bySortKey);
-  std::vector<std::pair<const Page*, ExportRecord>> named;
-  named.reserve(pages.size());
   // The folder's names and those of its templates folder, looked up once.
-  ExportNameSet& names = naming.setOf(folder);
-  const std::string templatesFolder = joinedPath(folder, naming.texts.templatesFolder);
+  const std::string key = naming.keyOf(folder);
+  ExportNameSet& names = naming.setOf(key);
+  std::optional<ExportFolders::Id> templatesFolder;
   ExportNameSet* templateNames = nullptr;
-  for (const Page* page : pages) {
-    const bool collectionTemplate = page->isTemplate && page->collectionUid.has_value();
-    if (collectionTemplate && templateNames == nullptr) templateNames = &naming.setOf(templatesFolder);
-    const std::string& own = collectionTemplate ? templatesFolder : folder;
-    ExportRecord record{
-        ExportNames::unique(collectionTemplate ? *templateNames : names, ExportNames::pageFileName(*page, naming.texts.untitled)),
-        own};
-    naming.lookups.setRecord(page->uid, record);
-    named.emplace_back(page, std::move(record));
+  for (const Position page : pages) {
+    const bool collectionTemplate = index.collectionTemplate(page);
+    if (collectionTemplate && templateNames == nullptr) {
+      templatesFolder = index.folders().child(folder, naming.texts.templatesFolder);
+      templateNames = &naming.setOf(naming.keyOf(*templatesFolder));
+    }
+    const std::string name = ExportNames::unique(collectionTemplate ? *templateNames : names,
+                                                 ExportNames::pageFileName(index.title(page), naming.texts.untitled));
+    index.setRecord(page, name, collectionTemplate ? *templatesFolder : folder);
   }
+  if (key != naming.archiveKey) naming.sets.erase(key);
   std::vector<FolderJob> next;
-  for (auto& [page, record] : named) {
-    auto found = naming.children.find(page->uid);
-    if (found == naming.children.end() || found->second.empty()) continue;
-    next.push_back({joinedPath(record.folder, record.name), std::move(found->second)});
-    naming.children.erase(found);
+  for (const Position page : pages) {
+    if (naming.firstChild[page] == ExportPageIndex::kNone) continue;
+    Group children;
+    for (Position child = naming.firstChild[page]; child != ExportPageIndex::kNone; child = naming.nextSibling[child]) {
+      children.push_back(child);
+    }
+    next.push_back({index.folders().child(index.folder(page), index.name(page)), std::move(children)});
   }
   return next;
 }
@@ -68,21 +72,37 @@ std::vector<FolderJob> nameFolder(Naming& naming, const std::string& folder, Gro
 }  // namespace
 
 std::string ExportTree::entryPath(const ExportRecord& record, const char* extension) {
-  return std::string(kRoot) + "/" + joinedPath(record.folder, record.name) + extension;
+  return std::string(kRoot) + "/" + (record.folder.empty() ? record.name : record.folder + "/" + record.name) + extension;
+}
+
+std::string ExportTree::entryPath(const ExportLookups& lookups, Position at, const char* extension) {
+  return std::string(kRoot) + "/" + lookups.targetPath(at) + extension;
 }
 
 void ExportTree::assignPaths(ExportLookups& lookups) {
-  Naming naming{lookups, lookups.texts(), {}, {}};
+  ExportPageIndex& index = lookups.index();
+  const std::size_t count = index.size();
+  Naming naming{lookups, index, lookups.texts(), std::vector<Position>(count, ExportPageIndex::kNone),
+                std::vector<Position>(count, ExportPageIndex::kNone), {}, {}};
   Group root;
   Group archive;
-  for (const Page& page : lookups.data().pages) {
-    const Page* parent = page.parentUid ? lookups.page(*page.parentUid) : nullptr;
-    if (!page.isArchived() || (parent != nullptr && parent->isArchived())) {
-      (parent == nullptr ? root : naming.children[parent->uid]).push_back(&page);
+  // Children are chained in reverse, then read from the first: each
+  // parent's list keeps the order of the index.
+  for (Position page = static_cast<Position>(count); page-- > 0;) {
+    const Position parent = index.parent(page);
+    if (!index.archived(page) || (parent != ExportPageIndex::kNone && index.archived(parent))) {
+      if (parent == ExportPageIndex::kNone) {
+        root.push_back(page);
+      } else {
+        naming.nextSibling[page] = naming.firstChild[parent];
+        naming.firstChild[parent] = page;
+      }
     } else {
-      archive.push_back(&page);
+      archive.push_back(page);
     }
   }
+  std::reverse(root.begin(), root.end());
+  std::reverse(archive.begin(), archive.end());
   // A root page named like the attachments folder would share its folder
   // with the attachment files, where a subpage and a file could take the
   // same name; the folder's name is taken first.
@@ -90,51 +110,76 @@ void ExportTree::assignPaths(ExportLookups& lookups) {
 
   // Depth first, as a recursion would go, without the recursion's depth.
   std::vector<FolderJob> jobs;
-  if (!archive.empty()) jobs.push_back({lookups.texts().archiveFolder, std::move(archive)});
-  jobs.push_back({"", std::move(root)});
+  if (!archive.empty()) {
+    const ExportFolders::Id folder = index.folders().child(ExportFolders::kRoot, lookups.texts().archiveFolder);
+    naming.archiveKey = naming.keyOf(folder);
+    jobs.push_back({folder, std::move(archive)});
+  }
+  jobs.push_back({ExportFolders::kRoot, std::move(root)});
   while (!jobs.empty()) {
     FolderJob job = std::move(jobs.back());
     jobs.pop_back();
     std::vector<FolderJob> next = nameFolder(naming, job.folder, std::move(job.pages));
     for (auto it = next.rbegin(); it != next.rend(); ++it) jobs.push_back(std::move(*it));
   }
+  index.countNames();
+  index.shrinkToFit();
+}
+
+std::optional<ExportEntry> ExportAttachmentNamer::add(const Attachment& attachment) {
+  const ExportPageIndex& index = lookups_.index();
+  const Position page = index.find(attachment.pageUid);
+  if (page == ExportPageIndex::kNone || !index.hasRecord(page)) return std::nullopt;
+  const std::string key = attachment.ext.empty() ? attachment.sha256 : attachment.sha256 + "." + attachment.ext;
+  auto [found, added] = pathsByKey_.try_emplace(key);
+  std::optional<ExportEntry> entry;
+  if (added) {
+    const std::string extension = attachment.ext.empty() ? std::string() : "." + attachment.ext;
+    std::string stem = attachment.originalName;
+    if (!extension.empty() && stem.size() >= extension.size() &&
+        ExportNames::lowerCase(stem.substr(stem.size() - extension.size())) == ExportNames::lowerCase(extension)) {
+      stem.resize(stem.size() - extension.size());
+    }
+    const std::string name = ExportNames::unique(names_, FileNames::safe(stem, attachment.sha256.substr(0, 12)), extension);
+    found->second = std::string(ExportTree::kAttachmentsFolder) + "/" + name + extension;
+    entry = ExportEntry{std::string(ExportTree::kRoot) + "/" + found->second, ExportEntry::Kind::attachment, {}, key};
+  }
+  lookups_.setAttachmentPath(attachment.uid, found->second);
+  return entry;
 }
 
 std::vector<ExportEntry> ExportTree::attachmentEntries(ExportLookups& lookups) {
   std::vector<ExportEntry> entries;
-  ExportNameSet names;
-  std::unordered_map<std::string, std::string> pathsByKey;
-  for (const Attachment& attachment : lookups.data().attachments) {
-    if (lookups.record(attachment.pageUid) == nullptr) continue;
-    const std::string key = attachment.ext.empty() ? attachment.sha256 : attachment.sha256 + "." + attachment.ext;
-    auto [found, added] = pathsByKey.try_emplace(key);
-    if (added) {
-      const std::string extension = attachment.ext.empty() ? std::string() : "." + attachment.ext;
-      std::string stem = attachment.originalName;
-      if (!extension.empty() && stem.size() >= extension.size() &&
-          ExportNames::lowerCase(stem.substr(stem.size() - extension.size())) == ExportNames::lowerCase(extension)) {
-        stem.resize(stem.size() - extension.size());
-      }
-      const std::string name = ExportNames::unique(names, FileNames::safe(stem, attachment.sha256.substr(0, 12)), extension);
-      found->second = std::string(kAttachmentsFolder) + "/" + name + extension;
-      entries.push_back({std::string(kRoot) + "/" + found->second, ExportEntry::Kind::attachment, {}, key});
-    }
-    lookups.setAttachmentPath(attachment.uid, found->second);
+  ExportAttachmentNamer namer(lookups);
+  for (const Attachment& attachment : lookups.records().attachments) {
+    if (std::optional<ExportEntry> entry = namer.add(attachment)) entries.push_back(std::move(*entry));
   }
   return entries;
+}
+
+void ExportTree::forEachPageEntry(const ExportLookups& lookups, const std::function<void(ExportEntry&&)>& each) {
+  const ExportPageIndex& index = lookups.index();
+  for (Position page = 0; page < index.size(); ++page) {
+    if (!index.hasRecord(page)) continue;
+    const std::string uid(index.uid(page));
+    each({entryPath(lookups, page, ".md"), ExportEntry::Kind::page, uid, {}});
+    if (index.collection(page)) each({entryPath(lookups, page, ".csv"), ExportEntry::Kind::table, uid, {}});
+  }
+}
+
+std::size_t ExportTree::pageEntryCount(const ExportLookups& lookups) {
+  const ExportPageIndex& index = lookups.index();
+  std::size_t count = 0;
+  for (Position page = 0; page < index.size(); ++page) {
+    if (index.hasRecord(page)) count += index.collection(page) ? 2 : 1;
+  }
+  return count;
 }
 
 std::vector<ExportEntry> ExportTree::build(ExportLookups& lookups) {
   assignPaths(lookups);
   std::vector<ExportEntry> entries = attachmentEntries(lookups);
-  for (const Page& page : lookups.data().pages) {
-    const ExportRecord* record = lookups.record(page.uid);
-    if (record == nullptr) continue;
-    entries.push_back({entryPath(*record, ".md"), ExportEntry::Kind::page, page.uid, {}});
-    if (page.kind == PageKind::collection) {
-      entries.push_back({entryPath(*record, ".csv"), ExportEntry::Kind::table, page.uid, {}});
-    }
-  }
+  forEachPageEntry(lookups, [&entries](ExportEntry&& entry) { entries.push_back(std::move(entry)); });
   return entries;
 }
 

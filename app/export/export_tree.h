@@ -6,10 +6,14 @@
 // files into "attachments/", one file per stored content.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/export_lookups.h"
+#include "export/export_names.h"
 
 namespace vellumo {
 
@@ -25,6 +29,24 @@ struct ExportEntry {
   friend bool operator==(const ExportEntry&, const ExportEntry&) = default;
 };
 
+// The attachment files of an export, named as the attachments come: each
+// stored content once, under the name of the first attachment that has it.
+class ExportAttachmentNamer {
+ public:
+  // Borrows `lookups`, whose pages must have their records.
+  explicit ExportAttachmentNamer(ExportLookups& lookups) : lookups_(lookups) {}
+  ExportAttachmentNamer(const ExportAttachmentNamer&) = delete;
+  ExportAttachmentNamer& operator=(const ExportAttachmentNamer&) = delete;
+  // Records the attachment's path when its page has a file, and gives the
+  // entry of its content when that is new.
+  std::optional<ExportEntry> add(const Attachment& attachment);
+
+ private:
+  ExportLookups& lookups_;
+  ExportNameSet names_;
+  std::unordered_map<std::string, std::string> pathsByKey_;  // by "<sha256>[.<ext>]"
+};
+
 struct ExportTree {
   static constexpr const char* kRoot = "Vellumo";
   static constexpr const char* kAttachmentsFolder = "attachments";
@@ -37,8 +59,13 @@ struct ExportTree {
   static std::vector<ExportEntry> build(ExportLookups& lookups);
   static void assignPaths(ExportLookups& lookups);
   static std::vector<ExportEntry> attachmentEntries(ExportLookups& lookups);
+  // The page and table entries in the order above, one at a time.
+  static void forEachPageEntry(const ExportLookups& lookups, const std::function<void(ExportEntry&&)>& each);
+  // How many entries forEachPageEntry gives.
+  static std::size_t pageEntryCount(const ExportLookups& lookups);
   // "Vellumo/" + folder + "/" + name + extension (no folder part at the root).
   static std::string entryPath(const ExportRecord& record, const char* extension);
+  static std::string entryPath(const ExportLookups& lookups, ExportPageIndex::Position at, const char* extension);
 };
 
 }  // namespace vellumo

@@ -1,5 +1,6 @@
 #include "export/export_zip.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "attachments/attachment_names_rules.h"
@@ -39,7 +40,7 @@ std::optional<std::filesystem::path> ExportZip::sourceOf(const std::filesystem::
   return path;
 }
 
-void ExportZip::write(const std::vector<ExportEntry>& entries, const ContentOf& contentOf,
+void ExportZip::write(std::size_t count, const NextEntry& nextEntry, const ContentOf& contentOf,
                       const std::filesystem::path& attachmentsFolder, const std::filesystem::path& zipPath,
                       const std::function<void(double)>& onProgress, const std::function<bool()>& isCancelled) {
   const auto stopIfCancelled = [&isCancelled] {
@@ -48,8 +49,8 @@ void ExportZip::write(const std::vector<ExportEntry>& entries, const ContentOf& 
   try {
     ZipStreamWriter writer(zipPath);
     double reported = 0;
-    for (std::size_t done = 0; done < entries.size(); ++done) {
-      const ExportEntry& entry = entries[done];
+    ExportEntry entry;
+    for (std::size_t done = 0; nextEntry(entry); ++done) {
       stopIfCancelled();
       if (entry.kind != ExportEntry::Kind::attachment) {
         writer.addText(entry.path, contentOf(entry));
@@ -58,7 +59,7 @@ void ExportZip::write(const std::vector<ExportEntry>& entries, const ContentOf& 
       }
       // Each report crosses to the UI thread: steps of a thousandth are
       // all a progress bar shows.
-      const double fraction = static_cast<double>(done + 1) / static_cast<double>(entries.size());
+      const double fraction = std::min(1.0, static_cast<double>(done + 1) / static_cast<double>(std::max<std::size_t>(count, 1)));
       if (onProgress && fraction - reported >= kZipProgressStep) {
         reported = fraction;
         onProgress(fraction);

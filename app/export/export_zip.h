@@ -25,12 +25,15 @@ struct ExportZip {
 
   // The text of a page or table entry.
   using ContentOf = std::function<std::string(const ExportEntry&)>;
+  // Sets the next entry, or answers false after the last one.
+  using NextEntry = std::function<bool(ExportEntry& entry)>;
 
-  // Writes `entries` in list order to the zip at `zipPath`. `isCancelled`
-  // is asked before each text is made and while the zip is written; a yes
-  // ends the write with BackupException cancelled. On any failure no file
-  // is left at the path and the failure is raised again.
-  static void write(const std::vector<ExportEntry>& entries, const ContentOf& contentOf,
+  // Writes the `count` entries that `nextEntry` gives to the zip at
+  // `zipPath`, in that order. `isCancelled` is asked before each text is
+  // made and while the zip is written; a yes ends the write with
+  // BackupException cancelled. On any failure no file is left at the path
+  // and the failure is raised again.
+  static void write(std::size_t count, const NextEntry& nextEntry, const ContentOf& contentOf,
                     const std::filesystem::path& attachmentsFolder, const std::filesystem::path& zipPath,
                     const std::function<void(double)>& onProgress, const std::function<bool()>& isCancelled);
 };

@@ -20,20 +20,19 @@ constexpr std::string_view kAttachmentCover = "att:";
 FrontMatterValue coverOf(const Page& page, const std::string& folder, const ExportLookups& lookups) {
   if (!page.cover) return std::monostate{};
   if (!page.cover->starts_with(kAttachmentCover)) return *page.cover;
-  const std::string* path = lookups.attachmentPath(page.cover->substr(kAttachmentCover.size()));
-  if (path == nullptr) return std::monostate{};
+  const std::optional<std::string_view> path = lookups.attachmentPath(page.cover->substr(kAttachmentCover.size()));
+  if (!path) return std::monostate{};
   return ExportPaths::relative(folder, *path);
 }
 
 FrontMatterValue relationValue(const Page& page, const PropertyDef& property, const ExportLookups& lookups) {
   FrontMatterList links;
   for (const RelationLink& link : lookups.relationLinks(page.uid, property.uid)) {
-    const ExportRecord* record = lookups.record(link.toPageUid);
-    const Page* target = lookups.page(link.toPageUid);
-    if (record == nullptr || target == nullptr) continue;
+    const ExportPageIndex::Position target = lookups.index().find(link.toPageUid);
+    if (target == ExportPageIndex::kNone || !lookups.index().hasRecord(target)) continue;
     // Front matter links are always wikilinks: YAML lists of "[[...]]"
     // are what Markdown apps read as links between notes.
-    links.emplace_back(ExportLinks::wikilink(lookups, *record, lookups.titleOf(*target)));
+    links.emplace_back(ExportLinks::wikilink(lookups, target));
   }
   if (links.empty()) return std::monostate{};
   return links;
@@ -55,14 +54,12 @@ FrontMatterMap FrontMatter::ofPage(const Page& page, const std::string& folder, 
 }
 
 void FrontMatter::properties(const Page& page, const ExportLookups& lookups, FrontMatterMap& map) {
-  const auto found = lookups.data().propertiesByCollection.find(*page.collectionUid);
-  if (found == lookups.data().propertiesByCollection.end()) return;
   // Every key the page's own entries may use counts as taken, whether or
   // not this page has a value for it, so a property key never depends on
   // the page's icon or cover.
   std::set<std::string> used = {"vellumo_uid",  "vellumo_kind",  "created",      "updated",
                                 "vellumo_icon", "vellumo_cover", "vellumo_order"};
-  for (const PropertyDef& property : found->second) {
+  for (const PropertyDef& property : lookups.propertiesOf(*page.collectionUid)) {
     const PropertyType type = property.propertyType();
     if (type == PropertyType::createdTime || type == PropertyType::editedTime) continue;
     FrontMatterValue value = valueOf(page, property, lookups);

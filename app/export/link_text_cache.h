@@ -1,9 +1,10 @@
-// LinkTextCache: the text of each link an export has written so far, by
-// the uid of the page linked, for an export that links thousands of pages
-// from all over the workspace. Every uid and its text lie side by side in
-// one buffer and the table holds only a hash and their place, so that a
-// look-up reads a slot and one entry rather than a bucket, a hash node and
-// a text of its own, each as likely as the other to be out of the cache.
+// LinkTextCache: a text kept by key for the links an export writes (the
+// exported path of each attachment, by the attachment's uid). Every key
+// and its text lie side by side in one buffer and the table holds only a
+// hash and their place: an entry costs its two texts and a few bytes, and
+// a look-up reads a slot and one entry rather than a bucket, a hash node
+// and a text of its own, each as likely as the other to be out of the
+// cache.
 #pragma once
 
 #include <cstddef>

@@ -33,6 +33,10 @@ bool bySortKeyThenUid(const Page* a, const Page* b) {
 MarkdownCsvExporter::MarkdownCsvExporter(const ExportData& data, ExportTexts texts, bool wikilinks)
     : lookups_(data, std::move(texts)), wikilinks_(wikilinks) {}
 
+MarkdownCsvExporter::MarkdownCsvExporter(ExportPageIndex index, const ExportData& schema, ExportTexts texts,
+                                         bool wikilinks)
+    : lookups_(std::move(index), schema, std::move(texts)), wikilinks_(wikilinks) {}
+
 std::string MarkdownCsvExporter::csvOf(const ExportData& data, ExportTexts texts, const std::string& collectionUid) {
   const MarkdownCsvExporter exporter(data, std::move(texts), true);
   const Page* collection = exporter.lookups_.page(collectionUid);
@@ -41,8 +45,8 @@ std::string MarkdownCsvExporter::csvOf(const ExportData& data, ExportTexts texts
 
 const std::vector<Block>& MarkdownCsvExporter::blocksOf(const std::string& pageUid) const {
   static const std::vector<Block> kNoBlocks;
-  const auto found = lookups_.data().blocksByPage.find(pageUid);
-  return found == lookups_.data().blocksByPage.end() ? kNoBlocks : found->second;
+  const auto found = lookups_.records().blocksByPage.find(pageUid);
+  return found == lookups_.records().blocksByPage.end() ? kNoBlocks : found->second;
 }
 
 std::string MarkdownCsvExporter::pageFile(const Page& page, const std::string& folder) const {
@@ -69,12 +73,13 @@ std::string MarkdownCsvExporter::content(const ExportEntry& entry, const std::ve
   const Page* page = lookups_.page(entry.pageUid);
   if (page == nullptr || entry.kind == ExportEntry::Kind::attachment) return {};
   if (entry.kind == ExportEntry::Kind::table) return csvTable(*page);
-  const ExportRecord* record = lookups_.record(page->uid);
-  return pageFile(*page, record == nullptr ? std::string() : record->folder, blocks);
+  const ExportPageIndex& index = lookups_.index();
+  const ExportPageIndex::Position at = index.find(page->uid);
+  const bool recorded = at != ExportPageIndex::kNone && index.hasRecord(at);
+  return pageFile(*page, recorded ? index.folders().path(index.folder(at)) : std::string(), blocks);
 }
 
 std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
-  const ExportData& data = lookups_.data();
   std::string label = collection.collectionConfig && collection.collectionConfig->titleLabel
                           ? ExportSpaces::trim(*collection.collectionConfig->titleLabel)
                           : std::string();
@@ -86,9 +91,7 @@ std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
   }
   std::sort(entries.begin(), entries.end(), bySortKeyThenUid);
 
-  static const std::vector<PropertyDef> kNoProperties;
-  const auto found = data.propertiesByCollection.find(collection.uid);
-  const std::vector<PropertyDef>& properties = found == data.propertiesByCollection.end() ? kNoProperties : found->second;
+  const std::vector<PropertyDef>& properties = lookups_.propertiesOf(collection.uid);
 
   CsvText::Row header{label};
   for (const PropertyDef& property : properties) header.push_back(property.name);
@@ -105,7 +108,8 @@ std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
 std::vector<std::string> MarkdownCsvExporter::relationTitles(const Page& entry, const PropertyDef& property) const {
   std::vector<std::string> titles;
   for (const RelationLink& link : lookups_.relationLinks(entry.uid, property.uid)) {
-    if (const Page* target = lookups_.page(link.toPageUid)) titles.push_back(lookups_.titleOf(*target));
+    const ExportPageIndex::Position target = lookups_.index().find(link.toPageUid);
+    if (target != ExportPageIndex::kNone) titles.push_back(lookups_.titleAt(target));
   }
   return titles;
 }

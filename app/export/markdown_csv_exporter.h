@@ -22,6 +22,10 @@ class MarkdownCsvExporter {
   // Borrows `data`, which must outlive the exporter and not change.
   // `wikilinks` chooses the link style of the page bodies.
   MarkdownCsvExporter(const ExportData& data, ExportTexts texts, bool wikilinks);
+  // Over the pages of `index`, with the properties and options of `schema`
+  // (borrowed likewise); the records of each file are given through
+  // lookups().useRecords before its text is asked for.
+  MarkdownCsvExporter(ExportPageIndex index, const ExportData& schema, ExportTexts texts, bool wikilinks);
 
   ExportLookups& lookups() { return lookups_; }
   const ExportLookups& lookups() const { return lookups_; }
@@ -33,8 +37,8 @@ class MarkdownCsvExporter {
   // Names every file of the workspace export and gives the entries
   // (ExportTree::build).
   std::vector<ExportEntry> build() { return ExportTree::build(lookups_); }
-  // The text of a page or table entry; a page's blocks are `blocks`, in
-  // page order.
+  // The text of a page or table entry from the records at hand; a page's
+  // blocks are `blocks`, in page order.
   std::string content(const ExportEntry& entry, const std::vector<Block>& blocks) const;
   // The same with the page's blocks from the export data.
   std::string content(const ExportEntry& entry) const;
@@ -51,7 +55,7 @@ class MarkdownCsvExporter {
   // The cell text of the entry's value of the property.
   std::string cell(const Page& entry, const PropertyDef& property) const;
   // The titles of the entry's relation targets through the property that
-  // are pages of the export data, by link order.
+  // are pages of the export, by link order.
   std::vector<std::string> relationTitles(const Page& entry, const PropertyDef& property) const;
   std::optional<std::string> optionName(const std::string& propertyUid, const std::string& optionUid) const {
     return lookups_.optionName(propertyUid, optionUid);

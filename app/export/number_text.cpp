@@ -24,16 +24,18 @@ std::string NumberText::shortest(double value) {
   const std::size_t e = text.find('e');
   const std::string_view mantissa = text.substr(0, e);
   const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-  std::string sign;
   std::string digits;
   for (const char c : mantissa) {
-    if (c == '-') sign = "-";
-    else if (c != '.') digits += c;
+    if (c != '-' && c != '.') digits += c;
   }
+  const std::string sign(mantissa.starts_with('-') ? 1 : 0, '-');
   const int count = static_cast<int>(digits.size());
   if (exponent >= kPlainLimit || exponent < kLowestPlainExponent) {
     std::string out = sign + digits.substr(0, 1);
-    if (count > 1) out += "." + digits.substr(1);
+    if (count > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
     out += exponent < 0 ? "e-" : "e+";
     out += std::to_string(std::abs(exponent));
     return out;

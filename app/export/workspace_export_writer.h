@@ -1,10 +1,14 @@
 // WorkspaceExportWriter: the whole workspace export on one worker: it reads
 // the database through a reading connection of its own, inside one read
 // transaction, so that the pages, their blocks and the attachments agree
-// even while the user goes on writing, and it writes the zip page by page,
-// reading each page's blocks a few pages ahead of the one being written
-// (BlockPrefetch): the memory it takes grows with the largest pages, not
-// with the workspace's text.
+// even while the user goes on writing, and it writes the zip page by page.
+// Of the whole workspace it keeps only a compact index of the pages (uid,
+// title, file name, folder: ExportPageIndex), the collections' schema and
+// the zip's central directory; each file's records (the page's row and
+// blocks, an entry's values and links, a collection's entries) are read a
+// few files ahead of the one being written (BlockPrefetch). The memory it
+// takes is that of the largest pages and a few dozen bytes a page, not the
+// workspace's text.
 #pragma once
 
 #include <filesystem>

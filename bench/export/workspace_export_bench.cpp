@@ -11,8 +11,10 @@
 //   put into a std::unordered_set with a running number, without the
 //   lower-casing, the file-name rules and the records);
 // - peak memory: the rise of the process's peak resident set during one
-//   export, against the text of the whole workspace and of its largest
-//   page;
+//   export and during one bare scan, at two workspace sizes whose largest
+//   page is the same, so that the growth per page of each shows; the
+//   figure of the main run beside the text of its whole workspace and of
+//   its largest page;
 // - the size of the export's zip, which the deflate level of its texts
 //   trades against the time.
 // Beside each mean time per run stands the processor time the process
@@ -20,19 +22,26 @@
 // programs lengthen the times but hardly the processor time.
 //
 // VELLUMO_BENCH_EXPORT_PAGES (20,000), VELLUMO_BENCH_EXPORT_BLOCKS (400,000)
-// and VELLUMO_BENCH_EQUAL_TITLES (10,000) set the sizes.
+// and VELLUMO_BENCH_EQUAL_TITLES (10,000) set the sizes;
+// VELLUMO_BENCH_MEMORY_PAGES (10,000) and four times as many pages are the
+// two sizes of the memory runs, each with 20 blocks a page beside a largest
+// page of 10,000 blocks.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 #include "export/export_tree.h"
 #include "export/markdown_csv_exporter.h"
+#include "export/read_snapshot.h"
+#include "export/workspace_export_records.h"
 #include "export/workspace_export_writer.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
@@ -63,17 +72,30 @@ double processorMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Sets the peak back to the present resident set.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Sets the peak back to the present resident set, after giving the memory
+// freed so far back to the system: a run that reused memory an earlier run
+// had freed would not raise the peak by what it takes.
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 class Workspace {
  public:
-  Workspace() : folder_(bench::runFolder("vellumo-export-bench")) {
+  Workspace()
+      : Workspace(bench::sizeFromEnv("VELLUMO_BENCH_EXPORT_PAGES", 20000, 10),
+                  bench::sizeFromEnv("VELLUMO_BENCH_EXPORT_BLOCKS", 400000, 100), std::nullopt) {
+    equalTitles = bench::sizeFromEnv("VELLUMO_BENCH_EQUAL_TITLES", 10000, 10);
+  }
+  // The first page is the largest: `largest` blocks, or by default a
+  // twentieth of them (at most 20,000); the rest share the others evenly.
+  Workspace(int pageCount, int blockCount, std::optional<int> largest)
+      : pages(pageCount),
+        blocks(blockCount),
+        largestBlocks(largest.value_or(std::min(blockCount / 20, 20000))),
+        folder_(bench::runFolder("vellumo-export-bench-" + std::to_string(pageCount) + "-" + std::to_string(blockCount))) {
     std::filesystem::create_directories(folder_ / "attachments");
     db = AppDatabase::openInBackground(file());
-    pages = bench::sizeFromEnv("VELLUMO_BENCH_EXPORT_PAGES", 20000, 10);
-    blocks = bench::sizeFromEnv("VELLUMO_BENCH_EXPORT_BLOCKS", 400000, 100);
-    equalTitles = bench::sizeFromEnv("VELLUMO_BENCH_EQUAL_TITLES", 10000, 10);
     fill();
   }
   ~Workspace() {
@@ -86,6 +108,7 @@ class Workspace {
   std::unique_ptr<AppDatabase> db;
   int pages = 0;
   int blocks = 0;
+  int largestBlocks = 0;
   int equalTitles = 0;
   std::int64_t textBytes = 0;
   std::int64_t largestPageBytes = 0;
@@ -94,7 +117,8 @@ class Workspace {
   void fill() {
     const int pageCount = pages;
     const int blockCount = blocks;
-    const auto sizes = bench::finish(db->transaction([pageCount, blockCount](SqlSession& s) {
+    const int largest = largestBlocks;
+    const auto sizes = bench::finish(db->transaction([pageCount, blockCount, largest](SqlSession& s) {
       std::vector<SqlArgs> rows;
       for (int i = 0; i < pageCount; ++i) {
         // One page in ten is the child of the page before its run; one in
@@ -108,10 +132,6 @@ class Workspace {
                      "VALUES (?, ?, 'page', ?, ?, 1709285400000, 1709285400000, 1709285400000, 'h')",
                      rows);
       rows.clear();
-      // The first page is the largest: 20,000 blocks (fewer in a small
-      // run), so that more blocks make more text but no larger page; the
-      // rest share the others evenly.
-      const int largest = std::min(blockCount / 20, 20000);
       const int perPage = std::max(1, (blockCount - largest) / std::max(1, pageCount - 1));
       const char* const types[] = {"paragraph", "bulleted", "numbered", "todo", "heading2", "quote"};
       for (int b = 0; b < blockCount; ++b) {
@@ -150,6 +170,45 @@ void record(const std::string& work, bool engine, double totalMs, long runs) {
   meanMs[work][engine] = totalMs / static_cast<double>(std::max(1L, runs));
 }
 
+// One export of the workspace into `out`: the engine's zip, or the bare
+// scan's file per page.
+void exportOnce(const Workspace& w, bool engine, const std::filesystem::path& out) {
+  std::filesystem::remove_all(out);
+  if (engine) {
+    const WorkspaceExportJob job{w.file(), w.folder() / "attachments", out, "export.zip",
+                                 {"Untitled", "Name", "_Archived", "_Templates"}, true};
+    exportZipBytes = static_cast<std::int64_t>(std::filesystem::file_size(WorkspaceExportWriter::write(job, {}, {})));
+    return;
+  }
+  std::filesystem::create_directories(out);
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(w.file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* scan = nullptr;
+  sqlite3_prepare_v2(db, kBareScan, -1, &scan, nullptr);
+  std::string page;
+  std::string text;
+  const auto flush = [&] {
+    if (page.empty()) return;
+    std::FILE* f = std::fopen((out / (page + ".md")).c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    text.clear();
+  };
+  while (sqlite3_step(scan) == SQLITE_ROW) {
+    const auto* uid = reinterpret_cast<const char*>(sqlite3_column_text(scan, 0));
+    if (page != uid) {
+      flush();
+      page = uid;
+    }
+    text.append(reinterpret_cast<const char*>(sqlite3_column_text(scan, 1)),
+                static_cast<std::size_t>(sqlite3_column_bytes(scan, 1)));
+    text += '\n';
+  }
+  flush();
+  sqlite3_finalize(scan);
+  sqlite3_close(db);
+}
+
 void BM_WorkspaceExport(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
   Workspace& w = *world;
@@ -163,39 +222,7 @@ void BM_WorkspaceExport(benchmark::State& state) {
     const long before = peakKilobytes();
     const double processorBefore = processorMs();
     const auto start = std::chrono::steady_clock::now();
-    if (engine) {
-      const WorkspaceExportJob job{w.file(), w.folder() / "attachments", out, "export.zip",
-                                   {"Untitled", "Name", "_Archived", "_Templates"}, true};
-      exportZipBytes = static_cast<std::int64_t>(std::filesystem::file_size(WorkspaceExportWriter::write(job, {}, {})));
-    } else {
-      std::filesystem::create_directories(out);
-      sqlite3* db = nullptr;
-      sqlite3_open_v2(w.file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-      sqlite3_stmt* scan = nullptr;
-      sqlite3_prepare_v2(db, kBareScan, -1, &scan, nullptr);
-      std::string page;
-      std::string text;
-      const auto flush = [&] {
-        if (page.empty()) return;
-        std::FILE* f = std::fopen((out / (page + ".md")).c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        text.clear();
-      };
-      while (sqlite3_step(scan) == SQLITE_ROW) {
-        const auto* uid = reinterpret_cast<const char*>(sqlite3_column_text(scan, 0));
-        if (page != uid) {
-          flush();
-          page = uid;
-        }
-        text.append(reinterpret_cast<const char*>(sqlite3_column_text(scan, 1)),
-                    static_cast<std::size_t>(sqlite3_column_bytes(scan, 1)));
-        text += '\n';
-      }
-      flush();
-      sqlite3_finalize(scan);
-      sqlite3_close(db);
-    }
+    exportOnce(w, engine, out);
     const bench::Elapsed elapsed = std::chrono::steady_clock::now() - start;
     processor += processorMs() - processorBefore;
     if (engine) exportPeakRiseKb = std::max(exportPeakRiseKb, peakKilobytes() - before);
@@ -207,6 +234,51 @@ void BM_WorkspaceExport(benchmark::State& state) {
   exportProcessorMs[engine] = processor / static_cast<double>(std::max(1L, runs));
 }
 BENCHMARK(BM_WorkspaceExport)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two workspaces of the memory runs, made when first asked for.
+constexpr int kMemoryBlocksPerPage = 20;
+constexpr int kMemoryLargestBlocks = 10000;
+std::map<int, std::unique_ptr<Workspace>> memoryWorlds;  // by size: 0 small, 1 large
+std::map<int, std::map<bool, long>> peakRiseKb;         // size -> engine? -> the largest rise of a run
+
+// The bytes a page takes in the export's index of the workspace once every
+// page is named.
+double indexBytesPerPage(const Workspace& w) {
+  ReadSnapshot snapshot(w.file());
+  const ExportData schema;
+  MarkdownCsvExporter exporter(WorkspaceExportRecords::livePages(snapshot.session()), schema,
+                               {"Untitled", "Name", "_Archived", "_Templates"}, true);
+  ExportTree::assignPaths(exporter.lookups());
+  return double(exporter.lookups().index().footprint()) / w.pages;
+}
+
+Workspace& memoryWorld(int size) {
+  std::unique_ptr<Workspace>& made = memoryWorlds[size];
+  if (!made) {
+    const int small = bench::sizeFromEnv("VELLUMO_BENCH_MEMORY_PAGES", 10000, 10);
+    const int pages = size == 0 ? small : 4 * small;
+    made = std::make_unique<Workspace>(pages, kMemoryLargestBlocks + kMemoryBlocksPerPage * (pages - 1),
+                                       kMemoryLargestBlocks);
+  }
+  return *made;
+}
+
+void BM_ExportPeakMemory(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  const bool engine = state.range(1) != 0;
+  Workspace& w = memoryWorld(size);
+  for (auto _ : state) {
+    const std::filesystem::path out = w.folder() / "out";
+    std::filesystem::remove_all(out);
+    resetPeak();
+    const long before = peakKilobytes();
+    exportOnce(w, engine, out);
+    long& rise = peakRiseKb[size][engine];
+    rise = std::max(rise, peakKilobytes() - before);
+  }
+  std::filesystem::remove_all(w.folder() / "out");
+}
+BENCHMARK(BM_ExportPeakMemory)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_EqualTitles(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
@@ -263,5 +335,23 @@ int main(int argc, char** argv) {
                 "block text, its largest page %.1f MiB\n",
                 double(exportPeakRiseKb) / 1024, double(w.textBytes) / (1 << 20), double(w.largestPageBytes) / (1 << 20));
     std::printf("The export's zip holds %.1f MiB\n", double(exportZipBytes) / (1 << 20));
+    if (memoryWorlds.size() == 2 && peakRiseKb.size() == 2) {
+      std::printf("Peak memory by workspace size (largest page %d blocks, %.1f MiB of text, in both):\n",
+                  kMemoryLargestBlocks, double(memoryWorlds.at(0)->largestPageBytes) / (1 << 20));
+      for (const auto& [size, made] : memoryWorlds) {
+        std::printf("  %6d pages, %7d blocks, %6.1f MiB of text: engine rise %7.1f MiB  bare rise %6.1f MiB  "
+                    "(the page index: %.0f bytes a page)\n",
+                    made->pages, made->blocks, double(made->textBytes) / (1 << 20),
+                    double(peakRiseKb[size][true]) / 1024, double(peakRiseKb[size][false]) / 1024,
+                    indexBytesPerPage(*made));
+      }
+      const double morePages = double(memoryWorlds.at(1)->pages - memoryWorlds.at(0)->pages);
+      const auto perPage = [&](bool engine) {
+        return double(peakRiseKb[1][engine] - peakRiseKb[0][engine]) * 1024 / morePages;
+      };
+      std::printf("  growth per page: engine %.0f bytes  bare %.0f bytes\n", perPage(true), perPage(false));
+    }
+    // Closed while the application that their databases need still runs.
+    memoryWorlds.clear();
   });
 }

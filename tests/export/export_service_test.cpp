@@ -17,17 +17,22 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "backup/backup_exception.h"
 #include "backup/cancel_token.h"
 #include "log/coded_error.h"
 #include "log/diagnostic_log.h"
 #include "export/block_prefetch.h"
+#include "export/export_data_source.h"
 #include "export/export_destination.h"
+#include "export/export_zip.h"
+#include "export/markdown_csv_exporter.h"
 #include "export/export_services.h"
 #include "export/read_snapshot.h"
 #include "export_fixtures.h"
 #include "store/engine/app_database.h"
+#include "store/write/block_store.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/recording_log_sink.h"
@@ -48,6 +53,16 @@ std::string readFile(const std::filesystem::path& path) {
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The prefetch's list of page files of these uids, in this order.
+BlockPrefetch::NextFile pagesOf(const std::vector<std::string>& uids) {
+  return [uids, at = std::size_t{0}](ExportFileRecords& file) mutable {
+    if (at == uids.size()) return false;
+    file.uid = uids[at++];
+    file.table = false;
+    return true;
+  };
 }
 
 int entriesIn(const std::filesystem::path& folder) {
@@ -257,6 +272,60 @@ TEST_F(ExportServiceTest, WikilinksNameFilesOfTheExport) {
   }
 }
 
+TEST_F(ExportServiceTest, WritesEveryFileAsTheExportOfTheWholeDataInMemoryWrites) {
+  // The zip reads each file's records only when its turn comes; every file
+  // must still say what the export of all records at once says. Beside the
+  // usual workspace: a relation between entries, a template, an archived
+  // entry, a cover, and a top page named like the archive folder whose
+  // subpage shares that folder with an archived page.
+  fillWorkspace();
+  page("t3", "Template", "a2", "tasks", "collection_uid = 'tasks', is_template = 1");
+  page("t4", "Shelved", "a3", "tasks", "collection_uid = 'tasks', archived_at = 7");
+  page("arch", "_archived", "e0");
+  page("inside", "Old", "a0", "arch");
+  page("covered", "Covered", "f0", std::nullopt, "icon = '\U0001F4DA', cover = 'att:img'");
+  run([](SqlSession& s) {
+    s.execute("INSERT INTO properties (uid, collection_uid, name, type, sort_key, created_at, updated_at, hlc) "
+              "VALUES ('p-rel', 'tasks', 'See', 'relation', 'a2', 1, 1, 'h')");
+    s.execute("INSERT INTO relation_links (uid, from_page_uid, property_uid, to_page_uid, sort_key, updated_at, hlc) "
+              "VALUES ('r1', 't1', 'p-rel', 't2', 'a0', 1, 'h'), ('r2', 't1', 'p-rel', 'kid', 'a1', 1, 'h'), "
+              "('r3', 't2', 'p-rel', 'gone', 'a0', 1, 'h')");
+  });
+  block("b10", "t1", "a0", "paragraph", R"([{"t":"Due "},{"p":"t2"}])");
+  block("b11", "inside", "a0", "paragraph", R"([{"t":"Next to "},{"p":"old"}])");
+
+  ExportData data;
+  {
+    ReadSnapshot snapshot(temp / "vellumo.sqlite");
+    data = ExportDataSource::load(snapshot.session());
+    for (const Page& p : data.pages) data.blocksByPage[p.uid] = BlockStore::blocksOfPage(snapshot.session(), p.uid);
+  }
+  std::erase_if(data.attachments, [&](const Attachment& a) { return !ExportZip::sourceOf(attachments(), a); });
+  for (const bool wikilinks : {true, false}) {
+    const std::filesystem::path root = unpack(exportZip(wikilinks));
+    MarkdownCsvExporter whole(data, testing::kExportTexts, wikilinks);
+    std::vector<std::string> expected;
+    for (const ExportEntry& entry : whole.build()) {
+      expected.push_back(entry.path);
+      if (entry.kind == ExportEntry::Kind::attachment) continue;
+      EXPECT_EQ(readFile(root / entry.path), whole.content(entry)) << entry.path << (wikilinks ? " (wikilinks)" : "");
+    }
+    std::vector<std::string> written = filesUnder(root, ".md");
+    for (const char* extension : {".csv", ".png"}) {
+      for (std::string& file : filesUnder(root, extension)) written.push_back(std::move(file));
+    }
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
+    // Unique on a file system that ignores case, the two archive folders
+    // included.
+    std::set<std::string> lowerPaths;
+    for (const std::string& path : expected) EXPECT_TRUE(lowerPaths.insert(QString::fromStdString(path).toLower().toStdString()).second) << path;
+    EXPECT_TRUE(lowerPaths.count("vellumo/_archived/old (2).md")) << ::testing::PrintToString(expected);
+    std::filesystem::remove_all(tmp());
+  }
+}
+
 TEST_F(ExportServiceTest, AnEmptyWorkspaceGivesAZipWithoutEntries) {
   const std::filesystem::path zip = exportZip(true);
   std::string errors;
@@ -326,9 +395,9 @@ TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsRead
   // The list in an order of its own, not the database's.
   std::reverse(uids.begin() + 1, uids.end());
   ReadSnapshot snapshot(temp / "vellumo.sqlite");
-  BlockPrefetch prefetch(snapshot.session(), uids, {});
+  BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {});
   for (std::size_t i = 0; i < uids.size(); ++i) {
-    std::vector<Block> blocks = prefetch.next(uids[i]);
+    std::vector<Block> blocks = prefetch.next(uids[i]).blocks;
     std::vector<std::string> got;
     for (const Block& block : blocks) got.push_back(block.uid);
     ASSERT_EQ(got, expected[uids[i]]) << uids[i];
@@ -346,7 +415,7 @@ TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
   ReadSnapshot snapshot(temp / "vellumo.sqlite");
   {
     std::atomic<int> asked = 0;
-    BlockPrefetch prefetch(snapshot.session(), uids, [&asked] { return ++asked > 100; });
+    BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), [&asked] { return ++asked > 100; });
     try {
       for (const std::string& uid : uids) prefetch.next(uid);
       ADD_FAILURE() << "the cancel was not raised";
@@ -354,9 +423,9 @@ TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
       EXPECT_EQ(e.problem(), BackupProblem::cancelled);
     }
   }
-  BlockPrefetch prefetch(snapshot.session(), uids, {});
+  BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {});
   EXPECT_THROW(prefetch.next(uids[1]), std::logic_error);
-  EXPECT_TRUE(prefetch.next(uids[0]).empty());
+  EXPECT_TRUE(prefetch.next(uids[0]).blocks.empty());
 }
 
 TEST_F(ExportServiceTest, AFailureIsLoggedAndLeavesNoFolder) {

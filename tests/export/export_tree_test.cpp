@@ -81,7 +81,7 @@ TEST(ExportNames, PageFileNamesDropWikilinkCharacters) {
   const std::vector<NameCase> cases = {
       {"[[Title]]", "Title"}, {"a#b^c|d", "a b c d"}, {"   ", "Untitled"}, {"[[]]", "Untitled"}, {"aux", "aux_"}};
   for (const NameCase& c : cases) {
-    EXPECT_EQ(ExportNames::pageFileName(testing::page("p", c.title), "Untitled"), c.name) << c.title;
+    EXPECT_EQ(ExportNames::pageFileName(c.title, "Untitled"), c.name) << c.title;
   }
 }
 
@@ -140,7 +140,7 @@ TEST(ExportTree, PutsSubpagesArchivedPagesAndTemplatesInTheirFolders) {
       {"att", "Vellumo/Attachments (2).md"},
   };
   EXPECT_EQ(paths, expected);
-  EXPECT_EQ(exporter.lookups().record("loop-a"), nullptr);
+  EXPECT_EQ(exporter.lookups().record("loop-a"), std::nullopt);
 }
 
 Attachment attachmentOf(std::string uid, std::string page, std::string sha, std::string ext, std::string name) {
@@ -172,7 +172,7 @@ TEST(ExportTree, ExportsEachStoredFileOnceUnderAUniqueName) {
   };
   EXPECT_EQ(entries, expected);
   EXPECT_EQ(*exporter.lookups().attachmentPath("a2"), "attachments/Photo.png");
-  EXPECT_EQ(exporter.lookups().attachmentPath("a5"), nullptr);
+  EXPECT_EQ(exporter.lookups().attachmentPath("a5"), std::nullopt);
 }
 
 // Whether a name is one that Linux and Windows both take as a file name.

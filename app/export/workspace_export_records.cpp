@@ -1,0 +1,78 @@
+#include "export/workspace_export_records.h"
+
+#include <algorithm>
+
+#include "store/collections/property_value_store.h"
+#include "store/collections/relation_link_store.h"
+#include "store/engine/row_records.h"
+#include "store/engine/sql_cursor.h"
+#include "store/engine/sql_session.h"
+#include "store/pages/collection_entries.h"
+#include "store/pages/page_store.h"
+#include "store/write/attachment_store.h"
+#include "store/write/block_store.h"
+
+namespace vellumo {
+namespace {
+
+constexpr const char* kLivePageFacts =
+    "SELECT uid, parent_uid, kind, title, sort_key, is_template, collection_uid, archived_at FROM pages "
+    "WHERE trashed_at IS NULL ORDER BY sort_key, uid";
+constexpr const char* kAllAttachments = "SELECT * FROM attachments ORDER BY created_at, uid";
+
+// The values and relation links of `pages` into `records`.
+void readEntryRecords(SqlSession& session, const std::vector<std::string>& pages, ExportData& records) {
+  for (std::size_t at = 0; at < pages.size(); at += WorkspaceExportRecords::kSlice) {
+    const std::vector<std::string> slice(
+        pages.begin() + static_cast<std::ptrdiff_t>(at),
+        pages.begin() + static_cast<std::ptrdiff_t>(std::min(pages.size(), at + WorkspaceExportRecords::kSlice)));
+    for (PropertyValueRecord& value : PropertyValueStore::valuesOfPages(session, slice)) {
+      records.valuesByPage[value.pageUid].push_back(std::move(value));
+    }
+    for (RelationLink& link : RelationLinkStore::relationLinksFrom(session, slice)) {
+      records.relationLinksByPage[link.fromPageUid].push_back(std::move(link));
+    }
+  }
+}
+
+}  // namespace
+
+ExportPageIndex WorkspaceExportRecords::livePages(SqlSession& session) {
+  ExportPageIndexBuilder builder;
+  session.scan(kLivePageFacts, {}, [&builder](const SqlCursor& row) {
+    builder.add({row.text(0), row.isNull(1) ? std::string_view() : row.text(1), row.text(3), row.text(4),
+                 !row.isNull(7), PageKinds::parse(row.text(2)) == PageKind::collection,
+                 row.integer(5) != 0 && !row.isNull(6)});
+  });
+  return builder.finish();
+}
+
+void WorkspaceExportRecords::forEachAttachment(SqlSession& session, const ExportPageIndex& index,
+                                               const std::function<void(const Attachment&)>& each) {
+  session.scan(kAllAttachments, {}, [&](const SqlCursor& row) {
+    const Attachment attachment = Attachment::fromRow(AttachmentRow::map(row.row()));
+    if (index.find(attachment.pageUid) != ExportPageIndex::kNone) each(attachment);
+  });
+}
+
+void WorkspaceExportRecords::read(SqlSession& session, ExportFileRecords& file) {
+  file.records = {};
+  file.blocks.clear();
+  std::optional<Page> page = PageStore::pageByUid(session, file.uid);
+  if (!page) return;
+  std::vector<std::string> entries;
+  if (file.table) {
+    file.records.pages.push_back(std::move(*page));
+    for (Page& entry : CollectionEntries::entriesOf(session, file.uid)) {
+      entries.push_back(entry.uid);
+      file.records.pages.push_back(std::move(entry));
+    }
+  } else {
+    if (page->collectionUid) entries.push_back(page->uid);
+    file.records.pages.push_back(std::move(*page));
+    BlockStore::readBlocksOfPage(session, file.uid, file.blocks);
+  }
+  readEntryRecords(session, entries, file.records);
+}
+
+}  // namespace vellumo
