@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <unordered_map>
 
 #include "search/search_filters.h"
 #include "store/engine/sql_session.h"
@@ -64,80 +65,72 @@ bool narrows(const SearchFilters& filters) {
   return !filters.kinds.empty() || filters.collectionUid.has_value() || filters.editedSince.has_value();
 }
 
-// The best `wanted` rows of the ranked sub-statement `inner` (columns id
-// and rank, best first; its arguments `innerArgs`), each joined to its page
-// with the filter as the join's condition, so that a row that fails it
-// still comes back and shows how many were ranked; when the filter dropped
-// some and the sub-statement gave its whole cut, a wider cut is ranked
-// again. Rows whose id is in `taken` are left out (and do not count); the
-// ids of the rows kept are added to it.
-std::vector<SearchHit> rankedRows(SqlSession& session, const std::string& inner, const SqlArgs& innerArgs,
-                                  const Filter& filter, std::size_t wanted, std::set<std::int64_t>& taken,
-                                  PageHeads* heads) {
-  if (wanted == 0) return {};
-  // The rows come back unordered and are put in rank order here: cheaper
-  // than a second sort in the statement.
-  const std::string sql = std::string("SELECT t.id, t.rank, r.ref, r.kind, ") + PageStore::kHeadColumns + " FROM (" +
-                          inner + " LIMIT ?) t LEFT JOIN search_rows r ON r.id = t.id " +
-                          "LEFT JOIN pages p ON p.uid = r.page_uid AND " + filter.first;
-  // The page uid of a hit is its head's (the join's condition).
-  constexpr std::size_t kHead = 4;
+// One matching row and its rank.
+struct RankedRow {
+  double rank;
+  std::int64_t id;
+  bool operator<(const RankedRow& other) const {
+    return rank != other.rank ? rank < other.rank : id < other.id;
+  }
+};
+
+// Matching rows of the ranking statement `sql` (columns id and rank) with
+// its arguments `args`.
+std::vector<RankedRow> rankedOf(SqlSession& session, const std::string& sql, const SqlArgs& args) {
+  std::vector<RankedRow> rows;
+  for (const SqlRow& row : session.select(sql, args)) rows.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
+  return rows;
+}
+
+// The ids of `rows` as one JSON array, the single argument of a join over
+// json_each.
+std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::size_t to) {
+  std::string out = "[";
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) out += ',';
+    out += std::to_string(rows[i].id);
+  }
+  return out + "]";
+}
+
+// The best `wanted` of the ranked `candidates` whose page passes the filter,
+// leaving out the ids in `taken` (and adding those kept to it). The
+// candidates are sorted best first here and joined to search_rows and their
+// pages a cut at a time, so that a common word joins about as many rows as
+// it keeps rather than every one it ranked.
+std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> candidates, const Filter& filter,
+                                   std::size_t wanted, std::set<std::int64_t>& taken, PageHeads* heads) {
+  std::vector<SearchHit> hits;
+  if (wanted == 0) return hits;
+  std::erase_if(candidates, [&taken](const RankedRow& row) { return taken.count(row.id) > 0; });
+  std::sort(candidates.begin(), candidates.end());
+  const std::string sql = std::string("SELECT r.id, r.ref, r.kind, ") + PageStore::kHeadColumns +
+                          " FROM search_rows r JOIN pages p ON p.uid = r.page_uid AND " + filter.first +
+                          " WHERE r.id IN (SELECT value FROM json_each(?))";
+  // The page uid of a hit is its head's.
+  constexpr std::size_t kHead = 3;
   // A quarter more than wanted: a few of the best rows usually fail the
-  // filter (trashed, archived, templates), and a second, wider cut would
-  // rank every row again.
-  const std::size_t first = wanted + taken.size();
-  for (std::size_t cut = first + first / 4;; cut *= kWiderCut) {
-    SqlArgs args = innerArgs;
-    args.emplace_back(static_cast<std::int64_t>(cut));
-    const SqlRows rows = session.select(sql, concat(std::move(args), filter.second));
-    std::vector<std::pair<std::pair<double, std::int64_t>, const SqlRow*>> order;
-    order.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-      const std::int64_t id = sqlToInteger(row.at(0));
-      // No page: the row failed the filter (or lost its page).
-      if (!isNull(row.at(kHead)) && taken.count(id) == 0) order.push_back({{sqlToReal(row.at(1)), id}, &row});
+  // filter (trashed, archived, templates).
+  std::size_t from = 0;
+  for (std::size_t cut = wanted + wanted / 4; from < candidates.size() && hits.size() < wanted; cut *= kWiderCut) {
+    const std::size_t to = std::min(candidates.size(), from + cut);
+    SqlArgs args{idList(candidates, from, to)};
+    args.insert(args.end(), filter.second.begin(), filter.second.end());
+    const SqlRows rows = session.select(sql, args);
+    std::unordered_map<std::int64_t, const SqlRow*> passing;
+    passing.reserve(rows.size());
+    for (const SqlRow& row : rows) passing.emplace(sqlToInteger(row.at(0)), &row);
+    for (std::size_t i = from; i < to && hits.size() < wanted; ++i) {
+      const auto found = passing.find(candidates[i].id);
+      if (found == passing.end()) continue;
+      const SqlRow& row = *found->second;
+      hits.push_back({sqlToText(row.at(1)), sqlToText(row.at(2)), sqlToText(row.at(kHead)), candidates[i].rank});
+      keepHead(row, kHead, heads);
+      taken.insert(candidates[i].id);
     }
-    if (order.size() < wanted && rows.size() == cut) continue;
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (order.size() > wanted) order.resize(wanted);
-    std::vector<SearchHit> hits;
-    hits.reserve(order.size());
-    for (const auto& [key, row] : order) {
-      hits.push_back({sqlToText(row->at(2)), sqlToText(row->at(3)), sqlToText(row->at(kHead)), key.first});
-      keepHead(*row, kHead, heads);
-      taken.insert(key.second);
-    }
-    return hits;
+    from = to;
   }
-}
-
-// The ids of the newest `count` rows matching `match`: the index streams
-// them in descending rowid order and stops there, whatever the number of
-// matching rows.
-std::vector<std::int64_t> newestRows(SqlSession& session, const std::string& table, const std::string& match,
-                                     std::size_t count) {
-  std::vector<std::int64_t> ids;
-  ids.reserve(count);
-  for (const SqlRow& row : session.select("SELECT rowid FROM " + table + " WHERE " + table +
-                                              " MATCH ? ORDER BY rowid DESC LIMIT ?",
-                                          {match, static_cast<std::int64_t>(count)})) {
-    ids.push_back(sqlToInteger(row.at(0)));
-  }
-  return ids;
-}
-
-// The best `wanted` rows matching `match` under the ranking statement
-// `ranking` (columns id and rank), given `newest`, the ids of up to
-// kExactRows + 1 of its newest matching rows: every matching row is ranked
-// when there are at most kExactRows of them, else the newest kRecentRows.
-std::vector<SearchHit> rankedOfNewest(SqlSession& session, const std::string& ranking, const std::string& match,
-                                      const std::vector<std::int64_t>& newest, const Filter& filter,
-                                      std::size_t wanted, std::set<std::int64_t>& taken, PageHeads* heads) {
-  if (newest.size() <= kExactRows) {
-    return rankedRows(session, ranking + " ORDER BY rank, rowid", {match}, filter, wanted, taken, heads);
-  }
-  return rankedRows(session, ranking + " AND rowid >= ? ORDER BY rank, rowid", {match, newest[kRecentRows - 1]},
-                    filter, wanted, taken, heads);
+  return hits;
 }
 
 struct FullTextTable {
@@ -145,6 +138,40 @@ struct FullTextTable {
   std::string rank;   // the bm25 expression
   bool hasTitles;     // a title column apart from the body
 };
+
+// The rows matching `match` with their ranks: every one when at most
+// kExactRows match (`whole` is then true), else the newest kRecentRows.
+// The newest rows are ranked first, which a small match needs anyway; only
+// when they fill kRecentRows does a look at the ids of the older ones tell
+// whether the rest is ranked too. The index streams rows in descending
+// rowid order and stops at each limit, whatever the number of matching
+// rows, so a small match is read once.
+std::vector<RankedRow> candidatesOf(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                    bool& whole) {
+  const std::string ranking =
+      "SELECT rowid, " + table.rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
+  std::vector<RankedRow> newest =
+      rankedOf(session, ranking + " ORDER BY rowid DESC LIMIT ?", {match, static_cast<std::int64_t>(kRecentRows)});
+  whole = true;
+  if (newest.size() < kRecentRows) return newest;
+  const std::int64_t oldest = newest.back().id;
+  constexpr std::size_t kOlderRows = kExactRows - kRecentRows;
+  const std::size_t older =
+      session
+          .select("SELECT rowid FROM " + table.name + " WHERE " + table.name +
+                      " MATCH ? AND rowid < ? ORDER BY rowid DESC LIMIT ?",
+                  {match, oldest, static_cast<std::int64_t>(kOlderRows + 1)})
+          .size();
+  if (older > kOlderRows) {
+    whole = false;
+    return newest;
+  }
+  if (older > 0) {
+    std::vector<RankedRow> rest = rankedOf(session, ranking + " AND rowid < ?", {match, oldest});
+    newest.insert(newest.end(), rest.begin(), rest.end());
+  }
+  return newest;
+}
 
 // The rows of `table` matching `match`, best rank first (ties by rowid), as
 // many as pass the filter up to `limit`.
@@ -162,24 +189,20 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
   const Filter filter = filters.toSql();
   if (narrows(filters)) return joinedFirst(session, table.name, table.rank, match, filter, limit, heads);
   const auto wanted = static_cast<std::size_t>(limit);
-  const std::string ranking = "SELECT rowid AS id, " + table.rank + " AS rank FROM " + table.name + " WHERE " +
-                              table.name + " MATCH ?";
-  const std::vector<std::int64_t> newest = newestRows(session, table.name, match, kExactRows + 1);
+  bool whole = true;
+  std::vector<RankedRow> candidates = candidatesOf(session, table, match, whole);
   std::set<std::int64_t> taken;
-  if (newest.size() <= kExactRows) {
-    return rankedOfNewest(session, ranking, match, newest, filter, wanted, taken, heads);
-  }
+  if (whole) return bestPassing(session, std::move(candidates), filter, wanted, taken, heads);
   std::vector<SearchHit> hits;
   if (table.hasTitles) {
     // A first letter can match ten thousand titles, and ranking them all
     // costs what ranking every body row would: past the same bound, only
     // the newest title rows are ranked too.
-    const std::string titles = "{title} : (" + match + ")";
-    hits = rankedOfNewest(session, ranking, titles, newestRows(session, table.name, titles, kExactRows + 1), filter,
-                          wanted, taken, heads);
+    bool wholeTitles = true;
+    hits = bestPassing(session, candidatesOf(session, table, "{title} : (" + match + ")", wholeTitles), filter,
+                       wanted, taken, heads);
   }
-  std::vector<SearchHit> recent =
-      rankedOfNewest(session, ranking, match, newest, filter, wanted - hits.size(), taken, heads);
+  std::vector<SearchHit> recent = bestPassing(session, std::move(candidates), filter, wanted - hits.size(), taken, heads);
   hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   return hits;
 }

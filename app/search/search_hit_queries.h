@@ -6,17 +6,19 @@
 // exactly so for a match of at most kExactRows rows; past that, the best
 // title rows come first (of the newest kRecentRows title rows when more
 // than kExactRows titles match) and then the best of the newest
-// kRecentRows matching rows, so that a common word or a first letter costs what the
-// results shown need rather than one bm25 value per matching row.
-// title matches weigh 10 and body matches 1 in the word table. Under the
-// live-page conditions alone they rank on the full-text table by itself,
-// keeping its best rows with a top-N sort, and join only those to
-// search_rows and their pages: a common word matching tens of thousands of
-// rows then costs one join per kept row rather than one per matching row. A
-// narrower filter (kinds, a collection, an edit time) joins first, so that
-// only the rows that pass are ranked. Either way the rows, their order
-// (apart from rows of equal rank) and their ranks are those of the single
-// statement that joins, filters and keeps the best `limit`.
+// kRecentRows matching rows, so that a common word or a first letter costs
+// what the results shown need rather than one bm25 value per matching row.
+// Title matches weigh 10 and body matches 1 in the word table. Under the
+// live-page conditions alone the full-text table is read by itself: the
+// newest matching rows are ranked in one pass that a small match needs
+// anyway (so a rare word reads its match once), and only the best rows
+// are then joined to search_rows and their pages, a cut at a time: a
+// common word matching tens of thousands of rows costs one join per kept
+// row rather than one per matching row. A narrower filter (kinds, a
+// collection, an edit time) joins first, so that only the rows that pass
+// are ranked. Either way the rows, their order (apart from rows of equal
+// rank) and their ranks are those of the single statement that joins,
+// filters and keeps the best `limit`.
 //
 // The LIKE statement reads stored titles and block plain texts (not folded,
 // no property values) in the database's order.
