@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "search/search_filters.h"
+#include "search/search_query.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
 
@@ -219,18 +220,22 @@ std::vector<SearchHit> grams(SqlSession& session, const std::string& match, cons
   return ranked(session, {"search_grams", "bm25(search_grams)", false}, match, filters, limit, heads);
 }
 
-std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit,
-                            PageHeads* heads) {
+std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const SearchFilters& filters, int limit,
+                                PageHeads* heads) {
   const Filter filter = filters.toSql();
-  const std::string sql =
-      std::string("SELECT 't:' || p.uid AS ref, 't' AS kind, p.uid AS page_uid, 0.0 AS rank, ") +
-      PageStore::kHeadColumns + " FROM pages p WHERE p.title LIKE ? ESCAPE '\\' AND " + filter.first +
-      " UNION ALL SELECT 'b:' || b.uid AS ref, 'b' AS kind, p.uid AS page_uid, 0.0 AS rank, " +
-      PageStore::kHeadColumns + " FROM blocks b JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? ESCAPE '\\' AND " +
-      filter.first + " LIMIT ?";
-  SqlArgs args = concat(concat({pattern}, filter.second), concat({pattern}, filter.second));
-  args.emplace_back(static_cast<std::int64_t>(limit));
-  return hitsWithHeads(session, sql, args, heads);
+  const std::string sql = std::string("SELECT r.ref, r.kind, r.page_uid, 0.0 AS rank, ") + PageStore::kHeadColumns +
+                          " FROM search_shorts s JOIN search_rows r ON r.id = s.rowid JOIN pages p ON p.uid = "
+                          "r.page_uid WHERE search_shorts MATCH ? AND " + filter.first + " LIMIT ?";
+  const std::string word = SearchQuery::quote(token).toStdString();
+  std::vector<SearchHit> hits;
+  for (const char* column : {"{title} : ", "{body} : "}) {
+    if (hits.size() >= static_cast<std::size_t>(std::max(0, limit))) break;
+    SqlArgs args = concat({std::string(column) + word}, filter.second);
+    args.emplace_back(static_cast<std::int64_t>(limit) - static_cast<std::int64_t>(hits.size()));
+    std::vector<SearchHit> found = hitsWithHeads(session, sql, args, heads);
+    hits.insert(hits.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+  return hits;
 }
 
 SearchHit fromRow(const SqlRow& row) {

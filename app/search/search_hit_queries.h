@@ -20,13 +20,18 @@
 // rank) and their ranks are those of the single statement that joins,
 // filters and keeps the best `limit`.
 //
-// The LIKE statement reads stored titles and block plain texts (not folded,
-// no property values) in the database's order.
+// The short CJK statements find the titles and block plain texts as stored
+// (not folded, no property values) that hold one short CJK word, ASCII
+// letters in any case, as "LIKE '%word%'" would: through the table of their
+// short CJK pieces rather than a scan of every title and block. Titles come
+// first, then blocks, each in index order.
 //
 // Each statement joins the pages of its rows anyway, to filter them; when
 // asked, it hands over their heads (PageStore::headsByUids) read in the same
 // step, so that the results need no second read of those pages.
 #pragma once
+
+#include <QtCore/QString>
 
 #include <map>
 #include <string>
@@ -65,10 +70,10 @@ std::vector<SearchHit> words(SqlSession& session, const std::string& match, cons
 // rank as the statement gives it.
 std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads = nullptr);
-// Titles and block texts containing `pattern` (a LIKE pattern with '\'
-// escapes), rank 0.
-std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit,
-                            PageHeads* heads = nullptr);
+// Titles and block texts containing the short CJK word `token` (one or
+// two code points, holding a CJK character), rank 0.
+std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const SearchFilters& filters, int limit,
+                                PageHeads* heads = nullptr);
 
 // A hit from a row with the columns ref, kind, page_uid and rank (0 when
 // the row has no rank).

@@ -50,7 +50,7 @@ class SearchRepository {
  public:
   // Rows one full-text statement returns at most.
   static constexpr int kFullTextLimit = 500;
-  // Rows the LIKE statement returns at most.
+  // Rows the short CJK statements return at most.
   static constexpr int kLikeLimit = 200;
   // The trigram statement runs only while the earlier hits cover fewer
   // pages than this: enough results are there already.

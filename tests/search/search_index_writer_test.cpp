@@ -94,10 +94,10 @@ TEST_F(SearchIndexWriterTest, RemovalsRunInChunksAndIgnoreUnknownReferences) {
   std::vector<SearchIndexEntry> entries;
   std::vector<std::string> refs;
   for (int i = 0; i < 1200; ++i) {
-    entries.push_back({"b:" + std::to_string(i), "b", "p1", "text " + std::to_string(i)});
+    entries.push_back({"b:" + std::to_string(i), "b", "p1", "text " + std::to_string(i), {}});
     refs.push_back("b:" + std::to_string(i));
   }
-  entries.push_back({"b:kept", "b", "p1", "kept"});
+  entries.push_back({"b:kept", "b", "p1", "kept", {}});
   refs.push_back("b:unknown");
   write([entries](SqlSession& s) { SearchIndexWriter::upsertRows(s, entries); });
   write([refs](SqlSession& s) {
