@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "search/search_filters.h"
 #include "search/search_query.h"
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
 
@@ -79,7 +81,10 @@ struct RankedRow {
 // its arguments `args`.
 std::vector<RankedRow> rankedOf(SqlSession& session, const std::string& sql, const SqlArgs& args) {
   std::vector<RankedRow> rows;
-  for (const SqlRow& row : session.select(sql, args)) rows.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
+  // Thousands of rows of two numbers: read from the engine's own values.
+  session.scan(sql, args, [&rows](const SqlCursor& row) {
+    rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
+  });
   return rows;
 }
 
@@ -140,35 +145,53 @@ struct FullTextTable {
   bool hasTitles;     // a title column apart from the body
 };
 
-// The rows matching `match` with their ranks: every one when at most
-// kExactRows match (`whole` is then true), else the newest kRecentRows.
-// The newest rows are ranked first, which a small match needs anyway; only
-// when they fill kRecentRows does a look at the ids of the older ones tell
-// whether the rest is ranked too. The index streams rows in descending
-// rowid order and stops at each limit, whatever the number of matching
-// rows, so a small match is read once.
-std::vector<RankedRow> candidatesOf(SqlSession& session, const FullTextTable& table, const std::string& match,
-                                    bool& whole) {
-  const std::string ranking =
-      "SELECT rowid, " + table.rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
-  std::vector<RankedRow> newest =
-      rankedOf(session, ranking + " ORDER BY rowid DESC LIMIT ?", {match, static_cast<std::int64_t>(kRecentRows)});
+std::string rankingOf(const FullTextTable& table) {
+  return "SELECT rowid, " + table.rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
+}
+
+// The ids of the newest `count` rows matching `match`, newest first: the
+// index streams them in descending rowid order and stops there, whatever
+// the number of matching rows.
+std::vector<std::int64_t> newestIds(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                    std::size_t count, std::optional<std::int64_t> below = std::nullopt) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(count);
+  SqlArgs args{match};
+  if (below) args.emplace_back(*below);
+  args.emplace_back(static_cast<std::int64_t>(count));
+  session.scan("SELECT rowid FROM " + table.name + " WHERE " + table.name + " MATCH ?" +
+                   (below ? " AND rowid < ?" : "") + " ORDER BY rowid DESC LIMIT ?",
+               args, [&ids](const SqlCursor& row) { ids.push_back(row.integer(0)); });
+  return ids;
+}
+
+// The ranked rows matching `match`: every one when at most kExactRows
+// match (`whole` is then true), else the newest kRecentRows. The ids are
+// read first; a whole match is then ranked in a second read.
+std::vector<RankedRow> rankedIdsFirst(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                      bool& whole) {
+  const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
+  whole = ids.size() <= kExactRows;
+  if (whole) return ids.empty() ? std::vector<RankedRow>() : rankedOf(session, rankingOf(table), {match});
+  return rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]});
+}
+
+// The same, with the newest rows ranked in the first read, which a small
+// match then needs alone; only when they fill kRecentRows does a look at
+// the ids of the older ones tell whether the rest is ranked too.
+std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                         bool& whole) {
+  std::vector<RankedRow> newest = rankedOf(session, rankingOf(table) + " ORDER BY rowid DESC LIMIT ?",
+                                           {match, static_cast<std::int64_t>(kRecentRows)});
   whole = true;
   if (newest.size() < kRecentRows) return newest;
   const std::int64_t oldest = newest.back().id;
   constexpr std::size_t kOlderRows = kExactRows - kRecentRows;
-  const std::size_t older =
-      session
-          .select("SELECT rowid FROM " + table.name + " WHERE " + table.name +
-                      " MATCH ? AND rowid < ? ORDER BY rowid DESC LIMIT ?",
-                  {match, oldest, static_cast<std::int64_t>(kOlderRows + 1)})
-          .size();
+  const std::size_t older = newestIds(session, table, match, kOlderRows + 1, oldest).size();
   if (older > kOlderRows) {
     whole = false;
-    return newest;
-  }
-  if (older > 0) {
-    std::vector<RankedRow> rest = rankedOf(session, ranking + " AND rowid < ?", {match, oldest});
+  } else if (older > 0) {
+    std::vector<RankedRow> rest = rankedOf(session, rankingOf(table) + " AND rowid < ?", {match, oldest});
     newest.insert(newest.end(), rest.begin(), rest.end());
   }
   return newest;
@@ -182,29 +205,42 @@ std::vector<RankedRow> candidatesOf(SqlSession& session, const FullTextTable& ta
 // a user sees first is bounded work rather than one bm25 value per
 // matching row: the best title rows come first, then the best of the
 // newest kRecentRows matching rows (the index finds both without visiting
-// the other rows' texts). Title rows are bounded the same way: past
-// kExactRows matching titles, the best of the newest kRecentRows of them.
+// the other rows' texts), ranked only when the titles leave room. Title
+// rows are bounded the same way: past kExactRows matching titles, the best
+// of the newest kRecentRows of them.
+//
+// The word table reads ids first: its prefix phrases come from its prefix
+// indexes and cost little to read twice, and a match too large to rank
+// whole may need no body ranking at all. The trigram table has no titles
+// and its match costs most of its statement, so a rare word's match is
+// read and ranked once.
 std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
                               const SearchFilters& filters, int limit, PageHeads* heads) {
   if (limit <= 0) return {};
   const Filter filter = filters.toSql();
   if (narrows(filters)) return joinedFirst(session, table.name, table.rank, match, filter, limit, heads);
   const auto wanted = static_cast<std::size_t>(limit);
-  bool whole = true;
-  std::vector<RankedRow> candidates = candidatesOf(session, table, match, whole);
   std::set<std::int64_t> taken;
-  if (whole) return bestPassing(session, std::move(candidates), filter, wanted, taken, heads);
-  std::vector<SearchHit> hits;
-  if (table.hasTitles) {
-    // A first letter can match ten thousand titles, and ranking them all
-    // costs what ranking every body row would: past the same bound, only
-    // the newest title rows are ranked too.
-    bool wholeTitles = true;
-    hits = bestPassing(session, candidatesOf(session, table, "{title} : (" + match + ")", wholeTitles), filter,
-                       wanted, taken, heads);
+  bool whole = true;
+  if (!table.hasTitles) {
+    return bestPassing(session, rankedNewestFirst(session, table, match, whole), filter, wanted, taken, heads);
   }
-  std::vector<SearchHit> recent = bestPassing(session, std::move(candidates), filter, wanted - hits.size(), taken, heads);
-  hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
+  const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
+  if (ids.size() <= kExactRows) {
+    if (ids.empty()) return {};
+    return bestPassing(session, rankedOf(session, rankingOf(table), {match}), filter, wanted, taken, heads);
+  }
+  // A first letter can match ten thousand titles, and ranking them all
+  // costs what ranking every body row would: past the same bound, only
+  // the newest title rows are ranked too.
+  std::vector<SearchHit> hits = bestPassing(
+      session, rankedIdsFirst(session, table, "{title} : (" + match + ")", whole), filter, wanted, taken, heads);
+  if (hits.size() < wanted) {
+    std::vector<SearchHit> recent =
+        bestPassing(session, rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]}),
+                    filter, wanted - hits.size(), taken, heads);
+    hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
+  }
   return hits;
 }
 

@@ -9,10 +9,11 @@
 // kRecentRows matching rows, so that a common word or a first letter costs
 // what the results shown need rather than one bm25 value per matching row.
 // Title matches weigh 10 and body matches 1 in the word table. Under the
-// live-page conditions alone the full-text table is read by itself: the
-// newest matching rows are ranked in one pass that a small match needs
-// anyway (so a rare word reads its match once), and only the best rows
-// are then joined to search_rows and their pages, a cut at a time: a
+// live-page conditions alone the full-text table is read by itself (the
+// trigram table ranks its newest matching rows in the same read that a
+// small match needs anyway, so a rare word reads its costly trigram match
+// once), and only the best rows are then joined to search_rows and their
+// pages, a cut at a time: a
 // common word matching tens of thousands of rows costs one join per kept
 // row rather than one per matching row. A narrower filter (kinds, a
 // collection, an edit time) joins first, so that only the rows that pass
