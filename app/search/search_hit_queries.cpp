@@ -115,10 +115,12 @@ std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> c
                           " WHERE r.id IN (SELECT value FROM json_each(?))";
   // The page uid of a hit is its head's.
   constexpr std::size_t kHead = 3;
-  // A quarter more than wanted: a few of the best rows usually fail the
-  // filter (trashed, archived, templates).
+  // A sixteenth more than wanted: a few of the best rows usually fail the
+  // filter (trashed, archived, templates), and each joined row costs two
+  // lookups; the rare cut that falls short is followed by a wider one.
   std::size_t from = 0;
-  for (std::size_t cut = wanted + wanted / 4; from < candidates.size() && hits.size() < wanted; cut *= kWiderCut) {
+  for (std::size_t cut = wanted + wanted / 16 + 1; from < candidates.size() && hits.size() < wanted;
+       cut *= kWiderCut) {
     const std::size_t to = std::min(candidates.size(), from + cut);
     SqlArgs args{idList(candidates, from, to)};
     args.insert(args.end(), filter.second.begin(), filter.second.end());
