@@ -11,7 +11,7 @@ struct SearchHit {
   std::string kind;  // "t", "b" or "p"
   std::string pageUid;
   // The bm25 value of a word hit; |bm25| + 1000 for a trigram hit, so that
-  // trigram hits rank after word hits; 0 for a LIKE hit.
+  // trigram hits rank after word hits; 0 for a short CJK hit.
   double rank = 0;
 
   bool isTitle() const;

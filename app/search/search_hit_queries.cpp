@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "search/search_filters.h"
+#include "search/search_query.h"
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
 
@@ -64,80 +68,77 @@ bool narrows(const SearchFilters& filters) {
   return !filters.kinds.empty() || filters.collectionUid.has_value() || filters.editedSince.has_value();
 }
 
-// The best `wanted` rows of the ranked sub-statement `inner` (columns id
-// and rank, best first; its arguments `innerArgs`), each joined to its page
-// with the filter as the join's condition, so that a row that fails it
-// still comes back and shows how many were ranked; when the filter dropped
-// some and the sub-statement gave its whole cut, a wider cut is ranked
-// again. Rows whose id is in `taken` are left out (and do not count); the
-// ids of the rows kept are added to it.
-std::vector<SearchHit> rankedRows(SqlSession& session, const std::string& inner, const SqlArgs& innerArgs,
-                                  const Filter& filter, std::size_t wanted, std::set<std::int64_t>& taken,
-                                  PageHeads* heads) {
-  if (wanted == 0) return {};
-  // The rows come back unordered and are put in rank order here: cheaper
-  // than a second sort in the statement.
-  const std::string sql = std::string("SELECT t.id, t.rank, r.ref, r.kind, ") + PageStore::kHeadColumns + " FROM (" +
-                          inner + " LIMIT ?) t LEFT JOIN search_rows r ON r.id = t.id " +
-                          "LEFT JOIN pages p ON p.uid = r.page_uid AND " + filter.first;
-  // The page uid of a hit is its head's (the join's condition).
-  constexpr std::size_t kHead = 4;
-  // A quarter more than wanted: a few of the best rows usually fail the
-  // filter (trashed, archived, templates), and a second, wider cut would
-  // rank every row again.
-  const std::size_t first = wanted + taken.size();
-  for (std::size_t cut = first + first / 4;; cut *= kWiderCut) {
-    SqlArgs args = innerArgs;
-    args.emplace_back(static_cast<std::int64_t>(cut));
-    const SqlRows rows = session.select(sql, concat(std::move(args), filter.second));
-    std::vector<std::pair<std::pair<double, std::int64_t>, const SqlRow*>> order;
-    order.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-      const std::int64_t id = sqlToInteger(row.at(0));
-      // No page: the row failed the filter (or lost its page).
-      if (!isNull(row.at(kHead)) && taken.count(id) == 0) order.push_back({{sqlToReal(row.at(1)), id}, &row});
-    }
-    if (order.size() < wanted && rows.size() == cut) continue;
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (order.size() > wanted) order.resize(wanted);
-    std::vector<SearchHit> hits;
-    hits.reserve(order.size());
-    for (const auto& [key, row] : order) {
-      hits.push_back({sqlToText(row->at(2)), sqlToText(row->at(3)), sqlToText(row->at(kHead)), key.first});
-      keepHead(*row, kHead, heads);
-      taken.insert(key.second);
-    }
-    return hits;
+// One matching row and its rank.
+struct RankedRow {
+  double rank;
+  std::int64_t id;
+  bool operator<(const RankedRow& other) const {
+    return rank != other.rank ? rank < other.rank : id < other.id;
   }
+};
+
+// Matching rows of the ranking statement `sql` (columns id and rank) with
+// its arguments `args`.
+std::vector<RankedRow> rankedOf(SqlSession& session, const std::string& sql, const SqlArgs& args) {
+  std::vector<RankedRow> rows;
+  // Thousands of rows of two numbers: read from the engine's own values.
+  session.scan(sql, args, [&rows](const SqlCursor& row) {
+    rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
+  });
+  return rows;
 }
 
-// The ids of the newest `count` rows matching `match`: the index streams
-// them in descending rowid order and stops there, whatever the number of
-// matching rows.
-std::vector<std::int64_t> newestRows(SqlSession& session, const std::string& table, const std::string& match,
-                                     std::size_t count) {
-  std::vector<std::int64_t> ids;
-  ids.reserve(count);
-  for (const SqlRow& row : session.select("SELECT rowid FROM " + table + " WHERE " + table +
-                                              " MATCH ? ORDER BY rowid DESC LIMIT ?",
-                                          {match, static_cast<std::int64_t>(count)})) {
-    ids.push_back(sqlToInteger(row.at(0)));
+// The ids of `rows` as one JSON array, the single argument of a join over
+// json_each.
+std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::size_t to) {
+  std::string out = "[";
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) out += ',';
+    out += std::to_string(rows[i].id);
   }
-  return ids;
+  return out + "]";
 }
 
-// The best `wanted` rows matching `match` under the ranking statement
-// `ranking` (columns id and rank), given `newest`, the ids of up to
-// kExactRows + 1 of its newest matching rows: every matching row is ranked
-// when there are at most kExactRows of them, else the newest kRecentRows.
-std::vector<SearchHit> rankedOfNewest(SqlSession& session, const std::string& ranking, const std::string& match,
-                                      const std::vector<std::int64_t>& newest, const Filter& filter,
-                                      std::size_t wanted, std::set<std::int64_t>& taken, PageHeads* heads) {
-  if (newest.size() <= kExactRows) {
-    return rankedRows(session, ranking + " ORDER BY rank, rowid", {match}, filter, wanted, taken, heads);
+// The best `wanted` of the ranked `candidates` whose page passes the filter,
+// leaving out the ids in `taken` (and adding those kept to it). The
+// candidates are sorted best first here and joined to search_rows and their
+// pages a cut at a time, so that a common word joins about as many rows as
+// it keeps rather than every one it ranked.
+std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> candidates, const Filter& filter,
+                                   std::size_t wanted, std::set<std::int64_t>& taken, PageHeads* heads) {
+  std::vector<SearchHit> hits;
+  if (wanted == 0) return hits;
+  std::erase_if(candidates, [&taken](const RankedRow& row) { return taken.count(row.id) > 0; });
+  std::sort(candidates.begin(), candidates.end());
+  const std::string sql = std::string("SELECT r.id, r.ref, r.kind, ") + PageStore::kHeadColumns +
+                          " FROM search_rows r JOIN pages p ON p.uid = r.page_uid AND " + filter.first +
+                          " WHERE r.id IN (SELECT value FROM json_each(?))";
+  // The page uid of a hit is its head's.
+  constexpr std::size_t kHead = 3;
+  // A sixteenth more than wanted: a few of the best rows usually fail the
+  // filter (trashed, archived, templates), and each joined row costs two
+  // lookups; the rare cut that falls short is followed by a wider one.
+  std::size_t from = 0;
+  for (std::size_t cut = wanted + wanted / 16 + 1; from < candidates.size() && hits.size() < wanted;
+       cut *= kWiderCut) {
+    const std::size_t to = std::min(candidates.size(), from + cut);
+    SqlArgs args{idList(candidates, from, to)};
+    args.insert(args.end(), filter.second.begin(), filter.second.end());
+    const SqlRows rows = session.select(sql, args);
+    std::unordered_map<std::int64_t, const SqlRow*> passing;
+    passing.reserve(rows.size());
+    for (const SqlRow& row : rows) passing.emplace(sqlToInteger(row.at(0)), &row);
+    for (std::size_t i = from; i < to && hits.size() < wanted; ++i) {
+      const auto found = passing.find(candidates[i].id);
+      if (found == passing.end()) continue;
+      const SqlRow& row = *found->second;
+      hits.push_back({sqlToText(row.at(1)), sqlToText(row.at(2)), sqlToText(row.at(kHead)), candidates[i].rank});
+      keepHead(row, kHead, heads);
+      taken.insert(candidates[i].id);
+    }
+    from = to;
   }
-  return rankedRows(session, ranking + " AND rowid >= ? ORDER BY rank, rowid", {match, newest[kRecentRows - 1]},
-                    filter, wanted, taken, heads);
+  return hits;
 }
 
 struct FullTextTable {
@@ -145,6 +146,58 @@ struct FullTextTable {
   std::string rank;   // the bm25 expression
   bool hasTitles;     // a title column apart from the body
 };
+
+std::string rankingOf(const FullTextTable& table) {
+  return "SELECT rowid, " + table.rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
+}
+
+// The ids of the newest `count` rows matching `match`, newest first: the
+// index streams them in descending rowid order and stops there, whatever
+// the number of matching rows.
+std::vector<std::int64_t> newestIds(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                    std::size_t count, std::optional<std::int64_t> below = std::nullopt) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(count);
+  SqlArgs args{match};
+  if (below) args.emplace_back(*below);
+  args.emplace_back(static_cast<std::int64_t>(count));
+  session.scan("SELECT rowid FROM " + table.name + " WHERE " + table.name + " MATCH ?" +
+                   (below ? " AND rowid < ?" : "") + " ORDER BY rowid DESC LIMIT ?",
+               args, [&ids](const SqlCursor& row) { ids.push_back(row.integer(0)); });
+  return ids;
+}
+
+// The ranked rows matching `match`: every one when at most kExactRows
+// match (`whole` is then true), else the newest kRecentRows. The ids are
+// read first; a whole match is then ranked in a second read.
+std::vector<RankedRow> rankedIdsFirst(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                      bool& whole) {
+  const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
+  whole = ids.size() <= kExactRows;
+  if (whole) return ids.empty() ? std::vector<RankedRow>() : rankedOf(session, rankingOf(table), {match});
+  return rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]});
+}
+
+// The same, with the newest rows ranked in the first read, which a small
+// match then needs alone; only when they fill kRecentRows does a look at
+// the ids of the older ones tell whether the rest is ranked too.
+std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                         bool& whole) {
+  std::vector<RankedRow> newest = rankedOf(session, rankingOf(table) + " ORDER BY rowid DESC LIMIT ?",
+                                           {match, static_cast<std::int64_t>(kRecentRows)});
+  whole = true;
+  if (newest.size() < kRecentRows) return newest;
+  const std::int64_t oldest = newest.back().id;
+  constexpr std::size_t kOlderRows = kExactRows - kRecentRows;
+  const std::size_t older = newestIds(session, table, match, kOlderRows + 1, oldest).size();
+  if (older > kOlderRows) {
+    whole = false;
+  } else if (older > 0) {
+    std::vector<RankedRow> rest = rankedOf(session, rankingOf(table) + " AND rowid < ?", {match, oldest});
+    newest.insert(newest.end(), rest.begin(), rest.end());
+  }
+  return newest;
+}
 
 // The rows of `table` matching `match`, best rank first (ties by rowid), as
 // many as pass the filter up to `limit`.
@@ -154,33 +207,42 @@ struct FullTextTable {
 // a user sees first is bounded work rather than one bm25 value per
 // matching row: the best title rows come first, then the best of the
 // newest kRecentRows matching rows (the index finds both without visiting
-// the other rows' texts). Title rows are bounded the same way: past
-// kExactRows matching titles, the best of the newest kRecentRows of them.
+// the other rows' texts), ranked only when the titles leave room. Title
+// rows are bounded the same way: past kExactRows matching titles, the best
+// of the newest kRecentRows of them.
+//
+// The word table reads ids first: its prefix phrases come from its prefix
+// indexes and cost little to read twice, and a match too large to rank
+// whole may need no body ranking at all. The trigram table has no titles
+// and its match costs most of its statement, so a rare word's match is
+// read and ranked once.
 std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
                               const SearchFilters& filters, int limit, PageHeads* heads) {
   if (limit <= 0) return {};
   const Filter filter = filters.toSql();
   if (narrows(filters)) return joinedFirst(session, table.name, table.rank, match, filter, limit, heads);
   const auto wanted = static_cast<std::size_t>(limit);
-  const std::string ranking = "SELECT rowid AS id, " + table.rank + " AS rank FROM " + table.name + " WHERE " +
-                              table.name + " MATCH ?";
-  const std::vector<std::int64_t> newest = newestRows(session, table.name, match, kExactRows + 1);
   std::set<std::int64_t> taken;
-  if (newest.size() <= kExactRows) {
-    return rankedOfNewest(session, ranking, match, newest, filter, wanted, taken, heads);
+  bool whole = true;
+  if (!table.hasTitles) {
+    return bestPassing(session, rankedNewestFirst(session, table, match, whole), filter, wanted, taken, heads);
   }
-  std::vector<SearchHit> hits;
-  if (table.hasTitles) {
-    // A first letter can match ten thousand titles, and ranking them all
-    // costs what ranking every body row would: past the same bound, only
-    // the newest title rows are ranked too.
-    const std::string titles = "{title} : (" + match + ")";
-    hits = rankedOfNewest(session, ranking, titles, newestRows(session, table.name, titles, kExactRows + 1), filter,
-                          wanted, taken, heads);
+  const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
+  if (ids.size() <= kExactRows) {
+    if (ids.empty()) return {};
+    return bestPassing(session, rankedOf(session, rankingOf(table), {match}), filter, wanted, taken, heads);
   }
-  std::vector<SearchHit> recent =
-      rankedOfNewest(session, ranking, match, newest, filter, wanted - hits.size(), taken, heads);
-  hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
+  // A first letter can match ten thousand titles, and ranking them all
+  // costs what ranking every body row would: past the same bound, only
+  // the newest title rows are ranked too.
+  std::vector<SearchHit> hits = bestPassing(
+      session, rankedIdsFirst(session, table, "{title} : (" + match + ")", whole), filter, wanted, taken, heads);
+  if (hits.size() < wanted) {
+    std::vector<SearchHit> recent =
+        bestPassing(session, rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]}),
+                    filter, wanted - hits.size(), taken, heads);
+    hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
+  }
   return hits;
 }
 
@@ -196,18 +258,22 @@ std::vector<SearchHit> grams(SqlSession& session, const std::string& match, cons
   return ranked(session, {"search_grams", "bm25(search_grams)", false}, match, filters, limit, heads);
 }
 
-std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit,
-                            PageHeads* heads) {
+std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const SearchFilters& filters, int limit,
+                                PageHeads* heads) {
   const Filter filter = filters.toSql();
-  const std::string sql =
-      std::string("SELECT 't:' || p.uid AS ref, 't' AS kind, p.uid AS page_uid, 0.0 AS rank, ") +
-      PageStore::kHeadColumns + " FROM pages p WHERE p.title LIKE ? ESCAPE '\\' AND " + filter.first +
-      " UNION ALL SELECT 'b:' || b.uid AS ref, 'b' AS kind, p.uid AS page_uid, 0.0 AS rank, " +
-      PageStore::kHeadColumns + " FROM blocks b JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? ESCAPE '\\' AND " +
-      filter.first + " LIMIT ?";
-  SqlArgs args = concat(concat({pattern}, filter.second), concat({pattern}, filter.second));
-  args.emplace_back(static_cast<std::int64_t>(limit));
-  return hitsWithHeads(session, sql, args, heads);
+  const std::string sql = std::string("SELECT r.ref, r.kind, r.page_uid, 0.0 AS rank, ") + PageStore::kHeadColumns +
+                          " FROM search_shorts s JOIN search_rows r ON r.id = s.rowid JOIN pages p ON p.uid = "
+                          "r.page_uid WHERE search_shorts MATCH ? AND " + filter.first + " LIMIT ?";
+  const std::string word = SearchQuery::quote(token).toStdString();
+  std::vector<SearchHit> hits;
+  for (const char* column : {"{title} : ", "{body} : "}) {
+    if (hits.size() >= static_cast<std::size_t>(std::max(0, limit))) break;
+    SqlArgs args = concat({std::string(column) + word}, filter.second);
+    args.emplace_back(static_cast<std::int64_t>(limit) - static_cast<std::int64_t>(hits.size()));
+    std::vector<SearchHit> found = hitsWithHeads(session, sql, args, heads);
+    hits.insert(hits.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+  return hits;
 }
 
 SearchHit fromRow(const SqlRow& row) {

@@ -6,25 +6,33 @@
 // exactly so for a match of at most kExactRows rows; past that, the best
 // title rows come first (of the newest kRecentRows title rows when more
 // than kExactRows titles match) and then the best of the newest
-// kRecentRows matching rows, so that a common word or a first letter costs what the
-// results shown need rather than one bm25 value per matching row.
-// title matches weigh 10 and body matches 1 in the word table. Under the
-// live-page conditions alone they rank on the full-text table by itself,
-// keeping its best rows with a top-N sort, and join only those to
-// search_rows and their pages: a common word matching tens of thousands of
-// rows then costs one join per kept row rather than one per matching row. A
-// narrower filter (kinds, a collection, an edit time) joins first, so that
-// only the rows that pass are ranked. Either way the rows, their order
-// (apart from rows of equal rank) and their ranks are those of the single
-// statement that joins, filters and keeps the best `limit`.
+// kRecentRows matching rows, so that a common word or a first letter costs
+// what the results shown need rather than one bm25 value per matching row.
+// Title matches weigh 10 and body matches 1 in the word table. Under the
+// live-page conditions alone the full-text table is read by itself (the
+// trigram table ranks its newest matching rows in the same read that a
+// small match needs anyway, so a rare word reads its costly trigram match
+// once), and only the best rows are then joined to search_rows and their
+// pages, a cut at a time: a
+// common word matching tens of thousands of rows costs one join per kept
+// row rather than one per matching row. A narrower filter (kinds, a
+// collection, an edit time) joins first, so that only the rows that pass
+// are ranked. Either way the rows, their order (apart from rows of equal
+// rank) and their ranks are those of the single statement that joins,
+// filters and keeps the best `limit`.
 //
-// The LIKE statement reads stored titles and block plain texts (not folded,
-// no property values) in the database's order.
+// The short CJK statements find the titles and block plain texts as stored
+// (not folded, no property values) that hold one short CJK word, ASCII
+// letters in any case, as "LIKE '%word%'" would: through the table of their
+// short CJK pieces rather than a scan of every title and block. Titles come
+// first, then blocks, each in index order.
 //
 // Each statement joins the pages of its rows anyway, to filter them; when
 // asked, it hands over their heads (PageStore::headsByUids) read in the same
 // step, so that the results need no second read of those pages.
 #pragma once
+
+#include <QtCore/QString>
 
 #include <map>
 #include <string>
@@ -63,10 +71,10 @@ std::vector<SearchHit> words(SqlSession& session, const std::string& match, cons
 // rank as the statement gives it.
 std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads = nullptr);
-// Titles and block texts containing `pattern` (a LIKE pattern with '\'
-// escapes), rank 0.
-std::vector<SearchHit> like(SqlSession& session, const std::string& pattern, const SearchFilters& filters, int limit,
-                            PageHeads* heads = nullptr);
+// Titles and block texts containing the short CJK word `token` (one or
+// two code points, holding a CJK character), rank 0.
+std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const SearchFilters& filters, int limit,
+                                PageHeads* heads = nullptr);
 
 // A hit from a row with the columns ref, kind, page_uid and rank (0 when
 // the row has no rank).

@@ -8,6 +8,7 @@
 
 #include "editor/block.h"
 #include "editor/inline_content.h"
+#include "model/query_characters.h"
 #include "search/search_refs.h"
 #include "search/search_text.h"
 #include "store/engine/chunked.h"
@@ -22,11 +23,15 @@ constexpr const char* kDeleteWordsOfId = "DELETE FROM search_words WHERE rowid =
 constexpr const char* kDeleteGramsOfId = "DELETE FROM search_grams WHERE rowid = ?";
 constexpr const char* kInsertWords = "INSERT INTO search_words (rowid, title, body) VALUES (?, ?, ?)";
 constexpr const char* kInsertGrams = "INSERT INTO search_grams (rowid, body) VALUES (?, ?)";
+constexpr const char* kDeleteShortsOfId = "DELETE FROM search_shorts WHERE rowid = ?";
+constexpr const char* kInsertShorts = "INSERT INTO search_shorts (rowid, title, body) VALUES (?, ?, ?)";
 // The IN lists are completed with one placeholder per reference of a chunk.
 constexpr const char* kDeleteWordsOfRefs =
     "DELETE FROM search_words WHERE rowid IN (SELECT id FROM search_rows WHERE ref IN (";
 constexpr const char* kDeleteGramsOfRefs =
     "DELETE FROM search_grams WHERE rowid IN (SELECT id FROM search_rows WHERE ref IN (";
+constexpr const char* kDeleteShortsOfRefs =
+    "DELETE FROM search_shorts WHERE rowid IN (SELECT id FROM search_rows WHERE ref IN (";
 constexpr const char* kDeleteRowsOfRefs = "DELETE FROM search_rows WHERE ref IN (";
 // What the value references' rows hold now, full-text rows included. The
 // texts are read from the full-text tables' own content tables (columns c0,
@@ -43,13 +48,14 @@ bool isBlank(const std::string& text) { return QString::fromStdString(text).trim
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 
 // Titles and values are trimmed before folding, blocks are not.
+// `shortGrams` are those of the text as stored (titles only).
 void indexTrimmed(SqlSession& session, std::string ref, const char* kind, const std::string& pageUid,
-                  const std::string& text) {
+                  const std::string& text, std::string shortGrams) {
   std::string folded = SearchText::normalize(trimmed(text));
   if (folded.empty()) {
     SearchIndexWriter::removeRefs(session, {ref});
   } else {
-    SearchIndexWriter::upsertRows(session, {{std::move(ref), kind, pageUid, std::move(folded)}});
+    SearchIndexWriter::upsertRows(session, {{std::move(ref), kind, pageUid, std::move(folded), std::move(shortGrams)}});
   }
 }
 
@@ -83,12 +89,12 @@ std::vector<SearchIndexEntry> withoutHeldTexts(SqlSession& session, const std::v
 }  // namespace
 
 void SearchIndexWriter::indexPageTitle(SqlSession& session, const std::string& pageUid, const std::string& title) {
-  indexTrimmed(session, SearchRefs::titleRef(pageUid), "t", pageUid, title);
+  indexTrimmed(session, SearchRefs::titleRef(pageUid), "t", pageUid, title, QueryCharacters::shortCjkGrams(title));
 }
 
 void SearchIndexWriter::indexPropertyValue(SqlSession& session, const std::string& pageUid,
                                            const std::string& propertyUid, const std::optional<std::string>& text) {
-  indexTrimmed(session, SearchRefs::propertyValue(pageUid, propertyUid), "p", pageUid, text.value_or(""));
+  indexTrimmed(session, SearchRefs::propertyValue(pageUid, propertyUid), "p", pageUid, text.value_or(""), {});
 }
 
 void SearchIndexWriter::indexPropertyValues(SqlSession& session, const std::string& propertyUid,
@@ -106,7 +112,7 @@ void SearchIndexWriter::indexPropertyValues(SqlSession& session, const std::stri
     if (folded.empty()) {
       removals.push_back(std::move(ref));
     } else {
-      entries.push_back({std::move(ref), "p", value.pageUid, std::move(folded)});
+      entries.push_back({std::move(ref), "p", value.pageUid, std::move(folded), {}});
     }
   }
   if (!removals.empty()) removeRefs(session, removals);
@@ -118,11 +124,13 @@ void SearchIndexWriter::indexBlocks(SqlSession& session, const std::vector<Block
   std::vector<std::string> removals;
   std::vector<SearchIndexEntry> entries;
   for (const Block& block : blocks) {
-    std::string folded = SearchText::normalize(InlineContent::toPlainText(block.text));
+    const std::string plain = InlineContent::toPlainText(block.text);
+    std::string folded = SearchText::normalize(plain);
     if (isBlank(folded)) {
       removals.push_back(SearchRefs::blockRef(block.uid));
     } else {
-      entries.push_back({SearchRefs::blockRef(block.uid), "b", block.pageUid, std::move(folded)});
+      entries.push_back({SearchRefs::blockRef(block.uid), "b", block.pageUid, std::move(folded),
+                         QueryCharacters::shortCjkGrams(plain)});
     }
   }
   if (!removals.empty()) removeRefs(session, removals);
@@ -148,10 +156,15 @@ void SearchIndexWriter::upsertRows(SqlSession& session, const std::vector<Search
       id = found.front().integer("id");
       session.execute(kDeleteWordsOfId, {id});
       session.execute(kDeleteGramsOfId, {id});
+      session.execute(kDeleteShortsOfId, {id});
     }
     const bool isTitle = entry.kind == "t";
     session.execute(kInsertWords, {id, isTitle ? entry.text : std::string(), isTitle ? std::string() : entry.text});
     session.execute(kInsertGrams, {id, entry.text});
+    if (!entry.shortGrams.empty()) {
+      session.execute(kInsertShorts, {id, isTitle ? entry.shortGrams : std::string(),
+                                      isTitle ? std::string() : entry.shortGrams});
+    }
   }
 }
 
@@ -161,6 +174,7 @@ void SearchIndexWriter::removeRefs(SqlSession& session, const std::vector<std::s
     const SqlArgs args(slice.begin(), slice.end());
     session.execute(std::string(kDeleteWordsOfRefs) + list + ")", args);
     session.execute(std::string(kDeleteGramsOfRefs) + list + ")", args);
+    session.execute(std::string(kDeleteShortsOfRefs) + list + ")", args);
     session.execute(std::string(kDeleteRowsOfRefs) + list, args);
   }
 }

@@ -3,7 +3,9 @@
 //
 // Every indexed text has one search_rows row (its reference, kind and page)
 // and, under the same id, one search_words and one search_grams row holding
-// the folded text. All operations run on the database worker inside the
+// the folded text; a title or block text with CJK characters also has one
+// search_shorts row holding its short CJK pieces, which serve the CJK query
+// words too short for the trigram table. All operations run on the database worker inside the
 // caller's write transaction (the session passed in) and open none of their
 // own, so the index commits and rolls back with the data. Nothing is caught:
 // a failing statement fails the caller's write.
@@ -23,6 +25,10 @@ struct SearchIndexEntry {
   std::string kind;  // "t", "b" or "p"
   std::string pageUid;
   std::string text;  // already folded
+  // For titles and blocks, the short CJK pieces of the text as stored
+  // (QueryCharacters::shortCjkGrams); empty for property values and for
+  // texts without CJK.
+  std::string shortGrams;
 };
 
 // One value's text for indexPropertyValues (none counts as the empty text).

@@ -1,28 +1,16 @@
 #include "search/search_query.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
+#include "model/query_characters.h"
 #include "search/search_text.h"
 
 namespace vellumo {
 
 namespace {
 
-// Both patterns need Unicode semantics: \s, \p{P} and \p{S} over every
-// script, not only ASCII. Control characters separate too: FTS5 reads a NUL
-// inside a quoted word as the end of the query text.
-const QRegularExpression& separators() {
-  static const QRegularExpression pattern(QStringLiteral("[\\s\\p{P}\\p{S}\\p{Cc}]+"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-  return pattern;
-}
-
-const QRegularExpression& cjkCharacter() {
-  static const QRegularExpression pattern(QStringLiteral("[\\p{Han}\\p{Hiragana}\\p{Katakana}\\x{30FC}]"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-  return pattern;
-}
+using QueryCharacters::cjkCharacter;
+using QueryCharacters::separators;
 
 // The shortest token the trigram table can match.
 constexpr int kTrigramLength = 3;

@@ -12,7 +12,8 @@
 //   wordTokens      the non-CJK tokens and the CJK tokens of 3+ code points
 //   trigramTokens   the tokens of 3+ code points
 //   shortCjkTokens  the CJK tokens of fewer than 3 code points, which no
-//                   full-text table serves: they are matched with LIKE
+//                   full-text table serves: they are matched as plain
+//                   substrings (the index of short CJK pieces, or LIKE)
 //
 // Pure values; safe on any thread.
 #pragma once

@@ -100,6 +100,19 @@ QString textOf(const std::map<std::string, std::string>& texts, const std::strin
   return found == texts.end() ? QString() : QString::fromStdString(found->second);
 }
 
+// Whether every hit of the query holds its short CJK words as they are,
+// so that their texts need not be read to test it: the hits of one short
+// CJK word alone hold it, ASCII letters in any case, which for a word
+// without ASCII letters is the word itself.
+bool heldByEveryHit(const SearchQuery& query) {
+  const std::vector<QString> shortCjk = query.shortCjkTokens();
+  if (query.wordMatch() || shortCjk.size() != 1) return false;
+  for (const QChar unit : shortCjk.front()) {
+    if (unit.unicode() < 0x80 && unit.isLetter()) return false;
+  }
+  return true;
+}
+
 std::vector<SearchResult> mentionResults(SqlSession& session, const SearchFilters& filters,
                                          const std::unordered_set<std::string>& excluded,
                                          const std::vector<std::string>& titleMatched) {
@@ -157,8 +170,7 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   if (const auto match = query.wordMatch()) {
     list.add(SearchHitQueries::words(session, *match, filters, kFullTextLimit, &heads));
   } else if (!shortCjk.empty()) {
-    const std::string pattern = SearchQuery::likePattern(shortCjk.front());
-    list.add(SearchHitQueries::like(session, pattern, filters, kLikeLimit, &heads));
+    list.add(SearchHitQueries::shortCjk(session, shortCjk.front(), filters, kLikeLimit, &heads));
   }
   if (const auto match = query.trigramMatch(); match && list.distinctPages() < kTrigramPageThreshold) {
     std::vector<SearchHit> grams = SearchHitQueries::grams(session, *match, filters, kFullTextLimit, &heads);
@@ -168,7 +180,7 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
 
   std::vector<SearchHit> hits = std::move(list.hits());
   std::map<std::string, std::string> texts;
-  if (!shortCjk.empty()) {
+  if (!shortCjk.empty() && !heldByEveryHit(query)) {
     // Full-text matching cannot see a short CJK token: every hit must hold
     // each of them as a plain substring of its text.
     texts = SearchTexts::resolve(session, hits);

@@ -1,7 +1,9 @@
 // SearchRepository: one query answered with a page of results.
 //
-// The word statement (bm25 with titles weighing 10, bodies 1), or the LIKE
-// statement for a short CJK token when there are no word tokens, then the
+// The word statement (bm25 with titles weighing 10, bodies 1), or the
+// short CJK statements (the titles and block texts as stored that hold the
+// first short CJK token, as LIKE would find them, through the index of their
+// short CJK pieces) when there are no word tokens, then the
 // trigram statement while fewer than 20 pages were found; hits merge by
 // reference in that order and group by page in the order of their first
 // hit. Each page of the requested window (read along with its hits, as
@@ -50,7 +52,7 @@ class SearchRepository {
  public:
   // Rows one full-text statement returns at most.
   static constexpr int kFullTextLimit = 500;
-  // Rows the LIKE statement returns at most.
+  // Rows the short CJK statements return at most.
   static constexpr int kLikeLimit = 200;
   // The trigram statement runs only while the earlier hits cover fewer
   // pages than this: enough results are there already.

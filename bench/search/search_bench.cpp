@@ -8,9 +8,12 @@
 // ... ORDER BY bm25 LIMIT 30" (joined to its pages only when the query is
 // filtered, as the filter needs them; the trigram table asked too where the
 // words find few rows, as the search does), or for a short CJK token the
-// LIKE statement over titles and block texts with LIMIT 30. The bare figure
-// covers only the ranked rows: no grouping, page reads, highlights,
-// snippets or mention results, all of which ours includes.
+// statements over the index of short CJK pieces that the search runs (titles,
+// then block texts, joined to their live pages, 200 rows at most: nothing is
+// ranked there, so no cheaper form does the same work). The bare
+// statements run through the SQLite C API itself on the same connection.
+// The bare figure covers only the matched rows: no grouping, page reads,
+// highlights, snippets or mention results, all of which ours includes.
 //
 // VELLUMO_BENCH_PAGES and VELLUMO_BENCH_BLOCKS set a smaller size;
 // VELLUMO_BENCH_ROUNDS (default 20) the timed runs of each query;
@@ -20,6 +23,7 @@
 // generated file is cached under the build folder (VELLUMO_BENCH_CACHE moves
 // it), keyed by the generator's version and the sizes.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QtCore/QString>
 
@@ -38,6 +42,7 @@
 #include "search/search_repository.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
+#include "store/engine/sqlite_connection.h"
 #include "workspace/generated_workspace.h"
 
 #include "../store/bench_support.h"
@@ -144,8 +149,7 @@ const std::vector<QueryCase>& cases() {
         {"two_words", "garden plan"},
         {"substring", "eetin"},
         {"cjk", "東京"},
-        // Two CJK characters that no text holds: the LIKE statements read
-        // every title and every block.
+        // Two CJK characters that no text holds.
         {"cjk_absent", "札幌"},
         {"collection", "garden", Filter::collection},
         {"edited_week", "garden", Filter::editedLastWeek},
@@ -218,7 +222,36 @@ Statement fullTextStatement(const std::string& table, const std::string& weights
 struct BareWork {
   Statement first;
   std::optional<Statement> whenFew;
+  // `whenFew` runs while the first gave fewer rows than its limit (the
+  // block texts after the titles of a short CJK token) rather than fewer
+  // than the trigram threshold.
+  bool untilLimit = false;
 };
+
+// Binds `args` to a prepared statement and steps through every row, by the
+// SQLite C API alone; gives the number of rows.
+std::size_t bareRows(sqlite3* db, const Statement& statement) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, statement.first.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "bare statement failed: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+  int index = 1;
+  for (const SqlValue& value : statement.second) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+      sqlite3_bind_int64(stmt, index, *number);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+      sqlite3_bind_double(stmt, index, *real);
+    }
+    ++index;
+  }
+  std::size_t rows = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) ++rows;
+  sqlite3_finalize(stmt);
+  return rows;
+}
 
 BareWork bareOf(const QueryCase& c) {
   const SearchQuery query(QString::fromStdString(c.query));
@@ -228,16 +261,15 @@ BareWork bareOf(const QueryCase& c) {
   const std::optional<std::string> words = query.wordMatch();
   const std::optional<std::string> grams = query.trigramMatch();
   if (!words) {
-    const std::string like = SearchQuery::likePattern(query.shortCjkTokens().front());
-    const std::string sql =
-        "SELECT p.uid FROM pages p WHERE p.title LIKE ? ESCAPE '\\' AND " + filter +
-        " UNION ALL SELECT b.uid FROM blocks b JOIN pages p ON p.uid = b.page_uid WHERE b.plain LIKE ? "
-        "ESCAPE '\\' AND " + filter + " LIMIT 30";
-    SqlArgs args = {like};
-    args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-    args.push_back(like);
-    args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-    return {{sql, args}, {}};
+    const std::string word = SearchQuery::quote(query.shortCjkTokens().front()).toStdString();
+    auto shortCjk = [&, word](const char* column) {
+      SqlArgs args = {std::string(column) + word};
+      args.insert(args.end(), filterArgs.begin(), filterArgs.end());
+      return Statement{"SELECT r.ref, r.kind, r.page_uid FROM search_shorts s JOIN search_rows r ON r.id = s.rowid "
+                       "JOIN pages p ON p.uid = r.page_uid WHERE search_shorts MATCH ? AND " + filter + " LIMIT ?",
+                       args};
+    };
+    return {shortCjk("{title} : "), shortCjk("{body} : "), true};
   }
   BareWork work{fullTextStatement("search_words", ", 10.0, 1.0", *words, filtered, filter, filterArgs), {}};
   if (grams) work.whenFew = fullTextStatement("search_grams", "", *grams, filtered, filter, filterArgs);
@@ -249,10 +281,22 @@ void BM_Bare(benchmark::State& state) {
   const BareWork work = bareOf(c);
   auto once = [&work] {
     return finish(world->database->run([work](SqlSession& s) {
-      std::size_t rows = s.select(work.first.first, work.first.second).size();
-      if (work.whenFew && rows < SearchRepository::kTrigramPageThreshold) {
-        rows += s.select(work.whenFew->first, work.whenFew->second).size();
+      sqlite3* db = s.connection().handle();
+      if (work.untilLimit) {
+        // Titles first, then as many block texts as the limit leaves.
+        constexpr auto kLimit = static_cast<std::size_t>(SearchRepository::kLikeLimit);
+        Statement titles = work.first;
+        titles.second.emplace_back(static_cast<std::int64_t>(kLimit));
+        std::size_t rows = bareRows(db, titles);
+        if (rows < kLimit) {
+          Statement blocks = *work.whenFew;
+          blocks.second.emplace_back(static_cast<std::int64_t>(kLimit - rows));
+          rows += bareRows(db, blocks);
+        }
+        return rows;
       }
+      std::size_t rows = bareRows(db, work.first);
+      if (work.whenFew && rows < SearchRepository::kTrigramPageThreshold) rows += bareRows(db, *work.whenFew);
       return rows;
     }));
   };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -264,6 +265,28 @@ void checkFullText(SqlSession& s, const std::string& raw, bool words, const std:
   }
 }
 
+// The short CJK statements against LIKE over the stored texts (`plain`,
+// every row it finds): titles before blocks, and the same rows as LIKE
+// finds when they fit the limit; past it, as many rows, each one that LIKE
+// finds.
+void checkShortCjk(const std::vector<SearchHit>& ours, const std::vector<SearchHit>& plain) {
+  const auto limit = static_cast<std::size_t>(SearchRepository::kLikeLimit);
+  std::set<std::string> found;
+  for (const SearchHit& hit : plain) found.insert(hit.ref);
+  std::set<std::string> seen;
+  bool pastTitles = false;
+  for (const SearchHit& hit : ours) {
+    EXPECT_TRUE(found.count(hit.ref)) << hit.ref << " is no LIKE match";
+    EXPECT_TRUE(seen.insert(hit.ref).second) << hit.ref << " twice";
+    pastTitles = pastTitles || !hit.isTitle();
+    EXPECT_FALSE(pastTitles && hit.isTitle()) << hit.ref << " after a block";
+  }
+  EXPECT_EQ(ours.size(), std::min(limit, plain.size()));
+  if (plain.size() <= limit) {
+    EXPECT_EQ(seen, found);
+  }
+}
+
 TEST_F(SearchDifferentialTest, RandomQueriesKeepThePlainStatementsRows) {
   std::mt19937 random(2024);
   const Tally tally = awaitTask(db->run([&random](SqlSession& s) {
@@ -279,9 +302,9 @@ TEST_F(SearchDifferentialTest, RandomQueriesKeepThePlainStatementsRows) {
       if (!query.wordMatch() && !query.shortCjkTokens().empty()) {
         ++counts.like;
         SCOPED_TRACE(text);
-        const std::string pattern = SearchQuery::likePattern(query.shortCjkTokens().front());
-        EXPECT_TRUE(sameHits(SearchHitQueries::like(s, pattern, filters, SearchRepository::kLikeLimit),
-                             plainLike(s, pattern, filters, SearchRepository::kLikeLimit)));
+        const QString token = query.shortCjkTokens().front();
+        checkShortCjk(SearchHitQueries::shortCjk(s, token, filters, SearchRepository::kLikeLimit),
+                      plainLike(s, SearchQuery::likePattern(token), filters, std::numeric_limits<int>::max()));
       }
     }
     return counts;

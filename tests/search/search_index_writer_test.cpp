@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search/search_index_writer.h"
+#include "store/pages/title_index.h"
 #include "store/write/save_blocks.h"
 #include "store/sqlite_cli.h"
 #include "store/write_path_fixture.h"
@@ -49,6 +50,14 @@ class SearchIndexWriterTest : public testing::WritePathTest {
       EXPECT_EQ(scalar("SELECT count(*) FROM " + t + " WHERE rowid NOT IN (SELECT id FROM search_rows)"), "0") << t;
       run([t](SqlSession& s) { s.execute("INSERT INTO " + t + " (" + t + ") VALUES ('integrity-check')"); });
     }
+    EXPECT_EQ(scalar("SELECT count(*) FROM search_shorts WHERE rowid NOT IN (SELECT id FROM search_rows)"), "0");
+    run([](SqlSession& s) { s.execute("INSERT INTO search_shorts (search_shorts) VALUES ('integrity-check')"); });
+  }
+  // The references whose short CJK pieces hold `word`, in `column`.
+  std::string shortHits(const std::string& column, const std::string& word) {
+    return scalar("SELECT coalesce(group_concat(ref, ' '), '') FROM (SELECT r.ref FROM search_shorts s "
+                  "JOIN search_rows r ON r.id = s.rowid WHERE search_shorts MATCH '{" + column + "} : \"" + word +
+                  "\"' ORDER BY r.ref)");
   }
 
   HlcSource stamps{sink};
@@ -90,14 +99,52 @@ TEST_F(SearchIndexWriterTest, SavesRenamesAndDeletesKeepTheIndexInStep) {
   EXPECT_EQ(scalar("SELECT count(*) FROM search_words WHERE search_words MATCH 'arger'"), "0");
 }
 
+TEST_F(SearchIndexWriterTest, ShortCjkPiecesFollowTitlesAndBlocksAsStored) {
+  insertPage("p2", "Other");
+  write([](SqlSession& s) {
+    SearchIndexWriter::indexPageTitle(s, "p1", "Ä東 plans");
+    SearchIndexWriter::indexPropertyValue(s, "p1", "prop", std::string("東京"));
+  });
+  save({"p1", {textBlock("b1", "p1", R"([{"t":"東京タワー"}])"), textBlock("b2", "p1", R"([{"t":"no cjk"}])")}, {}});
+  save({"p2", {textBlock("b3", "p2", R"([{"t":"A東京"}])")}, {}});
+  expectConsistent();
+  // Titles and blocks as stored, ASCII letters in either case; no value,
+  // and no row for a text without CJK.
+  EXPECT_EQ(shortHits("title", "Ä東"), "t:p1");
+  EXPECT_EQ(shortHits("title", "ä東"), "");
+  EXPECT_EQ(shortHits("body", "東京"), "b:b1 b:b3");
+  EXPECT_EQ(shortHits("body", "a東"), "b:b3");
+  EXPECT_EQ(scalar("SELECT count(*) FROM search_shorts"), "3");
+
+  // A change of case beside a CJK character keeps the folded title but not
+  // its pieces: the page save writes them again.
+  write([](SqlSession& s) {
+    Page page;
+    page.uid = "p1";
+    page.title = "ä東 plans";
+    TitleIndex::update(s, {page});
+  });
+  EXPECT_EQ(shortHits("title", "ä東"), "t:p1");
+  EXPECT_EQ(shortHits("title", "Ä東"), "");
+
+  save({"p1", {textBlock("b1", "p1", R"([{"t":"大阪"}])")}, {"b2"}});
+  save({"p2", {}, {"b3"}});
+  EXPECT_EQ(shortHits("body", "東京"), "");
+  EXPECT_EQ(shortHits("body", "大阪"), "b:b1");
+  write([](SqlSession& s) { SearchIndexWriter::indexPageTitle(s, "p1", "plans"); });
+  EXPECT_EQ(shortHits("title", "東"), "");
+  EXPECT_EQ(scalar("SELECT count(*) FROM search_shorts"), "1");
+  expectConsistent();
+}
+
 TEST_F(SearchIndexWriterTest, RemovalsRunInChunksAndIgnoreUnknownReferences) {
   std::vector<SearchIndexEntry> entries;
   std::vector<std::string> refs;
   for (int i = 0; i < 1200; ++i) {
-    entries.push_back({"b:" + std::to_string(i), "b", "p1", "text " + std::to_string(i)});
+    entries.push_back({"b:" + std::to_string(i), "b", "p1", "text " + std::to_string(i), {}});
     refs.push_back("b:" + std::to_string(i));
   }
-  entries.push_back({"b:kept", "b", "p1", "kept"});
+  entries.push_back({"b:kept", "b", "p1", "kept", {}});
   refs.push_back("b:unknown");
   write([entries](SqlSession& s) { SearchIndexWriter::upsertRows(s, entries); });
   write([refs](SqlSession& s) {

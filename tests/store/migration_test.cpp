@@ -205,6 +205,35 @@ TEST_F(MigrationTest, WordTableOfAnOlderFormIsRebuiltWithItsRowsUnderTheSameIds)
   expectNextOpenKeeps(file, "name LIKE 'search_words%'");
 }
 
+TEST_F(MigrationTest, AFileWithoutTheShortCjkTableGainsItFilledFromTheStoredTexts) {
+  const auto file = fixture("v4_cjk");
+  ASSERT_FALSE(hasEntity(file, "search_shorts"));
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(declaredModule(file, "search_shorts"), Schema::searchShorts().module);
+  struct Case {
+    const char* match;
+    const char* rowids;
+  };
+  // The stored title and block text, not their folded forms; nothing
+  // across the ideographic comma.
+  const Case cases[] = {
+      {"{title} : \"ä東\"", ""},  {"{title} : \"Ä東\"", "1"}, {"{title} : \"京\"", "1"},
+      {"{body} : \"トマ\"", "2"}, {"{body} : \"東京\"", "2"},  {"{body} : \"、東\"", ""},
+      {"{title} : \"トマ\"", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string sql =
+        std::string("SELECT coalesce(group_concat(rowid), '') FROM search_shorts WHERE search_shorts MATCH '") +
+        c.match + "'";
+    EXPECT_EQ(cliScalar(file, sql), c.rowids) << c.match;
+  }
+  cliQuery(file, "INSERT INTO search_shorts (search_shorts) VALUES ('integrity-check')");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
+  // A file that has the table keeps it as it is.
+  expectNextOpenKeeps(file, "name LIKE 'search_shorts%'");
+}
+
 TEST_F(MigrationTest, AFileOfThisVersionGainsTheIndexesItLacksOnce) {
   const auto file = fixture("v4_like");
   ASSERT_FALSE(hasEntity(file, "links_pairs"));

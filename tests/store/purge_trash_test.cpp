@@ -34,6 +34,8 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   const Page collection = makeCollection("table", root.uid);
   const Page entry = makeEntry(collection, "entry");
   saveBlock(child.uid, "paragraph", "searchable words");
+  saveBlock(child.uid, "paragraph", "東京の庭");
+  saveBlock(other.uid, "paragraph", "東京タワー");
   saveBlock(child.uid, "pageLink", "", other.uid);
   saveBlock(other.uid, "pageLink", "", child.uid);
   addAttachment("att-child", child.uid, std::string(64, 'a'));
@@ -59,7 +61,7 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   awaitTask(trash->moveToTrash(lateChild.uid));  // below a kept page: stays in the trash
   const Page lateEntry = makeEntry(collection, "late entry");
   const std::int64_t blocksBefore = count("SELECT count(*) AS n FROM blocks WHERE page_uid = '" + child.uid + "'");
-  ASSERT_EQ(blocksBefore, 2);
+  ASSERT_EQ(blocksBefore, 3);
 
   awaitTask(purge->call({root.uid, "not-a-root"}));
 
@@ -67,6 +69,10 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   EXPECT_EQ(count("SELECT count(*) AS n FROM blocks WHERE page_uid <> '" + other.uid + "'"), 0);
   EXPECT_EQ(count("SELECT count(*) AS n FROM search_rows WHERE page_uid = '" + child.uid + "'"), 0);
   EXPECT_EQ(count("SELECT count(*) AS n FROM search_words WHERE search_words MATCH 'searchable'"), 0);
+  // The short CJK pieces of the purged blocks go with their rows; those of
+  // a kept page stay.
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_shorts WHERE rowid NOT IN (SELECT id FROM search_rows)"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_shorts WHERE search_shorts MATCH '\"東京\"'"), 1);
   EXPECT_EQ(count("SELECT count(*) AS n FROM links WHERE source_page_uid = '" + child.uid + "'"), 0);
   EXPECT_EQ(count("SELECT count(*) AS n FROM links WHERE target_page_uid = '" + child.uid + "'"), 1);  // stays
   EXPECT_EQ(count("SELECT count(*) AS n FROM property_values"), 0);
@@ -75,7 +81,7 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   EXPECT_EQ(count("SELECT count(*) AS n FROM meta WHERE \"key\" LIKE 'pos:%'"), 1);
   EXPECT_EQ(count("SELECT count(*) AS n FROM attachments"), 1);
   EXPECT_EQ(tombstones("page"), 5);
-  EXPECT_EQ(tombstones("block"), 2);
+  EXPECT_EQ(tombstones("block"), 3);
   EXPECT_EQ(tombstones("property_value"), 1);
   EXPECT_EQ(tombstones("relation_link"), 2);
   EXPECT_EQ(tombstones("attachment"), 1);

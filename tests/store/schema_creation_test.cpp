@@ -99,6 +99,9 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
      "CREATE VIRTUAL TABLE search_words USING fts5(title, body, tokenize = 'unicode61 remove_diacritics 2', "
      "prefix = '1 2 3 4')"},
     {"search_grams", "CREATE VIRTUAL TABLE search_grams USING " + Schema::searchGramsModule()},
+    {"search_shorts",
+     "CREATE VIRTUAL TABLE search_shorts USING fts5(title, body, tokenize = 'ascii', detail = 'column', "
+     "columnsize = 0)"},
 };
 
 // The schema's own entities as sqlite_master lists them, leaving out the
@@ -106,6 +109,7 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
 const char* kEntitiesQuery =
     "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex_%' "
     "AND name NOT LIKE 'search\\_words\\_%' ESCAPE '\\' AND name NOT LIKE 'search\\_grams\\_%' ESCAPE '\\' "
+    "AND name NOT LIKE 'search\\_shorts\\_%' ESCAPE '\\' "
     "ORDER BY rowid";
 
 class SchemaCreationTest : public ::testing::Test {
@@ -144,7 +148,7 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
 }
 
 TEST_F(SchemaCreationTest, StatementsMatchTheSchemaConstants) {
-  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 39u);
+  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 40u);
   for (std::size_t i = 0; i < kExpectedEntities.size(); ++i) {
     EXPECT_EQ(AppDatabase::allSchemaEntities()[i].name(), kExpectedEntities[i].first);
   }

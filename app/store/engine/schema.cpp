@@ -160,6 +160,16 @@ const TableSpec& Schema::searchGrams() {
   return instance;
 }
 
+const TableSpec& Schema::searchShorts() {
+  // One word per piece, kept whole by the ascii tokenizer (none holds an
+  // ASCII separator), which folds ASCII letters as LIKE does; no column
+  // sizes, since nothing ranks these rows.
+  static const TableSpec instance =
+      fixedTable("search_shorts", {{"title", StorageType::text, ""}, {"body", StorageType::text, ""}}, {},
+                 "fts5(title, body, tokenize = 'ascii', detail = 'column', columnsize = 0)");
+  return instance;
+}
+
 const std::vector<IndexSpec>& Schema::indexes() {
   static const std::vector<IndexSpec> instance = {
       {"pages_children", "CREATE INDEX pages_children ON pages (parent_uid, sort_key)"},
@@ -229,6 +239,7 @@ const std::vector<SchemaEntity>& Schema::allEntities() {
     table(searchRows(), {"search_rows_page"});
     table(searchWords(), {});
     table(searchGrams(), {});
+    table(searchShorts(), {});
     return entities;
   }();
   return instance;

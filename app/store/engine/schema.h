@@ -77,6 +77,9 @@ struct Schema {
   static const TableSpec& searchRows();
   static const TableSpec& searchWords();
   static const TableSpec& searchGrams();
+  // The short CJK pieces of titles and block texts (QueryCharacters::
+  // shortCjkGrams of the stored text), under the ids of their search_rows.
+  static const TableSpec& searchShorts();
 
   // The twenty-three indexes, in creation order.
   static const std::vector<IndexSpec>& indexes();

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "log/diagnostic_log.h"
+#include "model/query_characters.h"
 #include "store/engine/migration.h"
 #include "store/engine/schema.h"
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
@@ -41,6 +43,13 @@ constexpr const char* kRefillGrams =
     "INSERT INTO search_grams (rowid, body) "
     "SELECT r.id, CASE WHEN r.kind = 't' THEN w.title ELSE w.body END "
     "FROM search_rows r JOIN search_words w ON w.rowid = r.id";
+
+// The stored texts of the title and block rows of the index, by row id.
+constexpr const char* kIndexedTitles =
+    "SELECT r.id, p.title FROM search_rows r JOIN pages p ON p.uid = r.page_uid WHERE r.kind = 't'";
+constexpr const char* kIndexedBlocks =
+    "SELECT r.id, b.plain FROM blocks b JOIN search_rows r ON r.ref = 'b:' || b.uid";
+constexpr const char* kInsertShorts = "INSERT INTO search_shorts (rowid, title, body) VALUES (?, ?, ?)";
 
 // search_words in its current form, filled from the table it replaces; the
 // engine renames the shadow tables with it.
@@ -129,6 +138,7 @@ void SchemaMigrator::open(SqliteConnection& connection) {
   }
   if (rebuildSearchWords(session)) DiagnosticLog::info("store", "search_words_rebuilt");
   if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");
+  if (addSearchShorts(session)) DiagnosticLog::info("store", "search_shorts_added");
 }
 
 void SchemaMigrator::ensureSchema(SqlSession& session) {
@@ -177,6 +187,25 @@ bool SchemaMigrator::rebuildSearchWords(SqlSession& session) {
     s.execute(kCopyWords);
     s.execute("DROP TABLE search_words");
     s.execute(std::string("ALTER TABLE ") + kRebuiltWords + " RENAME TO search_words");
+  });
+  return true;
+}
+
+bool SchemaMigrator::addSearchShorts(SqlSession& session) {
+  if (storedModule(session, Schema::searchShorts().name)) return false;
+  session.transaction([](SqlSession& s) {
+    s.execute(Schema::searchShorts().createStatement());
+    std::vector<SqlArgs> rows;
+    auto collect = [&rows](bool title) {
+      return [&rows, title](const SqlCursor& row) {
+        std::string grams = QueryCharacters::shortCjkGrams(std::string(row.text(1)));
+        if (grams.empty()) return;
+        rows.push_back({row.integer(0), title ? grams : std::string(), title ? std::string() : std::move(grams)});
+      };
+    };
+    s.scan(kIndexedTitles, {}, collect(true));
+    s.scan(kIndexedBlocks, {}, collect(false));
+    if (!rows.empty()) s.executeBatch(kInsertShorts, rows);
   });
   return true;
 }

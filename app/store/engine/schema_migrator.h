@@ -31,7 +31,8 @@ struct SchemaMigrator {
   static void setup(SqliteConnection& connection);
   // Reads the stored version, then setup, then creation, upgrade or nothing,
   // then the indexes the file lacks, then the rebuild of a word table of an
-  // older form and the repair of an unusable trigram table. The indexes only
+  // older form, the repair of an unusable trigram table and the table of
+  // short CJK pieces where it is missing. The indexes only
   // speed reads up: a file where they cannot be made (a full disk) still
   // opens, and the next open tries again. Throws NewerSchemaError
   // for a version above 4 (before any write), or the failing statement's
@@ -59,6 +60,10 @@ struct SchemaMigrator {
   // by a newer engine) is replaced by the supported form and refilled from
   // search_rows, in one transaction. Gives whether it rebuilt.
   static bool repairSearchGrams(SqlSession& session);
+  // A file made before the table of short CJK pieces existed gets it,
+  // filled from the titles and block texts of its search_rows, in one
+  // transaction. Gives whether it added the table.
+  static bool addSearchShorts(SqlSession& session);
 };
 
 }  // namespace vellumo
