@@ -1,8 +1,8 @@
 // WorkerTrace: how long the jobs of remote records hold the database
 // worker, read from the connection's statement trace. A job of records is
 // one transaction (BEGIN IMMEDIATE to the end of its COMMIT) whose first
-// statement holds the automatic checkpoint back; an upkeep job is a WAL
-// checkpoint and the full-text merge commands after it. Other
+// statement holds the automatic checkpoint back; an upkeep job is its
+// full-text merge commands and, in the last one, the WAL checkpoint. Other
 // transactions (editor saves) are not counted.
 #pragma once
 
@@ -63,7 +63,8 @@ class WorkerTrace {
       recordsTransaction_ = sql == "PRAGMA wal_autocheckpoint";
       firstInTransaction_ = false;
     }
-    if (sql == "PRAGMA wal_checkpoint(PASSIVE)") {
+    // Each step starts with its first merge command.
+    if (sql.starts_with("INSERT INTO search_words (search_words, rank) VALUES ('merge'")) {
       upkeepStart_ = now;
       upkeepJobsMs.push_back(0);
     }

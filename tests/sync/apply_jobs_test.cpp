@@ -77,12 +77,13 @@ TEST_F(ApplyJobsTest, AJobEndsItsRecordsOnceTheBudgetIsSpent) {
     std::size_t applied;
   };
   // The clock is read once before the records and once after each.
+  constexpr std::int64_t kBudget = RemoteApplier::kJobBudgetMs;
   const Case cases[] = {
-      {0, 10},   // no time passes: every record
-      {15, 3},   // 15, 30, 45 ms: the third record spends the budget
-      {40, 1},   // one record takes all of it
-      {500, 1},  // at least one record, however slow
-      {-5, 1},   // a clock that went back ends the job
+      {0, 10},                // no time passes: every record
+      {kBudget / 3 + 1, 3},   // the third record spends the budget
+      {kBudget, 1},           // one record takes all of it
+      {kBudget * 10, 1},      // at least one record, however slow
+      {-5, 1},                // a clock that went back ends the job
   };
   int first = 100;
   for (const Case& c : cases) {
@@ -148,7 +149,7 @@ TEST_F(ApplyJobsTest, APageRunsInJobsAndItsLastStepCommitsWithItsLastRecords) {
     return [this, value](SqlSession& s) { store.setMeta(s, "cursor", value); };
   };
   const auto cursor = [this] { return run([this](SqlSession& s) { return store.getMeta(s, "cursor"); }); };
-  ticking.tick = 15;  // three records a job: jobs of 3, 3 and 1
+  ticking.tick = RemoteApplier::kJobBudgetMs / 3 + 1;  // three records a job: jobs of 3, 3 and 1
 
   const PageApplyResult result = awaitTask(jobs.apply(blocks(400, 7), saveCursor("c1")));
   ASSERT_EQ(result.outcomes.size(), 7u);

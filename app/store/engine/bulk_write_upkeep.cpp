@@ -63,9 +63,6 @@ void BulkWriteUpkeep::resume() {
 }
 
 bool BulkWriteUpkeep::step(SqlSession& session) {
-  // What the job before wrote goes to the database file first, so that no
-  // step copies more than one job's pages.
-  session.select("PRAGMA wal_checkpoint(PASSIVE)");
   for (const char* table : fullTextTables()) {
     const std::int64_t before = session.totalChanges();
     const std::string name(table);
@@ -73,6 +70,10 @@ bool BulkWriteUpkeep::step(SqlSession& session) {
     // The command counts one change when it finds nothing to merge.
     if (session.totalChanges() - before >= 2) return true;
   }
+  // Merged: the WAL goes to the database file, once for all the steps (a
+  // checkpoint syncs two files; the merges between never reach the
+  // automatic checkpoint's size).
+  session.select("PRAGMA wal_checkpoint(PASSIVE)");
   return false;
 }
 

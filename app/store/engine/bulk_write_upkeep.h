@@ -26,9 +26,9 @@ class SqlSession;
 
 class BulkWriteUpkeep {
  public:
-  // Pages of merged index one step writes: a few milliseconds of work on an
-  // idle machine.
-  static constexpr int kMergePages = 64;
+  // Pages of merged index one step writes: about 10 ms of work on an idle
+  // machine.
+  static constexpr int kMergePages = 128;
 
   // Begins the hold inside the job's outermost transaction: the full-text
   // tables stop merging. The WAL checkpoint is held from here until
@@ -46,10 +46,9 @@ class BulkWriteUpkeep {
   void resume();
 
   // One bounded step of the held-back work, as its own job outside any
-  // transaction: a PASSIVE checkpoint of the WAL, then up to kMergePages of
-  // merging in the first full-text table that has some to do. True when it
-  // merged (call it again: the last step finds nothing and only
-  // checkpoints).
+  // transaction: up to kMergePages of merging in the first full-text table
+  // that has some to do, and true; once there is nothing left to merge, a
+  // PASSIVE checkpoint of the WAL, and false.
   static bool step(SqlSession& session);
 
   // The full-text tables whose merges are held.

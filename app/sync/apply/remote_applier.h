@@ -17,8 +17,8 @@
 // has committed, so a rolled-back page leaves no trace. The engine applies
 // its pages through RemoteApplyJobs instead, which cuts each page into
 // jobs of applySlice by time, so the worker is never held for long. One
-// page at a time
-// (the engine runs one cycle at a time); the accessors are thread-safe.
+// page at a time (the engine runs one cycle at a time); the accessors are
+// thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -72,11 +72,12 @@ struct PageApplyResult {
 class RemoteApplier {
  public:
   // The time a job of applySlice spends on its records before it ends its
-  // transaction. The commit that follows writes that many records' rows
-  // (a few milliseconds: the index merges and the WAL checkpoint it would
-  // add are held back), so editor saves queued behind the job wait well
-  // under 100 ms also on a loaded machine, whatever the records hold.
-  static constexpr std::int64_t kJobBudgetMs = 40;
+  // transaction: a pulled page of 500 blocks fits in one job on an idle
+  // machine. The commit that follows writes only those records' rows (a
+  // few milliseconds: the index merges and the WAL checkpoint it would add
+  // are held back), so editor saves queued behind the job wait well under
+  // 100 ms, whatever the records hold and however loaded the machine is.
+  static constexpr std::int64_t kJobBudgetMs = 50;
 
   // Borrows all four, which must outlive the applier.
   RemoteApplier(SyncApplier& adapters, HlcClock& clock, SyncStore& store, const Clock& time);
