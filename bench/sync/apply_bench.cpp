@@ -7,9 +7,10 @@
 //   blocks of bare INSERTs;
 // - a snapshot of VELLUMO_BENCH_SNAPSHOT records (default 1,000,000) in
 //   pages of 1,000, against the bare INSERTs of the same rows.
-// The engine's times include the held-back upkeep jobs (full-text merges,
-// WAL checkpoints) that follow each job of records; the bare INSERTs merge
-// inside their one commit.
+// The engine's times are those of the applies (from handing a page over to
+// its end, building the records aside) and include the held-back upkeep
+// jobs (full-text merges, WAL checkpoints) that follow each job of records;
+// the bare INSERTs merge inside their one commit.
 //
 // How long each job holds the database worker is read from the
 // connection's statement trace: the jobs of records (with their COMMIT
@@ -188,13 +189,16 @@ struct World {
     std::filesystem::remove_all(folder);
   }
 
-  // `count` records in pages of `pageSize`, page after page.
-  QCoro::Task<void> applyPages(long count, std::size_t pageSize) {
+  // `count` records in pages of `pageSize`, page after page; adds the time
+  // of the applies (not of building the records) to `spent`.
+  QCoro::Task<void> applyPages(long count, std::size_t pageSize, Elapsed& spent) {
     for (long done = 0; done < count;) {
       std::vector<SyncChange> page;
       for (std::size_t i = 0; i < pageSize && done < count; ++i, ++done) page.push_back(blockRecord(next++));
+      const auto start = Steady::now();
       auto applying = jobs->apply(std::move(page));
       co_await std::move(applying);
+      spent += Steady::now() - start;
     }
   }
 
@@ -225,8 +229,9 @@ struct World {
 
   QCoro::Task<void> applyWithSaves(long count, std::size_t pageSize, std::vector<double>& waits) {
     bool running = true;
+    Elapsed spent{};
     auto saving = saveWhile(running, waits);
-    auto applying = applyPages(count, pageSize);
+    auto applying = applyPages(count, pageSize, spent);
     co_await std::move(applying);
     running = false;
     co_await std::move(saving);
@@ -244,11 +249,10 @@ struct World {
   Elapsed applyEngine(const std::string& work, long count, std::size_t pageSize) {
     const std::size_t records = trace.recordsJobs.size();
     const std::size_t upkeep = trace.upkeepJobsMs.size();
-    const auto start = Steady::now();
-    finish(applyPages(count, pageSize));
-    const Elapsed elapsed = Steady::now() - start;
+    Elapsed spent{};
+    finish(applyPages(count, pageSize, spent));
     keepHolds(work, records, upkeep);
-    return elapsed;
+    return spent;
   }
 
   void applyEngineWithSaves(const std::string& work, long count, std::size_t pageSize) {

@@ -120,10 +120,12 @@ TEST_F(ApplyJobsTest, MergesAndCheckpointsWaitForTheUpkeepSteps) {
   const int steps = stepsUntilDone();
   EXPECT_GE(steps, 1);
   EXPECT_LT(steps, 1000);
-  // Merged down to a few segments, nothing left to merge.
+  // Merged down to a few segments, nothing left to merge, and the
+  // connection syncs its commits as before.
   EXPECT_LT(segments("search_words"), 4);
   EXPECT_LT(segments("search_grams"), 4);
   EXPECT_EQ(stepsUntilDone(), 0);
+  EXPECT_EQ(run([](SqlSession& s) { return sqlToInteger(s.select("PRAGMA synchronous").at(0).at(0)); }), 2);
   EXPECT_EQ(text("SELECT b.uid AS v FROM search_words w JOIN search_rows r ON r.id = w.rowid "
                  "JOIN blocks b ON 'b:' || b.uid = r.ref WHERE search_words MATCH 'words' AND b.plain = ?",
                  {std::string("remote words 1203")}),

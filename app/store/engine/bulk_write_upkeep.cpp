@@ -8,6 +8,8 @@ namespace {
 
 // The full-text tables' own default, kept when no setting is stored.
 constexpr std::int64_t kDefaultAutomerge = 4;
+// PRAGMA synchronous: 1 is NORMAL, 2 FULL, 3 EXTRA.
+constexpr std::int64_t kSynchronousNormal = 1;
 
 std::string settingCommand(const std::string& table) {
   return "INSERT INTO " + table + " (" + table + ", rank) VALUES ('automerge', ?)";
@@ -63,6 +65,26 @@ void BulkWriteUpkeep::resume() {
 }
 
 bool BulkWriteUpkeep::step(SqlSession& session) {
+  // A merge only rearranges an index's segments: one lost with the last
+  // moments before a power failure leaves the index as it was before it,
+  // whole. So its commit does not wait for the disk; the next commit that
+  // does (any save) or the checkpoint below syncs it with the rest.
+  const std::int64_t synchronous = sqlToInteger(session.select("PRAGMA synchronous").at(0).at(0));
+  const bool relaxed = synchronous > kSynchronousNormal;
+  if (relaxed) session.execute("PRAGMA synchronous = NORMAL");
+  struct Restore {
+    SqlSession& session;
+    std::int64_t level;
+    bool active;
+    ~Restore() {
+      if (!active) return;
+      try {
+        session.execute("PRAGMA synchronous = " + std::to_string(level));
+      } catch (const std::exception& error) {
+        DiagnosticLog::warn("store", "synchronous_restore_failed", &error);
+      }
+    }
+  } restore{session, synchronous, relaxed};
   for (const char* table : fullTextTables()) {
     const std::int64_t before = session.totalChanges();
     const std::string name(table);

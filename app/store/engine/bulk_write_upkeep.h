@@ -10,10 +10,11 @@
 // database file after the commit. Held for one job, both are done after it
 // in short jobs of their own (step), each bounded by a number of pages.
 //
-// Nothing about durability changes: every job commits with the
-// connection's synchronous setting, and a merge or checkpoint left undone
-// (the program ends first) only leaves the index less merged or the WAL
-// longer, which the next writes or the next open take up.
+// Nothing about the durability of data changes: the held job commits with
+// the connection's synchronous setting; only the merge steps, which move no
+// data, commit without waiting for the disk. A merge or checkpoint left
+// undone (the program ends first, the power fails) only leaves the index
+// less merged or the WAL longer, which the next writes take up.
 #pragma once
 
 #include <array>
