@@ -109,6 +109,7 @@ SyncChange blockRecord(long n) {
 
 struct Percentiles {
   std::size_t count = 0;
+  std::size_t over100 = 0;
   double median = 0, p99 = 0, longest = 0;
   static Percentiles of(std::vector<double> ms) {
     Percentiles p;
@@ -119,11 +120,12 @@ struct Percentiles {
     p.median = at(0.5);
     p.p99 = at(0.99);
     p.longest = ms.back();
+    p.over100 = static_cast<std::size_t>(std::count_if(ms.begin(), ms.end(), [](double x) { return x > 100.0; }));
     return p;
   }
   void print(const char* what) const {
-    std::printf("    %-34s %7zu, median %6.1f ms, 99th %6.1f ms, longest %6.1f ms\n", what, count, median, p99,
-                longest);
+    std::printf("    %-34s %7zu, median %6.1f ms, 99th %6.1f ms, longest %6.1f ms, over 100 ms %zu\n", what, count,
+                median, p99, longest, over100);
   }
 };
 
@@ -132,6 +134,7 @@ struct Holds {
   std::vector<bench::WorkerTrace::RecordsJob> records;
   std::vector<double> upkeep;
   std::vector<double> saveWaits;
+  std::vector<double> saveTransactions;
 };
 
 // The database of the engine and an empty one of the same schema for the
@@ -237,9 +240,13 @@ struct World {
     co_await std::move(saving);
   }
 
-  // The trace's entries since `records` and `upkeep` jobs were counted.
-  void keepHolds(const std::string& work, std::size_t records, std::size_t upkeep) {
+  // The trace's entries since `records`, `upkeep` and `others` were
+  // counted.
+  void keepHolds(const std::string& work, std::size_t records, std::size_t upkeep, std::size_t others) {
     Holds& h = holds[work];
+    h.saveTransactions.insert(h.saveTransactions.end(),
+                              trace.otherTransactionsMs.begin() + static_cast<std::ptrdiff_t>(others),
+                              trace.otherTransactionsMs.end());
     h.records.insert(h.records.end(), trace.recordsJobs.begin() + static_cast<std::ptrdiff_t>(records),
                      trace.recordsJobs.end());
     h.upkeep.insert(h.upkeep.end(), trace.upkeepJobsMs.begin() + static_cast<std::ptrdiff_t>(upkeep),
@@ -249,17 +256,19 @@ struct World {
   Elapsed applyEngine(const std::string& work, long count, std::size_t pageSize) {
     const std::size_t records = trace.recordsJobs.size();
     const std::size_t upkeep = trace.upkeepJobsMs.size();
+    const std::size_t others = trace.otherTransactionsMs.size();
     Elapsed spent{};
     finish(applyPages(count, pageSize, spent));
-    keepHolds(work, records, upkeep);
+    keepHolds(work, records, upkeep, others);
     return spent;
   }
 
   void applyEngineWithSaves(const std::string& work, long count, std::size_t pageSize) {
     const std::size_t records = trace.recordsJobs.size();
     const std::size_t upkeep = trace.upkeepJobsMs.size();
+    const std::size_t others = trace.otherTransactionsMs.size();
     finish(applyWithSaves(count, pageSize, holds[work].saveWaits));
-    keepHolds(work, records, upkeep);
+    keepHolds(work, records, upkeep, others);
   }
 
   // The same rows as the applier leaves: the block, its search row and
@@ -368,7 +377,9 @@ int main(int argc, char** argv) {
       Percentiles::of(hold).print("jobs of records");
       Percentiles::of(commit).print("  their COMMIT alone");
       Percentiles::of(h.upkeep).print("upkeep jobs (merges, checkpoint)");
-      if (!h.saveWaits.empty()) Percentiles::of(h.saveWaits).print("editor saves, call to end");
+      if (h.saveWaits.empty()) continue;
+      Percentiles::of(h.saveWaits).print("editor saves, call to end");
+      Percentiles::of(h.saveTransactions).print("  their own transaction");
     }
     w.checkFiles();
   });

@@ -3,7 +3,7 @@
 // one transaction (BEGIN IMMEDIATE to the end of its COMMIT) whose first
 // statement holds the automatic checkpoint back; an upkeep job is its
 // full-text merge commands and, in the last one, the WAL checkpoint. Other
-// transactions (editor saves) are not counted.
+// transactions (editor saves) are kept apart.
 #pragma once
 
 #include <sqlite3.h>
@@ -34,6 +34,8 @@ class WorkerTrace {
   // jobs' results arrive).
   std::vector<RecordsJob> recordsJobs;
   std::vector<double> upkeepJobsMs;
+  // Every other transaction (the editor's saves), BEGIN to the end of COMMIT.
+  std::vector<double> otherTransactionsMs;
 
  private:
   static double msSince(Steady::time_point at) {
@@ -73,6 +75,8 @@ class WorkerTrace {
     if (sql == "COMMIT" && recordsTransaction_) {
       recordsJobs.push_back({msSince(transactionStart_), msSince(commitStart_)});
       recordsTransaction_ = false;
+    } else if (sql == "COMMIT") {
+      otherTransactionsMs.push_back(msSince(transactionStart_));
     } else if (!upkeepJobsMs.empty() &&
                (sql == "PRAGMA wal_checkpoint(PASSIVE)" || sql.find("VALUES ('merge'") != std::string_view::npos)) {
       upkeepJobsMs.back() = msSince(upkeepStart_);
