@@ -4,7 +4,9 @@
 // the page's last records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 #include "apply_fixture.h"
