@@ -1,16 +1,26 @@
 // Applying remote block records against bare baselines in the same run:
 // - VELLUMO_BENCH_APPLY records (default 100,000) in pulled pages of 500
-//   through the remote applier, against the same rows (the block, its
-//   search row and both full-text rows) written by bare prepared INSERTs
-//   in one transaction on a file of the same schema;
+//   through the remote applier's jobs (RemoteApplyJobs), against the same
+//   rows (the block, its search row and both full-text rows) written by
+//   bare prepared INSERTs in one transaction on a file of the same schema;
 // - one pulled page of 500 records into the grown database, against 500
 //   blocks of bare INSERTs;
 // - a snapshot of VELLUMO_BENCH_SNAPSHOT records (default 1,000,000) in
-//   jobs of RemoteApplier::kRecordsPerJob, against the bare INSERTs of the
-//   same rows.
-// The longest single page is reported too: each page is one job of the
-// database worker, which editor saves wait behind.
+//   pages of 1,000, against the bare INSERTs of the same rows.
+// The engine's times are those of the applies (from handing a page over to
+// its end, building the records aside) and include the held-back upkeep
+// jobs (full-text merges, WAL checkpoints) that follow each job of records;
+// the bare INSERTs merge inside their one commit.
+//
+// How long each job holds the database worker is read from the
+// connection's statement trace: the jobs of records (with their COMMIT
+// alone) and the upkeep jobs. Then the pull and the snapshot run once more
+// with an editor's save of one block queued every 20 ms, and the time each
+// save waited is reported. At the end both files pass PRAGMA
+// integrity_check and the full-text integrity checks.
 #include <benchmark/benchmark.h>
+
+#include <QCoroTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -18,17 +28,24 @@
 #include <filesystem>
 #include <map>
 
+#include "editor/block.h"
+#include "editor/block_text.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"
+#include "store/write/save_blocks.h"
+#include "store/write/store_context.h"
+#include "store/write/unit_of_work.h"
 #include "sync/apply/remote_applier.h"
+#include "sync/apply/remote_apply_jobs.h"
 #include "sync/apply/sync_applier.h"
 #include "sync/outbox_reader.h"
 #include "sync/sync_payloads.h"
 #include "sync/sync_store.h"
 
 #include "../store/bench_support.h"
+#include "worker_trace.h"
 
 namespace {
 
@@ -40,9 +57,10 @@ using Steady = std::chrono::steady_clock;
 
 constexpr const char* kRemoteDevice = "abcdefabcdefabcdefabcdefabcdef01";
 constexpr std::size_t kPullPage = 500;
-// A snapshot page of 1,000 records is cut into jobs of the applier's size.
-constexpr std::size_t kSnapshotPage = RemoteApplier::kRecordsPerJob;
+constexpr std::size_t kSnapshotPage = 1000;
 constexpr const char* kPageUid = "0000000000000000000000000000beef";
+constexpr const char* kEditedBlockUid = "0000000000000000000000000000edit";
+constexpr auto kSaveEvery = std::chrono::milliseconds(20);
 
 int applyRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_APPLY", 100000, 1000); }
 int snapshotRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_SNAPSHOT", 1000000, 1000); }
@@ -89,6 +107,36 @@ SyncChange blockRecord(long n) {
   return SyncChange{"block", uidOf(n), stampOf(n), false, SyncChange::kSchemaVersion, std::move(payload)};
 }
 
+struct Percentiles {
+  std::size_t count = 0;
+  std::size_t over100 = 0;
+  double median = 0, p99 = 0, longest = 0;
+  static Percentiles of(std::vector<double> ms) {
+    Percentiles p;
+    p.count = ms.size();
+    if (ms.empty()) return p;
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double share) { return ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))]; };
+    p.median = at(0.5);
+    p.p99 = at(0.99);
+    p.longest = ms.back();
+    p.over100 = static_cast<std::size_t>(std::count_if(ms.begin(), ms.end(), [](double x) { return x > 100.0; }));
+    return p;
+  }
+  void print(const char* what) const {
+    std::printf("    %-34s %7zu, median %6.1f ms, 99th %6.1f ms, longest %6.1f ms, over 100 ms %zu\n", what, count,
+                median, p99, longest, over100);
+  }
+};
+
+// What one piece of work left in the trace and the saves.
+struct Holds {
+  std::vector<bench::WorkerTrace::RecordsJob> records;
+  std::vector<double> upkeep;
+  std::vector<double> saveWaits;
+  std::vector<double> saveTransactions;
+};
+
 // The database of the engine and an empty one of the same schema for the
 // bare writes.
 struct World {
@@ -99,22 +147,35 @@ struct World {
   OutboxReader outbox{store, SystemClock::instance()};
   SyncApplier adapters{SystemClock::instance(), [](std::int64_t) { return std::string("copy"); }};
   RemoteApplier applier{adapters, clock, store, SystemClock::instance()};
+  std::unique_ptr<RemoteApplyJobs> jobs;
+  bench::NullSink sink;
+  std::unique_ptr<StoreContext> context;
+  std::unique_ptr<UnitOfWork> unitOfWork;
+  HlcSource stamps{sink};
+  std::unique_ptr<SaveBlocks> saver;
+  bench::WorkerTrace trace;
   std::unique_ptr<bench::BareConnection> bare;
   bench::EngineBareTotals totals;
-  std::map<std::string, std::vector<double>> jobMs;
+  std::map<std::string, Holds> holds;
   long next = 1;
   long nextBare = 1;
+  long saves = 0;
 
   World() {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     db = AppDatabase::openInBackground(folder / "engine.sqlite");
+    jobs = std::make_unique<RemoteApplyJobs>(*db, applier, outbox);
+    context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
+    unitOfWork = std::make_unique<UnitOfWork>(*db);
+    saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
     adapters.attach({&clock, &outbox});
     finish(db->run([this](SqlSession& s) {
       store.ensureTables(s);
       s.execute("INSERT INTO pages (uid, kind, title, sort_key, created_at, updated_at, edited_at, hlc) "
                 "VALUES (?, 'page', 'Host', 'a0', 1, 1, 1, ?)",
                 {std::string(kPageUid), stampOf(0)});
+      trace.attach(s.connection().handle());
     }));
     auto empty = AppDatabase::openInBackground(folder / "bare.sqlite");
     finish(empty->run([](SqlSession& s) {
@@ -131,20 +192,83 @@ struct World {
     std::filesystem::remove_all(folder);
   }
 
-  // `count` records in pages of `pageSize`, each page one job; answers the
-  // whole time and keeps the longest page.
-  Elapsed applyEngine(const std::string& work, long count, std::size_t pageSize) {
-    Elapsed total{};
+  // `count` records in pages of `pageSize`, page after page; adds the time
+  // of the applies (not of building the records) to `spent`.
+  QCoro::Task<void> applyPages(long count, std::size_t pageSize, Elapsed& spent) {
     for (long done = 0; done < count;) {
       std::vector<SyncChange> page;
       for (std::size_t i = 0; i < pageSize && done < count; ++i, ++done) page.push_back(blockRecord(next++));
       const auto start = Steady::now();
-      finish(db->run([this, page = std::move(page)](SqlSession& s) { applier.applyPage(s, page, outbox); }));
-      const Elapsed elapsed = Steady::now() - start;
-      jobMs[work].push_back(elapsed.count());
-      total += elapsed;
+      auto applying = jobs->apply(std::move(page));
+      co_await std::move(applying);
+      spent += Steady::now() - start;
     }
-    return total;
+  }
+
+  // One local block's text, saved the way the editor saves it.
+  BlockChanges editedBlock() {
+    Block block;
+    block.uid = kEditedBlockUid;
+    block.pageUid = kPageUid;
+    block.sortKey = "Z0";
+    block.type = "paragraph";
+    block.text = BlockText::fromJson(Json::array({Json{{"t", "typed while syncing " + std::to_string(++saves)}}}));
+    block.createdAt = Block::Time(std::chrono::milliseconds(1768478400000));
+    return BlockChanges{kPageUid, {std::move(block)}, {}};
+  }
+
+  // Saves every kSaveEvery until `running` turns false; keeps each save's
+  // time from its call to its end.
+  QCoro::Task<void> saveWhile(const bool& running, std::vector<double>& waits) {
+    while (running) {
+      auto pause = QCoro::sleepFor(kSaveEvery);
+      co_await std::move(pause);
+      const auto start = Steady::now();
+      auto saving = saver->call(editedBlock());
+      co_await std::move(saving);
+      waits.push_back(Elapsed(Steady::now() - start).count());
+    }
+  }
+
+  QCoro::Task<void> applyWithSaves(long count, std::size_t pageSize, std::vector<double>& waits) {
+    bool running = true;
+    Elapsed spent{};
+    auto saving = saveWhile(running, waits);
+    auto applying = applyPages(count, pageSize, spent);
+    co_await std::move(applying);
+    running = false;
+    co_await std::move(saving);
+  }
+
+  // The trace's entries since `records`, `upkeep` and `others` were
+  // counted.
+  void keepHolds(const std::string& work, std::size_t records, std::size_t upkeep, std::size_t others) {
+    Holds& h = holds[work];
+    h.saveTransactions.insert(h.saveTransactions.end(),
+                              trace.otherTransactionsMs.begin() + static_cast<std::ptrdiff_t>(others),
+                              trace.otherTransactionsMs.end());
+    h.records.insert(h.records.end(), trace.recordsJobs.begin() + static_cast<std::ptrdiff_t>(records),
+                     trace.recordsJobs.end());
+    h.upkeep.insert(h.upkeep.end(), trace.upkeepJobsMs.begin() + static_cast<std::ptrdiff_t>(upkeep),
+                    trace.upkeepJobsMs.end());
+  }
+
+  Elapsed applyEngine(const std::string& work, long count, std::size_t pageSize) {
+    const std::size_t records = trace.recordsJobs.size();
+    const std::size_t upkeep = trace.upkeepJobsMs.size();
+    const std::size_t others = trace.otherTransactionsMs.size();
+    Elapsed spent{};
+    finish(applyPages(count, pageSize, spent));
+    keepHolds(work, records, upkeep, others);
+    return spent;
+  }
+
+  void applyEngineWithSaves(const std::string& work, long count, std::size_t pageSize) {
+    const std::size_t records = trace.recordsJobs.size();
+    const std::size_t upkeep = trace.upkeepJobsMs.size();
+    const std::size_t others = trace.otherTransactionsMs.size();
+    finish(applyWithSaves(count, pageSize, holds[work].saveWaits));
+    keepHolds(work, records, upkeep, others);
   }
 
   // The same rows as the applier leaves: the block, its search row and
@@ -170,6 +294,28 @@ struct World {
     bare->exec("COMMIT");
     return Steady::now() - start;
   }
+
+  // PRAGMA integrity_check and both full-text checks on the engine's file
+  // and the bare one.
+  void checkFiles() {
+    const auto check = [](SqlSession& s) {
+      std::string result = s.select("PRAGMA integrity_check").at(0).text("integrity_check");
+      for (const char* table : {"search_words", "search_grams"}) {
+        try {
+          const std::string name(table);
+          s.execute("INSERT INTO " + name + " (" + name + ") VALUES ('integrity-check')");
+        } catch (const std::exception& error) {
+          result += std::string("; ") + table + ": " + error.what();
+        }
+      }
+      return result;
+    };
+    std::printf("  engine file: %s\n", finish(db->run(check)).c_str());
+    bare.reset();
+    auto bareFile = AppDatabase::openInBackground(folder / "bare.sqlite");
+    std::printf("  bare file:   %s\n", finish(bareFile->run(check)).c_str());
+    finish(bareFile->closeQuietly());
+  }
 };
 
 std::unique_ptr<World> world;
@@ -181,13 +327,12 @@ void timed(benchmark::State& state, const std::string& work, bool engine, long c
   }
 }
 
-void BM_Apply100k_Engine(benchmark::State& state) {
-  timed(state, "apply " + std::to_string(applyRecords()) + " blocks", true, applyRecords(), kPullPage);
-}
+std::string pullWork() { return "pull of " + std::to_string(applyRecords()) + " blocks"; }
+std::string snapshotWork() { return "snapshot of " + std::to_string(snapshotRecords()); }
+
+void BM_Apply100k_Engine(benchmark::State& state) { timed(state, pullWork(), true, applyRecords(), kPullPage); }
 BENCHMARK(BM_Apply100k_Engine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-void BM_Apply100k_Bare(benchmark::State& state) {
-  timed(state, "apply " + std::to_string(applyRecords()) + " blocks", false, applyRecords(), kPullPage);
-}
+void BM_Apply100k_Bare(benchmark::State& state) { timed(state, pullWork(), false, applyRecords(), kPullPage); }
 BENCHMARK(BM_Apply100k_Bare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyPage500_Engine(benchmark::State& state) { timed(state, "one page of 500", true, 500, kPullPage); }
@@ -196,25 +341,46 @@ void BM_ApplyPage500_Bare(benchmark::State& state) { timed(state, "one page of 5
 BENCHMARK(BM_ApplyPage500_Bare)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_Snapshot_Engine(benchmark::State& state) {
-  timed(state, "snapshot of " + std::to_string(snapshotRecords()), true, snapshotRecords(), kSnapshotPage);
+  timed(state, snapshotWork(), true, snapshotRecords(), kSnapshotPage);
 }
 BENCHMARK(BM_Snapshot_Engine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_Snapshot_Bare(benchmark::State& state) {
-  timed(state, "snapshot of " + std::to_string(snapshotRecords()), false, snapshotRecords(), kSnapshotPage);
+  timed(state, snapshotWork(), false, snapshotRecords(), kSnapshotPage);
 }
 BENCHMARK(BM_Snapshot_Bare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Not timed against a baseline: the waits of the saves are the figure.
+void BM_PullWithSaves(benchmark::State& state) {
+  for (auto _ : state) world->applyEngineWithSaves(pullWork() + " with saves", applyRecords(), kPullPage);
+}
+BENCHMARK(BM_PullWithSaves)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_SnapshotWithSaves(benchmark::State& state) {
+  for (auto _ : state) world->applyEngineWithSaves(snapshotWork() + " with saves", snapshotRecords(), kSnapshotPage);
+}
+BENCHMARK(BM_SnapshotWithSaves)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::runWithWorld(argc, argv, world, [](World& w) {
-    std::printf("\nRemote block records applied (engine: the remote applier; bare: the same rows by bare INSERTs)\n");
+    std::printf("\nRemote block records applied (engine: the remote applier's jobs; bare: the same rows by bare "
+                "INSERTs)\n");
     w.totals.print();
-    for (auto& [work, ms] : w.jobMs) {
-      std::sort(ms.begin(), ms.end());
-      const auto at = [&](double share) { return ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))]; };
-      std::printf("  %-32s jobs of the database worker: %zu, median %.1f ms, 99th %.1f ms, longest %.1f ms\n",
-                  work.c_str(), ms.size(), at(0.5), at(0.99), ms.back());
+    std::printf("  Holds of the database worker:\n");
+    for (const auto& [work, h] : w.holds) {
+      std::printf("  %s\n", work.c_str());
+      std::vector<double> hold, commit;
+      for (const auto& job : h.records) {
+        hold.push_back(job.holdMs);
+        commit.push_back(job.commitMs);
+      }
+      Percentiles::of(hold).print("jobs of records");
+      Percentiles::of(commit).print("  their COMMIT alone");
+      Percentiles::of(h.upkeep).print("upkeep jobs (merges, checkpoint)");
+      if (h.saveWaits.empty()) continue;
+      Percentiles::of(h.saveWaits).print("editor saves, call to end");
+      Percentiles::of(h.saveTransactions).print("  their own transaction");
     }
+    w.checkFiles();
   });
 }

@@ -4,6 +4,7 @@
 
 #include "log/diagnostic_log.h"
 #include "platform/clock.h"
+#include "store/engine/bulk_write_upkeep.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"
 #include "sync/apply/canonical_json.h"
@@ -62,6 +63,32 @@ PageApplyResult RemoteApplier::applyPage(SqlSession& session, const std::vector<
     result.parkedApplied = applyParked(s, run);
     finish(s, run);
   });
+  commit(run);
+  result.effects = std::move(run.effects);
+  return result;
+}
+
+PageApplyResult RemoteApplier::applySlice(SqlSession& session, std::span<const SyncChange> changes,
+                                          OutboxReader& outbox, const std::function<void(SqlSession&)>& last) {
+  ApplyRun run;
+  PageApplyResult result;
+  std::optional<BulkWriteUpkeep> upkeep;
+  session.transaction([&](SqlSession& s) {
+    result.outcomes.clear();
+    upkeep.emplace(s);
+    const std::int64_t start = time_.nowMs();
+    for (const SyncChange& change : changes) {
+      result.outcomes.push_back(applyRecord(s, run, change));
+      const std::int64_t spent = time_.nowMs() - start;
+      if (spent < 0 || spent >= kJobBudgetMs) break;
+    }
+    restampKeptTies(s, run, outbox);
+    result.parkedApplied = applyParked(s, run);
+    finish(s, run);
+    if (last && result.outcomes.size() == changes.size()) last(s);
+    upkeep->endTransaction();
+  });
+  upkeep->resume();
   commit(run);
   result.effects = std::move(run.effects);
   return result;

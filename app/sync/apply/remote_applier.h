@@ -14,15 +14,20 @@
 // Everything runs on the database worker. applyPage runs one page of
 // records, the restamps of the ties kept locally and the parked pass in one
 // transaction; the parked flag and the touched parents change only once it
-// has committed, so a rolled-back page leaves no trace. One page at a time
-// (the engine runs one cycle at a time); the accessors are thread-safe.
+// has committed, so a rolled-back page leaves no trace. The engine applies
+// its pages through RemoteApplyJobs instead, which cuts each page into
+// jobs of applySlice by time, so the worker is never held for long. One
+// page at a time (the engine runs one cycle at a time); the accessors are
+// thread-safe.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,12 +71,13 @@ struct PageApplyResult {
 
 class RemoteApplier {
  public:
-  // Records per database job. A page of 500 remote blocks takes about 40 ms
-  // of the worker on a loaded machine, so editor saves queued behind it
-  // wait well under 100 ms; the engine cuts larger pages (a snapshot page
-  // of 1,000) into jobs of this size. Re-applying a cut page after a failure
-  // is harmless: what was applied is skipped as already known.
-  static constexpr std::size_t kRecordsPerJob = 500;
+  // The time a job of applySlice spends on its records before it ends its
+  // transaction: a pulled page of 500 blocks fits in one job on an idle
+  // machine. The commit that follows writes only those records' rows (a
+  // few milliseconds: the index merges and the WAL checkpoint it would add
+  // are held back), so editor saves queued behind the job wait well under
+  // 100 ms, whatever the records hold and however loaded the machine is.
+  static constexpr std::int64_t kJobBudgetMs = 50;
 
   // Borrows all four, which must outlive the applier.
   RemoteApplier(SyncApplier& adapters, HlcClock& clock, SyncStore& store, const Clock& time);
@@ -82,6 +88,20 @@ class RemoteApplier {
   // restamps of its kept ties (queued in `outbox`), then the parked pass,
   // all in one transaction on `session`, which must not be inside one.
   PageApplyResult applyPage(SqlSession& session, const std::vector<SyncChange>& changes, OutboxReader& outbox);
+
+  // One database job's share of `changes`: records from the front in
+  // order until all are applied or kJobBudgetMs has passed on the clock
+  // (at least one record; a clock that went back ends the job too), then
+  // the restamps of its kept ties and the parked pass, in one transaction
+  // on `session`, which must not be inside one. `last` runs last in that
+  // transaction when the share reaches the end of `changes`. The
+  // full-text merges and the WAL checkpoint are held for the job
+  // (BulkWriteUpkeep); the caller runs BulkWriteUpkeep::step in jobs of
+  // their own afterwards. `outcomes` has one entry per record applied; the
+  // caller hands the rest to the next job. Applying a record again after a
+  // failed job is harmless: what was applied is skipped as already known.
+  PageApplyResult applySlice(SqlSession& session, std::span<const SyncChange> changes, OutboxReader& outbox,
+                             const std::function<void(SqlSession&)>& last = {});
 
   // The steps of applyPage, for the snapshot and for tests; the caller owns
   // the transaction, calls finish(run) inside it and commit(run) once it

@@ -1,0 +1,102 @@
+#include "store/engine/bulk_write_upkeep.h"
+
+#include "log/diagnostic_log.h"
+#include "store/engine/sql_session.h"
+
+namespace vellumo {
+namespace {
+
+// The full-text tables' own default, kept when no setting is stored.
+constexpr std::int64_t kDefaultAutomerge = 4;
+// PRAGMA synchronous: 1 is NORMAL, 2 FULL, 3 EXTRA.
+constexpr std::int64_t kSynchronousNormal = 1;
+
+std::string settingCommand(const std::string& table) {
+  return "INSERT INTO " + table + " (" + table + ", rank) VALUES ('automerge', ?)";
+}
+
+std::int64_t storedAutomerge(SqlSession& session, const std::string& table) {
+  const SqlRows rows = session.select("SELECT v FROM " + table + "_config WHERE k = 'automerge'");
+  if (rows.empty()) return kDefaultAutomerge;
+  return sqlToInteger(rows.front().at(0));
+}
+
+}  // namespace
+
+const std::array<const char*, 2>& BulkWriteUpkeep::fullTextTables() {
+  static const std::array<const char*, 2> tables{"search_words", "search_grams"};
+  return tables;
+}
+
+BulkWriteUpkeep::BulkWriteUpkeep(SqlSession& session) : session_(session) {
+  const SqlRows frames = session_.select("PRAGMA wal_autocheckpoint");
+  if (!frames.empty()) checkpointFrames_ = sqlToInteger(frames.front().at(0));
+  session_.execute("PRAGMA wal_autocheckpoint = 0");
+  for (std::size_t i = 0; i < fullTextTables().size(); ++i) {
+    const std::string table = fullTextTables()[i];
+    automerge_[i] = storedAutomerge(session_, table);
+    session_.execute(settingCommand(table), {std::int64_t{0}});
+  }
+}
+
+BulkWriteUpkeep::~BulkWriteUpkeep() {
+  try {
+    resume();
+  } catch (const std::exception& error) {
+    DiagnosticLog::warn("store", "checkpoint_resume_failed", &error);
+  }
+}
+
+void BulkWriteUpkeep::endTransaction() {
+  // A savepoint makes the full-text tables write their pending terms now,
+  // while merging is off; without that they would write them at the commit
+  // under the setting given back below.
+  session_.transaction([](SqlSession&) {});
+  for (std::size_t i = 0; i < fullTextTables().size(); ++i) {
+    session_.execute(settingCommand(fullTextTables()[i]), {automerge_[i]});
+  }
+}
+
+void BulkWriteUpkeep::resume() {
+  if (!checkpointFrames_) return;
+  const long long frames = *checkpointFrames_;
+  checkpointFrames_.reset();
+  session_.execute("PRAGMA wal_autocheckpoint = " + std::to_string(frames));
+}
+
+bool BulkWriteUpkeep::step(SqlSession& session) {
+  // A merge only rearranges an index's segments: one lost with the last
+  // moments before a power failure leaves the index as it was before it,
+  // whole. So its commit does not wait for the disk; the next commit that
+  // does (any save) or the checkpoint below syncs it with the rest.
+  const std::int64_t synchronous = sqlToInteger(session.select("PRAGMA synchronous").at(0).at(0));
+  const bool relaxed = synchronous > kSynchronousNormal;
+  if (relaxed) session.execute("PRAGMA synchronous = NORMAL");
+  struct Restore {
+    SqlSession& session;
+    std::int64_t level;
+    bool active;
+    ~Restore() {
+      if (!active) return;
+      try {
+        session.execute("PRAGMA synchronous = " + std::to_string(level));
+      } catch (const std::exception& error) {
+        DiagnosticLog::warn("store", "synchronous_restore_failed", &error);
+      }
+    }
+  } restore{session, synchronous, relaxed};
+  for (const char* table : fullTextTables()) {
+    const std::int64_t before = session.totalChanges();
+    const std::string name(table);
+    session.execute("INSERT INTO " + name + " (" + name + ", rank) VALUES ('merge', ?)", {std::int64_t{kMergePages}});
+    // The command counts one change when it finds nothing to merge.
+    if (session.totalChanges() - before >= 2) return true;
+  }
+  // Merged: the WAL goes to the database file, once for all the steps (a
+  // checkpoint syncs two files; the merges between never reach the
+  // automatic checkpoint's size).
+  session.select("PRAGMA wal_checkpoint(PASSIVE)");
+  return false;
+}
+
+}  // namespace vellumo

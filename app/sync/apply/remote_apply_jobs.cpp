@@ -1,0 +1,41 @@
+#include "sync/apply/remote_apply_jobs.h"
+
+#include <memory>
+#include <utility>
+
+#include "store/engine/app_database.h"
+#include "store/engine/bulk_write_upkeep.h"
+#include "store/engine/sql_session.h"
+
+namespace vellumo {
+
+RemoteApplyJobs::RemoteApplyJobs(AppDatabase& database, RemoteApplier& applier, OutboxReader& outbox)
+    : database_(&database), applier_(&applier), outbox_(&outbox) {}
+
+QCoro::Task<PageApplyResult> RemoteApplyJobs::apply(std::vector<SyncChange> changes,
+                                                    std::function<void(SqlSession&)> last) {
+  const auto records = std::make_shared<const std::vector<SyncChange>>(std::move(changes));
+  const auto atEnd = std::make_shared<const std::function<void(SqlSession&)>>(std::move(last));
+  AppDatabase* database = database_;
+  PageApplyResult total;
+  std::size_t done = 0;
+  do {
+    auto job = [applier = applier_, outbox = outbox_, records, atEnd, done](SqlSession& s) {
+      const std::span<const SyncChange> rest(records->begin() + static_cast<std::ptrdiff_t>(done), records->end());
+      return applier->applySlice(s, rest, *outbox, *atEnd);
+    };
+    auto slice = database->run(std::move(job));
+    PageApplyResult part = co_await std::move(slice);
+    done += part.outcomes.size();
+    total.outcomes.insert(total.outcomes.end(), part.outcomes.begin(), part.outcomes.end());
+    total.parkedApplied += part.parkedApplied;
+    total.effects.merge(std::move(part.effects));
+    for (;;) {
+      auto step = database->run([](SqlSession& s) { return BulkWriteUpkeep::step(s); });
+      if (!co_await std::move(step)) break;
+    }
+  } while (done < records->size());
+  co_return total;
+}
+
+}  // namespace vellumo

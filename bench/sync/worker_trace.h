@@ -1,0 +1,94 @@
+// WorkerTrace: how long the jobs of remote records hold the database
+// worker, read from the connection's statement trace. A job of records is
+// one transaction (BEGIN IMMEDIATE to the end of its COMMIT) whose first
+// statement holds the automatic checkpoint back; an upkeep job is its
+// full-text merge commands and, in the last one, the WAL checkpoint. Other
+// transactions (editor saves) are kept apart.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace vellumo::bench {
+
+class WorkerTrace {
+ public:
+  using Steady = std::chrono::steady_clock;
+  struct RecordsJob {
+    double holdMs = 0;    // BEGIN to the end of COMMIT
+    double commitMs = 0;  // the COMMIT alone
+  };
+
+  // Installs the trace on `db` (on its worker thread; once).
+  void attach(sqlite3* db) {
+    if (db == db_) return;
+    db_ = db;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &WorkerTrace::onTrace, this);
+  }
+
+  // Read after the jobs ended (the worker's writes happen before the
+  // jobs' results arrive).
+  std::vector<RecordsJob> recordsJobs;
+  std::vector<double> upkeepJobsMs;
+  // Every other transaction (the editor's saves), BEGIN to the end of COMMIT.
+  std::vector<double> otherTransactionsMs;
+
+ private:
+  static double msSince(Steady::time_point at) {
+    return std::chrono::duration<double, std::milli>(Steady::now() - at).count();
+  }
+  static int onTrace(unsigned kind, void* context, void* statement, void*) {
+    auto* self = static_cast<WorkerTrace*>(context);
+    const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (text == nullptr) return 0;
+    const std::string_view sql(text);
+    if (kind == SQLITE_TRACE_STMT) {
+      self->onStart(sql);
+    } else {
+      self->onEnd(sql);
+    }
+    return 0;
+  }
+  void onStart(std::string_view sql) {
+    const auto now = Steady::now();
+    if (sql == "COMMIT") commitStart_ = now;
+    if (sql == "BEGIN IMMEDIATE") {
+      transactionStart_ = now;
+      firstInTransaction_ = true;
+      return;
+    }
+    if (firstInTransaction_) {
+      recordsTransaction_ = sql == "PRAGMA wal_autocheckpoint";
+      firstInTransaction_ = false;
+    }
+    // Each step starts with its first merge command.
+    if (sql.starts_with("INSERT INTO search_words (search_words, rank) VALUES ('merge'")) {
+      upkeepStart_ = now;
+      upkeepJobsMs.push_back(0);
+    }
+  }
+  void onEnd(std::string_view sql) {
+    if (sql == "COMMIT" && recordsTransaction_) {
+      recordsJobs.push_back({msSince(transactionStart_), msSince(commitStart_)});
+      recordsTransaction_ = false;
+    } else if (sql == "COMMIT") {
+      otherTransactionsMs.push_back(msSince(transactionStart_));
+    } else if (!upkeepJobsMs.empty() &&
+               (sql == "PRAGMA wal_checkpoint(PASSIVE)" || sql.find("VALUES ('merge'") != std::string_view::npos)) {
+      upkeepJobsMs.back() = msSince(upkeepStart_);
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  Steady::time_point transactionStart_;
+  Steady::time_point commitStart_;
+  Steady::time_point upkeepStart_;
+  bool firstInTransaction_ = false;
+  bool recordsTransaction_ = false;
+};
+
+}  // namespace vellumo::bench
