@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "search/search_refs.h"
 #include "search/search_text.h"
 #include "store/engine/chunked.h"
+#include "store/engine/first_positions.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo {
@@ -93,14 +95,16 @@ void SearchIndexWriter::indexPropertyValue(SqlSession& session, const std::strin
 
 void SearchIndexWriter::indexPropertyValues(SqlSession& session, const std::string& propertyUid,
                                             const std::vector<PropertyValueText>& values) {
-  std::unordered_map<std::string_view, std::size_t> last;
-  last.reserve(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) last[values[i].pageUid] = i;
+  // A page's last text is the one it keeps.
+  const std::vector<std::uint32_t> first =
+      firstPositions(values.size(), [&values](std::size_t i) { return std::string_view(values[i].pageUid); });
+  std::vector<std::uint32_t> last(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) last[first[i]] = static_cast<std::uint32_t>(i);
   std::vector<std::string> removals;
   std::vector<SearchIndexEntry> entries;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const PropertyValueText& value = values[i];
-    if (last[value.pageUid] != i) continue;
+    if (last[first[i]] != i) continue;
     std::string ref = SearchRefs::propertyValue(value.pageUid, propertyUid);
     std::string folded = SearchText::normalize(trimmed(value.text.value_or("")));
     if (folded.empty()) {

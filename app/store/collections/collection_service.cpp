@@ -238,7 +238,9 @@ CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& 
   ValueConversion conversion(repository_.optionsOf(session, property.uid, true));
   const std::string newKey = storedKey(newType);
   TypeChangePlan plan;
-  for (StoredValue& stored : repository_.storedValuesOfProperty(session, property.uid)) {
+  std::vector<StoredValue> values = repository_.storedValuesOfProperty(session, property.uid);
+  plan.valueChanges.reserve(values.size());
+  for (StoredValue& stored : values) {
     PropertyValueRecord& record = stored.record;
     std::optional<PropertyValue> current = PropertyValue::tryParse(property.type, record.value);
     std::optional<PropertyValue> restored =
