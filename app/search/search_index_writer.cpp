@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "editor/block.h"
 #include "editor/inline_content.h"
@@ -12,6 +14,8 @@
 #include "search/search_refs.h"
 #include "search/search_text.h"
 #include "store/engine/chunked.h"
+#include "store/engine/first_positions.h"
+#include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo {
@@ -42,6 +46,8 @@ constexpr const char* kStoredTexts =
     "SELECT r.ref AS ref, r.kind AS kind, r.page_uid AS page, w.c0 AS title, w.c1 AS words, g.c0 AS grams "
     "FROM search_rows r LEFT JOIN search_words_content w ON w.id = r.id "
     "LEFT JOIN search_grams_content g ON g.id = r.id WHERE r.ref IN (";
+// Its columns, in that order.
+enum StoredTextColumn : int { kRef, kKind, kPage, kTitle, kWords, kGrams };
 
 bool isBlank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
 
@@ -67,20 +73,24 @@ std::vector<SearchIndexEntry> withoutHeldTexts(SqlSession& session, const std::v
     SqlArgs refs;
     refs.reserve(slice.size());
     for (const SearchIndexEntry& entry : slice) refs.emplace_back(entry.ref);
-    // Reference to the page and the text its row holds alike in both tables.
-    std::unordered_map<std::string, std::pair<std::string, std::string>> held;
-    for (const SqlRow& row : session.select(kStoredTexts + placeholders(slice.size()) + ")", refs)) {
-      const std::optional<std::string> words = row.optionalText("words");
-      if (row.optionalText("kind") != "p" || row.optionalText("title") != std::string() || !words ||
-          row.optionalText("grams") != words) {
-        continue;
+    std::unordered_map<std::string_view, std::size_t> positions;
+    positions.reserve(slice.size());
+    for (std::size_t i = 0; i < slice.size(); ++i) positions.emplace(slice[i].ref, i);
+    // Whether an entry's row holds its page and its text alike in both
+    // tables, compared where the engine read them.
+    std::vector<char> held(slice.size(), 0);
+    session.scan(kStoredTexts + placeholders(slice.size()) + ")", refs, [&](const SqlCursor& row) {
+      if (row.isNull(kKind) || row.text(kKind) != "p" || row.isNull(kTitle) || !row.text(kTitle).empty() ||
+          row.isNull(kWords) || row.isNull(kGrams) || row.text(kGrams) != row.text(kWords)) {
+        return;
       }
-      held.emplace(row.text("ref"), std::pair{row.text("page"), *words});
-    }
-    for (const SearchIndexEntry& entry : slice) {
-      const auto found = held.find(entry.ref);
-      if (found != held.end() && found->second.first == entry.pageUid && found->second.second == entry.text) continue;
-      changed.push_back(entry);
+      const auto found = positions.find(row.text(kRef));
+      if (found == positions.end()) return;
+      const SearchIndexEntry& entry = slice[found->second];
+      held[found->second] = row.text(kPage) == entry.pageUid && row.text(kWords) == entry.text;
+    });
+    for (std::size_t i = 0; i < slice.size(); ++i) {
+      if (!held[i]) changed.push_back(slice[i]);
     }
   }
   return changed;
@@ -99,14 +109,16 @@ void SearchIndexWriter::indexPropertyValue(SqlSession& session, const std::strin
 
 void SearchIndexWriter::indexPropertyValues(SqlSession& session, const std::string& propertyUid,
                                             const std::vector<PropertyValueText>& values) {
-  std::unordered_map<std::string_view, std::size_t> last;
-  last.reserve(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) last[values[i].pageUid] = i;
+  // A page's last text is the one it keeps.
+  const std::vector<std::uint32_t> first =
+      firstPositions(values.size(), [&values](std::size_t i) { return std::string_view(values[i].pageUid); });
+  std::vector<std::uint32_t> last(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) last[first[i]] = static_cast<std::uint32_t>(i);
   std::vector<std::string> removals;
   std::vector<SearchIndexEntry> entries;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const PropertyValueText& value = values[i];
-    if (last[value.pageUid] != i) continue;
+    if (last[first[i]] != i) continue;
     std::string ref = SearchRefs::propertyValue(value.pageUid, propertyUid);
     std::string folded = SearchText::normalize(trimmed(value.text.value_or("")));
     if (folded.empty()) {

@@ -1,6 +1,9 @@
 #include "collection_world.h"
 
+#include <utility>
+
 #include "search/search_index_writer.h"
+#include "store/collections/collection_service.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo::bench {
@@ -111,6 +114,13 @@ CollectionWorld::CollectionWorld() : folder(runFolder("vellumo-collections")) {
   context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
   unitOfWork = std::make_unique<UnitOfWork>(*db);
   repository = std::make_unique<CollectionRepository>(*context, stamps);
+}
+
+void CollectionWorld::settleRetyped() {
+  if (std::exchange(retypedSettled, true)) return;
+  const CollectionService service(*db, *repository, *unitOfWork);
+  finish(service.changeType(kRetyped, PropertyType::select, nlohmann::ordered_json::object()));
+  finish(service.changeType(kRetyped, PropertyType::text, nlohmann::ordered_json::object()));
 }
 
 CollectionWorld::~CollectionWorld() {

@@ -37,6 +37,14 @@ struct CollectionWorld {
   // "opt<property number>_<n>", n below kOptions.
   static std::string option(int property, int n) { return "opt" + std::to_string(property) + "_" + std::to_string(n); }
 
+  // Changes the retyped property to select and back once, untimed, the
+  // first time it is called. The first type change after the world is
+  // written runs about twice as long as every one after it, the bare
+  // rewrite's included (its writes to the write-ahead log and its commit
+  // both take longer): the retype benchmarks call this first, so that none
+  // of them pays for the file being fresh because it happens to run first.
+  void settleRetyped();
+
   int entries = 0;
   std::filesystem::path folder, file;
   std::unique_ptr<AppDatabase> db;
@@ -47,6 +55,7 @@ struct CollectionWorld {
   std::unique_ptr<StoreContext> context;
   std::unique_ptr<UnitOfWork> unitOfWork;
   std::unique_ptr<CollectionRepository> repository;
+  bool retypedSettled = false;
 };
 
 extern std::unique_ptr<CollectionWorld> theWorld;

@@ -20,6 +20,7 @@ namespace {
 
 void BM_RetypeThroughPropertyDialog(benchmark::State& state) {
   CollectionWorld& world = *theWorld;
+  world.settleRetyped();
   const CollectionService service(*world.db, *world.repository, *world.unitOfWork);
   StorePropertyReads reads(*world.db);
   std::int64_t lost = 0;
@@ -43,6 +44,7 @@ void BM_RetypeThroughPropertyDialog(benchmark::State& state) {
 
 void BM_EngineRetype(benchmark::State& state) {
   CollectionWorld& world = *theWorld;
+  world.settleRetyped();
   const CollectionService service(*world.db, *world.repository, *world.unitOfWork);
   ProcessCpu cpu;
   for (auto _ : state) {

@@ -32,6 +32,7 @@ namespace {
 
 void BM_Retype(benchmark::State& state) {
   CollectionWorld& world = *theWorld;
+  world.settleRetyped();
   const CollectionService service(*world.db, *world.repository, *world.unitOfWork);
   const bool toSelect = state.range(0) != 0;
   const auto change = [&](PropertyType type) {
@@ -112,6 +113,7 @@ void BM_BareRewrite(benchmark::State& state) {
     texts.push_back("[{\"t\":\"" + numbered("tag ", n) + "\"}]");
   }
   BareRetype bare;
+  theWorld->settleRetyped();
   ProcessCpu cpu;
   std::size_t rows = 0;
   for (auto _ : state) {

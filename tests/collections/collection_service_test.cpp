@@ -336,6 +336,52 @@ TEST_F(CollectionServiceTest, DiscardingLegacyValuesDropsEmptyRowsAndRestampsThe
   EXPECT_EQ(row(amount, 1), "[{\"t\":\"4\"}]|-");
 }
 
+// Kept values come back to their own rows, on the dialog's path as on the
+// plain one, when the rows of another property that keep legacy values of
+// their own lie between them; and the legacy statements read the rows that
+// keep one from their index instead of every row of the property.
+TEST_F(CollectionServiceTest, LegacyValuesComeBackToTheirOwnRowsAmongOtherPropertiesRows) {
+  const PropertyDef amount = addProperty(books, "Amount", PropertyType::text);
+  const PropertyDef other = addProperty(books, "Other", PropertyType::number);
+  const std::string otherKept = "[{\"t\":\"other\"}]";
+  write([&](SqlSession& s) {
+    const std::vector<std::string> texts = {"12", "abc", "x", "7"};
+    for (int i = 0; i < 4; ++i) {
+      repository->setValue(s, entry(i), amount, text(texts[static_cast<std::size_t>(i)]));
+      repository->setValue(s, entry(i), other, NumberValue{double(i)}, false, otherKept);
+    }
+  });
+  awaitTask(service->changeType(amount.uid, PropertyType::number, ordered_json::object()));
+  const PropertyDef asNumber = stored(amount);
+  write([&](SqlSession& s) {
+    repository->setValue(s, entry(3), asNumber, NumberValue{7}, false, std::string("[{\"t\":\"seven\"}]"));
+  });
+  EXPECT_EQ(awaitTask(service->countLegacyValues(amount.uid)), 3);
+
+  const CollectionService::TypeChangePreview preview = awaitTask(service->previewTypeChange(PropertyType::text, amount.uid));
+  EXPECT_EQ(preview.lostCount, 0);
+  PropertyDraft back = draftOf(asNumber);
+  back.type = PropertyType::text;
+  EXPECT_EQ(awaitTask(service->saveDraft(back, preview.prepared)).legacyCount, 1);
+  EXPECT_TRUE(preview.prepared->used);
+  const std::vector<std::string> want = {"[{\"t\":\"12\"}]|-", "[{\"t\":\"abc\"}]|-", "[{\"t\":\"x\"}]|-",
+                                         "[{\"t\":\"seven\"}]|{\"n\":7.0}"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(row(amount, i), want[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(row(other, i), "{\"n\":" + std::to_string(i) + ".0}|" + otherKept) << i;
+  }
+  EXPECT_EQ(awaitTask(service->countLegacyValues(other.uid)), 4);
+
+  for (const std::string statement :
+       {"SELECT COUNT(*) AS c FROM property_values WHERE property_uid = ? AND legacy_value IS NOT NULL",
+        "SELECT uid, value FROM property_values WHERE property_uid = ? AND legacy_value IS NOT NULL"}) {
+    const SqlRows plan = run([&](SqlSession& s) { return s.select("EXPLAIN QUERY PLAN " + statement, {amount.uid}); });
+    ASSERT_EQ(plan.size(), 1U) << statement;
+    EXPECT_NE(sqlToText(plan.front().at(3)).find("USING INDEX values_legacy (property_uid=?)"), std::string::npos)
+        << statement;
+  }
+}
+
 // A retype touches every value of the property in one transaction: a
 // write that fails late leaves everything as it was, options, outbox and
 // search included.

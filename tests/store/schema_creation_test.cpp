@@ -61,6 +61,7 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
     {"values_text", "CREATE INDEX values_text ON property_values (property_uid, text_value)"},
     {"values_filter",
      "CREATE INDEX values_filter ON property_values (property_uid, page_uid, num_value, text_value, value)"},
+    {"values_legacy", "CREATE INDEX values_legacy ON property_values (property_uid) WHERE legacy_value IS NOT NULL"},
     {"relation_links",
      "CREATE TABLE relation_links (from_page_uid TEXT NOT NULL, property_uid TEXT NOT NULL, to_page_uid TEXT NOT "
      "NULL, sort_key TEXT NOT NULL, updated_at INTEGER NOT NULL, hlc TEXT NOT NULL, uid TEXT NOT NULL DEFAULT '', "

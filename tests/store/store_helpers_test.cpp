@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "store/engine/chunked.h"
 #include "store/engine/db_time.h"
 #include "store/engine/derived_uid.h"
+#include "store/engine/first_positions.h"
 #include "store/engine/hlc_text.h"
 #include "store/engine/new_id.h"
 #include "store/engine/store_json.h"
@@ -61,6 +65,30 @@ TEST(ChunkedTest, CutsIntoSlicesOfAtMost500InOrder) {
   EXPECT_EQ(slices[1].front(), 500);
   EXPECT_EQ(slices[2].front(), 1000);
   EXPECT_TRUE(chunked(std::vector<int>{}).empty());
+}
+
+// Against a plain map of first positions: repeats near and far apart,
+// empty texts, texts that differ only at the end, and a batch large enough
+// that many texts share their first slots.
+TEST(FirstPositionsTest, GiveEachTextsFirstPositionAsAPlainMapDoes) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 5000; ++i) many.push_back("00000000000000000000000000" + std::to_string((i * 7919) % 1237));
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a"},
+      {"a", "b", "c"},
+      {"a", "a", "a"},
+      {"", "x", "", "x", ""},
+      {"uid-1", "uid-2", "uid-1", "uid-10", "uid-2", "uid-1"},
+      many,
+  };
+  for (const std::vector<std::string>& texts : cases) {
+    std::map<std::string, std::uint32_t> seen;
+    std::vector<std::uint32_t> want;
+    for (std::size_t i = 0; i < texts.size(); ++i) want.push_back(seen.emplace(texts[i], i).first->second);
+    EXPECT_EQ(firstPositions(texts.size(), [&](std::size_t i) { return std::string_view(texts[i]); }), want)
+        << texts.size() << " texts";
+  }
 }
 
 TEST(HlcTextTest, NormalizesLegacyKeepsCurrentAndReplacesTheRest) {

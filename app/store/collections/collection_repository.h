@@ -112,7 +112,8 @@ class CollectionRepository final : public CollectionViewAdder {
   std::optional<PropertyValueRecord> valueOf(SqlSession& session, const std::string& pageUid,
                                              const std::string& propertyUid) const;
   std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid) const;
-  // Every value of the property with where its row lies, in file order.
+  // Every value of the property with where its row lies, in file order
+  // (records without their update times and clock stamps).
   std::vector<StoredValue> storedValuesOfProperty(SqlSession& session, const std::string& propertyUid) const;
   std::vector<PropertyValueRecord> valuesOfPages(SqlSession& session, const std::vector<std::string>& pageUids) const;
   void eachValueTextOfPages(SqlSession& session, const std::vector<std::string>& pageUids,

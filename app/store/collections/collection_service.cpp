@@ -58,7 +58,7 @@ void CollectionService::ensureConvertible(PropertyType from, PropertyType to) {
 
 QCoro::Task<PropertyDef> CollectionService::saveProperty(PropertyDraft draft) const {
   auto body = [with = collaborators(), draft = std::move(draft)](SqlSession& session) {
-    return CollectionService(with).savePropertyIn(session, draft);
+    return CollectionService(with).saveDraftSteps(session, draft, nullptr).property;
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));
   PropertyDef saved = co_await std::move(task);
@@ -66,14 +66,14 @@ QCoro::Task<PropertyDef> CollectionService::saveProperty(PropertyDraft draft) co
 }
 
 PropertyDef CollectionService::savePropertyIn(SqlSession& session, const PropertyDraft& draft) const {
-  return saveDraftIn(session, draft, nullptr).property;
+  return UnitOfWork::nested(session, [&](SqlSession& s) { return saveDraftSteps(s, draft, nullptr).property; });
 }
 
 QCoro::Task<CollectionService::SavedDraft> CollectionService::saveDraft(
     PropertyDraft draft, std::shared_ptr<PreparedTypeChange> prepared) const {
   auto body = [with = collaborators(), draft = std::move(draft), prepared = std::move(prepared)](SqlSession& session) {
     const CollectionService self(with);
-    SavedIn saved = self.saveDraftIn(session, draft, prepared.get());
+    SavedIn saved = self.saveDraftSteps(session, draft, prepared.get());
     const std::int64_t legacy =
         saved.legacyCount ? *saved.legacyCount : self.repository_.countLegacyValues(session, saved.property.uid);
     return SavedDraft{std::move(saved.property), legacy};
@@ -83,35 +83,33 @@ QCoro::Task<CollectionService::SavedDraft> CollectionService::saveDraft(
   co_return saved;
 }
 
-CollectionService::SavedIn CollectionService::saveDraftIn(SqlSession& session, const PropertyDraft& draft,
-                                                          PreparedTypeChange* prepared) const {
-  return UnitOfWork::nested(session, [&](SqlSession& s) {
-    // Checked before this save writes anything: its own writes below are
-    // accounted for on their own.
-    if (prepared && !prepared->fits(s, draft.uid, draft.type)) prepared = nullptr;
-    PropertyDef property = existingProperty(repository_, s, draft.uid);
-    const PropertyType storedType = property.propertyType();
-    const bool typeChanged = draft.type != storedType;
-    const bool nameChanged = draft.name != property.name;
-    const bool configChanged = !typeChanged && !PropertyDraft::sameConfig(draft.config, property.config);
-    if (nameChanged || configChanged) {
-      PropertyDef::Changes changes;
-      changes.name = draft.name;
-      if (!typeChanged) changes.config = draft.config;
-      property = repository_.updateProperty(s, property.copyWith(std::move(changes)));
-    }
-    if (storedType.hasOptions()) {
-      // Edited options change what values convert to, and a rewrite of the
-      // values moves the rows the plan points at.
-      const std::int64_t before = s.totalChanges();
-      applyOptionDrafts(s, property, draft.options);
-      if (s.totalChanges() != before) prepared = nullptr;
-    }
-    if (!typeChanged) return SavedIn{std::move(property), std::nullopt};
-    if (!prepared) return changeTypeWith(s, property.uid, draft.type, draft.config, nullptr);
-    prepared->used = true;
-    return changeTypeWith(s, property.uid, draft.type, draft.config, &prepared->plan);
-  });
+CollectionService::SavedIn CollectionService::saveDraftSteps(SqlSession& session, const PropertyDraft& draft,
+                                                             PreparedTypeChange* prepared) const {
+  // Checked before this save writes anything: its own writes below are
+  // accounted for on their own.
+  if (prepared && !prepared->fits(session, draft.uid, draft.type)) prepared = nullptr;
+  PropertyDef property = existingProperty(repository_, session, draft.uid);
+  const PropertyType storedType = property.propertyType();
+  const bool typeChanged = draft.type != storedType;
+  const bool nameChanged = draft.name != property.name;
+  const bool configChanged = !typeChanged && !PropertyDraft::sameConfig(draft.config, property.config);
+  if (nameChanged || configChanged) {
+    PropertyDef::Changes changes;
+    changes.name = draft.name;
+    if (!typeChanged) changes.config = draft.config;
+    property = repository_.updateProperty(session, property.copyWith(std::move(changes)));
+  }
+  if (storedType.hasOptions()) {
+    // Edited options change what values convert to, and a rewrite of the
+    // values moves the rows the plan points at.
+    const std::int64_t before = session.totalChanges();
+    applyOptionDrafts(session, property, draft.options);
+    if (session.totalChanges() != before) prepared = nullptr;
+  }
+  if (!typeChanged) return SavedIn{std::move(property), std::nullopt};
+  if (!prepared) return changeTypeSteps(session, property.uid, draft.type, draft.config, nullptr);
+  prepared->used = true;
+  return changeTypeSteps(session, property.uid, draft.type, draft.config, &prepared->plan);
 }
 
 void CollectionService::applyOptionDrafts(SqlSession& session, const PropertyDef& property,
@@ -182,7 +180,7 @@ QCoro::Task<PropertyDef> CollectionService::changeType(std::string propertyUid, 
                                                        nlohmann::ordered_json newConfig) const {
   auto body = [with = collaborators(), propertyUid = std::move(propertyUid), newType,
                newConfig = std::move(newConfig)](SqlSession& session) {
-    return CollectionService(with).changeTypeIn(session, propertyUid, newType, newConfig);
+    return CollectionService(with).changeTypeSteps(session, propertyUid, newType, newConfig, nullptr).property;
   };
   auto task = unitOfWork_.runLabelled(kLabel, std::move(body));
   PropertyDef saved = co_await std::move(task);
@@ -191,21 +189,21 @@ QCoro::Task<PropertyDef> CollectionService::changeType(std::string propertyUid, 
 
 PropertyDef CollectionService::changeTypeIn(SqlSession& session, const std::string& propertyUid,
                                             PropertyType newType, const nlohmann::ordered_json& newConfig) const {
-  return changeTypeWith(session, propertyUid, newType, newConfig, nullptr).property;
+  return UnitOfWork::nested(session, [&](SqlSession& s) {
+    return changeTypeSteps(s, propertyUid, newType, newConfig, nullptr).property;
+  });
 }
 
-CollectionService::SavedIn CollectionService::changeTypeWith(SqlSession& session, const std::string& propertyUid,
-                                                             PropertyType newType,
-                                                             const nlohmann::ordered_json& newConfig,
-                                                             TypeChangePlan* planned) const {
-  return UnitOfWork::nested(session, [&](SqlSession& s) {
-    const PropertyDef property = existingProperty(repository_, s, propertyUid);
-    const PropertyType oldType = property.propertyType();
-    if (oldType == newType) return SavedIn{property, std::nullopt};
-    ensureConvertible(oldType, newType);
-    return applyTypeChange(s, property, newType, newConfig,
-                           planned ? std::move(*planned) : planTypeChange(s, property, newType));
-  });
+CollectionService::SavedIn CollectionService::changeTypeSteps(SqlSession& session, const std::string& propertyUid,
+                                                              PropertyType newType,
+                                                              const nlohmann::ordered_json& newConfig,
+                                                              TypeChangePlan* planned) const {
+  const PropertyDef property = existingProperty(repository_, session, propertyUid);
+  const PropertyType oldType = property.propertyType();
+  if (oldType == newType) return SavedIn{property, std::nullopt};
+  ensureConvertible(oldType, newType);
+  return applyTypeChange(session, property, newType, newConfig,
+                         planned ? std::move(*planned) : planTypeChange(session, property, newType));
 }
 
 CollectionService::SavedIn CollectionService::applyTypeChange(SqlSession& session, const PropertyDef& property,
@@ -240,7 +238,9 @@ CollectionService::TypeChangePlan CollectionService::planTypeChange(SqlSession& 
   ValueConversion conversion(repository_.optionsOf(session, property.uid, true));
   const std::string newKey = storedKey(newType);
   TypeChangePlan plan;
-  for (StoredValue& stored : repository_.storedValuesOfProperty(session, property.uid)) {
+  std::vector<StoredValue> values = repository_.storedValuesOfProperty(session, property.uid);
+  plan.valueChanges.reserve(values.size());
+  for (StoredValue& stored : values) {
     PropertyValueRecord& record = stored.record;
     std::optional<PropertyValue> current = PropertyValue::tryParse(property.type, record.value);
     std::optional<PropertyValue> restored =

@@ -121,12 +121,19 @@ class CollectionService {
     PropertyDef property;
     std::optional<std::int64_t> legacyCount;  // known when the type changed
   };
-  SavedIn saveDraftIn(SqlSession& session, const PropertyDraft& draft, PreparedTypeChange* prepared) const;
+  // The steps of a save and of a type change, written straight into the
+  // unit running on `session` without a savepoint of their own. The
+  // service's own units run them as their whole body, where a failure
+  // rolls everything back anyway; a savepoint there would only make the
+  // engine copy every page the rewrite of the values touches a second time
+  // (into its statement journal). savePropertyIn and changeTypeIn, which
+  // join a caller's unit, wrap them in one.
+  SavedIn saveDraftSteps(SqlSession& session, const PropertyDraft& draft, PreparedTypeChange* prepared) const;
   // The change of `property` to `newType` after the plan; answers the saved
   // property and how many of its values keep a legacy value afterwards.
-  // changeTypeIn converting after `planned` when given (it is used up).
-  SavedIn changeTypeWith(SqlSession& session, const std::string& propertyUid, PropertyType newType,
-                         const nlohmann::ordered_json& newConfig, TypeChangePlan* planned) const;
+  // Converts after `planned` when given (it is used up).
+  SavedIn changeTypeSteps(SqlSession& session, const std::string& propertyUid, PropertyType newType,
+                          const nlohmann::ordered_json& newConfig, TypeChangePlan* planned) const;
   SavedIn applyTypeChange(SqlSession& session, const PropertyDef& property, PropertyType newType,
                           const nlohmann::ordered_json& newConfig, TypeChangePlan plan) const;
   void applyOptionDrafts(SqlSession& session, const PropertyDef& property,

@@ -26,19 +26,19 @@ struct PropertyValueRecord {
   friend bool operator==(const PropertyValueRecord&, const PropertyValueRecord&) = default;
 };
 
-// Where a value row lies in the file, the uid and the projection columns it
+// Where a value row lies in the file and the indexed projection columns it
 // carries, as read inside the running transaction: a rewrite of many rows
 // goes to them directly and in file order, instead of looking each one up
 // by its two uids, and leaves the indexes of unchanged projections alone.
 struct StoredValueRow {
   std::int64_t rowId = 0;
-  std::string uid;
   std::optional<std::string> textValue;
   std::optional<double> numValue;
-  std::optional<double> numValue2;
 };
 
-// A value row as read for a rewrite: the record and where it lies.
+// A value row as read for a rewrite: the record and where it lies. A
+// rewrite replaces the record's update time and clock stamp, so a read for
+// one may leave them out.
 struct StoredValue {
   StoredValueRow row;
   PropertyValueRecord record;

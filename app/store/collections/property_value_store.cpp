@@ -2,6 +2,7 @@
 
 #include "store/collections/collection_rows.h"
 #include "store/engine/chunked.h"
+#include "store/engine/column_map.h"
 #include "store/engine/db_time.h"
 #include "store/engine/derived_uid.h"
 #include "store/engine/sql_session.h"
@@ -22,17 +23,27 @@ constexpr const char* kValuesOfPages = "SELECT * FROM property_values WHERE page
 constexpr const char* kValueTextsOfPages = "SELECT page_uid, property_uid, value FROM property_values WHERE page_uid IN (";
 constexpr const char* kValuesOfProperty = "SELECT * FROM property_values WHERE property_uid = ?";
 // The rewrite in place of a row read in the same transaction, found where
-// it lies and known by its uid (a row put there since changes nothing); the
-// uid and the key stay as they are.
+// it lies and known by its derived uid (a row put there since, or one that
+// carries a stale uid, changes nothing and is upserted instead); the uid
+// and the key stay as they are.
 constexpr const char* kRewriteAt =
     "UPDATE property_values SET value = ?, text_value = ?, num_value = ?, num_value2 = ?, legacy_value = ?, "
     "updated_at = ?, hlc = ? WHERE rowid = ? AND uid = ?";
-// The same for a row whose projections stay: the column indexes are not
-// touched.
+// The same for a row whose indexed projections stay: the text and number
+// indexes are not touched (num_value2 is in none).
 constexpr const char* kRewriteValueAt =
-    "UPDATE property_values SET value = ?, legacy_value = ?, updated_at = ?, hlc = ? WHERE rowid = ? AND uid = ?";
+    "UPDATE property_values SET value = ?, num_value2 = ?, legacy_value = ?, updated_at = ?, hlc = ? "
+    "WHERE rowid = ? AND uid = ?";
+// A property's rows for a rewrite, in file order. Every column read here is
+// in the filter index, so the read stays in the index and never visits the
+// table, whose pages hold the rows of every property of the collection;
+// the legacy texts come from the few rows the legacy index names.
 constexpr const char* kStoredValuesOfProperty =
-    "SELECT *, rowid AS row_id FROM property_values WHERE property_uid = ? ORDER BY rowid";
+    "SELECT rowid AS row_id, page_uid, value, text_value, num_value FROM property_values WHERE property_uid = ? "
+    "ORDER BY rowid";
+constexpr const char* kLegacyValuesOfProperty =
+    "SELECT rowid AS row_id, legacy_value FROM property_values WHERE property_uid = ? AND legacy_value IS NOT NULL "
+    "ORDER BY rowid";
 constexpr const char* kRowIdsOfProperty =
     "SELECT rowid AS row_id FROM property_values WHERE property_uid = ? ORDER BY rowid";
 // Completed with the placeholders of a slice and the tail.
@@ -48,8 +59,7 @@ std::vector<StoredValue> readStored(const SqlRows& rows) {
   stored.reserve(rows.size());
   for (const SqlRow& row : rows) {
     const PropertyValueRow mapped = PropertyValueRow::map(row);
-    stored.push_back({{row.integer("row_id"), mapped.uid, mapped.textValue, mapped.numValue, mapped.numValue2},
-                      CollectionRows::toValue(mapped)});
+    stored.push_back({{row.integer("row_id"), mapped.textValue, mapped.numValue}, CollectionRows::toValue(mapped)});
   }
   return stored;
 }
@@ -77,13 +87,11 @@ std::string PropertyValueStore::writeUnreported(SqlSession& session, const Prope
                                                 Time updatedAt, const std::string& valueJson,
                                                 const std::optional<StoredValueRow>& stored) {
   std::string uid = DerivedUid::propertyValue(pageUid, propertyUid);
-  if (stored && stored->uid == uid) {
+  if (stored) {
     const std::int64_t before = session.totalChanges();
-    const bool sameProjection = stored->textValue == columns.textValue && stored->numValue == columns.numValue &&
-                                stored->numValue2 == columns.numValue2;
-    if (sameProjection) {
-      session.execute(kRewriteValueAt,
-                      {valueJson, sqlValue(legacyValue), DbTime::toMillis(updatedAt), hlc, stored->rowId, uid});
+    if (stored->textValue == columns.textValue && stored->numValue == columns.numValue) {
+      session.execute(kRewriteValueAt, {valueJson, sqlValue(columns.numValue2), sqlValue(legacyValue),
+                                        DbTime::toMillis(updatedAt), hlc, stored->rowId, uid});
     } else {
       session.execute(kRewriteAt, {valueJson, sqlValue(columns.textValue), sqlValue(columns.numValue),
                                    sqlValue(columns.numValue2), sqlValue(legacyValue), DbTime::toMillis(updatedAt),
@@ -134,7 +142,30 @@ std::vector<PropertyValueRecord> PropertyValueStore::valuesOfProperty(SqlSession
 
 std::vector<StoredValue> PropertyValueStore::storedValuesOfProperty(SqlSession& session,
                                                                     const std::string& propertyUid) {
-  return readStored(session.select(kStoredValuesOfProperty, {propertyUid}));
+  SqlRows legacyRows = session.select(kLegacyValuesOfProperty, {propertyUid});
+  SqlRows rows = session.select(kStoredValuesOfProperty, {propertyUid});
+  std::vector<StoredValue> stored;
+  stored.reserve(rows.size());
+  // Both reads are in file order: the legacy texts are met in turn.
+  auto legacy = legacyRows.begin();
+  for (SqlRow& row : rows) {
+    bool damaged = false;
+    std::size_t hint = 0;
+    StoredValue value;
+    value.row.rowId = row_codec::read<row_codec::Integer>(row, "row_id", damaged, hint);
+    value.record.pageUid = row_codec::take<row_codec::Text>(row, "page_uid", damaged, hint);
+    value.record.propertyUid = propertyUid;
+    value.record.value = row_codec::take<row_codec::Text>(row, "value", damaged, hint);
+    value.row.textValue = row_codec::take<row_codec::OptText>(row, "text_value", damaged, hint);
+    value.row.numValue = row_codec::read<row_codec::OptReal>(row, "num_value", damaged, hint);
+    while (legacy != legacyRows.end() && legacy->integer("row_id") < value.row.rowId) ++legacy;
+    if (legacy != legacyRows.end() && legacy->integer("row_id") == value.row.rowId) {
+      hint = 0;
+      value.record.legacyValue = row_codec::take<row_codec::OptText>(*legacy, "legacy_value", damaged, hint);
+    }
+    stored.push_back(std::move(value));
+  }
+  return stored;
 }
 
 std::vector<std::int64_t> PropertyValueStore::rowIdsOfProperty(SqlSession& session, const std::string& propertyUid) {

@@ -46,8 +46,8 @@ class PropertyValueStore {
   // upsert and remove without their reports, for a batch that reports all
   // its rows at once. A write with `stored` (read in this transaction)
   // rewrites that row in place while it carries the derived uid, which
-  // leaves the key lookup and the uid index out, and the column indexes
-  // too when its projections stay; any other write upserts. The write
+  // leaves the key lookup and the uid index out, and the text and number
+  // indexes too when those projections stay; any other write upserts. The write
   // answers the derived uid.
   static std::string writeUnreported(SqlSession& session, const PropertyValueColumns& columns, const std::string& hlc,
                                      const std::optional<std::string>& legacyValue, const std::string& pageUid,
@@ -69,7 +69,8 @@ class PropertyValueStore {
                                    const EachValueText& each);
   // In no particular order.
   static std::vector<PropertyValueRecord> valuesOfProperty(SqlSession& session, const std::string& propertyUid);
-  // Every row of the property with where it lies, in file order.
+  // Every row of the property with where it lies, in file order; the
+  // records without their update times and clock stamps.
   static std::vector<StoredValue> storedValuesOfProperty(SqlSession& session, const std::string& propertyUid);
   // Where the property's rows lie, in file order, and the rows at some of
   // those places (at most 500 of them), in file order.

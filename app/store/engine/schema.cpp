@@ -193,6 +193,10 @@ const std::vector<IndexSpec>& Schema::indexes() {
       // tests: a filter reads its pages from this index alone.
       {"values_filter",
        "CREATE INDEX values_filter ON property_values (property_uid, page_uid, num_value, text_value, value)"},
+      // The few rows of a property that keep a legacy value, without reading
+      // the property's other rows: their count, their discard, and the
+      // legacy texts a type change restores.
+      {"values_legacy", "CREATE INDEX values_legacy ON property_values (property_uid) WHERE legacy_value IS NOT NULL"},
       {"relation_uid", "CREATE UNIQUE INDEX relation_uid ON relation_links (uid)"},
       {"relation_to", "CREATE INDEX relation_to ON relation_links (to_page_uid)"},
       {"views_collection", "CREATE INDEX views_collection ON views (collection_uid, sort_key)"},
@@ -228,7 +232,7 @@ const std::vector<SchemaEntity>& Schema::allEntities() {
     table(blocks(), {"blocks_page"});
     table(properties(), {"properties_collection"});
     table(propertyOptions(), {"options_property"});
-    table(propertyValues(), {"values_uid", "values_num", "values_text", "values_filter"});
+    table(propertyValues(), {"values_uid", "values_num", "values_text", "values_filter", "values_legacy"});
     table(relationLinks(), {"relation_uid", "relation_to"});
     table(views(), {"views_collection"});
     table(links(), {"links_target", "links_source", "links_pairs"});

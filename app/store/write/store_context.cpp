@@ -1,10 +1,11 @@
 #include "store/write/store_context.h"
 
+#include <cstdint>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/clock.h"
 #include "store/engine/chunked.h"
+#include "store/engine/first_positions.h"
 #include "store/engine/sql_session.h"
 #include "store/write/sync_change_sink.h"
 
@@ -17,15 +18,13 @@ constexpr const char* kReplaceTombstone =
 }  // namespace
 
 std::vector<std::string> distinctUids(const std::vector<std::string>& uids, bool dropEmpty) {
+  const std::vector<std::uint32_t> first =
+      firstPositions(uids.size(), [&uids](std::size_t i) { return std::string_view(uids[i]); });
   std::vector<std::string> result;
-  // Views into `uids`, which outlives the set: a batch of thousands of rows
-  // copies each uid once, into the result.
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(uids.size());
   result.reserve(uids.size());
-  for (const std::string& uid : uids) {
-    if (dropEmpty && uid.empty()) continue;
-    if (seen.insert(uid).second) result.push_back(uid);
+  for (std::size_t i = 0; i < uids.size(); ++i) {
+    if (first[i] != i || (dropEmpty && uids[i].empty())) continue;
+    result.push_back(uids[i]);
   }
   return result;
 }
