@@ -149,7 +149,7 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
 }
 
 TEST_F(SchemaCreationTest, StatementsMatchTheSchemaConstants) {
-  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 40u);
+  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 41u);
   for (std::size_t i = 0; i < kExpectedEntities.size(); ++i) {
     EXPECT_EQ(AppDatabase::allSchemaEntities()[i].name(), kExpectedEntities[i].first);
   }
