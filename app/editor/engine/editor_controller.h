@@ -100,10 +100,10 @@ class EditorController {
   // A paste of more than kPasteStep blocks lands kPasteStep of them per turn
   // of the event loop, all in one undoable step, with the caret following
   // what landed; anything else that edits the page lands the rest first.
-  static constexpr std::size_t kPasteStep = 400;
+  static constexpr std::size_t kPasteStep = 200;
   // A turn also ends once it landed this many text positions (a long line
   // lands as blocks of thousands of positions, each far slower to lay out).
-  static constexpr std::size_t kPastePositions = 20000;
+  static constexpr std::size_t kPastePositions = 10000;
   bool isPasting() const { return landing_.has_value(); }
   // Called with the number of blocks a paste added, once all of it landed
   // and the caret is after it (the view brings the caret into view).
