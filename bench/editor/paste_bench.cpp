@@ -134,6 +134,14 @@ class PaintGaps final : public QObject {
   Elapsed longest_{0};
 };
 
+// Sets `flag` once the feed has read what a paste begins with, as the
+// program's clipboard waits for it before the paste starts.
+QCoro::Task<void> markStarted(MarkdownFeed& feed, bool& flag) {
+  auto starting = feed.started();
+  co_await std::move(starting);
+  flag = true;
+}
+
 bool laidOut(const QTextDocument& document) {
   const QTextBlock last = document.lastBlock();
   return last.layout() != nullptr && last.layout()->lineCount() > 0;
@@ -163,8 +171,14 @@ Figures pasteWithEngine(const QString& text) {
   const PeakMemory peak;
   const auto start = Clocked::now();
   const PaintGaps gaps(*view.viewport());
-  controller.insertFeed(std::make_unique<MarkdownFeed>(text));
-  Elapsed slowest = Clocked::now() - start;
+  auto feed = std::make_unique<MarkdownFeed>(text);
+  bool started = false;
+  auto starting = markStarted(*feed, started);
+  Elapsed slowest{0};
+  bench::runUntil([&] { return started; }, &slowest);
+  const auto pasted = Clocked::now();
+  controller.insertFeed(std::move(feed));
+  slowest = std::max(slowest, Elapsed(Clocked::now() - pasted));
   bench::runUntil([&] { return !controller.isPasting() && laidOut(controller.document().document()); }, &slowest);
   out.ms = Elapsed(Clocked::now() - start).count();
   out.longestTurnMs = slowest.count();
