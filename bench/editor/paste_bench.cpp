@@ -70,6 +70,7 @@ struct Figures {
   double ms = 0;
   double longestTurnMs = 0;
   double longestPaintGapMs = 0;
+  double firstPartMs = 0;  // the engine's first part, landed inside the paste call
   double peakMb = 0;
   double peakPerText = 0;
   std::size_t blocks = 0;
@@ -178,6 +179,7 @@ Figures pasteWithEngine(const QString& text) {
   bench::runUntil([&] { return started; }, &slowest);
   const auto pasted = Clocked::now();
   controller.insertFeed(std::move(feed));
+  out.firstPartMs = Elapsed(Clocked::now() - pasted).count();
   slowest = std::max(slowest, Elapsed(Clocked::now() - pasted));
   bench::runUntil([&] { return !controller.isPasting() && laidOut(controller.document().document()); }, &slowest);
   out.ms = Elapsed(Clocked::now() - start).count();
@@ -246,6 +248,7 @@ void BM_Paste(benchmark::State& state) {
   last.peakPerText = last.peakMb / textMb;
   state.counters["longest_turn_ms"] = last.longestTurnMs;
   if (way != import) state.counters["paint_gap_ms"] = last.longestPaintGapMs;
+  if (way == engine) state.counters["first_part_ms"] = last.firstPartMs;
   state.counters["peak_mb"] = last.peakMb;
   state.counters["peak_per_text"] = last.peakPerText;
   state.counters["blocks"] = double(last.blocks);
