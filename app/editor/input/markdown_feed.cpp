@@ -16,12 +16,33 @@ struct MarkdownFeed::Shared {
   std::condition_variable changed;
   std::deque<std::vector<BlockSpec>> parts;
   std::size_t waiting = 0;  // blocks in `parts`
+  std::size_t lines = 0;    // lines that are not blank, counted before the first part
   bool finished = false;  // the reader read the last part
   bool stopped = false;   // the feed is going away
 };
 
-MarkdownFeed::MarkdownFeed(QString text) : lines_(std::size_t(text.count(u'\n')) + 1), shared_(std::make_shared<Shared>()) {
+// Lines with more than white space: about one block each.
+std::size_t filledLines(const QString& text) {
+  std::size_t count = 0;
+  bool filled = false;
+  for (const QChar c : text) {
+    if (c == u'\n' || c == u'\r') {
+      count += filled ? 1 : 0;
+      filled = false;
+    } else if (!filled && !c.isSpace()) {
+      filled = true;
+    }
+  }
+  return count + (filled ? 1 : 0);
+}
+
+MarkdownFeed::MarkdownFeed(QString text) : shared_(std::make_shared<Shared>()) {
   reader_ = std::thread([shared = shared_, text = std::move(text)]() mutable {
+    {
+      const std::size_t lines = filledLines(text);
+      const std::lock_guard lock(shared->mutex);
+      shared->lines = lines;
+    }
     try {
       MarkdownImporter::Reader reader(text);
       text = QString();  // the reader holds its own copy
@@ -78,6 +99,11 @@ QCoro::Task<void> MarkdownFeed::started() {
     shared->changed.wait(lock, [&] { return shared->finished || shared->stopped || shared->waiting >= 2; });
   });
   co_await std::move(waiting);
+}
+
+std::size_t MarkdownFeed::sizeHint() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->lines;
 }
 
 bool MarkdownFeed::done() const {

@@ -34,11 +34,10 @@ class MarkdownFeed final : public BlockFeed {
 
   std::vector<BlockSpec> take(bool wait) override;
   bool done() const override;
-  // The text's lines.
-  std::size_t sizeHint() const override { return lines_; }
+  // The text's lines that are not blank, once started() resumed (0 before).
+  std::size_t sizeHint() const override;
 
  private:
-  std::size_t lines_ = 0;
   struct Shared;
   std::shared_ptr<Shared> shared_;
   std::thread reader_;
