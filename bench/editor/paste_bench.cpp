@@ -1,18 +1,20 @@
 // A large paste at the end of a 5,000-block page shown in the page view:
 // 1, 5 and 20 MB of mixed Markdown, and one 8 MB line full of spans. Each
 // case is measured three ways in the same run:
-// - engine: the whole paste, the Markdown import of the text and the
-//   controller's insertion at the caret, which lands in parts over turns of
-//   the event loop, until the last block is laid out (the figure covers the
-//   import on this thread; the program runs it on a worker);
+// - engine: the whole paste as the program makes it: the text read into
+//   blocks a part at a time on the feed's thread (MarkdownFeed) while the
+//   controller lands the parts read at the caret over turns of the event
+//   loop, until the last block is laid out;
 // - import: `MarkdownImporter::parse` of the same text alone;
 // - cursor: the same blocks' texts inserted by bare QTextCursor calls (one
 //   edit block) at the end of a bare QTextEdit holding the same page, until
 //   laid out.
 // Counters: the longest turn of the event loop meanwhile (for the engine,
 // the first part, which lands inside the paste call, counts as a turn),
-// the peak memory above what the process held before, as MB and as a
-// multiple of the text's UTF-8 size, and the number of blocks. The end
+// the longest time between two paints of the window from the paste's start
+// to its end (the bare insertion paints once, after it), the peak memory
+// above what the process held before, as MB and as a multiple of the
+// text's UTF-8 size, and the number of blocks. The end
 // prints each case against both baselines and the 20 MB figures against
 // the 1 MB ones. The program itself refuses a paste longer than
 // SystemClipboard::kMaxPasteLength; the 20 MB case measures the same
@@ -37,6 +39,7 @@
 
 #include "editor/engine/editor_controller.h"
 #include "editor/inline_content.h"
+#include "editor/input/markdown_feed.h"
 #include "editor/input/markdown_importer.h"
 #include "editor/input/system_clipboard.h"
 #include "editor/ui/page_editor_view.h"
@@ -66,6 +69,8 @@ const char* const kWayNames[] = {"engine", "import", "cursor"};
 struct Figures {
   double ms = 0;
   double longestTurnMs = 0;
+  double longestPaintGapMs = 0;
+  double firstPartMs = 0;  // the engine's first part, landed inside the paste call
   double peakMb = 0;
   double peakPerText = 0;
   std::size_t blocks = 0;
@@ -106,6 +111,38 @@ class PeakMemory {
   long before_ = 0;
 };
 
+// The longest time between two paints of a widget, from its start on.
+class PaintGaps final : public QObject {
+ public:
+  explicit PaintGaps(QWidget& widget) : widget_(&widget) { widget.installEventFilter(this); }
+  ~PaintGaps() override { widget_->removeEventFilter(this); }
+  // The gap still open at the end counts too.
+  double longestMs() const { return std::max(longest_, Elapsed(Clocked::now() - last_)).count(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) {
+      const auto now = Clocked::now();
+      longest_ = std::max(longest_, Elapsed(now - last_));
+      last_ = now;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  Clocked::time_point last_ = Clocked::now();
+  Elapsed longest_{0};
+};
+
+// Sets `flag` once the feed has read what a paste begins with, as the
+// program's clipboard waits for it before the paste starts.
+QCoro::Task<void> markStarted(MarkdownFeed& feed, bool& flag) {
+  auto starting = feed.started();
+  co_await std::move(starting);
+  flag = true;
+}
+
 bool laidOut(const QTextDocument& document) {
   const QTextBlock last = document.lastBlock();
   return last.layout() != nullptr && last.layout()->lineCount() > 0;
@@ -131,17 +168,25 @@ Figures pasteWithEngine(const QString& text) {
   PageEditorView view(controller, PageEditorConfig{}, PageEditorCallbacks{});
   show(view, [&] { return controller.isComplete(); });
   Figures out;
+  const int before = controller.document().nodeCount();
   const PeakMemory peak;
   const auto start = Clocked::now();
-  auto specs = MarkdownImporter::parse(text);
-  out.blocks = specs.size();
+  const PaintGaps gaps(*view.viewport());
+  auto feed = std::make_unique<MarkdownFeed>(text);
+  bool started = false;
+  auto starting = markStarted(*feed, started);
+  Elapsed slowest{0};
+  bench::runUntil([&] { return started; }, &slowest);
   const auto pasted = Clocked::now();
-  controller.insertSpecs(std::move(specs));
-  Elapsed slowest = Clocked::now() - pasted;
+  controller.insertFeed(std::move(feed));
+  out.firstPartMs = Elapsed(Clocked::now() - pasted).count();
+  slowest = std::max(slowest, Elapsed(Clocked::now() - pasted));
   bench::runUntil([&] { return !controller.isPasting() && laidOut(controller.document().document()); }, &slowest);
   out.ms = Elapsed(Clocked::now() - start).count();
   out.longestTurnMs = slowest.count();
+  out.longestPaintGapMs = gaps.longestMs();
   out.peakMb = peak.mb();
+  out.blocks = std::size_t(controller.document().nodeCount() - before);  // the blocks the paste added
   return out;
 }
 
@@ -170,6 +215,7 @@ Figures insertWithCursor(const QString& text) {
   Figures out;
   const PeakMemory peak;
   const auto start = Clocked::now();
+  const PaintGaps gaps(*edit.viewport());
   QTextCursor at = edit.textCursor();
   at.beginEditBlock();
   for (const auto& line : lines) {
@@ -180,8 +226,10 @@ Figures insertWithCursor(const QString& text) {
   edit.setTextCursor(at);
   Elapsed slowest = Clocked::now() - start;
   bench::runUntil([&] { return laidOut(*edit.document()); }, &slowest);
+  QCoreApplication::processEvents();  // its paint
   out.ms = Elapsed(Clocked::now() - start).count();
   out.longestTurnMs = slowest.count();
+  out.longestPaintGapMs = gaps.longestMs();
   out.peakMb = peak.mb();
   out.blocks = lines.size();
   return out;
@@ -199,6 +247,8 @@ void BM_Paste(benchmark::State& state) {
   }
   last.peakPerText = last.peakMb / textMb;
   state.counters["longest_turn_ms"] = last.longestTurnMs;
+  if (way != import) state.counters["paint_gap_ms"] = last.longestPaintGapMs;
+  if (way == engine) state.counters["first_part_ms"] = last.firstPartMs;
   state.counters["peak_mb"] = last.peakMb;
   state.counters["peak_per_text"] = last.peakPerText;
   state.counters["blocks"] = double(last.blocks);
@@ -218,11 +268,14 @@ void printFigures() {
     const Figures& e = byWay.at(engine);
     const Figures& i = byWay.at(import);
     const Figures& c = byWay.at(cursor);
-    std::printf("  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, peak %7.1f MB = %4.1fx text)\n", name.c_str(),
-                e.blocks, e.ms, e.longestTurnMs, e.peakMb, e.peakPerText);
-    std::printf("  %-15s %14s  import %9.1f ms (peak %7.1f MB), cursor %9.1f ms (turn %6.1f ms, peak %7.1f MB)\n", "",
-                "", i.ms, i.peakMb, c.ms, c.longestTurnMs, c.peakMb);
-    std::printf("  %-15s %14s  engine / import %.2f, engine / cursor %.2f\n", "", "", e.ms / i.ms, e.ms / c.ms);
+    std::printf(
+        "  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, paint gap %6.1f ms, peak %7.1f MB = %4.1fx text)\n",
+        name.c_str(), e.blocks, e.ms, e.longestTurnMs, e.longestPaintGapMs, e.peakMb, e.peakPerText);
+    std::printf("  %-15s %14s  import %9.1f ms (peak %7.1f MB = %4.1fx text)\n", "", "", i.ms, i.peakMb, i.peakPerText);
+    std::printf("  %-15s %14s  cursor %9.1f ms (turn %6.1f ms, paint gap %6.1f ms, peak %7.1f MB = %4.1fx text)\n", "",
+                "", c.ms, c.longestTurnMs, c.longestPaintGapMs, c.peakMb, c.peakPerText);
+    std::printf("  %-15s %14s  engine / import %.2f, engine / cursor %.2f, peak engine / cursor %.2f\n", "", "",
+                e.ms / i.ms, e.ms / c.ms, e.peakMb / c.peakMb);
   }
   const auto small = figures.find(kCaseNames[0]);
   const auto large = figures.find(kCaseNames[2]);

@@ -20,6 +20,7 @@
 #include "editor/inline_content.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/editor_viewport.h"
+#include "editor/ui/layout_pacer.h"
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_menu_popup.h"
@@ -613,6 +614,28 @@ TEST_F(PageEditorViewTest, EachFrameOfAFirstScrollLaysOutWhatItShowsAndLittleMor
     EXPECT_LT(laidOut, top + height + kStepReach);
   }
   EXPECT_EQ(document.lastBlock().layout()->lineCount(), 0);
+}
+
+// Glyphs cost about thirty bytes a character: only blocks that were shown
+// keep theirs after layout, the rest of a laid-out page does not.
+TEST_F(PageEditorViewTest, OnlyBlocksThatWereShownKeepTheirGlyphs) {
+  open(longPage());
+  controller->ensureComplete();
+  QTextDocument& document = controller->document().document();
+  view->viewport()->repaint();
+  LayoutPacer::keepAhead(document, 1e9);  // the whole page laid out, its end never shown
+  const auto keeps = [](const QTextBlock& block) { return block.layout()->cacheEnabled(); };
+  const QTextBlock last = document.lastBlock();
+  ASSERT_GT(last.layout()->lineCount(), 0);
+  EXPECT_TRUE(keeps(document.firstBlock()));
+  EXPECT_FALSE(keeps(last)) << "laid out, never shown";
+  EXPECT_FALSE(keeps(last.previous()));
+  QScrollBar* bar = view->verticalScrollBar();
+  bar->setRange(0, 1'000'000);
+  bar->setValue(int(document.documentLayout()->blockBoundingRect(last).top()) - 100);
+  view->viewport()->repaint();
+  EXPECT_TRUE(keeps(last));
+  EXPECT_TRUE(keeps(document.firstBlock())) << "a block shown once keeps them";
 }
 
 // The pointer moving over a long page that is still being laid out: the

@@ -2,12 +2,15 @@
 // loop: the page ends as a paste at once would leave it, in one undoable
 // step, whatever edits the page meanwhile lands the rest first, and a page
 // closed midway keeps and saves what landed, with the text that followed
-// the caret.
+// the caret. A long text read into blocks on the feed's own thread while
+// it lands ends the same as its blocks pasted at once.
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "editor/inline_content.h"
+#include "editor/input/markdown_feed.h"
+#include "editor/input/markdown_importer.h"
 #include "editor_fixture.h"
 
 namespace vellumo {
@@ -143,6 +146,62 @@ TEST_F(PasteLandingTest, ALongPasteLandsInPartsAsOneUndoableStepLikeAPasteAtOnce
   EXPECT_EQ(drafts(), before);
   controller->handleIntent(RedoIntent{});
   EXPECT_EQ(drafts(), after);
+}
+
+// Markdown of every kind of block over `parts` parts of the feed's reader.
+QString markdownOver(int parts) {
+  const QString section = QStringLiteral(
+      "## Heading with `code`\n\nA paragraph with **bold** and a [link](https://example.com)\n"
+      "- item\n  - nested item\n    - deeper item\n- [x] done\n1. numbered\n> quoted\n\n"
+      "```cpp\nint main() {\n\n  return 0;\n}\n```\n");
+  QString text;
+  while (text.size() < parts * MarkdownFeed::kPartLength) text += section;
+  return text + QStringLiteral("\n\n");
+}
+
+TEST_F(PasteLandingTest, AMarkdownFeedLandsAsItsBlocksPastedAtOnce) {
+  struct Case {
+    const char* name;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"one line joins the caret's block", QStringLiteral("one **line**")},
+      {"a text of many parts", markdownOver(int(MarkdownFeed::kPartsAhead) + 3)},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    openPage();
+    controller->insertSpecs(MarkdownImporter::parse(row.text));
+    turnsUntilLanded();
+    const auto atOnce = drafts();
+
+    openPage();
+    const auto before = drafts();
+    controller->insertFeed(std::make_unique<MarkdownFeed>(row.text));
+    // A turn that finds nothing read yet comes again: the loop ends once all landed.
+    turnsUntilLanded();
+    ASSERT_FALSE(controller->isPasting());
+    const auto after = drafts();
+    EXPECT_EQ(after, atOnce);
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(drafts(), before) << "one undoable step";
+    controller->handleIntent(RedoIntent{});
+    EXPECT_EQ(drafts(), after);
+  }
+}
+
+TEST_F(PasteLandingTest, AMarkdownFeedStoppedWhileItReadsAheadKeepsWhatLanded) {
+  openPage();
+  controller->insertFeed(std::make_unique<MarkdownFeed>(markdownOver(int(MarkdownFeed::kPartsAhead) * 4)));
+  ASSERT_TRUE(controller->isPasting());
+  const int landed = controller->document().nodeCount();
+  controller->stopPaste();  // ends the reader, which waits for room ahead
+  EXPECT_FALSE(controller->isPasting());
+  EXPECT_FALSE(timers.turn()) << "nothing lands after the stop";
+  const auto page = drafts();
+  ASSERT_EQ(page.size(), std::size_t(landed));
+  EXPECT_EQ(page[page.size() - 2], R"(new paragraph 0 [{"t":"tail"}] {})");
+  EXPECT_EQ(page.back(), R"(b3 paragraph 0 [{"t":"after"}] {})");
 }
 
 TEST_F(PasteLandingTest, AnEditWhileAPasteLandsLandsTheRestFirst) {

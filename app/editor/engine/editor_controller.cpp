@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 
+#include "editor/block_type.h"
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_node_factory.h"
 #include "editor/document/document_nodes.h"
@@ -94,7 +95,9 @@ void EditorController::scheduleNextPart() {
 }
 
 void EditorController::ensureComplete() {
-  if (landing_ && !landingNow_) landNext(landing_->body.size(), std::numeric_limits<std::size_t>::max());
+  if (landing_ && !landingNow_) {
+    landNext(std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max(), true);
+  }
   completeParts();
 }
 
@@ -102,11 +105,18 @@ EditorNode EditorController::PasteLanding::nodeOf(const QString& id, const Block
   return BlockNodeFactory::nodeFor(id, BlockContent{spec.type, spec.indent, std::move(text), spec.props});
 }
 
+bool EditorController::PasteLanding::refill(bool wait) {
+  std::vector<BlockSpec> read = feed->take(wait);
+  for (auto& spec : read) pending.push_back(std::move(spec));
+  return !read.empty();
+}
+
 void EditorController::land(PasteLanding landing) {
   // Every table kept per node grows to its final size now: grown by the
   // turns, they would all grow at once in one of them, a pause as long as
   // the page.
-  const auto total = qsizetype(document_.nodeCount()) + qsizetype(landing.size()) + 1;
+  const auto total = qsizetype(document_.nodeCount()) + qsizetype(landing.head.size()) +
+                     qsizetype(landing.pending.size() + landing.feed->sizeHint()) + 1;
   document_.reserveNodes(total);
   sync_.reserve(total);
   hidingShape_.reserve(total);
@@ -114,30 +124,59 @@ void EditorController::land(PasteLanding landing) {
   landNext(kPasteStep, kPastePositions);
 }
 
-void EditorController::landNext(std::size_t count, std::size_t maxPositions) {
+void EditorController::landLast(std::vector<EditRequest>& part) {
+  PasteLanding& landing = *landing_;
+  std::optional<BlockSpec> last;
+  if (!landing.pending.empty()) {
+    last = landing.rebased(landing.pending.front());
+    landing.pending.pop_front();
+  }
+  if (last && !landing.tailId.isEmpty() && BlockType::parse(last->type).isTextType()) {
+    // The last pasted block takes over the text that followed the caret.
+    part.push_back(edit::ReplaceNode{landing.tailId, PasteLanding::nodeOf(landing.tailId, *last,
+                                                                          BlockText::concat(last->text, landing.tail.text))});
+    landing.caretOffset = int(last->text.length());
+    ++landing.landed;
+    return;
+  }
+  if (last) {
+    const QString id = NodeChangeTracker::freshId();
+    if (landing.caretAtLastBody) landing.caretOffset = int(last->text.length());
+    part.push_back(edit::InsertNodeAfter{landing.previous, PasteLanding::nodeOf(id, *last, std::move(last->text))});
+    landing.previous = id;
+    ++landing.landed;
+  }
+  if (landing.caretAtLastBody && landing.landed > 0) landing.caretNode = landing.previous;
+}
+
+void EditorController::landNext(std::size_t count, std::size_t maxPositions, bool wait) {
   PasteLanding& landing = *landing_;
   std::vector<EditRequest> part;
   const bool first = !landing.headLanded;
-  if (first) {
-    part = std::move(landing.head);
-    landing.headLanded = true;
-  }
-  const std::size_t stop = std::min(landing.body.size(), landing.next + count);
-  part.reserve(part.size() + (stop - landing.next) + landing.end.size() + 1);
+  if (first) part = std::move(landing.head);
   std::size_t positions = 0;
-  for (; landing.next < stop && positions < maxPositions; ++landing.next) {
+  for (std::size_t n = 0; n < count && positions < maxPositions;) {
+    // The last block lands with the end, once the feed is known to be done.
+    if (landing.pending.size() <= 1 && !landing.feed->done()) {
+      if (!landing.refill(wait) && !landing.feed->done()) break;
+      continue;
+    }
+    if (landing.lastReached()) break;
     // Moved out as it lands, so a long paste does not stay in memory twice.
-    BlockSpec spec = std::move(landing.body[landing.next]);
+    BlockSpec spec = std::move(landing.pending.front());
+    landing.pending.pop_front();
     spec.indent = std::clamp(spec.indent + landing.base, 0, 8);
     positions += spec.text.length();
     const QString id = NodeChangeTracker::freshId();
     part.push_back(edit::InsertNodeAfter{landing.previous, PasteLanding::nodeOf(id, spec, std::move(spec.text))});
     landing.previous = id;
+    ++landing.landed;
+    ++n;
   }
-  const bool done = landing.next == landing.body.size();
+  const bool done = landing.lastReached();
   if (done) {
-    for (auto& request : landing.end) part.push_back(std::move(request));
-  } else {
+    landLast(part);
+  } else if (!part.empty()) {
     // The caret follows what landed, so the view shows the paste coming in.
     const DocPosition start{landing.previous, 0};
     part.push_back(edit::ChangeSelection{DocSelection{start, start}});
@@ -145,23 +184,27 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions) {
   landingTimer_.reset();
   landingNow_ = true;
   // One undoable step: every later part joins the first.
-  if (first) {
+  if (!part.empty() && first) {
     document_.execute(part);
-  } else {
+    landing.headLanded = true;
+  } else if (!part.empty()) {
     document_.executeJoined(part);
   }
   landingNow_ = false;
   if (done) {
-    const QString caretNode = landing.caretAtLastBody && !landing.body.empty() ? landing.previous : landing.caretNode;
+    const QString caretNode = landing.caretNode;
     const int caretOffset = landing.caretOffset;
-    const auto added = int(landing.body.size() + (landing.end.empty() ? 0 : 1));
+    const auto added = int(landing.landed);
     landing_.reset();
     placeCaretAtTextOffset(caretNode, caretOffset);
     pasteLanded_.publish(added);
     return;
   }
+  // A feed still reading is looked at again shortly rather than on every
+  // turn.
+  const auto delay = std::chrono::milliseconds(landing.pending.size() <= 1 ? 1 : 0);
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
-  landingTimer_ = timers.start(std::chrono::milliseconds(0), [this] { landNext(kPasteStep, kPastePositions); });
+  landingTimer_ = timers.start(delay, [this] { landNext(kPasteStep, kPastePositions); });
 }
 
 void EditorController::stopPaste() {

@@ -15,6 +15,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 
 #include "editor/document/block_records.h"
 #include "editor/document/editor_document.h"
+#include "editor/engine/block_feed.h"
 #include "editor/engine/change_stream.h"
 #include "editor/engine/document_block_sync.h"
 #include "editor/engine/editor_format_state.h"
@@ -44,9 +46,10 @@ namespace vellumo {
 struct EditorHost {
   // Files or images on the clipboard became attachments: the paste is done.
   std::function<QCoro::Task<bool>()> pasteFiles;
-  // The clipboard's text as blocks (the blocks copied last, or an import);
-  // none when there is nothing to paste or the text was refused.
-  std::function<QCoro::Task<std::vector<BlockSpec>>()> clipboardSpecs;
+  // The clipboard's text as blocks (the blocks copied last, or an import
+  // read as they land); none when there is nothing to paste or the text
+  // was refused.
+  std::function<QCoro::Task<std::unique_ptr<BlockFeed>>()> clipboardBlocks;
   // Puts the copied blocks on the clipboard (with their plain text).
   std::function<void(const std::vector<BlockSpec>&)> copyBlocks;
   std::function<void()> requestFocus;
@@ -97,10 +100,10 @@ class EditorController {
   // A paste of more than kPasteStep blocks lands kPasteStep of them per turn
   // of the event loop, all in one undoable step, with the caret following
   // what landed; anything else that edits the page lands the rest first.
-  static constexpr std::size_t kPasteStep = 400;
+  static constexpr std::size_t kPasteStep = 200;
   // A turn also ends once it landed this many text positions (a long line
   // lands as blocks of thousands of positions, each far slower to lay out).
-  static constexpr std::size_t kPastePositions = 20000;
+  static constexpr std::size_t kPastePositions = 10000;
   bool isPasting() const { return landing_.has_value(); }
   // Called with the number of blocks a paste added, once all of it landed
   // and the caret is after it (the view brings the caret into view).
@@ -139,6 +142,8 @@ class EditorController {
   // Inserts blocks at the caret (a paste): at once, or for a long list
   // over several turns (see kPasteStep).
   void insertSpecs(std::vector<BlockSpec> specs);
+  // The same for the blocks of a feed, landing each part as it is read.
+  void insertFeed(std::unique_ptr<BlockFeed> feed);
   // The selected nodes as blocks, texts cut to the selection, the smallest
   // depth made 0; empty when nothing is selected.
   std::vector<BlockSpec> selectionSpecs();
@@ -193,31 +198,42 @@ class EditorController {
   // an edit inside the blocks built so far (typing, a block split or
   // joined among them) does not.
   bool needsWholePage(const DocumentChange& change) const;
-  // A paste: `head` lands first, then each block of `body`, built as it
-  // lands, after the one before it (`previous`), then `end`.
+  // A paste: `head` lands first, then each block of `feed`, built as it
+  // lands, after the one before it (`previous`). The last block waits for
+  // the feed's end: when the paste split a text block, the text after the
+  // caret went into a block of its own (`tailId`), which a last text block
+  // takes over.
   struct PasteLanding {
     std::vector<EditRequest> head;
-    std::vector<BlockSpec> body;  // indents still relative to `base`
-    std::vector<EditRequest> end;
+    std::unique_ptr<BlockFeed> feed;
+    std::deque<BlockSpec> pending;  // read, not landed; indents still relative to `base`
     int base = 0;           // the depth at the caret
-    std::size_t next = 0;   // the first block of `body` that has not landed
+    std::size_t landed = 0;  // blocks of the feed landed
     bool headLanded = false;
     QString previous;
     QString caretNode;      // where the caret goes once all landed, unless
-    bool caretAtLastBody = false;  // it goes to the last block of `body`
+    bool caretAtLastBody = false;  // it goes to the last block of the feed
     int caretOffset = 0;    // in BlockText units
+    QString tailId;         // none when nothing followed the caret
+    BlockContent tail;
 
     BlockSpec rebased(const BlockSpec& spec) const {
       return spec.copyWith(std::nullopt, std::clamp(spec.indent + base, 0, 8));
     }
     static EditorNode nodeOf(const QString& id, const BlockSpec& spec, BlockText text);
-    std::size_t size() const { return head.size() + body.size() + end.size(); }
+    // Moves what the feed has read to `pending`; false when nothing came.
+    bool refill(bool wait);
+    // Whether the feed is done and at most its last block is pending.
+    bool lastReached() const { return feed->done() && pending.size() <= 1; }
   };
   void land(PasteLanding landing);
   // Lands up to `count` more blocks of the paste, ending after the block
-  // that reaches `maxPositions` text positions, then schedules the next
-  // turn or places the caret when none are left.
-  void landNext(std::size_t count, std::size_t maxPositions);
+  // that reaches `maxPositions` text positions (with `wait`, waiting for the
+  // feed), then schedules the next turn or places the caret when none are
+  // left.
+  void landNext(std::size_t count, std::size_t maxPositions, bool wait = false);
+  // The requests that end a paste: its last block, the caret.
+  void landLast(std::vector<EditRequest>& part);
   void handleIntentBody(const EditorIntent& intent);
   // Appends the next part of the page (see PageParts::take).
   void appendPart(std::size_t minimum, std::size_t maximum, bool lazily = false);

@@ -116,9 +116,9 @@ QCoro::Task<void> EditorController::paste() {
     const bool handled = co_await scope_.await([&] { return host_.pasteFiles(); });
     if (handled) co_return;
   }
-  if (!host_.clipboardSpecs) co_return;
-  std::vector<BlockSpec> specs = co_await scope_.await([&] { return host_.clipboardSpecs(); });
-  insertSpecs(std::move(specs));
+  if (!host_.clipboardBlocks) co_return;
+  std::unique_ptr<BlockFeed> blocks = co_await scope_.await([&] { return host_.clipboardBlocks(); });
+  insertFeed(std::move(blocks));
 }
 
 std::vector<BlockSpec> EditorController::selectionSpecs() {
@@ -375,8 +375,18 @@ void EditorController::convertBlock(BlockType type) {
 }
 
 void EditorController::insertSpecs(std::vector<BlockSpec> specs) {
+  insertFeed(std::make_unique<ReadyBlockFeed>(std::move(specs)));
+}
+
+void EditorController::insertFeed(std::unique_ptr<BlockFeed> feed) {
   ensureComplete();  // a paste still landing lands first
-  if (specs.empty() || !document_.composer().hasSelection()) return;
+  if (!feed || !document_.composer().hasSelection()) return;
+  // Whether the paste is one block decides how it joins the caret's block.
+  std::vector<BlockSpec> specs = feed->take(true);
+  while (specs.size() < 2 && !feed->done()) {
+    for (auto& spec : feed->take(true)) specs.push_back(std::move(spec));
+  }
+  if (specs.empty()) return;
   if (QTextCursor selection = document_.composer().cursor(); selection.hasSelection()) {
     const DocPosition start = document_.positionOf(selection.selectionStart());
     execute({edit::DeleteContent{start, document_.positionOf(selection.selectionEnd())},
@@ -389,14 +399,16 @@ void EditorController::insertSpecs(std::vector<BlockSpec> specs) {
   landing.base = DocumentNodes::depthOf(anchor);
   landing.previous = anchorId;
   landing.caretNode = anchorId;
+  landing.caretAtLastBody = true;
   auto isText = [](const BlockSpec& spec) { return BlockType::parse(spec.type).isTextType(); };
 
   if (DocumentNodes::isTextBlock(anchor)) {
+    landing.caretAtLastBody = false;
     const BlockContent content = BlockContent::fromNode(document_.nodeAt(anchor));
     const int caret = document_.composer().cursor().position() - anchor.position();
     const auto t = std::size_t(AttributedText::toBlockTextOffset(anchor, caret));
     BlockText head = content.text.slice(0, t);
-    const BlockText tail = content.text.slice(t);
+    BlockText tail = content.text.slice(t);
     const BlockSpec first = landing.rebased(specs.front());
     const bool textFirst = isText(first);
     const bool takeType = DocumentNodes::isEmptyPlainParagraph(anchor) && textFirst;
@@ -405,7 +417,7 @@ void EditorController::insertSpecs(std::vector<BlockSpec> specs) {
                       : BlockNodeFactory::nodeFor(anchorId, BlockContent{content.type, content.depth, std::move(text),
                                                                           content.props});
     };
-    if (specs.size() == 1 && textFirst) {
+    if (specs.size() == 1 && textFirst && feed->done()) {
       landing.head.push_back(
           edit::ReplaceNode{anchorId, anchorNode(BlockText::concat(BlockText::concat(head, first.text), tail))});
       landing.caretOffset = textLength(head) + textLength(first.text);
@@ -421,28 +433,20 @@ void EditorController::insertSpecs(std::vector<BlockSpec> specs) {
       // pasted block takes it over at the end: a paste that lands in parts
       // and is cut short still keeps the text that followed the caret.
       if (!tail.isEmpty()) {
-        const QString tailId = NodeChangeTracker::freshId();
-        landing.head.push_back(edit::InsertNodeAfter{
-            anchorId, BlockNodeFactory::nodeFor(tailId, BlockContent{content.type, content.depth, tail, content.props})});
-        landing.caretNode = tailId;
+        landing.tailId = NodeChangeTracker::freshId();
+        landing.tail = BlockContent{content.type, content.depth, std::move(tail), content.props};
+        landing.head.push_back(
+            edit::InsertNodeAfter{anchorId, BlockNodeFactory::nodeFor(landing.tailId, landing.tail)});
+        landing.caretNode = landing.tailId;
         landing.caretOffset = 0;
-        if (isText(specs.back())) {
-          const BlockSpec last = landing.rebased(specs.back());
-          specs.pop_back();
-          landing.end.push_back(
-              edit::ReplaceNode{tailId, PasteLanding::nodeOf(tailId, last, BlockText::concat(last.text, tail))});
-          landing.caretOffset = textLength(last.text);
-        }
       } else {
         landing.caretAtLastBody = true;
       }
     }
-  } else {
-    landing.caretAtLastBody = true;
   }
-  if (landing.caretAtLastBody && !specs.empty()) landing.caretOffset = textLength(specs.back().text);
-  landing.body = std::move(specs);
-  if (landing.head.empty() && landing.body.empty()) return;
+  for (auto& spec : specs) landing.pending.push_back(std::move(spec));
+  landing.feed = std::move(feed);
+  if (landing.head.empty() && landing.pending.empty() && landing.feed->done()) return;
   land(std::move(landing));
 }
 

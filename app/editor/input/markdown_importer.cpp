@@ -46,43 +46,16 @@ BlockSpec textBlock(BlockType type, int indent, const QString& line, ordered_jso
   return BlockSpec::forType(type, indent, MarkdownImporter::inlineText(line), std::move(props));
 }
 
-std::vector<BlockSpec> parseMarkdown(const QStringList& lines) {
-  const BlockPatterns& p = patterns();
-  std::vector<BlockSpec> blocks;
-  blocks.reserve(std::size_t(lines.size()));
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString& line = lines[i];
-    if (const auto fence = p.fence.match(line); fence.hasMatch()) {
-      const QString marker = fence.captured(1);
-      QStringList body;
-      for (++i; i < lines.size() && !lines[i].trimmed().startsWith(marker); ++i) body.append(lines[i]);
-      const QString code = body.join(u'\n');
-      BlockText text = code.isEmpty() ? BlockText() : BlockText({TextRun(code.toStdString())});
-      blocks.push_back(BlockSpec::forType(BlockType::code, 0, std::move(text),
-                                          ordered_json{{"language", fence.captured(2).toStdString()}, {"wrap", false}}));
-      continue;
-    }
-    if (line.trimmed().isEmpty()) continue;
-    if (p.divider.match(line).hasMatch()) {
-      blocks.push_back(BlockSpec::forType(BlockType::divider));
-    } else if (const auto m = p.heading.match(line); m.hasMatch()) {
-      const auto level = m.capturedLength(1);
-      const BlockType type = level == 1 ? BlockType::heading1 : level == 2 ? BlockType::heading2 : BlockType::heading3;
-      blocks.push_back(textBlock(type, 0, m.captured(2)));
-    } else if (const auto t = p.todo.match(line); t.hasMatch()) {
-      blocks.push_back(textBlock(BlockType::todo, indentOf(t.captured(1)), t.captured(3),
-                                 ordered_json{{"checked", t.captured(2) != QStringLiteral(" ")}}));
-    } else if (const auto b = p.bulleted.match(line); b.hasMatch()) {
-      blocks.push_back(textBlock(BlockType::bulleted, indentOf(b.captured(1)), b.captured(2)));
-    } else if (const auto n = p.numbered.match(line); n.hasMatch()) {
-      blocks.push_back(textBlock(BlockType::numbered, indentOf(n.captured(1)), n.captured(2)));
-    } else if (const auto q = p.quote.match(line); q.hasMatch()) {
-      blocks.push_back(textBlock(BlockType::quote, 0, q.captured(1)));
-    } else {
-      blocks.push_back(textBlock(BlockType::paragraph, 0, line));
-    }
+// The indents met so far, each with the depth it was given: an indent seen
+// before gets its depth again, a deeper one one level more.
+int depthFor(std::vector<std::pair<int, int>>& open, int indent) {  // (indent, depth), indents rising
+  while (!open.empty() && open.back().first > indent) open.pop_back();
+  if (open.empty()) {
+    open.emplace_back(indent, 0);
+  } else if (open.back().first < indent) {
+    open.emplace_back(indent, open.back().second + 1);
   }
-  return blocks;
+  return open.back().second;
 }
 
 }  // namespace
@@ -96,18 +69,8 @@ bool MarkdownImporter::looksLikeMarkdown(const QStringList& lines) {
 }
 
 void MarkdownImporter::normalizeDepths(std::vector<BlockSpec>& blocks) {
-  // The indents met so far, each with the depth it was given: an indent
-  // seen before gets its depth again, a deeper one one level more.
-  std::vector<std::pair<int, int>> open;  // (indent, depth), indents rising
-  for (auto& block : blocks) {
-    while (!open.empty() && open.back().first > block.indent) open.pop_back();
-    if (open.empty()) {
-      open.emplace_back(block.indent, 0);
-    } else if (open.back().first < block.indent) {
-      open.emplace_back(block.indent, open.back().second + 1);
-    }
-    block.indent = open.back().second;
-  }
+  std::vector<std::pair<int, int>> open;
+  for (auto& block : blocks) block.indent = depthFor(open, block.indent);
 }
 
 std::vector<BlockSpec> MarkdownImporter::splitLong(std::vector<BlockSpec> blocks) {
@@ -160,24 +123,101 @@ std::vector<BlockSpec> MarkdownImporter::splitLong(std::vector<BlockSpec> blocks
   return out;
 }
 
-std::vector<BlockSpec> MarkdownImporter::parse(const QString& input) {
-  QString text = input;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(u'\r', u'\n');
-  if (text.trimmed().isEmpty()) return {};
-  QStringList lines = text.split(u'\n');
-  while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
-  if (looksLikeMarkdown(lines)) {
-    std::vector<BlockSpec> blocks = parseMarkdown(lines);
-    normalizeDepths(blocks);
-    return splitLong(std::move(blocks));
+MarkdownImporter::Reader::Reader(const QString& input) : text_(input) {
+  text_.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text_.replace(u'\r', u'\n');
+  // Blank lines at the end give nothing, not even in an open code block.
+  qsizetype last = text_.size() - 1;
+  while (last >= 0 && text_[last].isSpace()) --last;
+  if (last < 0) {
+    position_ = 1;
+    end_ = 0;
+    text_.clear();
+    return;
   }
+  end_ = text_.indexOf(u'\n', last);
+  if (end_ < 0) end_ = text_.size();
+  // Markdown as soon as one line has a block's syntax.
+  while (!atEnd() && !markdown_) markdown_ = patterns().anyMatches(takeLine());
+  position_ = 0;
+}
+
+QString MarkdownImporter::Reader::takeLine() {
+  const qsizetype newline = text_.indexOf(u'\n', position_);
+  const qsizetype stop = newline < 0 || newline > end_ ? end_ : newline;
+  QString line = text_.mid(position_, stop - position_);
+  position_ = stop + 1;
+  return line;
+}
+
+void MarkdownImporter::Reader::readMarkdownLine(const QString& line, std::vector<BlockSpec>& out) {
+  const BlockPatterns& p = patterns();
+  const auto add = [&](BlockSpec block) {
+    block.indent = depthFor(open_, block.indent);
+    out.push_back(std::move(block));
+  };
+  if (const auto fence = p.fence.match(line); fence.hasMatch()) {
+    const QString marker = fence.captured(1);
+    QStringList body;
+    while (!atEnd()) {
+      QString next = takeLine();
+      if (next.trimmed().startsWith(marker)) break;
+      body.append(std::move(next));
+    }
+    const QString code = body.join(u'\n');
+    BlockText text = code.isEmpty() ? BlockText() : BlockText({TextRun(code.toStdString())});
+    add(BlockSpec::forType(BlockType::code, 0, std::move(text),
+                           ordered_json{{"language", fence.captured(2).toStdString()}, {"wrap", false}}));
+    return;
+  }
+  if (line.trimmed().isEmpty()) return;
+  if (p.divider.match(line).hasMatch()) {
+    add(BlockSpec::forType(BlockType::divider));
+  } else if (const auto m = p.heading.match(line); m.hasMatch()) {
+    const auto level = m.capturedLength(1);
+    const BlockType type = level == 1 ? BlockType::heading1 : level == 2 ? BlockType::heading2 : BlockType::heading3;
+    add(textBlock(type, 0, m.captured(2)));
+  } else if (const auto t = p.todo.match(line); t.hasMatch()) {
+    add(textBlock(BlockType::todo, indentOf(t.captured(1)), t.captured(3),
+                  ordered_json{{"checked", t.captured(2) != QStringLiteral(" ")}}));
+  } else if (const auto b = p.bulleted.match(line); b.hasMatch()) {
+    add(textBlock(BlockType::bulleted, indentOf(b.captured(1)), b.captured(2)));
+  } else if (const auto n = p.numbered.match(line); n.hasMatch()) {
+    add(textBlock(BlockType::numbered, indentOf(n.captured(1)), n.captured(2)));
+  } else if (const auto q = p.quote.match(line); q.hasMatch()) {
+    add(textBlock(BlockType::quote, 0, q.captured(1)));
+  } else {
+    add(textBlock(BlockType::paragraph, 0, line));
+  }
+}
+
+std::vector<BlockSpec> MarkdownImporter::Reader::next(qsizetype length) {
   std::vector<BlockSpec> blocks;
-  blocks.reserve(std::size_t(lines.size()));
-  for (const auto& line : lines) {
-    blocks.push_back(BlockSpec::forType(BlockType::paragraph, 0, BlockText::normalize(MarkdownInline::plainRuns(line))));
+  const qsizetype stop = position_ + std::max<qsizetype>(length, 1);
+  while (!atEnd() && position_ < stop) {
+    const QString line = takeLine();
+    if (markdown_) {
+      readMarkdownLine(line, blocks);
+    } else {
+      blocks.push_back(
+          BlockSpec::forType(BlockType::paragraph, 0, BlockText::normalize(MarkdownInline::plainRuns(line))));
+    }
   }
   return splitLong(std::move(blocks));
+}
+
+std::vector<BlockSpec> MarkdownImporter::parse(const QString& text) {
+  Reader reader(text);
+  std::vector<BlockSpec> blocks;
+  while (!reader.atEnd()) {
+    std::vector<BlockSpec> part = reader.next(qsizetype(1) << 20);
+    if (blocks.empty()) {
+      blocks = std::move(part);
+    } else {
+      blocks.insert(blocks.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+  }
+  return blocks;
 }
 
 }  // namespace vellumo

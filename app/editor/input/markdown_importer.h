@@ -11,8 +11,12 @@
 // Depths come from the indents relative to each other: lines indented alike
 // are siblings whatever their indent, a line indented further than the one
 // before is one level deeper, and the first line is at depth 0.
+//
+// A Reader gives the same blocks a part at a time, so that a long text
+// never exists as blocks all at once (a paste lands each part as it comes).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -27,6 +31,25 @@ namespace vellumo {
 struct MarkdownImporter {
   static constexpr std::size_t kMaxBlockLength = 20000;
   static constexpr int kMaxIndent = 8;
+
+  class Reader {
+   public:
+    explicit Reader(const QString& text);
+    // The blocks of the next lines, read until they reach `length` UTF-16
+    // units of the text (a code block is read whole); empty at the end.
+    std::vector<BlockSpec> next(qsizetype length);
+    bool atEnd() const { return position_ > end_; }
+
+   private:
+    QString takeLine();
+    void readMarkdownLine(const QString& line, std::vector<BlockSpec>& out);
+
+    QString text_;
+    qsizetype position_ = 0;  // where the next line starts
+    qsizetype end_ = -1;      // the end of the last line that is not blank
+    bool markdown_ = false;
+    std::vector<std::pair<int, int>> open_;  // see normalizeDepths
+  };
 
   static std::vector<BlockSpec> parse(const QString& text);
   static bool looksLikeMarkdown(const QStringList& lines);

@@ -3,14 +3,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "editor/input/markdown_importer.h"
-#include "platform/cross_thread_call.h"
+#include "editor/input/markdown_feed.h"
 
 namespace vellumo {
 
 void SystemClipboard::connect(EditorHost& host, BlockClipboard& blocks, BlockClipboard::TitleLookup titleOf,
                               std::function<void()> refused) {
-  host.clipboardSpecs = [&blocks, refused = std::move(refused)]() {
+  host.clipboardBlocks = [&blocks, refused = std::move(refused)]() {
     return blocksOf(QGuiApplication::clipboard()->text(), blocks, refused);
   };
   host.copyBlocks = [&blocks, titleOf = std::move(titleOf)](const std::vector<BlockSpec>& specs) {
@@ -18,18 +17,20 @@ void SystemClipboard::connect(EditorHost& host, BlockClipboard& blocks, BlockCli
   };
 }
 
-QCoro::Task<std::vector<BlockSpec>> SystemClipboard::blocksOf(QString text, const BlockClipboard& blocks,
-                                                              std::function<void()> refused) {
-  if (text.isEmpty()) co_return std::vector<BlockSpec>{};
+QCoro::Task<std::unique_ptr<BlockFeed>> SystemClipboard::blocksOf(QString text, const BlockClipboard& blocks,
+                                                                  std::function<void()> refused) {
+  if (text.isEmpty()) co_return std::unique_ptr<BlockFeed>();
   if (text.size() > kMaxPasteLength) {
     if (refused) refused();
-    co_return std::vector<BlockSpec>{};
+    co_return std::unique_ptr<BlockFeed>();
   }
-  if (text.size() <= kImportInPlace || blocks.holds(text)) co_return blocks.blocksFor(text);
-  // The worker gets its own copy of the text and nothing of the editor.
-  auto import = runInBackground([text] { return MarkdownImporter::parse(text); });
-  std::vector<BlockSpec> specs = co_await std::move(import);
-  co_return specs;
+  if (text.size() <= kImportInPlace || blocks.holds(text)) {
+    co_return std::make_unique<ReadyBlockFeed>(blocks.blocksFor(text));
+  }
+  auto feed = std::make_unique<MarkdownFeed>(std::move(text));
+  auto starting = feed->started();
+  co_await std::move(starting);
+  co_return std::unique_ptr<BlockFeed>(std::move(feed));
 }
 
 }  // namespace vellumo

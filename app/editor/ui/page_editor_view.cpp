@@ -24,6 +24,7 @@
 #include "editor/ui/embed_caret.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/layout_pacer.h"
+#include "editor/ui/shown_glyphs.h"
 #include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_object_handler.h"
 #include "editor/ui/scroll_top_room.h"
@@ -457,6 +458,7 @@ void PageEditorView::paintEvent(QPaintEvent* event) {
   const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
   const QRectF visible = QRectF(event->rect()).translated(offset);
   LayoutPacer::keepAhead(document, visible.bottom());
+  ShownGlyphs::keep(document, visible);
   DecorationState state{.sheet = stylesheet(),
                         .boxSize = config_.boxSize,
                         .flashedNode = flashedNode_,

@@ -41,7 +41,6 @@ const QTextCharFormat& PageStyler::runFormat(const QTextFragment& fragment, cons
 void PageStyler::styleBlock(const QTextBlock& block) const {
   QTextLayout* layout = block.layout();
   if (layout == nullptr) return;
-  layout->setCacheEnabled(true);
   const QString styleKey = PageStylesheet::styleKeyOf(block);
   const BlockStyle style = stylesheet_.blockStyle(block);
   const int start = block.position();

@@ -39,6 +39,19 @@ class MarkdownBlocks : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MarkdownBlocks, ImportsAs) { EXPECT_EQ(imported(GetParam().text), GetParam().blocks); }
 
+// A reader asked for the least it can give (one line, or a whole code
+// block) per part gives the same blocks: a list's depths, a code block and
+// the blank lines at the end do not depend on where the parts end.
+TEST_P(MarkdownBlocks, ReadLineByLineGivesTheSameBlocks) {
+  MarkdownImporter::Reader reader(QString::fromStdString(GetParam().text));
+  std::vector<BlockSpec> blocks;
+  while (!reader.atEnd()) {
+    for (auto& block : reader.next(1)) blocks.push_back(std::move(block));
+  }
+  EXPECT_EQ(described(blocks), GetParam().blocks);
+  EXPECT_TRUE(reader.next(1).empty()) << "nothing after the end";
+}
+
 const std::string kUid = "0123456789abcdef0123456789abcdef";
 
 INSTANTIATE_TEST_SUITE_P(
