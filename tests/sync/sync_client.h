@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -93,7 +94,8 @@ inline Block textBlock(const std::string& uid, const std::string& pageUid, const
 
 struct SyncClient {
   SyncClient(FakeSyncService& service, const std::filesystem::path& folder, const Clock& time, TimerSource& timerSource,
-             const std::string& device, const std::string& token, const std::string& user = "user-1")
+             const std::string& device, const std::string& token, const std::string& user = "user-1",
+             const QString& baseUrl = {})
       : home(made(folder)),
         clock(time),
         timers(timerSource),
@@ -105,7 +107,7 @@ struct SyncClient {
         stamps(engine.sink()),
         pages(context, stamps, clock),
         blocks(context),
-        client(service.baseUrl() + "/", timers),
+        client((baseUrl.isEmpty() ? service.baseUrl() : baseUrl) + "/", timers),
         credentials{token},
         api(client, credentials),
         adapters(clock, [](std::int64_t) { return std::string("Version from the other computer"); },
@@ -129,6 +131,19 @@ struct SyncClient {
     credentials.signedIn = true;
     awaitTask(runner.start());
   }
+  // Cycles started: the times the state became syncing.
+  int cycles() const {
+    int started = 0;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      if (states[i] == SyncState::syncing && (i == 0 || states[i - 1] != SyncState::syncing)) ++started;
+    }
+    return started;
+  }
+  void waitIdle() {
+    ASSERT_TRUE(spinUntil([this] { return !runner.cycleRunning(); }));
+    QCoreApplication::processEvents();
+  }
+
   // A cycle that starts after this call, and the events it queued.
   void sync() {
     awaitTask(runner.requestCycle());
@@ -222,6 +237,9 @@ struct SyncClient {
   LocalDataReset reset;
   ScriptedAccount account;
   SyncRunner runner;
+  // Every state the runner published, in order.
+  std::vector<SyncState> states;
+  Subscription recording = runner.listen([this](const SyncStatus& status) { states.push_back(status.state); });
 };
 
 }  // namespace vellumo::testing

@@ -362,7 +362,8 @@ QCoro::Task<void> SyncRunner::runAndFinish(SharedOutcome<bool> done, std::option
   if (waiters) waiters->settle(true);
   if (!rerunRequested_) co_return;
   rerunRequested_ = false;
-  if (started_ && parts_.account.currentUserId() && !isBlocked()) {
+  // A newer server schema stops syncing, follow-ups included.
+  if (started_ && parts_.account.currentUserId() && !isBlocked() && status_.state != SyncState::needsUpdate) {
     QMetaObject::invokeMethod(
         this,
         [this] {
