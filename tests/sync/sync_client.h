@@ -139,15 +139,20 @@ struct SyncClient {
     }
     return started;
   }
+  // Until no cycle runs and none is about to start (a follow-up starts
+  // from the event loop once its cycle has ended).
   void waitIdle() {
-    ASSERT_TRUE(spinUntil([this] { return !runner.cycleRunning(); }));
-    QCoreApplication::processEvents();
+    int quiet = 0;
+    ASSERT_TRUE(spinUntil([&] {
+      quiet = runner.cycleRunning() ? 0 : quiet + 1;
+      return quiet >= 5;
+    }));
   }
 
   // A cycle that starts after this call, and the events it queued.
   void sync() {
     awaitTask(runner.requestCycle());
-    QCoreApplication::processEvents();
+    waitIdle();
   }
 
   template <typename F>

@@ -358,6 +358,7 @@ SharedOutcome<bool> SyncRunner::startCycle() {
 QCoro::Task<void> SyncRunner::runAndFinish(SharedOutcome<bool> done, std::optional<SharedOutcome<bool>> waiters) {
   co_await scope_.await([&] { return runCycle(); });
   running_.reset();
+  if (std::exchange(announcedDuringCycle_, 0) > cursor_) rerunRequested_ = true;
   done.settle(true);
   if (waiters) waiters->settle(true);
   if (!rerunRequested_) co_return;
@@ -550,6 +551,12 @@ void SyncRunner::onFeedHello(const FeedMessage& message) {
 }
 
 void SyncRunner::onFeedChanged(const FeedMessage& message) {
+  // During a cycle the announcement may be of this computer's own push,
+  // whose reply moves the cursor: decided when the cycle ends.
+  if (running_) {
+    announcedDuringCycle_ = std::max(announcedDuringCycle_, message.seq);
+    return;
+  }
   if (message.seq > cursor_) scope_.start(requestCycle(), "sync");
 }
 

@@ -233,6 +233,10 @@ class SyncRunner final : public QObject, public SignOutFlow {
   std::optional<SharedOutcome<bool>> followUp_;
   std::optional<SharedOutcome<bool>> afterSyncRunning_;
   bool rerunRequested_ = false;
+  // The highest seq the feed announced while a cycle ran; compared with
+  // the cursor once the cycle has ended, so this computer's own pushes do
+  // not ask for another cycle.
+  std::int64_t announcedDuringCycle_ = 0;
   std::optional<SyncError> cycleError_;
   std::unique_ptr<PendingTimer> debounceTimer_;
   std::unique_ptr<PendingTimer> retryTimer_;
