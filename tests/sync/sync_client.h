@@ -4,6 +4,8 @@
 // of its own, and the runner, signed in as a scripted account.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/fake_sync_service.h"
+#include "support/manual_time.h"
+#include "support/temp_folder.h"
 #include "support/memory_keychain.h"
 #include "support/spin_until.h"
 #include "sync/apply/settings_record_adapter.h"
@@ -210,8 +214,10 @@ struct SyncClient {
       };
       add("SELECT 'page:' || uid AS a, parent_uid AS b, title AS c, hlc AS d FROM pages ORDER BY uid");
       add("SELECT 'block:' || uid AS a, page_uid AS b, text || props AS c, hlc AS d FROM blocks ORDER BY uid");
-      add("SELECT 'tomb:' || entity || ':' || uid AS a, '' AS b, '' AS c, '' AS d FROM sync_tombstones "
-          "ORDER BY entity, uid");
+      // A deletion of a record never seen here waits parked instead of as a
+      // tombstone: both say the record is gone.
+      add("SELECT 'gone:' || entity || ':' || uid AS a, '' AS b, '' AS c, '' AS d FROM (SELECT entity, uid FROM "
+          "sync_tombstones UNION SELECT entity, uid FROM sync_parked WHERE payload IS NULL) ORDER BY a");
       return lines;
     });
   }
@@ -245,6 +251,16 @@ struct SyncClient {
   // Every state the runner published, in order.
   std::vector<SyncState> states;
   Subscription recording = runner.listen([this](const SyncStatus& status) { states.push_back(status.state); });
+};
+
+// What every engine test stands on: the fake service on loopback, a
+// folder for the computers' files and time that moves when told.
+class SyncWorld {
+ protected:
+  FakeSyncService service;
+  TempFolder temp;
+  ManualClock clock;
+  ManualTimerSource timers{clock};
 };
 
 }  // namespace vellumo::testing

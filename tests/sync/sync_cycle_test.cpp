@@ -3,8 +3,6 @@
 // each kind of failure, and the state in which no cycle runs.
 #include <gtest/gtest.h>
 
-#include "support/manual_time.h"
-#include "support/temp_folder.h"
 #include "sync_client.h"
 
 namespace vellumo {
@@ -18,13 +16,7 @@ using testing::SyncClient;
 constexpr const char* kCycleDevice = "cccccccccccccccccccccccccccccc01";
 constexpr const char* kPullPath = "/v1/sync/vellumo/pull";
 
-class SyncCycleTest : public ::testing::Test {
- protected:
-  testing::FakeSyncService service;
-  testing::TempFolder temp;
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
-};
+class SyncCycleTest : public ::testing::Test, protected testing::SyncWorld {};
 
 TEST_F(SyncCycleTest, OfflineRetriesAfterTwoFourEightSixteenThirtyTwoThenSixtySeconds) {
   // Nothing listens on port 1 of this computer.

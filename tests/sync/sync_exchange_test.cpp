@@ -3,9 +3,7 @@
 // its way, a cursor too old to pull from, and a snapshot cut short.
 #include <gtest/gtest.h>
 
-#include "support/manual_time.h"
 #include "support/recording_log_sink.h"
-#include "support/temp_folder.h"
 #include "sync_client.h"
 
 namespace vellumo {
@@ -22,7 +20,7 @@ constexpr const char* kPush = "/v1/sync/vellumo/push";
 constexpr const char* kPull = "/v1/sync/vellumo/pull";
 constexpr const char* kSnapshot = "/v1/sync/vellumo/snapshot";
 
-class SyncExchangeTest : public ::testing::Test {
+class SyncExchangeTest : public ::testing::Test, protected testing::SyncWorld {
  protected:
   void SetUp() override {
     client.startSignedIn();
@@ -39,10 +37,6 @@ class SyncExchangeTest : public ::testing::Test {
   }
   std::vector<std::string> syncLog() { return log.entries(); }
 
-  testing::FakeSyncService service;
-  testing::TempFolder temp;
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
   testing::LogCapture log;
   SyncClient client{service, temp / "c", clock, timers, kExchangeDevice, "token"};
 };
@@ -149,6 +143,9 @@ TEST_F(SyncExchangeTest, ABatchThatFailedOnItsWayGoesAgainWholeWithItsId) {
 }
 
 TEST_F(SyncExchangeTest, ACursorTooOldLeadsToOneSnapshotThenAPullFromItsCursor) {
+  // Stopped while the other computer writes: it comes back to a cursor the
+  // service no longer serves.
+  awaitTask(client.runner.stop());
   SyncClient other{service, temp / "o", clock, timers, kOtherDevice, "other-token"};
   other.startSignedIn();
   other.waitIdle();
@@ -159,7 +156,6 @@ TEST_F(SyncExchangeTest, ACursorTooOldLeadsToOneSnapshotThenAPullFromItsCursor) 
   ASSERT_EQ(service.currentSeq("vellumo"), 3);
   service.setPullHorizon("vellumo", 2);
   client.setMeta("cursor", "1");
-  awaitTask(client.runner.stop());
   client.startSignedIn();
   client.waitIdle();
   client.sync();

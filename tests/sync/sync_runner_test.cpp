@@ -3,8 +3,6 @@
 // edits, deletions, a conflicting block edit and settings.
 #include <gtest/gtest.h>
 
-#include "support/manual_time.h"
-#include "support/temp_folder.h"
 #include "sync_client.h"
 
 namespace vellumo {
@@ -17,7 +15,7 @@ using testing::textBlock;
 constexpr const char* kComputerA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1";
 constexpr const char* kComputerB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2";
 
-class TwoComputersTest : public ::testing::Test {
+class TwoComputersTest : public ::testing::Test, protected testing::SyncWorld {
  protected:
   // Both sync until neither has anything left to send.
   void settle() {
@@ -29,10 +27,6 @@ class TwoComputersTest : public ::testing::Test {
     ASSERT_EQ(b.outboxCount(), 0);
   }
 
-  testing::FakeSyncService service;
-  testing::TempFolder temp;
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
   SyncClient a{service, temp / "a", clock, timers, kComputerA, "token-a"};
   SyncClient b{service, temp / "b", clock, timers, kComputerB, "token-b"};
 };

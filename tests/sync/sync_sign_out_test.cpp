@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "store/engine/sql_value.h"
-#include "support/manual_time.h"
 #include "support/recording_log_sink.h"
-#include "support/temp_folder.h"
 #include "sync_client.h"
 
 namespace vellumo {
@@ -17,7 +15,7 @@ using testing::SyncClient;
 
 constexpr const char* kSignOutDevice = "dddddddddddddddddddddddddddddd01";
 
-class SyncSignOutTest : public ::testing::Test {
+class SyncSignOutTest : public ::testing::Test, protected testing::SyncWorld {
  protected:
   // Nothing listens on port 1: every request fails as offline.
   SyncClient& offline() {
@@ -38,10 +36,6 @@ class SyncSignOutTest : public ::testing::Test {
     });
   }
 
-  testing::FakeSyncService service;
-  testing::TempFolder temp;
-  testing::ManualClock clock;
-  testing::ManualTimerSource timers{clock};
   testing::LogCapture log;
   SyncClient online{service, temp / "online", clock, timers, kSignOutDevice, "token-online"};
   std::unique_ptr<SyncClient> offline_;

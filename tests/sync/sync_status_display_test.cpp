@@ -7,6 +7,7 @@
 #include "l10n/orbisk_sync_localizations.h"
 #include "support/manual_time.h"
 #include "sync/engine/sync_status_indicator.h"
+#include "sync/engine/sync_status_menu.h"
 #include "sync/engine/sync_status_text.h"
 
 namespace vellumo {
@@ -120,6 +121,19 @@ TEST(SyncStatusTextTest, EachStateAndTheTimeSinceTheLastSync) {
   }
   EXPECT_EQ(SyncStatusText::describe(texts, inState(SyncState::signedOut), now),
             SyncStatusText::describe(texts, inState(SyncState::off), now));
+}
+
+TEST(SyncStatusMenuTest, TheAnswersOfAStateComeFirstOnlyWhileItIsShown) {
+  using E = SyncMenuEntry;
+  const std::vector<E> always = {E::syncNow, E::account, E::settings};
+  EXPECT_EQ(SyncStatusMenu::entries(std::nullopt), always);
+  for (const SyncState state : {SyncState::syncing, SyncState::offline, SyncState::error}) {
+    EXPECT_EQ(SyncStatusMenu::entries(state), always) << toString(state);
+  }
+  EXPECT_EQ(SyncStatusMenu::entries(SyncState::needsUpdate),
+            (std::vector<E>{E::updateApp, E::divider, E::syncNow, E::account, E::settings}));
+  EXPECT_EQ(SyncStatusMenu::entries(SyncState::accountSwitchPending),
+            (std::vector<E>{E::resolveAccountSwitch, E::divider, E::syncNow, E::account, E::settings}));
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "account/account_switch_gate.h"
 #include "account/shared_outcome.h"
 #include "account/sign_out_flow.h"
 #include "platform/subscription.h"
@@ -76,7 +77,7 @@ struct PendingAccountSwitch {
   int unsent = 0;
 };
 
-class SyncRunner final : public QObject, public SignOutFlow {
+class SyncRunner final : public QObject, public SignOutFlow, public AccountSwitchGate {
   Q_OBJECT
 
  public:
@@ -150,6 +151,10 @@ class SyncRunner final : public QObject, public SignOutFlow {
   QCoro::Task<std::optional<PendingAccountSwitch>> pendingAccountSwitch();
   QCoro::Task<void> confirmAccountSwitch();
   QCoro::Task<void> cancelAccountSwitch();
+  // The same, for the account screens.
+  QCoro::Task<std::optional<int>> pendingSwitchUnsent() override;
+  QCoro::Task<void> acceptSwitch() override { return confirmAccountSwitch(); }
+  QCoro::Task<void> cancelSwitch() override { return cancelAccountSwitch(); }
   // What this computer has that the account has not: the outbox, the
   // attachments whose file was never uploaded, and, before the first sync
   // of this data, every record.

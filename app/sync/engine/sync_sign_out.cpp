@@ -187,6 +187,12 @@ QCoro::Task<std::optional<PendingAccountSwitch>> SyncRunner::pendingAccountSwitc
   co_return pendingSwitch_;
 }
 
+QCoro::Task<std::optional<int>> SyncRunner::pendingSwitchUnsent() {
+  const std::optional<PendingAccountSwitch> pending = co_await scope_.await([&] { return pendingAccountSwitch(); });
+  if (!pending) co_return std::nullopt;
+  co_return pending->unsent;
+}
+
 QCoro::Task<void> SyncRunner::confirmAccountSwitch() {
   const std::optional<std::string> user = parts_.account.currentUserId();
   if (!pendingSwitch_ || !user) co_return;
