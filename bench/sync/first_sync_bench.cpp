@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -29,11 +30,15 @@
 #include "platform/timer_source.h"
 
 #include "../store/bench_support.h"
+#include "bare_http.h"
 
 namespace {
 
 using namespace vellumo;
 using Steady = std::chrono::steady_clock;
+using bench::bareRequest;
+using bench::waitFor;
+constexpr const char* kJson = "application/json; charset=utf-8";
 
 constexpr const char* kWork = "first sync (push all, pull all)";
 constexpr const char* kFirstDevice = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa11";
@@ -45,9 +50,17 @@ constexpr const char* kTextTables[] = {"search_words", "search_grams"};
 
 int pages() { return bench::sizeFromEnv("VELLUMO_BENCH_FIRST_SYNC_PAGES", 20000, 10); }
 
-bool spin(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return true;
+// Waits in the event loop, looking every 50 ms: no busy loop takes the
+// processor from the work it waits for.
+void waitUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  look.start();
+  if (!done()) loop.exec();
 }
 
 // One table's rows as sqlite3 values, for the bare INSERTs.
@@ -97,9 +110,9 @@ void BM_FirstSync(benchmark::State& state) {
     const std::int64_t rows = 2 * static_cast<std::int64_t>(pages());
     const auto start = Steady::now();
     first.startSignedIn();
-    spin([&] { return first.runner.status().state == SyncState::idle && first.outboxCount() == 0; });
+    waitUntil([&] { return first.runner.status().state == SyncState::idle && first.outboxCount() == 0; });
     second.startSignedIn();
-    spin([&] {
+    waitUntil([&] {
       return second.runner.status().state == SyncState::idle &&
              second.count("SELECT (SELECT count(*) FROM pages) + (SELECT count(*) FROM blocks)") == rows;
     });
@@ -114,25 +127,6 @@ void BM_FirstSync(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
-QByteArray waitFor(QNetworkReply* reply) {
-  if (!reply->isFinished()) {
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  QByteArray body = reply->readAll();
-  reply->deleteLater();
-  return body;
-}
-
-QNetworkRequest bareRequest(const QString& url, const char* token) {
-  QNetworkRequest request{QUrl(url)};
-  request.setRawHeader("Authorization", QByteArray("Bearer ") + token);
-  request.setRawHeader("Accept", "application/json");
-  request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-  return request;
-}
 
 TableRows readRows(sqlite3* db, const std::string& table, bool withRowid) {
   TableRows result;
@@ -178,12 +172,12 @@ void BM_FirstSync_Bare(benchmark::State& state) {
 
     const auto start = Steady::now();
     for (const QByteArray& body : world->pushBodies) {
-      benchmark::DoNotOptimize(waitFor(bare.post(bareRequest(pushed.baseUrl() + "/v1/sync/vellumo/push", "token-1"), body)));
+      benchmark::DoNotOptimize(waitFor(bare.post(bareRequest(pushed.baseUrl() + "/v1/sync/vellumo/push", kJson, "token-1"), body)));
     }
     pushed.addToken("token-2", "user-1", kSecondDevice);
     for (std::int64_t since = 0;;) {
       const QString url = pushed.baseUrl() + "/v1/sync/vellumo/pull?since=" + QString::number(since) + "&limit=500";
-      const nlohmann::json page = nlohmann::json::parse(waitFor(bare.get(bareRequest(url, "token-2"))).toStdString());
+      const nlohmann::json page = nlohmann::json::parse(waitFor(bare.get(bareRequest(url, kJson, "token-2"))).toStdString());
       since = page["next_cursor"].get<std::int64_t>();
       if (!page["has_more"].get<bool>()) break;
     }
