@@ -53,10 +53,14 @@ QCoro::Task<void> SyncRunner::enqueueFirstSync() {
           return result;
         }
         const bool adoptionPending = store->getMeta(s, "settings_adopt") == std::optional<std::string>("1");
+        // The outbox goes out by time, then entity name: one millisecond per
+        // entity keeps the adapters' order, so parents travel before the
+        // records that need them and the receiver parks nothing.
+        std::int64_t queuedAt = now;
         for (SyncRecordAdapter* adapter : adapters->all()) {
           if (adoptionPending && adapter->entity() == SettingsRecordAdapter::kEntity) continue;
           const std::vector<std::string> uids = adapter->allUids(s);
-          store->enqueueMany(s, adapter->entity(), uids, now);
+          store->enqueueMany(s, adapter->entity(), uids, queuedAt++);
           result.records += static_cast<std::int64_t>(uids.size());
         }
         store->setMeta(s, "first_sync_done", "1");
