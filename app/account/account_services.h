@@ -69,6 +69,8 @@ class AccountServices {
 
   AccountSession& session() { return *session_; }
   AccountPhotoCache& photos() { return *photos_; }
+  // The service client, which the sync requests go through too.
+  AccountApiClient& client() { return *client_; }
 
  private:
   std::unique_ptr<AccountApiClient> client_;

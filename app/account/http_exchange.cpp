@@ -56,9 +56,9 @@ QCoro::Task<HttpOutcome> HttpExchange::run(QNetworkAccessManager& http, QNetwork
   };
   auto watch = std::make_shared<Watch>();
   QNetworkReply* raw = reply.get();
-  auto expire = [watch, raw] {
+  auto expire = [watch, guarded = QPointer<QNetworkReply>(raw)] {
     watch->timedOut = true;
-    abortOnNextTurn(raw);
+    abortOnNextTurn(guarded);
   };
   watch->timer = timers.start(timeout, expire);
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [watch, &timers, timeout, expire] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
 #include <QtNetwork/QNetworkReply>
 
 #include <memory>
@@ -17,8 +18,16 @@ using OwnedReply = std::unique_ptr<QNetworkReply, LaterDeleteReply>;
 
 // Aborting makes the reply finish at once, and the awaiting coroutine would
 // resume inside the timer or signal that aborted it: abort on a later turn.
-inline void abortOnNextTurn(QNetworkReply* reply) {
-  QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
+// A time-out may fire after the reply went with its network manager: then
+// there is nothing to abort.
+inline void abortOnNextTurn(const QPointer<QNetworkReply>& reply) {
+  if (!reply) return;
+  QMetaObject::invokeMethod(
+      reply.data(),
+      [reply] {
+        if (reply) reply->abort();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace vellumo

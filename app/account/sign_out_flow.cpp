@@ -28,4 +28,13 @@ QCoro::Task<SignOutResult> SessionSignOutFlow::signOut(bool discard) {
   co_return SignOutResult{SignOutStatus::signedOut, unsent, unsent > 0, cleared};
 }
 
+QCoro::Task<SignOutResult> SavingSignOutFlow::signOut(bool discard) {
+  if (save_) {
+    auto saving = save_();
+    co_await std::move(saving);
+  }
+  auto leaving = inner_.signOut(discard);
+  co_return co_await std::move(leaving);
+}
+
 }  // namespace vellumo

@@ -48,4 +48,20 @@ class SessionSignOutFlow final : public SignOutFlow {
   Clear clear_;
 };
 
+// The sign-out of `inner` after `save` stored what is being typed, so that
+// it counts as unsent and goes out with the push first. Borrows `inner`.
+class SavingSignOutFlow final : public SignOutFlow {
+ public:
+  using Save = std::function<QCoro::Task<void>()>;
+  SavingSignOutFlow(SignOutFlow& inner, Save save) : inner_(inner), save_(std::move(save)) {}
+  SavingSignOutFlow(const SavingSignOutFlow&) = delete;
+  SavingSignOutFlow& operator=(const SavingSignOutFlow&) = delete;
+
+  QCoro::Task<SignOutResult> signOut(bool discard) override;
+
+ private:
+  SignOutFlow& inner_;
+  Save save_;
+};
+
 }  // namespace vellumo

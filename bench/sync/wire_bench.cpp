@@ -44,11 +44,14 @@
 #include "sync/wire/sync_credentials.h"
 
 #include "../store/bench_support.h"
+#include "bare_http.h"
 
 namespace {
 
 using namespace vellumo;
+using bench::bareRequest;
 using bench::finish;
+using bench::waitFor;
 using Steady = std::chrono::steady_clock;
 
 constexpr const char* kPushWork = "push of the outbox rows";
@@ -90,26 +93,6 @@ class BareFileRange final : public QIODevice {
   qint64 start_;
   qint64 end_;
 };
-
-// Waits for the reply in a nested loop; gives its body.
-QByteArray waitFor(QNetworkReply* reply) {
-  if (!reply->isFinished()) {
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  QByteArray body = reply->readAll();
-  reply->deleteLater();
-  return body;
-}
-
-QNetworkRequest bareRequest(const QString& url, const QByteArray& contentType) {
-  QNetworkRequest request{QUrl(url)};
-  request.setRawHeader("Authorization", "Bearer tok");
-  request.setRawHeader("Accept", "application/json");
-  if (!contentType.isEmpty()) request.setRawHeader("Content-Type", contentType);
-  return request;
-}
 
 // Resident memory of this process in KiB from /proc/self/status; the peak
 // (VmHWM) starts again from the present at resetPeak().

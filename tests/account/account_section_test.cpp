@@ -9,6 +9,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "account/sign_out_flow.h"
+#include "account/account_switch_gate.h"
 #include "account/ui/account_actions.h"
 #include "account/ui/account_section.h"
 #include "account_fixture.h"
@@ -261,6 +262,53 @@ TEST_F(AccountSectionTest, AClearThatFailsIsNeverReportedAsSuccess) {
   press("Sign out");
   ASSERT_TRUE(testing::spinUntil([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<QString>{"That did not work. Please try again."});
+}
+
+// Sync's side of a sign-in with another account, as a test scripts it.
+struct ScriptedSwitchGate final : AccountSwitchGate {
+  QCoro::Task<std::optional<int>> pendingSwitchUnsent() override { co_return pending; }
+  QCoro::Task<void> acceptSwitch() override {
+    answers.push_back("accepted");
+    co_return;
+  }
+  QCoro::Task<void> cancelSwitch() override {
+    answers.push_back("canceled");
+    co_return;
+  }
+  std::optional<int> pending;
+  std::vector<std::string> answers;
+};
+
+TEST_F(AccountSectionTest, AnotherAccountsUnsentChangesAreLostOnlyWhenTheUserSaysSo) {
+  ScriptedSwitchGate gate;
+  AccountActions switching{session, flow, host, &gate};
+  // Nothing waits: the new session stays without a question.
+  EXPECT_TRUE(testing::awaitTask(switching.confirmAccountSwitch(&window)));
+  EXPECT_EQ(dialog(), nullptr);
+
+  struct Row {
+    const char* press;
+    bool stays;
+    const char* answer;
+  };
+  for (const Row& row : {Row{"Continue and lose them", true, "accepted"}, Row{"Cancel", false, "canceled"}}) {
+    SCOPED_TRACE(row.press);
+    gate.pending = 2;
+    gate.answers.clear();
+    auto asking = switching.confirmAccountSwitch(&window);
+    ASSERT_TRUE(dialogTitled("Data from another account"));
+    bool explained = false;
+    for (auto* label : dialog()->findChildren<QLabel*>()) {
+      explained = explained || label->text().startsWith("This computer has 2 changes from another account");
+    }
+    EXPECT_TRUE(explained);
+    press(row.press);
+    ASSERT_TRUE(testing::spinUntil([&] { return asking.isReady(); }));
+    EXPECT_EQ(testing::awaitTask(std::move(asking)), row.stays);
+    EXPECT_EQ(gate.answers, std::vector<std::string>{row.answer});
+  }
+  ASSERT_TRUE(testing::spinUntil([&] { return !toasts().empty(); }));
+  EXPECT_EQ(toasts(), std::vector<QString>{"Sign-in undone. The other account’s data is still on this device."});
 }
 
 TEST_F(AccountSectionTest, TheNeedsUpdateDialogExplainsAndClosesWithItsOneButton) {

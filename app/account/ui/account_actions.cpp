@@ -4,6 +4,7 @@
 #include <QtWidgets/QWidget>
 
 #include "account/account_session.h"
+#include "account/account_switch_gate.h"
 #include "account/sign_out_flow.h"
 #include "account/ui/account_delete_dialog.h"
 #include "account/ui/awaited_dialog.h"
@@ -110,7 +111,28 @@ QCoro::Task<bool> AccountActions::attempt(QPointer<QWidget> screen, std::functio
   co_return !failed;
 }
 
-QCoro::Task<bool> AccountActions::confirmAccountSwitch(QWidget*) { co_return true; }
+QCoro::Task<bool> AccountActions::confirmAccountSwitch(QWidget* context) {
+  if (switches_ == nullptr) co_return true;
+  QPointer<QWidget> screen(context);
+  auto checking = switches_->pendingSwitchUnsent();
+  const std::optional<int> unsent = co_await std::move(checking);
+  if (!unsent) co_return true;
+  if (!screen) co_return false;
+  const auto app = AppLocalizations::of(screen);
+  const auto sync = OrbiskSyncLocalizations::of(screen);
+  auto asking = Dialogs::confirm(screen, sync.otherAccountGiveUp(), sync.continueAndLose(),
+                                 sync.otherAccountDataTitle(), app.accountSwitchUnsentChanges(*unsent));
+  const bool lose = co_await std::move(asking);
+  if (lose) {
+    auto accepting = switches_->acceptSwitch();
+    co_await std::move(accepting);
+    co_return true;
+  }
+  auto canceling = switches_->cancelSwitch();
+  co_await std::move(canceling);
+  if (screen) host_.notify(screen, sync.signInUndone(), NoticeKind::info);
+  co_return false;
+}
 
 QCoro::Task<bool> AccountActions::revokeDevice(QWidget* context, DeviceEntry entry) {
   QPointer<QWidget> screen(context);

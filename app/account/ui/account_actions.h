@@ -22,6 +22,7 @@ class QWidget;
 namespace vellumo {
 
 class AccountSession;
+class AccountSwitchGate;
 class ActionHost;
 class SignOutFlow;
 
@@ -29,8 +30,11 @@ enum class UnsentChoice { retry, discard };
 
 class AccountActions {
  public:
-  AccountActions(AccountSession& session, SignOutFlow& signOutFlow, ActionHost& host)
-      : session_(session), flow_(signOutFlow), host_(host) {}
+  // `switches`: where sync keeps another account's unsent changes apart;
+  // without it every new session stays.
+  AccountActions(AccountSession& session, SignOutFlow& signOutFlow, ActionHost& host,
+                 AccountSwitchGate* switches = nullptr)
+      : session_(session), flow_(signOutFlow), host_(host), switches_(switches) {}
   AccountActions(const AccountActions&) = delete;
   AccountActions& operator=(const AccountActions&) = delete;
 
@@ -38,9 +42,9 @@ class AccountActions {
   QCoro::Task<bool> signOut(QWidget* context);
   // The unsent-changes question; none when dismissed.
   QCoro::Task<std::optional<UnsentChoice>> askUnsentChoice(QWidget* context, int unsent);
-  // True when the session just made may stay. Nothing on this computer
-  // holds another account's unsent changes until the sync engine keeps
-  // them apart, so every session stays.
+  // True when the session just made may stay: no other account's changes
+  // wait here, or the user agreed to lose them. Otherwise the new account
+  // is signed out again, the data stays, and the answer is false.
   QCoro::Task<bool> confirmAccountSwitch(QWidget* context);
   // True when the device was signed out.
   QCoro::Task<bool> revokeDevice(QWidget* context, DeviceEntry entry);
@@ -60,6 +64,7 @@ class AccountActions {
   AccountSession& session_;
   SignOutFlow& flow_;
   ActionHost& host_;
+  AccountSwitchGate* switches_;
 };
 
 }  // namespace vellumo

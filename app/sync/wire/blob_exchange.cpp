@@ -67,9 +67,9 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
     std::unique_ptr<PendingTimer> timer;
   };
   auto watch = std::make_shared<Watch>();
-  auto expire = [watch, raw] {
+  auto expire = [watch, guarded = QPointer<QNetworkReply>(raw)] {
     watch->timedOut = true;
-    abortOnNextTurn(raw);
+    abortOnNextTurn(guarded);
   };
   watch->timer = timers.start(headTimeout, expire);
   // The last drain, once the reply has finished, takes what is left
