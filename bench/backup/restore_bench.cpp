@@ -122,7 +122,7 @@ void engineRestore(World& w) {
   AppFolders folders(support);
   RestoreService::Collaborators parts;
   // The swap only renames: the extracted files go out of the work folder.
-  parts.swapIn = [support](fs::path prepared, std::int64_t) -> QCoro::Task<bool> {
+  parts.swapIn = [support](fs::path prepared, std::int64_t, bool) -> QCoro::Task<bool> {
     fs::rename(prepared, support / "restored");
     co_return true;
   };
