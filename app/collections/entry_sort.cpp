@@ -248,13 +248,14 @@ std::vector<std::int32_t> ruleRanks(const std::vector<SortValue>& values, bool d
     std::vector<AsciiKey> keys;
     keys.reserve(distinct.size());
     for (const auto& key : distinct) keys.push_back({key.asciiLowered, key.asciiRaw});
-    std::sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+    ParallelRanges::sort(order, EntrySort::kEntriesPerThread, [&](std::int32_t x, std::int32_t y) {
       const int byLowered = keys[x].lowered.compare(keys[y].lowered);
       return byLowered != 0 ? byLowered < 0 : keys[x].raw < keys[y].raw;
     });
   } else {
-    std::sort(order.begin(), order.end(),
-              [&](std::int32_t x, std::int32_t y) { return compareValues(distinct[x], distinct[y]).order < 0; });
+    ParallelRanges::sort(order, EntrySort::kEntriesPerThread, [&](std::int32_t x, std::int32_t y) {
+      return compareValues(distinct[x], distinct[y]).order < 0;
+    });
   }
   std::vector<std::int32_t> rankOfSlot(distinct.size());
   std::int32_t rank = 0;
