@@ -4,6 +4,7 @@
 #include <map>
 
 #include "collections/entry_sort.h"
+#include "collections/parallel_ranges.h"
 
 namespace vellumo {
 namespace {
@@ -62,31 +63,38 @@ std::vector<EntryGroup> EntryGroups::build(const std::vector<ViewEntry>& sorted,
   std::vector<std::string> liveUids;
   for (const auto& option : lookup.liveOptions(property->uid)) liveUids.push_back(option.uid);
   const auto keys = keyOrder(group, *property, liveUids);
-  std::map<std::string, std::vector<ViewEntry>> lists;
-  for (const auto& key : keys) lists[key];
-  // Each entry's list first, so that every list is sized once before the
-  // entries are copied into it.
-  std::vector<std::vector<ViewEntry>*> listOf;
-  listOf.reserve(sorted.size());
-  std::map<std::vector<ViewEntry>*, std::size_t> sizes;
-  for (const auto& entry : sorted) {
-    auto list = lists.find(keyOf(entry, *property, lookup));
-    // An option of another property: the entry goes with those without a
-    // value, or nowhere shown when the property has no such group.
-    if (list == lists.end()) list = lists.find(kNoValueKey);
-    listOf.push_back(list == lists.end() ? nullptr : &list->second);
-    if (listOf.back()) ++sizes[listOf.back()];
-  }
-  for (const auto& [list, size] : sizes) list->reserve(size);
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (listOf[i]) listOf[i]->push_back(sorted[i]);
-  }
+  // The lists: one per display key, then one more for the entries whose
+  // key has no list when there is no empty key to take them (never shown).
+  std::map<std::string, std::size_t, std::less<>> listOfKey;
+  for (std::size_t k = 0; k < keys.size(); ++k) listOfKey.emplace(keys[k], k);
+  const auto noValueList = listOfKey.find(kNoValueKey);
+  const std::size_t strays = noValueList == listOfKey.end() ? keys.size() : noValueList->second;
+  // Each entry's list, then its place in that list, so that every list is
+  // sized once and the entries are copied straight to their places (many
+  // entries on several threads at once).
+  const std::size_t count = sorted.size();
+  std::vector<std::size_t> listOf(count);
+  ParallelRanges::run(count, EntrySort::kEntriesPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const auto list = listOfKey.find(keyOf(sorted[i], *property, lookup));
+      listOf[i] = list == listOfKey.end() ? strays : list->second;
+    }
+  });
+  std::vector<std::size_t> sizes(keys.size() + 1, 0);
+  std::vector<std::size_t> placeOf(count);
+  for (std::size_t i = 0; i < count; ++i) placeOf[i] = sizes[listOf[i]]++;
+  std::vector<std::vector<ViewEntry>> lists(keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) lists[k].resize(sizes[k]);
+  ParallelRanges::run(count, EntrySort::kEntriesPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (listOf[i] < keys.size()) lists[listOf[i]][placeOf[i]] = sorted[i];
+    }
+  });
   std::vector<EntryGroup> result;
-  for (const auto& key : keys) {
-    if (contains(group.hidden, key)) continue;
-    auto& list = lists[key];
-    if (group.hideEmpty && list.empty()) continue;
-    result.push_back({key, std::move(list)});
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (contains(group.hidden, keys[k])) continue;
+    if (group.hideEmpty && lists[k].empty()) continue;
+    result.push_back({keys[k], std::move(lists[k])});
   }
   return result;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "collections/parallel_ranges.h"
 #include "editor/inline_content.h"
 #include "search/search_text.h"
 
@@ -247,13 +248,14 @@ std::vector<std::int32_t> ruleRanks(const std::vector<SortValue>& values, bool d
     std::vector<AsciiKey> keys;
     keys.reserve(distinct.size());
     for (const auto& key : distinct) keys.push_back({key.asciiLowered, key.asciiRaw});
-    std::sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+    ParallelRanges::sort(order, EntrySort::kEntriesPerThread, [&](std::int32_t x, std::int32_t y) {
       const int byLowered = keys[x].lowered.compare(keys[y].lowered);
       return byLowered != 0 ? byLowered < 0 : keys[x].raw < keys[y].raw;
     });
   } else {
-    std::sort(order.begin(), order.end(),
-              [&](std::int32_t x, std::int32_t y) { return compareValues(distinct[x], distinct[y]).order < 0; });
+    ParallelRanges::sort(order, EntrySort::kEntriesPerThread, [&](std::int32_t x, std::int32_t y) {
+      return compareValues(distinct[x], distinct[y]).order < 0;
+    });
   }
   std::vector<std::int32_t> rankOfSlot(distinct.size());
   std::int32_t rank = 0;
@@ -289,17 +291,28 @@ std::vector<ViewEntry> EntrySort::apply(std::vector<ViewEntry> entries, const st
   const std::size_t count = entries.size();
   // Each rule turns into one whole number per entry that orders as the
   // rule does, direction included: the entries' values are ranked once,
-  // and the sort then compares numbers only.
+  // and the sort then compares numbers only. Many entries are read, and
+  // ranked rule by rule, on several threads at once.
+  const bool many = count >= kEntriesPerThread;
+  std::vector<const PropertyDef*> defs;
+  for (const auto& rule : used) defs.push_back(rule.property == kTitle ? nullptr : lookup.property(rule.property));
+  std::vector<std::vector<SortValue>> values(used.size(), std::vector<SortValue>(count));
+  ParallelRanges::run(count, kEntriesPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      for (std::size_t r = 0; r < used.size(); ++r) values[r][i] = ruleValue(entries[i], used[r].property, defs[r], lookup);
+    }
+  });
+  std::vector<std::vector<std::int32_t>> ranks(used.size());
+  ParallelRanges::run(used.size(), many ? 1 : used.size() + 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) {
+      ranks[r] = ruleRanks(values[r], used[r].descending);
+      std::vector<SortValue>().swap(values[r]);
+    }
+  });
   std::vector<RankedEntry> ranked(count);
-  for (std::size_t i = 0; i < count; ++i) ranked[i].index = static_cast<std::uint32_t>(i);
-  for (std::size_t r = 0; r < used.size(); ++r) {
-    std::vector<SortValue> values;
-    values.reserve(count);
-    const std::string& property = used[r].property;
-    const PropertyDef* def = property == kTitle ? nullptr : lookup.property(property);
-    for (const auto& entry : entries) values.push_back(ruleValue(entry, property, def, lookup));
-    const std::vector<std::int32_t> ranks = ruleRanks(values, used[r].descending);
-    for (std::size_t i = 0; i < count; ++i) ranked[i].ranks[r] = ranks[i];
+  for (std::size_t i = 0; i < count; ++i) {
+    ranked[i].index = static_cast<std::uint32_t>(i);
+    for (std::size_t r = 0; r < used.size(); ++r) ranked[i].ranks[r] = ranks[r][i];
   }
   std::sort(ranked.begin(), ranked.end(), [&](const RankedEntry& x, const RankedEntry& y) {
     for (std::size_t r = 0; r < used.size(); ++r) {
@@ -310,9 +323,10 @@ std::vector<ViewEntry> EntrySort::apply(std::vector<ViewEntry> entries, const st
     if (const int byKey = a.sortKey.compare(b.sortKey); byKey != 0) return byKey < 0;
     return a.uid < b.uid;
   });
-  std::vector<ViewEntry> sorted;
-  sorted.reserve(count);
-  for (const RankedEntry& r : ranked) sorted.push_back(std::move(entries[r.index]));
+  std::vector<ViewEntry> sorted(count);
+  ParallelRanges::run(count, kEntriesPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) sorted[k] = std::move(entries[ranked[k].index]);
+  });
   return sorted;
 }
 

@@ -22,6 +22,10 @@ using SortValue = std::variant<std::monostate, double, std::string>;
 
 class EntrySort {
  public:
+  // From this many entries on, apply() reads the entries' values on several
+  // threads; fewer are sorted on the calling thread alone.
+  static constexpr std::size_t kEntriesPerThread = 4096;
+
   // The value an entry sorts by for `property` (a property uid or "title").
   static SortValue sortValue(const ViewEntry& entry, const std::string& property, const SchemaLookup& lookup);
   // Negative when a goes before b, positive when after, zero only for the

@@ -34,15 +34,9 @@ std::optional<std::string> currencyCode(const nlohmann::ordered_json& config) {
   return code;
 }
 
-std::string formatWith(const Formatter& formatter, double n) {
-  UErrorCode status = U_ZERO_ERROR;
-  const number::FormattedNumber formatted = formatter.formatDouble(n, status);
-  std::string out;
-  if (U_SUCCESS(status)) formatted.toString(status).toUTF8String(out);
-  return out;
-}
+std::string formatWith(const CellFormatCache::NumberSlot& slot, double n) { return slot.format(n); }
 
-const Formatter& plainFormatter(const std::string& locale, std::optional<int> decimals) {
+const CellFormatCache::NumberSlot& plainFormatter(const std::string& locale, std::optional<int> decimals) {
   return CellFormatCache::shared().number("d|" + locale + "|" + digitsKey(decimals), [&] {
     return number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
         .precision(fractionDigits(decimals, NumberPropertyFormat::kMaxDecimals));
@@ -61,7 +55,7 @@ std::string NumberPropertyFormat::format(const nlohmann::ordered_json& config, c
   const auto icuLocale = [&] { return icu::Locale(numberLocale.c_str()); };
   switch (PropertyConfig::numberFormat(config).value()) {
     case NumberFormat::integer: {
-      const Formatter& formatter = cache.number("i|" + numberLocale, [&] {
+      const CellFormatCache::NumberSlot& formatter = cache.number("i|" + numberLocale, [&] {
         return number::NumberFormatter::withLocale(icuLocale()).precision(number::Precision::integer());
       });
       // std::round takes halves away from zero; ICU's own rounding would
@@ -73,7 +67,7 @@ std::string NumberPropertyFormat::format(const nlohmann::ordered_json& config, c
       // The percent unit shows the number as it is; that is the locale's
       // percent pattern applied to n / 100, without the rounding error of
       // dividing first.
-      const Formatter& formatter = cache.number("p|" + numberLocale + "|" + digitsKey(decimals), [&] {
+      const CellFormatCache::NumberSlot& formatter = cache.number("p|" + numberLocale + "|" + digitsKey(decimals), [&] {
         return number::NumberFormatter::withLocale(icuLocale())
             .unit(icu::MeasureUnit::getPercent())
             .precision(number::Precision::fixedFraction(decimals.value_or(0)));
@@ -83,7 +77,7 @@ std::string NumberPropertyFormat::format(const nlohmann::ordered_json& config, c
     case NumberFormat::currency: {
       const std::optional<std::string> code = currencyCode(config);
       if (!code) return formatWith(plainFormatter(numberLocale, decimals), n);
-      const Formatter& formatter =
+      const CellFormatCache::NumberSlot& formatter =
           cache.number("c|" + numberLocale + "|" + *code + "|" + digitsKey(decimals), [&] {
             UErrorCode status = U_ZERO_ERROR;
             const icu::CurrencyUnit unit(icu::StringPiece(*code), status);

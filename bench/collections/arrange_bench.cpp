@@ -76,9 +76,10 @@ void BM_ArrangeEntries(benchmark::State& state) {
     state.PauseTiming();
     std::vector<ViewEntry> copy = a.entries;
     state.ResumeTiming();
-    const ArrangedEntries arranged = arrangeEntries(std::move(copy), config, lookup);
+    ArrangedEntries arranged = arrangeEntries(std::move(copy), config, lookup);
     groups = arranged.groups ? arranged.groups->size() : 0;
     benchmark::DoNotOptimize(arranged);
+    // Freeing the result is not part of arranging.
     state.PauseTiming();
     { const ArrangedEntries gone = std::move(arranged); }
     state.ResumeTiming();
@@ -127,6 +128,10 @@ void BM_BareSortOnKeys(benchmark::State& state) {
       return x.uid < y.uid;
     });
     benchmark::DoNotOptimize(copy);
+    // Nor is freeing the sorted keys part of the sort.
+    state.PauseTiming();
+    { const std::vector<Key> gone = std::move(copy); }
+    state.ResumeTiming();
   }
 }
 

@@ -3,7 +3,9 @@
 // formatters already cached. The bare figure formats the same numbers and
 // dates with ICU formatters built beforehand and held in hand, converting
 // each text to UTF-8 as ours does; ours also looks the formatters up by key
-// and reads the property's config.
+// and reads the property's config, and writes the numbers and dates whose
+// text it can write directly (checked against the same ICU formatters when
+// they are made) without calling ICU.
 #include <benchmark/benchmark.h>
 
 #include <unicode/currunit.h>

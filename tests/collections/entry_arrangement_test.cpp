@@ -156,12 +156,17 @@ TEST_F(EntryArrangementTest, MixedKindsStillGiveOneConsistentOrder) {
 // random entries with repeated, case- and accent-varied texts, repeated
 // numbers (0 and -0 among them), missing values and ties left to the sort
 // key and the uid, under rule sets in both directions.
-TEST_F(EntryArrangementTest, SortedListFollowsThePairwiseComparisonUnderEveryRuleSet) {
+// Few entries are sorted on the calling thread, many on several threads at
+// once: both give the order of the pairwise comparison, and the groups of
+// many entries are the sorted entries split by their keys.
+class EntryArrangementSizeTest : public EntryArrangementTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EntryArrangementSizeTest, SortedListFollowsThePairwiseComparisonUnderEveryRuleSet) {
   const char* words[] = {"Äpfel", "apfel", "Apfel", "birne", "Birne ", "  ", "çerez", "Cerez", "zebra", "é"};
   const double numbers[] = {0.0, -0.0, 2.5, -1, 1e9, 2.5};
   std::mt19937 random(11);
   std::vector<ViewEntry> entries;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < GetParam(); ++i) {
     std::map<std::string, PropertyValue> values;
     if (random() % 5) values.emplace("txt", text(words[random() % 10]));
     if (random() % 4) values.emplace("num", NumberValue{numbers[random() % 6]});
@@ -192,7 +197,18 @@ TEST_F(EntryArrangementTest, SortedListFollowsThePairwiseComparisonUnderEveryRul
       ASSERT_EQ(EntrySort::compare(sorted[i], expected[i], rules, lookup), 0) << "at " << i;
     }
   }
+  const auto sorted = EntrySort::apply(entries, {{"txt", false}}, lookup);
+  const PropertyDef& select = *lookup.property("sel");
+  std::map<std::string, std::vector<std::string>> byKey;
+  for (const auto& e : sorted) byKey[EntryGroups::keyOf(e, select, lookup)].push_back(e.uid);
+  std::map<std::string, std::vector<std::string>> grouped;
+  for (const auto& group : EntryGroups::build(sorted, {"sel", {}, {}, false}, lookup)) {
+    grouped[group.key] = uidsOf(group.entries);
+  }
+  EXPECT_EQ(grouped, byKey);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EntryArrangementSizeTest, ::testing::Values(400, 3 * EntrySort::kEntriesPerThread));
 
 struct GroupCase {
   std::string name;

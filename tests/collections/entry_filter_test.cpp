@@ -4,6 +4,9 @@
 // argument types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 
 #include "search/search_index_writer.h"
 #include "support/scoped_time_zone.h"
@@ -271,8 +274,8 @@ TEST_F(EntryFilterTest, FiltersCombineInOrderWithTheirArgumentsBoundByType) {
   ASSERT_EQ(statement.titleFilters.size(), 1u);
   EXPECT_TRUE(statement.query.sql.starts_with(
       "SELECT p.uid, p.title FROM pages p WHERE p.collection_uid = ? AND p.trashed_at IS NULL AND "
-      "p.archived_at IS NULL AND p.is_template = 0 AND EXISTS (SELECT 1 FROM property_values v WHERE "
-      "v.page_uid = p.uid AND v.property_uid = ? AND v.num_value > ?) AND EXISTS ("));
+      "p.archived_at IS NULL AND p.is_template = 0 AND EXISTS (SELECT 1 FROM property_values v INDEXED BY "
+      "values_filter WHERE v.page_uid = p.uid AND v.property_uid = ? AND v.num_value > ?) AND EXISTS ("));
   EXPECT_TRUE(statement.query.sql.ends_with(" ORDER BY p.sort_key, p.uid"));
   EXPECT_NE(statement.query.sql.find(R"(v.text_value LIKE ? ESCAPE '\')"), std::string::npos);
 }
@@ -298,13 +301,83 @@ TEST_F(EntryFilterTest, QueryPlanReadsTheLiveEntryIndexAndEachFilterFromTheFilte
   // Next to a search, each remaining entry's value is looked up by key.
   const std::string searched = planOf("everyone");
   SCOPED_TRACE(searched);
-  EXPECT_NE(searched.find("SEARCH v USING INDEX sqlite_autoindex_property_values_1 (page_uid=? AND property_uid=?)"),
+  EXPECT_NE(searched.find("SEARCH v USING COVERING INDEX values_filter (property_uid=? AND page_uid=? AND num_value>?)"),
             std::string::npos);
+  EXPECT_EQ(searched.find("LIST SUBQUERY 1\n"), std::string::npos);
   EXPECT_NE(plan.find("SEARCH p USING INDEX pages_live_entries (collection_uid=?)"), std::string::npos);
   EXPECT_NE(plan.find("LIST SUBQUERY"), std::string::npos);
   EXPECT_NE(plan.find("SEARCH v USING COVERING INDEX values_filter (property_uid=?)"), std::string::npos);
   EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos);
   EXPECT_NE(plan.find("SEARCH r USING COVERING INDEX sqlite_autoindex_relation_links_1 (from_page_uid=? AND property_uid=?)"), std::string::npos);
+}
+
+// A value filter that few entries pass (here one in five) picks the entries:
+// they are read by uid from its pages and sorted, and the other value filters
+// look up those entries' own values, the one that fewer entries pass first,
+// each condition followed by its own arguments. Filters that most entries
+// pass keep the plain form and their order.
+TEST_F(EntryFilterTest, AFilterFewEntriesPassSelectsThemAndTheOthersAreLookedUpPerEntry) {
+  const std::vector<ViewFilter> filters = {filter("checkbox", FilterOp::unchecked, std::nullopt),  // 4 of 5
+                                           filter("number", FilterOp::greaterThan, "-5"),          // 3 of 5
+                                           filter("relation", FilterOp::isEmpty, std::nullopt),
+                                           filter("text", FilterOp::equals, R"("banana")")};       // 1 of 5
+  EXPECT_EQ(select(filters), uids({12}));
+  const auto [statement, plan] = run([&](SqlSession& s) {
+    auto made = CollectionViewQuery::entriesStatement(s, EntryQuery{books, filters, std::nullopt}, clock.now());
+    std::string text;
+    for (const auto& row : s.select("EXPLAIN QUERY PLAN " + made.query.sql, made.query.args)) {
+      text += row.text("detail") + "\n";
+    }
+    return std::pair{made, text};
+  });
+  SCOPED_TRACE(plan);
+  const SqlArgs expected = {books,           uidOf["text"],     std::string("banana"), uidOf["number"], -5.0,
+                            uidOf["checkbox"], uidOf["relation"]};
+  EXPECT_EQ(statement.query.args, expected);
+  const std::string& sql = statement.query.sql;
+  const auto at = [&](const char* part) { return sql.find(part); };
+  EXPECT_TRUE(sql.starts_with("SELECT p.uid, p.title FROM pages p INDEXED BY sqlite_autoindex_pages_1 WHERE "));
+  ASSERT_NE(at("p.uid IN ("), std::string::npos);
+  EXPECT_LT(at("p.uid IN ("), at("v.num_value > ?"));
+  EXPECT_LT(at("v.num_value > ?"), at("v.num_value = 1"));
+  EXPECT_LT(at("v.num_value = 1"), at("relation_links"));
+  EXPECT_NE(plan.find("SEARCH p USING INDEX sqlite_autoindex_pages_1 (uid=?)"), std::string::npos);
+  EXPECT_NE(plan.find("SEARCH v USING COVERING INDEX values_filter (property_uid=? AND page_uid=? AND num_value>?)"),
+            std::string::npos);
+
+  // Without the rare filter, nothing selects: the live entries are walked in
+  // view order, each filter reading its pages once.
+  const std::vector<ViewFilter> common(filters.begin(), filters.begin() + 3);
+  EXPECT_EQ(select(common), uids({12, 14}));
+  const auto plain = run([&](SqlSession& s) {
+    return CollectionViewQuery::entriesStatement(s, EntryQuery{books, common, std::nullopt}, clock.now());
+  });
+  EXPECT_TRUE(plain.query.sql.starts_with("SELECT p.uid, p.title FROM pages p WHERE "));
+  EXPECT_EQ(plain.query.args, (SqlArgs{books, uidOf["checkbox"], uidOf["number"], -5.0, uidOf["relation"]}));
+}
+
+// Every combination of a rare filter with common ones selects the same
+// entries as the filters one by one would leave, whichever filter selects.
+TEST_F(EntryFilterTest, TheSelectingFilterNeverChangesWhichEntriesPass) {
+  const std::vector<ViewFilter> pool = {filter("text", FilterOp::equals, R"("banana")"),
+                                        filter("text", FilterOp::notContains, R"("zzz")"),
+                                        filter("number", FilterOp::lessThan, "100"),
+                                        filter("select", FilterOp::notEquals, R"("@s1")"),
+                                        filter("checkbox", FilterOp::unchecked, std::nullopt),
+                                        filter("status", FilterOp::isNotEmpty, std::nullopt)};
+  for (std::size_t mask = 1; mask < (1u << pool.size()); ++mask) {
+    std::vector<ViewFilter> chosen;
+    const auto all = uids(kAll);
+    std::set<std::string> expected(all.begin(), all.end());
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      if (!(mask & (1u << i))) continue;
+      chosen.push_back(pool[i]);
+      const auto one = select(pool[i]);
+      std::erase_if(expected, [&](const std::string& uid) { return std::find(one.begin(), one.end(), uid) == one.end(); });
+    }
+    const auto got = select(chosen);
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), expected) << "filter set " << mask;
+  }
 }
 
 TEST_F(EntryFilterTest, DamagedStoredValuesReadAsNoValueInsteadOfFailingTheView) {

@@ -12,6 +12,7 @@
 #include "search/search_query.h"
 #include "search/search_text.h"
 #include "store/collections/collection_schema_store.h"
+#include "store/collections/filter_pass_rates.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo {
@@ -56,14 +57,20 @@ std::string valueTest(bool negated, const std::string& test) {
   return (negated ? kWithoutValue : kWithValue) + " AND " + test + ")";
 }
 
-// The value sub-query of one property of the entry, looked up by key.
+// The value sub-query of one property of the entry, looked up by key in the
+// filter index, which holds every column a test reads.
 constexpr const char* kEntryValueOf =
-    "SELECT 1 FROM property_values v WHERE v.page_uid = p.uid AND v.property_uid = ?";
+    "SELECT 1 FROM property_values v INDEXED BY values_filter WHERE v.page_uid = p.uid AND v.property_uid = ?";
 
-// A value condition as a correlated EXISTS over the entry's own value. A
-// search selects few entries before the filters are tested, and then
-// looking up each one's value costs less than reading every value of the
-// property.
+bool positiveValueSet(const std::string& condition) { return condition.starts_with(kWithValue); }
+bool valueSet(const std::string& condition) {
+  return positiveValueSet(condition) || condition.starts_with(kWithoutValue);
+}
+
+// A value condition as a correlated EXISTS over the entry's own value. When
+// something else has already selected few entries (a search, or the filter
+// that passes the fewest), looking up each one's value costs less than
+// reading every value of the property.
 void lookUpEachValue(std::string& condition) {
   for (const auto& [from, to] : {std::pair{&kWithValue, "EXISTS ("}, std::pair{&kWithoutValue, "NOT EXISTS ("}}) {
     if (condition.starts_with(*from)) {
@@ -71,6 +78,52 @@ void lookUpEachValue(std::string& condition) {
       return;
     }
   }
+}
+
+// A filter that passes at most this share of the entries selects them: the
+// entries are read by uid from its pages, and the other filters look up the
+// values of those entries alone. Above it, reading each filter's pages once
+// and walking all entries in view order costs less.
+constexpr double kSelectingShare = 0.25;
+
+// The filter conditions in the order the statement tests them, each with its
+// arguments. Returns whether the first one selects the entries.
+bool orderByPassRate(SqlSession& session, const std::string& collectionUid, std::vector<SqlCondition>& filters) {
+  std::vector<std::size_t> sets;
+  std::vector<SqlCondition> tests;
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    if (!valueSet(filters[i].sql)) continue;
+    sets.push_back(i);
+    tests.push_back(filters[i]);
+    lookUpEachValue(tests.back().sql);
+  }
+  if (std::none_of(sets.begin(), sets.end(), [&](std::size_t i) { return positiveValueSet(filters[i].sql); })) {
+    return false;
+  }
+  const std::vector<double> rates = FilterPassRates::measure(session, collectionUid, tests);
+  if (rates.size() != sets.size()) return false;
+  std::optional<std::size_t> selecting;
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    if (!positiveValueSet(filters[sets[k]].sql) || rates[k] > kSelectingShare) continue;
+    if (!selecting || rates[k] < rates[*selecting]) selecting = k;
+  }
+  if (!selecting) return false;
+  // The selecting filter, then the other value tests by rising pass rate
+  // (each entry stops at the first test it fails), then the rest as given.
+  std::vector<std::size_t> byRate;
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    if (k != *selecting) byRate.push_back(k);
+  }
+  std::stable_sort(byRate.begin(), byRate.end(), [&](std::size_t a, std::size_t b) { return rates[a] < rates[b]; });
+  std::vector<SqlCondition> ordered;
+  ordered.reserve(filters.size());
+  ordered.push_back(filters[sets[*selecting]]);
+  for (const std::size_t k : byRate) ordered.push_back(std::move(tests[k]));
+  for (auto& filter : filters) {
+    if (!valueSet(filter.sql)) ordered.push_back(std::move(filter));
+  }
+  filters = std::move(ordered);
+  return true;
 }
 
 std::string linkTest(bool negated, const std::string& test) {
@@ -455,6 +508,7 @@ CollectionViewQuery::Statement CollectionViewQuery::entriesStatement(SqlSession&
   for (auto& property : CollectionSchemaStore::propertiesOf(session, query.collectionUid)) {
     properties.emplace(property.uid, std::move(property));
   }
+  std::vector<SqlCondition> filters;
   for (const auto& filter : query.filters) {
     if (filter.property == kTitleFilterProperty) {
       statement.titleFilters.push_back(filter);
@@ -462,20 +516,30 @@ CollectionViewQuery::Statement CollectionViewQuery::entriesStatement(SqlSession&
     }
     const auto property = properties.find(filter.property);
     if (property == properties.end()) continue;
-    auto condition = filterSql(filter, property->second, now);
-    if (!condition) continue;
-    conditions.push_back(std::move(condition->sql));
-    args.insert(args.end(), condition->args.begin(), condition->args.end());
+    if (auto condition = filterSql(filter, property->second, now)) filters.push_back(std::move(*condition));
   }
+  std::vector<std::string> searchConditions;
+  SqlArgs searchArgs;
   if (query.searchText && !QString::fromStdString(*query.searchText).trimmed().isEmpty()) {
-    const std::size_t filtered = conditions.size();
-    appendSearch(*query.searchText, conditions, args);
-    if (conditions.size() > filtered) {
-      for (std::size_t i = std::size(kEntryConditions); i < filtered; ++i) lookUpEachValue(conditions[i]);
-    }
+    appendSearch(*query.searchText, searchConditions, searchArgs);
   }
-  statement.query.sql =
-      "SELECT p.uid, p.title FROM pages p WHERE " + joined(conditions) + " ORDER BY p.sort_key, p.uid";
+  bool selectedByFilter = false;
+  if (!searchConditions.empty()) {
+    for (auto& filter : filters) lookUpEachValue(filter.sql);
+  } else {
+    selectedByFilter = orderByPassRate(session, query.collectionUid, filters);
+  }
+  for (auto& filter : filters) {
+    conditions.push_back(std::move(filter.sql));
+    args.insert(args.end(), filter.args.begin(), filter.args.end());
+  }
+  conditions.insert(conditions.end(), searchConditions.begin(), searchConditions.end());
+  args.insert(args.end(), searchArgs.begin(), searchArgs.end());
+  // The entries selected by one filter are read by uid and then sorted; all
+  // others come from the index of live entries in view order.
+  statement.query.sql = std::string("SELECT p.uid, p.title FROM pages p") +
+                        (selectedByFilter ? " INDEXED BY sqlite_autoindex_pages_1" : "") + " WHERE " +
+                        joined(conditions) + " ORDER BY p.sort_key, p.uid";
   return statement;
 }
 

@@ -5,8 +5,11 @@
 // the entry's uid in (or not in) the set of pages whose value passes the
 // filter (with a search text, which leaves few entries to test, a
 // correlated EXISTS over the entry's value instead), or a correlated EXISTS
-// over the relation links; filters on the page title are tested on the rows that
-// come back; the search text joins the full-text tables. The statement is
+// over the relation links. When one value filter passes few entries (as
+// measured on the first entries in view order), its pages select the entries,
+// which are read by uid, and the other value filters look up those entries'
+// values, the ones that pass the fewest first. Filters on the page title are
+// tested on the rows that come back; the search text joins the full-text tables. The statement is
 // put together from the fixed texts of this file alone: every uid, filter
 // value, date bound and search word is a bound argument (texts as TEXT,
 // numbers of number filters as REAL, milliseconds as INTEGER).
