@@ -166,6 +166,8 @@ class CollectionViewController : public StateHolder<CollectionViewState> {
  private:
   QCoro::Task<void> reload();
   QCoro::Task<void> load();
+  // Loads the rest of a result shown with only its first rows, and shows it.
+  QCoro::Task<void> completeEntries(std::string uid, std::shared_ptr<const EntryQueryResult> partial);
   // Runs `action`; a failure is logged (unless typed) and told as a notice.
   QCoro::Task<void> guarded(std::function<QCoro::Task<void>()> action);
   QCoro::Task<void> saveView(CollectionView view);

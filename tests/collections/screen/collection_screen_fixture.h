@@ -57,6 +57,19 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
     auto task = next().entries(std::move(uid), std::move(config), std::move(search));
     co_return co_await std::move(task);
   }
+  // Held on its own gates while `holdRest` is set.
+  QCoro::Task<EntryQueryResult> restOfEntries(std::string uid, std::shared_ptr<const EntryQueryResult> partial,
+                                              std::function<bool()> wanted) override {
+    ++restReads;
+    if (holdRest) {
+      auto gate = std::make_shared<ManualGate<bool>>();
+      restGates.push_back(gate);
+      auto wait = gate->wait();
+      co_await std::move(wait);
+    }
+    auto task = next().restOfEntries(std::move(uid), std::move(partial), std::move(wanted));
+    co_return co_await std::move(task);
+  }
   WatchSubscription watch(std::function<void()> onChange) override {
     if (realWatch) return next().watch(std::move(onChange));
     tick = std::move(onChange);
@@ -68,16 +81,25 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
     auto held = std::move(gates);
     gates.clear();
     for (auto& gate : held) gate->open(true);
+    releaseRest();
+  }
+  void releaseRest() {
+    auto held = std::move(restGates);
+    restGates.clear();
+    for (auto& gate : held) gate->open(true);
   }
 
   bool hold = false;
+  bool holdRest = false;
   bool failNext = false;
   bool realWatch = false;
   int queries = 0;
+  int restReads = 0;
   std::optional<std::string> lastSearch;
   std::vector<std::optional<std::string>> searches;
   std::function<void()> tick;
   std::vector<std::shared_ptr<ManualGate<bool>>> gates;
+  std::vector<std::shared_ptr<ManualGate<bool>>> restGates;
 };
 
 class CollectionScreenTest : public CollectionStoreTest {
@@ -123,6 +145,11 @@ class CollectionScreenTest : public CollectionStoreTest {
   }
   CollectionViewWrites writes() {
     return CollectionViewWrites{*addEntry, *createEntry, *updateCell, *movePage, *renamePage, *views, *defaults};
+  }
+  // The store's reads answer with only `rows` first rows in full.
+  void answerFirstRows(std::size_t rows) {
+    storeReads = std::make_unique<StoreCollectionViewReads>(*db, *queries, rows);
+    reads = std::make_unique<HeldCollectionReads>(*storeReads);
   }
   CollectionViewController& open(std::optional<std::string> view = std::nullopt, std::string uid = {}) {
     controller = std::make_unique<CollectionViewController>(uid.empty() ? books : uid, *reads, writes(), timers);
