@@ -13,10 +13,11 @@
 //   rest of the entries' values, which the screen loads after its first
 //   frame, are in neither figure.
 // - scroll: one wheel step (three rows) in a table showing 40 rows by 30
-//   columns, laid out and every visible cell painted. Bare: the same cells
+//   columns, laid out and every visible cell painted, once every entry's
+//   values are loaded. Bare: the same cells
 //   drawn as plain text at the new offset.
-// - storm: 50 cell writes one after another while the screen is open, until
-//   the screen shows the last one; "in_flight" is the most entry reads
+// - storm: 50 cell writes one after another while the screen is open (with
+//   every value loaded), until the screen shows the last one; "in_flight" is the most entry reads
 //   (first rows or the rest) running at once. Bare: the same 50 writes and
 //   one bare entry statement with the visible rows' values after them.
 //
@@ -318,7 +319,9 @@ struct OpenScreen {
   kits::TyDataTable* table() const { return screen->table() ? screen->table()->table() : nullptr; }
 };
 
-OpenScreen openScreen() {
+// The screen at its first frame; with `complete`, once every entry's
+// values are loaded too.
+OpenScreen openScreen(bool complete = false) {
   OpenScreen open;
   open.controller = std::make_shared<CollectionViewController>(kCollection, *world->reads, world->writes(),
                                                                QtTimerSource::instance());
@@ -327,7 +330,10 @@ OpenScreen openScreen() {
                                                    QtTimerSource::instance(), nullptr, PaneToolbar{});
   open.screen->resize(screenSize());
   open.screen->show();
-  runUntil([&] { return open.table() != nullptr && open.controller->state().status == CollectionStatus::ready; });
+  runUntil([&] {
+    const auto& state = open.controller->state();
+    return open.table() != nullptr && state.status == CollectionStatus::ready && (!complete || state.result->complete);
+  });
   QCoreApplication::processEvents();
   open.screen->repaint();
   return open;
@@ -423,7 +429,7 @@ void BM_ScrollStep(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
   const std::string work = "scroll step 40 x 30";
   if (engine) {
-    OpenScreen open = openScreen();
+    OpenScreen open = openScreen(true);
     kits::TyDataTable* table = open.table();
     double offset = 0;
     for (auto _ : state) {
@@ -471,7 +477,7 @@ void BM_ReloadDuringWriteStorm(benchmark::State& state) {
     ++round;
     const double last = double(round * 100 + kStormWrites - 1);
     if (engine) {
-      OpenScreen open = openScreen();
+      OpenScreen open = openScreen(true);
       const int loadsBefore = open.controller->loadCount();
       world->reads->mostInFlight = 0;
       const auto start = Clocked::now();

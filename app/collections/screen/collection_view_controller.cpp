@@ -24,6 +24,7 @@ CollectionViewController::~CollectionViewController() { close(); }
 
 void CollectionViewController::close() {
   closed_ = true;
+  dropRest();
   cancelSlowTimer();
   watch_.cancel();
 }
@@ -33,6 +34,10 @@ void CollectionViewController::publish(CollectionViewState next) {
 }
 
 void CollectionViewController::cancelSlowTimer() { slowTimer_.reset(); }
+
+void CollectionViewController::dropRest() {
+  if (restWanted_) *restWanted_ = false;
+}
 
 void CollectionViewController::notify(CollectionNoticeKind kind, std::optional<std::string> viewUid) {
   if (closed_) return;
@@ -82,6 +87,7 @@ void CollectionViewController::send(ShowSkeleton) {
 QCoro::Task<void> CollectionViewController::reload() {
   if (running_) {
     again_ = true;
+    dropRest();
     co_return;
   }
   running_ = true;
@@ -172,12 +178,14 @@ QCoro::Task<void> CollectionViewController::load() {
 QCoro::Task<void> CollectionViewController::completeEntries(std::string uid,
                                                           std::shared_ptr<const EntryQueryResult> partial) {
   // A change or a new view or search asked for meanwhile makes this load's
-  // rows stale: the next load is what counts.
-  const auto wanted = [this] { return !again_ && !closed_; };
-  if (!wanted()) co_return;
+  // rows stale: the next load is what counts. The reads may ask after this
+  // holder is gone, so they hold the flag, not the holder.
+  if (again_ || closed_) co_return;
+  restWanted_ = std::make_shared<bool>(true);
+  const auto wanted = [flag = restWanted_] { return *flag; };
   EntryQueryResult full = co_await scope().await(
       [&] { return reads_.restOfEntries(uid, std::move(partial), wanted); });
-  if (!full.complete || !wanted()) co_return;
+  if (!full.complete || again_ || closed_) co_return;
   CollectionViewState next = state();
   next.result = std::make_shared<const EntryQueryResult>(std::move(full));
   publish(std::move(next));

@@ -176,6 +176,8 @@ class CollectionViewController : public StateHolder<CollectionViewState> {
   // requestedViewUid set, collapsed groups cleared, then a load.
   QCoro::Task<void> showView(std::optional<std::string> viewUid);
   void cancelSlowTimer();
+  // The rest of the shown result is no longer wanted.
+  void dropRest();
   void publish(CollectionViewState next);
 
   std::string collectionUid_;
@@ -188,6 +190,8 @@ class CollectionViewController : public StateHolder<CollectionViewState> {
   bool closed_ = false;
   int loads_ = 0;
   std::unique_ptr<PendingTimer> slowTimer_;
+  // Whether the rest of the shown result is still to be loaded.
+  std::shared_ptr<bool> restWanted_;
   WatchSubscription watch_;
 };
 

@@ -47,6 +47,9 @@ QCoro::Task<EntryQueryResult> translated(QCoro::Task<EntryQueryResult> task) {
 
 QCoro::Task<ArrangedEntries> arranged(std::vector<ViewEntry> entries, CollectionViewConfig config,
                                       SchemaLookup lookup) {
+  // Without sorts and a group the order is by sort key, then uid: the
+  // order the statement reads them in (both compare bytes).
+  if (config.sorts.empty() && !config.group) co_return ArrangedEntries{std::move(entries), std::nullopt};
   if (entries.size() <= EntryQueryService::kMaxArrangedInPlace) {
     co_return arrangeEntries(std::move(entries), config, lookup);
   }
