@@ -339,6 +339,14 @@ OpenScreen openScreen(bool complete = false) {
   return open;
 }
 
+// Closes the screen and waits, outside the measured time, for the read it
+// left running (a batch of the rest of its rows) to come back, so that the
+// next run does not wait behind it.
+void closeScreen(OpenScreen& open) {
+  open.controller->close();
+  runUntil([] { return world->reads->inFlight == 0; });
+}
+
 QString plainText(const PropertyValue& value) {
   if (const auto* number = value.as<NumberValue>()) return QString::number(number->n);
   if (const auto* box = value.as<CheckboxValue>()) return box->checked ? QStringLiteral("\u2713") : QString();
@@ -406,7 +414,7 @@ void BM_OpenTable(benchmark::State& state) {
       OpenScreen open = openScreen();
       world->totals.record(state, work, true, Clocked::now() - start);
       state.counters["rows"] = double(open.screen->table()->rows().size());
-      open.controller->close();
+      closeScreen(open);
     } else {
       const BareRows rows = world->bareRows();
       PlainCells cells(rows.entries.size(), [&rows](std::size_t row, std::size_t column) {
@@ -443,7 +451,7 @@ void BM_ScrollStep(benchmark::State& state) {
       QCoreApplication::processEvents();
       world->totals.record(state, work, true, Clocked::now() - start);
     }
-    open.controller->close();
+    closeScreen(open);
   } else {
     const EntryQueryResult result = world->query();
     PlainCells cells(result.entries.size(),
@@ -498,7 +506,7 @@ void BM_ReloadDuringWriteStorm(benchmark::State& state) {
       world->totals.record(state, work, true, Clocked::now() - start);
       state.counters["loads"] = double(open.controller->loadCount() - loadsBefore);
       state.counters["in_flight"] = double(world->reads->mostInFlight);
-      open.controller->close();
+      closeScreen(open);
     } else {
       const auto start = Clocked::now();
       finish(writeStorm(round));

@@ -54,7 +54,7 @@ class EntryQueryService {
   // Up to this many entries are arranged on the calling thread.
   static constexpr std::size_t kMaxArrangedInPlace = 5000;
   // Rows loaded in full before the first frame: more than a tall screen shows.
-  static constexpr std::size_t kFirstRows = 200;
+  static constexpr std::size_t kFirstRows = 100;
   static constexpr std::size_t kRestBatch = 1000;
 
   // Borrows all three, which must outlive this object.

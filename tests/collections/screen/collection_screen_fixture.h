@@ -49,9 +49,7 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
       throw std::runtime_error("query broke");
     }
     if (hold) {
-      auto gate = std::make_shared<ManualGate<bool>>();
-      gates.push_back(gate);
-      auto wait = gate->wait();
+      auto wait = waitAtNewGate(gates);
       co_await std::move(wait);
     }
     auto task = next().entries(std::move(uid), std::move(config), std::move(search));
@@ -62,9 +60,7 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
                                               std::function<bool()> wanted) override {
     ++restReads;
     if (holdRest) {
-      auto gate = std::make_shared<ManualGate<bool>>();
-      restGates.push_back(gate);
-      auto wait = gate->wait();
+      auto wait = waitAtNewGate(restGates);
       co_await std::move(wait);
     }
     auto task = next().restOfEntries(std::move(uid), std::move(partial), std::move(wanted));
@@ -78,16 +74,10 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
   }
   // Lets every held query go on.
   void release() {
-    auto held = std::move(gates);
-    gates.clear();
-    for (auto& gate : held) gate->open(true);
+    openAll(gates);
     releaseRest();
   }
-  void releaseRest() {
-    auto held = std::move(restGates);
-    restGates.clear();
-    for (auto& gate : held) gate->open(true);
-  }
+  void releaseRest() { openAll(restGates); }
 
   bool hold = false;
   bool holdRest = false;
@@ -98,8 +88,23 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
   std::optional<std::string> lastSearch;
   std::vector<std::optional<std::string>> searches;
   std::function<void()> tick;
-  std::vector<std::shared_ptr<ManualGate<bool>>> gates;
-  std::vector<std::shared_ptr<ManualGate<bool>>> restGates;
+  using Gates = std::vector<std::shared_ptr<ManualGate<bool>>>;
+  Gates gates;
+  Gates restGates;
+
+ private:
+  // Waits until a gate added to `held` is opened; `held` outlives the wait.
+  static QCoro::Task<void> waitAtNewGate(Gates& held) {
+    auto gate = std::make_shared<ManualGate<bool>>();
+    held.push_back(gate);
+    auto wait = gate->wait();
+    co_await std::move(wait);
+  }
+  static void openAll(Gates& held) {
+    auto opened = std::move(held);
+    held.clear();
+    for (auto& gate : opened) gate->open(true);
+  }
 };
 
 class CollectionScreenTest : public CollectionStoreTest {
