@@ -9,6 +9,7 @@
 #include <set>
 
 #include "store/collections/entry_query_service.h"
+#include "store/collections/entry_rows.h"
 #include "store/pages/page_repository.h"
 #include "store/write/app_failure.h"
 #include "view_query_fixture.h"
@@ -197,6 +198,21 @@ TEST_F(EntryQueryServiceTest, FirstRowsThenTheRestGiveTheFullResult) {
       EXPECT_FALSE(stopped.complete);
       EXPECT_EQ(stopped.pages.size(), leading.size() + 2);
     }
+  }
+
+  // The entries read with the view's own statement are those of its uids
+  // read one by one, in the same order; a uid of another collection is
+  // left out.
+  for (const auto& filters : {std::vector<ViewFilter>{},
+                              {ViewFilter{"title", FilterOp::contains, nlohmann::ordered_json("ALPHA")}}}) {
+    const EntryQuery query{books, filters, std::nullopt};
+    const auto [selected, byUids] = run([&](SqlSession& s) {
+      auto uids = repository->entryUids(s, query);
+      uids.insert(uids.begin() + 1, target);
+      return std::pair(EntryRows::selected(s, *repository, query), EntryRows::bare(s, books, uids));
+    });
+    EXPECT_FALSE(selected.empty());
+    EXPECT_EQ(selected, byUids);
   }
 
   // A view that fits in its first rows comes complete, as the full query.
