@@ -5,27 +5,41 @@
 //
 // - open: from a new state holder to the first painted frame of the table
 //   (schema, views and the entry query on the database worker, the screen
-//   built, laid out and painted). Bare: the same entry query alone, then a
-//   plain widget drawing the same visible cells as plain text, shown and
-//   painted.
+//   built, laid out and painted with the visible rows' values). Bare: the
+//   same entry statement (the entries in view order with their titles)
+//   stepped through SQLite's own calls, the values of the visible rows read
+//   the same way and turned into plain text with Qt's JSON reader, then a
+//   plain widget drawing those cells as plain text, shown and painted. The
+//   rest of the entries' values, which the screen loads after its first
+//   frame, are in neither figure.
 // - scroll: one wheel step (three rows) in a table showing 40 rows by 30
-//   columns, laid out and every visible cell painted. Bare: the same cells
+//   columns, laid out and every visible cell painted, once every entry's
+//   values are loaded. Bare: the same cells
 //   drawn as plain text at the new offset.
-// - storm: 50 cell writes one after another while the screen is open, until
-//   the screen shows the last one; "in_flight" is the most entry queries
-//   running at once. Bare: the same 50 writes and one entry query after them.
+// - storm: 50 cell writes one after another while the screen is open (with
+//   every value loaded), until the screen shows the last one; "in_flight" is the most entry reads
+//   (first rows or the rest) running at once. Bare: the same 50 writes and
+//   one bare entry statement with the visible rows' values after them.
 //
 // VELLUMO_BENCH_ENTRIES (default 50000) sets the size of the collection.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "collections/screen/collection_view_controller.h"
 #include "collections/screen/ui/collection_screen.h"
@@ -70,21 +84,114 @@ const char* typeOf(int p) {
   return types[p % 3];
 }
 
-// The entry queries the screen starts, counted while they run.
+// The entry reads the screen starts (first rows and the rest), counted
+// while they run.
 class CountingReads final : public ForwardingCollectionViewReads {
  public:
   using ForwardingCollectionViewReads::ForwardingCollectionViewReads;
   QCoro::Task<EntryQueryResult> entries(std::string uid, CollectionViewConfig config,
                                         std::optional<std::string> search) override {
-    ++inFlight;
-    mostInFlight = std::max(mostInFlight, inFlight);
+    begin();
+    ++firstRowsInFlight;
     auto result = co_await next().entries(std::move(uid), std::move(config), std::move(search));
+    --firstRowsInFlight;
+    --inFlight;
+    co_return result;
+  }
+  QCoro::Task<EntryQueryResult> restOfEntries(std::string uid, std::shared_ptr<const EntryQueryResult> partial,
+                                              std::function<bool()> wanted) override {
+    begin();
+    auto result = co_await next().restOfEntries(std::move(uid), std::move(partial), std::move(wanted));
     --inFlight;
     co_return result;
   }
 
   int inFlight = 0;
+  int firstRowsInFlight = 0;
   int mostInFlight = 0;
+
+ private:
+  void begin() {
+    ++inFlight;
+    mostInFlight = std::max(mostInFlight, inFlight);
+  }
+};
+
+// A cell value as plain text, read from its stored JSON by Qt alone.
+QString storedText(const char* json) {
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json));
+  if (document.isArray()) {
+    QString out;
+    for (const auto run : document.array()) out += run.toObject().value(QStringLiteral("t")).toString();
+    return out;
+  }
+  const QJsonObject object = document.object();
+  if (object.contains(QStringLiteral("n"))) return QString::number(object.value(QStringLiteral("n")).toDouble());
+  if (object.contains(QStringLiteral("c"))) {
+    return object.value(QStringLiteral("c")).toBool() ? QStringLiteral("\u2713") : QString();
+  }
+  return {};
+}
+
+// What the bare open reads: the entries in view order with their titles,
+// and the plain texts of the first rows' values by entry and property.
+struct BareRows {
+  std::vector<std::pair<std::string, QString>> entries;
+  std::map<std::string, std::map<std::string, QString>> texts;
+};
+
+// A read-only connection of its own, stepped through SQLite's calls.
+class BareReader {
+ public:
+  explicit BareReader(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      throw std::runtime_error("bare open failed");
+    }
+  }
+  ~BareReader() { sqlite3_close(db_); }
+  BareReader(const BareReader&) = delete;
+  BareReader& operator=(const BareReader&) = delete;
+
+  BareRows read(int firstRows) {
+    BareRows rows;
+    step("SELECT p.uid, p.title FROM pages p WHERE p.collection_uid = ? AND p.trashed_at IS NULL AND "
+         "p.archived_at IS NULL AND p.is_template = 0 ORDER BY p.sort_key, p.uid",
+         {kCollection}, [&](sqlite3_stmt* row) {
+           rows.entries.emplace_back(text(row, 0), QString::fromUtf8(text(row, 1)));
+         });
+    std::string in;
+    std::vector<std::string> uids;
+    for (int r = 0; r < firstRows && r < int(rows.entries.size()); ++r) {
+      in += r == 0 ? "?" : ", ?";
+      uids.push_back(rows.entries[std::size_t(r)].first);
+    }
+    if (uids.empty()) return rows;
+    step("SELECT page_uid, property_uid, value FROM property_values WHERE page_uid IN (" + in + ")", uids,
+         [&](sqlite3_stmt* row) {
+           rows.texts[text(row, 0)][text(row, 1)] = storedText(text(row, 2));
+         });
+    return rows;
+  }
+
+ private:
+  static const char* text(sqlite3_stmt* row, int column) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return t ? t : "";
+  }
+  void step(const std::string& sql, const std::vector<std::string>& args,
+            const std::function<void(sqlite3_stmt*)>& each) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      sqlite3_bind_text(statement, int(i) + 1, args[i].c_str(), int(args[i].size()), SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) each(statement);
+    sqlite3_finalize(statement);
+  }
+
+  sqlite3* db_ = nullptr;
 };
 
 struct World {
@@ -188,7 +295,13 @@ struct World {
   CollectionViewWrites writes() {
     return CollectionViewWrites{*addEntry, *createEntry, *updateCell, *movePage, *renamePage, *views, *defaults};
   }
-  EntryQueryResult query() { return finish(reads->entries(kCollection, config, std::nullopt)); }
+  // Every entry with all its values, as the full entry query gives them.
+  EntryQueryResult query() { return finish(queries->call(kCollection, config, std::nullopt)); }
+  BareRows bareRows() {
+    if (!bare) bare = std::make_unique<BareReader>(store.databaseFile());
+    return bare->read(kVisibleRows);
+  }
+  std::unique_ptr<BareReader> bare;
 };
 std::unique_ptr<World> world;
 
@@ -206,7 +319,9 @@ struct OpenScreen {
   kits::TyDataTable* table() const { return screen->table() ? screen->table()->table() : nullptr; }
 };
 
-OpenScreen openScreen() {
+// The screen at its first frame; with `complete`, once every entry's
+// values are loaded too.
+OpenScreen openScreen(bool complete = false) {
   OpenScreen open;
   open.controller = std::make_shared<CollectionViewController>(kCollection, *world->reads, world->writes(),
                                                                QtTimerSource::instance());
@@ -215,10 +330,21 @@ OpenScreen openScreen() {
                                                    QtTimerSource::instance(), nullptr, PaneToolbar{});
   open.screen->resize(screenSize());
   open.screen->show();
-  runUntil([&] { return open.table() != nullptr && open.controller->state().status == CollectionStatus::ready; });
+  runUntil([&] {
+    const auto& state = open.controller->state();
+    return open.table() != nullptr && state.status == CollectionStatus::ready && (!complete || state.result->complete);
+  });
   QCoreApplication::processEvents();
   open.screen->repaint();
   return open;
+}
+
+// Closes the screen and waits, outside the measured time, for the read it
+// left running (a batch of the rest of its rows) to come back, so that the
+// next run does not wait behind it.
+void closeScreen(OpenScreen& open) {
+  open.controller->close();
+  runUntil([] { return world->reads->inFlight == 0; });
 }
 
 QString plainText(const PropertyValue& value) {
@@ -234,12 +360,21 @@ QString plainText(const PropertyValue& value) {
   return {};
 }
 
+QString plainTextOfEntry(const EntryQueryResult& result, std::size_t row, std::size_t column) {
+  const ViewEntry& entry = result.entries[row];
+  if (column == 0) return QString::fromStdString(entry.title);
+  const auto found = entry.values.find(world->propertyUids[column - 1]);
+  return found == entry.values.end() ? QString() : plainText(found->second);
+}
+
 // The bare table, shown at the screen's size: the visible rows' titles and
 // values drawn as plain text in a grid of the same cell sizes, from the
-// first visible row on.
+// first visible row on. `cellText` gives the text of (row, column), column
+// 0 being the title.
 class PlainCells final : public QWidget {
  public:
-  PlainCells(const EntryQueryResult& result, std::vector<std::string> columns) : result_(result), columns_(columns) {
+  using CellText = std::function<QString(std::size_t row, std::size_t column)>;
+  PlainCells(std::size_t rowCount, CellText cellText) : rowCount_(rowCount), cellText_(std::move(cellText)) {
     widths_.push_back(columnWidth({}, {}, std::nullopt));
     for (int p = 0; p < kProperties; ++p) widths_.push_back(columnWidth({}, "x", PropertyType::fromName(typeOf(p))));
     resize(screenSize());
@@ -252,26 +387,20 @@ class PlainCells final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    const int rows = std::min<int>(kVisibleRows, int(result_.entries.size()) - first_);
+    const int rows = std::min<int>(kVisibleRows, int(rowCount_) - first_);
     for (int r = 0; r < rows; ++r) {
-      const ViewEntry& entry = result_.entries[std::size_t(first_ + r)];
       double x = 0;
       for (std::size_t c = 0; c < widths_.size(); ++c) {
-        QString text;
-        if (c == 0) {
-          text = QString::fromStdString(entry.title);
-        } else if (const auto found = entry.values.find(columns_[c - 1]); found != entry.values.end()) {
-          text = plainText(found->second);
-        }
-        painter.drawText(QRectF(x + 8, r * kRowHeight, widths_[c] - 16, kRowHeight), Qt::AlignVCenter, text);
+        painter.drawText(QRectF(x + 8, r * kRowHeight, widths_[c] - 16, kRowHeight), Qt::AlignVCenter,
+                         cellText_(std::size_t(first_ + r), c));
         x += widths_[c];
       }
     }
   }
 
  private:
-  const EntryQueryResult& result_;
-  std::vector<std::string> columns_;
+  std::size_t rowCount_;
+  CellText cellText_;
   std::vector<double> widths_;
   int first_ = 0;
 };
@@ -285,13 +414,20 @@ void BM_OpenTable(benchmark::State& state) {
       OpenScreen open = openScreen();
       world->totals.record(state, work, true, Clocked::now() - start);
       state.counters["rows"] = double(open.screen->table()->rows().size());
-      open.controller->close();
+      closeScreen(open);
     } else {
-      const EntryQueryResult result = world->query();
-      PlainCells cells(result, world->propertyUids);
+      const BareRows rows = world->bareRows();
+      PlainCells cells(rows.entries.size(), [&rows](std::size_t row, std::size_t column) {
+        const auto& [uid, title] = rows.entries[row];
+        if (column == 0) return title;
+        const auto values = rows.texts.find(uid);
+        if (values == rows.texts.end()) return QString();
+        const auto found = values->second.find(world->propertyUids[column - 1]);
+        return found == values->second.end() ? QString() : found->second;
+      });
       cells.repaint();
       world->totals.record(state, work, false, Clocked::now() - start);
-      state.counters["rows"] = double(result.entries.size());
+      state.counters["rows"] = double(rows.entries.size());
     }
   }
 }
@@ -301,7 +437,7 @@ void BM_ScrollStep(benchmark::State& state) {
   const bool engine = state.range(0) != 0;
   const std::string work = "scroll step 40 x 30";
   if (engine) {
-    OpenScreen open = openScreen();
+    OpenScreen open = openScreen(true);
     kits::TyDataTable* table = open.table();
     double offset = 0;
     for (auto _ : state) {
@@ -315,10 +451,11 @@ void BM_ScrollStep(benchmark::State& state) {
       QCoreApplication::processEvents();
       world->totals.record(state, work, true, Clocked::now() - start);
     }
-    open.controller->close();
+    closeScreen(open);
   } else {
     const EntryQueryResult result = world->query();
-    PlainCells cells(result, world->propertyUids);
+    PlainCells cells(result.entries.size(),
+                     [&result](std::size_t row, std::size_t column) { return plainTextOfEntry(result, row, column); });
     int first = 0;
     for (auto _ : state) {
       const auto start = Clocked::now();
@@ -348,7 +485,7 @@ void BM_ReloadDuringWriteStorm(benchmark::State& state) {
     ++round;
     const double last = double(round * 100 + kStormWrites - 1);
     if (engine) {
-      OpenScreen open = openScreen();
+      OpenScreen open = openScreen(true);
       const int loadsBefore = open.controller->loadCount();
       world->reads->mostInFlight = 0;
       const auto start = Clocked::now();
@@ -362,18 +499,18 @@ void BM_ReloadDuringWriteStorm(benchmark::State& state) {
           if (e.uid != lastUid) continue;
           const auto found = e.values.find(world->propertyUids[1]);
           const NumberValue* n = found == e.values.end() ? nullptr : found->second.as<NumberValue>();
-          return n != nullptr && n->n == last && world->reads->inFlight == 0;
+          return n != nullptr && n->n == last && world->reads->firstRowsInFlight == 0;
         }
         return false;
       });
       world->totals.record(state, work, true, Clocked::now() - start);
       state.counters["loads"] = double(open.controller->loadCount() - loadsBefore);
       state.counters["in_flight"] = double(world->reads->mostInFlight);
-      open.controller->close();
+      closeScreen(open);
     } else {
       const auto start = Clocked::now();
       finish(writeStorm(round));
-      benchmark::DoNotOptimize(world->query());
+      benchmark::DoNotOptimize(world->bareRows());
       world->totals.record(state, work, false, Clocked::now() - start);
     }
   }

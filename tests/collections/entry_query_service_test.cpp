@@ -1,11 +1,15 @@
 // Loading a view's rows: pages, decoded values and relation values of the
 // selected entries, arranged by the view; large views arranged off the
-// calling thread with the same result; failures surface as typed ones.
+// calling thread with the same result; the first rows loaded in full before
+// the rest, which then gives the same result; failures surface as typed
+// ones.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "store/collections/entry_query_service.h"
+#include "store/collections/entry_rows.h"
 #include "store/pages/page_repository.h"
 #include "store/write/app_failure.h"
 #include "view_query_fixture.h"
@@ -22,6 +26,9 @@ class EntryQueryServiceTest : public ViewQueryTest {
   }
   EntryQueryResult call(const CollectionViewConfig& config, std::optional<std::string> search = std::nullopt) {
     return awaitTask(service->call(books, config, std::move(search)));
+  }
+  EntryQueryResult firstRows(const CollectionViewConfig& config, std::size_t rows) {
+    return awaitTask(service->firstRows(books, config, std::nullopt, rows));
   }
   static std::vector<std::string> uidsOf(const std::vector<ViewEntry>& entries) {
     std::vector<std::string> out;
@@ -82,6 +89,139 @@ TEST_F(EntryQueryServiceTest, EntriesCarryTheirDecodedValuesInViewOrder) {
   // Filters and search narrow the rows the same way.
   config.filters = {ViewFilter{pagesProp.uid, FilterOp::greaterThan, nlohmann::ordered_json(100)}};
   EXPECT_EQ(uidsOf(call(config).entries), (std::vector<std::string>{pageUid(11), pageUid(12)}));
+}
+
+// A view of seven books with a number, a select, a text and a relation
+// property; every case loads its first rows, then the rest two by two.
+TEST_F(EntryQueryServiceTest, FirstRowsThenTheRestGiveTheFullResult) {
+  const auto score = addProperty(books, "Score", PropertyType::number);
+  const auto shelf = addProperty(books, "Shelf", PropertyType::select);
+  const auto note = addProperty(books, "Note", PropertyType::text);
+  const auto author = addProperty(books, "Author", PropertyType::relation, {}, false, people);
+  const auto top = addOption(shelf, "Top");
+  const auto low = addOption(shelf, "Low");
+  for (int n = 0; n < 7; ++n) {
+    const std::string uid = pageUid(20 + n);
+    insertEntry(uid, books, n % 2 ? "Zeta " + std::to_string(n) : "alpha " + std::to_string(n));
+    set(uid, score, NumberValue{double((n * 5) % 7)});
+    if (n % 3 != 2) set(uid, shelf, SelectValue{n % 3 ? top.uid : low.uid});
+    set(uid, note, text("note " + std::to_string(n)));
+    if (n % 2 == 0) link(uid, author, target);
+  }
+
+  struct Case {
+    const char* name;
+    std::vector<ViewSort> sorts;
+    std::optional<BoardGroupConfig> group;
+    std::vector<ViewFilter> filters;
+    std::set<std::string> arranging;  // the properties every entry carries at first
+  };
+  const std::vector<Case> cases = {
+      {"stored order", {}, std::nullopt, {}, {}},
+      {"number descending", {{score.uid, true}}, std::nullopt, {}, {score.uid}},
+      {"grouped by shelf, title order", {{"title", false}}, BoardGroupConfig{shelf.uid, {}, {}, false}, {},
+       {shelf.uid}},
+      {"by author, then score", {{author.uid, false}, {score.uid, false}}, std::nullopt, {}, {author.uid, score.uid}},
+      {"title filter", {{score.uid, false}}, std::nullopt,
+       {ViewFilter{"title", FilterOp::startsWith, nlohmann::ordered_json("zeta")}}, {score.uid}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CollectionViewConfig config;
+    config.sorts = c.sorts;
+    config.group = c.group;
+    config.filters = c.filters;
+    const auto full = call(config);
+    ASSERT_GT(full.entries.size(), 2u);
+
+    const auto shared = std::make_shared<const EntryQueryResult>(firstRows(config, 2));
+    const EntryQueryResult& partial = *shared;
+    EXPECT_FALSE(partial.complete);
+    EXPECT_EQ(uidsOf(partial.entries), uidsOf(full.entries));
+    ASSERT_EQ(partial.groups.has_value(), full.groups.has_value());
+    if (full.groups) {
+      ASSERT_EQ(partial.groups->size(), full.groups->size());
+      for (std::size_t g = 0; g < full.groups->size(); ++g) {
+        EXPECT_EQ((*partial.groups)[g].key, (*full.groups)[g].key);
+        EXPECT_EQ(uidsOf((*partial.groups)[g].entries), uidsOf((*full.groups)[g].entries));
+      }
+    }
+    // The first two rows of the view, and of each group, are there in full;
+    // the others only with their titles, times and the values they are
+    // ordered and grouped by.
+    std::set<std::string> leading = {full.entries[0].uid, full.entries[1].uid};
+    if (full.groups) {
+      for (const auto& group : *full.groups) {
+        for (std::size_t i = 0; i < 2 && i < group.entries.size(); ++i) leading.insert(group.entries[i].uid);
+      }
+    }
+    const auto checkEntries = [&](const std::vector<ViewEntry>& shown, const std::vector<ViewEntry>& expected) {
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ViewEntry& got = shown[i];
+        const ViewEntry& want = expected[i];
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.sortKey, want.sortKey);
+        EXPECT_EQ(got.editedAt, want.editedAt);
+        if (leading.contains(want.uid)) {
+          EXPECT_EQ(got.values, want.values) << want.uid;
+          EXPECT_TRUE(partial.pages.contains(want.uid)) << want.uid;
+          continue;
+        }
+        EXPECT_FALSE(partial.pages.contains(want.uid)) << want.uid;
+        EntryValues arranged;
+        for (const auto& [uid, value] : want.values) {
+          if (c.arranging.contains(uid)) arranged.insert_or_assign(uid, value);
+        }
+        EXPECT_EQ(got.values, arranged) << want.uid;
+      }
+    };
+    checkEntries(partial.entries, full.entries);
+    if (full.groups) {
+      for (std::size_t g = 0; g < full.groups->size(); ++g) {
+        checkEntries((*partial.groups)[g].entries, (*full.groups)[g].entries);
+      }
+    }
+    EXPECT_EQ(partial.pages.size(), leading.size());
+
+    // The rest, two entries per read, completes it to the full result.
+    int reads = 0;
+    const auto completed = awaitTask(service->restOfRows(books, shared, [&] { return ++reads > 0; }, 2));
+    EXPECT_EQ(completed, full);
+    const std::size_t left = full.entries.size() - leading.size();
+    EXPECT_EQ(reads, int((left + 1) / 2));
+
+    // Told to stop after one read of more, it gives back what it has,
+    // incomplete.
+    if (left > 2) {
+      reads = 0;
+      const auto stopped = awaitTask(service->restOfRows(books, shared, [&] { return ++reads == 1; }, 2));
+      EXPECT_FALSE(stopped.complete);
+      EXPECT_EQ(stopped.pages.size(), leading.size() + 2);
+    }
+  }
+
+  // The entries read with the view's own statement are those of its uids
+  // read one by one, in the same order; a uid of another collection is
+  // left out.
+  for (const auto& filters : {std::vector<ViewFilter>{},
+                              {ViewFilter{"title", FilterOp::contains, nlohmann::ordered_json("ALPHA")}}}) {
+    const EntryQuery query{books, filters, std::nullopt};
+    const auto [selected, byUids] = run([&](SqlSession& s) {
+      auto uids = repository->entryUids(s, query);
+      uids.insert(uids.begin() + 1, target);
+      return std::pair(EntryRows::selected(s, *repository, query), EntryRows::bare(s, books, uids));
+    });
+    EXPECT_FALSE(selected.empty());
+    EXPECT_EQ(selected, byUids);
+  }
+
+  // A view that fits in its first rows comes complete, as the full query.
+  CollectionViewConfig config;
+  config.sorts = {{score.uid, false}};
+  const auto whole = std::make_shared<const EntryQueryResult>(firstRows(config, 7));
+  EXPECT_TRUE(whole->complete);
+  EXPECT_EQ(*whole, call(config));
+  EXPECT_EQ(awaitTask(service->restOfRows(books, whole, [] { return true; })), *whole);
 }
 
 TEST_F(EntryQueryServiceTest, ManyEntriesAreArrangedOffThreadAlikeAndFailuresAreTyped) {

@@ -31,6 +31,9 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
     {"pages_live_entries",
      "CREATE INDEX pages_live_entries ON pages (collection_uid, sort_key, uid) WHERE trashed_at IS NULL AND "
      "archived_at IS NULL AND is_template = 0"},
+    {"pages_templates",
+     "CREATE INDEX pages_templates ON pages (collection_uid, sort_key, uid) WHERE trashed_at IS NULL AND "
+     "is_template = 1"},
     {"pages_pinned", "CREATE INDEX pages_pinned ON pages (favorite_key) WHERE favorite_key IS NOT NULL"},
     {"pages_trash", "CREATE INDEX pages_trash ON pages (trash_root_uid) WHERE trashed_at IS NOT NULL"},
     {"pages_archive", "CREATE INDEX pages_archive ON pages (archive_root_uid) WHERE archived_at IS NOT NULL"},
@@ -149,7 +152,7 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
 }
 
 TEST_F(SchemaCreationTest, StatementsMatchTheSchemaConstants) {
-  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 41u);
+  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 42u);
   for (std::size_t i = 0; i < kExpectedEntities.size(); ++i) {
     EXPECT_EQ(AppDatabase::allSchemaEntities()[i].name(), kExpectedEntities[i].first);
   }

@@ -24,6 +24,7 @@ CollectionViewController::~CollectionViewController() { close(); }
 
 void CollectionViewController::close() {
   closed_ = true;
+  dropRest();
   cancelSlowTimer();
   watch_.cancel();
 }
@@ -33,6 +34,10 @@ void CollectionViewController::publish(CollectionViewState next) {
 }
 
 void CollectionViewController::cancelSlowTimer() { slowTimer_.reset(); }
+
+void CollectionViewController::dropRest() {
+  if (restWanted_) *restWanted_ = false;
+}
 
 void CollectionViewController::notify(CollectionNoticeKind kind, std::optional<std::string> viewUid) {
   if (closed_) return;
@@ -82,6 +87,7 @@ void CollectionViewController::send(ShowSkeleton) {
 QCoro::Task<void> CollectionViewController::reload() {
   if (running_) {
     again_ = true;
+    dropRest();
     co_return;
   }
   running_ = true;
@@ -137,6 +143,9 @@ QCoro::Task<void> CollectionViewController::load() {
         co_await scope().await([&] { return reads_.entries(uid, config, search); });
     cancelSlowTimer();
     if (closed_) co_return;
+    // A large view comes with its first rows in full: they are shown at
+    // once, and the rest follows below unless a further load is due.
+    auto shown = std::make_shared<const EntryQueryResult>(std::move(result));
 
     CollectionViewState next = state();
     next.collection = std::move(loaded.collection);
@@ -144,10 +153,14 @@ QCoro::Task<void> CollectionViewController::load() {
     next.templates = std::move(loaded.templates);
     next.ancestors = std::move(loaded.ancestors);
     next.status = CollectionStatus::ready;
-    next.result = std::move(result);
+    next.result = shown;
     if (next.requestedViewUid == askedView) next.requestedViewUid = shownView;
     next.slowLoading = false;
     publish(std::move(next));
+    if (!shown->complete) {
+      auto rest = completeEntries(uid, std::move(shown));
+      co_await std::move(rest);
+    }
   } catch (const ScopeEnded&) {
     throw;
   } catch (const std::exception& error) {
@@ -160,6 +173,22 @@ QCoro::Task<void> CollectionViewController::load() {
       publish(std::move(next));
     }
   }
+}
+
+QCoro::Task<void> CollectionViewController::completeEntries(std::string uid,
+                                                          std::shared_ptr<const EntryQueryResult> partial) {
+  // A change or a new view or search asked for meanwhile makes this load's
+  // rows stale: the next load is what counts. The reads may ask after this
+  // holder is gone, so they hold the flag, not the holder.
+  if (again_ || closed_) co_return;
+  restWanted_ = std::make_shared<bool>(true);
+  const auto wanted = [flag = restWanted_] { return *flag; };
+  EntryQueryResult full = co_await scope().await(
+      [&] { return reads_.restOfEntries(uid, std::move(partial), wanted); });
+  if (!full.complete || again_ || closed_) co_return;
+  CollectionViewState next = state();
+  next.result = std::make_shared<const EntryQueryResult>(std::move(full));
+  publish(std::move(next));
 }
 
 QCoro::Task<void> CollectionViewController::guarded(std::function<QCoro::Task<void>()> action) {

@@ -166,6 +166,8 @@ class CollectionViewController : public StateHolder<CollectionViewState> {
  private:
   QCoro::Task<void> reload();
   QCoro::Task<void> load();
+  // Loads the rest of a result shown with only its first rows, and shows it.
+  QCoro::Task<void> completeEntries(std::string uid, std::shared_ptr<const EntryQueryResult> partial);
   // Runs `action`; a failure is logged (unless typed) and told as a notice.
   QCoro::Task<void> guarded(std::function<QCoro::Task<void>()> action);
   QCoro::Task<void> saveView(CollectionView view);
@@ -174,6 +176,8 @@ class CollectionViewController : public StateHolder<CollectionViewState> {
   // requestedViewUid set, collapsed groups cleared, then a load.
   QCoro::Task<void> showView(std::optional<std::string> viewUid);
   void cancelSlowTimer();
+  // The rest of the shown result is no longer wanted.
+  void dropRest();
   void publish(CollectionViewState next);
 
   std::string collectionUid_;
@@ -186,6 +190,8 @@ class CollectionViewController : public StateHolder<CollectionViewState> {
   bool closed_ = false;
   int loads_ = 0;
   std::unique_ptr<PendingTimer> slowTimer_;
+  // Whether the rest of the shown result is still to be loaded.
+  std::shared_ptr<bool> restWanted_;
   WatchSubscription watch_;
 };
 

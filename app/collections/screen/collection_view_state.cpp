@@ -7,6 +7,10 @@ bool sameSchema(const CollectionSchema& a, const CollectionSchema& b) {
   return a.properties() == b.properties() && a.options() == b.options() && a.views() == b.views();
 }
 
+bool sameResult(const std::shared_ptr<const EntryQueryResult>& a, const std::shared_ptr<const EntryQueryResult>& b) {
+  return a == b || (a && b && *a == *b);
+}
+
 }  // namespace
 
 const CollectionView* CollectionViewState::activeView() const {
@@ -21,7 +25,7 @@ const CollectionView* CollectionViewState::activeView() const {
 
 bool operator==(const CollectionViewState& a, const CollectionViewState& b) {
   return a.status == b.status && a.collection == b.collection && sameSchema(a.schema, b.schema) &&
-         a.requestedViewUid == b.requestedViewUid && a.result == b.result && a.searchText == b.searchText &&
+         a.requestedViewUid == b.requestedViewUid && sameResult(a.result, b.result) && a.searchText == b.searchText &&
          a.collapsedGroups == b.collapsedGroups && a.slowLoading == b.slowLoading && a.notice == b.notice &&
          a.templates == b.templates && a.ancestors == b.ancestors;
 }

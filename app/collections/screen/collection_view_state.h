@@ -4,6 +4,7 @@
 // notice, the templates and the ancestors.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,7 +34,9 @@ struct CollectionViewState {
   CollectionSchema schema;
   // The view asked for; after a load, the view actually shown.
   std::optional<std::string> requestedViewUid;
-  std::optional<EntryQueryResult> result;
+  // The last query result: shared by the states that show the same rows,
+  // never changed once shown. States compare it by value.
+  std::shared_ptr<const EntryQueryResult> result;
   // None while the search is closed; empty while open and empty.
   std::optional<std::string> searchText;
   std::set<std::string> collapsedGroups;

@@ -36,7 +36,19 @@ QCoro::Task<std::vector<Page>> StoreCollectionViewReads::ancestors(Page page) {
 
 QCoro::Task<EntryQueryResult> StoreCollectionViewReads::entries(std::string collectionUid, CollectionViewConfig config,
                                                                 std::optional<std::string> searchText) {
-  return entries_.call(std::move(collectionUid), std::move(config), std::move(searchText));
+  return entries_.firstRows(std::move(collectionUid), std::move(config), std::move(searchText), firstRows_);
+}
+
+QCoro::Task<EntryQueryResult> StoreCollectionViewReads::restOfEntries(std::string collectionUid,
+                                                                      std::shared_ptr<const EntryQueryResult> partial,
+                                                                      std::function<bool()> wanted) {
+  return entries_.restOfRows(std::move(collectionUid), std::move(partial), std::move(wanted));
+}
+
+QCoro::Task<EntryQueryResult> CollectionViewReads::restOfEntries(std::string,
+                                                                 std::shared_ptr<const EntryQueryResult> partial,
+                                                                 std::function<bool()>) {
+  co_return *partial;
 }
 
 WatchSubscription StoreCollectionViewReads::watch(std::function<void()> onChange) {

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +34,16 @@ class CollectionViewReads {
   virtual QCoro::Task<CollectionSchema> schema(std::string collectionUid) = 0;
   virtual QCoro::Task<std::vector<Page>> templates(std::string collectionUid) = 0;
   virtual QCoro::Task<std::vector<Page>> ancestors(Page page) = 0;
+  // The entries a view selects; a large view may answer with only its
+  // first rows loaded in full (EntryQueryResult::complete false).
   virtual QCoro::Task<EntryQueryResult> entries(std::string collectionUid, CollectionViewConfig config,
                                                 std::optional<std::string> searchText) = 0;
+  // An incomplete answer of entries() with the rest loaded; it may stop
+  // early, still incomplete, once `wanted` answers false. These reads
+  // answer in full at once and give `partial` back as it is.
+  virtual QCoro::Task<EntryQueryResult> restOfEntries(std::string collectionUid,
+                                                      std::shared_ptr<const EntryQueryResult> partial,
+                                                      std::function<bool()> wanted);
   // Calls `onChange` at once and after every committed write to pages,
   // blocks, properties, options, values, relation links or views.
   virtual WatchSubscription watch(std::function<void()> onChange) = 0;
@@ -57,6 +66,10 @@ class ForwardingCollectionViewReads : public CollectionViewReads {
                                         std::optional<std::string> searchText) override {
     return next_.entries(std::move(uid), std::move(config), std::move(searchText));
   }
+  QCoro::Task<EntryQueryResult> restOfEntries(std::string uid, std::shared_ptr<const EntryQueryResult> partial,
+                                              std::function<bool()> wanted) override {
+    return next_.restOfEntries(std::move(uid), std::move(partial), std::move(wanted));
+  }
   WatchSubscription watch(std::function<void()> onChange) override { return next_.watch(std::move(onChange)); }
 
  protected:
@@ -68,9 +81,11 @@ class ForwardingCollectionViewReads : public CollectionViewReads {
 
 class StoreCollectionViewReads final : public CollectionViewReads {
  public:
-  // Borrows both, which must outlive this object.
-  StoreCollectionViewReads(AppDatabase& database, const EntryQueryService& entries)
-      : database_(database), entries_(entries) {}
+  // Borrows both, which must outlive this object. Large views answer with
+  // their first `firstRows` rows loaded in full.
+  StoreCollectionViewReads(AppDatabase& database, const EntryQueryService& entries,
+                           std::size_t firstRows = EntryQueryService::kFirstRows)
+      : database_(database), entries_(entries), firstRows_(firstRows) {}
   StoreCollectionViewReads(const StoreCollectionViewReads&) = delete;
   StoreCollectionViewReads& operator=(const StoreCollectionViewReads&) = delete;
 
@@ -80,11 +95,15 @@ class StoreCollectionViewReads final : public CollectionViewReads {
   QCoro::Task<std::vector<Page>> ancestors(Page page) override;
   QCoro::Task<EntryQueryResult> entries(std::string collectionUid, CollectionViewConfig config,
                                         std::optional<std::string> searchText) override;
+  QCoro::Task<EntryQueryResult> restOfEntries(std::string collectionUid,
+                                              std::shared_ptr<const EntryQueryResult> partial,
+                                              std::function<bool()> wanted) override;
   WatchSubscription watch(std::function<void()> onChange) override;
 
  private:
   AppDatabase& database_;
   const EntryQueryService& entries_;
+  std::size_t firstRows_;
 };
 
 }  // namespace vellumo

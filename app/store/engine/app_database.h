@@ -81,7 +81,7 @@ class AppDatabase {
 
   const std::filesystem::path& file() const { return file_; }
 
-  // The 41 schema entities in creation order.
+  // The 42 schema entities in creation order.
   static const std::vector<SchemaEntity>& allSchemaEntities() { return Schema::allEntities(); }
 
  private:

@@ -179,6 +179,10 @@ const std::vector<IndexSpec>& Schema::indexes() {
       {"pages_live_entries",
        "CREATE INDEX pages_live_entries ON pages (collection_uid, sort_key, uid) "
        "WHERE trashed_at IS NULL AND archived_at IS NULL AND is_template = 0"},
+      // A collection's templates, in order, without reading its entries.
+      {"pages_templates",
+       "CREATE INDEX pages_templates ON pages (collection_uid, sort_key, uid) "
+       "WHERE trashed_at IS NULL AND is_template = 1"},
       {"pages_pinned", "CREATE INDEX pages_pinned ON pages (favorite_key) WHERE favorite_key IS NOT NULL"},
       {"pages_trash", "CREATE INDEX pages_trash ON pages (trash_root_uid) WHERE trashed_at IS NOT NULL"},
       {"pages_archive", "CREATE INDEX pages_archive ON pages (archive_root_uid) WHERE archived_at IS NOT NULL"},
@@ -227,7 +231,8 @@ const std::vector<SchemaEntity>& Schema::allEntities() {
       for (const char* name : indexNames) entities.push_back({SchemaEntity::Kind::index, nullptr, &index(name)});
     };
     table(pages(),
-          {"pages_children", "pages_entries", "pages_live_entries", "pages_pinned", "pages_trash", "pages_archive"});
+          {"pages_children", "pages_entries", "pages_live_entries", "pages_templates", "pages_pinned", "pages_trash",
+           "pages_archive"});
     table(pageVisits(), {"page_visits_recent"});
     table(blocks(), {"blocks_page"});
     table(properties(), {"properties_collection"});

@@ -49,12 +49,21 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
       throw std::runtime_error("query broke");
     }
     if (hold) {
-      auto gate = std::make_shared<ManualGate<bool>>();
-      gates.push_back(gate);
-      auto wait = gate->wait();
+      auto wait = waitAtNewGate(gates);
       co_await std::move(wait);
     }
     auto task = next().entries(std::move(uid), std::move(config), std::move(search));
+    co_return co_await std::move(task);
+  }
+  // Held on its own gates while `holdRest` is set.
+  QCoro::Task<EntryQueryResult> restOfEntries(std::string uid, std::shared_ptr<const EntryQueryResult> partial,
+                                              std::function<bool()> wanted) override {
+    ++restReads;
+    if (holdRest) {
+      auto wait = waitAtNewGate(restGates);
+      co_await std::move(wait);
+    }
+    auto task = next().restOfEntries(std::move(uid), std::move(partial), std::move(wanted));
     co_return co_await std::move(task);
   }
   WatchSubscription watch(std::function<void()> onChange) override {
@@ -65,19 +74,37 @@ class HeldCollectionReads final : public ForwardingCollectionViewReads {
   }
   // Lets every held query go on.
   void release() {
-    auto held = std::move(gates);
-    gates.clear();
-    for (auto& gate : held) gate->open(true);
+    openAll(gates);
+    releaseRest();
   }
+  void releaseRest() { openAll(restGates); }
 
   bool hold = false;
+  bool holdRest = false;
   bool failNext = false;
   bool realWatch = false;
   int queries = 0;
+  int restReads = 0;
   std::optional<std::string> lastSearch;
   std::vector<std::optional<std::string>> searches;
   std::function<void()> tick;
-  std::vector<std::shared_ptr<ManualGate<bool>>> gates;
+  using Gates = std::vector<std::shared_ptr<ManualGate<bool>>>;
+  Gates gates;
+  Gates restGates;
+
+ private:
+  // Waits until a gate added to `held` is opened; `held` outlives the wait.
+  static QCoro::Task<void> waitAtNewGate(Gates& held) {
+    auto gate = std::make_shared<ManualGate<bool>>();
+    held.push_back(gate);
+    auto wait = gate->wait();
+    co_await std::move(wait);
+  }
+  static void openAll(Gates& held) {
+    auto opened = std::move(held);
+    held.clear();
+    for (auto& gate : opened) gate->open(true);
+  }
 };
 
 class CollectionScreenTest : public CollectionStoreTest {
@@ -123,6 +150,11 @@ class CollectionScreenTest : public CollectionStoreTest {
   }
   CollectionViewWrites writes() {
     return CollectionViewWrites{*addEntry, *createEntry, *updateCell, *movePage, *renamePage, *views, *defaults};
+  }
+  // The store's reads answer with only `rows` first rows in full.
+  void answerFirstRows(std::size_t rows) {
+    storeReads = std::make_unique<StoreCollectionViewReads>(*db, *queries, rows);
+    reads = std::make_unique<HeldCollectionReads>(*storeReads);
   }
   CollectionViewController& open(std::optional<std::string> view = std::nullopt, std::string uid = {}) {
     controller = std::make_unique<CollectionViewController>(uid.empty() ? books : uid, *reads, writes(), timers);

@@ -326,6 +326,37 @@ TEST_F(CollectionScreenWidgetTest, TitlesOpenOnClickRenameOnF2AndCheckboxesToggl
   ASSERT_TRUE(eventually([&] { return stored(pageUid(13), done) == "{\"c\":false}"; }));
 }
 
+TEST_F(CollectionScreenWidgetTest, CellsOfRowsWhoseValuesAreStillLoadingAreNotEdited) {
+  set(pageUid(13), done, CheckboxValue{true});
+  set(pageUid(13), length, NumberValue{7});
+  answerFirstRows(1);
+  reads->realWatch = true;
+  reads->holdRest = true;
+  show();
+  ASSERT_FALSE(state().result->complete);
+  const int row = rowOf(pageUid(13));
+  // Shown without its values, the row would toggle the checkbox the wrong
+  // way and edit the number from empty: both wait for the values.
+  table()->activate({row, columnOf(done)}, TyCellActivation::click);
+  table()->activate({row, columnOf(length)}, TyCellActivation::enter);
+  settle();
+  EXPECT_EQ(editorAt({row, columnOf(length)}), nullptr);
+  EXPECT_EQ(stored(pageUid(13), done), "{\"c\":true}");
+  // The title is there, so the entry still opens.
+  table()->activate({row, 0}, TyCellActivation::click);
+  EXPECT_EQ(opened, (std::vector<std::string>{pageUid(13)}));
+
+  reads->releaseRest();
+  ASSERT_TRUE(eventually([&] { return state().result->complete; }));
+  settle();
+  table()->activate({rowOf(pageUid(13)), columnOf(done)}, TyCellActivation::click);
+  ASSERT_TRUE(eventually([&] { return stored(pageUid(13), done) == "{\"c\":false}"; }));
+  table()->activate({rowOf(pageUid(13)), columnOf(length)}, TyCellActivation::enter);
+  auto* editor = editorAt({rowOf(pageUid(13)), columnOf(length)});
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->field()->text(), QStringLiteral("7"));
+}
+
 TEST_F(CollectionScreenWidgetTest, OnlyWebAndMailAddressesOpenFromACell) {
   const std::vector<std::pair<std::string, bool>> values{{"file:///etc/passwd", false},
                                                          {"javascript:alert(1)", false},

@@ -55,6 +55,52 @@ TEST_F(CollectionScreenTest, ChangesDuringALoadCauseExactlyOneMoreLoad) {
   EXPECT_EQ(reads->queries, 2);
 }
 
+TEST_F(CollectionScreenTest, ALargeViewShowsItsFirstRowsAtOnceAndTheRestAfterThem) {
+  set(pageUid(13), length, NumberValue{310});
+  answerFirstRows(1);
+  reads->holdRest = true;
+  open();
+  ASSERT_TRUE(ready());
+  // Every entry is listed in order; only the first one's page and values
+  // are there yet.
+  EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Dune", "Emma", "Ulysses"}));
+  EXPECT_FALSE(state().result->complete);
+  EXPECT_EQ(state().result->pages.size(), 1u);
+  EXPECT_TRUE(state().result->entries[2].values.empty());
+  ASSERT_TRUE(eventually([&] { return reads->restGates.size() == 1; }));
+  reads->releaseRest();
+  ASSERT_TRUE(eventually([&] { return state().result->complete; }));
+  EXPECT_EQ(state().result->pages.size(), 3u);
+  EXPECT_EQ(state().result->entries[2].values.at(length.uid), PropertyValue(NumberValue{310}));
+  settleEvents();
+  EXPECT_EQ(controller->loadCount(), 1);
+  EXPECT_EQ(reads->queries, 1);
+}
+
+TEST_F(CollectionScreenTest, AChangeWhileTheRestLoadsDropsItForOneMoreLoad) {
+  answerFirstRows(1);
+  reads->holdRest = true;
+  open();
+  ASSERT_TRUE(eventually([&] { return reads->restGates.size() == 1; }));
+  // Two writes land while the rest of the first load waits: its rows are
+  // stale, and one more load replaces them.
+  set(pageUid(13), length, NumberValue{42});
+  reads->tick();
+  reads->tick();
+  reads->releaseRest();
+  ASSERT_TRUE(eventually([&] { return reads->restGates.size() == 1; }));
+  EXPECT_EQ(controller->loadCount(), 2);
+  EXPECT_FALSE(state().result->complete);
+  reads->holdRest = false;
+  reads->releaseRest();
+  ASSERT_TRUE(eventually([&] { return state().result->complete; }));
+  EXPECT_EQ(state().result->entries[2].values.at(length.uid), PropertyValue(NumberValue{42}));
+  settleEvents();
+  EXPECT_EQ(controller->loadCount(), 2);
+  EXPECT_EQ(reads->queries, 2);
+  EXPECT_EQ(reads->restReads, 2);
+}
+
 TEST_F(CollectionScreenTest, TheSkeletonShowsOnlyWhenTheFirstLoadTakesLongerThan300Ms) {
   struct Case {
     bool held;

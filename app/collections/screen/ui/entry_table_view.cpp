@@ -249,7 +249,7 @@ QWidget* EntryTableView::editorFor(const kits::TyCellBuild& b) {
     editor->setObjectName(QStringLiteral("entry-table-name-") + uid);
     return editor;
   }
-  if (!isEditedInPlace(property->propertyType())) return nullptr;
+  if (!isEditedInPlace(property->propertyType()) || !valuesLoaded(entry)) return nullptr;
   const auto type = property->propertyType();
   kits::TyDataCellTextEditor::Params params;
   params.initialText = QString::fromStdString(cellEditText(type, valueOf(entry, property->uid), texts_.locale));
@@ -295,6 +295,9 @@ void EntryTableView::activate(int rowIndex, int column, int kindValue, QRectF ce
     }
     return;
   }
+  // A row whose values are still loading is not edited: what it shows
+  // is not yet what is stored.
+  if (!valuesLoaded(entry)) return;
   if (actions_.readOnly || !isUserEditable(*property)) {
     // A checked address still opens in a read-only collection.
     if (kind == TyCellActivation::click && property->propertyType() == PropertyType::url) {
@@ -376,6 +379,10 @@ std::vector<TyMenuEntry> EntryTableView::rowMenu(int rowIndex) {
   const auto found = state_->result->pages.find(rows_[std::size_t(rowIndex)].entry->uid);
   if (found == state_->result->pages.end() || !actions_.menuItems) return {};
   return actions_.menuItems(found->second, {});
+}
+
+bool EntryTableView::valuesLoaded(const ViewEntry& entry) const {
+  return state_->result->complete || state_->result->pages.contains(entry.uid);
 }
 
 QRectF EntryTableView::headerRect(int column) const {

@@ -119,6 +119,9 @@ class EntryTableView final : public QWidget {
   std::vector<kits::TyMenuEntry> rowMenu(int row);
   void examinePendingTitle();
   const PropertyDef* propertyAt(int column) const;
+  // Whether the entry's values are all there (a large view loads the
+  // values of its later rows after its first frame).
+  bool valuesLoaded(const ViewEntry& entry) const;
   QString displayName(const PropertyDef& property) const;
 
   EntryViewRules rules_;
