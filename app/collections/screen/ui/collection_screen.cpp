@@ -165,7 +165,7 @@ CollectionScreen::CollectionScreen(std::shared_ptr<CollectionViewController> con
 }
 
 CollectionScreen::~CollectionScreen() {
-  *alive_ = false;
+  scope_.end();
   searchTimer_.reset();
   subscription_ = Subscription();
   controller_->close();
@@ -283,13 +283,13 @@ void CollectionScreen::setToolbar(const PaneToolbar& toolbar) {
   placeHeaderControls();
   bool first = firstToolbar_;
   if (takeFocusRequest(seenFocusRequest_, toolbar, first)) {
-    QTimer::singleShot(0, this, [this, alive = std::weak_ptr<bool>(alive_)] {
-      if (!alive.expired()) setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this, alive = scope_.token()] {
+      if (alive.alive()) setFocus(Qt::OtherFocusReason);
     });
   }
   if (firstToolbar_ && toolbar.active) {
-    QTimer::singleShot(0, this, [this, alive = std::weak_ptr<bool>(alive_)] {
-      if (!alive.expired() && !focusWidget()) setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this, alive = scope_.token()] {
+      if (alive.alive() && !focusWidget()) setFocus(Qt::OtherFocusReason);
     });
   }
   firstToolbar_ = false;
@@ -556,11 +556,11 @@ void CollectionScreen::showNotice(const CollectionViewState& state) {
       notices_->push(this, texts_.lastView, NoticeKind::error, {});
       break;
     case CollectionNoticeKind::viewDeleted: {
-      std::weak_ptr<bool> alive = alive_;
+      const LifetimeToken alive = scope_.token();
       const std::string uid = notice.viewUid.value_or(std::string());
       notices_->push(this, noticeText(texts_.viewDeleted, texts_.viewDeletedHint), NoticeKind::info,
                      [this, alive, uid] {
-                       if (!alive.expired()) send(RestoreView{uid});
+                       if (alive.alive()) send(RestoreView{uid});
                      });
       break;
     }
@@ -592,8 +592,8 @@ void CollectionScreen::openSortPopover(QWidget* opener) {
   const CollectionView* active = controller_->state().activeView();
   if (!active || controller_->state().isTrashed()) return;
   auto* popover = new SortPopover(popoverContext(), active->config.sorts,
-                                  [this, alive = std::weak_ptr<bool>(alive_)](const std::vector<ViewSort>& sorts) {
-                                    if (alive.expired()) return;
+                                  [this, alive = scope_.token()](const std::vector<ViewSort>& sorts) {
+                                    if (!alive.alive()) return;
                                     updateActiveViewConfig([&](CollectionViewConfig config) {
                                       config.sorts = sorts;
                                       return config;
@@ -606,8 +606,8 @@ void CollectionScreen::openGroupPopover(QWidget* opener) {
   const CollectionView* active = controller_->state().activeView();
   if (!active || controller_->state().isTrashed()) return;
   auto* popover = new GroupPopover(popoverContext(), active->config.group,
-                                   [this, alive = std::weak_ptr<bool>(alive_)](const GroupPopover::Grouping& group) {
-                                     if (alive.expired()) return;
+                                   [this, alive = scope_.token()](const GroupPopover::Grouping& group) {
+                                     if (!alive.alive()) return;
                                      updateActiveViewConfig([&](CollectionViewConfig config) {
                                        config.group = group;
                                        return config;
@@ -621,8 +621,8 @@ void CollectionScreen::openFilterPopover(QWidget* opener, std::optional<ViewFilt
   const CollectionView* active = controller_->state().activeView();
   if (!active || controller_->state().isTrashed()) return;
   auto* popover = new FilterPopover(popoverContext(), active->config.filters,
-                                    [this, alive = std::weak_ptr<bool>(alive_)](const std::vector<ViewFilter>& filters) {
-                                      if (alive.expired()) return;
+                                    [this, alive = scope_.token()](const std::vector<ViewFilter>& filters) {
+                                      if (!alive.alive()) return;
                                       updateActiveViewConfig([&](CollectionViewConfig config) {
                                         config.filters = filters;
                                         return config;
@@ -642,8 +642,8 @@ void CollectionScreen::openViewProperties(const CollectionView& view, QWidget* o
     if (known.uid == view.uid) shown = known;
   }
   auto* panel = new ViewPropertiesPanel(popoverContext(), shown.type, shown.config,
-                                        [this, alive = std::weak_ptr<bool>(alive_)](const CollectionViewConfig& config) {
-                                          if (!alive.expired()) send(UpdateViewConfig{config});
+                                        [this, alive = scope_.token()](const CollectionViewConfig& config) {
+                                          if (alive.alive()) send(UpdateViewConfig{config});
                                         });
   openPopover(opener, panel, 560, texts_.viewProperties);
 }
@@ -686,8 +686,8 @@ bool CollectionScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void CollectionScreen::openSearch() {
   if (!controller_->state().searchText) send(SetSearchText{std::string()});
-  QTimer::singleShot(0, this, [this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired()) return;
+  QTimer::singleShot(0, this, [this, alive = scope_.token()] {
+    if (!alive.alive()) return;
     searchField_->show();
     searchField_->editor()->setFocus(Qt::ShortcutFocusReason);
   });
@@ -703,8 +703,8 @@ void CollectionScreen::closeSearch() {
 
 void CollectionScreen::searchTyped(const QString& text) {
   if (!controller_->state().searchText) return;  // the field was cleared after closing
-  searchTimer_ = timers_.start(kSearchPause, [this, alive = std::weak_ptr<bool>(alive_), text] {
-    if (alive.expired()) return;
+  searchTimer_ = timers_.start(kSearchPause, [this, alive = scope_.token(), text] {
+    if (!alive.alive()) return;
     send(SetSearchText{text.toStdString()});
   });
 }
@@ -722,9 +722,9 @@ void CollectionScreen::clearFilters() {
 void CollectionScreen::newEntry(bool useDefaultTemplate, bool editInPlace, std::optional<std::string> templateUid) {
   const auto& state = controller_->state();
   if (!templateUid && useDefaultTemplate) templateUid = TemplatesList::selectedUid(state);
-  std::weak_ptr<bool> alive = alive_;
+  const LifetimeToken alive = scope_.token();
   send(AddEntry{[this, alive, editInPlace](const Page& page) {
-                  if (alive.expired()) return;
+                  if (!alive.alive()) return;
                   if (editInPlace) {
                     pendingTitleEdit_ = page.uid;
                     if (table_) table_->editTitleWhenShown(*std::exchange(pendingTitleEdit_, std::nullopt));
@@ -754,18 +754,18 @@ void CollectionScreen::updateActiveViewConfig(const std::function<CollectionView
 void CollectionScreen::addView() {
   ViewNameDialogTexts texts{texts_.newView, texts_.newViewMessage, texts_.cancel, texts_.create, texts_.tableType,
                             texts_.listType};
-  std::weak_ptr<bool> alive = alive_;
+  const LifetimeToken alive = scope_.token();
   ViewNameDialog::add(this, texts, [this, alive](std::string name, ViewType type) {
-    if (!alive.expired()) send(AddView{std::move(name), type});
+    if (alive.alive()) send(AddView{std::move(name), type});
   });
 }
 
 void CollectionScreen::renameView(const CollectionView& view) {
   ViewNameDialogTexts texts{texts_.rename, texts_.renameViewMessage, texts_.cancel, texts_.save, texts_.tableType,
                             texts_.listType};
-  std::weak_ptr<bool> alive = alive_;
+  const LifetimeToken alive = scope_.token();
   ViewNameDialog::rename(this, texts, view.name, [this, alive, uid = view.uid](std::string name) {
-    if (!alive.expired()) send(RenameView{uid, std::move(name)});
+    if (alive.alive()) send(RenameView{uid, std::move(name)});
   });
 }
 

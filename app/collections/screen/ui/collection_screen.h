@@ -261,7 +261,6 @@ class CollectionScreen final : public PaneContent {
   int seenFocusRequest_ = 0;
   bool firstToolbar_ = true;
   Subscription subscription_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   TaskScope scope_;  // last: ends before the members above go
 };
 

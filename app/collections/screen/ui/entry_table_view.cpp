@@ -61,7 +61,7 @@ EntryTableView::EntryTableView(EntryViewRules rules, EntryTableTexts texts, Entr
   table_->setFooter(footer_);
 }
 
-EntryTableView::~EntryTableView() { *alive_ = false; }
+EntryTableView::~EntryTableView() { scope_.end(); }
 
 void EntryTableView::setState(const CollectionViewState& state, const CollectionView& view, const QString& titleLabel,
                               EntryActions actions) {
@@ -402,8 +402,8 @@ void EntryTableView::examinePendingTitle() {
     if (rows_[i].isHeader() || rows_[i].entry->uid != *pendingTitle_) continue;
     pendingTitle_.reset();
     const int row = int(i);
-    QTimer::singleShot(0, this, [this, row, alive = std::weak_ptr<bool>(alive_)] {
-      if (alive.expired() || row >= int(rows_.size())) return;
+    QTimer::singleShot(0, this, [this, row, alive = scope_.token()] {
+      if (!alive.alive() || row >= int(rows_.size())) return;
       controller_.reveal({row, 0});
       controller_.beginEdit({row, 0});
     });

@@ -25,6 +25,7 @@
 #include "collections/screen/ui/entry_cell_view.h"
 #include "kits/tessary/table/ty_data_table_controller.h"
 #include "kits/tessary/table/ty_scroll_controller.h"
+#include "platform/task_scope.h"
 
 class QLabel;
 class QPainter;
@@ -142,7 +143,7 @@ class EntryTableView final : public QWidget {
   QWidget* footer_;
   kits::TyButton* newEntry_;
   QLabel* count_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TaskScope scope_;  // last: ends before the members above go
 };
 
 }  // namespace vellumo

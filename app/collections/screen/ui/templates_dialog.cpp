@@ -52,7 +52,7 @@ TemplatesList::TemplatesList(std::shared_ptr<CollectionViewController> controlle
 }
 
 TemplatesList::~TemplatesList() {
-  *alive_ = false;
+  scope_.end();
   subscription_ = Subscription();
 }
 
@@ -142,10 +142,10 @@ void TemplatesList::openTemplate(const std::string& uid) const {
 }
 
 void TemplatesList::createTemplate() {
-  std::weak_ptr<bool> alive = alive_;
+  const LifetimeToken alive = scope_.token();
   controller_->add(CreateTemplate{[this, alive](const Page& created) {
     // A template made after the list went away is not opened.
-    if (alive.expired()) return;
+    if (!alive.alive()) return;
     const auto openCreated = hooks_.openCreated;
     if (close_) close_();
     if (openCreated) openCreated(created);

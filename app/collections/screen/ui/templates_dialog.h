@@ -21,6 +21,7 @@
 #include "collections/screen/collection_view_controller.h"
 #include "kits/tessary/ty_menu_entry.h"
 #include "platform/subscription.h"
+#include "platform/task_scope.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -90,7 +91,7 @@ class TemplatesList final : public QWidget {
   std::vector<Page> templates_;
   std::optional<std::string> selected_;
   Subscription subscription_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TaskScope scope_;  // last: ends before the members above go
 };
 
 struct TemplatesDialog {
