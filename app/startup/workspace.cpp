@@ -1,5 +1,7 @@
 #include "startup/workspace.h"
 
+#include <utility>
+
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_file_store.h"
 #include "attachments/attachment_files.h"
@@ -16,7 +18,6 @@
 #include "store/collections/collection_repository.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_repository.h"
-#include "store/write/attachment_store.h"
 #include "store/write/link_queries.h"
 #include "store/write/save_blocks.h"
 #include "store/write/store_context.h"

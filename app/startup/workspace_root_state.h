@@ -12,7 +12,6 @@
 // UI thread only.
 #pragma once
 
-#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <functional>
