@@ -46,7 +46,7 @@
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
 #include "platform/url_opener.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock/app_lock_activity.h"

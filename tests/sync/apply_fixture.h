@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "log/diagnostic_log.h"
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "collections/property_def.h"
-#include "collections/property_value.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_value.h"
 #include "log/app_folders.h"
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "account/account_api_client.h"
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "platform/secure_storage.h"
 #include "scripted_credentials.h"
 #include "settings/settings_store.h"

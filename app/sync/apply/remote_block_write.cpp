@@ -4,11 +4,11 @@
 #include <cctype>
 
 #include "log/diagnostic_log.h"
-#include "editor/block.h"
-#include "editor/inline_content.h"
-#include "editor/stable_json.h"
+#include "model/blocks/block.h"
+#include "model/blocks/inline_content.h"
+#include "model/blocks/stable_json.h"
 #include "platform/clock.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/new_id.h"
 #include "store/engine/sql_session.h"
