@@ -28,8 +28,8 @@
 #include <filesystem>
 #include <map>
 
-#include "editor/block.h"
-#include "editor/block_text.h"
+#include "model/blocks/block.h"
+#include "model/blocks/block_text.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
