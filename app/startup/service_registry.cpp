@@ -133,7 +133,7 @@
 #include "store/pages/set_full_width.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 #include "store/write/sync_local_store.h"
 #include "store/write/unit_of_work.h"
 

@@ -24,7 +24,7 @@
 #include "store/write/sync_change_sink.h"
 #include "store/write/sync_local_store.h"
 #include "store/write/unit_of_work.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 

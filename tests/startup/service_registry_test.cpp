@@ -82,7 +82,7 @@
 #include "ui_services/notice.h"
 #include "ui_services/service_locator_handle.h"
 #include "support/memory_keychain.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 #include "platform/secure_storage.h"
 #include "store/engine/app_database.h"
 #include "store/write/attachment_block_write.h"

@@ -26,9 +26,9 @@
 #include "sync/apply/remote_applier.h"
 #include "sync/apply/settings_record_adapter.h"
 #include "sync/apply/sync_applier.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_payloads.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_payloads.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo::testing {
 

@@ -43,8 +43,8 @@
 #include "support/await_task.h"
 #include "support/temp_folder.h"
 #include "support/temp_platform.h"
-#include "sync/device_id.h"
-#include "sync/sync_engine.h"
+#include "store/sync/device_id.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 namespace {

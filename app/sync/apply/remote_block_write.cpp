@@ -15,7 +15,7 @@
 #include "store/sort_key/sort_key.h"
 #include "store/write/block_store.h"
 #include "sync/apply/remote_rows.h"
-#include "sync/outbox_reader.h"
+#include "store/sync/outbox_reader.h"
 
 namespace vellumo {
 namespace {

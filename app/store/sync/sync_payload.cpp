@@ -1,4 +1,4 @@
-#include "sync/sync_payload.h"
+#include "store/sync/sync_payload.h"
 
 #include <cmath>
 #include <limits>

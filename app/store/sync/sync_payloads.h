@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/engine/row_records.h"
-#include "sync/sync_change.h"
+#include "store/sync/sync_change.h"
 
 namespace vellumo {
 

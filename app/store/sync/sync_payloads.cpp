@@ -1,4 +1,4 @@
-#include "sync/sync_payloads.h"
+#include "store/sync/sync_payloads.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include "log/diagnostic_log.h"
 #include "json/checked_json.h"
 #include "store/engine/derived_uid.h"
-#include "sync/sync_payload.h"
+#include "store/sync/sync_payload.h"
 
 namespace vellumo {
 namespace {

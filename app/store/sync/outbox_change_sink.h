@@ -17,6 +17,8 @@ class OutboxReader;
 class OutboxChangeSink final : public SyncChangeSink {
  public:
   OutboxChangeSink(OutboxReader& outbox, HlcClock& clock) : outbox_(outbox), clock_(clock) {}
+  OutboxChangeSink(const OutboxChangeSink&) = delete;
+  OutboxChangeSink& operator=(const OutboxChangeSink&) = delete;
 
   void enqueue(SqlSession& session, const std::string& entity, const std::vector<std::string>& uids) override;
   std::string nextStamp() override;

@@ -1,7 +1,7 @@
-#include "sync/outbox_change_sink.h"
+#include "store/sync/outbox_change_sink.h"
 
 #include "store/engine/hlc_clock.h"
-#include "sync/outbox_reader.h"
+#include "store/sync/outbox_reader.h"
 
 namespace vellumo {
 

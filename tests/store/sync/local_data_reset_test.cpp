@@ -10,8 +10,8 @@
 #include "support/fake_preference_store.h"
 #include "support/recording_log_sink.h"
 #include "support/temp_folder.h"
-#include "sync/local_data_reset.h"
-#include "sync/sync_store.h"
+#include "store/sync/local_data_reset.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 

@@ -1,4 +1,4 @@
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 #include "log/diagnostic_log.h"
 #include "store/engine/sql_session.h"

@@ -9,9 +9,9 @@
 
 #include "store/engine/derived_uid.h"
 #include "support/recording_log_sink.h"
-#include "sync/sync_change.h"
-#include "sync/sync_payload.h"
-#include "sync/sync_payloads.h"
+#include "store/sync/sync_change.h"
+#include "store/sync/sync_payload.h"
+#include "store/sync/sync_payloads.h"
 
 namespace vellumo {
 namespace {

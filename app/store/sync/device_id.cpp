@@ -1,4 +1,4 @@
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {

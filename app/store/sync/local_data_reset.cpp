@@ -1,14 +1,14 @@
-#include "sync/local_data_reset.h"
+#include "store/sync/local_data_reset.h"
 
 #include <system_error>
 
-#include "sync/sync_log.h"
+#include "store/sync/sync_log.h"
 #include "log/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
 #include "platform/preference_store.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 

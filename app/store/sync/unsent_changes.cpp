@@ -1,8 +1,8 @@
-#include "sync/unsent_changes.h"
+#include "store/sync/unsent_changes.h"
 
 #include "store/engine/app_database.h"
 #include "store/engine/sql_value.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {

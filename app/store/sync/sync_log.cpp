@@ -1,4 +1,4 @@
-#include "sync/sync_log.h"
+#include "store/sync/sync_log.h"
 
 #include "log/diagnostic_log.h"
 

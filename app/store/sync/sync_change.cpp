@@ -1,4 +1,4 @@
-#include "sync/sync_change.h"
+#include "store/sync/sync_change.h"
 
 namespace vellumo {
 namespace {

@@ -14,9 +14,9 @@
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/temp_folder.h"
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 #include "support/memory_keychain.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 namespace {

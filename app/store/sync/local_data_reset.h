@@ -33,6 +33,8 @@ class LocalDataReset {
                  std::filesystem::path thumbs)
       : database_(database), preferences_(preferences), attachments_(std::move(attachments)), thumbs_(std::move(thumbs)) {}
   virtual ~LocalDataReset() = default;
+  LocalDataReset(const LocalDataReset&) = delete;
+  LocalDataReset& operator=(const LocalDataReset&) = delete;
 
   // Tables, then folders, then preferences; fails on the first failure.
   QCoro::Task<void> clearAll();
@@ -55,6 +57,8 @@ class LocalDataClear {
 
   LocalDataClear(AppDatabase& database, SyncStore& store, LocalDataReset& reset)
       : database_(database), store_(store), reset_(reset) {}
+  LocalDataClear(const LocalDataClear&) = delete;
+  LocalDataClear& operator=(const LocalDataClear&) = delete;
 
   // Marks the clear, empties the outbox and the parked records, clears
   // the data, forgets the owner and removes the mark. A failure leaves the

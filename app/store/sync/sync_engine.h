@@ -25,9 +25,9 @@
 
 #include "platform/hand_over_target.h"
 #include "store/engine/hlc_clock.h"
-#include "sync/outbox_change_sink.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_change_sink.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 

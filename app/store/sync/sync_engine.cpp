@@ -1,4 +1,4 @@
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 
 #include <QCoroSignal>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 
 #include "platform/detached_task.h"
 #include "store/engine/app_database.h"
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 
 namespace vellumo {
 namespace {

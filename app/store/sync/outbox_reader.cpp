@@ -1,4 +1,4 @@
-#include "sync/outbox_reader.h"
+#include "store/sync/outbox_reader.h"
 
 #include "platform/clock.h"
 

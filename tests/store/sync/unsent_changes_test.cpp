@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "sync/unsent_changes.h"
+#include "store/sync/unsent_changes.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/sql_value.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {
