@@ -27,12 +27,6 @@ std::optional<std::int64_t> wholeNumber(const Json& value) {
   return static_cast<std::int64_t>(number);
 }
 
-std::optional<std::string> objectText(const Json& payload, const char* key) {
-  const Json* value = present(payload, key);
-  if (!value) return std::nullopt;
-  if (!value->is_object()) throw SyncPayloadException(key);
-  return value->dump();
-}
 
 }  // namespace
 
@@ -68,10 +62,11 @@ std::optional<double> SyncPayload::optionalDouble(const Json& payload, const cha
   return value->get<double>();
 }
 
-std::string SyncPayload::configJson(const Json& payload) { return objectText(payload, "config").value_or("{}"); }
-
-std::optional<std::string> SyncPayload::collectionConfigJson(const Json& payload) {
-  return objectText(payload, "collectionConfig");
+std::optional<std::string> SyncPayload::objectText(const Json& payload, const char* key) {
+  const Json* value = present(payload, key);
+  if (!value) return std::nullopt;
+  if (!value->is_object()) throw SyncPayloadException(key);
+  return value->dump();
 }
 
 }  // namespace vellumo

@@ -34,10 +34,8 @@ struct SyncPayload {
   static std::optional<std::int64_t> optionalInt(const Json& payload, const char* key);
   // Any number, as a double.
   static std::optional<double> optionalDouble(const Json& payload, const char* key);
-  // "config": "{}" for absent or null, else the object's JSON text.
-  static std::string configJson(const Json& payload);
-  // "collectionConfig": none for absent or null, else the object's JSON text.
-  static std::optional<std::string> collectionConfigJson(const Json& payload);
+  // An object: none for absent or null, else the object's JSON text.
+  static std::optional<std::string> objectText(const Json& payload, const char* key);
 };
 
 }  // namespace vellumo

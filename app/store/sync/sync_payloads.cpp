@@ -1,7 +1,9 @@
 #include "store/sync/sync_payloads.h"
 
 #include <algorithm>
+#include <concepts>
 #include <stdexcept>
+#include <string_view>
 
 #include "log/diagnostic_log.h"
 #include "json/checked_json.h"
@@ -39,121 +41,165 @@ Json orNull(const std::optional<T>& value) {
 bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 bool isExtChar(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
 
+
+// How each synced column travels. Everything not named here travels as
+// itself: a string, a whole number or a number, null for an absent value.
+enum class Form {
+  skip,            // not in the payload: the record's own uid and stamp, local columns
+  plain,
+  outgoing,        // sent, not read back: the receiver derives it
+  flag,            // an integer 0/1 column sent as true/false
+  object,          // a JSON object text; {} when absent
+  optionalObject,  // a JSON object text or none
+  array,           // a JSON array text, required
+  json,            // any JSON text; null when absent
+  depth,           // a whole number clamped to 0..kMaxDepth
+  sha256,          // 64 lower-case hex digits
+  extension,       // 1 to 10 of [a-z0-9], or none
+};
+
+constexpr Form formOf(std::string_view table, std::string_view field) {
+  if (field == "uid" || field == "hlc") return Form::skip;
+  if (table == "pages") {
+    if (field == "editedAt") return Form::skip;
+    if (field == "isTemplate" || field == "fullWidth") return Form::flag;
+    if (field == "collectionConfig") return Form::optionalObject;
+  }
+  if (table == "blocks") {
+    if (field == "localEdit") return Form::skip;
+    if (field == "plain") return Form::outgoing;
+    if (field == "text") return Form::array;
+    if (field == "props") return Form::object;
+    if (field == "depth") return Form::depth;
+  }
+  if ((table == "properties" || table == "views") && field == "config") return Form::object;
+  if (table == "property_values" && field == "value") return Form::json;
+  if (table == "attachments") {
+    if (field == "sha256") return Form::sha256;
+    if (field == "ext") return Form::extension;
+  }
+  return Form::plain;
+}
+
+template <Form form, typename T>
+void put(Json& json, const char* key, const T& value) {
+  if constexpr (form == Form::skip) {
+    return;
+  } else if constexpr (form == Form::flag) {
+    json[key] = value == 1;
+  } else if constexpr (form == Form::object) {
+    json[key] = parsedOr(value, Json::object(), &Json::is_object);
+  } else if constexpr (form == Form::optionalObject) {
+    Json config = value ? parsedOrNull(*value) : Json(nullptr);
+    json[key] = config.is_object() ? std::move(config) : Json(nullptr);
+  } else if constexpr (form == Form::array) {
+    json[key] = parsedOr(value, Json::array(), &Json::is_array);
+  } else if constexpr (form == Form::json) {
+    json[key] = parsedOrNull(value);
+  } else if constexpr (std::same_as<T, std::optional<std::string>> || std::same_as<T, std::optional<std::int64_t>> ||
+                       std::same_as<T, std::optional<double>>) {
+    json[key] = orNull(value);
+  } else {
+    json[key] = value;
+  }
+}
+
+std::string readArray(const Json& payload, const char* key) {
+  const auto found = payload.find(key);
+  if (found == payload.end() || !found->is_array()) throw SyncPayloadException(key);
+  return found->dump();
+}
+
+template <Form form, typename T>
+void take(const Json& payload, const char* key, T& out) {
+  if constexpr (form == Form::skip || form == Form::outgoing) {
+    return;
+  } else if constexpr (form == Form::flag) {
+    out = payload.value(key, Json(nullptr)) == Json(true) ? 1 : 0;
+  } else if constexpr (form == Form::object) {
+    out = P::objectText(payload, key).value_or("{}");
+  } else if constexpr (form == Form::optionalObject) {
+    out = P::objectText(payload, key);
+  } else if constexpr (form == Form::array) {
+    out = readArray(payload, key);
+  } else if constexpr (form == Form::json) {
+    const auto value = payload.find(key);
+    out = value == payload.end() ? "null" : value->dump();
+  } else if constexpr (form == Form::depth) {
+    out = std::clamp<std::int64_t>(P::requiredInt(payload, key), 0, kMaxDepth);
+  } else if constexpr (form == Form::sha256) {
+    out = P::requiredString(payload, key);
+    if (out.size() != 64 || !std::all_of(out.begin(), out.end(), isLowerHex)) throw SyncPayloadException(key);
+  } else if constexpr (form == Form::extension) {
+    out = P::requiredString(payload, key);
+    if (out.size() > kMaxExtLength || !std::all_of(out.begin(), out.end(), isExtChar)) {
+      throw SyncPayloadException(key);
+    }
+  } else if constexpr (std::same_as<T, std::string>) {
+    out = P::requiredString(payload, key);
+  } else if constexpr (std::same_as<T, std::optional<std::string>>) {
+    out = P::optionalString(payload, key);
+  } else if constexpr (std::same_as<T, std::int64_t>) {
+    out = P::requiredInt(payload, key);
+  } else if constexpr (std::same_as<T, std::optional<std::int64_t>>) {
+    out = P::optionalInt(payload, key);
+  } else {
+    static_assert(std::same_as<T, std::optional<double>>, "a synced column of another kind");
+    out = P::optionalDouble(payload, key);
+  }
+}
+
+// The payload of a row and the row of a payload, field by field in the
+// table's column order (row_fields.h).
+#define VELLUMO_PUT_FIELD(field, column, kind, constraint, label) \
+  put<formOf(kTable, #field)>(json, #field, row.field);
+#define VELLUMO_TAKE_FIELD(field, column, kind, constraint, label) \
+  take<formOf(kTable, #field)>(payload, #field, row.field);
+#define VELLUMO_PAYLOAD_CODEC(Row, table, COLUMNS)                   \
+  Json write##Row(const Row& row) {                                  \
+    [[maybe_unused]] constexpr std::string_view kTable = table;      \
+    Json json = Json::object();                                      \
+    COLUMNS(VELLUMO_PUT_FIELD)                                       \
+    return json;                                                     \
+  }                                                                  \
+  Row read##Row(const Json& payload) {                               \
+    [[maybe_unused]] constexpr std::string_view kTable = table;      \
+    Row row;                                                         \
+    COLUMNS(VELLUMO_TAKE_FIELD)                                      \
+    return row;                                                      \
+  }
+
+VELLUMO_PAYLOAD_CODEC(PageRow, "pages", VELLUMO_PAGES_COLUMNS)
+VELLUMO_PAYLOAD_CODEC(BlockRow, "blocks", VELLUMO_BLOCKS_COLUMNS)
+VELLUMO_PAYLOAD_CODEC(PropertyRow, "properties", VELLUMO_PROPERTIES_COLUMNS)
+VELLUMO_PAYLOAD_CODEC(PropertyOptionRow, "property_options", VELLUMO_PROPERTY_OPTIONS_COLUMNS)
+VELLUMO_PAYLOAD_CODEC(PropertyValueRow, "property_values", VELLUMO_PROPERTY_VALUES_COLUMNS)
+VELLUMO_PAYLOAD_CODEC(RelationLinkRow, "relation_links", VELLUMO_RELATION_LINKS_COLUMNS)
+VELLUMO_PAYLOAD_CODEC(ViewRow, "views", VELLUMO_VIEWS_COLUMNS)
+VELLUMO_PAYLOAD_CODEC(AttachmentRow, "attachments", VELLUMO_ATTACHMENTS_COLUMNS)
+
+#undef VELLUMO_PAYLOAD_CODEC
+#undef VELLUMO_TAKE_FIELD
+#undef VELLUMO_PUT_FIELD
+
+// The record's own uid and stamp.
+template <typename Row>
+Row stamped(Row row, const std::string& uid, const std::string& hlc) {
+  row.uid = uid;
+  row.hlc = hlc;
+  return row;
+}
+
 }  // namespace
 
-Json SyncPayloads::page(const PageRow& row) {
-  Json json = Json::object();
-  json["parentUid"] = orNull(row.parentUid);
-  json["kind"] = row.kind;
-  json["collectionUid"] = orNull(row.collectionUid);
-  json["title"] = row.title;
-  json["icon"] = orNull(row.icon);
-  json["cover"] = orNull(row.cover);
-  json["sortKey"] = row.sortKey;
-  json["favoriteKey"] = orNull(row.favoriteKey);
-  json["isTemplate"] = row.isTemplate == 1;
-  Json config = row.collectionConfig ? parsedOrNull(*row.collectionConfig) : Json(nullptr);
-  json["collectionConfig"] = config.is_object() ? std::move(config) : Json(nullptr);
-  json["createdAt"] = row.createdAt;
-  json["updatedAt"] = row.updatedAt;
-  json["archivedAt"] = orNull(row.archivedAt);
-  json["archiveRootUid"] = orNull(row.archiveRootUid);
-  json["trashedAt"] = orNull(row.trashedAt);
-  json["trashRootUid"] = orNull(row.trashRootUid);
-  json["fullWidth"] = row.fullWidth == 1;
-  return json;
-}
-
-Json SyncPayloads::block(const BlockRow& row) {
-  Json json = Json::object();
-  json["pageUid"] = row.pageUid;
-  json["sortKey"] = row.sortKey;
-  json["depth"] = row.depth;
-  json["type"] = row.type;
-  json["text"] = parsedOr(row.text, Json::array(), &Json::is_array);
-  json["props"] = parsedOr(row.props, Json::object(), &Json::is_object);
-  json["plain"] = row.plain;
-  json["createdAt"] = row.createdAt;
-  json["updatedAt"] = row.updatedAt;
-  json["baseHlc"] = orNull(row.baseHlc);
-  return json;
-}
-
-Json SyncPayloads::property(const PropertyRow& row) {
-  Json json = Json::object();
-  json["collectionUid"] = row.collectionUid;
-  json["name"] = row.name;
-  json["type"] = row.type;
-  json["config"] = parsedOr(row.config, Json::object(), &Json::is_object);
-  json["sortKey"] = row.sortKey;
-  json["deletedAt"] = orNull(row.deletedAt);
-  json["createdAt"] = row.createdAt;
-  json["updatedAt"] = row.updatedAt;
-  return json;
-}
-
-Json SyncPayloads::propertyOption(const PropertyOptionRow& row) {
-  Json json = Json::object();
-  json["propertyUid"] = row.propertyUid;
-  json["name"] = row.name;
-  json["color"] = orNull(row.color);
-  json["statusGroup"] = orNull(row.statusGroup);
-  json["sortKey"] = row.sortKey;
-  json["deletedAt"] = orNull(row.deletedAt);
-  json["updatedAt"] = row.updatedAt;
-  return json;
-}
-
-Json SyncPayloads::propertyValue(const PropertyValueRow& row) {
-  Json json = Json::object();
-  json["pageUid"] = row.pageUid;
-  json["propertyUid"] = row.propertyUid;
-  json["value"] = parsedOrNull(row.value);
-  json["textValue"] = orNull(row.textValue);
-  json["numValue"] = orNull(row.numValue);
-  json["numValue2"] = orNull(row.numValue2);
-  json["legacyValue"] = orNull(row.legacyValue);
-  json["updatedAt"] = row.updatedAt;
-  return json;
-}
-
-Json SyncPayloads::relationLink(const RelationLinkRow& row) {
-  Json json = Json::object();
-  json["fromPageUid"] = row.fromPageUid;
-  json["propertyUid"] = row.propertyUid;
-  json["toPageUid"] = row.toPageUid;
-  json["sortKey"] = row.sortKey;
-  json["updatedAt"] = row.updatedAt;
-  return json;
-}
-
-Json SyncPayloads::view(const ViewRow& row) {
-  Json json = Json::object();
-  json["collectionUid"] = row.collectionUid;
-  json["name"] = row.name;
-  json["type"] = row.type;
-  json["config"] = parsedOr(row.config, Json::object(), &Json::is_object);
-  json["sortKey"] = row.sortKey;
-  json["deletedAt"] = orNull(row.deletedAt);
-  json["updatedAt"] = row.updatedAt;
-  return json;
-}
-
-Json SyncPayloads::attachment(const AttachmentRow& row) {
-  Json json = Json::object();
-  json["pageUid"] = row.pageUid;
-  json["blockUid"] = orNull(row.blockUid);
-  json["sha256"] = row.sha256;
-  json["ext"] = row.ext;
-  json["originalName"] = row.originalName;
-  json["mime"] = row.mime;
-  json["size"] = row.size;
-  json["width"] = orNull(row.width);
-  json["height"] = orNull(row.height);
-  json["createdAt"] = row.createdAt;
-  json["blobId"] = orNull(row.blobId);
-  return json;
-}
+Json SyncPayloads::page(const PageRow& row) { return writePageRow(row); }
+Json SyncPayloads::block(const BlockRow& row) { return writeBlockRow(row); }
+Json SyncPayloads::property(const PropertyRow& row) { return writePropertyRow(row); }
+Json SyncPayloads::propertyOption(const PropertyOptionRow& row) { return writePropertyOptionRow(row); }
+Json SyncPayloads::propertyValue(const PropertyValueRow& row) { return writePropertyValueRow(row); }
+Json SyncPayloads::relationLink(const RelationLinkRow& row) { return writeRelationLinkRow(row); }
+Json SyncPayloads::view(const ViewRow& row) { return writeViewRow(row); }
+Json SyncPayloads::attachment(const AttachmentRow& row) { return writeAttachmentRow(row); }
 
 Json SyncPayloads::setting(const SettingRecord& setting) {
   Json json = Json::object();
@@ -163,150 +209,40 @@ Json SyncPayloads::setting(const SettingRecord& setting) {
 }
 
 PageRow SyncPayloads::readPage(const std::string& uid, const std::string& hlc, const Json& payload) {
-  PageRow row;
-  row.uid = uid;
-  row.parentUid = P::optionalString(payload, "parentUid");
-  row.kind = P::requiredString(payload, "kind");
-  row.collectionUid = P::optionalString(payload, "collectionUid");
-  row.title = P::requiredString(payload, "title");
-  row.icon = P::optionalString(payload, "icon");
-  row.cover = P::optionalString(payload, "cover");
-  row.sortKey = P::requiredString(payload, "sortKey");
-  row.favoriteKey = P::optionalString(payload, "favoriteKey");
-  row.isTemplate = payload.value("isTemplate", Json(nullptr)) == Json(true) ? 1 : 0;
-  row.collectionConfig = P::collectionConfigJson(payload);
-  row.createdAt = P::requiredInt(payload, "createdAt");
-  row.updatedAt = P::requiredInt(payload, "updatedAt");
+  PageRow row = stamped(readPageRow(payload), uid, hlc);
   row.editedAt = row.updatedAt;
-  row.archivedAt = P::optionalInt(payload, "archivedAt");
-  row.archiveRootUid = P::optionalString(payload, "archiveRootUid");
-  row.trashedAt = P::optionalInt(payload, "trashedAt");
-  row.trashRootUid = P::optionalString(payload, "trashRootUid");
-  row.fullWidth = payload.value("fullWidth", Json(nullptr)) == Json(true) ? 1 : 0;
-  row.hlc = hlc;
   return row;
 }
 
 BlockRow SyncPayloads::readBlock(const std::string& uid, const std::string& hlc, const Json& payload) {
-  BlockRow row;
-  row.uid = uid;
-  row.pageUid = P::requiredString(payload, "pageUid");
-  row.sortKey = P::requiredString(payload, "sortKey");
-  row.depth = std::clamp<std::int64_t>(P::requiredInt(payload, "depth"), 0, kMaxDepth);
-  row.type = P::requiredString(payload, "type");
-  const auto text = payload.find("text");
-  if (text == payload.end() || !text->is_array()) throw SyncPayloadException("text");
-  row.text = text->dump();
-  const auto props = payload.find("props");
-  if (props == payload.end() || props->is_null()) {
-    row.props = "{}";
-  } else if (props->is_object()) {
-    row.props = props->dump();
-  } else {
-    throw SyncPayloadException("props");
-  }
-  row.createdAt = P::requiredInt(payload, "createdAt");
-  row.updatedAt = P::requiredInt(payload, "updatedAt");
-  row.hlc = hlc;
-  row.baseHlc = P::optionalString(payload, "baseHlc");
-  row.localEdit = 0;
-  return row;
+  return stamped(readBlockRow(payload), uid, hlc);
 }
 
 PropertyRow SyncPayloads::readProperty(const std::string& uid, const std::string& hlc, const Json& payload) {
-  PropertyRow row;
-  row.uid = uid;
-  row.collectionUid = P::requiredString(payload, "collectionUid");
-  row.name = P::requiredString(payload, "name");
-  row.type = P::requiredString(payload, "type");
-  row.config = P::configJson(payload);
-  row.sortKey = P::requiredString(payload, "sortKey");
-  row.deletedAt = P::optionalInt(payload, "deletedAt");
-  row.createdAt = P::requiredInt(payload, "createdAt");
-  row.updatedAt = P::requiredInt(payload, "updatedAt");
-  row.hlc = hlc;
-  return row;
+  return stamped(readPropertyRow(payload), uid, hlc);
 }
 
 PropertyOptionRow SyncPayloads::readPropertyOption(const std::string& uid, const std::string& hlc,
                                                    const Json& payload) {
-  PropertyOptionRow row;
-  row.uid = uid;
-  row.propertyUid = P::requiredString(payload, "propertyUid");
-  row.name = P::requiredString(payload, "name");
-  row.color = P::optionalString(payload, "color");
-  row.statusGroup = P::optionalString(payload, "statusGroup");
-  row.sortKey = P::requiredString(payload, "sortKey");
-  row.deletedAt = P::optionalInt(payload, "deletedAt");
-  row.updatedAt = P::requiredInt(payload, "updatedAt");
-  row.hlc = hlc;
-  return row;
+  return stamped(readPropertyOptionRow(payload), uid, hlc);
 }
 
 PropertyValueRow SyncPayloads::readPropertyValue(const std::string& hlc, const Json& payload) {
-  PropertyValueRow row;
-  row.pageUid = P::requiredString(payload, "pageUid");
-  row.propertyUid = P::requiredString(payload, "propertyUid");
-  const auto value = payload.find("value");
-  row.value = value == payload.end() ? "null" : value->dump();
-  row.textValue = P::optionalString(payload, "textValue");
-  row.numValue = P::optionalDouble(payload, "numValue");
-  row.numValue2 = P::optionalDouble(payload, "numValue2");
-  row.legacyValue = P::optionalString(payload, "legacyValue");
-  row.updatedAt = P::requiredInt(payload, "updatedAt");
-  row.hlc = hlc;
-  row.uid = DerivedUid::propertyValue(row.pageUid, row.propertyUid);
-  return row;
+  PropertyValueRow row = readPropertyValueRow(payload);
+  return stamped(row, DerivedUid::propertyValue(row.pageUid, row.propertyUid), hlc);
 }
 
 RelationLinkRow SyncPayloads::readRelationLink(const std::string& hlc, const Json& payload) {
-  RelationLinkRow row;
-  row.fromPageUid = P::requiredString(payload, "fromPageUid");
-  row.propertyUid = P::requiredString(payload, "propertyUid");
-  row.toPageUid = P::requiredString(payload, "toPageUid");
-  row.sortKey = P::requiredString(payload, "sortKey");
-  row.updatedAt = P::requiredInt(payload, "updatedAt");
-  row.hlc = hlc;
-  row.uid = DerivedUid::relationLink(row.fromPageUid, row.propertyUid, row.toPageUid);
-  return row;
+  RelationLinkRow row = readRelationLinkRow(payload);
+  return stamped(row, DerivedUid::relationLink(row.fromPageUid, row.propertyUid, row.toPageUid), hlc);
 }
 
 ViewRow SyncPayloads::readView(const std::string& uid, const std::string& hlc, const Json& payload) {
-  ViewRow row;
-  row.uid = uid;
-  row.collectionUid = P::requiredString(payload, "collectionUid");
-  row.name = P::requiredString(payload, "name");
-  row.type = P::requiredString(payload, "type");
-  row.config = P::configJson(payload);
-  row.sortKey = P::requiredString(payload, "sortKey");
-  row.deletedAt = P::optionalInt(payload, "deletedAt");
-  row.updatedAt = P::requiredInt(payload, "updatedAt");
-  row.hlc = hlc;
-  return row;
+  return stamped(readViewRow(payload), uid, hlc);
 }
 
 AttachmentRow SyncPayloads::readAttachment(const std::string& uid, const std::string& hlc, const Json& payload) {
-  AttachmentRow row;
-  row.uid = uid;
-  row.pageUid = P::requiredString(payload, "pageUid");
-  row.blockUid = P::optionalString(payload, "blockUid");
-  row.sha256 = P::requiredString(payload, "sha256");
-  if (row.sha256.size() != 64 || !std::all_of(row.sha256.begin(), row.sha256.end(), isLowerHex)) {
-    throw SyncPayloadException("sha256");
-  }
-  row.ext = P::requiredString(payload, "ext");
-  if (row.ext.size() > kMaxExtLength || !std::all_of(row.ext.begin(), row.ext.end(), isExtChar)) {
-    throw SyncPayloadException("ext");
-  }
-  row.originalName = P::requiredString(payload, "originalName");
-  row.mime = P::requiredString(payload, "mime");
-  row.size = P::requiredInt(payload, "size");
-  row.width = P::optionalInt(payload, "width");
-  row.height = P::optionalInt(payload, "height");
-  row.createdAt = P::requiredInt(payload, "createdAt");
-  row.hlc = hlc;
-  row.blobId = P::optionalString(payload, "blobId");
-  return row;
+  return stamped(readAttachmentRow(payload), uid, hlc);
 }
 
 SettingRecord SyncPayloads::readSetting(const Json& payload) {
