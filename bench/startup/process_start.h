@@ -47,8 +47,9 @@ std::optional<ProcessStart> startUntil(const char* executable, const std::string
 
 // As startUntil, then waits for the program to settle: its CPU time stops
 // growing (at most one clock tick in `quietMs`). The settled time is when it
-// last grew; the peak resident memory and the CPU time spent are read then. None when the marker
-// never came or the program never went quiet within 20 s.
+// last grew; the peak resident memory and the CPU time spent are read then.
+// None when the marker never came or the program never went quiet within
+// 20 s.
 std::optional<ProcessStart> startAndSettle(const char* executable, const std::string& marker,
                                            const std::filesystem::path& home, int quietMs = 500);
 

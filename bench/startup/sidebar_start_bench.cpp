@@ -8,13 +8,18 @@
 // second without work, measured from the spawn; the memory is the peak
 // resident size (VmHWM) at that moment, and the CPU time its threads spent
 // by then, each in a process of its own. VELLUMO_BENCH_RUNS (default 5)
-// sets the starts of each program and workspace; the figures are medians. The
-// bare baseline, in the same run on the same copy of each workspace, is a
+// sets the starts of each program and workspace; the figures are medians.
+// The bare baseline, in the same run on the same copy of each workspace, is a
 // Qt program that counts the top-level pages, reads the same first rows the
 // sidebar reads with bare SQLite and shows them in a plain QListView: the
 // sidebar's share of the work only, not the rest of the workspace (tabs,
 // pages, inspector, the kit's fonts and icons), which the real program
 // also starts.
+//
+// VELLUMO_BENCH_WORKSPACE names a database file (bench_search's generated
+// workspace of 100,000 pages and 1,000,000 blocks, for one) to start on as
+// well, against the same bare program: the real program starts on a copy of
+// it once, and each timed run restarts on a fresh copy of that.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,22 +63,15 @@ const MadeWorkspace& workspaceWith(int topLevel) {
   return *slot;
 }
 
-std::optional<ProcessStart> settle(int topLevel, bool bare) {
-  const MadeWorkspace& workspace = workspaceWith(topLevel);
+// One start of the real or the bare program on a fresh copy of `workspace`.
+std::optional<ProcessStart> settleOn(const MadeWorkspace& workspace, bool bare) {
   if (!workspace.ready()) return std::nullopt;
   const auto home = workspace.copy();
   return bare ? startAndSettle(BARE_SIDEBAR_EXE, kFirstFrameMarker, home->path())
               : startAndSettle(VELLUMO_EXE, kWorkspaceFrameMarker, home->path());
 }
 
-// A fresh data folder holding a copy of `database` as the workspace.
-std::unique_ptr<vellumo::bench::TempFolder> homeWith(const fs::path& database) {
-  auto home = std::make_unique<vellumo::bench::TempFolder>();
-  const fs::path folder = home->path() / "data" / "Vellumo";
-  fs::create_directories(folder);
-  fs::copy_file(database, folder / "vellumo.sqlite");
-  return home;
-}
+std::optional<ProcessStart> settle(int topLevel, bool bare) { return settleOn(workspaceWith(topLevel), bare); }
 
 struct Figures {
   std::vector<double> settledMs, peakMb, cpuMs;
@@ -120,19 +118,19 @@ void sidebarStart(benchmark::State& state) {
   }
 }
 
-// The real program and the bare one in turn on copies of one database.
+// The real program and the bare one in turn, restarted on copies of one
+// database that the real program has started on once.
 void startOn(benchmark::State& state, const fs::path& database) {
+  const MadeWorkspace workspace(VELLUMO_EXE, database);
+  if (!workspace.ready()) {
+    state.SkipWithError("the first start on the database did not settle");
+    return;
+  }
   for (auto _ : state) {
     Figures ours, bare;
     for (int run = 0, count = runs(); run < count; ++run) {
-      const auto a = [&] {
-        const auto home = homeWith(database);
-        return startAndSettle(VELLUMO_EXE, kWorkspaceFrameMarker, home->path());
-      }();
-      const auto b = [&] {
-        const auto home = homeWith(database);
-        return startAndSettle(BARE_SIDEBAR_EXE, kFirstFrameMarker, home->path());
-      }();
+      const auto a = settleOn(workspace, false);
+      const auto b = settleOn(workspace, true);
       if (!a || !b) {
         state.SkipWithError("a program did not report its frame or never settled");
         return;
