@@ -5,6 +5,7 @@
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_file_store.h"
 #include "attachments/attachment_files.h"
+#include "attachments/attachment_importer.h"
 #include "attachments/attachment_locations.h"
 #include "editor/input/block_clipboard.h"
 #include "editor/input/suggestions/page_suggestions.h"
