@@ -132,7 +132,7 @@ TEST(ColorSettingsTest, ReplacementsGoToTheSettingsModelAndItsStoreAndOnlyTheyAr
   EXPECT_EQ(world.storedList("saved_colors"), (Texts{"#CDE3FF", "#0A0B0C"}));
   EXPECT_EQ(heard, 2);
 
-  awaitTask(world.model->send(AppSettingsReload{}));  // the same lists again
+  awaitTask(world.model->send(AppSettingsReloaded{}));  // the same lists again
   EXPECT_EQ(heard, 2);
 }
 
@@ -151,7 +151,7 @@ TEST(ColorSettingsTest, TheListsComeBackAfterARestartOverTheSameFile) {
   const QString path = QString::fromStdString((temp / "prefs.ini").string());
   {
     FilePreferences file(path);
-    awaitTask(file.model->send(AppSettingsStart{}));
+    awaitTask(file.model->send(AppSettingsStarted{}));
     EXPECT_EQ(file.model->state().savedColors, defaultSavedColors());
     ColorSettings colors(file.model);
     colors.remember(rgb(0x112233));
@@ -161,7 +161,7 @@ TEST(ColorSettingsTest, TheListsComeBackAfterARestartOverTheSameFile) {
     awaitTask(colors.settled());
   }
   FilePreferences reopened(path);
-  awaitTask(reopened.model->send(AppSettingsStart{}));
+  awaitTask(reopened.model->send(AppSettingsStarted{}));
   EXPECT_EQ(reopened.model->state().recentColors, (Texts{"#112233", "#ABCDEF"}));
   EXPECT_EQ(reopened.model->state().savedColors, Texts{"#1E88E5"});
 }

@@ -22,7 +22,7 @@ namespace vellumo::testing {
 struct ColorSettingsWorld {
   ColorSettingsWorld(const std::vector<std::string>& recent, const std::vector<std::string>& saved) {
     store.values = {{"recent_colors", nlohmann::json(recent).dump()}, {"saved_colors", nlohmann::json(saved).dump()}};
-    awaitTask(model->send(AppSettingsStart{}));
+    awaitTask(model->send(AppSettingsStarted{}));
   }
   // The writes under way end before the store they write to.
   ~ColorSettingsWorld() { awaitTask(colors->settled()); }

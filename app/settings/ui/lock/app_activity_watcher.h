@@ -1,4 +1,4 @@
-// AppLockInputWatch: the person's input counts as activity for the idle
+// AppActivityWatcher: the person's input counts as activity for the idle
 // lock — presses, hovering and the wheel inside the window, and every key
 // anywhere in the program. Nothing is consumed: events go on to where they
 // were going.
@@ -16,17 +16,17 @@ namespace vellumo {
 
 class AppLockIdleTimer;
 
-class AppLockInputWatch final : public QObject {
+class AppActivityWatcher final : public QObject {
  public:
   // Watches for as long as `window` lives, keeping `idle`.
-  static AppLockInputWatch* install(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle);
-  ~AppLockInputWatch() override;
+  static AppActivityWatcher* install(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle);
+  ~AppActivityWatcher() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  AppLockInputWatch(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle);
+  AppActivityWatcher(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle);
 
   QWidget* window_;
   std::shared_ptr<AppLockIdleTimer> idle_;

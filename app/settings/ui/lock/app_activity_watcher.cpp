@@ -1,4 +1,4 @@
-#include "settings/ui/lock/app_lock_input_watch.h"
+#include "settings/ui/lock/app_activity_watcher.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -8,18 +8,18 @@
 
 namespace vellumo {
 
-AppLockInputWatch* AppLockInputWatch::install(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle) {
-  return new AppLockInputWatch(window, std::move(idle));
+AppActivityWatcher* AppActivityWatcher::install(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle) {
+  return new AppActivityWatcher(window, std::move(idle));
 }
 
-AppLockInputWatch::AppLockInputWatch(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle)
+AppActivityWatcher::AppActivityWatcher(QWidget* window, std::shared_ptr<AppLockIdleTimer> idle)
     : QObject(window), window_(window), idle_(std::move(idle)) {
   qApp->installEventFilter(this);
 }
 
-AppLockInputWatch::~AppLockInputWatch() { qApp->removeEventFilter(this); }
+AppActivityWatcher::~AppActivityWatcher() { qApp->removeEventFilter(this); }
 
-bool AppLockInputWatch::eventFilter(QObject* watched, QEvent* event) {
+bool AppActivityWatcher::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: idle_->noteActivity(); break;
     case QEvent::MouseButtonPress:
