@@ -1,16 +1,16 @@
 #include "graph/store_graph_sources.h"
 
-#include "store/pages/graph_source_read.h"
+#include "store/pages/graph_data_loader.h"
 
 namespace vellumo {
 
 std::unique_ptr<GraphSourceService> makeStoreGraphSource(AppDatabase& database, const Clock& clock) {
-  return std::make_unique<GraphSourceService>([&database] { return GraphSourceRead::inTransaction(database); },
+  return std::make_unique<GraphSourceService>([&database] { return GraphDataLoader::inTransaction(database); },
                                               clock);
 }
 
 QCoro::Task<std::optional<std::string>> StoreVisitedPages::lastVisitedUid() {
-  return GraphSourceRead::lastVisitedUid(database_);
+  return GraphDataLoader::lastVisitedUid(database_);
 }
 
 }  // namespace vellumo

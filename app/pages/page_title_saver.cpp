@@ -49,7 +49,7 @@ void PageTitleSaver::flush() {
   pending_.reset();
   if (mounted_) {
     // The holder guards its own await; the saver only starts it.
-    scope().start(holder_.send(PageTitleEdited{std::move(text)}), kArea);
+    scope().start(holder_.send(RenamePageRequested{std::move(text)}), kArea);
   } else {
     startDetached(renameQuietly(rename_, std::move(text), pageUid_, held_), kArea);
   }

@@ -69,7 +69,7 @@ QCoro::Task<void> PageViewController::readAncestors(Page page, int generation) {
   }
 }
 
-QCoro::Task<void> PageViewController::send(PageTitleEdited event) {
+QCoro::Task<void> PageViewController::send(RenamePageRequested event) {
   if (event.text == state().page.title) co_return;
   const std::string uid = state().page.uid;
   PageViewState next;

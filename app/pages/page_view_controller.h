@@ -42,7 +42,7 @@ struct PageViewState {
 
 // The title field's text to keep; the same text as the page's title writes
 // nothing, and a failed rename only raises the error counter.
-struct PageTitleEdited {
+struct RenamePageRequested {
   std::string text;
 };
 // Read the number of distinct other pages linking here again; a failed read
@@ -69,7 +69,7 @@ class PageViewController : public StateHolder<PageViewState> {
 
   const std::string& pageUid() const { return state().page.uid; }
 
-  QCoro::Task<void> send(PageTitleEdited event);
+  QCoro::Task<void> send(RenamePageRequested event);
   QCoro::Task<void> send(LinkingPagesRecount event);
   void send(PageViewStarted event);
   // Without an updater these write nothing.

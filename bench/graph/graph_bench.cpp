@@ -32,7 +32,7 @@
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
-#include "store/pages/graph_source_read.h"
+#include "store/pages/graph_data_loader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +42,7 @@ namespace {
 
 using namespace vellumo;
 
-// The statements of the map's read, as GraphSourceRead runs them.
+// The statements of the map's read, as GraphDataLoader runs them.
 constexpr const char* kBareSizeHint = "SELECT max(rowid) FROM pages";
 constexpr const char* kBarePages =
     "SELECT uid, title, icon, kind, parent_uid, collection_uid, edited_at FROM pages "
@@ -62,7 +62,7 @@ class Workspace {
     links = bench::sizeFromEnv("VELLUMO_BENCH_LINKS", 300000, 100);
     fill();
     service = makeStoreGraphSource(*db, SystemClock::instance());
-    source = bench::finish(GraphSourceRead::inTransaction(*db));
+    source = bench::finish(GraphDataLoader::inTransaction(*db));
     capped = GraphBuilder::whole(source, {}, graphTimeFromMs(SystemClock::instance().nowMs()));
   }
   ~Workspace() {

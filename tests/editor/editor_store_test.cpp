@@ -17,7 +17,7 @@
 #include "editor/engine/reading_positions.h"
 #include "model/blocks/inline_content.h"
 #include "model/blocks/stable_json.h"
-#include "model/search_text/search_refs.h"
+#include "model/search_text/search_ref.h"
 #include "store/engine/meta_store.h"
 #include "store/sort_key/sort_key.h"
 #include "store/write/block_store.h"
@@ -186,7 +186,7 @@ TEST_P(EditorStoreEditsTest, AThousandRandomEditsReachTheDatabaseExactly) {
   for (const auto& block : stored) {
     if (!InlineContent::toPlainText(block.text).empty() &&
         InlineContent::toPlainText(block.text).find_first_not_of(" \n") != std::string::npos) {
-      expectedRefs.insert(SearchRefs::blockRef(block.uid));
+      expectedRefs.insert(SearchRef::blockRef(block.uid));
     }
     for (const auto& link : LinkIndex::linksOfBlock(block)) expectedLinks.insert(link.sourceBlockUid + ">" + link.targetPageUid);
   }

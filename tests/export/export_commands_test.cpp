@@ -14,7 +14,7 @@
 #include "backup/ui/progress_dialog_handle.h"
 #include "export/export_services.h"
 #include "export/ui/export_commands.h"
-#include "export/ui/save_location_chooser.h"
+#include "export/ui/save_panel.h"
 #include "export_fixtures.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/kit_test_window.h"
@@ -44,7 +44,7 @@ class RecordingHost final : public ActionHost {
   std::vector<std::string> notices;
 };
 
-class FixedChooser final : public SaveLocationChooser {
+class FixedChooser final : public SavePanel {
  public:
   QCoro::Task<std::optional<std::filesystem::path>> chooseSaveLocation(QWidget*, QString typeLabel, QStringList extensions,
                                                                        QString suggestedName) override {
@@ -181,11 +181,11 @@ TEST_F(ExportCommandsTest, ExportsOnePageToTheChosenFile) {
 namespace vellumo {
 namespace {
 
-TEST(QtSaveLocationChooser, AnswersThePathTheUserAccepts) {
+TEST(QtSavePanel, AnswersThePathTheUserAccepts) {
   const testing::TempFolder folder;
   QWidget window;
   window.show();
-  QtSaveLocationChooser chooser;
+  QtSavePanel chooser;
   bool done = false;
   std::optional<std::filesystem::path> chosen;
   auto asking = [&]() -> QCoro::Task<void> {

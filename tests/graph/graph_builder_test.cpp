@@ -277,7 +277,7 @@ TEST_F(GraphBuilderTest, CollectionsComeByLowerCasedTitle) {
     }
   });
   insertPage("plain", "aaa");
-  GraphSourceService service([this] { return GraphSourceRead::inTransaction(*db); }, clock);
+  GraphSourceService service([this] { return GraphDataLoader::inTransaction(*db); }, clock);
   Strings titles;
   for (const GraphPage& page : awaitTask(service.collections())) titles.push_back(page.title);
   EXPECT_EQ(titles, (Strings{"Alpha", "alpha2", "beta", "Ärzte"}));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graph/graph_data.h"
-#include "store/pages/graph_source_read.h"
+#include "store/pages/graph_data_loader.h"
 #include "store/write_path_fixture.h"
 
 namespace vellumo::testing {
@@ -36,7 +36,7 @@ class GraphStoreTest : public WritePathTest {
                 {from, to, uid});
     });
   }
-  GraphSource source() { return awaitTask(GraphSourceRead::inTransaction(*db)); }
+  GraphSource source() { return awaitTask(GraphDataLoader::inTransaction(*db)); }
   GraphTime now() const { return graphTimeFromMs(clock.nowMs()); }
 
   // The source's page links by uid, in the order of the read.

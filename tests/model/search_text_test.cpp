@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "model/search_text/search_refs.h"
+#include "model/search_text/search_ref.h"
 
 namespace vellumo {
 namespace {
@@ -110,11 +110,11 @@ TEST(SearchTextTest, FoldsOnSeveralThreadsAtOnce) {
 TEST(SearchRefsTest, ReferencesPutUidsAtFixedPositions) {
   const std::string page = "0123456789abcdef0123456789abcdef";
   const std::string property = "fedcba9876543210fedcba9876543210";
-  EXPECT_EQ(SearchRefs::titleRef(page), "t:" + page);
-  EXPECT_EQ(SearchRefs::blockRef(property), "b:" + property);
-  const auto value = SearchRefs::propertyValue(page, property);
+  EXPECT_EQ(SearchRef::titleRef(page), "t:" + page);
+  EXPECT_EQ(SearchRef::blockRef(property), "b:" + property);
+  const auto value = SearchRef::propertyValue(page, property);
   EXPECT_EQ(value, "p:" + page + ":" + property);
-  EXPECT_EQ(value.substr(SearchRefs::kPropertyUidSqlPosition - 1), property);
+  EXPECT_EQ(value.substr(SearchRef::kPropertyUidSqlPosition - 1), property);
 }
 
 }  // namespace

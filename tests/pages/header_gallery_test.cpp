@@ -15,7 +15,7 @@
 #include "editor/ui/page_editor_view.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "pages/page_view_controller.h"
 #include "colors/ui/color_dialog.h"

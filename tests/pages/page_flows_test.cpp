@@ -117,7 +117,7 @@ TEST_F(PageFlowsTest, DisposeSavesWhatIsPendingAndFailuresOnlyCount) {
   int errors = 0;
   PageViewController orphan(page, *rename, *reader);
   const Subscription counting = orphan.subscribe([&](const PageViewState& s) { errors = s.errors; });
-  awaitTask(orphan.send(PageTitleEdited{"x"}));
+  awaitTask(orphan.send(RenamePageRequested{"x"}));
   EXPECT_EQ(errors, 1);
 }
 

@@ -10,7 +10,7 @@
 #include "editor/view/annotation_colors.h"
 #include "kits/fenwyk/ui/fw_color_chooser.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -124,11 +124,11 @@ ColorChooserPanel* ColorChooserPanel::open(QWidget* anchor, ColorChooserSetup se
   const QString label = setup.texts.title;
   auto* panel = new ColorChooserPanel(std::move(setup), std::move(settings));
   auto result = std::make_shared<ColorChoice>();
-  kits::TyAnchoredPopover* popover =
-      kits::TyAnchoredPopover::open(anchor, panel, kWidth, kMaxHeight, label, [result, done = std::move(done)](const QVariant&) {
+  kits::TyAnchoredPopoverRoute* popover =
+      kits::TyAnchoredPopoverRoute::open(anchor, panel, kWidth, kMaxHeight, label, [result, done = std::move(done)](const QVariant&) {
         if (done) done(*result);
       });
-  QPointer<kits::TyAnchoredPopover> shown(popover);
+  QPointer<kits::TyAnchoredPopoverRoute> shown(popover);
   panel->onChosen = [result, shown](std::optional<std::string> value) {
     if (!shown) return;
     *result = ColorChoice{true, std::move(value)};

@@ -6,7 +6,7 @@
 
 #include "editor/input/link_target.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_text_field.h"
 
@@ -97,7 +97,7 @@ LinkPopoverForm* LinkPopover::show(QWidget* anchor, const SelectionToolbarTexts&
                                    std::function<void(std::optional<LinkPopoverResult>)> done) {
   auto* form = new LinkPopoverForm(texts, showTextField, current);
   auto result = std::make_shared<std::optional<LinkPopoverResult>>();
-  kits::TyAnchoredPopover* popover = kits::TyAnchoredPopover::open(
+  kits::TyAnchoredPopoverRoute* popover = kits::TyAnchoredPopoverRoute::open(
       anchor, form, LinkPopoverForm::kWidth, 480, texts.linkTitle,
       [result, done = std::move(done)](const QVariant&) {
         if (done) done(*result);

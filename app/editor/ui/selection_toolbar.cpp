@@ -7,7 +7,7 @@
 #include "editor/ui/editor_overlay.h"
 #include "editor/ui/page_editor_commands.h"
 #include "kits/tessary/ty_popover_layout.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_button.h"
 
 namespace vellumo {

@@ -11,7 +11,7 @@
 
 #include "export/export_services.h"
 #include "export/ui/export_commands.h"
-#include "export/ui/save_location_chooser.h"
+#include "export/ui/save_panel.h"
 
 class QWidget;
 
@@ -46,7 +46,7 @@ class ExportCommandSet {
   std::unique_ptr<ExportService> workspace_;
   std::unique_ptr<MarkdownExportService> pages_;
   std::unique_ptr<CsvExportService> collections_;
-  QtSaveLocationChooser saveLocations_;
+  QtSavePanel saveLocations_;
   std::unique_ptr<ExportCommands> commands_;  // last: goes before what it borrows
 };
 

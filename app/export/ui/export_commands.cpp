@@ -10,7 +10,7 @@
 #include "log/diagnostic_log.h"
 #include "export/export_services.h"
 #include "export/ui/export_link_style_dialog.h"
-#include "export/ui/save_location_chooser.h"
+#include "export/ui/save_panel.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"

@@ -30,14 +30,14 @@ class Clock;
 class CsvExportService;
 class ExportService;
 class MarkdownExportService;
-class SaveLocationChooser;
+class SavePanel;
 
 struct ExportCommandDeps {
   ExportService& workspace;
   MarkdownExportService& pages;
   CsvExportService& collections;
   ActionHost& host;
-  SaveLocationChooser& saveLocations;
+  SavePanel& saveLocations;
   const Clock& clock;
   // Confirms a data action where the app lock is on; true to go on. Empty:
   // there is no lock, and every export goes on.

@@ -66,7 +66,7 @@ void GraphSource::growIndex() {
   }
 }
 
-void GraphSource::addPage(const GraphPageRow& row) {
+void GraphSource::addPage(const GraphPageRecord& row) {
   if ((pages_.size() + 1) * 2 > slots_.size()) growIndex();
   const std::uint32_t hash = hashOf(row.uid);
   const std::size_t slot = slotOf(row.uid, hash);

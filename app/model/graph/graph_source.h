@@ -46,7 +46,7 @@ struct GraphPair {
 
 // The columns of one page row as the store read them; texts are borrowed
 // for the length of the call that takes them.
-struct GraphPageRow {
+struct GraphPageRecord {
   std::string_view uid;
   std::string_view title;
   std::optional<std::string_view> icon;
@@ -63,7 +63,7 @@ class GraphSource {
   void reservePages(std::size_t count);
   // Filling, in the order of the read. A uid met a second time keeps its
   // first page.
-  void addPage(const GraphPageRow& row);
+  void addPage(const GraphPageRecord& row);
   // Links and relation links by their pages' positions (from find()). Only
   // pairs of two different live pages count for the graph; the caller
   // leaves out the others.

@@ -11,7 +11,7 @@
 #include "log/diagnostic_log.h"
 #include "editor/document/document_nodes.h"
 #include "editor/ui/page_editor_view.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_context_menu.h"
 #include "platform/timer_source.h"
 

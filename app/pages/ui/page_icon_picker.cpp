@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "kits/fenwyk/ui/fw_icon_picker.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/ui/ty_text_field.h"
@@ -144,7 +144,7 @@ PageIconPickerTexts PageIconPicker::textsOf(const AppLocalizations& app) {
 
 void PageIconPicker::open(QWidget* anchor, const std::optional<QString>& current, const PageIconPickerTexts& texts,
                           std::function<void(IconChoice)> done) {
-  auto popover = std::make_shared<QPointer<kits::TyAnchoredPopover>>();
+  auto popover = std::make_shared<QPointer<kits::TyAnchoredPopoverRoute>>();
   auto* picker = new PageIconPicker(current, texts, std::mt19937(std::random_device{}()),
                                     [popover](std::optional<QString> value) {
                                       if (!*popover) return;
@@ -155,7 +155,7 @@ void PageIconPicker::open(QWidget* anchor, const std::optional<QString>& current
   // for little, so the picker keeps its full size (inside the popover's
   // one-pixel border).
   picker->setMinimumHeight(kHeight - 2);
-  *popover = kits::TyAnchoredPopover::open(anchor, picker, kWidth, kHeight, texts.title,
+  *popover = kits::TyAnchoredPopoverRoute::open(anchor, picker, kWidth, kHeight, texts.title,
                                            [done = std::move(done)](const QVariant& result) {
                                              if (!done) return;
                                              if (!result.isValid()) {

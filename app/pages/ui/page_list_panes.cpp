@@ -216,7 +216,7 @@ PaneContent* makeRecentPane(const PageListPaneDeps& deps, const PaneToolbar& too
                                   .texts = parts->texts,
                                   .menuHooks = parts->menuHooks,
                                   .openPage = deps.openPage};
-  return shown(new RecentPagesScreen(parts->holder, context, parent), toolbar, parts);
+  return shown(new RecentPagesView(parts->holder, context, parent), toolbar, parts);
 }
 
 }  // namespace vellumo

@@ -154,15 +154,15 @@ void ArchiveScreen::show(const RootListState<ArchiveGroup>& state) {
   list_->showRows(std::move(rows));
 }
 
-RecentPagesScreen::RecentPagesScreen(RecentListHolder& holder, RecentListContext context, QWidget* parent)
+RecentPagesView::RecentPagesView(RecentListHolder& holder, RecentListContext context, QWidget* parent)
     : PaneContent(parent), context_(std::move(context)), list_(fill(this, context_.texts.look)) {
   show(holder.state());
   subscription_ = holder.subscribe([this](const RootListState<RecentPage>& state) { show(state); });
 }
 
-void RecentPagesScreen::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar); }
+void RecentPagesView::setToolbar(const PaneToolbar& toolbar) { list_->applyToolbar(toolbar); }
 
-void RecentPagesScreen::show(const RootListState<RecentPage>& state) {
+void RecentPagesView::show(const RootListState<RecentPage>& state) {
   if (!state.groups) {
     list_->showLoading();
     return;

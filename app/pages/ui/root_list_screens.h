@@ -98,9 +98,9 @@ struct RecentListContext {
   std::function<void(const Page&)> openPage;  // no flags: in the current pane
 };
 
-class RecentPagesScreen final : public PaneContent {
+class RecentPagesView final : public PaneContent {
  public:
-  RecentPagesScreen(RecentListHolder& holder, RecentListContext context, QWidget* parent = nullptr);
+  RecentPagesView(RecentListHolder& holder, RecentListContext context, QWidget* parent = nullptr);
 
   void setToolbar(const PaneToolbar& toolbar) override;
   GroupListScreen* list() const { return list_; }

@@ -10,7 +10,7 @@
 #include "graph/graph_controller.h"
 #include "graph/ui/active_map.h"
 #include "graph/ui/inspector_local_map.h"
-#include "graph/ui/map_inspector.h"
+#include "graph/ui/map_side_panel.h"
 #include "graph/ui/map_screen.h"
 #include "platform/service_locator.h"
 #include "platform/task_scope.h"
@@ -88,17 +88,17 @@ LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts pa
       });
   inspector.buildMap = [shared, &services, &navigator](int tab, const InspectorCallbacks& column,
                                                        QWidget* parent) -> QWidget* {
-    MapInspectorCallbacks callbacks;
+    MapSidePanelCallbacks callbacks;
     callbacks.onTabChanged = column.setTab;
     callbacks.onClose = column.close;
     callbacks.openPage = opener(shared, navigator);
     callbacks.loadPreview = [&services](std::string uid) {
       return previewOf(services.get<PagePreviewText>(), std::move(uid));
     };
-    return new MapInspector(shared->activeMap, tab, std::move(callbacks), parent);
+    return new MapSidePanel(shared->activeMap, tab, std::move(callbacks), parent);
   };
   inspector.setMapTab = [](QWidget& panel, int tab) {
-    if (auto* map = dynamic_cast<MapInspector*>(&panel)) map->setTab(tab);
+    if (auto* map = dynamic_cast<MapSidePanel*>(&panel)) map->setTab(tab);
   };
   return [&services](const std::string& uid, std::function<void(const std::string&)> openPage,
                      std::function<void()> openInMap, QWidget* parent) -> QWidget* {

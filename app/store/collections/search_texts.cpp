@@ -3,7 +3,7 @@
 #include "model/properties/property_value_columns.h"
 #include "log/diagnostic_log.h"
 #include "model/blocks/inline_content.h"
-#include "model/search_text/search_refs.h"
+#include "model/search_text/search_ref.h"
 #include "store/write/block_store.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/pages/page_store.h"
@@ -48,7 +48,7 @@ void resolveValues(SqlSession& session, const std::vector<std::string>& pageUids
       continue;
     }
     std::optional<std::string> text = PropertyValueColumns::of(*value, options).textValue;
-    if (text) texts[SearchRefs::propertyValue(record.pageUid, record.propertyUid)] = std::move(*text);
+    if (text) texts[SearchRef::propertyValue(record.pageUid, record.propertyUid)] = std::move(*text);
   }
   if (unreadable) DiagnosticLog::warn("collections", "unreadable_value");
 }
@@ -66,9 +66,9 @@ std::map<std::string, std::string> SearchTexts::resolve(SqlSession& session, con
     if (hit.kind == "b" && hit.ref.size() > kRefPrefixLength) blocks.push_back(hit.ref.substr(kRefPrefixLength));
     if (hit.kind == "p") valuePages.push_back(hit.pageUid);
   }
-  for (const Page& page : PageStore::pagesByUids(session, pages)) texts[SearchRefs::titleRef(page.uid)] = page.title;
+  for (const Page& page : PageStore::pagesByUids(session, pages)) texts[SearchRef::titleRef(page.uid)] = page.title;
   for (const auto& [uid, text] : BlockStore::textsByUids(session, blocks)) {
-    texts[SearchRefs::blockRef(uid)] = InlineContent::toPlainText(text);
+    texts[SearchRef::blockRef(uid)] = InlineContent::toPlainText(text);
   }
   if (!valuePages.empty()) resolveValues(session, valuePages, texts);
   return texts;

@@ -6,7 +6,7 @@
 
 #include "model/query_characters.h"
 #include "store/search_index/search_index_writer.h"
-#include "model/search_text/search_refs.h"
+#include "model/search_text/search_ref.h"
 #include "model/search_text/search_text.h"
 #include "store/engine/chunked.h"
 #include "store/engine/sql_session.h"
@@ -29,7 +29,7 @@ std::string indexedForm(const std::string& title) {
 void TitleIndex::update(SqlSession& session, const std::vector<Page>& pages) {
   std::vector<std::string> refs;
   refs.reserve(pages.size());
-  for (const Page& page : pages) refs.push_back(SearchRefs::titleRef(page.uid));
+  for (const Page& page : pages) refs.push_back(SearchRef::titleRef(page.uid));
   // ref → the indexed title, none when the row lacks a full-text row or
   // its two full-text rows disagree (then it is written again); and the
   // short CJK pieces it holds of the title as stored, which a change of

@@ -11,7 +11,7 @@
 #include "model/blocks/block.h"
 #include "model/blocks/inline_content.h"
 #include "model/query_characters.h"
-#include "model/search_text/search_refs.h"
+#include "model/search_text/search_ref.h"
 #include "model/search_text/search_text.h"
 #include "store/engine/chunked.h"
 #include "store/engine/first_positions.h"
@@ -99,12 +99,12 @@ std::vector<SearchIndexEntry> withoutHeldTexts(SqlSession& session, const std::v
 }  // namespace
 
 void SearchIndexWriter::indexPageTitle(SqlSession& session, const std::string& pageUid, const std::string& title) {
-  indexTrimmed(session, SearchRefs::titleRef(pageUid), "t", pageUid, title, QueryCharacters::shortCjkGrams(title));
+  indexTrimmed(session, SearchRef::titleRef(pageUid), "t", pageUid, title, QueryCharacters::shortCjkGrams(title));
 }
 
 void SearchIndexWriter::indexPropertyValue(SqlSession& session, const std::string& pageUid,
                                            const std::string& propertyUid, const std::optional<std::string>& text) {
-  indexTrimmed(session, SearchRefs::propertyValue(pageUid, propertyUid), "p", pageUid, text.value_or(""), {});
+  indexTrimmed(session, SearchRef::propertyValue(pageUid, propertyUid), "p", pageUid, text.value_or(""), {});
 }
 
 void SearchIndexWriter::indexPropertyValues(SqlSession& session, const std::string& propertyUid,
@@ -119,7 +119,7 @@ void SearchIndexWriter::indexPropertyValues(SqlSession& session, const std::stri
   for (std::size_t i = 0; i < values.size(); ++i) {
     const PropertyValueText& value = values[i];
     if (last[first[i]] != i) continue;
-    std::string ref = SearchRefs::propertyValue(value.pageUid, propertyUid);
+    std::string ref = SearchRef::propertyValue(value.pageUid, propertyUid);
     std::string folded = SearchText::normalize(trimmed(value.text.value_or("")));
     if (folded.empty()) {
       removals.push_back(std::move(ref));
@@ -139,9 +139,9 @@ void SearchIndexWriter::indexBlocks(SqlSession& session, const std::vector<Block
     const std::string plain = InlineContent::toPlainText(block.text);
     std::string folded = SearchText::normalize(plain);
     if (isBlank(folded)) {
-      removals.push_back(SearchRefs::blockRef(block.uid));
+      removals.push_back(SearchRef::blockRef(block.uid));
     } else {
-      entries.push_back({SearchRefs::blockRef(block.uid), "b", block.pageUid, std::move(folded),
+      entries.push_back({SearchRef::blockRef(block.uid), "b", block.pageUid, std::move(folded),
                          QueryCharacters::shortCjkGrams(plain)});
     }
   }
@@ -153,7 +153,7 @@ void SearchIndexWriter::removeBlocks(SqlSession& session, const std::vector<std:
   if (uids.empty()) return;
   std::vector<std::string> refs;
   refs.reserve(uids.size());
-  for (const std::string& uid : uids) refs.push_back(SearchRefs::blockRef(uid));
+  for (const std::string& uid : uids) refs.push_back(SearchRef::blockRef(uid));
   removeRefs(session, refs);
 }
 

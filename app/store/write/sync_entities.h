@@ -7,15 +7,15 @@
 
 namespace vellumo {
 
-struct SyncReference {
+struct SyncParent {
   std::string field;   // the record field holding the other uid
   std::string entity;  // the entity it refers to
-  friend bool operator==(const SyncReference&, const SyncReference&) = default;
+  friend bool operator==(const SyncParent&, const SyncParent&) = default;
 };
 
 struct SyncEntity {
   std::string name;
-  std::vector<SyncReference> references;
+  std::vector<SyncParent> references;
 };
 
 struct SyncEntities {

@@ -54,7 +54,7 @@ TouchedRecords OrphanCleanup::runPass(SqlSession& session, const TouchedRecords&
   std::set<std::string> unsentPages;
   bool unsentRead = false;
   for (SyncRecordAdapter* adapter : adapters_.all()) {
-    for (const SyncReference& parent : adapter->parents()) {
+    for (const SyncParent& parent : adapter->parents()) {
       const auto parents = deleted.find(parent.entity);
       if (parents == deleted.end() || parents->second.empty()) continue;
       const std::vector<std::string> uids(parents->second.begin(), parents->second.end());
@@ -83,7 +83,7 @@ TouchedRecords OrphanCleanup::runPass(SqlSession& session, const TouchedRecords&
   // Only parents have children: the other entities end here.
   std::erase_if(next, [&](const auto& entry) {
     for (const SyncRecordAdapter* adapter : adapters_.all()) {
-      for (const SyncReference& parent : adapter->parents()) {
+      for (const SyncParent& parent : adapter->parents()) {
         if (parent.entity == entry.first) return false;
       }
     }

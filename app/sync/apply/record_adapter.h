@@ -79,7 +79,7 @@ class SyncRecordAdapter {
 
   const std::string& entity() const { return entity_; }
   // The references to the records this one depends on, in lookup order.
-  const std::vector<SyncReference>& parents() const { return parents_; }
+  const std::vector<SyncParent>& parents() const { return parents_; }
 
   virtual std::optional<LocalRecord> localRecord(SqlSession& session, const std::string& uid) = 0;
   virtual std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& uid) = 0;
@@ -105,7 +105,7 @@ class SyncRecordAdapter {
   virtual void attach(SyncHooks hooks) = 0;
 
  protected:
-  SyncRecordAdapter(std::string entity, std::vector<SyncReference> parents)
+  SyncRecordAdapter(std::string entity, std::vector<SyncParent> parents)
       : entity_(std::move(entity)), parents_(std::move(parents)) {}
 
   // Reads the payload of a live record and writes it; a record that cannot
@@ -115,7 +115,7 @@ class SyncRecordAdapter {
 
  private:
   std::string entity_;
-  std::vector<SyncReference> parents_;
+  std::vector<SyncParent> parents_;
 };
 
 }  // namespace vellumo

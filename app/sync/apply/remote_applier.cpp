@@ -47,7 +47,7 @@ int compareTieKeys(const SyncChange& remote, bool otherDeleted, const std::optio
 RemoteApplier::RemoteApplier(SyncApplier& adapters, HlcClock& clock, SyncStore& store, const Clock& time)
     : adapters_(adapters), clock_(clock), store_(store), time_(time) {
   for (const SyncRecordAdapter* adapter : adapters_.all()) {
-    for (const SyncReference& parent : adapter->parents()) parentEntities_.insert(parent.entity);
+    for (const SyncParent& parent : adapter->parents()) parentEntities_.insert(parent.entity);
   }
 }
 
@@ -194,7 +194,7 @@ ApplyOutcome RemoteApplier::applyLive(SqlSession& session, ApplyRun& run, SyncRe
 }
 
 bool RemoteApplier::parentsMissing(SqlSession& session, const SyncRecordAdapter& adapter, const Json& payload) {
-  for (const SyncReference& parent : adapter.parents()) {
+  for (const SyncParent& parent : adapter.parents()) {
     SyncRecordAdapter* parentAdapter = adapters_.find(parent.entity);
     if (parentAdapter == nullptr) continue;
     const auto value = payload.find(parent.field);

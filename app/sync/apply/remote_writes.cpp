@@ -9,7 +9,7 @@
 #include "model/blocks/block.h"
 #include "platform/clock.h"
 #include "store/search_index/search_index_writer.h"
-#include "model/search_text/search_refs.h"
+#include "model/search_text/search_ref.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/engine/meta_store.h"
 #include "store/engine/sql_session.h"
@@ -100,7 +100,7 @@ void RemoteWrites::upsert(SqlSession& session, ApplyEffects& effects, const std:
 void RemoteWrites::deleteEntity(SqlSession& session, ApplyEffects& effects, const std::string& entity,
                                 const std::string& uid, const std::string& hlc, const Clock& clock) {
   if (entity == "page") {
-    const std::string ref = SearchRefs::titleRef(uid);
+    const std::string ref = SearchRef::titleRef(uid);
     SearchIndexWriter::removeRefs(session, {ref});
     session.execute(kDeleteVisit, {uid});
     MetaStore::removeIn(session, MetaStore::kPositionPrefix + uid);

@@ -8,7 +8,7 @@
 
 namespace vellumo {
 
-SyncEntityAdapter::SyncEntityAdapter(std::string entity, std::vector<SyncReference> parents, const Clock& clock,
+SyncEntityAdapter::SyncEntityAdapter(std::string entity, std::vector<SyncParent> parents, const Clock& clock,
                                      Label label)
     : SyncRecordAdapter(std::move(entity), std::move(parents)), clock_(clock), label_(std::move(label)) {}
 

@@ -21,7 +21,7 @@ class SyncEntityAdapter final : public SyncRecordAdapter {
 
   // Borrows `clock` (the time of tombstones and conflict copies), which must
   // outlive the adapter. `label` names a conflict copy (blocks only).
-  SyncEntityAdapter(std::string entity, std::vector<SyncReference> parents, const Clock& clock, Label label = {});
+  SyncEntityAdapter(std::string entity, std::vector<SyncParent> parents, const Clock& clock, Label label = {});
 
   std::optional<LocalRecord> localRecord(SqlSession& session, const std::string& uid) override;
   std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& uid) override;

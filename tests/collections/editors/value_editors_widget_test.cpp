@@ -25,7 +25,7 @@
 #include "model/blocks/inline_content.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/fenwyk/ui/fw_month_calendar.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_form_controls.h"

@@ -16,7 +16,7 @@
 #include "kits/fenwyk/ui/fw_color_chooser.h"
 #include "kits/fenwyk/ui/fw_color_picker.h"
 #include "kits/fenwyk/ui/fw_icon_button.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "support/color_settings_world.h"
@@ -153,7 +153,7 @@ TEST_F(ColorChooserTest, EachPickAnswersOnceAndANamedColourStaysNamed) {
     ColorChooserPanel* panel = open(c.current);
     if (c.key.isEmpty()) {
       QWidget* overlay = panel;
-      while (overlay != nullptr && dynamic_cast<kits::TyAnchoredPopover*>(overlay) == nullptr) {
+      while (overlay != nullptr && dynamic_cast<kits::TyAnchoredPopoverRoute*>(overlay) == nullptr) {
         overlay = overlay->parentWidget();
       }
       ASSERT_NE(overlay, nullptr);

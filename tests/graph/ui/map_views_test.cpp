@@ -15,7 +15,7 @@
 #include "graph/ui/active_map.h"
 #include "graph/ui/inspector_local_map.h"
 #include "graph/ui/map_filter_bar.h"
-#include "graph/ui/map_inspector.h"
+#include "graph/ui/map_side_panel.h"
 #include "graph/ui/map_list_model.h"
 #include "graph/ui/map_list_view.h"
 #include "graph/ui/map_preview_card.h"
@@ -252,7 +252,7 @@ TEST_F(MapViewsTest, TheMapInspectorFollowsTheShownMapAndItsSelection) {
   source.wholeMap = linkedGraph({"a", "b"}, {{0, 1}});
   auto active = std::make_shared<ActiveMapNotifier>();
   auto controller = controllerFor(std::nullopt);
-  MapInspector inspector(active, MapInspector::kPreviewTab,
+  MapSidePanel inspector(active, MapSidePanel::kPreviewTab,
                          {.loadPreview = [](std::string uid) -> QCoro::Task<PagePreview> {
                            co_return PagePreview{.uid = uid, .page = storedPage(uid, "T")};
                          }});
@@ -268,7 +268,7 @@ TEST_F(MapViewsTest, TheMapInspectorFollowsTheShownMapAndItsSelection) {
   EXPECT_NE(inspector.content(), first);
   controller->send(MapNodeSelected{std::nullopt});
   EXPECT_EQ(inspector.content()->objectName(), "map-preview-empty");
-  inspector.setTab(MapInspector::kFiltersTab);
+  inspector.setTab(MapSidePanel::kFiltersTab);
   EXPECT_NE(dynamic_cast<MapFilterBar*>(inspector.content()), nullptr);
   active->detach(controller.get());
   waitFor([&] { return inspector.controller() == nullptr; });

@@ -19,7 +19,7 @@
 #include "kits/runtime/cubic_bezier.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/ui/ty_about_dialog.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu_region.h"
@@ -258,15 +258,15 @@ TEST_F(Small, ShortcutScopeActsWhileTheFocusIsInsideAndTheLastBindingWins) {
 }
 
 TEST_F(Small, AnchoredPopoverUnrollsBelowItsAnchorAndFlipsNearTheBottom) {
-  EXPECT_EQ(TyAnchoredPopover::reveal(1), std::make_pair(1.0, 1.0));
-  const auto [h, o] = TyAnchoredPopover::reveal(0.3);
+  EXPECT_EQ(TyAnchoredPopoverRoute::reveal(1), std::make_pair(1.0, 1.0));
+  const auto [h, o] = TyAnchoredPopoverRoute::reveal(0.3);
   EXPECT_DOUBLE_EQ(h, CubicBezier({0.05, 0.7, 0.1, 1.0}).transform(0.3));
   EXPECT_DOUBLE_EQ(o, CubicBezier::easeOut().transform(0.5));
   auto* button = place(new QWidget, {100, 100, 80, 30});
   auto* content = new QWidget;
   content->setMinimumHeight(200);
   QVariant result;
-  auto* popover = TyAnchoredPopover::open(button, content, 320, 360, "Filter", [&](const QVariant& r) { result = r; });
+  auto* popover = TyAnchoredPopoverRoute::open(button, content, 320, 360, "Filter", [&](const QVariant& r) { result = r; });
   settle();
   EXPECT_EQ(popover->surface()->geometry().topLeft(), QPoint(100, 134));
   EXPECT_EQ(popover->surface()->width(), 320);
@@ -277,7 +277,7 @@ TEST_F(Small, AnchoredPopoverUnrollsBelowItsAnchorAndFlipsNearTheBottom) {
   // later) gets it, up to the popover's maximum.
   auto* growing = new QWidget;
   growing->setMinimumHeight(100);
-  auto* grown = TyAnchoredPopover::open(button, growing, 320, 360, "Filter");
+  auto* grown = TyAnchoredPopoverRoute::open(button, growing, 320, 360, "Filter");
   settle();
   EXPECT_EQ(grown->surface()->height(), 102);
   growing->setMinimumHeight(250);
@@ -291,14 +291,14 @@ TEST_F(Small, AnchoredPopoverUnrollsBelowItsAnchorAndFlipsNearTheBottom) {
   auto* low = place(new QWidget, {100, 560, 80, 30});
   auto* tall = new QWidget;
   tall->setMinimumHeight(200);
-  auto* flipped = TyAnchoredPopover::open(low, tall, 320, 360, "Filter");
+  auto* flipped = TyAnchoredPopoverRoute::open(low, tall, 320, 360, "Filter");
   settle();
   EXPECT_LT(flipped->surface()->geometry().bottom(), 560);
 
   // A press on the panel's own content stays there; one outside closes it.
   bool closed = false;
-  QPointer<TyAnchoredPopover> open =
-      TyAnchoredPopover::open(button, new QWidget, 320, 100, "Filter", [&](const QVariant&) { closed = true; });
+  QPointer<TyAnchoredPopoverRoute> open =
+      TyAnchoredPopoverRoute::open(button, new QWidget, 320, 100, "Filter", [&](const QVariant&) { closed = true; });
   settle();
   QTest::mouseClick(open->surface()->content(), Qt::LeftButton, {}, QPoint(10, 10));
   settle();

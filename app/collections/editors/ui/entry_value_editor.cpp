@@ -11,7 +11,7 @@
 #include "collections/screen/cell_input.h"
 #include "collections/screen/number_input.h"
 #include "model/blocks/inline_content.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 
 namespace vellumo {
 namespace {
@@ -21,7 +21,7 @@ void report(const EntryEditRequest& request, const ValueChange& change) {
   if (request.ended) request.ended();
 }
 
-using HeldPopover = std::shared_ptr<QPointer<kits::TyAnchoredPopover>>;
+using HeldPopover = std::shared_ptr<QPointer<kits::TyAnchoredPopoverRoute>>;
 
 // Closes the popover an editor sits in (nothing once it is gone).
 std::function<void()> closerOf(const HeldPopover& held) {
@@ -44,9 +44,9 @@ void openPopover(QWidget* context, const EntryEditRequest& request, QWidget* con
     if (ended) ended();
   };
   if (request.anchor) {
-    *held = kits::TyAnchoredPopover::openAt(context, *request.anchor, content, width, maxHeight, request.title, ended);
+    *held = kits::TyAnchoredPopoverRoute::openAt(context, *request.anchor, content, width, maxHeight, request.title, ended);
   } else {
-    *held = kits::TyAnchoredPopover::open(context, content, width, maxHeight, request.title, ended);
+    *held = kits::TyAnchoredPopoverRoute::open(context, content, width, maxHeight, request.title, ended);
   }
   // The route takes the focus once it is shown; the editor's input has it
   // from there.
@@ -129,7 +129,7 @@ void EntryValueEditor::edit(QWidget* context, EntryEditRequest request, const En
     case PropertyType::select:
     case PropertyType::status:
     case PropertyType::multiSelect: {
-      auto held = std::make_shared<QPointer<kits::TyAnchoredPopover>>();
+      auto held = std::make_shared<QPointer<kits::TyAnchoredPopoverRoute>>();
       OptionEditorParams params;
       params.property = request.property;
       params.title = request.title;
@@ -144,7 +144,7 @@ void EntryValueEditor::edit(QWidget* context, EntryEditRequest request, const En
       return;
     }
     case PropertyType::date: {
-      auto held = std::make_shared<QPointer<kits::TyAnchoredPopover>>();
+      auto held = std::make_shared<QPointer<kits::TyAnchoredPopoverRoute>>();
       DateEditorParams params;
       params.property = request.property;
       params.title = request.title;
@@ -162,7 +162,7 @@ void EntryValueEditor::edit(QWidget* context, EntryEditRequest request, const En
       return;
     }
     case PropertyType::relation: {
-      auto held = std::make_shared<QPointer<kits::TyAnchoredPopover>>();
+      auto held = std::make_shared<QPointer<kits::TyAnchoredPopoverRoute>>();
       RelationEditorParams params;
       params.property = request.property;
       params.title = request.title;

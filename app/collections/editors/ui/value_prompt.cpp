@@ -15,7 +15,7 @@
 #include "kits/tessary/ty_platform.h"
 #include "kits/tessary/ty_shortcut.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_text_field.h"
 
@@ -25,7 +25,7 @@ void ValuePrompt::show(QWidget* context, std::optional<QRectF> anchor, const QSt
                        const ValueEditorTexts& texts, Builder builder,
                        std::function<void(std::optional<std::string>)> done) {
   auto result = std::make_shared<PromptResult>();
-  auto popover = std::make_shared<QPointer<kits::TyAnchoredPopover>>();
+  auto popover = std::make_shared<QPointer<kits::TyAnchoredPopoverRoute>>();
   PromptParts parts;
   parts.result = result;
   parts.keep = [popover] {
@@ -42,9 +42,9 @@ void ValuePrompt::show(QWidget* context, std::optional<QRectF> anchor, const QSt
     done(result->cancelled ? std::nullopt : result->text);
   };
   if (anchor) {
-    *popover = kits::TyAnchoredPopover::openAt(context, *anchor, content, kWidth, kMaxHeight, title, std::move(closed));
+    *popover = kits::TyAnchoredPopoverRoute::openAt(context, *anchor, content, kWidth, kMaxHeight, title, std::move(closed));
   } else {
-    *popover = kits::TyAnchoredPopover::open(context, content, kWidth, kMaxHeight, title, std::move(closed));
+    *popover = kits::TyAnchoredPopoverRoute::open(context, content, kWidth, kMaxHeight, title, std::move(closed));
   }
   // The route takes the focus once it is shown; the field has it from there.
   (*popover)->setFocusProxy(content);

@@ -23,7 +23,7 @@
 #include "kits/fenwyk/ui/fw_icon.h"
 #include "kits/tessary/ty_tab_bar_rules.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_breadcrumb_bar.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_context_menu.h"
@@ -581,8 +581,8 @@ ViewPopoverContext CollectionScreen::popoverContext() const {
 void CollectionScreen::openPopover(QWidget* opener, QWidget* content, double maxHeight, const QString& title,
                                    std::optional<QRectF> anchor) {
   constexpr double kWidth = 360;
-  auto* route = anchor ? kits::TyAnchoredPopover::openAt(opener, *anchor, content, kWidth, maxHeight, title)
-                       : kits::TyAnchoredPopover::open(opener, content, kWidth, maxHeight, title);
+  auto* route = anchor ? kits::TyAnchoredPopoverRoute::openAt(opener, *anchor, content, kWidth, maxHeight, title)
+                       : kits::TyAnchoredPopoverRoute::open(opener, content, kWidth, maxHeight, title);
   // The route takes the focus once shown; the popover's first control has
   // it from there.
   route->setFocusProxy(content);

@@ -8,7 +8,7 @@
 
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_text.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_paint.h"
 
 namespace vellumo {

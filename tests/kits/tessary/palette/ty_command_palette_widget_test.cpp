@@ -19,7 +19,7 @@
 #include "kits/tessary/palette/ui/ty_command_palette.h"
 #include "kits/tessary/palette/ui/ty_command_palette_route.h"
 #include "kits/tessary/ty_control_looks.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_scrollbar.h"
 
 using namespace vellumo::kits;

@@ -10,7 +10,7 @@
 #include "kits/tessary/palette/ui/ty_command_palette.h"
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ty_control_looks.h"
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 
 namespace vellumo::kits {

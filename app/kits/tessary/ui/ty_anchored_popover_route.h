@@ -1,10 +1,10 @@
-// TyAnchoredPopover: a modal, see-through route that shows content in the
+// TyAnchoredPopoverRoute: a modal, see-through route that shows content in the
 // kit's popover surface under an anchor (flipping above when there is no
 // room), unrolling from its top edge over 250 ms (at once with reduced
 // motion). A click outside the panel closes it without a result; the
 // content pops it with one.
 //
-//   TyAnchoredPopover::open(button, picker, 480, 360, "Choose a colour",
+//   TyAnchoredPopoverRoute::open(button, picker, 480, 360, "Choose a colour",
 //                           [](const QVariant& r) { ... });
 #pragma once
 #include <QtCore/QVariant>
@@ -37,17 +37,17 @@ class TyPopoverSurface final : public QWidget {
   double heightFactor_ = 1, opacity_ = 1;
 };
 
-class TyAnchoredPopover final : public QWidget {
+class TyAnchoredPopoverRoute final : public QWidget {
  public:
   static constexpr int kRevealMs = 250;
   // Reveal at route animation value t: height factor and opacity.
   static std::pair<double, double> reveal(double t);
 
-  static TyAnchoredPopover* open(QWidget* opener, QWidget* content, double width, double maxHeight,
+  static TyAnchoredPopoverRoute* open(QWidget* opener, QWidget* content, double width, double maxHeight,
                                  const QString& label, std::function<void(const QVariant&)> done = {});
   // The same under a rectangle in global coordinates (a table cell, a row)
   // instead of the opener's own.
-  static TyAnchoredPopover* openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
+  static TyAnchoredPopoverRoute* openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
                                    double maxHeight, const QString& label,
                                    std::function<void(const QVariant&)> done = {});
   // Pops the route with `result`.
@@ -61,7 +61,7 @@ class TyAnchoredPopover final : public QWidget {
 
  private:
   friend class TyPopoverSurface;
-  TyAnchoredPopover(QWidget* content, QRectF anchor, double width, double maxHeight);
+  TyAnchoredPopoverRoute(QWidget* content, QRectF anchor, double width, double maxHeight);
   void place();
   TyPopoverSurface* surface_;
   TyPopoverLayout layout_;

@@ -1,4 +1,4 @@
-#include "export/ui/save_location_chooser.h"
+#include "export/ui/save_panel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -18,13 +18,13 @@ class SaveAnswer final : public QObject {
 
 }  // namespace
 
-QString QtSaveLocationChooser::filterOf(const QString& typeLabel, const QStringList& extensions) {
+QString QtSavePanel::filterOf(const QString& typeLabel, const QStringList& extensions) {
   QStringList globs;
   for (const QString& extension : extensions) globs.push_back(QStringLiteral("*.") + extension);
   return typeLabel + QStringLiteral(" (") + globs.join(' ') + QStringLiteral(")");
 }
 
-QCoro::Task<std::optional<std::filesystem::path>> QtSaveLocationChooser::chooseSaveLocation(QWidget* context,
+QCoro::Task<std::optional<std::filesystem::path>> QtSavePanel::chooseSaveLocation(QWidget* context,
                                                                                             QString typeLabel,
                                                                                             QStringList extensions,
                                                                                             QString suggestedName) {
@@ -60,4 +60,4 @@ QCoro::Task<std::optional<std::filesystem::path>> QtSaveLocationChooser::chooseS
 
 }  // namespace vellumo
 
-#include "save_location_chooser.moc"
+#include "save_panel.moc"

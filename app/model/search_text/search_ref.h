@@ -1,4 +1,4 @@
-// SearchRefs: the reference strings that name every row of the search index.
+// SearchRef: the reference strings that name every row of the search index.
 //
 // The first letter is the row's kind: "t:" + page uid for a title, "b:" +
 // block uid for a block's text, "p:" + page uid + ":" + property uid for one
@@ -11,7 +11,7 @@
 
 namespace vellumo {
 
-struct SearchRefs {
+struct SearchRef {
   // Where the property uid starts in a value reference, as the 1-based
   // position SQL's substr(ref, 36) takes: after "p:", 32 digits and ":".
   static constexpr int kPropertyUidSqlPosition = 36;

@@ -1,4 +1,4 @@
-#include "graph/ui/map_inspector.h"
+#include "graph/ui/map_side_panel.h"
 
 #include <QVBoxLayout>
 
@@ -16,7 +16,7 @@ namespace {
 constexpr int kHintInset = 16;
 }
 
-MapInspector::MapInspector(std::shared_ptr<ActiveMapNotifier> activeMap, int tab, MapInspectorCallbacks callbacks,
+MapSidePanel::MapSidePanel(std::shared_ptr<ActiveMapNotifier> activeMap, int tab, MapSidePanelCallbacks callbacks,
                            QWidget* parent)
     : QWidget(parent), activeMap_(std::move(activeMap)), tab_(tab == kFiltersTab ? kFiltersTab : kPreviewTab),
       callbacks_(std::move(callbacks)) {
@@ -43,9 +43,9 @@ MapInspector::MapInspector(std::shared_ptr<ActiveMapNotifier> activeMap, int tab
   follow();
 }
 
-MapInspector::~MapInspector() { activeMap_->unlisten(listenId_); }
+MapSidePanel::~MapSidePanel() { activeMap_->unlisten(listenId_); }
 
-void MapInspector::setTab(int tab) {
+void MapSidePanel::setTab(int tab) {
   const int next = tab == kFiltersTab ? kFiltersTab : kPreviewTab;
   if (next == tab_) return;
   tab_ = next;
@@ -55,7 +55,7 @@ void MapInspector::setTab(int tab) {
   if (controller_) render(controller_->state());
 }
 
-void MapInspector::follow() {
+void MapSidePanel::follow() {
   GraphController* now = activeMap_->controller();
   if (now == controller_ && content_) return;
   controller_ = now;
@@ -70,7 +70,7 @@ void MapInspector::follow() {
   render(controller_->state());
 }
 
-void MapInspector::render(const GraphState& state) {
+void MapSidePanel::render(const GraphState& state) {
   if (tab_ == kFiltersTab) {
     if (!filterBar_) {
       GraphController* target = controller_;
@@ -107,7 +107,7 @@ void MapInspector::render(const GraphState& state) {
   replaceContent(card);
 }
 
-void MapInspector::replaceContent(QWidget* next) {
+void MapSidePanel::replaceContent(QWidget* next) {
   if (content_) {
     content_->hide();
     body_->layout()->removeWidget(content_);

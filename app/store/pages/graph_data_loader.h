@@ -1,4 +1,4 @@
-// GraphSourceRead: what the map reads of the store, in one transaction.
+// GraphDataLoader: what the map reads of the store, in one transaction.
 #pragma once
 
 #include <QCoroTask>
@@ -13,7 +13,7 @@ namespace vellumo {
 class AppDatabase;
 class SqlSession;
 
-struct GraphSourceRead {
+struct GraphDataLoader {
   // Live pages (not trashed, not archived, no templates), then the
   // distinct links and relation links between two different live pages.
   static GraphSource load(SqlSession& session);

@@ -1,4 +1,4 @@
-#include "kits/tessary/ui/ty_anchored_popover.h"
+#include "kits/tessary/ui/ty_anchored_popover_route.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -45,7 +45,7 @@ bool TyPopoverSurface::event(QEvent* event) {
   // The content asks for another size: the panel grows or shrinks with it,
   // within the popover's bounds.
   if (event->type() == QEvent::LayoutRequest) {
-    if (auto* route = dynamic_cast<TyAnchoredPopover*>(parentWidget())) route->place();
+    if (auto* route = dynamic_cast<TyAnchoredPopoverRoute*>(parentWidget())) route->place();
   }
   return QWidget::event(event);
 }
@@ -62,30 +62,30 @@ void TyPopoverSurface::paintEvent(QPaintEvent*) {
   TyPaint::roundedStroke(p, QRectF(rect()), kRadius, t.text.withAlpha(0.14), 1);
 }
 
-std::pair<double, double> TyAnchoredPopover::reveal(double t) {
+std::pair<double, double> TyAnchoredPopoverRoute::reveal(double t) {
   if (t >= 1) return {1, 1};
   return {CubicBezier{0.05, 0.7, 0.1, 1.0}.transform(t), CubicBezier::easeOut().transform(std::min(t / 0.6, 1.0))};
 }
 
-TyAnchoredPopover::TyAnchoredPopover(QWidget* content, QRectF anchor, double width, double maxHeight)
+TyAnchoredPopoverRoute::TyAnchoredPopoverRoute(QWidget* content, QRectF anchor, double width, double maxHeight)
     : layout_{anchor, TyPopoverPlacement::below, width, maxHeight} {
   setObjectName(QStringLiteral("ty-anchored-popover"));
   setFocusPolicy(Qt::ClickFocus);
   surface_ = new TyPopoverSurface(content, this);
 }
 
-TyAnchoredPopover* TyAnchoredPopover::open(QWidget* opener, QWidget* content, double width, double maxHeight,
+TyAnchoredPopoverRoute* TyAnchoredPopoverRoute::open(QWidget* opener, QWidget* content, double width, double maxHeight,
                                            const QString& label, std::function<void(const QVariant&)> done) {
   return openAt(opener, QRectF(QPointF(opener->mapToGlobal(QPoint(0, 0))), QSizeF(opener->size())), content, width,
                 maxHeight, label, std::move(done));
 }
 
-TyAnchoredPopover* TyAnchoredPopover::openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
+TyAnchoredPopoverRoute* TyAnchoredPopoverRoute::openAt(QWidget* opener, QRectF globalAnchor, QWidget* content, double width,
                                              double maxHeight, const QString& label,
                                              std::function<void(const QVariant&)> done) {
   const QPointF topLeft = opener->window()->mapFromGlobal(globalAnchor.topLeft());
   const QRectF anchor(topLeft, globalAnchor.size());
-  auto* route = new TyAnchoredPopover(content, anchor, width, maxHeight);
+  auto* route = new TyAnchoredPopoverRoute(content, anchor, width, maxHeight);
   setAccessibleLabel(route->surface_, label);
   const bool reduced = FwMotion::isReducedFor(opener);
   route->anim_ = std::make_unique<KitAnimation>(TyKitTime::clock(), TyKitTime::timers());
@@ -99,11 +99,11 @@ TyAnchoredPopover* TyAnchoredPopover::openAt(QWidget* opener, QRectF globalAncho
   return route;
 }
 
-void TyAnchoredPopover::finish(const QVariant& result) {
+void TyAnchoredPopoverRoute::finish(const QVariant& result) {
   if (auto* host = dynamic_cast<OverlayHost*>(parentWidget()); host && host->isCurrent(this)) host->pop(result);
 }
 
-void TyAnchoredPopover::place() {
+void TyAnchoredPopoverRoute::place() {
   const QSizeF overlay(size());
   const auto c = layout_.childConstraints(overlay);
   QWidget* content = surface_->content();
@@ -115,14 +115,14 @@ void TyAnchoredPopover::place() {
   surface_->setGeometry(QRect(at.toPoint(), QSize(w, h)));
 }
 
-void TyAnchoredPopover::resizeEvent(QResizeEvent*) { place(); }
+void TyAnchoredPopoverRoute::resizeEvent(QResizeEvent*) { place(); }
 
-void TyAnchoredPopover::mousePressEvent(QMouseEvent*) {
+void TyAnchoredPopoverRoute::mousePressEvent(QMouseEvent*) {
   // The see-through barrier: a click outside the panel closes it.
   if (auto* host = dynamic_cast<OverlayHost*>(parentWidget())) host->removeRoute(this);
 }
 
-void TyAnchoredPopover::keyPressEvent(QKeyEvent* e) {
+void TyAnchoredPopoverRoute::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
     if (auto* host = dynamic_cast<OverlayHost*>(parentWidget())) host->removeRoute(this);
     return;

@@ -1,4 +1,4 @@
-// SaveLocationChooser: the system's save panel, which lets the user pick
+// SavePanel: the system's save panel, which lets the user pick
 // where an export goes (and make folders there). Tests give their own.
 #pragma once
 
@@ -14,9 +14,9 @@ class QWidget;
 
 namespace vellumo {
 
-class SaveLocationChooser {
+class SavePanel {
  public:
-  virtual ~SaveLocationChooser() = default;
+  virtual ~SavePanel() = default;
   // The path the user chose for a file of the type `typeLabel` ("ZIP",
   // "Markdown", "CSV") with one of `extensions` (without dots), starting
   // from `suggestedName`; none when the user cancels.
@@ -28,7 +28,7 @@ class SaveLocationChooser {
 // The desktop's save panel over `context`'s window, opened without
 // blocking, in the user's documents folder; a name typed without the
 // extension gets the first one.
-class QtSaveLocationChooser final : public SaveLocationChooser {
+class QtSavePanel final : public SavePanel {
  public:
   QCoro::Task<std::optional<std::filesystem::path>> chooseSaveLocation(QWidget* context, QString typeLabel,
                                                                        QStringList extensions,

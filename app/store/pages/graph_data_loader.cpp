@@ -1,4 +1,4 @@
-#include "store/pages/graph_source_read.h"
+#include "store/pages/graph_data_loader.h"
 
 #include <algorithm>
 
@@ -104,7 +104,7 @@ void readPairs(SqlSession& session, const char* sql, const GraphSource& source, 
 
 }  // namespace
 
-GraphSource GraphSourceRead::load(SqlSession& session) {
+GraphSource GraphDataLoader::load(SqlSession& session) {
   GraphSource source;
   const SqlRows hint = session.select(kPagesSizeHint);
   if (!hint.empty() && !isNull(hint.front().at(0))) {
@@ -113,7 +113,7 @@ GraphSource GraphSourceRead::load(SqlSession& session) {
   }
   session.scan(kGraphPages, {}, [&source](const SqlCursor& row) {
     // Columns in the statement's order.
-    GraphPageRow page;
+    GraphPageRecord page;
     page.uid = row.text(0);
     page.title = row.text(1);
     page.icon = optionalText(row, 2);
@@ -128,11 +128,11 @@ GraphSource GraphSourceRead::load(SqlSession& session) {
   return source;
 }
 
-QCoro::Task<GraphSource> GraphSourceRead::inTransaction(AppDatabase& database) {
+QCoro::Task<GraphSource> GraphDataLoader::inTransaction(AppDatabase& database) {
   return database.transaction([](SqlSession& s) { return load(s); });
 }
 
-QCoro::Task<std::optional<std::string>> GraphSourceRead::lastVisitedUid(AppDatabase& database) {
+QCoro::Task<std::optional<std::string>> GraphDataLoader::lastVisitedUid(AppDatabase& database) {
   return database.run([](SqlSession& s) -> std::optional<std::string> {
     const std::vector<Page> recent = RecentPages::recentlyVisited(s, 1);
     if (recent.empty()) return std::nullopt;

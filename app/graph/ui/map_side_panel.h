@@ -1,4 +1,4 @@
-// MapInspector: the inspector column while a map is shown, acting on the
+// MapSidePanel: the inspector column while a map is shown, acting on the
 // map the workspace shows now (ActiveMapNotifier). Its Preview tab shows
 // the card of the page selected on the map, or a hint; its Filters tab the
 // map's filter bar.
@@ -25,20 +25,20 @@ namespace kits {
 class TyTabbedPanel;
 }
 
-struct MapInspectorCallbacks {
+struct MapSidePanelCallbacks {
   std::function<void(int tab)> onTabChanged;
   std::function<void()> onClose;
   std::function<void(const std::string& uid, bool newTab)> openPage;
   MapPreviewCard::Load loadPreview;
 };
 
-class MapInspector final : public QWidget {
+class MapSidePanel final : public QWidget {
  public:
   static constexpr int kPreviewTab = 0, kFiltersTab = 1;
 
-  MapInspector(std::shared_ptr<ActiveMapNotifier> activeMap, int tab, MapInspectorCallbacks callbacks,
+  MapSidePanel(std::shared_ptr<ActiveMapNotifier> activeMap, int tab, MapSidePanelCallbacks callbacks,
                QWidget* parent = nullptr);
-  ~MapInspector() override;
+  ~MapSidePanel() override;
 
   void setTab(int tab);
   int tab() const { return tab_; }
@@ -55,7 +55,7 @@ class MapInspector final : public QWidget {
   std::shared_ptr<ActiveMapNotifier> activeMap_;
   int listenId_ = 0;
   int tab_;
-  MapInspectorCallbacks callbacks_;
+  MapSidePanelCallbacks callbacks_;
   GraphController* controller_ = nullptr;
   Subscription subscription_;
   kits::TyTabbedPanel* panel_ = nullptr;
