@@ -37,21 +37,20 @@ void readEntryRecords(SqlSession& session, const std::vector<std::string>& pages
 
 }  // namespace
 
-ExportPageIndex WorkspaceExportRecords::livePages(SqlSession& session) {
-  ExportPageIndexBuilder builder;
-  session.scan(kLivePageFacts, {}, [&builder](const SqlCursor& row) {
-    builder.add({row.text(0), row.isNull(1) ? std::string_view() : row.text(1), row.text(3), row.text(4),
+void WorkspaceExportRecords::livePages(SqlSession& session, ExportPageIndex& index) {
+  session.scan(kLivePageFacts, {}, [&index](const SqlCursor& row) {
+    index.add({row.text(0), row.isNull(1) ? std::string_view() : row.text(1), row.text(3), row.text(4),
                  !row.isNull(7), PageKinds::parse(row.text(2)) == PageKind::collection,
                  row.integer(5) != 0 && !row.isNull(6)});
   });
-  return builder.finish();
+  index.finish();
 }
 
 void WorkspaceExportRecords::forEachAttachment(SqlSession& session, const ExportPageIndex& index,
                                                const std::function<void(const Attachment&)>& each) {
   session.scan(kAllAttachments, {}, [&](const SqlCursor& row) {
     const Attachment attachment = Attachment::fromRow(AttachmentRow::map(row.row()));
-    if (index.find(attachment.pageUid) != ExportPageIndex::kNone) each(attachment);
+    if (index.find(attachment.pageUid)) each(attachment);
   });
 }
 

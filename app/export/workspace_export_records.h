@@ -33,8 +33,9 @@ struct WorkspaceExportRecords {
   // this many entries.
   static constexpr std::size_t kSlice = 500;
 
-  // The live pages in the order of their sort keys, then uids.
-  static ExportPageIndex livePages(SqlSession& session);
+  // The live pages, in the order of their sort keys, then uids, into
+  // `index`, which is then finished.
+  static void livePages(SqlSession& session, ExportPageIndex& index);
   // Each attachment of an indexed page, by creation time, then uid.
   static void forEachAttachment(SqlSession& session, const ExportPageIndex& index,
                                 const std::function<void(const Attachment&)>& each);
