@@ -42,6 +42,14 @@ void ExportLookups::useRecords(const ExportData& records) {
   }
 }
 
+std::optional<ExportLookups::Entry> ExportLookups::target(const std::string& uid) const {
+  if (targets_ != nullptr) {
+    const auto found = targets_->find(uid);
+    if (found != targets_->end()) return found->second;
+  }
+  return index_.find(uid);
+}
+
 void ExportLookups::setRecord(const std::string& pageUid, const ExportRecord& record) {
   if (const std::optional<Entry> found = index_.find(pageUid)) index_.setRecord(found->at, record);
 }

@@ -39,6 +39,12 @@ class ExportLookups {
   // The records at hand (borrowed until the next useRecords).
   const ExportData& records() const { return *records_; }
   void useRecords(const ExportData& records);
+  // The pages the file at hand links to, read with its records (borrowed
+  // until the next call; none: every page is looked up in the index).
+  void useTargets(const ExportTargets* targets) { targets_ = targets; }
+  // A page of the export by uid: among the targets at hand, else from the
+  // index.
+  std::optional<Entry> target(const std::string& uid) const;
 
   // Records where the page's file lies (a page outside the index has
   // none).
@@ -79,6 +85,7 @@ class ExportLookups {
   ExportPageIndex index_;
   const ExportData& schema_;
   const ExportData* records_;
+  const ExportTargets* targets_ = nullptr;
   ExportTexts texts_;
   std::unordered_map<std::string, const Page*> pages_;  // of the records at hand
   std::unordered_map<std::string, std::vector<const Page*>> entries_;

@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <nlohmann/json.hpp>
+
 #include <system_error>
 
 #include "export/export_names.h"
 #include "export/export_spaces.h"
 #include "store/engine/sql_cursor.h"
 #include "store/engine/sqlite_connection.h"
+#include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
 namespace {
@@ -19,13 +22,13 @@ constexpr std::int64_t kCollectionTemplate = 4;
 constexpr const char* kSchema[] = {
     "CREATE TABLE pages (id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, parent_uid TEXT, title TEXT NOT NULL, "
     "sort_key TEXT NOT NULL, flags INTEGER NOT NULL, grp INTEGER, rank INTEGER, name TEXT, folder TEXT, "
-    "folder_key TEXT, name_key TEXT, shared INTEGER NOT NULL DEFAULT 0)",
+    "folder_key TEXT, name_key TEXT, shared INTEGER NOT NULL DEFAULT 0, parent INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE attachments (uid TEXT PRIMARY KEY, path TEXT NOT NULL) WITHOUT ROWID",
     "CREATE TABLE contents (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, path TEXT NOT NULL)",
 };
 
 constexpr const char* kAdd =
-    "INSERT OR IGNORE INTO pages (uid, parent_uid, title, sort_key, flags) VALUES (?1, ?2, ?3, ?4, ?5)";
+    "INSERT OR IGNORE INTO pages (uid, parent_uid, title, sort_key, flags, rank) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 // An archived page whose parent is missing or not archived goes to the
 // archive group, any other page without a parent among the pages to the
 // root group.
@@ -37,16 +40,23 @@ constexpr const char* kGroups =
 constexpr const char* kRanks =
     "UPDATE pages SET rank = ranked.n FROM "
     "(SELECT id, row_number() OVER (ORDER BY sort_key, uid) AS n FROM pages) AS ranked WHERE pages.id = ranked.id";
+constexpr const char* kParents = "UPDATE pages SET parent = 1 WHERE id IN (SELECT grp FROM pages WHERE grp > 0)";
 constexpr const char* kGroupIndex = "CREATE INDEX pages_by_group ON pages (grp, rank)";
 constexpr const char* kFolderIndex = "CREATE INDEX pages_by_folder ON pages (folder_key) WHERE folder_key IS NOT NULL";
+constexpr const char* kLinkIndex =
+    "CREATE INDEX IF NOT EXISTS pages_for_links ON pages (uid, title, flags, rank, name, folder, shared)";
 constexpr const char* kNameIndex = "CREATE INDEX IF NOT EXISTS pages_by_name ON pages (name_key)";
 
 #define VELLUMO_ENTRY_COLUMNS "SELECT id, uid, title, flags, rank, name, folder, shared FROM pages "
 constexpr const char* kFind = VELLUMO_ENTRY_COLUMNS "WHERE uid = ?1";
 constexpr const char* kGroup = VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 ORDER BY rank";
-constexpr const char* kNextInGroup = VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 AND rank > ?2 ORDER BY rank LIMIT 1";
+constexpr const char* kNextParent =
+    VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 AND rank > ?2 AND parent = 1 ORDER BY rank LIMIT 1";
 constexpr const char* kNextRecorded = VELLUMO_ENTRY_COLUMNS "WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
 #undef VELLUMO_ENTRY_COLUMNS
+constexpr const char* kFindAll =
+    "SELECT pages.id, pages.uid, pages.title, pages.flags, pages.rank, pages.name, pages.folder, pages.shared "
+    "FROM json_each(?1) AS wanted JOIN pages ON pages.uid = wanted.value";
 constexpr const char* kNextFile = "SELECT id, uid, flags FROM pages WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
 constexpr const char* kSize = "SELECT count(*) FROM pages";
 constexpr const char* kCollections = "SELECT uid FROM pages WHERE (flags & 2) != 0 ORDER BY id";
@@ -63,6 +73,45 @@ constexpr const char* kAttachment = "SELECT path FROM attachments WHERE uid = ?1
 constexpr const char* kContent = "SELECT path FROM contents WHERE key = ?1";
 constexpr const char* kAddContent = "INSERT INTO contents (key, path) VALUES (?1, ?2)";
 constexpr const char* kNextContent = "SELECT id, key, path FROM contents WHERE id > ?1 ORDER BY id LIMIT 1";
+
+std::string_view textAt(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text == nullptr ? std::string_view() : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+sqlite3_stmt* prepareFind(SqliteConnection& db) {
+  sqlite3_stmt* find = nullptr;
+  const int rc = sqlite3_prepare_v3(db.handle(), kFind, -1, SQLITE_PREPARE_PERSISTENT, &find, nullptr);
+  if (rc != SQLITE_OK) throw SqliteException::fromConnection(db.handle(), rc, std::string("prepare ") + kFind);
+  return find;
+}
+
+std::optional<ExportPageIndex::Entry> findIn(SqliteConnection& db, sqlite3_stmt* statement, std::string_view uid) {
+  sqlite3_reset(statement);
+  int rc = sqlite3_bind_text(statement, 1, uid.data(), static_cast<int>(uid.size()), SQLITE_STATIC);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  std::optional<ExportPageIndex::Entry> found;
+  if (rc == SQLITE_ROW) {
+    found.emplace();
+    found->at = sqlite3_column_int64(statement, 0);
+    found->uid = textAt(statement, 1);
+    found->title = textAt(statement, 2);
+    const std::int64_t flags = sqlite3_column_int64(statement, 3);
+    found->archived = (flags & kArchived) != 0;
+    found->collection = (flags & kCollection) != 0;
+    found->collectionTemplate = (flags & kCollectionTemplate) != 0;
+    found->rank = sqlite3_column_int64(statement, 4);
+    if (sqlite3_column_type(statement, 5) != SQLITE_NULL) {
+      found->record = ExportRecord{std::string(textAt(statement, 5)), std::string(textAt(statement, 6))};
+    }
+    found->sharesName = sqlite3_column_int64(statement, 7) != 0;
+    rc = SQLITE_DONE;
+  }
+  sqlite3_reset(statement);
+  sqlite3_bind_null(statement, 1);
+  if (rc != SQLITE_DONE) throw SqliteException::fromConnection(db.handle(), rc, std::string("step ") + kFind);
+  return found;
+}
 
 ExportPageIndex::Entry entryOf(const SqlCursor& row) {
   ExportPageIndex::Entry entry;
@@ -133,12 +182,15 @@ ExportPageIndex::~ExportPageIndex() = default;
 ExportPageIndex::ExportPageIndex(ExportPageIndex&&) noexcept = default;
 ExportPageIndex& ExportPageIndex::operator=(ExportPageIndex&&) noexcept = default;
 
+void ExportPageIndex::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
 void ExportPageIndex::open() {
   // Nothing here outlives the export: nothing is synced, and it is all
   // written inside one transaction.
   db_->execute("PRAGMA synchronous = OFF");
   for (const char* statement : kSchema) db_->execute(statement);
   db_->execute("BEGIN");
+  find_.reset(prepareFind(*db_));
 }
 
 void ExportPageIndex::add(const Facts& facts) {
@@ -149,14 +201,24 @@ void ExportPageIndex::add(const Facts& facts) {
                                        : title.substr(leading, title.size() - leading - ExportSpaces::trailing(title));
   const std::int64_t flags = (facts.archived ? kArchived : 0) | (facts.collection ? kCollection : 0) |
                              (facts.collectionTemplate ? kCollectionTemplate : 0);
+  // Pages mostly come in their order already; their ranks are then the
+  // order of adding and need not be sorted out at the end.
+  if (inOrder_ && added_ > 0) {
+    const int keys = facts.sortKey.compare(lastSortKey_);
+    inOrder_ = keys > 0 || (keys == 0 && facts.uid > lastUid_);
+  }
+  lastSortKey_.assign(facts.sortKey);
+  lastUid_.assign(facts.uid);
+  ++added_;
   run(*db_, kAdd,
       {std::string(facts.uid), facts.parentUid.empty() ? SqlValue() : SqlValue(std::string(facts.parentUid)),
-       std::string(trimmed), std::string(facts.sortKey), flags});
+       std::string(trimmed), std::string(facts.sortKey), flags, added_});
 }
 
 void ExportPageIndex::finish() {
   run(*db_, kGroups);
-  run(*db_, kRanks);
+  if (!inOrder_) run(*db_, kRanks);
+  run(*db_, kParents);
   run(*db_, kGroupIndex);
   run(*db_, kFolderIndex);
 }
@@ -171,7 +233,7 @@ void ExportPageIndex::forEachCollection(const std::function<void(const std::stri
 
 std::optional<ExportPageIndex::Entry> ExportPageIndex::find(std::string_view uid) const {
   countNamesIfChanged();
-  return firstEntry(*db_, kFind, {std::string(uid)});
+  return findIn(*db_, find_.get(), uid);
 }
 
 void ExportPageIndex::forEachInGroup(Position group, const std::function<void(const Entry&)>& each) const {
@@ -180,8 +242,8 @@ void ExportPageIndex::forEachInGroup(Position group, const std::function<void(co
   statement.forEachCursor([&each](const SqlCursor& row) { each(entryOf(row)); });
 }
 
-std::optional<ExportPageIndex::Entry> ExportPageIndex::nextInGroup(Position group, std::int64_t after) const {
-  return firstEntry(*db_, kNextInGroup, {group, after});
+std::optional<ExportPageIndex::Entry> ExportPageIndex::nextParentInGroup(Position group, std::int64_t after) const {
+  return firstEntry(*db_, kNextParent, {group, after});
 }
 
 void ExportPageIndex::setRecord(Position at, const ExportRecord& record) {
@@ -243,6 +305,9 @@ std::optional<ExportPageIndex::Content> ExportPageIndex::nextContent(std::int64_
 
 void ExportPageIndex::commit() {
   countNamesIfChanged();
+  // What a link reads of its target, in the order of the uids: a look-up
+  // then reads this index alone.
+  run(*db_, kLinkIndex);
   db_->execute("COMMIT");
   db_->execute("BEGIN");
 }
@@ -257,7 +322,27 @@ std::size_t ExportPageIndex::memoryBytes() const {
 }
 
 ExportPageIndex::Reader::Reader(const std::filesystem::path& file)
-    : db_(std::make_unique<SqliteConnection>(file, SqliteConnection::Mode::readOnly)) {}
+    : db_(std::make_unique<SqliteConnection>(file, SqliteConnection::Mode::readOnly)) {
+  // One read transaction for all its look-ups: each statement would
+  // otherwise lock the file and read its header again.
+  db_->execute("BEGIN");
+  find_.reset(prepareFind(*db_));
+}
+
+std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::find(std::string_view uid) {
+  return findIn(*db_, find_.get(), uid);
+}
+
+void ExportPageIndex::Reader::findAll(const std::vector<std::string>& uids, std::unordered_map<std::string, Entry>& into) {
+  if (uids.empty()) return;
+  SqliteStatement& statement = db_->statement(kFindAll);
+  statement.bind({nlohmann::json(uids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  statement.forEachCursor([&into](const SqlCursor& row) {
+    Entry entry = entryOf(row);
+    std::string uid = entry.uid;
+    into.emplace(std::move(uid), std::move(entry));
+  });
+}
 
 ExportPageIndex::Reader::~Reader() = default;
 

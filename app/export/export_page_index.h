@@ -18,8 +18,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "export/export_data.h"
+
+struct sqlite3_stmt;
 
 namespace vellumo {
 
@@ -96,8 +100,9 @@ class ExportPageIndex {
   // their sharesName is not kept up to date (find and nextRecorded count
   // the names again first).
   void forEachInGroup(Position group, const std::function<void(const Entry&)>& each) const;
-  // The first page of `group` after the rank `after`.
-  std::optional<Entry> nextInGroup(Position group, std::int64_t after) const;
+  // The first page of `group` after the rank `after` whose own group has
+  // pages.
+  std::optional<Entry> nextParentInGroup(Position group, std::int64_t after) const;
 
   // Where the page's file lies: its name without extension and its folder.
   void setRecord(Position at, const ExportRecord& record);
@@ -127,6 +132,12 @@ class ExportPageIndex {
   // The bytes of memory the index's database takes.
   std::size_t memoryBytes() const;
 
+ private:
+  struct Finalize {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+
+ public:
   // The files of a committed index in the file at `file`, read through a
   // connection of its own.
   class Reader {
@@ -137,9 +148,15 @@ class ExportPageIndex {
     Reader& operator=(const Reader&) = delete;
     // The uid and collection flag of the first recorded page after `after`.
     std::optional<Entry> nextRecorded(Position after);
+    // As ExportPageIndex::find.
+    std::optional<Entry> find(std::string_view uid);
+    // The pages of these uids that the index holds into `into`, by uid,
+    // in one statement.
+    void findAll(const std::vector<std::string>& uids, std::unordered_map<std::string, Entry>& into);
 
    private:
     std::unique_ptr<SqliteConnection> db_;
+    std::unique_ptr<sqlite3_stmt, Finalize> find_;
   };
 
  private:
@@ -147,8 +164,19 @@ class ExportPageIndex {
   void countNamesIfChanged() const;
 
   std::unique_ptr<SqliteConnection> db_;
+  // The look-up by uid, which every link of every page makes, prepared once
+  // and run without the statement cache's argument lists.
+  std::unique_ptr<sqlite3_stmt, Finalize> find_;
+  // The pages added so far, and whether they came by sort key, then uid.
+  std::int64_t added_ = 0;
+  bool inOrder_ = true;
+  std::string lastSortKey_;
+  std::string lastUid_;
   // Records changed since the names were last counted.
   mutable bool namesChanged_ = false;
 };
+
+// Pages of an index by uid, as one file of an export needs them.
+using ExportTargets = std::unordered_map<std::string, ExportPageIndex::Entry>;
 
 }  // namespace vellumo

@@ -8,10 +8,6 @@ namespace {
 using Entry = ExportPageIndex::Entry;
 using Position = ExportPageIndex::Position;
 
-std::string joined(const std::string& folder, const std::string& name) {
-  return folder.empty() ? name : folder + "/" + name;
-}
-
 // The names a folder holds already. Most folders are named once, but a few
 // share their path in lower case with one named before: the archive folder
 // with the folder of a top page named like it, and a templates folder with
@@ -37,7 +33,7 @@ bool nameFolder(ExportPageIndex& index, const ExportTexts& texts, const std::str
   std::optional<ExportNameSet> templateNames;
   for (const Entry& page : pages) {
     if (page.collectionTemplate && !templatesFolder) {
-      templatesFolder = joined(folder, texts.templatesFolder);
+      templatesFolder = ExportLookups::targetPath({texts.templatesFolder, folder});
       templateNames = takenNames(index, *templatesFolder);
     }
     ExportNameSet& set = page.collectionTemplate ? *templateNames : names;
@@ -58,20 +54,21 @@ void nameTree(ExportPageIndex& index, const ExportTexts& texts, const std::strin
   };
   std::vector<Level> levels{{group, 0}};
   while (!levels.empty()) {
-    const std::optional<Entry> page = index.nextInGroup(levels.back().group, levels.back().after);
+    const std::optional<Entry> page = index.nextParentInGroup(levels.back().group, levels.back().after);
     if (!page) {
       levels.pop_back();
       continue;
     }
     levels.back().after = page->rank;
-    if (nameFolder(index, texts, ExportLookups::targetPath(*page->record), page->at)) levels.push_back({page->at, 0});
+    nameFolder(index, texts, ExportLookups::targetPath(*page->record), page->at);
+    levels.push_back({page->at, 0});
   }
 }
 
 }  // namespace
 
 std::string ExportTree::entryPath(const ExportRecord& record, const char* extension) {
-  return std::string(kRoot) + "/" + (record.folder.empty() ? record.name : record.folder + "/" + record.name) + extension;
+  return std::string(kRoot) + "/" + ExportLookups::targetPath(record) + extension;
 }
 
 void ExportTree::assignPaths(ExportLookups& lookups) {

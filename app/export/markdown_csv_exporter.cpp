@@ -106,7 +106,7 @@ std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
 std::vector<std::string> MarkdownCsvExporter::relationTitles(const Page& entry, const PropertyDef& property) const {
   std::vector<std::string> titles;
   for (const RelationLink& link : lookups_.relationLinks(entry.uid, property.uid)) {
-    if (const std::optional<ExportPageIndex::Entry> target = lookups_.index().find(link.toPageUid)) {
+    if (const std::optional<ExportPageIndex::Entry> target = lookups_.target(link.toPageUid)) {
       titles.push_back(lookups_.titleOf(*target));
     }
   }

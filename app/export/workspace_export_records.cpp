@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/rich_text.h"
 #include "store/collections/property_value_store.h"
 #include "store/collections/relation_link_store.h"
 #include "store/engine/row_records.h"
@@ -72,6 +73,23 @@ void WorkspaceExportRecords::read(SqlSession& session, ExportFileRecords& file) 
     BlockStore::readBlocksOfPage(session, file.uid, file.blocks);
   }
   readEntryRecords(session, entries, file.records);
+}
+
+void WorkspaceExportRecords::readTargets(ExportPageIndex::Reader& reader, ExportFileRecords& file) {
+  file.targets.clear();
+  std::vector<std::string> uids;
+  for (const Block& block : file.blocks) {
+    for (std::string& uid : RichText::pageLinkTargets(block.text)) uids.push_back(std::move(uid));
+    if (std::optional<std::string> uid = block.linkedPageUid()) uids.push_back(std::move(*uid));
+  }
+  for (const auto& [page, links] : file.records.relationLinksByPage) {
+    for (const RelationLink& link : links) uids.push_back(link.toPageUid);
+  }
+  // In the index's order, each once: the look-ups then read neighbouring
+  // entries one after the other.
+  std::sort(uids.begin(), uids.end());
+  uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+  reader.findAll(uids, file.targets);
 }
 
 }  // namespace vellumo

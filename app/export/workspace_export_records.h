@@ -26,6 +26,10 @@ struct ExportFileRecords {
   // templates nor archived, their values and relation links.
   ExportData records;
   std::vector<Block> blocks;  // a page file's blocks in page order
+  // The pages of the export that the file links to or names (its blocks'
+  // links, its relation links), by uid, read with the file so that its
+  // writing need not look them up.
+  ExportTargets targets;
 };
 
 struct WorkspaceExportRecords {
@@ -42,6 +46,8 @@ struct WorkspaceExportRecords {
   // Fills `file.records` and `file.blocks` for `file.uid` and `file.table`
   // (`file.blocks` keeps its room).
   static void read(SqlSession& session, ExportFileRecords& file);
+  // Fills `file.targets` from `reader` once the records are read.
+  static void readTargets(ExportPageIndex::Reader& reader, ExportFileRecords& file);
 };
 
 }  // namespace vellumo

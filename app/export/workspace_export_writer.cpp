@@ -20,18 +20,18 @@ constexpr const char* kIndexFile = "pages.index";
 
 // The page and table files of the index in their order, one at a time: a
 // page's Markdown file, then, for a collection, its table.
-template <typename Source>
 class FileCursor {
  public:
-  explicit FileCursor(Source& source) : source_(source) {}
-  // The next file's page and kind, or none after the last.
-  std::optional<ExportPageIndex::Entry> next(bool& table) {
+  // The next file's page and kind from `source` (the index or a reader of
+  // it), or none after the last.
+  template <typename Source>
+  std::optional<ExportPageIndex::Entry> next(Source& source, bool& table) {
     if (tableNext_) {
       tableNext_ = false;
       table = true;
       return page_;
     }
-    page_ = source_.nextRecorded(page_ ? page_->at : 0);
+    page_ = source.nextRecorded(page_ ? page_->at : 0);
     if (!page_) return std::nullopt;
     table = false;
     tableNext_ = page_->collection;
@@ -39,7 +39,6 @@ class FileCursor {
   }
 
  private:
-  Source& source_;
   std::optional<ExportPageIndex::Entry> page_;
   bool tableNext_ = false;
 };
@@ -79,16 +78,22 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
   // connection of its own to the index.
   ExportPageIndex::Reader reader(indexFile);
   // From here on the session is read on the prefetch's thread only.
+  // The pages a file links to are looked up there too, beside the
+  // rendering of the files before it.
   BlockPrefetch files(
       session,
-      [reading = FileCursor<ExportPageIndex::Reader>(reader)](ExportFileRecords& file) mutable {
-        const std::optional<ExportPageIndex::Entry> page = reading.next(file.table);
+      [&reader, reading = FileCursor()](ExportFileRecords& file) mutable {
+        const std::optional<ExportPageIndex::Entry> page = reading.next(reader, file.table);
         if (!page) return false;
         file.uid = page->uid;
         return true;
       },
-      isCancelled);
-  FileCursor<ExportPageIndex> writing(pages);
+      isCancelled,
+      [&reader](SqlSession& reading, ExportFileRecords& file) {
+        WorkspaceExportRecords::read(reading, file);
+        WorkspaceExportRecords::readTargets(reader, file);
+      });
+  FileCursor writing;
   std::int64_t contentAt = 0;
   bool contentsDone = false;
   ExportZip::write(
@@ -104,7 +109,7 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
           contentsDone = true;
         }
         bool table = false;
-        const std::optional<ExportPageIndex::Entry> page = writing.next(table);
+        const std::optional<ExportPageIndex::Entry> page = writing.next(pages, table);
         if (!page) return false;
         entry.kind = table ? ExportEntry::Kind::table : ExportEntry::Kind::page;
         entry.path = ExportTree::entryPath(*page->record, table ? ".csv" : ".md");
@@ -115,7 +120,9 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
       [&](const ExportEntry& entry) {
         ExportFileRecords file = files.next(entry.pageUid);
         lookups.useRecords(file.records);
+        lookups.useTargets(&file.targets);
         std::string text = exporter.content(entry, file.blocks);
+        lookups.useTargets(nullptr);
         lookups.useRecords(schema);  // none at hand: `file` ends here
         files.giveBack(std::move(file.blocks));
         return text;

@@ -37,9 +37,15 @@ TEST(ExportPageIndex, FindsPagesAndResolvesGroupsAndOrderOnceAllAreIn) {
   index.add({"gone-kid", "top", "Gone kid", "d", true, false, false});
   index.add({"loop", "loop", "Loop", "a", false, false, false});
   index.add({"kid", "", "Second kid", "z", false, false, false});
+  // Top pages with and without subpages.
+  index.add({"top-2", "", "Top 2", "e", false, false, false});
+  index.add({"top-2-kid", "top-2", "Kid 2", "a", false, false, false});
+  index.add({"top-3", "", "Top 3", "f", false, false, false});
+  index.add({"top-4", "", "Top 4", "g", false, false, false});
+  index.add({"top-4-kid", "top-4", "Kid 4", "a", false, false, false});
   index.finish();
 
-  ASSERT_EQ(index.size(), 7u);
+  ASSERT_EQ(index.size(), 12u);
   EXPECT_FALSE(index.find("nothing"));
   const std::optional<Entry> kid = index.find("kid");
   ASSERT_TRUE(kid);
@@ -51,18 +57,23 @@ TEST(ExportPageIndex, FindsPagesAndResolvesGroupsAndOrderOnceAllAreIn) {
   EXPECT_TRUE(index.find("orphan")->archived);
   EXPECT_TRUE(index.find("b-tie")->collectionTemplate);
 
-  EXPECT_EQ(groupOf(index, ExportPageIndex::kRootGroup), (std::vector<std::string>{"top"}));
+  EXPECT_EQ(groupOf(index, ExportPageIndex::kRootGroup), (std::vector<std::string>{"top", "top-2", "top-3", "top-4"}));
   EXPECT_EQ(groupOf(index, at(index, "top")), (std::vector<std::string>{"b-tie", "kid"}));
   EXPECT_EQ(groupOf(index, ExportPageIndex::kArchiveGroup), (std::vector<std::string>{"orphan", "gone-kid"}));
   EXPECT_EQ(groupOf(index, at(index, "orphan")), (std::vector<std::string>{"old-kid"}));
   EXPECT_EQ(groupOf(index, at(index, "loop")), (std::vector<std::string>{"loop"}));
 
-  // Stepping through a group by rank gives the same order.
-  const std::optional<Entry> first = index.nextInGroup(at(index, "top"), 0);
+  // Stepping through a group by rank gives its pages that have subpages
+  // in the same order.
+  const std::optional<Entry> first = index.nextParentInGroup(ExportPageIndex::kRootGroup, 0);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->uid, "b-tie");
-  EXPECT_EQ(index.nextInGroup(at(index, "top"), first->rank)->uid, "kid");
-  EXPECT_FALSE(index.nextInGroup(at(index, "top"), index.find("kid")->rank));
+  EXPECT_EQ(first->uid, "top");
+  const std::optional<Entry> second = index.nextParentInGroup(ExportPageIndex::kRootGroup, first->rank);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->uid, "top-2");
+  EXPECT_EQ(index.nextParentInGroup(ExportPageIndex::kRootGroup, second->rank)->uid, "top-4");
+  EXPECT_FALSE(index.nextParentInGroup(ExportPageIndex::kRootGroup, index.find("top-4")->rank));
+  EXPECT_FALSE(index.nextParentInGroup(at(index, "top"), 0));
 }
 
 TEST(ExportPageIndex, CountsNamesInLowerCaseAsRecordsChange) {
