@@ -73,8 +73,8 @@ std::string MarkdownCsvExporter::content(const ExportEntry& entry, const std::ve
   const Page* page = lookups_.page(entry.pageUid);
   if (page == nullptr || entry.kind == ExportEntry::Kind::attachment) return {};
   if (entry.kind == ExportEntry::Kind::table) return csvTable(*page);
-  const std::optional<ExportRecord> record = lookups_.record(page->uid);
-  return pageFile(*page, record ? record->folder : std::string(), blocks);
+  const std::optional<ExportPageIndex::Entry> self = lookups_.target(page->uid);
+  return pageFile(*page, self && self->record ? self->record->folder : std::string(), blocks);
 }
 
 std::string MarkdownCsvExporter::csvTable(const Page& collection) const {

@@ -77,7 +77,8 @@ void WorkspaceExportRecords::read(SqlSession& session, ExportFileRecords& file) 
 
 void WorkspaceExportRecords::readTargets(ExportPageIndex::Reader& reader, ExportFileRecords& file) {
   file.targets.clear();
-  std::vector<std::string> uids;
+  // The page's own entry gives the folder its file is written in.
+  std::vector<std::string> uids{file.uid};
   for (const Block& block : file.blocks) {
     for (std::string& uid : RichText::pageLinkTargets(block.text)) uids.push_back(std::move(uid));
     if (std::optional<std::string> uid = block.linkedPageUid()) uids.push_back(std::move(*uid));

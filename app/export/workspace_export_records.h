@@ -27,8 +27,8 @@ struct ExportFileRecords {
   ExportData records;
   std::vector<Block> blocks;  // a page file's blocks in page order
   // The pages of the export that the file links to or names (its blocks'
-  // links, its relation links), by uid, read with the file so that its
-  // writing need not look them up.
+  // links, its relation links) and its own page, by uid, read with the
+  // file so that its writing need not look them up.
   ExportTargets targets;
 };
 
