@@ -93,4 +93,10 @@ void WorkspaceExportRecords::readTargets(ExportPageIndex::Reader& reader, Export
   reader.findAll(uids, file.targets);
 }
 
+void WorkspaceExportRecords::readWithTargets(ExportPageIndex::Reader& reader, SqlSession& session,
+                                             ExportFileRecords& file) {
+  read(session, file);
+  readTargets(reader, file);
+}
+
 }  // namespace vellumo

@@ -48,6 +48,8 @@ struct WorkspaceExportRecords {
   static void read(SqlSession& session, ExportFileRecords& file);
   // Fills `file.targets` from `reader` once the records are read.
   static void readTargets(ExportPageIndex::Reader& reader, ExportFileRecords& file);
+  // read(), then readTargets().
+  static void readWithTargets(ExportPageIndex::Reader& reader, SqlSession& session, ExportFileRecords& file);
 };
 
 }  // namespace vellumo

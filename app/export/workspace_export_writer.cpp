@@ -1,5 +1,6 @@
 #include "export/workspace_export_writer.h"
 
+#include <functional>
 #include <system_error>
 
 #include "export/block_prefetch.h"
@@ -88,11 +89,7 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
         file.uid = page->uid;
         return true;
       },
-      isCancelled,
-      [&reader](SqlSession& reading, ExportFileRecords& file) {
-        WorkspaceExportRecords::read(reading, file);
-        WorkspaceExportRecords::readTargets(reader, file);
-      });
+      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(reader)));
   FileCursor writing;
   std::int64_t contentAt = 0;
   bool contentsDone = false;
