@@ -75,7 +75,7 @@ void WorkspaceExportRecords::read(SqlSession& session, ExportFileRecords& file) 
   readEntryRecords(session, entries, file.records);
 }
 
-void WorkspaceExportRecords::readTargets(ExportPageIndex::Reader& reader, ExportFileRecords& file) {
+void WorkspaceExportRecords::readTargets(ExportTargetCache& targets, ExportFileRecords& file) {
   file.targets.clear();
   // The page's own entry gives the folder its file is written in.
   std::vector<std::string> uids{file.uid};
@@ -90,13 +90,13 @@ void WorkspaceExportRecords::readTargets(ExportPageIndex::Reader& reader, Export
   // entries one after the other.
   std::sort(uids.begin(), uids.end());
   uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
-  reader.findAll(uids, file.targets);
+  targets.findAll(uids, file.targets);
 }
 
-void WorkspaceExportRecords::readWithTargets(ExportPageIndex::Reader& reader, SqlSession& session,
+void WorkspaceExportRecords::readWithTargets(ExportTargetCache& targets, SqlSession& session,
                                              ExportFileRecords& file) {
   read(session, file);
-  readTargets(reader, file);
+  readTargets(targets, file);
 }
 
 }  // namespace vellumo

@@ -12,6 +12,7 @@
 #include "editor/block.h"
 #include "export/export_data.h"
 #include "export/export_page_index.h"
+#include "export/export_target_cache.h"
 
 namespace vellumo {
 
@@ -46,10 +47,10 @@ struct WorkspaceExportRecords {
   // Fills `file.records` and `file.blocks` for `file.uid` and `file.table`
   // (`file.blocks` keeps its room).
   static void read(SqlSession& session, ExportFileRecords& file);
-  // Fills `file.targets` from `reader` once the records are read.
-  static void readTargets(ExportPageIndex::Reader& reader, ExportFileRecords& file);
+  // Fills `file.targets` through `targets` once the records are read.
+  static void readTargets(ExportTargetCache& targets, ExportFileRecords& file);
   // read(), then readTargets().
-  static void readWithTargets(ExportPageIndex::Reader& reader, SqlSession& session, ExportFileRecords& file);
+  static void readWithTargets(ExportTargetCache& targets, SqlSession& session, ExportFileRecords& file);
 };
 
 }  // namespace vellumo

@@ -13,8 +13,6 @@
 namespace vellumo {
 namespace {
 
-using Position = ExportPageIndex::Position;
-
 // The index of the pages, beside the zip in the export's folder until the
 // zip is written.
 constexpr const char* kIndexFile = "pages.index";
@@ -78,6 +76,7 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
   // the reading goes through the same list on the prefetch's thread, on a
   // connection of its own to the index.
   ExportPageIndex::Reader reader(indexFile);
+  ExportTargetCache targets(reader);
   // From here on the session is read on the prefetch's thread only.
   // The pages a file links to are looked up there too, beside the
   // rendering of the files before it.
@@ -89,7 +88,7 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
         file.uid = page->uid;
         return true;
       },
-      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(reader)));
+      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(targets)));
   FileCursor writing;
   std::int64_t contentAt = 0;
   bool contentsDone = false;
