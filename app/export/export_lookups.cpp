@@ -51,7 +51,7 @@ std::optional<ExportLookups::Entry> ExportLookups::target(const std::string& uid
 }
 
 void ExportLookups::setRecord(const std::string& pageUid, const ExportRecord& record) {
-  if (const std::optional<Entry> found = index_.find(pageUid)) index_.setRecord(found->at, record);
+  if (const std::optional<ExportPageIndex::Position> at = index_.positionOf(pageUid)) index_.setRecord(*at, record);
 }
 
 void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string_view path) {

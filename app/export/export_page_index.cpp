@@ -59,6 +59,7 @@ constexpr const char* kFindAll =
     "FROM json_each(?1) AS wanted JOIN pages ON pages.uid = wanted.value";
 constexpr const char* kNextFile = "SELECT id, uid, flags FROM pages WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
 constexpr const char* kSize = "SELECT count(*) FROM pages";
+constexpr const char* kPosition = "SELECT id FROM pages WHERE uid = ?1";
 constexpr const char* kCollections = "SELECT uid FROM pages WHERE (flags & 2) != 0 ORDER BY id";
 constexpr const char* kFileCount =
     "SELECT count(*) + coalesce(sum((flags & 2) != 0), 0) FROM pages WHERE name IS NOT NULL";
@@ -234,6 +235,14 @@ void ExportPageIndex::forEachCollection(const std::function<void(const std::stri
 std::optional<ExportPageIndex::Entry> ExportPageIndex::find(std::string_view uid) const {
   countNamesIfChanged();
   return findIn(*db_, find_.get(), uid);
+}
+
+std::optional<ExportPageIndex::Position> ExportPageIndex::positionOf(std::string_view uid) const {
+  std::optional<Position> found;
+  SqliteStatement& statement = db_->statement(kPosition);
+  statement.bind({std::string(uid)});
+  statement.forEachCursor([&found](const SqlCursor& row) { found = row.integer(0); });
+  return found;
 }
 
 void ExportPageIndex::forEachInGroup(Position group, const std::function<void(const Entry&)>& each) const {

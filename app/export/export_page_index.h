@@ -95,6 +95,9 @@ class ExportPageIndex {
   // The uid of every collection, in the order of adding.
   void forEachCollection(const std::function<void(const std::string&)>& each) const;
   std::optional<Entry> find(std::string_view uid) const;
+  // The page's position alone; unlike find, it does not count the names
+  // again after records changed.
+  std::optional<Position> positionOf(std::string_view uid) const;
   // The pages of `group`, by sort key, then uid; `each` runs no statement
   // on the index. These two are for the naming: while records change
   // their sharesName is not kept up to date (find and nextRecorded count

@@ -1,12 +1,17 @@
 // The index an export keeps of its pages and attachments: pages found by
 // uid, parents, groups and sibling order resolved once every page is in,
 // records and the counts of names in lower case, attachment paths and
-// contents, and the list of files read back through a second connection.
+// contents, the list of files read back through a second connection, and
+// the cache of the pages that links lead to.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 #include <QTemporaryDir>
 
 #include "export/export_page_index.h"
+#include "export/export_target_cache.h"
 
 namespace vellumo {
 namespace {
@@ -20,8 +25,7 @@ std::vector<std::string> groupOf(const ExportPageIndex& index, ExportPageIndex::
 }
 
 ExportPageIndex::Position at(const ExportPageIndex& index, const std::string& uid) {
-  const std::optional<Entry> page = index.find(uid);
-  return page ? page->at : -100;
+  return index.positionOf(uid).value_or(-100);
 }
 
 TEST(ExportPageIndex, FindsPagesAndResolvesGroupsAndOrderOnceAllAreIn) {
@@ -47,9 +51,11 @@ TEST(ExportPageIndex, FindsPagesAndResolvesGroupsAndOrderOnceAllAreIn) {
 
   ASSERT_EQ(index.size(), 12u);
   EXPECT_FALSE(index.find("nothing"));
+  EXPECT_FALSE(index.positionOf("nothing"));
   const std::optional<Entry> kid = index.find("kid");
   ASSERT_TRUE(kid);
   EXPECT_EQ(kid->at, 1);
+  EXPECT_EQ(index.positionOf("kid"), 1);
   EXPECT_EQ(kid->title, "Kid");
   EXPECT_FALSE(kid->record);
   EXPECT_EQ(index.find("b-tie")->title, "");
@@ -153,6 +159,76 @@ TEST(ExportPageIndex, ListsTheRecordedFilesInOrderAlsoThroughAReaderOfItsFile) {
   EXPECT_EQ(read, (std::vector<std::string>{"one", "table (collection)", "three"}));
   // The index goes on answering beside its reader.
   EXPECT_EQ(index.find("three")->record, (ExportRecord{"three", ""}));
+}
+
+std::string describe(const Entry& page) {
+  return std::to_string(page.at) + " " + page.uid + " [" + page.title + "] rank " + std::to_string(page.rank) +
+         (page.archived ? " archived" : "") + (page.collection ? " collection" : "") +
+         (page.collectionTemplate ? " template" : "") + (page.sharesName ? " shared" : "") +
+         (page.record ? " in [" + page.record->folder + "] as [" + page.record->name + "]" : " unrecorded");
+}
+
+std::map<std::string, std::string> described(const ExportTargets& targets) {
+  std::map<std::string, std::string> out;
+  for (const auto& [uid, page] : targets) out[uid] = describe(page);
+  return out;
+}
+
+TEST(ExportTargetCache, AnswersAsTheIndexAndKeepsNoMorePagesThanItsLargestRequest) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::filesystem::path file = folder.filePath("pages.index").toStdString();
+  ExportPageIndex index(file);
+  constexpr int kPages = 6000;
+  const auto uidOf = [](int i) { return "p" + std::to_string(100000 + i); };
+  for (int i = 0; i < kPages; ++i) {
+    index.add({uidOf(i), "", i % 7 == 0 ? "" : "Page " + std::to_string(i % 50), "a" + std::to_string(100000 + i),
+               i % 11 == 0, i % 13 == 0, i % 17 == 0});
+  }
+  index.finish();
+  // Every page but one in three has a record; names repeat, so some are
+  // shared.
+  for (int i = 0; i < kPages; ++i) {
+    if (i % 3 != 0) index.setRecord(at(index, uidOf(i)), {"Name " + std::to_string(i % 500), i % 2 ? "Deep/Er" : ""});
+  }
+  index.commit();
+  ExportPageIndex::Reader direct(file);
+  ExportPageIndex::Reader cached(file);
+  ExportTargetCache cache(cached);
+
+  const auto expected = [&direct](const std::vector<std::string>& uids) {
+    ExportTargets found;
+    direct.findAll(uids, found);
+    return described(found);
+  };
+  const auto throughCache = [&cache](const std::vector<std::string>& uids) {
+    ExportTargets found;
+    cache.findAll(uids, found);
+    return described(found);
+  };
+  std::vector<std::string> few = {"missing", uidOf(1), uidOf(3), uidOf(13), uidOf(14), uidOf(22)};
+  std::sort(few.begin(), few.end());
+  const std::map<std::string, std::string> fewFound = expected(few);
+  ASSERT_EQ(fewFound.size(), 5u);
+  EXPECT_TRUE(fewFound.at(uidOf(14)).find(" shared") != std::string::npos) << fewFound.at(uidOf(14));
+  EXPECT_EQ(throughCache(few), fewFound);
+  EXPECT_EQ(cache.size(), 5u);
+  EXPECT_EQ(throughCache(few), fewFound);  // now from what the cache kept
+  EXPECT_EQ(cache.size(), 5u);
+
+  // A request larger than the least room widens it; the cache never keeps
+  // more than its room, and what it does not keep is still found.
+  std::vector<std::string> many;
+  for (int i = 0; i < 5000; ++i) many.push_back(uidOf(i));
+  std::sort(many.begin(), many.end());
+  EXPECT_EQ(throughCache(many), expected(many));
+  EXPECT_EQ(cache.room(), 5000u);
+  EXPECT_EQ(cache.size(), 5000u);
+  std::vector<std::string> rest;
+  for (int i = 4000; i < kPages; ++i) rest.push_back(uidOf(i));
+  std::sort(rest.begin(), rest.end());
+  EXPECT_EQ(throughCache(rest), expected(rest));
+  EXPECT_EQ(cache.size(), 5000u);
 }
 
 }  // namespace
