@@ -77,11 +77,18 @@ ZipStreamWriter::ZipStreamWriter(std::filesystem::path path, std::uint64_t class
     : path_(std::move(path)), classicLimit_(classicLimit), deflater_(std::make_unique<TextDeflater>(TextDeflater::kTextLevel)) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) fail("zip open failed", errno);
+  // Named only until it is open: no failure leaves it behind.
+  const std::string central = path_.string() + ".central";
+  centralFd_ = ::open(central.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (centralFd_ < 0) fail("zip open failed", errno);
+  ::unlink(central.c_str());
+  central_.reserve(kCentralPieceBytes);
   std::tie(dosTime_, dosDate_) = dosTimeAndDate(std::time(nullptr));
   buffer_.reserve(kBufferBytes);
 }
 
 ZipStreamWriter::~ZipStreamWriter() {
+  if (centralFd_ >= 0) ::close(centralFd_);
   if (finished_) return;
   if (fd_ >= 0) ::close(fd_);
   removeFileQuietly(path_);
@@ -91,16 +98,19 @@ void ZipStreamWriter::fail(const char* what, int error) const {
   throw FileSystemError(std::string(what) + ": " + path_.string(), error);
 }
 
-void ZipStreamWriter::flush() {
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    const ssize_t put = ::write(fd_, rest.data(), rest.size());
+void ZipStreamWriter::writeAll(int fd, std::string_view bytes, const char* what) const {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0) {
       if (errno == EINTR) continue;
-      fail("zip write failed", errno);
+      fail(what, errno);
     }
-    rest.remove_prefix(static_cast<std::size_t>(put));
+    bytes.remove_prefix(static_cast<std::size_t>(put));
   }
+}
+
+void ZipStreamWriter::flush() {
+  writeAll(fd_, buffer_, "zip write failed");
   buffer_.clear();
 }
 
@@ -229,26 +239,28 @@ void ZipStreamWriter::keepCentralRecord(const CentralRecord& record) {
     if (bigCompressed) le64(h, record.compressedSize);
     if (bigOffset) le64(h, record.offset);
   }
-  // Pieces of a fixed size: the directory of many entries never waits in
-  // a buffer that has doubled past it.
-  std::string_view rest = h;
-  while (!rest.empty()) {
-    if (central_.empty() || central_.back().size() == kCentralPieceBytes) {
-      central_.emplace_back();
-      central_.back().reserve(kCentralPieceBytes);
-    }
-    const std::size_t part = std::min(rest.size(), kCentralPieceBytes - central_.back().size());
-    central_.back().append(rest.data(), part);
-    rest.remove_prefix(part);
+  if (central_.size() + h.size() > kCentralPieceBytes) {
+    writeAll(centralFd_, central_, "zip write failed");
+    central_.clear();
   }
+  central_ += h;
   ++entries_;
 }
 
 void ZipStreamWriter::writeCentralDirectory() {
   const std::uint64_t start = written_;
-  for (std::string& piece : central_) {
-    put(piece);
-    std::string().swap(piece);
+  writeAll(centralFd_, central_, "zip write failed");
+  std::string().swap(central_);
+  if (::lseek(centralFd_, 0, SEEK_SET) != 0) fail("zip read failed", errno);
+  std::string piece(kCentralPieceBytes, '\0');
+  while (true) {
+    const ssize_t got = ::read(centralFd_, piece.data(), piece.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail("zip read failed", errno);
+    }
+    if (got == 0) break;
+    put(std::string_view(piece.data(), static_cast<std::size_t>(got)));
   }
   std::string& h = scratch_;
   const std::uint64_t size = written_ - start;

@@ -1,8 +1,10 @@
 // ZipStreamWriter: a zip file written front to back as its entries are
 // added, for archives of many entries made one after the other (the
-// workspace export): nothing is written twice and nothing is sought back,
-// and only the central directory's records are kept until the end, as the
-// bytes they are written as.
+// workspace export): nothing in the archive is written twice and nothing
+// is sought back. The central directory's records (46 bytes and the name
+// an entry, more for the zip64 forms) wait until the end in a file of
+// their own beside the archive, removed from the folder as soon as it is
+// made: the memory taken stays the same however many entries there are.
 //
 // - A text is deflated (or stored) whole, so its local header carries its
 //   sizes and CRC-32 before its data.
@@ -75,6 +77,8 @@ class ZipStreamWriter {
   void writeCentralDirectory();
   void put(std::string_view bytes);
   void flush();
+  // Writes all of `bytes` to `fd`.
+  void writeAll(int fd, std::string_view bytes, const char* what) const;
   [[noreturn]] void fail(const char* what, int error) const;
 
   std::filesystem::path path_;
@@ -87,7 +91,8 @@ class ZipStreamWriter {
   std::string buffer_;
   std::string scratch_;  // one header or descriptor being put together
   static constexpr std::size_t kCentralPieceBytes = 64 * 1024;
-  std::vector<std::string> central_;  // the central directory so far, in pieces
+  int centralFd_ = -1;    // the central directory so far, but for
+  std::string central_;   // its last bytes
   std::size_t entries_ = 0;
   std::unique_ptr<TextDeflater> deflater_;
 };

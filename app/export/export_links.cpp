@@ -22,14 +22,13 @@ void appendAlias(std::string& alias, std::string_view title) {
 
 }  // namespace
 
-std::string ExportLinks::wikilink(const ExportLookups& lookups, ExportPageIndex::Position page) {
-  const ExportPageIndex& index = lookups.index();
-  const std::string_view title = lookups.titleViewAt(page);
+std::string ExportLinks::wikilink(const ExportLookups& lookups, const ExportPageIndex::Entry& page) {
+  const std::string title = lookups.titleOf(page);
   std::string link = "[[";
-  if (index.sharesName(page)) {
-    link += lookups.targetPath(page);
+  if (page.sharesName) {
+    link += ExportLookups::targetPath(*page.record);
   } else {
-    link += index.name(page);
+    link += page.record->name;
   }
   if (std::string_view(link).substr(2) != title) {
     link += '|';
@@ -40,20 +39,19 @@ std::string ExportLinks::wikilink(const ExportLookups& lookups, ExportPageIndex:
 }
 
 std::string ExportLinks::forPage(const std::string& pageUid) const {
-  const ExportPageIndex& index = lookups_.index();
-  const ExportPageIndex::Position page = index.find(pageUid);
-  if (page == ExportPageIndex::kNone) return MarkdownText::escape(lookups_.texts().untitled);
-  if (!index.hasRecord(page)) return MarkdownText::escape(lookups_.titleAt(page));
-  if (wikilinks_) return wikilink(lookups_, page);
-  return "[" + MarkdownText::escape(lookups_.titleAt(page)) + "](" +
-         MarkdownText::encodePath(ExportPaths::relative(folder_, lookups_.targetPath(page) + ".md")) + ")";
+  const std::optional<ExportPageIndex::Entry> page = lookups_.target(pageUid);
+  if (!page) return MarkdownText::escape(lookups_.texts().untitled);
+  if (!page->record) return MarkdownText::escape(lookups_.titleOf(*page));
+  if (wikilinks_) return wikilink(lookups_, *page);
+  return "[" + MarkdownText::escape(lookups_.titleOf(*page)) + "](" +
+         MarkdownText::encodePath(ExportPaths::relative(folder_, ExportLookups::targetPath(*page->record) + ".md")) + ")";
 }
 
 std::optional<ExportedAttachment> ExportLinks::attachment(const std::string& attachmentUid) const {
-  const std::optional<std::string_view> path = lookups_.attachmentPath(attachmentUid);
+  const std::optional<std::string> path = lookups_.attachmentPath(attachmentUid);
   if (!path) return std::nullopt;
   const std::size_t slash = path->rfind('/');
-  return ExportedAttachment{std::string(slash == std::string_view::npos ? *path : path->substr(slash + 1)),
+  return ExportedAttachment{slash == std::string::npos ? *path : path->substr(slash + 1),
                             ExportPaths::relative(folder_, *path)};
 }
 

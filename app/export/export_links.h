@@ -24,7 +24,7 @@ class ExportLinks {
   // exported pages bear that name (in lower case); then it is the record's
   // path under the root without extension. The alias is the title with
   // "|", "[", "]" and newlines made harmless. The page must have a record.
-  static std::string wikilink(const ExportLookups& lookups, ExportPageIndex::Position page);
+  static std::string wikilink(const ExportLookups& lookups, const ExportPageIndex::Entry& page);
 
   // The linkFor of the workspace export. A page outside the export reads
   // as the untitled text and one without a file as its title, both

@@ -9,12 +9,13 @@ namespace vellumo {
 namespace {
 
 ExportPageIndex indexOf(const std::vector<Page>& pages) {
-  ExportPageIndexBuilder builder;
+  ExportPageIndex index;
   for (const Page& page : pages) {
-    builder.add({page.uid, page.parentUid ? std::string_view(*page.parentUid) : std::string_view(), page.title,
+    index.add({page.uid, page.parentUid ? std::string_view(*page.parentUid) : std::string_view(), page.title,
                  page.sortKey, page.isArchived(), page.isCollection(), page.isTemplate && page.collectionUid.has_value()});
   }
-  return builder.finish();
+  index.finish();
+  return index;
 }
 
 }  // namespace
@@ -41,14 +42,20 @@ void ExportLookups::useRecords(const ExportData& records) {
   }
 }
 
+std::optional<ExportLookups::Entry> ExportLookups::target(const std::string& uid) const {
+  if (targets_ != nullptr) {
+    const auto found = targets_->find(uid);
+    if (found != targets_->end()) return found->second;
+  }
+  return index_.find(uid);
+}
+
 void ExportLookups::setRecord(const std::string& pageUid, const ExportRecord& record) {
-  const Position at = index_.find(pageUid);
-  if (at == ExportPageIndex::kNone) return;
-  index_.setRecord(at, record.name, index_.folders().of(record.folder));
+  if (const std::optional<ExportPageIndex::Position> at = index_.positionOf(pageUid)) index_.setRecord(*at, record);
 }
 
 void ExportLookups::setAttachmentPath(const std::string& attachmentUid, std::string_view path) {
-  if (!attachmentPaths_.find(attachmentUid)) attachmentPaths_.add(attachmentUid, path);
+  index_.setAttachmentPath(attachmentUid, path);
 }
 
 const Page* ExportLookups::page(const std::string& uid) const {
@@ -63,21 +70,17 @@ const std::vector<const Page*>& ExportLookups::entriesOf(const std::string& coll
 }
 
 std::optional<ExportRecord> ExportLookups::record(const std::string& pageUid) const {
-  const Position at = index_.find(pageUid);
-  if (at == ExportPageIndex::kNone || !index_.hasRecord(at)) return std::nullopt;
-  return ExportRecord{std::string(index_.name(at)), index_.folders().path(index_.folder(at))};
+  std::optional<Entry> found = index_.find(pageUid);
+  if (!found) return std::nullopt;
+  return std::move(found->record);
 }
 
-std::string ExportLookups::targetPath(Position at) const {
-  std::string path;
-  index_.folders().appendPath(index_.folder(at), path);
-  if (!path.empty()) path += '/';
-  path += index_.name(at);
-  return path;
+std::string ExportLookups::targetPath(const ExportRecord& record) {
+  return record.folder.empty() ? record.name : record.folder + "/" + record.name;
 }
 
-std::optional<std::string_view> ExportLookups::attachmentPath(const std::string& attachmentUid) const {
-  return attachmentPaths_.find(attachmentUid);
+std::optional<std::string> ExportLookups::attachmentPath(const std::string& attachmentUid) const {
+  return index_.attachmentPath(attachmentUid);
 }
 
 const std::vector<PropertyDef>& ExportLookups::propertiesOf(const std::string& collectionUid) const {
@@ -123,9 +126,8 @@ std::string ExportLookups::titleOf(const Page& page) const {
   return title.empty() ? texts_.untitled : title;
 }
 
-std::string_view ExportLookups::titleViewAt(Position at) const {
-  const std::string_view title = index_.title(at);
-  return title.empty() ? std::string_view(texts_.untitled) : title;
+std::string ExportLookups::titleOf(const Entry& entry) const {
+  return entry.title.empty() ? texts_.untitled : entry.title;
 }
 
 std::string ExportLookups::lowerCase(const std::string& text) { return ExportNames::lowerCase(text); }

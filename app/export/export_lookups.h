@@ -1,6 +1,6 @@
 // ExportLookups: what the texts of one export read: every page of the
-// export through its compact index (uid, title, file name and folder), the
-// exported path of each attachment, the schema of the collections, and the
+// export and the exported path of each attachment through the export's
+// index (ExportPageIndex), the schema of the collections, and the
 // full records of the pages at hand: the page being written, with its
 // values and relation links, or a collection with its entries.
 //
@@ -18,13 +18,12 @@
 
 #include "export/export_data.h"
 #include "export/export_page_index.h"
-#include "export/link_text_cache.h"
 
 namespace vellumo {
 
 class ExportLookups {
  public:
-  using Position = ExportPageIndex::Position;
+  using Entry = ExportPageIndex::Entry;
   // Borrows `data`, which must outlive this object and not change: its
   // pages are indexed, and it is the schema and the records at hand.
   ExportLookups(const ExportData& data, ExportTexts texts);
@@ -40,6 +39,12 @@ class ExportLookups {
   // The records at hand (borrowed until the next useRecords).
   const ExportData& records() const { return *records_; }
   void useRecords(const ExportData& records);
+  // The pages the file at hand links to, read with its records (borrowed
+  // until the next call; none: every page is looked up in the index).
+  void useTargets(const ExportTargets* targets) { targets_ = targets; }
+  // A page of the export by uid: among the targets at hand, else from the
+  // index.
+  std::optional<Entry> target(const std::string& uid) const;
 
   // Records where the page's file lies (a page outside the index has
   // none).
@@ -54,12 +59,11 @@ class ExportLookups {
   std::optional<ExportRecord> record(const std::string& pageUid) const;
   // The record's path under the root without extension: folder/name, or
   // the name alone at the root.
-  std::string targetPath(Position at) const;
+  static std::string targetPath(const ExportRecord& record);
   // See ExportPageIndex::nameCount.
   int nameCount(const std::string& name) const { return index_.nameCount(name); }
-  // The attachment's exported path; valid until the next
-  // setAttachmentPath.
-  std::optional<std::string_view> attachmentPath(const std::string& attachmentUid) const;
+  // The attachment's exported path.
+  std::optional<std::string> attachmentPath(const std::string& attachmentUid) const;
   // The collection's properties in stored order.
   const std::vector<PropertyDef>& propertiesOf(const std::string& collectionUid) const;
   // The name of the first option of the property with that uid, or none.
@@ -71,9 +75,7 @@ class ExportLookups {
   std::vector<RelationLink> relationLinks(const std::string& pageUid, const std::string& propertyUid) const;
   // The title trimmed, or the untitled text when nothing is left.
   std::string titleOf(const Page& page) const;
-  std::string titleAt(Position at) const { return std::string(titleViewAt(at)); }
-  // The same, valid while this object lives.
-  std::string_view titleViewAt(Position at) const;
+  std::string titleOf(const Entry& entry) const;
 
   static std::string lowerCase(const std::string& text);
 
@@ -83,10 +85,10 @@ class ExportLookups {
   ExportPageIndex index_;
   const ExportData& schema_;
   const ExportData* records_;
+  const ExportTargets* targets_ = nullptr;
   ExportTexts texts_;
   std::unordered_map<std::string, const Page*> pages_;  // of the records at hand
   std::unordered_map<std::string, std::vector<const Page*>> entries_;
-  LinkTextCache attachmentPaths_;  // by attachment uid
 };
 
 }  // namespace vellumo

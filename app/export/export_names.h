@@ -16,6 +16,8 @@ namespace vellumo {
 class ExportNameSet {
  public:
   bool contains(const std::string& key) const { return keys_.count(key) != 0; }
+  // Takes a key (a lower-case name and extension) that is in use already.
+  void add(std::string key) { keys_.insert(std::move(key)); }
   std::size_t size() const { return keys_.size(); }
 
  private:

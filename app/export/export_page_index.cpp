@@ -1,137 +1,372 @@
 #include "export/export_page_index.h"
 
-#include <algorithm>
-#include <functional>
-#include <numeric>
-#include <stdexcept>
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include <system_error>
 
 #include "export/export_names.h"
 #include "export/export_spaces.h"
+#include "store/engine/sql_cursor.h"
+#include "store/engine/sqlite_connection.h"
+#include "store/engine/sqlite_exception.h"
 
 namespace vellumo {
 namespace {
 
-std::size_t uidHash(std::string_view uid) { return std::hash<std::string_view>{}(uid); }
+constexpr std::int64_t kArchived = 1;
+constexpr std::int64_t kCollection = 2;
+constexpr std::int64_t kCollectionTemplate = 4;
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE pages (id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, parent_uid TEXT, title TEXT NOT NULL, "
+    "sort_key TEXT NOT NULL, flags INTEGER NOT NULL, grp INTEGER, rank INTEGER, name TEXT, folder TEXT, "
+    "folder_key TEXT, name_key TEXT, shared INTEGER NOT NULL DEFAULT 0, parent INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE attachments (uid TEXT PRIMARY KEY, path TEXT NOT NULL) WITHOUT ROWID",
+    "CREATE TABLE contents (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, path TEXT NOT NULL)",
+};
+
+constexpr const char* kAdd =
+    "INSERT OR IGNORE INTO pages (uid, parent_uid, title, sort_key, flags, rank) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+// An archived page whose parent is missing or not archived goes to the
+// archive group, any other page without a parent among the pages to the
+// root group.
+constexpr const char* kGroups =
+    "UPDATE pages SET grp = coalesce("
+    "(SELECT CASE WHEN (pages.flags & 1) = 0 OR (parent.flags & 1) = 1 THEN parent.id ELSE -1 END "
+    "FROM pages AS parent WHERE parent.uid = pages.parent_uid), "
+    "CASE WHEN (flags & 1) = 0 THEN 0 ELSE -1 END)";
+constexpr const char* kRanks =
+    "UPDATE pages SET rank = ranked.n FROM "
+    "(SELECT id, row_number() OVER (ORDER BY sort_key, uid) AS n FROM pages) AS ranked WHERE pages.id = ranked.id";
+constexpr const char* kParents = "UPDATE pages SET parent = 1 WHERE id IN (SELECT grp FROM pages WHERE grp > 0)";
+constexpr const char* kGroupIndex = "CREATE INDEX pages_by_group ON pages (grp, rank)";
+constexpr const char* kFolderIndex = "CREATE INDEX pages_by_folder ON pages (folder_key) WHERE folder_key IS NOT NULL";
+constexpr const char* kLinkIndex =
+    "CREATE INDEX IF NOT EXISTS pages_for_links ON pages (uid, title, flags, rank, name, folder, shared)";
+constexpr const char* kNameIndex = "CREATE INDEX IF NOT EXISTS pages_by_name ON pages (name_key)";
+
+#define VELLUMO_ENTRY_COLUMNS "SELECT id, uid, title, flags, rank, name, folder, shared FROM pages "
+constexpr const char* kFind = VELLUMO_ENTRY_COLUMNS "WHERE uid = ?1";
+constexpr const char* kGroup = VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 ORDER BY rank";
+constexpr const char* kNextParent =
+    VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 AND rank > ?2 AND parent = 1 ORDER BY rank LIMIT 1";
+constexpr const char* kNextRecorded = VELLUMO_ENTRY_COLUMNS "WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
+#undef VELLUMO_ENTRY_COLUMNS
+constexpr const char* kFindAll =
+    "SELECT pages.id, pages.uid, pages.title, pages.flags, pages.rank, pages.name, pages.folder, pages.shared "
+    "FROM json_each(?1) AS wanted JOIN pages ON pages.uid = wanted.value";
+constexpr const char* kNextFile = "SELECT id, uid, flags FROM pages WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
+constexpr const char* kSize = "SELECT count(*) FROM pages";
+constexpr const char* kPosition = "SELECT id FROM pages WHERE uid = ?1";
+constexpr const char* kCollections = "SELECT uid FROM pages WHERE (flags & 2) != 0 ORDER BY id";
+constexpr const char* kFileCount =
+    "SELECT count(*) + coalesce(sum((flags & 2) != 0), 0) FROM pages WHERE name IS NOT NULL";
+constexpr const char* kSetRecord = "UPDATE pages SET name = ?2, folder = ?3, folder_key = ?4, name_key = ?5 WHERE id = ?1";
+constexpr const char* kNamesIn = "SELECT name_key FROM pages WHERE folder_key = ?1";
+constexpr const char* kNameCount = "SELECT count(*) FROM pages WHERE name_key = ?1";
+constexpr const char* kCountNames =
+    "UPDATE pages SET shared = coalesce(name_key IN "
+    "(SELECT name_key FROM pages WHERE name_key IS NOT NULL GROUP BY name_key HAVING count(*) > 1), 0)";
+constexpr const char* kSetAttachment = "INSERT OR IGNORE INTO attachments (uid, path) VALUES (?1, ?2)";
+constexpr const char* kAttachment = "SELECT path FROM attachments WHERE uid = ?1";
+constexpr const char* kContent = "SELECT path FROM contents WHERE key = ?1";
+constexpr const char* kAddContent = "INSERT INTO contents (key, path) VALUES (?1, ?2)";
+constexpr const char* kNextContent = "SELECT id, key, path FROM contents WHERE id > ?1 ORDER BY id LIMIT 1";
+
+std::string_view textAt(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text == nullptr ? std::string_view() : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+sqlite3_stmt* prepareFind(SqliteConnection& db) {
+  sqlite3_stmt* find = nullptr;
+  const int rc = sqlite3_prepare_v3(db.handle(), kFind, -1, SQLITE_PREPARE_PERSISTENT, &find, nullptr);
+  if (rc != SQLITE_OK) throw SqliteException::fromConnection(db.handle(), rc, std::string("prepare ") + kFind);
+  return find;
+}
+
+std::optional<ExportPageIndex::Entry> findIn(SqliteConnection& db, sqlite3_stmt* statement, std::string_view uid) {
+  sqlite3_reset(statement);
+  int rc = sqlite3_bind_text(statement, 1, uid.data(), static_cast<int>(uid.size()), SQLITE_STATIC);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  std::optional<ExportPageIndex::Entry> found;
+  if (rc == SQLITE_ROW) {
+    found.emplace();
+    found->at = sqlite3_column_int64(statement, 0);
+    found->uid = textAt(statement, 1);
+    found->title = textAt(statement, 2);
+    const std::int64_t flags = sqlite3_column_int64(statement, 3);
+    found->archived = (flags & kArchived) != 0;
+    found->collection = (flags & kCollection) != 0;
+    found->collectionTemplate = (flags & kCollectionTemplate) != 0;
+    found->rank = sqlite3_column_int64(statement, 4);
+    if (sqlite3_column_type(statement, 5) != SQLITE_NULL) {
+      found->record = ExportRecord{std::string(textAt(statement, 5)), std::string(textAt(statement, 6))};
+    }
+    found->sharesName = sqlite3_column_int64(statement, 7) != 0;
+    rc = SQLITE_DONE;
+  }
+  sqlite3_reset(statement);
+  sqlite3_bind_null(statement, 1);
+  if (rc != SQLITE_DONE) throw SqliteException::fromConnection(db.handle(), rc, std::string("step ") + kFind);
+  return found;
+}
+
+ExportPageIndex::Entry entryOf(const SqlCursor& row) {
+  ExportPageIndex::Entry entry;
+  entry.at = row.integer(0);
+  entry.uid = row.text(1);
+  entry.title = row.text(2);
+  const std::int64_t flags = row.integer(3);
+  entry.archived = (flags & kArchived) != 0;
+  entry.collection = (flags & kCollection) != 0;
+  entry.collectionTemplate = (flags & kCollectionTemplate) != 0;
+  entry.rank = row.integer(4);
+  if (!row.isNull(5)) entry.record = ExportRecord{std::string(row.text(5)), std::string(row.text(6))};
+  entry.sharesName = row.integer(7) != 0;
+  return entry;
+}
+
+std::optional<ExportPageIndex::Entry> firstEntry(SqliteConnection& db, const char* sql, const SqlArgs& args) {
+  std::optional<ExportPageIndex::Entry> found;
+  SqliteStatement& statement = db.statement(sql);
+  statement.bind(args);
+  statement.forEachCursor([&found](const SqlCursor& row) {
+    if (!found) found = entryOf(row);
+  });
+  return found;
+}
+
+std::optional<std::string> firstText(SqliteConnection& db, const char* sql, const SqlArgs& args) {
+  std::optional<std::string> found;
+  SqliteStatement& statement = db.statement(sql);
+  statement.bind(args);
+  statement.forEachCursor([&found](const SqlCursor& row) {
+    if (!found) found = std::string(row.text(0));
+  });
+  return found;
+}
+
+std::int64_t firstInteger(SqliteConnection& db, const char* sql, const SqlArgs& args = {}) {
+  std::int64_t found = 0;
+  SqliteStatement& statement = db.statement(sql);
+  statement.bind(args);
+  statement.forEachCursor([&found](const SqlCursor& row) { found = row.integer(0); });
+  return found;
+}
+
+void run(SqliteConnection& db, const char* sql, const SqlArgs& args = {}) {
+  SqliteStatement& statement = db.statement(sql);
+  statement.bind(args);
+  statement.run();
+}
 
 }  // namespace
 
-ExportPageIndex::Span ExportPageIndex::keep(std::string_view text) {
-  if (texts_.size() + text.size() > 0xFFFFFFFFu) throw std::length_error("the export's page texts exceed 4 GiB");
-  const Span span{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
-  texts_.append(text);
-  return span;
+ExportPageIndex::ExportPageIndex() {
+  // The empty name is a private database the engine keeps in its cache
+  // and spills to a temporary file of its own.
+  db_ = std::make_unique<SqliteConnection>(std::filesystem::path(), SqliteConnection::Mode::readWriteCreate);
+  open();
 }
 
-void ExportPageIndex::putInTable(Position at) {
-  const std::size_t mask = table_.size() - 1;
-  const std::string_view key = uid(at);
-  for (std::size_t i = uidHash(key) & mask;; i = (i + 1) & mask) {
-    if (table_[i] == kNone) {
-      table_[i] = at;
-      return;
-    }
-    // A uid given twice keeps its first page.
-    if (uid(table_[i]) == key) return;
-  }
+ExportPageIndex::ExportPageIndex(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  db_ = std::make_unique<SqliteConnection>(file, SqliteConnection::Mode::readWriteCreate);
+  open();
 }
 
-ExportPageIndex::Position ExportPageIndex::find(std::string_view key) const {
-  if (table_.empty()) return kNone;
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t i = uidHash(key) & mask;; i = (i + 1) & mask) {
-    if (table_[i] == kNone || uid(table_[i]) == key) return table_[i];
-  }
+ExportPageIndex::~ExportPageIndex() = default;
+ExportPageIndex::ExportPageIndex(ExportPageIndex&&) noexcept = default;
+ExportPageIndex& ExportPageIndex::operator=(ExportPageIndex&&) noexcept = default;
+
+void ExportPageIndex::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+void ExportPageIndex::open() {
+  // Nothing here outlives the export: nothing is synced, and it is all
+  // written inside one transaction.
+  db_->execute("PRAGMA synchronous = OFF");
+  for (const char* statement : kSchema) db_->execute(statement);
+  db_->execute("BEGIN");
+  find_.reset(prepareFind(*db_));
 }
 
-void ExportPageIndexBuilder::add(const ExportPageIndex::Facts& facts) {
-  ExportPageIndex::Entry entry;
-  entry.uid = index_.keep(facts.uid);
+void ExportPageIndex::add(const Facts& facts) {
   const std::string_view title = facts.title;
   const std::size_t leading = ExportSpaces::leading(title);
-  entry.title = index_.keep(title.substr(leading, title.size() - leading - ExportSpaces::trailing(title)));
-  entry.flags = static_cast<std::uint8_t>((facts.archived ? ExportPageIndex::kArchived : 0) | (facts.collection ? ExportPageIndex::kCollection : 0) |
-                                          (facts.collectionTemplate ? ExportPageIndex::kCollectionTemplate : 0));
-  index_.pages_.push_back(entry);
-  Pending pending{static_cast<std::uint32_t>(scratch_.size()), static_cast<std::uint32_t>(facts.parentUid.size()), 0,
-                  static_cast<std::uint32_t>(facts.sortKey.size())};
-  scratch_.append(facts.parentUid);
-  pending.keyAt = static_cast<std::uint32_t>(scratch_.size());
-  scratch_.append(facts.sortKey);
-  pending_.push_back(pending);
-}
-
-ExportPageIndex ExportPageIndexBuilder::finish() {
-  ExportPageIndex index = std::move(index_);
-  index.pages_.shrink_to_fit();
-  index.texts_.shrink_to_fit();
-  std::size_t tableSize = 64;
-  while (tableSize < 2 * index.pages_.size()) tableSize *= 2;
-  index.table_.assign(tableSize, ExportPageIndex::kNone);
-  for (ExportPageIndex::Position at = 0; at < index.pages_.size(); ++at) index.putInTable(at);
-
-  const auto text = [this](std::uint32_t at, std::uint32_t size) { return std::string_view(scratch_.data() + at, size); };
-  for (ExportPageIndex::Position at = 0; at < index.pages_.size(); ++at) {
-    const Pending& pending = pending_[at];
-    if (pending.parentSize > 0) index.pages_[at].parent = index.find(text(pending.parentAt, pending.parentSize));
+  const std::string_view trimmed = leading == title.size()
+                                       ? std::string_view()
+                                       : title.substr(leading, title.size() - leading - ExportSpaces::trailing(title));
+  const std::int64_t flags = (facts.archived ? kArchived : 0) | (facts.collection ? kCollection : 0) |
+                             (facts.collectionTemplate ? kCollectionTemplate : 0);
+  // Pages mostly come in their order already; their ranks are then the
+  // order of adding and need not be sorted out at the end.
+  if (inOrder_ && added_ > 0) {
+    const int keys = facts.sortKey.compare(lastSortKey_);
+    inOrder_ = keys > 0 || (keys == 0 && facts.uid > lastUid_);
   }
-  std::vector<ExportPageIndex::Position> order(index.pages_.size());
-  std::iota(order.begin(), order.end(), ExportPageIndex::Position{0});
-  std::stable_sort(order.begin(), order.end(), [&](ExportPageIndex::Position a, ExportPageIndex::Position b) {
-    const int keys = text(pending_[a].keyAt, pending_[a].keySize).compare(text(pending_[b].keyAt, pending_[b].keySize));
-    return keys != 0 ? keys < 0 : index.uid(a) < index.uid(b);
-  });
-  for (std::uint32_t rank = 0; rank < order.size(); ++rank) index.pages_[order[rank]].rank = rank;
-  pending_ = {};
-  scratch_ = {};
-  return index;
+  lastSortKey_.assign(facts.sortKey);
+  lastUid_.assign(facts.uid);
+  ++added_;
+  run(*db_, kAdd,
+      {std::string(facts.uid), facts.parentUid.empty() ? SqlValue() : SqlValue(std::string(facts.parentUid)),
+       std::string(trimmed), std::string(facts.sortKey), flags, added_});
 }
 
-void ExportPageIndex::setRecord(Position at, std::string_view name, ExportFolders::Id folder) {
-  Entry& entry = pages_[at];
-  // Most names are the title itself, whose bytes are kept already.
-  entry.name = name == title(at) ? entry.title : keep(name);
-  entry.folder = folder;
-  entry.flags |= kRecorded;
-  counted_ = false;
+void ExportPageIndex::finish() {
+  run(*db_, kGroups);
+  if (!inOrder_) run(*db_, kRanks);
+  run(*db_, kParents);
+  run(*db_, kGroupIndex);
+  run(*db_, kFolderIndex);
 }
 
-std::uint64_t ExportPageIndex::nameKey(std::string_view name) {
-  return static_cast<std::uint64_t>(std::hash<std::string>{}(ExportNames::lowerCase(name)));
+std::size_t ExportPageIndex::size() const { return static_cast<std::size_t>(firstInteger(*db_, kSize)); }
+
+void ExportPageIndex::forEachCollection(const std::function<void(const std::string&)>& each) const {
+  SqliteStatement& statement = db_->statement(kCollections);
+  statement.bind({});
+  statement.forEachCursor([&each](const SqlCursor& row) { each(std::string(row.text(0))); });
 }
 
-void ExportPageIndex::countNames() const {
-  if (counted_) return;
-  nameKeys_.clear();
-  for (Position at = 0; at < pages_.size(); ++at) {
-    if (hasRecord(at)) nameKeys_.push_back(nameKey(name(at)));
-  }
-  std::sort(nameKeys_.begin(), nameKeys_.end());
-  nameKeys_.shrink_to_fit();
-  sharesName_.assign(pages_.size(), false);
-  for (Position at = 0; at < pages_.size(); ++at) {
-    if (!hasRecord(at)) continue;
-    const auto [first, last] = std::equal_range(nameKeys_.begin(), nameKeys_.end(), nameKey(name(at)));
-    sharesName_[at] = last - first > 1;
-  }
-  counted_ = true;
+std::optional<ExportPageIndex::Entry> ExportPageIndex::find(std::string_view uid) const {
+  countNamesIfChanged();
+  return findIn(*db_, find_.get(), uid);
+}
+
+std::optional<ExportPageIndex::Position> ExportPageIndex::positionOf(std::string_view uid) const {
+  std::optional<Position> found;
+  SqliteStatement& statement = db_->statement(kPosition);
+  statement.bind({std::string(uid)});
+  statement.forEachCursor([&found](const SqlCursor& row) { found = row.integer(0); });
+  return found;
+}
+
+void ExportPageIndex::forEachInGroup(Position group, const std::function<void(const Entry&)>& each) const {
+  SqliteStatement& statement = db_->statement(kGroup);
+  statement.bind({group});
+  statement.forEachCursor([&each](const SqlCursor& row) { each(entryOf(row)); });
+}
+
+std::optional<ExportPageIndex::Entry> ExportPageIndex::nextParentInGroup(Position group, std::int64_t after) const {
+  return firstEntry(*db_, kNextParent, {group, after});
+}
+
+void ExportPageIndex::setRecord(Position at, const ExportRecord& record) {
+  run(*db_, kSetRecord,
+      {at, record.name, record.folder, ExportNames::lowerCase(record.folder), ExportNames::lowerCase(record.name)});
+  namesChanged_ = true;
+}
+
+void ExportPageIndex::forEachNameIn(const std::string& folderKey,
+                                    const std::function<void(const std::string&)>& each) const {
+  SqliteStatement& statement = db_->statement(kNamesIn);
+  statement.bind({folderKey});
+  statement.forEachCursor([&each](const SqlCursor& row) { each(std::string(row.text(0))); });
 }
 
 int ExportPageIndex::nameCount(std::string_view name) const {
-  countNames();
-  const auto [first, last] = std::equal_range(nameKeys_.begin(), nameKeys_.end(), nameKey(name));
-  return static_cast<int>(last - first);
+  return static_cast<int>(firstInteger(*db_, kNameCount, {ExportNames::lowerCase(name)}));
 }
 
-bool ExportPageIndex::sharesName(Position at) const {
-  countNames();
-  return sharesName_[at];
+void ExportPageIndex::countNamesIfChanged() const {
+  if (!namesChanged_) return;
+  run(*db_, kNameIndex);
+  run(*db_, kCountNames);
+  namesChanged_ = false;
 }
 
-void ExportPageIndex::shrinkToFit() { texts_.shrink_to_fit(); }
+std::optional<ExportPageIndex::Entry> ExportPageIndex::nextRecorded(Position after) const {
+  countNamesIfChanged();
+  return firstEntry(*db_, kNextRecorded, {after});
+}
 
-std::size_t ExportPageIndex::footprint() const {
-  return pages_.capacity() * sizeof(Entry) + texts_.capacity() + table_.capacity() * sizeof(Position) +
-         nameKeys_.capacity() * sizeof(std::uint64_t) + sharesName_.capacity() / 8 + folders_.footprint();
+std::size_t ExportPageIndex::fileCount() const { return static_cast<std::size_t>(firstInteger(*db_, kFileCount)); }
+
+void ExportPageIndex::setAttachmentPath(std::string_view attachmentUid, std::string_view path) {
+  run(*db_, kSetAttachment, {std::string(attachmentUid), std::string(path)});
+}
+
+std::optional<std::string> ExportPageIndex::attachmentPath(std::string_view attachmentUid) const {
+  return firstText(*db_, kAttachment, {std::string(attachmentUid)});
+}
+
+std::optional<std::string> ExportPageIndex::contentPath(std::string_view key) const {
+  return firstText(*db_, kContent, {std::string(key)});
+}
+
+void ExportPageIndex::addContent(std::string_view key, std::string_view path) {
+  run(*db_, kAddContent, {std::string(key), std::string(path)});
+}
+
+std::optional<ExportPageIndex::Content> ExportPageIndex::nextContent(std::int64_t after) const {
+  std::optional<Content> found;
+  SqliteStatement& statement = db_->statement(kNextContent);
+  statement.bind({after});
+  statement.forEachCursor([&found](const SqlCursor& row) {
+    if (!found) found = Content{row.integer(0), std::string(row.text(1)), std::string(row.text(2))};
+  });
+  return found;
+}
+
+void ExportPageIndex::commit() {
+  countNamesIfChanged();
+  // What a link reads of its target, in the order of the uids: a look-up
+  // then reads this index alone.
+  run(*db_, kLinkIndex);
+  db_->execute("COMMIT");
+  db_->execute("BEGIN");
+}
+
+std::size_t ExportPageIndex::memoryBytes() const {
+  int used = 0;
+  int highest = 0;
+  sqlite3_db_status(db_->handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+  int statements = 0;
+  sqlite3_db_status(db_->handle(), SQLITE_DBSTATUS_STMT_USED, &statements, &highest, 0);
+  return static_cast<std::size_t>(used) + static_cast<std::size_t>(statements);
+}
+
+ExportPageIndex::Reader::Reader(const std::filesystem::path& file)
+    : db_(std::make_unique<SqliteConnection>(file, SqliteConnection::Mode::readOnly)) {
+  // One read transaction for all its look-ups: each statement would
+  // otherwise lock the file and read its header again.
+  db_->execute("BEGIN");
+  find_.reset(prepareFind(*db_));
+}
+
+std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::find(std::string_view uid) {
+  return findIn(*db_, find_.get(), uid);
+}
+
+void ExportPageIndex::Reader::findAll(const std::vector<std::string>& uids, std::unordered_map<std::string, Entry>& into) {
+  if (uids.empty()) return;
+  SqliteStatement& statement = db_->statement(kFindAll);
+  statement.bind({nlohmann::json(uids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  statement.forEachCursor([&into](const SqlCursor& row) {
+    Entry entry = entryOf(row);
+    std::string uid = entry.uid;
+    into.emplace(std::move(uid), std::move(entry));
+  });
+}
+
+ExportPageIndex::Reader::~Reader() = default;
+
+std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::nextRecorded(Position after) {
+  std::optional<Entry> found;
+  SqliteStatement& statement = db_->statement(kNextFile);
+  statement.bind({after});
+  statement.forEachCursor([&found](const SqlCursor& row) {
+    if (found) return;
+    found.emplace();
+    found->at = row.integer(0);
+    found->uid = row.text(1);
+    found->collection = (row.integer(2) & kCollection) != 0;
+  });
+  return found;
 }
 
 }  // namespace vellumo

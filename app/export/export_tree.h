@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "export/export_lookups.h"
@@ -30,7 +29,9 @@ struct ExportEntry {
 };
 
 // The attachment files of an export, named as the attachments come: each
-// stored content once, under the name of the first attachment that has it.
+// stored content once, under the name of the first attachment that has it
+// (the contents and the attachments' paths are kept in the export's
+// index).
 class ExportAttachmentNamer {
  public:
   // Borrows `lookups`, whose pages must have their records.
@@ -43,8 +44,7 @@ class ExportAttachmentNamer {
 
  private:
   ExportLookups& lookups_;
-  ExportNameSet names_;
-  std::unordered_map<std::string, std::string> pathsByKey_;  // by "<sha256>[.<ext>]"
+  ExportNameSet names_;  // of the attachments folder
 };
 
 struct ExportTree {
@@ -65,7 +65,6 @@ struct ExportTree {
   static std::size_t pageEntryCount(const ExportLookups& lookups);
   // "Vellumo/" + folder + "/" + name + extension (no folder part at the root).
   static std::string entryPath(const ExportRecord& record, const char* extension);
-  static std::string entryPath(const ExportLookups& lookups, ExportPageIndex::Position at, const char* extension);
 };
 
 }  // namespace vellumo

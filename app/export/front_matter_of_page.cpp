@@ -20,7 +20,7 @@ constexpr std::string_view kAttachmentCover = "att:";
 FrontMatterValue coverOf(const Page& page, const std::string& folder, const ExportLookups& lookups) {
   if (!page.cover) return std::monostate{};
   if (!page.cover->starts_with(kAttachmentCover)) return *page.cover;
-  const std::optional<std::string_view> path = lookups.attachmentPath(page.cover->substr(kAttachmentCover.size()));
+  const std::optional<std::string> path = lookups.attachmentPath(page.cover->substr(kAttachmentCover.size()));
   if (!path) return std::monostate{};
   return ExportPaths::relative(folder, *path);
 }
@@ -28,11 +28,11 @@ FrontMatterValue coverOf(const Page& page, const std::string& folder, const Expo
 FrontMatterValue relationValue(const Page& page, const PropertyDef& property, const ExportLookups& lookups) {
   FrontMatterList links;
   for (const RelationLink& link : lookups.relationLinks(page.uid, property.uid)) {
-    const ExportPageIndex::Position target = lookups.index().find(link.toPageUid);
-    if (target == ExportPageIndex::kNone || !lookups.index().hasRecord(target)) continue;
+    const std::optional<ExportPageIndex::Entry> target = lookups.target(link.toPageUid);
+    if (!target || !target->record) continue;
     // Front matter links are always wikilinks: YAML lists of "[[...]]"
     // are what Markdown apps read as links between notes.
-    links.emplace_back(ExportLinks::wikilink(lookups, target));
+    links.emplace_back(ExportLinks::wikilink(lookups, *target));
   }
   if (links.empty()) return std::monostate{};
   return links;

@@ -1,5 +1,6 @@
-// LinkTextCache: a text kept by key for the links an export writes (the
-// exported path of each attachment, by the attachment's uid). Every key
+// LinkTextCache: a text kept by key for the links an export writes (what
+// the export's index holds of a page that links lead to, by the page's
+// uid: ExportTargetCache). Every key
 // and its text lie side by side in one buffer and the table holds only a
 // hash and their place: an entry costs its two texts and a few bytes, and
 // a look-up reads a slot and one entry rather than a bucket, a hash node

@@ -73,10 +73,8 @@ std::string MarkdownCsvExporter::content(const ExportEntry& entry, const std::ve
   const Page* page = lookups_.page(entry.pageUid);
   if (page == nullptr || entry.kind == ExportEntry::Kind::attachment) return {};
   if (entry.kind == ExportEntry::Kind::table) return csvTable(*page);
-  const ExportPageIndex& index = lookups_.index();
-  const ExportPageIndex::Position at = index.find(page->uid);
-  const bool recorded = at != ExportPageIndex::kNone && index.hasRecord(at);
-  return pageFile(*page, recorded ? index.folders().path(index.folder(at)) : std::string(), blocks);
+  const std::optional<ExportPageIndex::Entry> self = lookups_.target(page->uid);
+  return pageFile(*page, self && self->record ? self->record->folder : std::string(), blocks);
 }
 
 std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
@@ -108,8 +106,9 @@ std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
 std::vector<std::string> MarkdownCsvExporter::relationTitles(const Page& entry, const PropertyDef& property) const {
   std::vector<std::string> titles;
   for (const RelationLink& link : lookups_.relationLinks(entry.uid, property.uid)) {
-    const ExportPageIndex::Position target = lookups_.index().find(link.toPageUid);
-    if (target != ExportPageIndex::kNone) titles.push_back(lookups_.titleAt(target));
+    if (const std::optional<ExportPageIndex::Entry> target = lookups_.target(link.toPageUid)) {
+      titles.push_back(lookups_.titleOf(*target));
+    }
   }
   return titles;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/rich_text.h"
 #include "store/collections/property_value_store.h"
 #include "store/collections/relation_link_store.h"
 #include "store/engine/row_records.h"
@@ -37,21 +38,20 @@ void readEntryRecords(SqlSession& session, const std::vector<std::string>& pages
 
 }  // namespace
 
-ExportPageIndex WorkspaceExportRecords::livePages(SqlSession& session) {
-  ExportPageIndexBuilder builder;
-  session.scan(kLivePageFacts, {}, [&builder](const SqlCursor& row) {
-    builder.add({row.text(0), row.isNull(1) ? std::string_view() : row.text(1), row.text(3), row.text(4),
+void WorkspaceExportRecords::livePages(SqlSession& session, ExportPageIndex& index) {
+  session.scan(kLivePageFacts, {}, [&index](const SqlCursor& row) {
+    index.add({row.text(0), row.isNull(1) ? std::string_view() : row.text(1), row.text(3), row.text(4),
                  !row.isNull(7), PageKinds::parse(row.text(2)) == PageKind::collection,
                  row.integer(5) != 0 && !row.isNull(6)});
   });
-  return builder.finish();
+  index.finish();
 }
 
 void WorkspaceExportRecords::forEachAttachment(SqlSession& session, const ExportPageIndex& index,
                                                const std::function<void(const Attachment&)>& each) {
   session.scan(kAllAttachments, {}, [&](const SqlCursor& row) {
     const Attachment attachment = Attachment::fromRow(AttachmentRow::map(row.row()));
-    if (index.find(attachment.pageUid) != ExportPageIndex::kNone) each(attachment);
+    if (index.find(attachment.pageUid)) each(attachment);
   });
 }
 
@@ -73,6 +73,30 @@ void WorkspaceExportRecords::read(SqlSession& session, ExportFileRecords& file) 
     BlockStore::readBlocksOfPage(session, file.uid, file.blocks);
   }
   readEntryRecords(session, entries, file.records);
+}
+
+void WorkspaceExportRecords::readTargets(ExportTargetCache& targets, ExportFileRecords& file) {
+  file.targets.clear();
+  // The page's own entry gives the folder its file is written in.
+  std::vector<std::string> uids{file.uid};
+  for (const Block& block : file.blocks) {
+    for (std::string& uid : RichText::pageLinkTargets(block.text)) uids.push_back(std::move(uid));
+    if (std::optional<std::string> uid = block.linkedPageUid()) uids.push_back(std::move(*uid));
+  }
+  for (const auto& [page, links] : file.records.relationLinksByPage) {
+    for (const RelationLink& link : links) uids.push_back(link.toPageUid);
+  }
+  // In the index's order, each once: the look-ups then read neighbouring
+  // entries one after the other.
+  std::sort(uids.begin(), uids.end());
+  uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+  targets.findAll(uids, file.targets);
+}
+
+void WorkspaceExportRecords::readWithTargets(ExportTargetCache& targets, SqlSession& session,
+                                             ExportFileRecords& file) {
+  read(session, file);
+  readTargets(targets, file);
 }
 
 }  // namespace vellumo

@@ -12,6 +12,7 @@
 #include "model/blocks/block.h"
 #include "export/export_data.h"
 #include "export/export_page_index.h"
+#include "export/export_target_cache.h"
 
 namespace vellumo {
 
@@ -26,6 +27,10 @@ struct ExportFileRecords {
   // templates nor archived, their values and relation links.
   ExportData records;
   std::vector<Block> blocks;  // a page file's blocks in page order
+  // The pages of the export that the file links to or names (its blocks'
+  // links, its relation links) and its own page, by uid, read with the
+  // file so that its writing need not look them up.
+  ExportTargets targets;
 };
 
 struct WorkspaceExportRecords {
@@ -33,14 +38,19 @@ struct WorkspaceExportRecords {
   // this many entries.
   static constexpr std::size_t kSlice = 500;
 
-  // The live pages in the order of their sort keys, then uids.
-  static ExportPageIndex livePages(SqlSession& session);
+  // The live pages, in the order of their sort keys, then uids, into
+  // `index`, which is then finished.
+  static void livePages(SqlSession& session, ExportPageIndex& index);
   // Each attachment of an indexed page, by creation time, then uid.
   static void forEachAttachment(SqlSession& session, const ExportPageIndex& index,
                                 const std::function<void(const Attachment&)>& each);
   // Fills `file.records` and `file.blocks` for `file.uid` and `file.table`
   // (`file.blocks` keeps its room).
   static void read(SqlSession& session, ExportFileRecords& file);
+  // Fills `file.targets` through `targets` once the records are read.
+  static void readTargets(ExportTargetCache& targets, ExportFileRecords& file);
+  // read(), then readTargets().
+  static void readWithTargets(ExportTargetCache& targets, SqlSession& session, ExportFileRecords& file);
 };
 
 }  // namespace vellumo

@@ -1,5 +1,6 @@
 #include "export/workspace_export_writer.h"
 
+#include <functional>
 #include <system_error>
 
 #include "export/block_prefetch.h"
@@ -10,6 +11,124 @@
 #include "export/workspace_export_records.h"
 
 namespace vellumo {
+namespace {
+
+// The index of the pages, beside the zip in the export's folder until the
+// zip is written.
+constexpr const char* kIndexFile = "pages.index";
+
+// The page and table files of the index in their order, one at a time: a
+// page's Markdown file, then, for a collection, its table.
+class FileCursor {
+ public:
+  // The next file's page and kind from `source` (the index or a reader of
+  // it), or none after the last.
+  template <typename Source>
+  std::optional<ExportPageIndex::Entry> next(Source& source, bool& table) {
+    if (tableNext_) {
+      tableNext_ = false;
+      table = true;
+      return page_;
+    }
+    page_ = source.nextRecorded(page_ ? page_->at : 0);
+    if (!page_) return std::nullopt;
+    table = false;
+    tableNext_ = page_->collection;
+    return page_;
+  }
+
+ private:
+  std::optional<ExportPageIndex::Entry> page_;
+  bool tableNext_ = false;
+};
+
+void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPath, const std::filesystem::path& indexFile,
+              const std::function<void(double)>& report, const std::function<bool()>& isCancelled) {
+  ReadSnapshot snapshot(job.databaseFile);
+  SqlSession& session = snapshot.session();
+  // The pages are kept in their index only; everything else a file says
+  // is read when its turn comes.
+  ExportPageIndex index(indexFile);
+  WorkspaceExportRecords::livePages(session, index);
+  report(WorkspaceExportWriter::kLoadShare * 0.2);
+  std::vector<std::string> collections;
+  index.forEachCollection([&collections](const std::string& uid) { collections.push_back(uid); });
+  ExportData schema;
+  ExportDataSource::loadSchema(session, collections, {std::nullopt, {}, isCancelled}, schema);
+  collections = {};
+  report(WorkspaceExportWriter::kLoadShare * 0.5);
+  MarkdownCsvExporter exporter(std::move(index), schema, job.texts, job.wikilinks);
+  ExportLookups& lookups = exporter.lookups();
+  ExportTree::assignPaths(lookups);
+  report(WorkspaceExportWriter::kLoadShare * 0.8);
+  // An attachment whose file is not on this computer is written as a
+  // missing one, so that every link of the export leads to a file in it.
+  std::size_t contents = 0;
+  ExportAttachmentNamer namer(lookups);
+  WorkspaceExportRecords::forEachAttachment(session, lookups.index(), [&](const Attachment& attachment) {
+    if (ExportZip::sourceOf(job.attachmentsFolder, attachment) && namer.add(attachment)) ++contents;
+  });
+  ExportPageIndex& pages = lookups.index();
+  pages.commit();
+  report(WorkspaceExportWriter::kLoadShare);
+
+  // The files in the index's order, each made when the zip asks for it;
+  // the reading goes through the same list on the prefetch's thread, on a
+  // connection of its own to the index.
+  ExportPageIndex::Reader reader(indexFile);
+  ExportTargetCache targets(reader);
+  // From here on the session is read on the prefetch's thread only.
+  // The pages a file links to are looked up there too, beside the
+  // rendering of the files before it.
+  BlockPrefetch files(
+      session,
+      [&reader, reading = FileCursor()](ExportFileRecords& file) mutable {
+        const std::optional<ExportPageIndex::Entry> page = reading.next(reader, file.table);
+        if (!page) return false;
+        file.uid = page->uid;
+        return true;
+      },
+      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(targets)));
+  FileCursor writing;
+  std::int64_t contentAt = 0;
+  bool contentsDone = false;
+  ExportZip::write(
+      contents + ExportTree::pageEntryCount(lookups),
+      [&](ExportEntry& entry) {
+        if (!contentsDone) {
+          if (const std::optional<ExportPageIndex::Content> content = pages.nextContent(contentAt)) {
+            contentAt = content->at;
+            entry = {std::string(ExportTree::kRoot) + "/" + content->path, ExportEntry::Kind::attachment, {},
+                     content->key};
+            return true;
+          }
+          contentsDone = true;
+        }
+        bool table = false;
+        const std::optional<ExportPageIndex::Entry> page = writing.next(pages, table);
+        if (!page) return false;
+        entry.kind = table ? ExportEntry::Kind::table : ExportEntry::Kind::page;
+        entry.path = ExportTree::entryPath(*page->record, table ? ".csv" : ".md");
+        entry.pageUid = page->uid;
+        entry.sourceFile.clear();
+        return true;
+      },
+      [&](const ExportEntry& entry) {
+        ExportFileRecords file = files.next(entry.pageUid);
+        lookups.useRecords(file.records);
+        lookups.useTargets(&file.targets);
+        std::string text = exporter.content(entry, file.blocks);
+        lookups.useTargets(nullptr);
+        lookups.useRecords(schema);  // none at hand: `file` ends here
+        files.giveBack(std::move(file.blocks));
+        return text;
+      },
+      job.attachmentsFolder, zipPath,
+      [&](double x) { report(WorkspaceExportWriter::kLoadShare + (1 - WorkspaceExportWriter::kLoadShare) * x); },
+      isCancelled);
+}
+
+}  // namespace
 
 std::filesystem::path WorkspaceExportWriter::write(const WorkspaceExportJob& job,
                                                    const std::function<void(double)>& onProgress,
@@ -19,92 +138,10 @@ std::filesystem::path WorkspaceExportWriter::write(const WorkspaceExportJob& job
   };
   try {
     std::filesystem::create_directories(job.workFolder);
-    ReadSnapshot snapshot(job.databaseFile);
-    SqlSession& session = snapshot.session();
-    // The pages are kept in their compact index only; everything else a
-    // file says is read when its turn comes.
-    ExportPageIndex index = WorkspaceExportRecords::livePages(session);
-    report(kLoadShare * 0.2);
-    std::vector<std::string> collections;
-    for (ExportPageIndex::Position page = 0; page < index.size(); ++page) {
-      if (index.collection(page)) collections.emplace_back(index.uid(page));
-    }
-    ExportData schema;
-    ExportDataSource::loadSchema(session, collections, {std::nullopt, {}, isCancelled}, schema);
-    collections = {};
-    report(kLoadShare * 0.5);
-    MarkdownCsvExporter exporter(std::move(index), schema, job.texts, job.wikilinks);
-    ExportLookups& lookups = exporter.lookups();
-    ExportTree::assignPaths(lookups);
-    report(kLoadShare * 0.8);
-    // An attachment whose file is not on this computer is written as a
-    // missing one, so that every link of the export leads to a file in it.
-    std::vector<ExportEntry> attachments;
-    ExportAttachmentNamer namer(lookups);
-    WorkspaceExportRecords::forEachAttachment(session, lookups.index(), [&](const Attachment& attachment) {
-      if (!ExportZip::sourceOf(job.attachmentsFolder, attachment)) return;
-      if (std::optional<ExportEntry> entry = namer.add(attachment)) attachments.push_back(std::move(*entry));
-    });
-    report(kLoadShare);
-
-    // The files in the tree's order, each made when the zip asks for it;
-    // the reading goes through the same list on the prefetch's thread.
-    const ExportPageIndex& pages = lookups.index();
-    struct Cursor {
-      ExportPageIndex::Position page = 0;
-      bool table = false;  // the page's table comes next
-    };
-    const auto step = [&pages](Cursor& at, std::string& uid, bool& table) {
-      if (at.table) {
-        uid.assign(pages.uid(at.page));
-        table = true;
-        at.table = false;
-        ++at.page;
-        return true;
-      }
-      while (at.page < pages.size() && !pages.hasRecord(at.page)) ++at.page;
-      if (at.page >= pages.size()) return false;
-      uid.assign(pages.uid(at.page));
-      table = false;
-      if (pages.collection(at.page)) {
-        at.table = true;
-      } else {
-        ++at.page;
-      }
-      return true;
-    };
-    Cursor writing;
-    std::size_t attachmentAt = 0;
     const std::filesystem::path zipPath = job.workFolder / job.zipName;
-    // From here on the session is read on the prefetch's thread only.
-    BlockPrefetch files(
-        session, [&step, reading = Cursor{}](ExportFileRecords& file) mutable { return step(reading, file.uid, file.table); },
-        isCancelled);
-    ExportZip::write(
-        attachments.size() + ExportTree::pageEntryCount(lookups),
-        [&](ExportEntry& entry) {
-          if (attachmentAt < attachments.size()) {
-            entry = std::move(attachments[attachmentAt++]);
-            return true;
-          }
-          attachments = {};
-          bool table = false;
-          if (!step(writing, entry.pageUid, table)) return false;
-          const ExportPageIndex::Position page = writing.table ? writing.page : writing.page - 1;
-          entry.kind = table ? ExportEntry::Kind::table : ExportEntry::Kind::page;
-          entry.path = ExportTree::entryPath(lookups, page, table ? ".csv" : ".md");
-          entry.sourceFile.clear();
-          return true;
-        },
-        [&](const ExportEntry& entry) {
-          ExportFileRecords file = files.next(entry.pageUid);
-          lookups.useRecords(file.records);
-          std::string text = exporter.content(entry, file.blocks);
-          lookups.useRecords(schema);  // none at hand: `file` ends here
-          files.giveBack(std::move(file.blocks));
-          return text;
-        },
-        job.attachmentsFolder, zipPath, [&](double x) { report(kLoadShare + (1 - kLoadShare) * x); }, isCancelled);
+    const std::filesystem::path indexFile = job.workFolder / kIndexFile;
+    writeZip(job, zipPath, indexFile, report, isCancelled);
+    std::filesystem::remove(indexFile);
     return zipPath;
   } catch (...) {
     std::error_code ignored;

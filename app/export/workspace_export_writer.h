@@ -2,13 +2,14 @@
 // the database through a reading connection of its own, inside one read
 // transaction, so that the pages, their blocks and the attachments agree
 // even while the user goes on writing, and it writes the zip page by page.
-// Of the whole workspace it keeps only a compact index of the pages (uid,
-// title, file name, folder: ExportPageIndex), the collections' schema and
-// the zip's central directory; each file's records (the page's row and
-// blocks, an entry's values and links, a collection's entries) are read a
-// few files ahead of the one being written (BlockPrefetch). The memory it
-// takes is that of the largest pages and a few dozen bytes a page, not the
-// workspace's text.
+// Of the whole workspace it keeps in memory only the collections' schema:
+// the index of the pages and attachments (uid, title, file name, folder:
+// ExportPageIndex) lies in a database file beside the zip, and the zip's
+// central directory goes to a file of its own until the end; each file's
+// records (the page's row and blocks, an entry's values and links, a
+// collection's entries) are read a few files ahead of the one being
+// written (BlockPrefetch). The memory it takes is that of the largest
+// pages and a few fixed caches, not the workspace's text.
 #pragma once
 
 #include <filesystem>

@@ -241,15 +241,18 @@ constexpr int kMemoryLargestBlocks = 10000;
 std::map<int, std::unique_ptr<Workspace>> memoryWorlds;  // by size: 0 small, 1 large
 std::map<int, std::map<bool, long>> peakRiseKb;         // size -> engine? -> the largest rise of a run
 
-// The bytes a page takes in the export's index of the workspace once every
-// page is named.
-double indexBytesPerPage(const Workspace& w) {
+// The bytes of memory the export's index of the workspace takes once
+// every page is named: the engine's cache of its database, whatever the
+// number of pages.
+double indexMemoryBytes(const Workspace& w) {
   ReadSnapshot snapshot(w.file());
   const ExportData schema;
-  MarkdownCsvExporter exporter(WorkspaceExportRecords::livePages(snapshot.session()), schema,
-                               {"Untitled", "Name", "_Archived", "_Templates"}, true);
+  ExportPageIndex index;
+  WorkspaceExportRecords::livePages(snapshot.session(), index);
+  MarkdownCsvExporter exporter(std::move(index), schema, {"Untitled", "Name", "_Archived", "_Templates"}, true);
   ExportTree::assignPaths(exporter.lookups());
-  return double(exporter.lookups().index().footprint()) / w.pages;
+  exporter.lookups().index().commit();
+  return double(exporter.lookups().index().memoryBytes());
 }
 
 Workspace& memoryWorld(int size) {
@@ -340,10 +343,10 @@ int main(int argc, char** argv) {
                   kMemoryLargestBlocks, double(memoryWorlds.at(0)->largestPageBytes) / (1 << 20));
       for (const auto& [size, made] : memoryWorlds) {
         std::printf("  %6d pages, %7d blocks, %6.1f MiB of text: engine rise %7.1f MiB  bare rise %6.1f MiB  "
-                    "(the page index: %.0f bytes a page)\n",
+                    "(the page index's memory: %.1f MiB)\n",
                     made->pages, made->blocks, double(made->textBytes) / (1 << 20),
                     double(peakRiseKb[size][true]) / 1024, double(peakRiseKb[size][false]) / 1024,
-                    indexBytesPerPage(*made));
+                    indexMemoryBytes(*made) / (1 << 20));
       }
       const double morePages = double(memoryWorlds.at(1)->pages - memoryWorlds.at(0)->pages);
       const auto perPage = [&](bool engine) {
