@@ -194,48 +194,20 @@ void ForceLayout::repulse() {
     minY = std::min(minY, y(i));
     maxY = std::max(maxY, y(i));
   }
-  tree_.clear();
-  tree_.newCell((minX + maxX) / 2, (minY + maxY) / 2, std::max(maxX - minX, maxY - minY) / 2 + 1.0);
-  for (int i = 0; i < n_; ++i) tree_.insert(i, positions_, masses_);
-
+  walkTree_.build(positions_, masses_, n_, (minX + maxX) / 2, (minY + maxY) / 2,
+                  std::max(maxX - minX, maxY - minY) / 2 + 1.0);
+  pushX_.resize(at(n_));
+  pushY_.resize(at(n_));
   if (threads_) {
-    threads_->forEachBlock(n_, [this](int begin, int end) { repulseNodes(begin, end); });
+    threads_->forEachBlock(n_, [this](int begin, int end) { walkTree_.pushSlots(begin, end, pushX_.data(), pushY_.data()); });
   } else {
-    repulseNodes(0, n_);
+    walkTree_.pushSlots(0, n_, pushX_.data(), pushY_.data());
   }
-}
-
-void ForceLayout::repulseNodes(int begin, int end) {
-  std::array<int, kStackSize> stack{};
-  for (int i = begin; i < end; ++i) {
-    const double px = x(i);
-    const double py = y(i);
-    double sx = 0.0;
-    double sy = 0.0;
-    int top = 0;
-    stack[at(top++)] = 0;
-    while (top > 0) {
-      const int cell = stack[at(--top)];
-      const std::size_t c = at(cell);
-      if (tree_.mass[c] == 0.0 || tree_.point[c] == i) continue;
-      const double dx = px - tree_.massX[c];
-      const double dy = py - tree_.massY[c];
-      double d2 = dx * dx + dy * dy;
-      const double size = 2 * tree_.halfSize[c];
-      if (tree_.isLeaf(cell) || size * size < d2 * kThetaSquared) {
-        d2 = std::max(d2, kMinDistanceSquared);
-        const double g = tree_.mass[c] * kRepulsion / d2;
-        sx += dx * g;
-        sy += dy * g;
-      } else if (top + 4 <= kStackSize) {
-        for (int q = 0; q < 4; ++q) {
-          const int next = tree_.children[c * 4 + at(q)];
-          if (next >= 0) stack[at(top++)] = next;
-        }
-      }
-    }
-    forceX_[at(i)] += sx;
-    forceY_[at(i)] += sy;
+  const std::vector<std::int32_t>& order = walkTree_.order();
+  for (int k = 0; k < n_; ++k) {
+    const std::size_t i = at(order[at(k)]);
+    forceX_[i] += pushX_[at(k)];
+    forceY_[i] += pushY_[at(k)];
   }
 }
 

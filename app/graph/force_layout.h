@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graph/layout_threads.h"
+#include "graph/layout_walk_tree.h"
 
 namespace vellumo {
 
@@ -27,10 +28,12 @@ struct LayoutRequest {
 };
 
 // The cells of the Barnes-Hut tree in flat arrays, reused between
-// iterations; they only grow.
+// iterations; they only grow. Built node by node, as the rules of the tree
+// read; the layout itself builds the same cells at once in walk order
+// (LayoutWalkTree), and the tests hold the two against each other.
 class LayoutQuadTree {
  public:
-  static constexpr int kMaxLevel = 40;
+  static constexpr int kMaxLevel = LayoutWalkTree::kMaxLevel;
 
   void clear() { cells_ = 0; }
   int newCell(double centreX, double centreY, double halfSize);
@@ -108,9 +111,6 @@ class ForceLayout {
  private:
   void seed();
   void attract();
-  // The tree walk of nodes [begin, end): each node's repulsion added to its
-  // force.
-  void repulseNodes(int begin, int end);
   double x(int i) const { return positions_[static_cast<std::size_t>(i) * 2]; }
   double y(int i) const { return positions_[static_cast<std::size_t>(i) * 2 + 1]; }
 
@@ -123,7 +123,9 @@ class ForceLayout {
   double temperature_ = 0;
   int iterations_ = 0;
   bool done_ = false;
-  LayoutQuadTree tree_;
+  LayoutWalkTree walkTree_;
+  std::vector<double> pushX_;
+  std::vector<double> pushY_;
   std::unique_ptr<LayoutThreads> threads_;
 };
 
