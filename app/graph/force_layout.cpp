@@ -99,7 +99,7 @@ ForceLayout::ForceLayout(LayoutRequest request, int threads)
   if (threads == 0) {
     threads = n_ < kParallelNodes ? 1 : std::min(LayoutThreads::availableCores(), n_ / kNodesPerThread);
   }
-  if (threads > 1 && !done_) threads_ = std::make_unique<LayoutThreads>(threads, kNodesPerBlock);
+  if (threads > 1 && !done_) threads_ = std::make_unique<LayoutThreads>(threads);
 }
 
 void ForceLayout::seed() {
@@ -195,11 +195,11 @@ void ForceLayout::repulse() {
     maxY = std::max(maxY, y(i));
   }
   walkTree_.build(positions_, masses_, n_, (minX + maxX) / 2, (minY + maxY) / 2,
-                  std::max(maxX - minX, maxY - minY) / 2 + 1.0);
+                  std::max(maxX - minX, maxY - minY) / 2 + 1.0, threads_.get());
   pushX_.resize(at(n_));
   pushY_.resize(at(n_));
   if (threads_) {
-    threads_->forEachBlock(n_, [this](int begin, int end) { walkTree_.pushSlots(begin, end, pushX_.data(), pushY_.data()); });
+    threads_->forEachBlock(n_, kNodesPerBlock, [this](int begin, int end) { walkTree_.pushSlots(begin, end, pushX_.data(), pushY_.data()); });
   } else {
     walkTree_.pushSlots(0, n_, pushX_.data(), pushY_.data());
   }

@@ -14,67 +14,175 @@ std::size_t unsignedOf(int i) { return static_cast<std::size_t>(i); }
 
 namespace {
 
-// A cell's mass and centre of mass as inserting its nodes in index order
-// makes them: a cell made for the first node entering it starts empty and
-// averages every node in; a cell made to take the node its parent held
-// while it was a leaf starts as that node and averages the others in.
-struct MassSum {
-  double mass = 0.0;
-  double x = 0.0;
-  double y = 0.0;
+int quadrantOf(double x, double y, double centreX, double centreY) {
+  return (x >= centreX ? 1 : 0) + (y >= centreY ? 2 : 0);
+}
 
-  void add(double px, double py, double m) {
-    const double before = mass;
-    x = (x * before + px * m) / (before + m);
-    y = (y * before + py * m) / (before + m);
-    mass = before + m;
-  }
-};
+double quadrantCentre(double centre, double half, bool upper) { return centre + (upper ? half : -half); }
 
 }  // namespace
 
 void LayoutWalkTree::build(const std::vector<float>& positions, const std::vector<double>& masses, int count,
-                           double centreX, double centreY, double halfSize) {
+                           double centreX, double centreY, double halfSize, LayoutThreads* threads) {
   positions_ = &positions;
   masses_ = &masses;
-  cells_.clear();
-  order_.clear();
-  nodes_.resize(unsignedOf(count));
-  std::iota(nodes_.begin(), nodes_.end(), 0);
-  parted_.resize(unsignedOf(count));
-  quadrants_.resize(unsignedOf(count));
+  count_ = count;
+  whole_.cells.clear();
+  whole_.order.clear();
+  if (threads != nullptr && threads->threads() > 1 && count >= kParallelNodes) {
+    if (!top_) top_ = std::make_unique<Top>();
+    // The root's sum, its quadrants' and its grandchildren's subtrees.
+    threads->forEachBlock(1 + 4 + 16, 1, [&](int begin, int end) {
+      for (int task = begin; task < end; ++task) buildTopTask(task, centreX, centreY, halfSize);
+    });
+    assembleTop(halfSize);
+    return;
+  }
+  whole_.nodes.resize(unsignedOf(count));
+  std::iota(whole_.nodes.begin(), whole_.nodes.end(), 0);
   MassSum root;
-  for (int i = 0; i < count; ++i) root.add(positions[unsignedOf(i) * 2], positions[unsignedOf(i) * 2 + 1], masses[unsignedOf(i)]);
-  buildCell(0, count, centreX, centreY, halfSize, 0, root.mass, root.x, root.y);
+  for (int i = 0; i < count; ++i) {
+    root.add(positions[unsignedOf(i) * 2], positions[unsignedOf(i) * 2 + 1], masses[unsignedOf(i)]);
+  }
+  buildCell(whole_, 0, count, centreX, centreY, halfSize, 0, root);
 }
 
-// The cell of nodes_[begin, end), in index order, with its mass and centre
-// of mass; the pass that parts its nodes by quadrant also sums its
-// children's, four sums in one loop rather than one after the other.
-void LayoutWalkTree::buildCell(int begin, int end, double centreX, double centreY, double halfSize, int level,
-                               double mass, double massX, double massY) {
+// Task 0 sums the root; tasks 1 to 4 sum the root's quadrants 0 to 3;
+// tasks 5 to 20 build the subtrees of the grandchildren, quadrant by
+// quadrant. Each finds its own nodes by going over all in index order.
+void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, double halfSize) {
   const std::vector<float>& positions = *positions_;
   const std::vector<double>& masses = *masses_;
-  const int index = static_cast<int>(cells_.size());
+  auto x = [&](int i) -> double { return positions[unsignedOf(i) * 2]; };
+  auto y = [&](int i) -> double { return positions[unsignedOf(i) * 2 + 1]; };
+  auto m = [&](int i) { return masses[unsignedOf(i)]; };
+  Top& top = *top_;
+  if (task == 0) {
+    MassSum root;
+    for (int i = 0; i < count_; ++i) root.add(x(i), y(i), m(i));
+    top.root = root;
+    return;
+  }
+  if (task <= 4) {
+    // The quadrant that takes node 0, which the root held as a leaf, starts
+    // as that node.
+    const int q = task - 1;
+    MassSum sum;
+    int count = 0;
+    int first = -1;
+    for (int i = 0; i < count_; ++i) {
+      if (quadrantOf(x(i), y(i), centreX, centreY) != q) continue;
+      if (first < 0) first = i;
+      if (i == 0) {
+        sum = {m(i), x(i), y(i)};
+      } else {
+        sum.add(x(i), y(i), m(i));
+      }
+      ++count;
+    }
+    top.quadrant[unsignedOf(q)] = sum;
+    top.quadrantCount[unsignedOf(q)] = count;
+    top.quadrantFirst[unsignedOf(q)] = first;
+    return;
+  }
+  const int quadrant = (task - 5) / 4;
+  const int q = (task - 5) % 4;
+  Part& part = top.grandchild[unsignedOf(task - 5)];
+  part.cells.clear();
+  part.order.clear();
+  part.nodes.clear();
+  const double half = halfSize / 2;
+  const double parentX = quadrantCentre(centreX, half, quadrant == 1 || quadrant == 3);
+  const double parentY = quadrantCentre(centreY, half, quadrant == 2 || quadrant == 3);
+  int parentFirst = -1;
+  int parentCount = 0;
+  for (int i = 0; i < count_; ++i) {
+    if (quadrantOf(x(i), y(i), centreX, centreY) != quadrant) continue;
+    if (parentFirst < 0) parentFirst = i;
+    ++parentCount;
+    if (quadrantOf(x(i), y(i), parentX, parentY) == q) part.nodes.push_back(i);
+  }
+  // A quadrant with one node is a leaf without children.
+  if (parentCount < 2 || part.nodes.empty()) return;
+  MassSum sum;
+  for (const std::int32_t i : part.nodes) {
+    if (i == parentFirst) {
+      sum = {m(i), x(i), y(i)};
+    } else {
+      sum.add(x(i), y(i), m(i));
+    }
+  }
+  const double quarter = half / 2;
+  buildCell(part, 0, static_cast<int>(part.nodes.size()), quadrantCentre(parentX, quarter, q == 1 || q == 3),
+            quadrantCentre(parentY, quarter, q == 2 || q == 3), quarter, 2, sum);
+}
+
+// The root, then quadrants 3 to 0, each followed by its grandchildren's
+// subtrees 3 to 0.
+void LayoutWalkTree::assembleTop(double halfSize) {
+  const Top& top = *top_;
+  std::vector<Cell>& cells = whole_.cells;
+  const double rootSize = 2 * halfSize;
+  cells.push_back({top.root.x, top.root.y, top.root.mass * kRepulsion, rootSize * rootSize, 1, -1});
+  const double size = halfSize;  // 2 * (halfSize / 2)
+  for (int quadrant = 3; quadrant >= 0; --quadrant) {
+    const int count = top.quadrantCount[unsignedOf(quadrant)];
+    if (count == 0) continue;
+    const MassSum& sum = top.quadrant[unsignedOf(quadrant)];
+    const auto index = static_cast<std::int32_t>(cells.size());
+    cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, index + 1, -1});
+    for (int q = 3; q >= 0; --q) {
+      const Part& part = top.grandchild[unsignedOf(quadrant * 4 + q)];
+      const auto offset = static_cast<std::int32_t>(cells.size());
+      for (Cell cell : part.cells) {
+        cell.next += offset;
+        cells.push_back(cell);
+      }
+      whole_.order.insert(whole_.order.end(), part.order.begin(), part.order.end());
+    }
+    if (count == 1) {
+      // A leaf; its grandchildren's parts are empty.
+      cells.back().point = top.quadrantFirst[unsignedOf(quadrant)];
+      whole_.order.push_back(top.quadrantFirst[unsignedOf(quadrant)]);
+    }
+    cells[unsignedOf(index)].next = static_cast<std::int32_t>(cells.size());
+  }
+  cells[0].next = static_cast<std::int32_t>(cells.size());
+}
+
+// The cell of part.nodes[begin, end), in index order, with its sums; the
+// pass that parts its nodes by quadrant also sums its children's, four sums
+// in one loop rather than one after the other. A child made for the first
+// node entering it starts empty and averages every node in; the child made
+// to take the node this cell held as a leaf starts as that node and
+// averages the others in.
+void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, double centreY, double halfSize,
+                               int level, const MassSum& sum) const {
+  const std::vector<float>& positions = *positions_;
+  const std::vector<double>& masses = *masses_;
+  const int index = static_cast<int>(part.cells.size());
   const double size = 2 * halfSize;
-  cells_.push_back({massX, massY, mass * kRepulsion, size * size, index + 1, -1});
+  part.cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, index + 1, -1});
   if (end - begin == 1 || level > kMaxLevel) {
-    cells_.back().point = nodes_[unsignedOf(begin)];
-    order_.insert(order_.end(), nodes_.begin() + begin, nodes_.begin() + end);
+    part.cells.back().point = part.nodes[unsignedOf(begin)];
+    part.order.insert(part.order.end(), part.nodes.begin() + begin, part.nodes.begin() + end);
     return;
   }
 
+  if (part.parted.size() < part.nodes.size()) {
+    part.parted.resize(part.nodes.size());
+    part.quadrants.resize(part.nodes.size());
+  }
   std::array<int, 5> starts{};
   std::array<MassSum, 4> sums{};
   for (int i = begin; i < end; ++i) {
-    const std::size_t node = unsignedOf(nodes_[unsignedOf(i)]);
+    const std::size_t node = unsignedOf(part.nodes[unsignedOf(i)]);
     const double x = positions[node * 2];
     const double y = positions[node * 2 + 1];
-    const auto quadrant = static_cast<std::uint8_t>((x >= centreX ? 1 : 0) + (y >= centreY ? 2 : 0));
-    quadrants_[unsignedOf(i)] = quadrant;
+    const auto quadrant = static_cast<std::uint8_t>(quadrantOf(x, y, centreX, centreY));
+    part.quadrants[unsignedOf(i)] = quadrant;
     ++starts[quadrant + 1U];
     if (i == begin) {
-      // The node this cell held as a leaf moves down as it is.
       sums[quadrant] = {masses[node], x, y};
     } else {
       sums[quadrant].add(x, y, masses[node]);
@@ -84,19 +192,18 @@ void LayoutWalkTree::buildCell(int begin, int end, double centreX, double centre
   starts[0] = begin;
   for (std::size_t q = 1; q < starts.size(); ++q) starts[q] += starts[q - 1];
   std::array<int, 4> fill{starts[0], starts[1], starts[2], starts[3]};
-  for (int i = begin; i < end; ++i) parted_[unsignedOf(fill[quadrants_[unsignedOf(i)]]++)] = nodes_[unsignedOf(i)];
-  std::copy(parted_.begin() + begin, parted_.begin() + end, nodes_.begin() + begin);
+  for (int i = begin; i < end; ++i) part.parted[unsignedOf(fill[part.quadrants[unsignedOf(i)]]++)] = part.nodes[unsignedOf(i)];
+  std::copy(part.parted.begin() + begin, part.parted.begin() + end, part.nodes.begin() + begin);
 
   const double h = halfSize / 2;
   for (int q = 3; q >= 0; --q) {
     const int from = starts[unsignedOf(q)];
     const int to = starts[unsignedOf(q) + 1];
     if (from == to) continue;
-    const MassSum& sum = sums[unsignedOf(q)];
-    buildCell(from, to, centreX + ((q == 1 || q == 3) ? h : -h), centreY + ((q == 2 || q == 3) ? h : -h), h,
-              level + 1, sum.mass, sum.x, sum.y);
+    buildCell(part, from, to, quadrantCentre(centreX, h, q == 1 || q == 3), quadrantCentre(centreY, h, q == 2 || q == 3),
+              h, level + 1, sums[unsignedOf(q)]);
   }
-  cells_[unsignedOf(index)].next = static_cast<std::int32_t>(cells_.size());
+  part.cells[unsignedOf(index)].next = static_cast<std::int32_t>(part.cells.size());
 }
 
 namespace {
@@ -136,10 +243,10 @@ void walk(const LayoutWalkTree::Cell* cells, int end, int node, double x, double
 
 void LayoutWalkTree::pushSlots(int begin, int end, double* sumX, double* sumY) const {
   const std::vector<float>& positions = *positions_;
-  const int cells = static_cast<int>(cells_.size());
+  const int cells = static_cast<int>(whole_.cells.size());
   for (int k = begin; k < end; ++k) {
-    const int node = order_[unsignedOf(k)];
-    walk(cells_.data(), cells, node, positions[unsignedOf(node) * 2], positions[unsignedOf(node) * 2 + 1], sumX[k], sumY[k]);
+    const int node = whole_.order[unsignedOf(k)];
+    walk(whole_.cells.data(), cells, node, positions[unsignedOf(node) * 2], positions[unsignedOf(node) * 2 + 1], sumX[k], sumY[k]);
   }
 }
 

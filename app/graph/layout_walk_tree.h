@@ -6,11 +6,17 @@
 // index just past its subtree. The walk then runs down one array instead of
 // a stack and adds the same pushes in the same order, so a node's sum keeps
 // every bit. The tree also gives the nodes in the order of its leaves:
-// neighbours in that order walk nearly the same cells.
+// neighbours in that order walk nearly the same cells. A cell's sums depend
+// only on its nodes in index order, so the tree can be built in parallel
+// parts with the same bits.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "graph/layout_threads.h"
 
 namespace vellumo {
 
@@ -37,32 +43,70 @@ class LayoutWalkTree {
     std::int32_t point;
   };
 
-  // Rebuilds the tree over nodes [0, count) (positions x, y per node) with
-  // the root square at (centreX, centreY) and `halfSize`. count > 0.
-  void build(const std::vector<float>& positions, const std::vector<double>& masses, int count, double centreX,
-             double centreY, double halfSize);
+  // Below this many nodes the tree is built on the calling thread alone.
+  static constexpr int kParallelNodes = 256;
 
+  // Rebuilds the tree over nodes [0, count) (positions x, y per node) with
+  // the root square at (centreX, centreY) and `halfSize`. count > 0. With
+  // `threads`, the sums of the root and of its quadrants and the subtrees of
+  // its sixteen grandchildren are built in parallel.
+  void build(const std::vector<float>& positions, const std::vector<double>& masses, int count, double centreX,
+             double centreY, double halfSize, LayoutThreads* threads = nullptr);
   // The repulsion of every other node on the nodes at [begin, end) of
   // order(): the pushes of the leaves and of the cells seen from beyond
   // theta, added in walk order; node order()[k]'s into sumX[k], sumY[k].
   void pushSlots(int begin, int end, double* sumX, double* sumY) const;
-  const std::vector<Cell>& cells() const { return cells_; }
+
+  const std::vector<Cell>& cells() const { return whole_.cells; }
   // Every node once, in the order of the leaves that hold them.
-  const std::vector<std::int32_t>& order() const { return order_; }
+  const std::vector<std::int32_t>& order() const { return whole_.order; }
+
+  // A mass and centre of mass summed as inserting nodes one by one does.
+  struct MassSum {
+    double mass = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+
+    void add(double px, double py, double m) {
+      const double before = mass;
+      x = (x * before + px * m) / (before + m);
+      y = (y * before + py * m) / (before + m);
+      mass = before + m;
+    }
+  };
 
  private:
-  void buildCell(int begin, int end, double centreX, double centreY, double halfSize, int level, double mass,
-                 double massX, double massY);
+  // A subtree being built: its cells in walk order (`next` counted from
+  // its first cell), its leaves' nodes, and the nodes being parted, each
+  // cell's in index order, with the parting's scratch.
+  struct Part {
+    std::vector<Cell> cells;
+    std::vector<std::int32_t> order;
+    std::vector<std::int32_t> nodes;
+    std::vector<std::int32_t> parted;
+    std::vector<std::uint8_t> quadrants;
+  };
+  // The root's sum, its quadrants' (with their node counts and first
+  // nodes) and the parts
+  // below its grandchildren, for the parallel build.
+  struct Top {
+    MassSum root;
+    std::array<MassSum, 4> quadrant;
+    std::array<int, 4> quadrantCount{};
+    std::array<int, 4> quadrantFirst{};
+    std::array<Part, 16> grandchild;
+  };
+
+  void buildCell(Part& part, int begin, int end, double centreX, double centreY, double halfSize, int level,
+                 const MassSum& sum) const;
+  void buildTopTask(int task, double centreX, double centreY, double halfSize);
+  void assembleTop(double halfSize);
 
   const std::vector<float>* positions_ = nullptr;
   const std::vector<double>* masses_ = nullptr;
-  std::vector<Cell> cells_;
-  std::vector<std::int32_t> order_;
-  // The nodes being parted, each cell's in index order; and the parting's
-  // scratch.
-  std::vector<std::int32_t> nodes_;
-  std::vector<std::int32_t> parted_;
-  std::vector<std::uint8_t> quadrants_;
+  int count_ = 0;
+  Part whole_;
+  std::unique_ptr<Top> top_;
 };
 
 }  // namespace vellumo

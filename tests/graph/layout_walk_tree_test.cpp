@@ -133,9 +133,17 @@ std::vector<Scene> scenes() {
       // nodes lie on the lines that part quadrants.
       scene("centre lines", static_cast<int>(lines.size() * lines.size()),
             [&](int i) { return std::pair{lines[unsignedOf(i) % lines.size()], lines[unsignedOf(i) / lines.size()]}; }),
+      // Quadrants of the root with one node (a leaf under the root) and
+      // with none.
+      scene("lone quadrants", 300,
+            [&](int i) {
+              if (i == 7) return std::pair{800.0F, 800.0F};
+              if (i == 150) return std::pair{800.0F, -800.0F};
+              return std::pair{-400.0F + spread(random) / 4, -400.0F + spread(random) / 4};
+            }),
       scene("line", 64, [](int i) { return std::pair{float(i) * 3.0F, 0.0F}; }),
       // Nodes on one spot stay one aggregate at the deepest level.
-      scene("crowds", 40,
+      scene("crowds", 400,
             [](int i) {
               return i % 4 == 0 ? std::pair{float(i) * 5.0F, -7.0F} : std::pair{i % 2 == 0 ? 3.0F : -3.0F, 2.5F};
             }),
@@ -143,12 +151,23 @@ std::vector<Scene> scenes() {
 }
 
 TEST(LayoutWalkTreeTest, HoldsTheInsertedCellsAndGivesEveryNodeTheStackWalksBits) {
-  for (const Scene& s : scenes()) {
+  LayoutThreads threads(4);
+  // Built on one thread, and in parallel parts where the scene is large
+  // enough for that.
+  for (const auto& [s, spread] : [] {
+         std::vector<std::pair<Scene, bool>> runs;
+         for (Scene& scene : scenes()) {
+           if (scene.masses.size() >= LayoutWalkTree::kParallelNodes) runs.emplace_back(scene, true);
+           runs.emplace_back(std::move(scene), false);
+         }
+         return runs;
+       }()) {
     const int n = static_cast<int>(s.masses.size());
     const LayoutQuadTree inserted = insertedTree(s.positions, s.masses);
     const Root root = rootOf(s.positions);
     LayoutWalkTree tree;
-    tree.build(s.positions, s.masses, n, root.x, root.y, root.half);
+    tree.build(s.positions, s.masses, n, root.x, root.y, root.half, spread ? &threads : nullptr);
+    SCOPED_TRACE(spread ? "in parallel parts" : "on one thread");
     EXPECT_EQ(static_cast<int>(tree.cells().size()), inserted.cells()) << s.name;
     std::vector<std::int32_t> order = tree.order();
     std::sort(order.begin(), order.end());
