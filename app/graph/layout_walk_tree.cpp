@@ -73,11 +73,7 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
     for (int i = 0; i < count_; ++i) {
       if (quadrantOf(x(i), y(i), centreX, centreY) != q) continue;
       if (first < 0) first = i;
-      if (i == 0) {
-        sum = {m(i), x(i), y(i)};
-      } else {
-        sum.add(x(i), y(i), m(i));
-      }
+      sum.enter(x(i), y(i), m(i), i == 0);
       ++count;
     }
     top.quadrant[unsignedOf(q)] = sum;
@@ -106,11 +102,7 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
   if (parentCount < 2 || part.nodes.empty()) return;
   MassSum sum;
   for (const std::int32_t i : part.nodes) {
-    if (i == parentFirst) {
-      sum = {m(i), x(i), y(i)};
-    } else {
-      sum.add(x(i), y(i), m(i));
-    }
+    sum.enter(x(i), y(i), m(i), i == parentFirst);
   }
   const double quarter = half / 2;
   buildCell(part, 0, static_cast<int>(part.nodes.size()), quadrantCentre(parentX, quarter, q == 1 || q == 3),
@@ -182,11 +174,7 @@ void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, d
     const auto quadrant = static_cast<std::uint8_t>(quadrantOf(x, y, centreX, centreY));
     part.quadrants[unsignedOf(i)] = quadrant;
     ++starts[quadrant + 1U];
-    if (i == begin) {
-      sums[quadrant] = {masses[node], x, y};
-    } else {
-      sums[quadrant].add(x, y, masses[node]);
-    }
+    sums[quadrant].enter(x, y, masses[node], i == begin);
   }
   // The parts by quadrant, each in index order.
   starts[0] = begin;

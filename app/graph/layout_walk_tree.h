@@ -73,6 +73,15 @@ class LayoutWalkTree {
       y = (y * before + py * m) / (before + m);
       mass = before + m;
     }
+    // A node entering a child cell: the node its parent held as a leaf
+    // (`held`) moves down as it is; any other is averaged in.
+    void enter(double px, double py, double m, bool held) {
+      if (held) {
+        *this = {m, px, py};
+      } else {
+        add(px, py, m);
+      }
+    }
   };
 
  private:
