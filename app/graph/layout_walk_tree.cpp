@@ -22,6 +22,20 @@ double quadrantCentre(double centre, double half, bool upper) { return centre + 
 
 }  // namespace
 
+// Nodes [0, count) that `keep`, in index order, into the front of
+// `nodes`; how many. Written without a branch on `keep`, which is a coin
+// toss for nodes in index order.
+template <typename Keep>
+int LayoutWalkTree::select(std::vector<std::int32_t>& nodes, Keep keep) const {
+  nodes.resize(unsignedOf(count_));
+  int taken = 0;
+  for (int i = 0; i < count_; ++i) {
+    nodes[unsignedOf(taken)] = i;
+    taken += keep(i) ? 1 : 0;
+  }
+  return taken;
+}
+
 void LayoutWalkTree::build(const std::vector<float>& positions, const std::vector<double>& masses, int count,
                            double centreX, double centreY, double halfSize, LayoutThreads* threads) {
   positions_ = &positions;
@@ -67,15 +81,14 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
     // The quadrant that takes node 0, which the root held as a leaf, starts
     // as that node.
     const int q = task - 1;
+    std::vector<std::int32_t>& nodes = top.quadrantNodes[unsignedOf(q)];
+    const int count = select(nodes, [&](int i) { return quadrantOf(x(i), y(i), centreX, centreY) == q; });
     MassSum sum;
-    int count = 0;
-    int first = -1;
-    for (int i = 0; i < count_; ++i) {
-      if (quadrantOf(x(i), y(i), centreX, centreY) != q) continue;
-      if (first < 0) first = i;
+    for (int k = 0; k < count; ++k) {
+      const int i = nodes[unsignedOf(k)];
       sum.enter(x(i), y(i), m(i), i == 0);
-      ++count;
     }
+    const int first = count > 0 ? nodes[0] : -1;
     top.quadrant[unsignedOf(q)] = sum;
     top.quadrantCount[unsignedOf(q)] = count;
     top.quadrantFirst[unsignedOf(q)] = first;
@@ -86,26 +99,26 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
   Part& part = top.grandchild[unsignedOf(task - 5)];
   part.cells.clear();
   part.order.clear();
-  part.nodes.clear();
   const double half = halfSize / 2;
   const double parentX = quadrantCentre(centreX, half, quadrant == 1 || quadrant == 3);
   const double parentY = quadrantCentre(centreY, half, quadrant == 2 || quadrant == 3);
   int parentFirst = -1;
   int parentCount = 0;
-  for (int i = 0; i < count_; ++i) {
-    if (quadrantOf(x(i), y(i), centreX, centreY) != quadrant) continue;
-    if (parentFirst < 0) parentFirst = i;
-    ++parentCount;
-    if (quadrantOf(x(i), y(i), parentX, parentY) == q) part.nodes.push_back(i);
-  }
+  const int count = select(part.nodes, [&](int i) {
+    const bool inParent = quadrantOf(x(i), y(i), centreX, centreY) == quadrant;
+    parentCount += inParent ? 1 : 0;
+    if (parentFirst < 0 && inParent) parentFirst = i;
+    return inParent & (quadrantOf(x(i), y(i), parentX, parentY) == q);
+  });
   // A quadrant with one node is a leaf without children.
-  if (parentCount < 2 || part.nodes.empty()) return;
+  if (parentCount < 2 || count == 0) return;
   MassSum sum;
-  for (const std::int32_t i : part.nodes) {
+  for (int k = 0; k < count; ++k) {
+    const int i = part.nodes[unsignedOf(k)];
     sum.enter(x(i), y(i), m(i), i == parentFirst);
   }
   const double quarter = half / 2;
-  buildCell(part, 0, static_cast<int>(part.nodes.size()), quadrantCentre(parentX, quarter, q == 1 || q == 3),
+  buildCell(part, 0, count, quadrantCentre(parentX, quarter, q == 1 || q == 3),
             quadrantCentre(parentY, quarter, q == 2 || q == 3), quarter, 2, sum);
 }
 
@@ -165,8 +178,8 @@ void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, d
     part.parted.resize(part.nodes.size());
     part.quadrants.resize(part.nodes.size());
   }
-  std::array<int, 5> starts{};
-  std::array<MassSum, 4> sums{};
+  std::array<int, 5> starts{0, 0, 0, 0, 0};
+  std::array<MassSum, 4> sums;
   for (int i = begin; i < end; ++i) {
     const std::size_t node = unsignedOf(part.nodes[unsignedOf(i)]);
     const double x = positions[node * 2];
@@ -184,10 +197,20 @@ void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, d
   std::copy(part.parted.begin() + begin, part.parted.begin() + end, part.nodes.begin() + begin);
 
   const double h = halfSize / 2;
+  const double childSize = 2 * h;
   for (int q = 3; q >= 0; --q) {
     const int from = starts[unsignedOf(q)];
     const int to = starts[unsignedOf(q) + 1];
     if (from == to) continue;
+    if (to - from == 1) {
+      // A leaf, most children are: no call for it.
+      const MassSum& leaf = sums[unsignedOf(q)];
+      const std::int32_t node = part.nodes[unsignedOf(from)];
+      const auto at = static_cast<std::int32_t>(part.cells.size());
+      part.cells.push_back({leaf.x, leaf.y, leaf.mass * kRepulsion, childSize * childSize, at + 1, node});
+      part.order.push_back(node);
+      continue;
+    }
     buildCell(part, from, to, quadrantCentre(centreX, h, q == 1 || q == 3), quadrantCentre(centreY, h, q == 2 || q == 3),
               h, level + 1, sums[unsignedOf(q)]);
   }

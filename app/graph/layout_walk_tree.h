@@ -103,11 +103,14 @@ class LayoutWalkTree {
     std::array<MassSum, 4> quadrant;
     std::array<int, 4> quadrantCount{};
     std::array<int, 4> quadrantFirst{};
+    std::array<std::vector<std::int32_t>, 4> quadrantNodes;
     std::array<Part, 16> grandchild;
   };
 
   void buildCell(Part& part, int begin, int end, double centreX, double centreY, double halfSize, int level,
                  const MassSum& sum) const;
+  template <typename Keep>
+  int select(std::vector<std::int32_t>& nodes, Keep keep) const;
   void buildTopTask(int task, double centreX, double centreY, double halfSize);
   void assembleTop(double halfSize);
 
