@@ -134,15 +134,11 @@ void LayoutWalkTree::assembleTop(double halfSize) {
     const int count = top.quadrantCount[unsignedOf(quadrant)];
     if (count == 0) continue;
     const MassSum& sum = top.quadrant[unsignedOf(quadrant)];
-    const auto index = static_cast<std::int32_t>(cells.size());
-    cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, index + 1, -1});
+    const std::size_t index = cells.size();
+    cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, 1, -1});
     for (int q = 3; q >= 0; --q) {
       const Part& part = top.grandchild[unsignedOf(quadrant * 4 + q)];
-      const auto offset = static_cast<std::int32_t>(cells.size());
-      for (Cell cell : part.cells) {
-        cell.next += offset;
-        cells.push_back(cell);
-      }
+      cells.insert(cells.end(), part.cells.begin(), part.cells.end());
       whole_.order.insert(whole_.order.end(), part.order.begin(), part.order.end());
     }
     if (count == 1) {
@@ -150,9 +146,9 @@ void LayoutWalkTree::assembleTop(double halfSize) {
       cells.back().point = top.quadrantFirst[unsignedOf(quadrant)];
       whole_.order.push_back(top.quadrantFirst[unsignedOf(quadrant)]);
     }
-    cells[unsignedOf(index)].next = static_cast<std::int32_t>(cells.size());
+    cells[index].skip = static_cast<std::int32_t>(cells.size() - index);
   }
-  cells[0].next = static_cast<std::int32_t>(cells.size());
+  cells[0].skip = static_cast<std::int32_t>(cells.size());
 }
 
 // The cell of part.nodes[begin, end), in index order, with its sums; the
@@ -167,7 +163,7 @@ void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, d
   const std::vector<double>& masses = *masses_;
   const int index = static_cast<int>(part.cells.size());
   const double size = 2 * halfSize;
-  part.cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, index + 1, -1});
+  part.cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, 1, -1});
   if (end - begin == 1 || level > kMaxLevel) {
     part.cells.back().point = part.nodes[unsignedOf(begin)];
     part.order.insert(part.order.end(), part.nodes.begin() + begin, part.nodes.begin() + end);
@@ -206,15 +202,14 @@ void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, d
       // A leaf, most children are: no call for it.
       const MassSum& leaf = sums[unsignedOf(q)];
       const std::int32_t node = part.nodes[unsignedOf(from)];
-      const auto at = static_cast<std::int32_t>(part.cells.size());
-      part.cells.push_back({leaf.x, leaf.y, leaf.mass * kRepulsion, childSize * childSize, at + 1, node});
+      part.cells.push_back({leaf.x, leaf.y, leaf.mass * kRepulsion, childSize * childSize, 1, node});
       part.order.push_back(node);
       continue;
     }
     buildCell(part, from, to, quadrantCentre(centreX, h, q == 1 || q == 3), quadrantCentre(centreY, h, q == 2 || q == 3),
               h, level + 1, sums[unsignedOf(q)]);
   }
-  part.cells[unsignedOf(index)].next = static_cast<std::int32_t>(part.cells.size());
+  part.cells[unsignedOf(index)].skip = static_cast<std::int32_t>(part.cells.size()) - index;
 }
 
 namespace {
@@ -230,18 +225,18 @@ void walk(const LayoutWalkTree::Cell* cells, int end, int node, double x, double
   while (c < end) {
     const LayoutWalkTree::Cell& cell = cells[c];
     if (cell.point == node) {
-      c = cell.next;
+      c += cell.skip;
       continue;
     }
     const double dx = x - cell.massX;
     const double dy = y - cell.massY;
     double d2 = dx * dx + dy * dy;
-    if (cell.next == c + 1 || cell.sizeSquared < d2 * LayoutWalkTree::kThetaSquared) {
+    if (cell.skip == 1 || cell.sizeSquared < d2 * LayoutWalkTree::kThetaSquared) {
       d2 = std::max(d2, LayoutWalkTree::kMinDistanceSquared);
       const double g = cell.push / d2;
       sx += dx * g;
       sy += dy * g;
-      c = cell.next;
+      c += cell.skip;
     } else {
       ++c;
     }

@@ -3,7 +3,7 @@
 // LayoutQuadTree gets by inserting the nodes one by one in index order, but
 // builds them in one pass per level and stores them in the order the walk
 // visits them (a cell, then its quadrants 3, 2, 1, 0), each cell with the
-// index just past its subtree. The walk then runs down one array instead of
+// size of its subtree. The walk then runs down one array instead of
 // a stack and adds the same pushes in the same order, so a node's sum keeps
 // every bit. The tree also gives the nodes in the order of its leaves:
 // neighbours in that order walk nearly the same cells. A cell's sums depend
@@ -37,8 +37,9 @@ class LayoutWalkTree {
     double push;
     // (2 * half size) squared.
     double sizeSquared;
-    // The cell after this one's subtree; the next cell for a leaf.
-    std::int32_t next;
+    // The cells of this one's subtree, itself included: 1 for a leaf, and
+    // the step to the cell after the subtree.
+    std::int32_t skip;
     // The node a leaf holds (the first one of an aggregate), or -1.
     std::int32_t point;
   };
@@ -85,9 +86,9 @@ class LayoutWalkTree {
   };
 
  private:
-  // A subtree being built: its cells in walk order (`next` counted from
-  // its first cell), its leaves' nodes, and the nodes being parted, each
-  // cell's in index order, with the parting's scratch.
+  // A subtree being built: its cells in walk order (which stay valid
+  // wherever the subtree is copied to), its leaves' nodes, and the nodes
+  // being parted, each cell's in index order, with the parting's scratch.
   struct Part {
     std::vector<Cell> cells;
     std::vector<std::int32_t> order;
