@@ -4,8 +4,9 @@
 // positions bit for bit on every run and thread: the files of this target
 // are built without contraction of multiply-adds and without fast math.
 // Used by one thread at a time; for a large graph that thread spreads the
-// repulsion over helper threads of its own, each node's sum computed whole
-// by one of them, so the number of threads changes no bit.
+// tree's build and the repulsion over helper threads of its own, each
+// cell's sums and each node's sum computed whole by one of them, so the
+// number of threads changes no bit.
 #pragma once
 
 #include <cstdint>
