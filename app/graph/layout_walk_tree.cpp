@@ -45,6 +45,18 @@ void LayoutWalkTree::build(const std::vector<float>& positions, const std::vecto
   whole_.order.clear();
   if (threads != nullptr && threads->threads() > 1 && count >= kParallelNodes) {
     if (!top_) top_ = std::make_unique<Top>();
+    // Which grandchild of the root each node falls in, for the tasks to
+    // pick their nodes by.
+    top_->grandchildOf.resize(unsignedOf(count));
+    const double half = halfSize / 2;
+    for (int i = 0; i < count; ++i) {
+      const double x = positions[unsignedOf(i) * 2];
+      const double y = positions[unsignedOf(i) * 2 + 1];
+      const int quadrant = quadrantOf(x, y, centreX, centreY);
+      const double parentX = quadrantCentre(centreX, half, quadrant == 1 || quadrant == 3);
+      const double parentY = quadrantCentre(centreY, half, quadrant == 2 || quadrant == 3);
+      top_->grandchildOf[unsignedOf(i)] = static_cast<std::uint8_t>(quadrant * 4 + quadrantOf(x, y, parentX, parentY));
+    }
     // The root's sum, its quadrants' and its grandchildren's subtrees.
     threads->forEachBlock(1 + 4 + 16, 1, [&](int begin, int end) {
       for (int task = begin; task < end; ++task) buildTopTask(task, centreX, centreY, halfSize);
@@ -63,7 +75,7 @@ void LayoutWalkTree::build(const std::vector<float>& positions, const std::vecto
 
 // Task 0 sums the root; tasks 1 to 4 sum the root's quadrants 0 to 3;
 // tasks 5 to 20 build the subtrees of the grandchildren, quadrant by
-// quadrant. Each finds its own nodes by going over all in index order.
+// quadrant. Each picks its own nodes from all in index order.
 void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, double halfSize) {
   const std::vector<float>& positions = *positions_;
   const std::vector<double>& masses = *masses_;
@@ -82,7 +94,7 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
     // as that node.
     const int q = task - 1;
     std::vector<std::int32_t>& nodes = top.quadrantNodes[unsignedOf(q)];
-    const int count = select(nodes, [&](int i) { return quadrantOf(x(i), y(i), centreX, centreY) == q; });
+    const int count = select(nodes, [&](int i) { return top.grandchildOf[unsignedOf(i)] / 4 == q; });
     MassSum sum;
     for (int k = 0; k < count; ++k) {
       const int i = nodes[unsignedOf(k)];
@@ -105,10 +117,11 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
   int parentFirst = -1;
   int parentCount = 0;
   const int count = select(part.nodes, [&](int i) {
-    const bool inParent = quadrantOf(x(i), y(i), centreX, centreY) == quadrant;
+    const int grandchild = top.grandchildOf[unsignedOf(i)];
+    const bool inParent = grandchild / 4 == quadrant;
     parentCount += inParent ? 1 : 0;
     if (parentFirst < 0 && inParent) parentFirst = i;
-    return inParent & (quadrantOf(x(i), y(i), parentX, parentY) == q);
+    return grandchild == task - 5;
   });
   // A quadrant with one node is a leaf without children.
   if (parentCount < 2 || count == 0) return;

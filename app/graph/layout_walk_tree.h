@@ -106,6 +106,8 @@ class LayoutWalkTree {
     std::array<int, 4> quadrantFirst{};
     std::array<std::vector<std::int32_t>, 4> quadrantNodes;
     std::array<Part, 16> grandchild;
+    // Per node: quadrant * 4 + the quadrant within that one.
+    std::vector<std::uint8_t> grandchildOf;
   };
 
   void buildCell(Part& part, int begin, int end, double centreX, double centreY, double halfSize, int level,
