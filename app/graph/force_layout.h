@@ -111,7 +111,11 @@ class ForceLayout {
 
  private:
   void seed();
-  void attract();
+  // The tree over the current positions, and room for the pushes.
+  void buildTree();
+  // Moves the nodes at [begin, end) of the tree's leaf order into the next
+  // positions, each by its own forces.
+  void moveSlots(int begin, int end);
   double x(int i) const { return positions_[static_cast<std::size_t>(i) * 2]; }
   double y(int i) const { return positions_[static_cast<std::size_t>(i) * 2 + 1]; }
 
@@ -127,6 +131,12 @@ class ForceLayout {
   LayoutWalkTree walkTree_;
   std::vector<double> pushX_;
   std::vector<double> pushY_;
+  // Node i's springs: the edges springs_[springStart_[i] .. springStart_[i + 1]).
+  std::vector<std::int32_t> springStart_;
+  std::vector<std::int32_t> springs_;
+  std::vector<float> nextPositions_;
+  // The step each node took, by its place in the leaf order.
+  std::vector<double> steps_;
   std::unique_ptr<LayoutThreads> threads_;
 };
 

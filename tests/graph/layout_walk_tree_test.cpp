@@ -1,7 +1,8 @@
 // The walk tree against the tree that inserting the nodes one by one
 // builds, walked with a stack: the same cells and, for every node, the
 // same repulsion bit for bit, on its own and inside the layout on any
-// number of threads.
+// number of threads; and every step of the layout against one done as the
+// rules read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,6 +206,85 @@ TEST(LayoutWalkTreeTest, TheLayoutsRepulsionIsTheStackWalksOnAnyNumberOfThreads)
       const auto [ex, ey] = stackWalk(inserted, layout.positions(), i);
       ASSERT_TRUE(sameBits(layout.forceX()[unsignedOf(i)], ex) && sameBits(layout.forceY()[unsignedOf(i)], ey))
           << threads << " threads, node " << i;
+    }
+  }
+}
+
+// One iteration as the rules read, from a cleared force: the stack walk's
+// repulsion node by node, the springs edge by edge, gravity, the moves.
+// Leaves the forces in fx, fy; returns the largest step.
+double ruleStep(std::vector<float>& p, const std::vector<double>& masses, const std::vector<std::int32_t>& edges,
+                double temperature, std::vector<double>& fx, std::vector<double>& fy) {
+  const int n = static_cast<int>(masses.size());
+  fx.assign(unsignedOf(n), 0.0);
+  fy.assign(unsignedOf(n), 0.0);
+  const LayoutQuadTree tree = insertedTree(p, masses);
+  for (int i = 0; i < n; ++i) {
+    const auto [sx, sy] = stackWalk(tree, p, i);
+    fx[unsignedOf(i)] += sx;
+    fy[unsignedOf(i)] += sy;
+  }
+  auto x = [&](int i) -> double { return p[unsignedOf(i) * 2]; };
+  auto y = [&](int i) -> double { return p[unsignedOf(i) * 2 + 1]; };
+  for (std::size_t e = 0; e < edges.size(); e += 2) {
+    const int a = edges[e];
+    const int b = edges[e + 1];
+    if (a == b) continue;
+    const double dx = x(a) - x(b);
+    const double dy = y(a) - y(b);
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    if (distance == 0.0) continue;
+    const double k = distance / ForceLayout::kSpringLength;
+    fx[unsignedOf(a)] -= dx * k / masses[unsignedOf(a)];
+    fy[unsignedOf(a)] -= dy * k / masses[unsignedOf(a)];
+    fx[unsignedOf(b)] += dx * k / masses[unsignedOf(b)];
+    fy[unsignedOf(b)] += dy * k / masses[unsignedOf(b)];
+  }
+  for (int i = 0; i < n; ++i) {
+    fx[unsignedOf(i)] -= x(i) * ForceLayout::kGravity;
+    fy[unsignedOf(i)] -= y(i) * ForceLayout::kGravity;
+  }
+  double largest = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double length = std::sqrt(fx[unsignedOf(i)] * fx[unsignedOf(i)] + fy[unsignedOf(i)] * fy[unsignedOf(i)]);
+    if (length == 0.0 || std::isnan(length)) continue;
+    const double moved = std::min(length, temperature);
+    const double nx = x(i) + (fx[unsignedOf(i)] / length) * moved;
+    const double ny = y(i) + (fy[unsignedOf(i)] / length) * moved;
+    p[unsignedOf(i) * 2] = static_cast<float>(nx);
+    p[unsignedOf(i) * 2 + 1] = static_cast<float>(ny);
+    largest = std::max(largest, moved);
+  }
+  return largest;
+}
+
+TEST(LayoutWalkTreeTest, EveryStepOfTheLayoutIsTheRulesStepBitForBitOnAnyNumberOfThreads) {
+  // Springs to itself, twice between one pair and once back, and a chain
+  // through every node.
+  LayoutRequest request{.count = 600, .edges = {5, 5, 1, 2, 1, 2, 2, 1}};
+  for (int i = 0; i + 1 < request.count; ++i) {
+    request.edges.push_back(i);
+    request.edges.push_back(i % 7 == 0 ? (i * 31) % request.count : i + 1);
+  }
+  for (const int threads : {1, 4}) {
+    ForceLayout layout(request, threads);
+    std::vector<float> p = layout.positions();
+    double temperature = layout.temperature();
+    std::vector<double> fx;
+    std::vector<double> fy;
+    for (int iteration = 1; iteration <= 40; ++iteration) {
+      const double largest = ruleStep(p, layout.masses(), request.edges, temperature, fx, fy);
+      temperature *= ForceLayout::kCooling;
+      layout.step();
+      // The forces too: rounding the positions to floats hides most slips.
+      ASSERT_EQ(std::memcmp(layout.forceX().data(), fx.data(), fx.size() * sizeof(double)), 0)
+          << threads << " threads, iteration " << iteration;
+      ASSERT_EQ(std::memcmp(layout.forceY().data(), fy.data(), fy.size() * sizeof(double)), 0)
+          << threads << " threads, iteration " << iteration;
+      ASSERT_EQ(std::memcmp(layout.positions().data(), p.data(), p.size() * sizeof(float)), 0)
+          << threads << " threads, iteration " << iteration;
+      ASSERT_EQ(layout.done(), temperature < ForceLayout::kStopTemperature || largest < ForceLayout::kStopStep);
+      ASSERT_TRUE(sameBits(layout.temperature(), temperature));
     }
   }
 }
