@@ -96,10 +96,27 @@ ForceLayout::ForceLayout(LayoutRequest request, int threads)
   forceY_.assign(at(n_), 0.0);
   masses_.assign(at(n_), 0.0);
   seed();
+  // Each node's springs, in edge order; an edge from a node to itself pulls
+  // nothing.
+  springStart_.assign(at(n_) + 1, 0);
+  for (std::size_t e = 0; e + 1 < request_.edges.size(); e += 2) {
+    if (request_.edges[e] == request_.edges[e + 1]) continue;
+    ++springStart_[at(request_.edges[e]) + 1];
+    ++springStart_[at(request_.edges[e + 1]) + 1];
+  }
+  for (int i = 0; i < n_; ++i) springStart_[at(i) + 1] += springStart_[at(i)];
+  springs_.resize(at(springStart_[at(n_)]));
+  std::vector<std::int32_t> fill(springStart_.begin(), springStart_.end() - 1);
+  for (std::size_t e = 0; e + 1 < request_.edges.size(); e += 2) {
+    if (request_.edges[e] == request_.edges[e + 1]) continue;
+    const auto edge = static_cast<std::int32_t>(e / 2);
+    springs_[at(fill[at(request_.edges[e])]++)] = edge;
+    springs_[at(fill[at(request_.edges[e + 1])]++)] = edge;
+  }
   if (threads == 0) {
     threads = n_ < kParallelNodes ? 1 : std::min(LayoutThreads::availableCores(), n_ / kNodesPerThread);
   }
-  if (threads > 1 && !done_) threads_ = std::make_unique<LayoutThreads>(threads, kNodesPerBlock);
+  if (threads > 1 && !done_) threads_ = std::make_unique<LayoutThreads>(threads);
 }
 
 void ForceLayout::seed() {
@@ -139,51 +156,73 @@ void ForceLayout::clearForces() {
   std::fill(forceY_.begin(), forceY_.end(), 0.0);
 }
 
+// Each node's move depends only on the positions before the step: the
+// repulsion, then its springs in edge order, then gravity, summed as the
+// rules give them. So one pass moves every node, on any thread, into the
+// next positions.
 void ForceLayout::step() {
   if (done_ || iterations_ >= request_.maxIterations) return;
   ++iterations_;
-  clearForces();
-  repulse();
-  attract();
-  for (int i = 0; i < n_; ++i) {
-    forceX_[at(i)] -= x(i) * kGravity;
-    forceY_[at(i)] -= y(i) * kGravity;
+  buildTree();
+  nextPositions_.resize(positions_.size());
+  steps_.resize(at(n_));
+  if (threads_) {
+    threads_->forEachBlock(n_, kNodesPerBlock, [this](int begin, int end) { moveSlots(begin, end); });
+  } else {
+    moveSlots(0, n_);
   }
-  double largest = 0.0;
-  for (int i = 0; i < n_; ++i) {
-    const double fx = forceX_[at(i)];
-    const double fy = forceY_[at(i)];
-    const double length = std::sqrt(fx * fx + fy * fy);
-    if (length == 0.0 || std::isnan(length)) continue;
-    const double moved = std::min(length, temperature_);
-    positions_[at(i) * 2] = static_cast<float>(x(i) + (fx / length) * moved);
-    positions_[at(i) * 2 + 1] = static_cast<float>(y(i) + (fy / length) * moved);
-    if (moved > largest) largest = moved;
-  }
+  positions_.swap(nextPositions_);
+  const double largest = *std::max_element(steps_.begin(), steps_.end());
   temperature_ *= kCooling;
   if (temperature_ < kStopTemperature || largest < kStopStep) done_ = true;
 }
 
-void ForceLayout::attract() {
+void ForceLayout::moveSlots(int begin, int end) {
+  walkTree_.pushSlots(begin, end, pushX_.data(), pushY_.data());
+  const std::vector<std::int32_t>& order = walkTree_.order();
   const std::vector<std::int32_t>& edges = request_.edges;
-  for (std::size_t e = 0; e + 1 < edges.size(); e += 2) {
-    const int a = edges[e];
-    const int b = edges[e + 1];
-    if (a == b) continue;
-    const double dx = x(a) - x(b);
-    const double dy = y(a) - y(b);
-    const double distance = std::sqrt(dx * dx + dy * dy);
-    if (distance == 0.0) continue;
-    const double k = distance / kSpringLength;
-    forceX_[at(a)] -= dx * k / masses_[at(a)];
-    forceY_[at(a)] -= dy * k / masses_[at(a)];
-    forceX_[at(b)] += dx * k / masses_[at(b)];
-    forceY_[at(b)] += dy * k / masses_[at(b)];
+  for (int k = begin; k < end; ++k) {
+    const int i = order[at(k)];
+    double fx = 0.0;
+    double fy = 0.0;
+    fx += pushX_[at(k)];
+    fy += pushY_[at(k)];
+    for (std::int32_t s = springStart_[at(i)]; s < springStart_[at(i) + 1]; ++s) {
+      const std::size_t e = at(springs_[at(s)]) * 2;
+      const int a = edges[e];
+      const int b = edges[e + 1];
+      const double dx = x(a) - x(b);
+      const double dy = y(a) - y(b);
+      const double distance = std::sqrt(dx * dx + dy * dy);
+      if (distance == 0.0) continue;
+      const double spring = distance / kSpringLength;
+      if (i == a) {
+        fx -= dx * spring / masses_[at(a)];
+        fy -= dy * spring / masses_[at(a)];
+      } else {
+        fx += dx * spring / masses_[at(b)];
+        fy += dy * spring / masses_[at(b)];
+      }
+    }
+    fx -= x(i) * kGravity;
+    fy -= y(i) * kGravity;
+    forceX_[at(i)] = fx;
+    forceY_[at(i)] = fy;
+    const double length = std::sqrt(fx * fx + fy * fy);
+    if (length == 0.0 || std::isnan(length)) {
+      nextPositions_[at(i) * 2] = positions_[at(i) * 2];
+      nextPositions_[at(i) * 2 + 1] = positions_[at(i) * 2 + 1];
+      steps_[at(k)] = 0.0;
+      continue;
+    }
+    const double moved = std::min(length, temperature_);
+    nextPositions_[at(i) * 2] = static_cast<float>(x(i) + (fx / length) * moved);
+    nextPositions_[at(i) * 2 + 1] = static_cast<float>(y(i) + (fy / length) * moved);
+    steps_[at(k)] = moved;
   }
 }
 
-void ForceLayout::repulse() {
-  if (n_ <= 1) return;
+void ForceLayout::buildTree() {
   double minX = std::numeric_limits<double>::infinity();
   double minY = minX;
   double maxX = -minX;
@@ -194,48 +233,26 @@ void ForceLayout::repulse() {
     minY = std::min(minY, y(i));
     maxY = std::max(maxY, y(i));
   }
-  tree_.clear();
-  tree_.newCell((minX + maxX) / 2, (minY + maxY) / 2, std::max(maxX - minX, maxY - minY) / 2 + 1.0);
-  for (int i = 0; i < n_; ++i) tree_.insert(i, positions_, masses_);
-
-  if (threads_) {
-    threads_->forEachBlock(n_, [this](int begin, int end) { repulseNodes(begin, end); });
-  } else {
-    repulseNodes(0, n_);
-  }
+  walkTree_.build(positions_, masses_, n_, (minX + maxX) / 2, (minY + maxY) / 2,
+                  std::max(maxX - minX, maxY - minY) / 2 + 1.0, threads_.get());
+  pushX_.resize(at(n_));
+  pushY_.resize(at(n_));
 }
 
-void ForceLayout::repulseNodes(int begin, int end) {
-  std::array<int, kStackSize> stack{};
-  for (int i = begin; i < end; ++i) {
-    const double px = x(i);
-    const double py = y(i);
-    double sx = 0.0;
-    double sy = 0.0;
-    int top = 0;
-    stack[at(top++)] = 0;
-    while (top > 0) {
-      const int cell = stack[at(--top)];
-      const std::size_t c = at(cell);
-      if (tree_.mass[c] == 0.0 || tree_.point[c] == i) continue;
-      const double dx = px - tree_.massX[c];
-      const double dy = py - tree_.massY[c];
-      double d2 = dx * dx + dy * dy;
-      const double size = 2 * tree_.halfSize[c];
-      if (tree_.isLeaf(cell) || size * size < d2 * kThetaSquared) {
-        d2 = std::max(d2, kMinDistanceSquared);
-        const double g = tree_.mass[c] * kRepulsion / d2;
-        sx += dx * g;
-        sy += dy * g;
-      } else if (top + 4 <= kStackSize) {
-        for (int q = 0; q < 4; ++q) {
-          const int next = tree_.children[c * 4 + at(q)];
-          if (next >= 0) stack[at(top++)] = next;
-        }
-      }
-    }
-    forceX_[at(i)] += sx;
-    forceY_[at(i)] += sy;
+void ForceLayout::repulse() {
+  if (n_ <= 1) return;
+  buildTree();
+  if (threads_) {
+    threads_->forEachBlock(n_, kNodesPerBlock,
+                           [this](int begin, int end) { walkTree_.pushSlots(begin, end, pushX_.data(), pushY_.data()); });
+  } else {
+    walkTree_.pushSlots(0, n_, pushX_.data(), pushY_.data());
+  }
+  const std::vector<std::int32_t>& order = walkTree_.order();
+  for (int k = 0; k < n_; ++k) {
+    const std::size_t i = at(order[at(k)]);
+    forceX_[i] += pushX_[at(k)];
+    forceY_[i] += pushY_[at(k)];
   }
 }
 

@@ -4,8 +4,9 @@
 // positions bit for bit on every run and thread: the files of this target
 // are built without contraction of multiply-adds and without fast math.
 // Used by one thread at a time; for a large graph that thread spreads the
-// repulsion over helper threads of its own, each node's sum computed whole
-// by one of them, so the number of threads changes no bit.
+// tree's build and the repulsion over helper threads of its own, each
+// cell's sums and each node's sum computed whole by one of them, so the
+// number of threads changes no bit.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "graph/layout_threads.h"
+#include "graph/layout_walk_tree.h"
 
 namespace vellumo {
 
@@ -27,10 +29,12 @@ struct LayoutRequest {
 };
 
 // The cells of the Barnes-Hut tree in flat arrays, reused between
-// iterations; they only grow.
+// iterations; they only grow. Built node by node, as the rules of the tree
+// read; the layout itself builds the same cells at once in walk order
+// (LayoutWalkTree), and the tests hold the two against each other.
 class LayoutQuadTree {
  public:
-  static constexpr int kMaxLevel = 40;
+  static constexpr int kMaxLevel = LayoutWalkTree::kMaxLevel;
 
   void clear() { cells_ = 0; }
   int newCell(double centreX, double centreY, double halfSize);
@@ -107,10 +111,11 @@ class ForceLayout {
 
  private:
   void seed();
-  void attract();
-  // The tree walk of nodes [begin, end): each node's repulsion added to its
-  // force.
-  void repulseNodes(int begin, int end);
+  // The tree over the current positions, and room for the pushes.
+  void buildTree();
+  // Moves the nodes at [begin, end) of the tree's leaf order into the next
+  // positions, each by its own forces.
+  void moveSlots(int begin, int end);
   double x(int i) const { return positions_[static_cast<std::size_t>(i) * 2]; }
   double y(int i) const { return positions_[static_cast<std::size_t>(i) * 2 + 1]; }
 
@@ -123,7 +128,15 @@ class ForceLayout {
   double temperature_ = 0;
   int iterations_ = 0;
   bool done_ = false;
-  LayoutQuadTree tree_;
+  LayoutWalkTree walkTree_;
+  std::vector<double> pushX_;
+  std::vector<double> pushY_;
+  // Node i's springs: the edges springs_[springStart_[i] .. springStart_[i + 1]).
+  std::vector<std::int32_t> springStart_;
+  std::vector<std::int32_t> springs_;
+  std::vector<float> nextPositions_;
+  // The step each node took, by its place in the leaf order.
+  std::vector<double> steps_;
   std::unique_ptr<LayoutThreads> threads_;
 };
 
