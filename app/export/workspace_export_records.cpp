@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/rich_text.h"
+#include "model/blocks/rich_text.h"
 #include "store/collections/property_value_store.h"
 #include "store/collections/relation_link_store.h"
 #include "store/engine/row_records.h"
