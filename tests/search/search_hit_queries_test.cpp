@@ -11,6 +11,7 @@
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
 #include "search/search_index_writer.h"
+#include "search/search_rank_function.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
@@ -200,6 +201,65 @@ TEST_F(SearchHitQueriesTest, ManyQueriesAndCutsAgreeWithTheJoinedStatement) {
 }
 
 
+// The statements' own rank function against bm25 over the same rows: the
+// same value to the last bit for every row it ranks, NULL past its budget,
+// and for one phrase ranked with an IDF of 1, bm25 once scaled by the IDF
+// of the phrase's count.
+TEST_F(SearchHitQueriesTest, TheRankFunctionGivesBm25sValuesWithinItsBudget) {
+  std::mt19937 random(5);
+  for (int i = 0; i < 12; ++i) body(makePage((i % 2 == 0 ? "garden " : "pond rose ") + std::to_string(i)), 30, random);
+  struct Case {
+    std::string table;
+    std::string weights;
+    std::string match;
+  };
+  const std::vector<Case> cases = {
+      {"search_words", ", 10.0, 1.0", "\"garden\"*"},
+      {"search_words", ", 10.0, 1.0", "{title} : (\"garden\"*)"},
+      {"search_words", ", 10.0, 1.0", "\"pond\"* AND \"rose\""},
+      {"search_words", ", 2.5", "\"the\"*"},
+      {"search_words", "", "\"a\"*"},
+      {"search_grams", "", "\"ard\""},
+      {"search_grams", "", "\"ros\" AND \"bed\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + " " + c.match);
+    awaitTask(db->run([&c](SqlSession& s) {
+      SearchRankFunction::ensureOn(s);
+      const std::string from = " FROM " + c.table + " WHERE " + c.table + " MATCH ? ORDER BY rowid DESC";
+      const SqlRows plain = s.select("SELECT rowid, bm25(" + c.table + c.weights + ")" + from, {c.match});
+      ASSERT_GE(plain.size(), 6u);
+      const std::int64_t budget = static_cast<std::int64_t>(plain.size()) / 3;
+      const SqlRows all = s.select("SELECT rowid, search_rank(" + c.table + ", NULL, NULL" + c.weights + ")" + from,
+                                   {c.match});
+      const SqlRows cut = s.select("SELECT rowid, search_rank(" + c.table + ", ?, NULL" + c.weights + ")" + from,
+                                   {budget, c.match});
+      const SqlRows unscaled = s.select("SELECT rowid, search_rank(" + c.table + ", -1, 1.0" + c.weights +
+                                            "), search_row_count(" + c.table + ")" + from,
+                                        {c.match});
+      ASSERT_EQ(all.size(), plain.size());
+      ASSERT_EQ(cut.size(), plain.size());
+      ASSERT_EQ(unscaled.size(), plain.size());
+      const std::int64_t rows = sqlToInteger(unscaled.front().at(2));
+      EXPECT_EQ(rows, sqlToInteger(s.select("SELECT count(*) FROM " + c.table).front().at(0)));
+      const double idf = SearchRankFunction::idfOf(static_cast<std::int64_t>(plain.size()), rows);
+      const bool onePhrase = c.match.find(" AND ") == std::string::npos;
+      for (std::size_t i = 0; i < plain.size(); ++i) {
+        const double bm25 = sqlToReal(plain[i].at(1));
+        EXPECT_EQ(sqlToReal(all[i].at(1)), bm25) << "row " << i;
+        if (static_cast<std::int64_t>(i) < budget) {
+          EXPECT_EQ(sqlToReal(cut[i].at(1)), bm25) << "row " << i;
+        } else {
+          EXPECT_TRUE(isNull(cut[i].at(1))) << "row " << i;
+        }
+        if (onePhrase) {
+          EXPECT_EQ(idf * sqlToReal(unscaled[i].at(1)), bm25) << "row " << i;
+        }
+      }
+    }));
+  }
+}
+
 // A first letter that matches more titles than are ranked whole ranks the
 // newest of them alone: the best rows of those, in rank order, and never an
 // older title, however well it would rank.
@@ -229,14 +289,19 @@ TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
         newest.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
       }
       std::sort(newest.begin(), newest.end());
-      std::vector<std::string> refs;
+      std::vector<std::pair<std::string, double>> refs;
       for (std::size_t i = 0; i < newest.size() && refs.size() < static_cast<std::size_t>(limit); ++i) {
-        refs.push_back(sqlToText(s.select("SELECT ref FROM search_rows WHERE id = ?", {newest[i].second}).front().at(0)));
+        refs.emplace_back(
+            sqlToText(s.select("SELECT ref FROM search_rows WHERE id = ?", {newest[i].second}).front().at(0)),
+            newest[i].first);
       }
       return std::make_pair(std::move(hits), std::move(refs));
     }));
     ASSERT_EQ(ours.size(), expected.size());
-    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].ref, expected[i]) << i;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      EXPECT_EQ(ours[i].ref, expected[i].first) << i;
+      EXPECT_EQ(ours[i].rank, expected[i].second) << i;
+    }
     for (const SearchHit& hit : ours) EXPECT_NE(hit.ref, "t:" + topLevelUid(1));
   }
 }
