@@ -168,8 +168,8 @@ std::size_t phrasesOf(const std::string& match) {
 // their phrase's IDF, a factor common to every row, and scaled by it once
 // the count of matching rows gives it: the same values as bm25, without
 // its own read of every matching row. With `counted`, the first read stops
-// past kExactRows rows, and a larger match gets no rows (`whole` false):
-// its count is unknown.
+// past kExactRows rows, and a larger match is counted by the engine alone,
+// which costs less than handing over every row.
 std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
                                        std::int64_t rankedFirst, bool counted, bool& whole) {
   SearchRankFunction::ensureOn(session);
@@ -186,7 +186,12 @@ std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable&
                  if (!row.isNull(1)) rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
                });
   whole = static_cast<std::size_t>(matching) <= kExactRows;
-  if (!whole && counted) return {};
+  if (!whole && counted) {
+    matching = sqlToInteger(
+        session.select("SELECT count(*) FROM " + table.name + " WHERE " + table.name + " MATCH ?", {match})
+            .front()
+            .at(0));
+  }
   if (whole && !rows.empty() && rows.size() < static_cast<std::size_t>(matching)) {
     session.scan("SELECT rowid, " + rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ? AND rowid < ?",
                  {SqlValue(), match, rows.back().id},
@@ -274,18 +279,28 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
   std::set<std::int64_t> taken;
   bool whole = true;
   if (!table.hasTitles) {
-    // Each trigram row costs its phrase's positions: a large match is read
-    // only as far as its bound before the newest rows are ranked by bm25.
-    std::vector<RankedRow> rows;
-    if (onePhrase) rows = rankedOnePhrase(session, table, match, kRecentRowsRanked, true, whole);
-    if (!onePhrase || !whole) rows = rankedNewestFirst(session, table, match, whole);
+    std::vector<RankedRow> rows = onePhrase
+                                      ? rankedOnePhrase(session, table, match, kRecentRowsRanked, true, whole)
+                                      : rankedNewestFirst(session, table, match, whole);
     return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
   }
-  const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
-  if (ids.size() <= kExactRows) {
-    if (ids.empty()) return {};
+  // The newest rows, as many as decide whether to rank whole: for one
+  // phrase their ids alone (its prefix index makes them cheap, and a large
+  // match may need no body rows ranked); for several phrases ranked as
+  // they are read, since every ranking statement reads each phrase's whole
+  // match once for its IDF and a match of few rows is then ranked at once.
+  std::vector<std::int64_t> ids;
+  std::vector<RankedRow> newest;
+  if (onePhrase) {
+    ids = newestIds(session, table, match, kExactRows + 1);
+  } else {
+    newest = rankedOf(session, rankingOf(table) + " ORDER BY rowid DESC LIMIT ?",
+                      {match, static_cast<std::int64_t>(kExactRows + 1)});
+  }
+  if (std::max(ids.size(), newest.size()) <= kExactRows) {
+    if (ids.empty() && newest.empty()) return {};
     std::vector<RankedRow> rows = onePhrase ? rankedOnePhrase(session, table, match, -1, false, whole)
-                                            : rankedOf(session, rankingOf(table), {match});
+                                            : std::move(newest);
     return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
   }
   // A first letter can match ten thousand titles, and ranking them all
@@ -298,9 +313,12 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
                             : rankedIdsFirst(session, table, titles, whole),
                   filter, wanted, taken, heads);
   if (hits.size() < wanted) {
-    std::vector<SearchHit> recent =
-        bestPassing(session, rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]}),
-                    filter, wanted - hits.size(), taken, heads);
+    newest.resize(std::min(newest.size(), kRecentRows));
+    std::vector<SearchHit> recent = bestPassing(
+        session,
+        onePhrase ? rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]})
+                  : std::move(newest),
+        filter, wanted - hits.size(), taken, heads);
     hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   }
   return hits;
