@@ -336,12 +336,16 @@ std::vector<SearchHit> grams(SqlSession& session, const std::string& match, cons
   return ranked(session, {"search_grams", "", false}, match, filters, limit, heads);
 }
 
+std::string shortCjkStatement(const std::string& condition) {
+  return std::string("SELECT r.ref, r.kind, r.page_uid, 0.0 AS rank, ") + PageStore::kHeadColumns +
+         " FROM search_shorts s JOIN search_rows r ON r.id = s.rowid JOIN pages p ON p.uid = r.page_uid WHERE "
+         "search_shorts MATCH ? AND " + condition + " LIMIT ?";
+}
+
 std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const SearchFilters& filters, int limit,
                                 PageHeads* heads) {
   const Filter filter = filters.toSql();
-  const std::string sql = std::string("SELECT r.ref, r.kind, r.page_uid, 0.0 AS rank, ") + PageStore::kHeadColumns +
-                          " FROM search_shorts s JOIN search_rows r ON r.id = s.rowid JOIN pages p ON p.uid = "
-                          "r.page_uid WHERE search_shorts MATCH ? AND " + filter.first + " LIMIT ?";
+  const std::string sql = shortCjkStatement(filter.first);
   const std::string word = SearchQuery::quote(token).toStdString();
   std::vector<SearchHit> hits;
   for (const char* column : {"{title} : ", "{body} : "}) {
