@@ -5,6 +5,7 @@
 // the filter and wherever the limit cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 
@@ -260,49 +261,72 @@ TEST_F(SearchHitQueriesTest, TheRankFunctionGivesBm25sValuesWithinItsBudget) {
   }
 }
 
-// A first letter that matches more titles than are ranked whole ranks the
-// newest of them alone: the best rows of those, in rank order, and never an
-// older title, however well it would rank.
+// A first letter that matches more rows than are ranked whole puts its
+// title rows first: all of them, best first, when no more titles match
+// than are ranked whole, else the newest of them alone, in rank order, and
+// never an older title, however well it would rank. Their ranks are those
+// of bm25 over the title column.
 TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
-  constexpr int kTitles = static_cast<int>(SearchHitQueries::kExactRows) + 600;
-  makeTopLevelPages(kTitles);
-  awaitTask(db->transaction([](SqlSession& s) {
-    for (int i = 1; i <= kTitles; ++i) {
-      // Titles of one to four words, so that their ranks differ; the
-      // oldest is the shortest, the best of all.
-      std::string title = i == 1 ? "m" : "meeting " + std::to_string(i);
-      for (int extra = i % 4; extra > 0; --extra) title += " notes";
-      s.execute("UPDATE pages SET title = ? WHERE uid = ?", {title, topLevelUid(i)});
-      SearchIndexWriter::indexPageTitle(s, topLevelUid(i), title);
-    }
-  }));
-  const std::string match = "\"m\"*";
-  for (int limit : {1, 30, 500}) {
-    SCOPED_TRACE(limit);
-    const auto [ours, expected] = awaitTask(db->run([match, limit](SqlSession& s) {
-      std::vector<SearchHit> hits = SearchHitQueries::words(s, match, SearchFilters(), limit);
-      std::vector<std::pair<double, std::int64_t>> newest;
-      for (const SqlRow& row : s.select("SELECT rowid, bm25(search_words, 10.0, 1.0) FROM search_words WHERE "
-                                        "search_words MATCH ? ORDER BY rowid DESC LIMIT ?",
-                                        {"{title} : (" + match + ")",
-                                         static_cast<std::int64_t>(SearchHitQueries::kRecentRows)})) {
-        newest.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
+  struct Case {
+    const char* name;
+    int titles;
+    int blocks;  // further matching rows, of blocks
+    bool newestOnly;
+  };
+  const int exact = static_cast<int>(SearchHitQueries::kExactRows);
+  const std::vector<Case> cases = {
+      {"more titles than are ranked whole", exact + 600, 0, true},
+      {"titles ranked whole among more rows", exact - 1500, 2000, false},
+  };
+  makeTopLevelPages(exact + 600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    awaitTask(db->transaction([&c](SqlSession& s) {
+      s.execute("DELETE FROM search_words");
+      s.execute("DELETE FROM search_grams");
+      s.execute("DELETE FROM search_rows");
+      std::vector<SearchIndexEntry> blocks;
+      for (int i = 1; i <= c.titles; ++i) {
+        // Titles of one to four words, so that their ranks differ; the
+        // oldest is the shortest, the best of all.
+        std::string title = i == 1 ? "m" : "meeting " + std::to_string(i);
+        for (int extra = i % 4; extra > 0; --extra) title += " notes";
+        s.execute("UPDATE pages SET title = ? WHERE uid = ?", {title, topLevelUid(i)});
+        SearchIndexWriter::indexPageTitle(s, topLevelUid(i), title);
+        if (i <= c.blocks) blocks.push_back({"b:block" + std::to_string(i), "b", topLevelUid(i), "more minutes"});
       }
-      std::sort(newest.begin(), newest.end());
-      std::vector<std::pair<std::string, double>> refs;
-      for (std::size_t i = 0; i < newest.size() && refs.size() < static_cast<std::size_t>(limit); ++i) {
-        refs.emplace_back(
-            sqlToText(s.select("SELECT ref FROM search_rows WHERE id = ?", {newest[i].second}).front().at(0)),
-            newest[i].first);
-      }
-      return std::make_pair(std::move(hits), std::move(refs));
+      SearchIndexWriter::upsertRows(s, blocks);
     }));
-    ASSERT_EQ(ours.size(), expected.size());
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-      EXPECT_EQ(ours[i].ref, expected[i].first) << i;
-      EXPECT_EQ(ours[i].rank, expected[i].second) << i;
+    const std::string match = "\"m\"*";
+    for (int limit : {1, 30, 500}) {
+      SCOPED_TRACE(limit);
+      const auto [ours, expected] = awaitTask(db->run([&c, match, limit](SqlSession& s) {
+        std::vector<SearchHit> hits = SearchHitQueries::words(s, match, SearchFilters(), limit);
+        std::vector<std::pair<double, std::int64_t>> titles;
+        const std::int64_t ranked = c.newestOnly ? static_cast<std::int64_t>(SearchHitQueries::kRecentRows) : -1;
+        for (const SqlRow& row : s.select("SELECT rowid, bm25(search_words, 10.0, 1.0) FROM search_words WHERE "
+                                          "search_words MATCH ? ORDER BY rowid DESC LIMIT ?",
+                                          {"{title} : (" + match + ")", ranked})) {
+          titles.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
+        }
+        std::sort(titles.begin(), titles.end());
+        std::vector<std::pair<std::string, double>> refs;
+        for (std::size_t i = 0; i < titles.size() && refs.size() < static_cast<std::size_t>(limit); ++i) {
+          refs.emplace_back(
+              sqlToText(s.select("SELECT ref FROM search_rows WHERE id = ?", {titles[i].second}).front().at(0)),
+              titles[i].first);
+        }
+        return std::make_pair(std::move(hits), std::move(refs));
+      }));
+      ASSERT_EQ(ours.size(), expected.size());
+      for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_EQ(ours[i].ref, expected[i].first) << i;
+        EXPECT_EQ(ours[i].rank, expected[i].second) << i;
+      }
+      const bool bestShown = std::any_of(ours.begin(), ours.end(),
+                                         [](const SearchHit& hit) { return hit.ref == "t:" + topLevelUid(1); });
+      EXPECT_EQ(bestShown, !c.newestOnly);
     }
-    for (const SearchHit& hit : ours) EXPECT_NE(hit.ref, "t:" + topLevelUid(1));
   }
 }
 
