@@ -8,6 +8,7 @@
 
 #include "search/search_filters.h"
 #include "model/search_text/search_query.h"
+#include "search/search_rank_function.h"
 #include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
@@ -21,6 +22,7 @@ constexpr std::size_t kWiderCut = 4;
 
 // The newest rows are read once, as many as decide whether to rank whole.
 static_assert(kRecentRows <= kExactRows);
+constexpr auto kRecentRowsRanked = static_cast<std::int64_t>(kRecentRows);
 
 SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -143,12 +145,61 @@ std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> c
 
 struct FullTextTable {
   std::string name;
-  std::string rank;   // the bm25 expression
-  bool hasTitles;     // a title column apart from the body
+  std::string weights;  // the column weights of its rank, each after a comma
+  bool hasTitles;       // a title column apart from the body
+  std::string rank() const { return "bm25(" + name + weights + ")"; }
 };
 
 std::string rankingOf(const FullTextTable& table) {
-  return "SELECT rowid, " + table.rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
+  return "SELECT rowid, " + table.rank() + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
+}
+
+// The number of phrases of a match built of quoted tokens. A token never
+// holds a double quote; one that did would count as more phrases, which
+// only takes the general path.
+std::size_t phrasesOf(const std::string& match) {
+  return static_cast<std::size_t>(std::count(match.begin(), match.end(), '"')) / 2;
+}
+
+// The ranked rows of a match of one phrase, read newest first in one pass
+// that ranks the newest `rankedFirst` rows (every one when negative) and
+// only counts the others, then the older rows too when no more than
+// kExactRows match (`whole` is then true). The rows are ranked without
+// their phrase's IDF, a factor common to every row, and scaled by it once
+// the count of matching rows gives it: the same values as bm25, without
+// its own read of every matching row. With `counted`, the first read stops
+// past kExactRows rows, and a larger match is counted by the engine alone,
+// which costs less than handing over every row.
+std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                       std::int64_t rankedFirst, bool counted, bool& whole) {
+  SearchRankFunction::ensureOn(session);
+  const std::string rank = "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
+  std::vector<RankedRow> rows;
+  std::int64_t matching = 0;
+  std::int64_t tableRows = 0;
+  SqlArgs args{rankedFirst, match};
+  if (counted) args.emplace_back(static_cast<std::int64_t>(kExactRows + 1));
+  session.scan("SELECT rowid, " + rank + ", search_row_count(" + table.name + ") FROM " + table.name + " WHERE " +
+                   table.name + " MATCH ? ORDER BY rowid DESC" + (counted ? " LIMIT ?" : ""),
+               args, [&](const SqlCursor& row) {
+                 if (matching++ == 0) tableRows = row.integer(2);
+                 if (!row.isNull(1)) rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
+               });
+  whole = static_cast<std::size_t>(matching) <= kExactRows;
+  if (!whole && counted) {
+    matching = sqlToInteger(
+        session.select("SELECT count(*) FROM " + table.name + " WHERE " + table.name + " MATCH ?", {match})
+            .front()
+            .at(0));
+  }
+  if (whole && !rows.empty() && rows.size() < static_cast<std::size_t>(matching)) {
+    session.scan("SELECT rowid, " + rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ? AND rowid < ?",
+                 {SqlValue(), match, rows.back().id},
+                 [&rows](const SqlCursor& row) { rows.push_back({sqlToReal(row.value(1)), row.integer(0)}); });
+  }
+  const double idf = SearchRankFunction::idfOf(matching, tableRows);
+  for (RankedRow& row : rows) row.rank = idf * row.rank;
+  return rows;
 }
 
 // The ids of the newest `count` rows matching `match`, newest first: the
@@ -215,32 +266,59 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // indexes and cost little to read twice, and a match too large to rank
 // whole may need no body ranking at all. The trigram table has no titles
 // and its match costs most of its statement, so a rare word's match is
-// read and ranked once.
+// read and ranked once. A match of one phrase (one word typed) is ranked
+// with its IDF found from its own count (rankedOnePhrase) rather than by a
+// further read of every matching row in each ranking statement.
 std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
                               const SearchFilters& filters, int limit, PageHeads* heads) {
   if (limit <= 0) return {};
   const Filter filter = filters.toSql();
-  if (narrows(filters)) return joinedFirst(session, table.name, table.rank, match, filter, limit, heads);
+  if (narrows(filters)) return joinedFirst(session, table.name, table.rank(), match, filter, limit, heads);
   const auto wanted = static_cast<std::size_t>(limit);
+  const bool onePhrase = phrasesOf(match) == 1;
   std::set<std::int64_t> taken;
   bool whole = true;
   if (!table.hasTitles) {
-    return bestPassing(session, rankedNewestFirst(session, table, match, whole), filter, wanted, taken, heads);
+    std::vector<RankedRow> rows = onePhrase
+                                      ? rankedOnePhrase(session, table, match, kRecentRowsRanked, true, whole)
+                                      : rankedNewestFirst(session, table, match, whole);
+    return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
   }
-  const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
-  if (ids.size() <= kExactRows) {
-    if (ids.empty()) return {};
-    return bestPassing(session, rankedOf(session, rankingOf(table), {match}), filter, wanted, taken, heads);
+  // The newest rows, as many as decide whether to rank whole: for one
+  // phrase their ids alone (its prefix index makes them cheap, and a large
+  // match may need no body rows ranked); for several phrases ranked as
+  // they are read, since every ranking statement reads each phrase's whole
+  // match once for its IDF and a match of few rows is then ranked at once.
+  std::vector<std::int64_t> ids;
+  std::vector<RankedRow> newest;
+  if (onePhrase) {
+    ids = newestIds(session, table, match, kExactRows + 1);
+  } else {
+    newest = rankedOf(session, rankingOf(table) + " ORDER BY rowid DESC LIMIT ?",
+                      {match, static_cast<std::int64_t>(kExactRows + 1)});
+  }
+  if (std::max(ids.size(), newest.size()) <= kExactRows) {
+    if (ids.empty() && newest.empty()) return {};
+    std::vector<RankedRow> rows = onePhrase ? rankedOnePhrase(session, table, match, -1, false, whole)
+                                            : std::move(newest);
+    return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
   }
   // A first letter can match ten thousand titles, and ranking them all
   // costs what ranking every body row would: past the same bound, only
   // the newest title rows are ranked too.
-  std::vector<SearchHit> hits = bestPassing(
-      session, rankedIdsFirst(session, table, "{title} : (" + match + ")", whole), filter, wanted, taken, heads);
+  const std::string titles = "{title} : (" + match + ")";
+  std::vector<SearchHit> hits =
+      bestPassing(session,
+                  onePhrase ? rankedOnePhrase(session, table, titles, kRecentRowsRanked, false, whole)
+                            : rankedIdsFirst(session, table, titles, whole),
+                  filter, wanted, taken, heads);
   if (hits.size() < wanted) {
-    std::vector<SearchHit> recent =
-        bestPassing(session, rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]}),
-                    filter, wanted - hits.size(), taken, heads);
+    newest.resize(std::min(newest.size(), kRecentRows));
+    std::vector<SearchHit> recent = bestPassing(
+        session,
+        onePhrase ? rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]})
+                  : std::move(newest),
+        filter, wanted - hits.size(), taken, heads);
     hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   }
   return hits;
@@ -250,20 +328,24 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
 
 std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads) {
-  return ranked(session, {"search_words", "bm25(search_words, 10.0, 1.0)", true}, match, filters, limit, heads);
+  return ranked(session, {"search_words", ", 10.0, 1.0", true}, match, filters, limit, heads);
 }
 
 std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads) {
-  return ranked(session, {"search_grams", "bm25(search_grams)", false}, match, filters, limit, heads);
+  return ranked(session, {"search_grams", "", false}, match, filters, limit, heads);
+}
+
+std::string shortCjkStatement(const std::string& condition) {
+  return std::string("SELECT r.ref, r.kind, r.page_uid, 0.0 AS rank, ") + PageStore::kHeadColumns +
+         " FROM search_shorts s JOIN search_rows r ON r.id = s.rowid JOIN pages p ON p.uid = r.page_uid WHERE "
+         "search_shorts MATCH ? AND " + condition + " LIMIT ?";
 }
 
 std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const SearchFilters& filters, int limit,
                                 PageHeads* heads) {
   const Filter filter = filters.toSql();
-  const std::string sql = std::string("SELECT r.ref, r.kind, r.page_uid, 0.0 AS rank, ") + PageStore::kHeadColumns +
-                          " FROM search_shorts s JOIN search_rows r ON r.id = s.rowid JOIN pages p ON p.uid = "
-                          "r.page_uid WHERE search_shorts MATCH ? AND " + filter.first + " LIMIT ?";
+  const std::string sql = shortCjkStatement(filter.first);
   const std::string word = SearchQuery::quote(token).toStdString();
   std::vector<SearchHit> hits;
   for (const char* column : {"{title} : ", "{body} : "}) {

@@ -76,6 +76,11 @@ std::vector<SearchHit> grams(SqlSession& session, const std::string& match, cons
 std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const SearchFilters& filters, int limit,
                                 PageHeads* heads = nullptr);
 
+// The statement of the short CJK hits of one column: its arguments are the
+// column filter and the word as a match, the arguments of `condition` (a
+// filter over the pages table under the alias p), and the limit.
+std::string shortCjkStatement(const std::string& condition);
+
 // A hit from a row with the columns ref, kind, page_uid and rank (0 when
 // the row has no rank).
 SearchHit fromRow(const SqlRow& row);

@@ -8,9 +8,10 @@
 // ... ORDER BY bm25 LIMIT 30" (joined to its pages only when the query is
 // filtered, as the filter needs them; the trigram table asked too where the
 // words find few rows, as the search does), or for a short CJK token the
-// statements over the index of short CJK pieces that the search runs (titles,
-// then block texts, joined to their live pages, 200 rows at most: nothing is
-// ranked there, so no cheaper form does the same work). The bare
+// very statements over the index of short CJK pieces that the search runs
+// (titles, then block texts, joined to their live pages, with the columns
+// the search reads, 200 rows at most: nothing is ranked there, so no
+// cheaper form does the same work). The bare
 // statements run through the SQLite C API itself on the same connection.
 // The bare figure covers only the matched rows: no grouping, page reads,
 // highlights, snippets or mention results, all of which ours includes.
@@ -265,9 +266,7 @@ BareWork bareOf(const QueryCase& c) {
     auto shortCjk = [&, word](const char* column) {
       SqlArgs args = {std::string(column) + word};
       args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-      return Statement{"SELECT r.ref, r.kind, r.page_uid FROM search_shorts s JOIN search_rows r ON r.id = s.rowid "
-                       "JOIN pages p ON p.uid = r.page_uid WHERE search_shorts MATCH ? AND " + filter + " LIMIT ?",
-                       args};
+      return Statement{SearchHitQueries::shortCjkStatement(filter), args};
     };
     return {shortCjk("{title} : "), shortCjk("{body} : "), true};
   }

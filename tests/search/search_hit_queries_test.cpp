@@ -5,12 +5,14 @@
 // the filter and wherever the limit cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
 #include "store/search_index/search_index_writer.h"
+#include "search/search_rank_function.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"
@@ -200,44 +202,131 @@ TEST_F(SearchHitQueriesTest, ManyQueriesAndCutsAgreeWithTheJoinedStatement) {
 }
 
 
-// A first letter that matches more titles than are ranked whole ranks the
-// newest of them alone: the best rows of those, in rank order, and never an
-// older title, however well it would rank.
-TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
-  constexpr int kTitles = static_cast<int>(SearchHitQueries::kExactRows) + 600;
-  makeTopLevelPages(kTitles);
-  awaitTask(db->transaction([](SqlSession& s) {
-    for (int i = 1; i <= kTitles; ++i) {
-      // Titles of one to four words, so that their ranks differ; the
-      // oldest is the shortest, the best of all.
-      std::string title = i == 1 ? "m" : "meeting " + std::to_string(i);
-      for (int extra = i % 4; extra > 0; --extra) title += " notes";
-      s.execute("UPDATE pages SET title = ? WHERE uid = ?", {title, topLevelUid(i)});
-      SearchIndexWriter::indexPageTitle(s, topLevelUid(i), title);
-    }
-  }));
-  const std::string match = "\"m\"*";
-  for (int limit : {1, 30, 500}) {
-    SCOPED_TRACE(limit);
-    const auto [ours, expected] = awaitTask(db->run([match, limit](SqlSession& s) {
-      std::vector<SearchHit> hits = SearchHitQueries::words(s, match, SearchFilters(), limit);
-      std::vector<std::pair<double, std::int64_t>> newest;
-      for (const SqlRow& row : s.select("SELECT rowid, bm25(search_words, 10.0, 1.0) FROM search_words WHERE "
-                                        "search_words MATCH ? ORDER BY rowid DESC LIMIT ?",
-                                        {"{title} : (" + match + ")",
-                                         static_cast<std::int64_t>(SearchHitQueries::kRecentRows)})) {
-        newest.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
+// The statements' own rank function against bm25 over the same rows: the
+// same value to the last bit for every row it ranks, NULL past its budget,
+// and for one phrase ranked with an IDF of 1, bm25 once scaled by the IDF
+// of the phrase's count.
+TEST_F(SearchHitQueriesTest, TheRankFunctionGivesBm25sValuesWithinItsBudget) {
+  std::mt19937 random(5);
+  for (int i = 0; i < 12; ++i) body(makePage((i % 2 == 0 ? "garden " : "pond rose ") + std::to_string(i)), 30, random);
+  struct Case {
+    std::string table;
+    std::string weights;
+    std::string match;
+  };
+  const std::vector<Case> cases = {
+      {"search_words", ", 10.0, 1.0", "\"garden\"*"},
+      {"search_words", ", 10.0, 1.0", "{title} : (\"garden\"*)"},
+      {"search_words", ", 10.0, 1.0", "\"pond\"* AND \"rose\""},
+      {"search_words", ", 2.5", "\"the\"*"},
+      {"search_words", "", "\"a\"*"},
+      {"search_grams", "", "\"ard\""},
+      {"search_grams", "", "\"ros\" AND \"bed\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + " " + c.match);
+    awaitTask(db->run([&c](SqlSession& s) {
+      SearchRankFunction::ensureOn(s);
+      const std::string from = " FROM " + c.table + " WHERE " + c.table + " MATCH ? ORDER BY rowid DESC";
+      const SqlRows plain = s.select("SELECT rowid, bm25(" + c.table + c.weights + ")" + from, {c.match});
+      ASSERT_GE(plain.size(), 6u);
+      const std::int64_t budget = static_cast<std::int64_t>(plain.size()) / 3;
+      const SqlRows all = s.select("SELECT rowid, search_rank(" + c.table + ", NULL, NULL" + c.weights + ")" + from,
+                                   {c.match});
+      const SqlRows cut = s.select("SELECT rowid, search_rank(" + c.table + ", ?, NULL" + c.weights + ")" + from,
+                                   {budget, c.match});
+      const SqlRows unscaled = s.select("SELECT rowid, search_rank(" + c.table + ", -1, 1.0" + c.weights +
+                                            "), search_row_count(" + c.table + ")" + from,
+                                        {c.match});
+      ASSERT_EQ(all.size(), plain.size());
+      ASSERT_EQ(cut.size(), plain.size());
+      ASSERT_EQ(unscaled.size(), plain.size());
+      const std::int64_t rows = sqlToInteger(unscaled.front().at(2));
+      EXPECT_EQ(rows, sqlToInteger(s.select("SELECT count(*) FROM " + c.table).front().at(0)));
+      const double idf = SearchRankFunction::idfOf(static_cast<std::int64_t>(plain.size()), rows);
+      const bool onePhrase = c.match.find(" AND ") == std::string::npos;
+      for (std::size_t i = 0; i < plain.size(); ++i) {
+        const double bm25 = sqlToReal(plain[i].at(1));
+        EXPECT_EQ(sqlToReal(all[i].at(1)), bm25) << "row " << i;
+        if (static_cast<std::int64_t>(i) < budget) {
+          EXPECT_EQ(sqlToReal(cut[i].at(1)), bm25) << "row " << i;
+        } else {
+          EXPECT_TRUE(isNull(cut[i].at(1))) << "row " << i;
+        }
+        if (onePhrase) {
+          EXPECT_EQ(idf * sqlToReal(unscaled[i].at(1)), bm25) << "row " << i;
+        }
       }
-      std::sort(newest.begin(), newest.end());
-      std::vector<std::string> refs;
-      for (std::size_t i = 0; i < newest.size() && refs.size() < static_cast<std::size_t>(limit); ++i) {
-        refs.push_back(sqlToText(s.select("SELECT ref FROM search_rows WHERE id = ?", {newest[i].second}).front().at(0)));
-      }
-      return std::make_pair(std::move(hits), std::move(refs));
     }));
-    ASSERT_EQ(ours.size(), expected.size());
-    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].ref, expected[i]) << i;
-    for (const SearchHit& hit : ours) EXPECT_NE(hit.ref, "t:" + topLevelUid(1));
+  }
+}
+
+// A first letter that matches more rows than are ranked whole puts its
+// title rows first: all of them, best first, when no more titles match
+// than are ranked whole, else the newest of them alone, in rank order, and
+// never an older title, however well it would rank. Their ranks are those
+// of bm25 over the title column.
+TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
+  struct Case {
+    const char* name;
+    int titles;
+    int blocks;  // further matching rows, of blocks
+    bool newestOnly;
+  };
+  const int exact = static_cast<int>(SearchHitQueries::kExactRows);
+  const std::vector<Case> cases = {
+      {"more titles than are ranked whole", exact + 600, 0, true},
+      {"titles ranked whole among more rows", exact - 1500, 2000, false},
+  };
+  makeTopLevelPages(exact + 600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    awaitTask(db->transaction([&c](SqlSession& s) {
+      s.execute("DELETE FROM search_words");
+      s.execute("DELETE FROM search_grams");
+      s.execute("DELETE FROM search_rows");
+      std::vector<SearchIndexEntry> blocks;
+      for (int i = 1; i <= c.titles; ++i) {
+        // Titles of one to four words, so that their ranks differ; the
+        // oldest is the shortest, the best of all.
+        std::string title = i == 1 ? "m" : "meeting " + std::to_string(i);
+        for (int extra = i % 4; extra > 0; --extra) title += " notes";
+        s.execute("UPDATE pages SET title = ? WHERE uid = ?", {title, topLevelUid(i)});
+        SearchIndexWriter::indexPageTitle(s, topLevelUid(i), title);
+        if (i <= c.blocks) blocks.push_back({"b:block" + std::to_string(i), "b", topLevelUid(i), "more minutes"});
+      }
+      SearchIndexWriter::upsertRows(s, blocks);
+    }));
+    const std::string match = "\"m\"*";
+    for (int limit : {1, 30, 500}) {
+      SCOPED_TRACE(limit);
+      const auto [ours, expected] = awaitTask(db->run([&c, match, limit](SqlSession& s) {
+        std::vector<SearchHit> hits = SearchHitQueries::words(s, match, SearchFilters(), limit);
+        std::vector<std::pair<double, std::int64_t>> titles;
+        const std::int64_t ranked = c.newestOnly ? static_cast<std::int64_t>(SearchHitQueries::kRecentRows) : -1;
+        for (const SqlRow& row : s.select("SELECT rowid, bm25(search_words, 10.0, 1.0) FROM search_words WHERE "
+                                          "search_words MATCH ? ORDER BY rowid DESC LIMIT ?",
+                                          {"{title} : (" + match + ")", ranked})) {
+          titles.push_back({sqlToReal(row.at(1)), sqlToInteger(row.at(0))});
+        }
+        std::sort(titles.begin(), titles.end());
+        std::vector<std::pair<std::string, double>> refs;
+        for (std::size_t i = 0; i < titles.size() && refs.size() < static_cast<std::size_t>(limit); ++i) {
+          refs.emplace_back(
+              sqlToText(s.select("SELECT ref FROM search_rows WHERE id = ?", {titles[i].second}).front().at(0)),
+              titles[i].first);
+        }
+        return std::make_pair(std::move(hits), std::move(refs));
+      }));
+      ASSERT_EQ(ours.size(), expected.size());
+      for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_EQ(ours[i].ref, expected[i].first) << i;
+        EXPECT_EQ(ours[i].rank, expected[i].second) << i;
+      }
+      const bool bestShown = std::any_of(ours.begin(), ours.end(),
+                                         [](const SearchHit& hit) { return hit.ref == "t:" + topLevelUid(1); });
+      EXPECT_EQ(bestShown, !c.newestOnly);
+    }
   }
 }
 

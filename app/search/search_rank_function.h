@@ -1,0 +1,34 @@
+// The full-text rank functions of the search statements.
+//
+// "search_rank(table, rows, idf, weight...)" is bm25 with its usual
+// constants (k1 1.2, b 0.75) and column weights, the same value to the
+// last bit, with two differences that let a statement rank only what it
+// needs:
+// - only the first `rows` rows the statement gives get a value; later rows
+//   get NULL without reading their sizes or positions (NULL or a negative
+//   `rows`: every row);
+// - a given `idf` is the inverse document frequency of every phrase of the
+//   match, instead of the one bm25 finds by reading every row of each
+//   phrase once per statement (NULL: found as bm25 does). A single phrase
+//   ranked with an `idf` of 1 gives its rank divided by its real IDF, which
+//   `idfOf` gives once the number of its matching rows is known.
+// "search_row_count(table)" is the table's number of rows.
+#pragma once
+
+#include <cstdint>
+
+namespace vellumo {
+
+class SqlSession;
+
+namespace SearchRankFunction {
+
+// Makes both functions known to the session's connection (once for each
+// connection).
+void ensureOn(SqlSession& session);
+
+// The IDF bm25 gives a phrase matching `hits` of the table's `rows` rows.
+double idfOf(std::int64_t hits, std::int64_t rows);
+
+}  // namespace SearchRankFunction
+}  // namespace vellumo
