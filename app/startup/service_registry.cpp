@@ -1,7 +1,17 @@
 #include "startup/service_registry.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <tuple>
 #include <utility>
+
+#include "account/account_services.h"
+#include "account/client_identity.h"
+#include "l10n/localization_scope.h"
+#include "l10n/vellumo_core_localizations.h"
+#include "platform/device_info.h"
+#include "sync/apply/conflict_label.h"
+#include "sync/engine/sync_runner.h"
 
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_file_store.h"
@@ -187,15 +197,23 @@ class DroppedNotices final : public NoticeSink {
   int push(QObject*, const QString&, NoticeKind, NoticeAction) override { return -1; }
 };
 
-// Wakes the sync engine the container holds.
-class EngineWake final : public SyncWake {
+// Wakes the sync runner of the current workspace.
+class RunnerWake final : public SyncWake {
  public:
-  explicit EngineWake(std::shared_ptr<SyncEngine> engine) : engine_(std::move(engine)) {}
-  void wake() override { engine_->wake(); }
+  explicit RunnerWake(std::shared_ptr<SyncRunner> runner) : runner_(std::move(runner)) {}
+  void wake() override { runner_->wake(); }
 
  private:
-  std::shared_ptr<SyncEngine> engine_;
+  std::shared_ptr<SyncRunner> runner_;
 };
+
+// A conflict copy names this computer as the account knows it, in the
+// language of the program.
+std::function<std::string(std::int64_t)> conflictLabelOf(std::shared_ptr<DeviceInfo> device) {
+  if (!device) device = std::make_shared<SystemDeviceInfo>();
+  return ConflictLabel::function(VellumoCoreLocalizations::load(LocalizationScope::localeAt(qApp)),
+                                 ClientIdentity::current(*device).name);
+}
 
 // The open editors read and save through the workspace they were opened
 // over, without a lookup per call; each call holds what it uses until it
@@ -281,10 +299,9 @@ std::shared_ptr<PageViewController> pageViewControllerOver(L& services, std::str
 }
 
 // The services outside the workspace that hold a part of it, let go after
-// a swap so that their next lookup builds them over the new one: the
-// account's watch over this computer's data, then the open editors.
+// a swap so that their next lookup builds them over the new one: the open
+// editors.
 void followWorkspace(DatabaseBoundServices& bound) {
-  AccountRegistration::bind(bound);
   bound.addDependent([](L& l) -> QCoro::Task<void> {
     l.resetLazySingleton<OpenEditorCache>();
     co_return;
@@ -501,8 +518,18 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // The workspace: the open database and the services bound to it, built on
   // first use over the application's own file. Every registration below
   // that names one of its parts hands out the part of the current workspace.
-  services.registerLazySingleton<CurrentWorkspace>([folders](L& l) {
+  services.registerLazySingleton<CurrentWorkspace>([folders, timers, device = platform.device](L& l) {
     Workspace::Platform parts{folders, l.get<Clock>(), l.get<SecureStorage>(), l.get<AttachmentLocations>()};
+    parts.account = l.get<AccountServices>();
+    parts.timers = timers;
+    parts.preferences = l.get<PreferenceStore>();
+    parts.settings = l.get<SettingsStore>();
+    parts.arrivals = l.get<AttachmentArrivals>();
+    parts.conflictLabel = conflictLabelOf(device);
+    L* container = &l;
+    parts.editors = [container]() -> std::shared_ptr<OpenEditorCache> {
+      return container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr;
+    };
     return std::make_shared<CurrentWorkspace>(
         [parts] { return std::make_shared<Workspace>(AppDatabase::connect(*parts.folders), parts); });
   });
@@ -624,7 +651,10 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 57 AccountSyncController's wake: the lifecycle listener wakes the engine
   // through SyncWake, a factory over the current workspace's engine, so a
   // lookup after a workspace swap reaches the new one.
-  services.registerFactory<SyncWake>([](L& l) { return std::make_shared<EngineWake>(l.get<SyncEngine>()); });
+  services.registerFactory<SyncWake>([](L& l) { return std::make_shared<RunnerWake>(l.get<SyncRunner>()); });
+  // The sync runner of the current workspace: its cycles, status, sign-out
+  // and account switch.
+  fromWorkspace(services, &Workspace::syncRunner);
   // 58 LoadBacklinks (F)
   factoryOver<LoadBacklinks, AppDatabase>(services);
   // 59 ComputePageStats (F): it counts the linking pages itself.

@@ -1,5 +1,6 @@
 #include "startup/workspace.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "attachments/attachment_availability.h"
@@ -15,6 +16,8 @@
 #include "search/search_pages.h"
 #include "search/search_repository.h"
 #include "search/search_source.h"
+#include "account/account_services.h"
+#include "startup/remote_edits.h"
 #include "store/collections/collection_repository.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_repository.h"
@@ -24,6 +27,8 @@
 #include "store/write/sync_change_sink.h"
 #include "store/write/sync_local_store.h"
 #include "store/write/unit_of_work.h"
+#include "sync/engine/sync_runner.h"
+#include "sync/engine/sync_stack.h"
 #include "sync/sync_engine.h"
 
 namespace vellumo {
@@ -55,9 +60,59 @@ Workspace::Workspace(std::unique_ptr<AppDatabase> database, Platform platform)
   searchPages_ = std::make_unique<SearchPages>(*searchRepository_);
   searchSource_ = std::make_unique<StoreSearchSource>(*searchPages_, *storeContext_);
   suggestions_ = std::make_unique<PageSuggestions>(*searchSource_);
+  if (platform_.account) buildSync();
+}
+
+void Workspace::buildSync() {
+  remoteEdits_ = std::make_unique<RemoteEdits>(*database_, platform_.editors);
+  RemoteEdits* edits = remoteEdits_.get();
+  AccountServices& account = *platform_.account;
+  SyncStackInputs inputs{*database_,
+                         *syncEngine_,
+                         account.session(),
+                         account.client(),
+                         *platform_.clock,
+                         *platform_.timers,
+                         *platform_.preferences,
+                         platform_.folders->subfolder("attachments"),
+                         platform_.folders->subfolder("thumbs"),
+                         platform_.conflictLabel,
+                         platform_.settings.get(),
+                         platform_.locations.get(),
+                         availability_.get(),
+                         platform_.arrivals.get(),
+                         [edits](const ApplyEffects& effects) { edits->applied(effects); }};
+  syncStack_ = std::make_unique<SyncStack>(std::move(inputs));
 }
 
 Workspace::~Workspace() = default;
+
+SyncRunner& Workspace::syncRunner() {
+  if (!syncStack_) throw std::logic_error("this workspace does not sync");
+  return syncStack_->runner();
+}
+
+QCoro::Task<void> Workspace::startSync() {
+  if (!syncStack_) {
+    auto starting = syncEngine_->start();
+    co_await std::move(starting);
+    co_return;
+  }
+  auto starting = syncStack_->runner().start();
+  co_await std::move(starting);
+}
+
+QCoro::Task<void> Workspace::stopSync() {
+  if (syncStack_) {
+    SyncRunner& runner = syncStack_->runner();
+    auto stopping = runner.stop();
+    co_await std::move(stopping);
+    auto settling = runner.settle();
+    co_await std::move(settling);
+  }
+  auto saving = syncEngine_->stop();
+  co_await std::move(saving);
+}
 
 SyncChangeSink& Workspace::changeSink() { return syncEngine_->sink(); }
 
