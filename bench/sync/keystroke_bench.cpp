@@ -79,9 +79,9 @@ struct Samples {
 
 struct World {
   std::filesystem::path folder = bench::runFolder("vellumo-bench-keystroke");
-  testing::FakeSyncService service;
-  std::unique_ptr<testing::SyncClient> first;
-  std::unique_ptr<testing::SyncClient> second;
+  vellumo::testing::FakeSyncService service;
+  std::unique_ptr<vellumo::testing::SyncClient> first;
+  std::unique_ptr<vellumo::testing::SyncClient> second;
   std::string pageUid;
   QByteArray lastPush;
   Samples engine;
@@ -92,10 +92,10 @@ struct World {
     std::filesystem::remove_all(folder);
     const Clock& clock = SystemClock::instance();
     TimerSource& timers = QtTimerSource::instance();
-    first = std::make_unique<testing::SyncClient>(service, folder / "first", clock, timers, kFirstDevice, "token-1");
-    second = std::make_unique<testing::SyncClient>(service, folder / "second", clock, timers, kSecondDevice, "token-2");
+    first = std::make_unique<vellumo::testing::SyncClient>(service, folder / "first", clock, timers, kFirstDevice, "token-1");
+    second = std::make_unique<vellumo::testing::SyncClient>(service, folder / "second", clock, timers, kSecondDevice, "token-2");
     pageUid = first->createPage("Harbour notes");
-    first->writeBlock(testing::textBlock(kBlock, pageUid, "a0", "first version"));
+    first->writeBlock(vellumo::testing::textBlock(kBlock, pageUid, "a0", "first version"));
     first->startSignedIn();
     second->startSignedIn();
     // Both synced, the second holding the page, both feeds up.
@@ -126,7 +126,7 @@ void BM_EditToOtherClient(benchmark::State& state) {
   for (auto _ : state) {
     const std::string text = world->nextText();
     const auto start = Steady::now();
-    world->first->writeBlock(testing::textBlock(kBlock, world->pageUid, "a0", text));
+    world->first->writeBlock(vellumo::testing::textBlock(kBlock, world->pageUid, "a0", text));
     waitUntil([&] { return world->secondHolds(text); });
     const auto elapsed = Steady::now() - start;
     world->engine.add(elapsed);

@@ -50,6 +50,8 @@ SENTENCE = "The spring tide table arrives on the other computer"
 ARRIVAL_S = 5.0
 SIGNED_IN = "Ada Lovelace"
 SYNCING = "Syncing…"
+# Marks the second computer's answers among what its helpers print.
+ANSWER = "@answer "
 OFFLINE = "No connection. We will sync when it is back."
 
 
@@ -151,7 +153,7 @@ def peer(program, addresses_file, folder, theme, shots):
     line each, until "close"."""
     without = newcomer_run.relaunch_for_screen_reader()
     if without:
-        print(json.dumps({"error": without}), flush=True)
+        print(ANSWER + json.dumps({"error": without}), flush=True)
         return 1
     folder = Path(folder)
     display = test_display()
@@ -179,11 +181,11 @@ def peer(program, addresses_file, folder, theme, shots):
                 elif what == "close":
                     computer.close()
                     computer = None
-                    print(json.dumps(answer), flush=True)
+                    print(ANSWER + json.dumps(answer), flush=True)
                     break
             except (RunFailed, LookupError, OSError, ValueError) as error:
                 answer = {"ok": False, "error": str(error), "screen": computer.reader.dump()[-3000:] if computer else ""}
-            print(json.dumps(answer), flush=True)
+            print(ANSWER + json.dumps(answer), flush=True)
     finally:
         if computer:
             computer.program.kill()
@@ -212,10 +214,13 @@ class Peer:
     def ask(self, what, **details):
         self.process.stdin.write(json.dumps({"do": what, **details}) + "\n")
         self.process.stdin.flush()
-        line = self.process.stdout.readline()
-        if not line:
-            raise RunFailed(f"the second computer ended before answering {what!r}")
-        answer = json.loads(line)
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                raise RunFailed(f"the second computer ended before answering {what!r}")
+            if line.startswith(ANSWER):
+                break
+        answer = json.loads(line[len(ANSWER):])
         if not answer.get("ok"):
             raise RunFailed(f"the second computer, {what!r}: {answer.get('error')}\n{answer.get('screen', '')}")
         return answer
@@ -224,11 +229,16 @@ class Peer:
         try:
             self.ask("close")
         finally:
-            try:
-                self.process.stdin.close()
-                self.process.wait(timeout=WAIT_S)
-            except (OSError, subprocess.TimeoutExpired):
-                self.process.kill()
+            self.end()
+
+    def end(self):
+        """Without more commands the second computer ends its program, its
+        keyring and its display, and its session bus goes with it."""
+        try:
+            self.process.stdin.close()
+            self.process.wait(timeout=WAIT_S)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
 
 
 def block_holding(run, text):
@@ -332,7 +342,7 @@ def main():
                     print("second computer:", log.read_text(errors="replace")[-3000:])
             finally:
                 if second:
-                    second.process.kill()
+                    second.end()
                 if keyring:
                     keyring.close()
                 if service:
