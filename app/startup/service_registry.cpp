@@ -29,6 +29,7 @@
 #include "diagnostics/crash_reporter.h"
 #include "diagnostics/device_id_folder.h"
 #include "diagnostics/install_id_store.h"
+#include "diagnostics/perf_span.h"
 #include "diagnostics/telemetry.h"
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
@@ -529,6 +530,16 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     L* container = &l;
     parts.editors = [container]() -> std::shared_ptr<OpenEditorCache> {
       return container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr;
+    };
+    // The trace keeps its telemetry until it goes.
+    parts.startSyncTrace = [container]() -> std::shared_ptr<PerfSpan> {
+      std::shared_ptr<Telemetry> telemetry = container->get<Telemetry>();
+      std::shared_ptr<PerfSpan> span = telemetry->startTrace(PerfTrace::syncCycle);
+      PerfSpan* raw = span.get();
+      return std::shared_ptr<PerfSpan>(raw, [span = std::move(span), telemetry = std::move(telemetry)](PerfSpan*) mutable {
+        span.reset();
+        telemetry.reset();
+      });
     };
     return std::make_shared<CurrentWorkspace>(
         [parts] { return std::make_shared<Workspace>(AppDatabase::connect(*parts.folders), parts); });

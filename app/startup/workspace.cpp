@@ -18,6 +18,7 @@
 #include "search/search_source.h"
 #include "account/account_services.h"
 #include "startup/remote_edits.h"
+#include "startup/sync_cycle_trace.h"
 #include "store/collections/collection_repository.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_repository.h"
@@ -83,9 +84,12 @@ void Workspace::buildSync() {
                          platform_.arrivals.get(),
                          [edits](const ApplyEffects& effects) { edits->applied(effects); }};
   syncStack_ = std::make_unique<SyncStack>(std::move(inputs));
+  cycleTrace_ = std::make_unique<SyncCycleTrace>(platform_.startSyncTrace);
+  traceSubscription_ =
+      syncStack_->runner().listen([trace = cycleTrace_.get()](const SyncStatus& status) { trace->onStatus(status); });
 }
 
-Workspace::~Workspace() = default;
+Workspace::~Workspace() { traceSubscription_.reset(); }
 
 SyncRunner& Workspace::syncRunner() {
   if (!syncStack_) throw std::logic_error("this workspace does not sync");

@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/subscription.h"
+
 namespace vellumo {
 
 class AccountServices;
@@ -46,6 +48,7 @@ class LinkQueries;
 class OpenEditorCache;
 class PageRepository;
 class PageSuggestions;
+class PerfSpan;
 class PreferenceStore;
 class RemoteEdits;
 class SaveBlocks;
@@ -57,6 +60,7 @@ class StoreContext;
 class SettingsStore;
 class StoreSearchSource;
 class SyncChangeSink;
+class SyncCycleTrace;
 class SyncEngine;
 class SyncLocalStore;
 class SyncRunner;
@@ -87,6 +91,8 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
     // The page editors open now, which follow the blocks remote records
     // changed; none: no editor follows them.
     std::function<std::shared_ptr<OpenEditorCache>()> editors;
+    // Starts a syncCycle performance trace; none: cycles are not traced.
+    std::function<std::shared_ptr<PerfSpan>()> startSyncTrace;
   };
 
   Workspace(std::unique_ptr<AppDatabase> database, Platform platform);
@@ -164,6 +170,8 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   std::unique_ptr<PageSuggestions> suggestions_;
   std::unique_ptr<RemoteEdits> remoteEdits_;
   std::unique_ptr<SyncStack> syncStack_;
+  std::unique_ptr<SyncCycleTrace> cycleTrace_;
+  Subscription traceSubscription_;
 };
 
 // The workspace the program works on now: built on first use over the

@@ -59,6 +59,8 @@ class SharedTokens {
 
   SharedTokens(vellumo::testing::FakeAccountService& account, vellumo::testing::FakeSyncService& sync)
       : account_(account), sync_(sync) {}
+  SharedTokens(const SharedTokens&) = delete;
+  SharedTokens& operator=(const SharedTokens&) = delete;
 
   Answer serve(const Request& request) {
     Answer answer = account_.serve(request);

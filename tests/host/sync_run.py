@@ -79,13 +79,6 @@ class Addresses:
         self.addresses = addresses
 
 
-def keyring_for(folder):
-    return account_run.Keyring({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(folder),
-                                "XDG_DATA_HOME": f"{folder}/data", "XDG_CONFIG_HOME": f"{folder}/config",
-                                "XDG_CACHE_HOME": f"{folder}/cache", "XDG_RUNTIME_DIR": f"{folder}/runtime",
-                                "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
-
-
 def themed(folder, theme):
     if theme == "dark":
         config = Path(folder) / "config" / "Vellumo"
@@ -159,7 +152,7 @@ def peer(program, addresses_file, folder, theme, shots):
     display = test_display()
     keyring = computer = None
     try:
-        keyring = keyring_for(folder)
+        keyring = account_run.keyring_for(folder)
         themed(folder, theme)
         service = Addresses(json.loads(Path(addresses_file).read_text()))
         computer = Computer(Run(program, display, folder), service, theme, shots, "second")
@@ -323,7 +316,7 @@ def main():
             run = Run(sys.argv[1], display, first_home)
             try:
                 service = Service(sys.argv[2])
-                keyring = keyring_for(first_home)
+                keyring = account_run.keyring_for(first_home)
                 themed(first_home, theme)
                 second = Peer(sys.argv[1], service.addresses, second_home, theme, shots)
                 first = Computer(run, service, theme, shots, "first")

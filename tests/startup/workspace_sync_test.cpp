@@ -24,6 +24,7 @@
 #include "store/pages/create_page.h"
 #include "store/sqlite_cli.h"
 #include "store/write/save_blocks.h"
+#include "paragraph_changes.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/fake_sync_service.h"
@@ -42,7 +43,6 @@ namespace vellumo {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 using testing::awaitTask;
 using testing::cliScalar;
 using testing::spinUntil;
@@ -129,13 +129,7 @@ class WorkspaceSyncTest : public ::testing::Test {
     return awaitTask(create.call(std::nullopt, title));
   }
   static BlockChanges paragraph(const Page& page, const std::string& uid, const std::string& text) {
-    Block block;
-    block.uid = uid;
-    block.pageUid = page.uid;
-    block.sortKey = "a" + uid;
-    block.type = "paragraph";
-    block.text = BlockText::fromJson(ordered_json::array({{{"t", text}}}));
-    return BlockChanges{page.uid, {block}, {}};
+    return testing::paragraphChanges(page, uid, text);
   }
   // Whether the service holds a record of `uid` whose payload mentions `text`.
   bool serviceHolds(const std::string& uid, const std::string& text = "") {
