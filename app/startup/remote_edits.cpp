@@ -21,6 +21,9 @@ void RemoteEdits::applied(const ApplyEffects& effects) {
     if (!editors->hasLoadedEditor(page)) continue;
     scope_.start(refresh(editors, page, std::move(blocks.first), std::move(blocks.second)), "sync");
   }
+  // What counts blocks or lists links outside the editors (the inspector,
+  // the backlinks) reads them again.
+  if (!pages.empty()) editors->noteBacklinksChanged();
 }
 
 QCoro::Task<void> RemoteEdits::refresh(std::shared_ptr<OpenEditorCache> editors, std::string pageUid,
@@ -34,7 +37,7 @@ QCoro::Task<void> RemoteEdits::refresh(std::shared_ptr<OpenEditorCache> editors,
   }
   const std::vector<std::string> gone(removed.begin(), removed.end());
   if (arrived.empty() && gone.empty()) co_return;
-  editors->applyRemoteBlocks(pageUid, arrived, gone);
+  if (editors->applyRemoteBlocks(pageUid, arrived, gone)) editors->noteExternalEdit();
 }
 
 }  // namespace vellumo

@@ -2,7 +2,9 @@
 // in their pages. After each applied batch, every loaded editor of a page
 // whose blocks changed reads those blocks back and takes them (a block with
 // unsaved local changes keeps its local version), and drops the blocks that
-// were removed or moved to another page.
+// were removed or moved to another page. What reads blocks and links
+// outside the editors (the inspector, the lists of backlinks) is told to
+// read them again.
 //
 // UI thread only. Borrows the database, which must outlive it; a refresh
 // still reading when the database closes ends with DatabaseClosedError.
