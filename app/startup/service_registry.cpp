@@ -574,8 +574,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto folder = std::make_shared<DeviceIdFolder>(l.get<SystemChannel>(), l.get<AppFolders>());
     return std::make_shared<InstallIdStore>([folder] { return folder->cachedDeviceIdDirectory(); });
   });
-  // 14 AttachmentDownloads (L): the download step; until sync fetches blobs
-  // a file that is not here has not arrived.
+  // 14 AttachmentDownloads (L): the download step; a file that is not here
+  // comes from the account's blob storage through the workspace's sync.
   fromWorkspace(services, &Workspace::attachmentDownloads);
   // 15 AttachmentFolders (L): the stored files' and thumbnails' paths.
   lazyOver<AttachmentLocations, AppFolders>(services);

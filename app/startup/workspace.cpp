@@ -19,6 +19,8 @@
 #include "account/account_services.h"
 #include "startup/remote_edits.h"
 #include "startup/sync_cycle_trace.h"
+#include "startup/synced_downloads.h"
+#include "sync/blobs/blob_download_step.h"
 #include "store/collections/collection_repository.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_repository.h"
@@ -48,8 +50,8 @@ Workspace::Workspace(std::unique_ptr<AppDatabase> database, Platform platform)
   collections_ = std::make_unique<CollectionRepository>(*storeContext_, *stamps_);
   // The sweep reads which files the attachment rows still name.
   attachmentFiles_ = std::make_unique<AttachmentFiles>(*database_, *platform_.folders);
-  // Until sync fetches blobs, a file that is not here has not arrived.
-  downloads_ = std::make_unique<NoDownloads>();
+  // Until the sync stack is built, a file that is not here has not arrived.
+  downloads_ = std::make_unique<SyncedDownloads>();
   availability_ = std::make_unique<AttachmentAvailability>(*database_, *platform_.locations, *attachmentFiles_,
                                                            *downloads_);
   attachmentFileStore_ = std::make_unique<AttachmentFileStore>(*platform_.folders, *attachmentFiles_);
@@ -84,12 +86,18 @@ void Workspace::buildSync() {
                          platform_.arrivals.get(),
                          [edits](const ApplyEffects& effects) { edits->applied(effects); }};
   syncStack_ = std::make_unique<SyncStack>(std::move(inputs));
+  // A file that is not here comes from the account's blob storage.
+  blobDownloads_ = std::make_unique<BlobDownloadStep>(*database_, syncStack_->blobs(), syncStack_->credentials());
+  downloads_->attach(blobDownloads_.get());
   cycleTrace_ = std::make_unique<SyncCycleTrace>(platform_.startSyncTrace);
   traceSubscription_ =
       syncStack_->runner().listen([trace = cycleTrace_.get()](const SyncStatus& status) { trace->onStatus(status); });
 }
 
-Workspace::~Workspace() { traceSubscription_.reset(); }
+Workspace::~Workspace() {
+  traceSubscription_.reset();
+  downloads_->attach(nullptr);
+}
 
 SyncRunner& Workspace::syncRunner() {
   if (!syncStack_) throw std::logic_error("this workspace does not sync");
@@ -119,6 +127,8 @@ QCoro::Task<void> Workspace::stopSync() {
 }
 
 SyncChangeSink& Workspace::changeSink() { return syncEngine_->sink(); }
+
+AttachmentDownloadStep& Workspace::attachmentDownloads() { return *downloads_; }
 
 const std::shared_ptr<Workspace>& CurrentWorkspace::get() {
   if (!current_) current_ = build_();

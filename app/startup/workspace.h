@@ -65,6 +65,7 @@ class SyncEngine;
 class SyncLocalStore;
 class SyncRunner;
 class SyncStack;
+class SyncedDownloads;
 class TimerSource;
 class UnitOfWork;
 struct ApplyEffects;
@@ -111,7 +112,7 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   PageRepository& pages() { return *pages_; }
   CollectionRepository& collections() { return *collections_; }
   AttachmentFiles& attachmentFiles() { return *attachmentFiles_; }
-  AttachmentDownloadStep& attachmentDownloads() { return *downloads_; }
+  AttachmentDownloadStep& attachmentDownloads();
   AttachmentAvailability& attachmentAvailability() { return *availability_; }
   AttachmentRepository& attachments() { return *attachments_; }
   SyncLocalStore& syncLocalStore() { return *syncLocalStore_; }
@@ -157,7 +158,7 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   std::unique_ptr<PageRepository> pages_;
   std::unique_ptr<CollectionRepository> collections_;
   std::unique_ptr<AttachmentFiles> attachmentFiles_;
-  std::unique_ptr<AttachmentDownloadStep> downloads_;
+  std::unique_ptr<SyncedDownloads> downloads_;
   std::unique_ptr<AttachmentAvailability> availability_;
   std::unique_ptr<AttachmentFileStore> attachmentFileStore_;
   std::unique_ptr<AttachmentRepository> attachments_;
@@ -170,6 +171,7 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   std::unique_ptr<PageSuggestions> suggestions_;
   std::unique_ptr<RemoteEdits> remoteEdits_;
   std::unique_ptr<SyncStack> syncStack_;
+  std::unique_ptr<AttachmentDownloadStep> blobDownloads_;
   std::unique_ptr<SyncCycleTrace> cycleTrace_;
   Subscription traceSubscription_;
 };

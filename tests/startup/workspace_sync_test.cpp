@@ -12,7 +12,10 @@
 #include "account/secure_session_store.h"
 #include "account/session_record.h"
 #include "account/sign_out_flow.h"
+#include <QtCore/QCryptographicHash>
+
 #include "attachments/attachment_availability.h"
+#include "attachments/attachment_files.h"
 #include "attachments/attachment_locations.h"
 #include "log/app_folders.h"
 #include "platform/device_info.h"
@@ -176,6 +179,32 @@ TEST_F(WorkspaceSyncTest, TheRunnerFollowsTheSessionAndSendsWhatTheWorkspaceSave
   ASSERT_TRUE(spinUntil([&] { return serviceHolds("b1", "the spring tide table") && serviceHolds(page.uid); }));
   ASSERT_TRUE(spinUntil([&] { return runner.status().state == SyncState::idle && runner.status().pending == 0; }));
   EXPECT_EQ(cliScalar(file(), "SELECT count(*) FROM sync_outbox"), "0");
+}
+
+TEST_F(WorkspaceSyncTest, AnAttachmentFileThatIsNotHereComesFromTheAccountsBlobStorage) {
+  const QByteArray content("the bytes another computer uploaded");
+  const std::string sha =
+      QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().toStdString();
+  service.blobs["blob-1"] = content;
+  Workspace& workspace = *current->get();
+  const Page page = makePage(workspace, "With a picture");
+  awaitTask(workspace.database().run([uid = page.uid, sha, size = std::int64_t(content.size())](SqlSession& s) {
+    s.execute("INSERT INTO attachments (uid, page_uid, block_uid, sha256, ext, original_name, mime, size, created_at, "
+              "hlc, blob_id) VALUES ('a-1', ?, NULL, ?, 'bin', 'x.bin', 'application/octet-stream', ?, 1, 'h', "
+              "'blob-1')",
+              {uid, sha, size});
+  }));
+  const fs::path file = temp / AttachmentFiles::kFolder / (sha + ".bin");
+
+  // Signed out, nothing can fetch it: the file is missing here.
+  EXPECT_EQ(awaitTask(workspace.attachmentAvailability().ensureLocal("a-1")), AttachmentFileStatus::missing);
+  EXPECT_FALSE(fs::exists(file));
+
+  signedIn(*account);
+  awaitTask(workspace.startSync());
+  EXPECT_EQ(awaitTask(workspace.attachmentAvailability().ensureLocal("a-1")), AttachmentFileStatus::ready);
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(content.size()));
 }
 
 TEST_F(WorkspaceSyncTest, AReplacementWaitsForTheOldRunnerBeforeItClosesTheOldDatabase) {
