@@ -659,8 +659,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
       services);
   // 55 SearchRepository: the workspace's search chain starts here.
   fromWorkspace(services, &Workspace::searchRepository);
-  // 57 AccountSyncController's wake: the lifecycle listener wakes the engine
-  // through SyncWake, a factory over the current workspace's engine, so a
+  // 57 AccountSyncController's wake: the lifecycle listener wakes sync
+  // through SyncWake, a factory over the current workspace's runner, so a
   // lookup after a workspace swap reaches the new one.
   services.registerFactory<SyncWake>([](L& l) { return std::make_shared<RunnerWake>(l.get<SyncRunner>()); });
   // The sync runner of the current workspace: its cycles, status, sign-out
