@@ -89,12 +89,12 @@ AppSettingsModel::AppSettingsModel(AppPreferences& preferences, const Clock& clo
     : preferences_(preferences), clock_(clock), synced_(synced), zone_(std::move(zone)) {}
 #pragma GCC diagnostic pop
 
-QCoro::Task<void> AppSettingsModel::send(AppSettingsStart event) {
+QCoro::Task<void> AppSettingsModel::send(AppSettingsStarted event) {
   auto loading = load(event.seeds);
   co_await scope().await(std::move(loading));
 }
 
-QCoro::Task<void> AppSettingsModel::send(AppSettingsReload) {
+QCoro::Task<void> AppSettingsModel::send(AppSettingsReloaded) {
   const Fallbacks defaults;
   Fallbacks current;
   current.themeMode = state().themeMode.value_or(defaults.themeMode);

@@ -1,6 +1,6 @@
 // AppSettingsModel: the holder of the app-wide AppSettingsState.
 //
-// Events: AppSettingsStart (the load at start), AppSettingsReload (the
+// Events: AppSettingsStarted (the load at start), AppSettingsReloaded (the
 // load after a change of the synced settings), SavedColorsChanged and
 // RecentColorsChanged (a screen changed a colour list); listeners
 // subscribe().
@@ -43,12 +43,12 @@ struct AppSettingsFallbacks {
 };
 
 // The load at start, with the app seeds as fallbacks.
-struct AppSettingsStart {
+struct AppSettingsStarted {
   AppSettingsFallbacks seeds;
 };
 // The load after a change of the synced settings: the current values as
 // fallbacks, each missing one replaced by its default.
-struct AppSettingsReload {};
+struct AppSettingsReloaded {};
 // A new list of colour texts ("#" and six upper-case hexadecimal digits).
 struct SavedColorsChanged {
   std::vector<std::string> colors;
@@ -77,8 +77,8 @@ class AppSettingsModel : public StateHolder<AppSettingsState> {
                    QTimeZone zone = QTimeZone::systemTimeZone());
 
   // Each load emits exactly one state, also when it equals the last one.
-  QCoro::Task<void> send(AppSettingsStart event);
-  QCoro::Task<void> send(AppSettingsReload event);
+  QCoro::Task<void> send(AppSettingsStarted event);
+  QCoro::Task<void> send(AppSettingsReloaded event);
   QCoro::Task<void> send(SavedColorsChanged event);
   QCoro::Task<void> send(RecentColorsChanged event);
 

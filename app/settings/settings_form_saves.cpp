@@ -28,7 +28,7 @@ QCoro::Task<void> writeHomeSettings(SettingsStore& store, HomeSettings settings)
 }
 
 QCoro::Task<SettingsSaveStatus> saveAppearance(SettingsStore& store, AppPreferences& preferences,
-                                               AppearanceForm stored, AppearanceForm edited) {
+                                               AppearanceSettings stored, AppearanceSettings edited) {
   const std::pair<bool, std::pair<const char*, std::string>> changes[] = {
       {edited.themeMode != stored.themeMode, {"theme_mode", settingName(edited.themeMode)}},
       {edited.lightVariant != stored.lightVariant, {"light_theme_variant", settingName(edited.lightVariant)}},

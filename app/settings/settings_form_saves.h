@@ -23,14 +23,14 @@ class SettingsStore;
 enum class SettingsSaveStatus { ready, saving, saved, failed, cancelled, notConfigured };
 
 // What the appearance form shows and edits.
-struct AppearanceForm {
+struct AppearanceSettings {
   kits::FwThemeMode themeMode = kits::FwThemeMode::system;
   kits::FwThemeVariant lightVariant = kits::FwThemeVariant::standard;
   kits::FwThemeVariant darkVariant = kits::FwThemeVariant::standard;
   AppLanguages language = AppLanguages::english;
   kits::FwFontFamily fontFamily = kits::FwFontFamily::notoSans;
   bool showRecentPages = true;
-  bool operator==(const AppearanceForm&) const = default;
+  bool operator==(const AppearanceSettings&) const = default;
 };
 
 // home_show_recent as "true" or "false", then home_bar_actions as a
@@ -41,7 +41,7 @@ QCoro::Task<void> writeHomeSettings(SettingsStore& store, HomeSettings settings)
 // changed show-recent flag rewrites the home settings with the stored bar
 // actions.
 QCoro::Task<SettingsSaveStatus> saveAppearance(SettingsStore& store, AppPreferences& preferences,
-                                               AppearanceForm stored, AppearanceForm edited);
+                                               AppearanceSettings stored, AppearanceSettings edited);
 
 // Writes all four editor keys, changed or not.
 QCoro::Task<SettingsSaveStatus> saveEditor(SettingsStore& store, EditorSettings edited);

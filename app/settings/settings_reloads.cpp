@@ -19,7 +19,7 @@ SettingsReloads::SettingsReloads(AppSettingsModel& model, SettingsStore& synced,
 SettingsReloads::~SettingsReloads() { scope_.end(); }
 
 void SettingsReloads::start(const AppSettingsFallbacks& seeds) {
-  scope_.start(model_.send(AppSettingsStart{seeds}), "app_bloc");
+  scope_.start(model_.send(AppSettingsStarted{seeds}), "app_bloc");
 }
 
 bool SettingsReloads::scheduleArmed() const { return schedule_ && schedule_->isActive(); }
@@ -47,6 +47,6 @@ void SettingsReloads::onScheduleSwitch() {
   reload();
 }
 
-void SettingsReloads::reload() { scope_.start(model_.send(AppSettingsReload{}), "app_bloc"); }
+void SettingsReloads::reload() { scope_.start(model_.send(AppSettingsReloaded{}), "app_bloc"); }
 
 }  // namespace vellumo

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "editor/engine/open_editor_cache.h"
 #include "store/pages/page_reader.h"
 #include "sync/apply/record_adapter.h"

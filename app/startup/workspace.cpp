@@ -6,13 +6,14 @@
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_file_store.h"
 #include "attachments/attachment_files.h"
+#include "attachments/attachment_importer.h"
 #include "attachments/attachment_locations.h"
 #include "editor/input/block_clipboard.h"
 #include "editor/input/suggestions/page_suggestions.h"
 #include "log/app_folders.h"
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "search/search_pages.h"
 #include "search/search_repository.h"
 #include "search/search_source.h"
@@ -30,9 +31,9 @@
 #include "store/write/sync_change_sink.h"
 #include "store/write/sync_local_store.h"
 #include "store/write/unit_of_work.h"
+#include "store/sync/sync_engine.h"
 #include "sync/engine/sync_runner.h"
 #include "sync/engine/sync_stack.h"
-#include "sync/sync_engine.h"
 
 namespace vellumo {
 

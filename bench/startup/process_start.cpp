@@ -50,6 +50,19 @@ long cpuTicksOf(pid_t pid) {
   return utime + stime;
 }
 
+// The time all threads of the process ran, in nanoseconds, from the
+// scheduler's own accounting (finer than the clock ticks of /proc/<pid>/stat).
+long long cpuNanosOf(pid_t pid) {
+  long long total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long ran = 0;
+    if (schedstat >> ran) total += ran;
+  }
+  return total;
+}
+
 // Reads what the child wrote without waiting, so its pipe never fills.
 void drain(int fd) {
   char buffer[4096];
@@ -173,6 +186,7 @@ std::optional<ProcessStart> startAndSettle(const char* executable, const std::st
         start.settledSeconds = std::chrono::duration<double>(lastWork - began).count();
         start.peakKb = statusKbOf(child, "VmHWM:");
         start.residentKb = residentKbOf(child);
+        start.cpuSeconds = double(cpuNanosOf(child)) / 1e9;
         return true;
       }
     }

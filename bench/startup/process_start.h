@@ -35,6 +35,7 @@ struct ProcessStart {
   long residentKb = -1;     // VmRSS, when asked for
   double settledSeconds = -1;  // spawn to the last CPU work, when asked for
   long peakKb = -1;            // VmHWM at that point, when asked for
+  double cpuSeconds = -1;      // CPU time of all its threads by then, when asked for
 };
 
 // Starts `executable` with XDG_DATA_HOME and XDG_CONFIG_HOME under `home`
@@ -46,8 +47,9 @@ std::optional<ProcessStart> startUntil(const char* executable, const std::string
 
 // As startUntil, then waits for the program to settle: its CPU time stops
 // growing (at most one clock tick in `quietMs`). The settled time is when it
-// last grew; the peak resident memory is read then. None when the marker
-// never came or the program never went quiet within 20 s.
+// last grew; the peak resident memory and the CPU time spent are read then.
+// None when the marker never came or the program never went quiet within
+// 20 s.
 std::optional<ProcessStart> startAndSettle(const char* executable, const std::string& marker,
                                            const std::filesystem::path& home, int quietMs = 500);
 

@@ -57,6 +57,14 @@ MadeWorkspace::MadeWorkspace(const char* executable, const std::function<bool(co
   ready_ = fill(made_.path());
 }
 
+MadeWorkspace::MadeWorkspace(const char* executable, const std::filesystem::path& database) {
+  const std::filesystem::path folder = made_.path() / "data" / "Vellumo";
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed || !std::filesystem::copy_file(database, folder / "vellumo.sqlite", failed)) return;
+  ready_ = startAndSettle(executable, kWorkspaceFrameMarker, made_.path()).has_value();
+}
+
 std::unique_ptr<TempFolder> MadeWorkspace::copy() const {
   auto folder = std::make_unique<TempFolder>();
   std::filesystem::copy(made_.path(), folder->path(),

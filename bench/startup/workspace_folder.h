@@ -26,6 +26,11 @@ class MadeWorkspace {
  public:
   // `fill` gets the made folder after the first start; false marks it failed.
   explicit MadeWorkspace(const char* executable, const std::function<bool(const std::filesystem::path&)>& fill);
+  // A copy of `database` as the workspace, after one start of `executable`
+  // on it that ran until it settled, so that the timed starts on its copies
+  // are restarts as on the folders above: what only a first start does (the
+  // first integrity check, purging trash that is past its time) is done.
+  MadeWorkspace(const char* executable, const std::filesystem::path& database);
   bool ready() const { return ready_; }
   const std::filesystem::path& path() const { return made_.path(); }
   std::filesystem::path database() const { return made_.path() / "data" / "Vellumo" / "vellumo.sqlite"; }

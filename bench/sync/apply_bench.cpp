@@ -28,8 +28,8 @@
 #include <filesystem>
 #include <map>
 
-#include "editor/block.h"
-#include "editor/block_text.h"
+#include "model/blocks/block.h"
+#include "model/blocks/block_text.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
@@ -40,9 +40,9 @@
 #include "sync/apply/remote_applier.h"
 #include "sync/apply/remote_apply_jobs.h"
 #include "sync/apply/sync_applier.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_payloads.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_payloads.h"
+#include "store/sync/sync_store.h"
 
 #include "../store/bench_support.h"
 #include "worker_trace.h"

@@ -75,7 +75,7 @@ class ScriptedSavePanel final : public BackupSavePanel {
   std::vector<std::string> suggestions;
 };
 
-class ScriptedEraser final : public WorkspaceEraser {
+class ScriptedEraser final : public EraseAllData {
  public:
   QCoro::Task<void> eraseAll(std::function<QCoro::Task<void>()> work) override {
     ++calls;

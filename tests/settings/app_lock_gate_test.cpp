@@ -19,7 +19,7 @@
 #include "settings/lock/app_lock_controller.h"
 #include "settings/lock/app_lock_idle_timer.h"
 #include "settings/lock/lock_authenticator.h"
-#include "settings/ui/lock/app_lock_input_watch.h"
+#include "settings/ui/lock/app_activity_watcher.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/manual_time.h"
@@ -122,7 +122,7 @@ TEST_F(AppLockGateTest, ALockInTheBackgroundPromptsOnlyOnTheReturn) {
 TEST_F(AppLockGateTest, InputInTheWindowCountsAsActivityAndStillArrives) {
   testing::ManualTimerSource timers{clock};
   auto idle = std::make_shared<AppLockIdleTimer>(timers);
-  AppLockInputWatch::install(&window, idle);
+  AppActivityWatcher::install(&window, idle);
   int idled = 0;
   idle->start(std::chrono::seconds(60), [&] { ++idled; });
   const auto almost = std::chrono::seconds(59);

@@ -34,7 +34,7 @@ class AppSettingsModelTest : public ::testing::Test {
     subscription = model.subscribe([this](const AppSettingsState& state) { emitted.push_back(state); });
   }
 
-  void start(AppSettingsModel::Fallbacks seeds = {}) { awaitTask(model.send(AppSettingsStart{seeds})); }
+  void start(AppSettingsModel::Fallbacks seeds = {}) { awaitTask(model.send(AppSettingsStarted{seeds})); }
   int appBlocEntries() {
     const auto entries = log.entries();
     return int(std::count_if(entries.begin(), entries.end(),
@@ -216,7 +216,7 @@ TEST_F(AppSettingsModelTest, AListHoldingANonTextFailsThatReadAlone) {
 
 TEST_F(AppSettingsModelTest, AReloadFallsBackToTheCurrentValuesOrTheDefaultsBeforeAnyLoad) {
   store.failingReads = {"theme_mode", "app_language", "font_family"};
-  awaitTask(model.send(AppSettingsReload{}));
+  awaitTask(model.send(AppSettingsReloaded{}));
   EXPECT_EQ(model.state().themeMode, FwThemeMode::system);
   EXPECT_EQ(model.state().toolkitThemeMode, ToolkitThemeMode::system);
   EXPECT_EQ(model.state().language, AppLanguages::english);
@@ -226,7 +226,7 @@ TEST_F(AppSettingsModelTest, AReloadFallsBackToTheCurrentValuesOrTheDefaultsBefo
   store.values = {{"theme_mode", "dark"}, {"app_language", "italian"}, {"font_family", "manrope"}};
   start();
   store.failingReads = {"theme_mode", "app_language", "font_family"};
-  awaitTask(model.send(AppSettingsReload{}));
+  awaitTask(model.send(AppSettingsReloaded{}));
   EXPECT_EQ(model.state().themeMode, FwThemeMode::dark);
   EXPECT_EQ(model.state().language, AppLanguages::italian);
   EXPECT_EQ(model.state().fontFamily, FwFontFamily::manrope);

@@ -41,7 +41,7 @@ class SettingsAppearanceTest : public ::testing::Test {
   // Stores the values, reloads the state and lets the theme fade finish.
   void storeAndReload(std::map<std::string, std::string> values) {
     for (auto& [key, value] : values) store.values[key] = value;
-    awaitTask(model.send(AppSettingsReload{}));
+    awaitTask(model.send(AppSettingsReloaded{}));
     timers.advance(300ms);
   }
   // A pixel of the failure screen's background, away from its panel.
@@ -63,7 +63,7 @@ class SettingsAppearanceTest : public ::testing::Test {
 
 TEST_F(SettingsAppearanceTest, EachChangedAppearanceSettingRestylesTheOpenWindow) {
   store.values = {{"theme_mode", "light"}};
-  awaitTask(model.send(AppSettingsStart{}));
+  awaitTask(model.send(AppSettingsStarted{}));
   SettingsAppearance appearance(model, *root, window);
   timers.advance(300ms);
   EXPECT_EQ(screenBackground(), "#ffffff");

@@ -40,7 +40,7 @@ struct SettingsDialogWorld {
   SettingsDialogWorld() {
     window.resize(1100, 760);
     LocalizationScope::install(&window, Locale{"en"});
-    awaitTask(model.send(AppSettingsStart{}));
+    awaitTask(model.send(AppSettingsStarted{}));
     window.show();
   }
 

@@ -39,7 +39,7 @@ AppSettingsState sourceWith(FwThemeMode mode, FwFontFamily font = FwFontFamily::
 class SettingsFieldTest : public ::testing::Test {
  protected:
   // Starts a save without waiting for it.
-  void startSave(SettingsField<AppearanceForm>& field) { running.emplace(field.save()); }
+  void startSave(SettingsField<AppearanceSettings>& field) { running.emplace(field.save()); }
 
   testing::LogCapture log;
   testing::ManualClock clock;
@@ -52,16 +52,16 @@ class SettingsFieldTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFieldTest, ANewStateReplacesWhatIsShownOnlyWhileTheValueIsNotDirty) {
-  EXPECT_EQ(appearance.state(), SettingsFieldState<AppearanceForm>{});
+  EXPECT_EQ(appearance.state(), SettingsFieldState<AppearanceSettings>{});
   appearance.adoptSource(AppSettingsState{});
-  AppearanceForm defaults;
+  AppearanceSettings defaults;
   EXPECT_EQ(appearance.state().stored, defaults);
   EXPECT_FALSE(appearance.state().isDirty());
 
   appearance.adoptSource(sourceWith(FwThemeMode::dark));
   EXPECT_EQ(appearance.state().value->themeMode, FwThemeMode::dark);
 
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.fontFamily = FwFontFamily::manrope;
     return f;
   });
@@ -72,7 +72,7 @@ TEST_F(SettingsFieldTest, ANewStateReplacesWhatIsShownOnlyWhileTheValueIsNotDirt
   EXPECT_EQ(appearance.state().stored->themeMode, FwThemeMode::dark);
 
   // Changed back: equal to stored, nothing pending.
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.fontFamily = FwFontFamily::notoSans;
     return f;
   });
@@ -82,14 +82,14 @@ TEST_F(SettingsFieldTest, ANewStateReplacesWhatIsShownOnlyWhileTheValueIsNotDirt
 }
 
 TEST_F(SettingsFieldTest, ApplyAndRevertNeedAValue) {
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.showRecentPages = false;
     return f;
   });
   appearance.revert();
-  EXPECT_EQ(appearance.state(), SettingsFieldState<AppearanceForm>{});
+  EXPECT_EQ(appearance.state(), SettingsFieldState<AppearanceSettings>{});
   appearance.adoptSource(sourceWith(FwThemeMode::dark));
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.showRecentPages = false;
     return f;
   });
@@ -100,7 +100,7 @@ TEST_F(SettingsFieldTest, ApplyAndRevertNeedAValue) {
 
 TEST_F(SettingsFieldTest, UpdateWritesOnceAndShowsSavingForAtLeast300Ms) {
   appearance.adoptSource(sourceWith(FwThemeMode::system));
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.themeMode = FwThemeMode::dark;
     return f;
   });
@@ -112,7 +112,7 @@ TEST_F(SettingsFieldTest, UpdateWritesOnceAndShowsSavingForAtLeast300Ms) {
   EXPECT_EQ(prefs.writeCount, 1);
   EXPECT_EQ(appearance.state().status, Status::saving);
   // While saving every edit is refused.
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.themeMode = FwThemeMode::light;
     return f;
   });
@@ -131,7 +131,7 @@ TEST_F(SettingsFieldTest, UpdateWritesOnceAndShowsSavingForAtLeast300Ms) {
 
 TEST_F(SettingsFieldTest, AFailedWriteIsLoggedAndKeepsTheEditDirtyForAnotherTry) {
   appearance.adoptSource(sourceWith(FwThemeMode::system));
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.fontFamily = FwFontFamily::manrope;
     return f;
   });
@@ -154,7 +154,7 @@ TEST_F(SettingsFieldTest, AFailedWriteIsLoggedAndKeepsTheEditDirtyForAnotherTry)
 
 TEST_F(SettingsFieldTest, AFieldClosedWhileSavingPublishesNothingMore) {
   appearance.adoptSource(sourceWith(FwThemeMode::system));
-  appearance.apply([](AppearanceForm f) {
+  appearance.apply([](AppearanceSettings f) {
     f.themeMode = FwThemeMode::light;
     return f;
   });

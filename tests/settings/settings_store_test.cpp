@@ -147,12 +147,12 @@ TEST_F(SettingsStoreTest, EveryListenerHearsEachAnnouncedKeyUntilItsSubscription
 TEST_F(SettingsStoreTest, TheAppearanceSaveWritesOnlyWhatChangedInFormOrder) {
   struct Case {
     const char* name;
-    AppearanceForm edited;
+    AppearanceSettings edited;
     Texts written;
   };
-  AppearanceForm stored;
+  AppearanceSettings stored;
   auto with = [&](auto change) {
-    AppearanceForm form = stored;
+    AppearanceSettings form = stored;
     change(form);
     return form;
   };

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/pages/page.h"
 #include "store/write/save_blocks.h"
 

@@ -37,9 +37,9 @@
 #include "support/recording_log_sink.h"
 #include "support/spin_until.h"
 #include "support/temp_folder.h"
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 #include "sync/engine/sync_runner.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collections/colors/color_settings.h"
+#include "colors/color_settings.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"
@@ -22,7 +22,7 @@ namespace vellumo::testing {
 struct ColorSettingsWorld {
   ColorSettingsWorld(const std::vector<std::string>& recent, const std::vector<std::string>& saved) {
     store.values = {{"recent_colors", nlohmann::json(recent).dump()}, {"saved_colors", nlohmann::json(saved).dump()}};
-    awaitTask(model->send(AppSettingsStart{}));
+    awaitTask(model->send(AppSettingsStarted{}));
   }
   // The writes under way end before the store they write to.
   ~ColorSettingsWorld() { awaitTask(colors->settled()); }

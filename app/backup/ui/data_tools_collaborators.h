@@ -61,9 +61,9 @@ class BackupRestoreCommands {
 // before anything is touched), runs `work`, and opens a new, empty database
 // at the same place; the app root then rebuilds the workspace and tells the
 // outcome. Fails when the erase did not happen.
-class WorkspaceEraser {
+class EraseAllData {
  public:
-  virtual ~WorkspaceEraser() = default;
+  virtual ~EraseAllData() = default;
   virtual QCoro::Task<void> eraseAll(std::function<QCoro::Task<void>()> work) = 0;
 };
 

@@ -61,7 +61,7 @@ class DataToolsController final : public StateHolder<DataToolsState>,
     // May be null: restore and undo do nothing without them.
     std::shared_ptr<BackupRestoreCommands> restore;
     // May be null: an erase then fails like one the swap refused.
-    std::shared_ptr<WorkspaceEraser> eraser;
+    std::shared_ptr<EraseAllData> eraser;
     // The erase's file work, made when the swap runs it.
     std::function<std::shared_ptr<EraseAllWork>()> eraseWork;
     // Flushes and saves the open editors before the database is copied; may

@@ -5,8 +5,8 @@ namespace vellumo {
 AppearanceModel::AppearanceModel(TimerSource& timers, SettingsStore& store, AppPreferences& preferences)
     : SettingsField(timers), store_(store), preferences_(preferences) {}
 
-AppearanceForm AppearanceModel::formOf(const AppSettingsState& source) {
-  AppearanceForm form;
+AppearanceSettings AppearanceModel::formOf(const AppSettingsState& source) {
+  AppearanceSettings form;
   form.themeMode = source.themeMode.value_or(kits::FwThemeMode::system);
   form.lightVariant = source.lightVariant.value_or(kits::FwThemeVariant::standard);
   form.darkVariant = source.darkVariant.value_or(kits::FwThemeVariant::standard);
@@ -16,7 +16,7 @@ AppearanceForm AppearanceModel::formOf(const AppSettingsState& source) {
   return form;
 }
 
-QCoro::Task<SettingsSaveStatus> AppearanceModel::persist(AppearanceForm stored, AppearanceForm edited) {
+QCoro::Task<SettingsSaveStatus> AppearanceModel::persist(AppearanceSettings stored, AppearanceSettings edited) {
   auto saving = saveAppearance(store_, preferences_, stored, edited);
   co_return co_await std::move(saving);
 }

@@ -13,7 +13,7 @@ namespace vellumo {
 class AppPreferences;
 class SettingsStore;
 
-class AppearanceModel final : public SettingsField<AppearanceForm> {
+class AppearanceModel final : public SettingsField<AppearanceSettings> {
  public:
   // All three are borrowed and must outlive the field.
   AppearanceModel(TimerSource& timers, SettingsStore& store, AppPreferences& preferences);
@@ -22,11 +22,11 @@ class AppearanceModel final : public SettingsField<AppearanceForm> {
 
   // What the app settings state gives the form, each unset value replaced by
   // its default.
-  static AppearanceForm formOf(const AppSettingsState& source);
+  static AppearanceSettings formOf(const AppSettingsState& source);
 
  protected:
-  AppearanceForm fromSource(const AppSettingsState& source) override { return formOf(source); }
-  QCoro::Task<SettingsSaveStatus> persist(AppearanceForm stored, AppearanceForm edited) override;
+  AppearanceSettings fromSource(const AppSettingsState& source) override { return formOf(source); }
+  QCoro::Task<SettingsSaveStatus> persist(AppearanceSettings stored, AppearanceSettings edited) override;
 
  private:
   SettingsStore& store_;

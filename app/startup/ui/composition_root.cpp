@@ -9,12 +9,12 @@
 
 #include "diagnostics/telemetry.h"
 #include "platform/service_locator.h"
-#include "collections/colors/color_settings.h"
+#include "colors/color_settings.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock/app_lock_activity.h"
 #include "settings/lock/app_lock_idle_timer.h"
 #include "settings/ui/lock/app_lock_gate.h"
-#include "settings/ui/lock/app_lock_input_watch.h"
+#include "settings/ui/lock/app_activity_watcher.h"
 #include "startup/ui/logo_glyph.h"
 #include "settings/lock/app_lock_controller.h"
 #include "settings/settings_store.h"
@@ -249,7 +249,7 @@ QCoro::Task<void> CompositionRoot::startLock(QMainWindow& window) {
   std::shared_ptr<AppLockActivity> activity = services_.get<AppLockActivity>();
   co_await scope_.await([&] { return lock->loadAtStart(); });
   AppLockGate::install(&window, lock, {[](QWidget* parent) -> QWidget* { return new LogoGlyph(parent); }, {}});
-  AppLockInputWatch::install(&window, services_.get<AppLockIdleTimer>());
+  AppActivityWatcher::install(&window, services_.get<AppLockIdleTimer>());
   activity->start();
 }
 

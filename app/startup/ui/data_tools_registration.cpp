@@ -44,7 +44,7 @@ class FlowRestoreCommands final : public BackupRestoreCommands {
 // Erasing everything is one workspace swap: the database closes before the
 // files go and a new, empty one opens after. The app root tells how a swap
 // that ran ended; one refused because another swap runs fails here.
-class SwapEraser final : public WorkspaceEraser {
+class SwapEraser final : public EraseAllData {
  public:
   explicit SwapEraser(ServiceLocator& services) : services_(services) {}
   QCoro::Task<void> eraseAll(std::function<QCoro::Task<void>()> work) override {

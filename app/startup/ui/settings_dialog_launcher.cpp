@@ -147,7 +147,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
   deps.privacy = [&timers, lock, diagnostics] { return std::make_unique<PrivacyModel>(timers, *lock, *diagnostics); };
   deps.saved = [model = window->model, activity, scope = in.scope] {
     // Every screen reads the saved values; a new timeout counts at once.
-    scope->start(model->send(AppSettingsReload{}), "settings");
+    scope->start(model->send(AppSettingsReloaded{}), "settings");
     activity->rearm();
   };
   deps.notify = [notices](QObject* context, const QString& text, NoticeKind kind) {

@@ -300,7 +300,7 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   shared->guide = services.get<CreateGuidePage>();
   shared->telemetry = services.get<TelemetryNoticeModel>();
   if (shared->settings) {
-    shared->scope.start(shared->settings->send(AppSettingsReload{}), "settings");
+    shared->scope.start(shared->settings->send(AppSettingsReloaded{}), "settings");
     // The page editors take the editor settings of the latest state.
     if (auto editors = services.get<OpenEditorCache>()) {
       editors->setEditorSettings([settings = shared->settings] { return settings->state().editor; });

@@ -32,11 +32,13 @@ constexpr const char* kArchiveGroupCount =
 constexpr const char* kSidebarChildren =
     "SELECT * FROM pages WHERE parent_uid = ? AND pages.trashed_at IS NULL AND pages.archived_at IS NULL AND "
     "pages.collection_uid IS NULL AND pages.is_template = 0 ORDER BY sort_key";
+// CROSS JOIN keeps the visits outside, newest first by page_visits_recent, so a
+// read stops after its rows instead of probing the visits of every page.
 constexpr const char* kRecentPages =
-    "SELECT p.*, v.opened_at AS visit_opened_at FROM page_visits v JOIN pages p ON p.uid = v.page_uid WHERE "
+    "SELECT p.*, v.opened_at AS visit_opened_at FROM page_visits v CROSS JOIN pages p ON p.uid = v.page_uid WHERE "
     "p.trashed_at IS NULL AND p.archived_at IS NULL AND p.is_template = 0 ORDER BY v.opened_at DESC, p.uid LIMIT ?";
 constexpr const char* kRecentlyVisited =
-    "SELECT p.* FROM page_visits v JOIN pages p ON p.uid = v.page_uid WHERE p.trashed_at IS NULL AND p.archived_at "
+    "SELECT p.* FROM page_visits v CROSS JOIN pages p ON p.uid = v.page_uid WHERE p.trashed_at IS NULL AND p.archived_at "
     "IS NULL AND p.is_template = 0 ORDER BY v.opened_at DESC, p.uid LIMIT ?";
 constexpr const char* kFavorites =
     "SELECT * FROM pages WHERE favorite_key IS NOT NULL AND trashed_at IS NULL AND archived_at IS NULL AND "

@@ -4,6 +4,8 @@
 
 #include "store/engine/chunked.h"
 #include "store/engine/db_time.h"
+#include "store/engine/row_fields.h"
+#include "store/engine/row_upsert.h"
 #include "store/write/insert_validation.h"
 #include "store/write/stored_sort_keys.h"
 #include "store/engine/schema.h"
@@ -13,22 +15,12 @@
 namespace vellumo {
 namespace {
 
-constexpr const char* kUpsertPage =
-    "INSERT INTO pages (uid, parent_uid, kind, collection_uid, title, icon, cover, sort_key, favorite_key, "
-    "is_template, collection_config, created_at, updated_at, edited_at, archived_at, archive_root_uid, trashed_at, "
-    "trash_root_uid, full_width, hlc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-    "ON CONFLICT(uid) DO UPDATE SET parent_uid = excluded.parent_uid, kind = excluded.kind, "
-    "collection_uid = excluded.collection_uid, title = excluded.title, icon = excluded.icon, "
-    "cover = excluded.cover, sort_key = excluded.sort_key, favorite_key = excluded.favorite_key, "
-    "is_template = excluded.is_template, collection_config = excluded.collection_config, "
-    "created_at = excluded.created_at, updated_at = excluded.updated_at, edited_at = excluded.edited_at, "
-    "archived_at = excluded.archived_at, archive_root_uid = excluded.archive_root_uid, "
-    "trashed_at = excluded.trashed_at, trash_root_uid = excluded.trash_root_uid, "
-    "full_width = excluded.full_width, hlc = excluded.hlc";
-constexpr const char* kPageColumns[] = {
-    "uid",        "parent_uid", "kind",       "collection_uid", "title",       "icon",       "cover",
-    "sort_key",   "favorite_key", "is_template", "collection_config", "created_at", "updated_at", "edited_at",
-    "archived_at", "archive_root_uid", "trashed_at", "trash_root_uid", "full_width", "hlc"};
+// Every column in the table's order: the upsert and the values it binds.
+constexpr const char* kPageColumns[] = {VELLUMO_PAGES_COLUMNS(VELLUMO_COLUMN_NAME)};
+const std::string& upsertPageSql() {
+  static const std::string sql = upsertSql("pages", {VELLUMO_PAGES_COLUMNS(VELLUMO_COLUMN_NAME)}, "uid");
+  return sql;
+}
 
 constexpr const char* kStoredPageByUid = "SELECT * FROM pages WHERE uid = ?";
 constexpr const char* kPagesIn = "SELECT * FROM pages WHERE uid IN (";
@@ -143,7 +135,7 @@ std::vector<Page> PageStore::templatesOf(SqlSession& session, const std::string&
 }
 
 void PageStore::insertPage(SqlSession& session, const Page& page) const {
-  session.execute(kUpsertPage, upsertArgs(page));
+  session.execute(upsertPageSql(), upsertArgs(page));
   context_.enqueue(session, kEntity, {page.uid});
 }
 
@@ -157,7 +149,7 @@ void PageStore::upsertPages(SqlSession& session, const std::vector<Page>& pages)
     rows.push_back(upsertArgs(page));
     uids.push_back(page.uid);
   }
-  session.executeBatch(kUpsertPage, rows);
+  session.executeBatch(upsertPageSql(), rows);
   context_.enqueue(session, kEntity, uids);
 }
 

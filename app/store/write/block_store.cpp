@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "log/diagnostic_log.h"
-#include "editor/block_type.h"
-#include "editor/inline_content.h"
-#include "editor/stable_json.h"
+#include "model/blocks/block_type.h"
+#include "model/blocks/inline_content.h"
+#include "model/blocks/stable_json.h"
 #include "json/stored_json.h"
 #include "store/engine/chunked.h"
 #include "store/engine/db_time.h"
 #include "store/write/insert_validation.h"
 #include "store/write/save_blocks.h"
 #include "store/engine/schema.h"
+#include "store/engine/row_fields.h"
+#include "store/engine/row_upsert.h"
 #include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
 #include "store/write/store_context.h"
@@ -21,16 +23,12 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr const char* kUpsertBlock =
-    "INSERT INTO blocks (uid, page_uid, sort_key, depth, type, text, props, plain, created_at, updated_at, hlc, "
-    "base_hlc, local_edit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-    "ON CONFLICT(uid) DO UPDATE SET page_uid = excluded.page_uid, sort_key = excluded.sort_key, "
-    "depth = excluded.depth, type = excluded.type, text = excluded.text, props = excluded.props, "
-    "plain = excluded.plain, created_at = excluded.created_at, updated_at = excluded.updated_at, "
-    "hlc = excluded.hlc, base_hlc = excluded.base_hlc, local_edit = excluded.local_edit";
-constexpr const char* kBlockColumns[] = {"uid",        "page_uid",   "sort_key", "depth",    "type",
-                                         "text",       "props",      "plain",    "created_at", "updated_at",
-                                         "hlc",        "base_hlc",   "local_edit"};
+// Every column in the table's order: the upsert and the values it binds.
+constexpr const char* kBlockColumns[] = {VELLUMO_BLOCKS_COLUMNS(VELLUMO_COLUMN_NAME)};
+const std::string& upsertBlockSql() {
+  static const std::string sql = upsertSql("blocks", {VELLUMO_BLOCKS_COLUMNS(VELLUMO_COLUMN_NAME)}, "uid");
+  return sql;
+}
 // IN lists are completed with one placeholder per uid of a slice.
 constexpr const char* kStampsOf = "SELECT uid, hlc FROM blocks WHERE uid IN (";
 constexpr const char* kDeleteBlocksOf = "DELETE FROM blocks WHERE uid IN (";
@@ -208,7 +206,7 @@ void BlockStore::upsertBlocks(SqlSession& session, const std::vector<Block>& blo
     for (const char* name : kBlockColumns) args.push_back(*findColumn(columns, name));  // all present once checked
     rows.push_back(std::move(args));
   }
-  session.executeBatch(kUpsertBlock, rows);
+  session.executeBatch(upsertBlockSql(), rows);
   context_.enqueue(session, kEntity, uids);
 }
 

@@ -5,7 +5,7 @@
 
 namespace vellumo::kits {
 
-void FwCheckboxMark::paint(QPainter& p, const QRectF& box, const FwTheme& t, double on) {
+void FwCheckbox::paint(QPainter& p, const QRectF& box, const FwTheme& t, double on) {
   const double k = box.width() / kSide;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
@@ -43,7 +43,7 @@ FwSwitchMetrics FwSwitchMetrics::of(FwSwitchSize size) {
   return {{52, 30}, 10, {24, 24}, 7};
 }
 
-void FwSwitchMark::paint(QPainter& p, const QPointF& at, FwSwitchSize size, const FwTheme& t, double on) {
+void FwSwitch::paint(QPainter& p, const QPointF& at, FwSwitchSize size, const FwTheme& t, double on) {
   const FwSwitchMetrics m = FwSwitchMetrics::of(size);
   p.save();
   p.setRenderHint(QPainter::Antialiasing);

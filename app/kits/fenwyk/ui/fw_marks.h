@@ -12,7 +12,7 @@ class QPainter;
 
 namespace vellumo::kits {
 
-struct FwCheckboxMark {
+struct FwCheckbox {
   static constexpr double kSide = 24, kRadius = 6, kBorder = 1.5, kGlyph = 18;
   static constexpr int kDurationMs = 150;
   // Draws the box scaled uniformly into `box` (a square).
@@ -30,7 +30,7 @@ struct FwSwitchMetrics {
   static FwSwitchMetrics of(FwSwitchSize size);
 };
 
-struct FwSwitchMark {
+struct FwSwitch {
   static constexpr int kDurationMs = 200;
   static void paint(QPainter& p, const QPointF& topLeft, FwSwitchSize size, const FwTheme& theme, double on);
 };

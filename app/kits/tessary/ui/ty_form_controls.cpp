@@ -86,7 +86,7 @@ TyCheckbox::TyCheckbox(const QString& label, QWidget* parent) : TyLabelledMark(l
 
 void TyCheckbox::setValue(bool value) {
   // A control that is not on screen yet shows its value at once.
-  if (value != value_) anim_->start(std::chrono::milliseconds(FwCheckboxMark::kDurationMs), CubicBezier::linear(),
+  if (value != value_) anim_->start(std::chrono::milliseconds(FwCheckbox::kDurationMs), CubicBezier::linear(),
                                     !isVisible() || FwMotion::isReducedFor(this));
   value_ = value;
   setAccessibleFlags(this, {.checkable = true, .checked = value});
@@ -96,7 +96,7 @@ void TyCheckbox::setValue(bool value) {
 void TyCheckbox::setOnChanged(std::function<void(bool)> onChanged) { onChanged_ = std::move(onChanged); }
 
 void TyCheckbox::paintMark(QPainter& p, const QRectF& box, const TyInteractionStates&) {
-  FwCheckboxMark::paint(p, box, FwTheme::of(this), onValue(*anim_, value_));
+  FwCheckbox::paint(p, box, FwTheme::of(this), onValue(*anim_, value_));
 }
 
 TyRadio::TyRadio(const QString& label, QWidget* parent) : TyLabelledMark(label, 16, QAccessible::RadioButton, parent) {
@@ -133,7 +133,7 @@ TySwitch::TySwitch(const QString& label, QWidget* parent) : TyLabelledMark(label
 }
 
 void TySwitch::setValue(bool value) {
-  if (value != value_) anim_->start(std::chrono::milliseconds(FwSwitchMark::kDurationMs), CubicBezier::easeInOut(),
+  if (value != value_) anim_->start(std::chrono::milliseconds(FwSwitch::kDurationMs), CubicBezier::easeInOut(),
                                     !isVisible() || FwMotion::isReducedFor(this));
   value_ = value;
   setAccessibleFlags(this, {.checkable = true, .checked = value, .disabled = states().disabled});
@@ -161,7 +161,7 @@ QSizeF TySwitch::markSize() const { return FwSwitchMetrics::of(FwSwitchSize::xs)
 void TySwitch::paintMark(QPainter& p, const QRectF& box, const TyInteractionStates& s) {
   p.save();
   p.setOpacity(s.disabled ? 0.4 : 1.0);
-  FwSwitchMark::paint(p, box.topLeft(), FwSwitchSize::xs, FwTheme::of(this), onValue(*anim_, value_));
+  FwSwitch::paint(p, box.topLeft(), FwSwitchSize::xs, FwTheme::of(this), onValue(*anim_, value_));
   p.restore();
 }
 

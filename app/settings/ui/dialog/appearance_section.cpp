@@ -152,13 +152,13 @@ void AppearanceSection::sync() {
   const auto& state = field_.state();
   Rows::setShown(body_, state.value.has_value());
   if (!state.value) return;
-  const AppearanceForm& form = *state.value;
+  const AppearanceSettings& form = *state.value;
   const bool saving = state.status == SettingsSaveStatus::saving;
   const AppLocalizations t = AppLocalizations::of(this);
 
   theme_->setValue(int(form.themeMode));
   theme_->setOnChanged(saving ? std::function<void(const QVariant&)>()
-                              : applier(field_, [](AppearanceForm& f, const QVariant& v) {
+                              : applier(field_, [](AppearanceSettings& f, const QVariant& v) {
                                   f.themeMode = FwThemeMode(v.toInt());
                                 }));
   themeHint_->setText(themeModeDescription(t, form.themeMode));
@@ -170,12 +170,12 @@ void AppearanceSection::sync() {
 
   language_->setValue(int(form.language));
   language_->setOnChanged(saving ? std::function<void(const QVariant&)>()
-                                 : applier(field_, [](AppearanceForm& f, const QVariant& v) {
+                                 : applier(field_, [](AppearanceSettings& f, const QVariant& v) {
                                      f.language = AppLanguages(v.toInt());
                                    }));
   font_->setValue(int(form.fontFamily));
   font_->setOnChanged(saving ? std::function<void(const QVariant&)>()
-                             : applier(field_, [](AppearanceForm& f, const QVariant& v) {
+                             : applier(field_, [](AppearanceSettings& f, const QVariant& v) {
                                  f.fontFamily = FwFontFamily(v.toInt());
                                }));
   // The sample follows the chosen language and font, before anything is saved.
@@ -190,7 +190,7 @@ void AppearanceSection::sync() {
 
   showRecent_->setValue(form.showRecentPages);
   showRecent_->setOnChanged(saving ? std::function<void(bool)>() : [this](bool on) {
-    field_.apply([on](AppearanceForm f) {
+    field_.apply([on](AppearanceSettings f) {
       f.showRecentPages = on;
       return f;
     });
@@ -198,7 +198,7 @@ void AppearanceSection::sync() {
 }
 
 void AppearanceSection::rebuildChoosers() {
-  const AppearanceForm form = *field_.state().value;
+  const AppearanceSettings form = *field_.state().value;
   const bool saving = field_.state().status == SettingsSaveStatus::saving;
   shownLight_ = int(form.lightVariant);
   shownDark_ = int(form.darkVariant);
@@ -214,7 +214,7 @@ void AppearanceSection::rebuildChoosers() {
     auto chosen = [this, light](kits::FwThemeVariant variant) {
       // A report while saving changes nothing (apply refuses it too).
       if (field_.state().status == SettingsSaveStatus::saving) return;
-      field_.apply([light, variant](AppearanceForm f) {
+      field_.apply([light, variant](AppearanceSettings f) {
         (light ? f.lightVariant : f.darkVariant) = variant;
         return f;
       });
