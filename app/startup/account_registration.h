@@ -1,12 +1,12 @@
 // AccountRegistration: the account in the container. The account's objects
-// (AccountServices, with AccountSession reached on its own), the sign-out
-// of this computer, and the watch that finishes an interrupted clear of
-// this computer's data over the open database.
+// (AccountServices, with AccountSession reached on its own) and the
+// sign-out of this computer, which runs through the current workspace's
+// sync runner (the runner also finishes an interrupted clear of this
+// computer's data, at start and at every change of the signed-in user).
 //
 // The account outlives a workspace swap (a restore or an erase keeps the
-// session in the keychain); only the watch holds the database, so it goes
-// before the database closes and comes back once the new one is ready.
-// At quit the account closes before the container releases the database.
+// session in the keychain); each workspace's sync stack borrows it and
+// keeps it alive while the workspace lasts.
 //
 // UI thread only.
 #pragma once
@@ -20,7 +20,6 @@ namespace vellumo {
 
 class AccountServices;
 class AppFolders;
-class DatabaseBoundServices;
 class DeviceInfo;
 class ServiceLocator;
 class TimerSource;
@@ -52,22 +51,17 @@ struct Inputs {
   TimerSource* timers = nullptr;
 };
 
-// AccountServices and AccountSession (L), AccountStart (L), SignOutFlow (F)
-// and LocalDataWatch (L).
+// AccountServices and AccountSession (L), AccountStart (L) and
+// SignOutFlow (F).
 void registerServices(ServiceLocator& services, const Inputs& inputs);
-// The watch among the services that follow a replaced workspace.
-void bind(DatabaseBoundServices& bound);
-// The start-up gate's account step: the session restored, the watch over
-// the ready database, `changed` told of every change of the user.
+// The start-up gate's account step: the session restored, `changed` told
+// of every change of the user.
 std::shared_ptr<void> start(ServiceLocator& services, std::function<void()> changed);
 // Whether an account is signed in on this computer (false before the
 // session is built or restored).
 bool signedIn(ServiceLocator& services);
-// Before the database closes for a swap: the watch goes.
-void releaseDatabase(ServiceLocator& services);
-// Once the swap opened the new database: the watch over it.
-void resumeDatabase(ServiceLocator& services);
-// At quit, before the container is cleared: the watch, then the account.
+// At quit, before the container is cleared: the account's own objects
+// (a workspace still holding the account keeps it until it goes).
 void close(ServiceLocator& services);
 
 }  // namespace AccountRegistration

@@ -42,6 +42,14 @@ QCoro::Task<void> DatabaseBoundServices::reinitialise(Reason reason) {
   // the swap) must not reach the old file: its jobs queued so far finish,
   // later ones fail with DatabaseClosedError.
   try {
+    // The old sync runner ends before its database closes (a swap stopped
+    // it already; a migration retry did not).
+    auto stopping = old->stopSync();
+    co_await std::move(stopping);
+  } catch (...) {
+    DiagnosticLog::record(kResetArea, std::current_exception());
+  }
+  try {
     auto closing = old->database().closeQuietly();
     co_await std::move(closing);
   } catch (...) {

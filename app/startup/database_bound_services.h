@@ -43,7 +43,8 @@ class DatabaseBoundServices {
   // Builds a new workspace over a new connection and makes it the current
   // one, runs every dependent's reset in order (each awaited; a failure is
   // logged under "workspace" and the rest still run), after a swap clears
-  // the sync bookkeeping of the new database, then closes the old database
+  // the sync bookkeeping of the new database, then stops the old
+  // workspace's sync (awaited, settled) and closes the old database
   // and lets the old workspace go: it is destroyed here unless a screen
   // still holds a part of it, whose queries then fail with
   // DatabaseClosedError. Fails, keeping the current workspace, when the new

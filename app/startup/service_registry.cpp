@@ -1,7 +1,17 @@
 #include "startup/service_registry.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <tuple>
 #include <utility>
+
+#include "account/account_services.h"
+#include "account/client_identity.h"
+#include "l10n/localization_scope.h"
+#include "l10n/vellumo_core_localizations.h"
+#include "platform/device_info.h"
+#include "sync/apply/conflict_label.h"
+#include "sync/engine/sync_runner.h"
 
 #include "attachments/attachment_availability.h"
 #include "attachments/attachment_file_store.h"
@@ -19,6 +29,7 @@
 #include "diagnostics/crash_reporter.h"
 #include "diagnostics/device_id_folder.h"
 #include "diagnostics/install_id_store.h"
+#include "diagnostics/perf_span.h"
 #include "diagnostics/telemetry.h"
 #include "diagnostics/telemetry_notice_model.h"
 #include "diagnostics/telemetry_option.h"
@@ -187,15 +198,23 @@ class DroppedNotices final : public NoticeSink {
   int push(QObject*, const QString&, NoticeKind, NoticeAction) override { return -1; }
 };
 
-// Wakes the sync engine the container holds.
-class EngineWake final : public SyncWake {
+// Wakes the sync runner of the current workspace.
+class RunnerWake final : public SyncWake {
  public:
-  explicit EngineWake(std::shared_ptr<SyncEngine> engine) : engine_(std::move(engine)) {}
-  void wake() override { engine_->wake(); }
+  explicit RunnerWake(std::shared_ptr<SyncRunner> runner) : runner_(std::move(runner)) {}
+  void wake() override { runner_->wake(); }
 
  private:
-  std::shared_ptr<SyncEngine> engine_;
+  std::shared_ptr<SyncRunner> runner_;
 };
+
+// A conflict copy names this computer as the account knows it, in the
+// language of the program.
+std::function<std::string(std::int64_t)> conflictLabelOf(std::shared_ptr<DeviceInfo> device) {
+  if (!device) device = std::make_shared<SystemDeviceInfo>();
+  return ConflictLabel::function(VellumoCoreLocalizations::load(LocalizationScope::localeAt(qApp)),
+                                 ClientIdentity::current(*device).name);
+}
 
 // The open editors read and save through the workspace they were opened
 // over, without a lookup per call; each call holds what it uses until it
@@ -281,10 +300,9 @@ std::shared_ptr<PageViewController> pageViewControllerOver(L& services, std::str
 }
 
 // The services outside the workspace that hold a part of it, let go after
-// a swap so that their next lookup builds them over the new one: the
-// account's watch over this computer's data, then the open editors.
+// a swap so that their next lookup builds them over the new one: the open
+// editors.
 void followWorkspace(DatabaseBoundServices& bound) {
-  AccountRegistration::bind(bound);
   bound.addDependent([](L& l) -> QCoro::Task<void> {
     l.resetLazySingleton<OpenEditorCache>();
     co_return;
@@ -501,8 +519,28 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // The workspace: the open database and the services bound to it, built on
   // first use over the application's own file. Every registration below
   // that names one of its parts hands out the part of the current workspace.
-  services.registerLazySingleton<CurrentWorkspace>([folders](L& l) {
+  services.registerLazySingleton<CurrentWorkspace>([folders, timers, device = platform.device](L& l) {
     Workspace::Platform parts{folders, l.get<Clock>(), l.get<SecureStorage>(), l.get<AttachmentLocations>()};
+    parts.account = l.get<AccountServices>();
+    parts.timers = timers;
+    parts.preferences = l.get<PreferenceStore>();
+    parts.settings = l.get<SettingsStore>();
+    parts.arrivals = l.get<AttachmentArrivals>();
+    parts.conflictLabel = conflictLabelOf(device);
+    L* container = &l;
+    parts.editors = [container]() -> std::shared_ptr<OpenEditorCache> {
+      return container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr;
+    };
+    // The trace keeps its telemetry until it goes.
+    parts.startSyncTrace = [container]() -> std::shared_ptr<PerfSpan> {
+      std::shared_ptr<Telemetry> telemetry = container->get<Telemetry>();
+      std::shared_ptr<PerfSpan> span = telemetry->startTrace(PerfTrace::syncCycle);
+      PerfSpan* raw = span.get();
+      return std::shared_ptr<PerfSpan>(raw, [span = std::move(span), telemetry = std::move(telemetry)](PerfSpan*) mutable {
+        span.reset();
+        telemetry.reset();
+      });
+    };
     return std::make_shared<CurrentWorkspace>(
         [parts] { return std::make_shared<Workspace>(AppDatabase::connect(*parts.folders), parts); });
   });
@@ -536,8 +574,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     auto folder = std::make_shared<DeviceIdFolder>(l.get<SystemChannel>(), l.get<AppFolders>());
     return std::make_shared<InstallIdStore>([folder] { return folder->cachedDeviceIdDirectory(); });
   });
-  // 14 AttachmentDownloads (L): the download step; until sync fetches blobs
-  // a file that is not here has not arrived.
+  // 14 AttachmentDownloads (L): the download step; a file that is not here
+  // comes from the account's blob storage through the workspace's sync.
   fromWorkspace(services, &Workspace::attachmentDownloads);
   // 15 AttachmentFolders (L): the stored files' and thumbnails' paths.
   lazyOver<AttachmentLocations, AppFolders>(services);
@@ -621,10 +659,13 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
       services);
   // 55 SearchRepository: the workspace's search chain starts here.
   fromWorkspace(services, &Workspace::searchRepository);
-  // 57 AccountSyncController's wake: the lifecycle listener wakes the engine
-  // through SyncWake, a factory over the current workspace's engine, so a
+  // 57 AccountSyncController's wake: the lifecycle listener wakes sync
+  // through SyncWake, a factory over the current workspace's runner, so a
   // lookup after a workspace swap reaches the new one.
-  services.registerFactory<SyncWake>([](L& l) { return std::make_shared<EngineWake>(l.get<SyncEngine>()); });
+  services.registerFactory<SyncWake>([](L& l) { return std::make_shared<RunnerWake>(l.get<SyncRunner>()); });
+  // The sync runner of the current workspace: its cycles, status, sign-out
+  // and account switch.
+  fromWorkspace(services, &Workspace::syncRunner);
   // 58 LoadBacklinks (F)
   factoryOver<LoadBacklinks, AppDatabase>(services);
   // 59 ComputePageStats (F): it counts the linking pages itself.

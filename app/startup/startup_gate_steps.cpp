@@ -9,7 +9,7 @@
 #include "store/engine/database_opener.h"
 #include "store/maintenance/database_maintenance.h"
 #include "store/pages/usage_counts.h"
-#include "store/sync/sync_engine.h"
+#include "startup/workspace.h"
 
 namespace vellumo {
 namespace {
@@ -29,11 +29,12 @@ QCoro::Task<void> runNewMaintenance(ServiceLocator& services) {
   co_await std::move(run);
 }
 
-// The engine's start (device id, clock state); the engine lives as long as
-// the start runs, even if a swap drops it meanwhile.
-QCoro::Task<void> startSyncEngine(ServiceLocator& services) {
-  const auto engine = services.get<SyncEngine>();
-  auto starting = engine->start();
+// The sync of the open workspace: the engine's clock (device id, clock
+// state) and the runner that follows the account. The workspace lives as
+// long as the start runs, even if a swap drops it meanwhile.
+QCoro::Task<void> startWorkspaceSync(ServiceLocator& services) {
+  const std::shared_ptr<Workspace> workspace = services.get<CurrentWorkspace>()->get();
+  auto starting = workspace->startSync();
   co_await std::move(starting);
 }
 
@@ -64,7 +65,7 @@ StartupGate::Steps startupGateSteps(ServiceLocator& services) {
   steps.subscribeAccount = [&services](std::function<void()> changed) {
     return AccountRegistration::start(services, std::move(changed));
   };
-  steps.startSync = [&services] { return startSyncEngine(services); };
+  steps.startSync = [&services] { return startWorkspaceSync(services); };
   steps.recordSnapshot = [&services] { return recordUsageSnapshot(services); };
   return steps;
 }

@@ -1,10 +1,9 @@
 // SyncWake: how the lifecycle listener wakes sync when the application comes
 // back to the foreground, so changes made elsewhere arrive at once.
 //
-// The sync subsystem registers it in the container over the account-and-sync
-// controller's engine. Waking does nothing while the engine is not running or
-// no session exists; otherwise it reconnects the live feed when it is down
-// and runs a sync cycle.
+// The container hands it out over the current workspace's sync runner.
+// Waking does nothing while the runner is not started or no session exists;
+// otherwise it reconnects the live feed when it is down and runs a cycle.
 #pragma once
 
 namespace vellumo {

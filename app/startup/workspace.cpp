@@ -1,5 +1,6 @@
 #include "startup/workspace.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "attachments/attachment_availability.h"
@@ -16,6 +17,11 @@
 #include "search/search_pages.h"
 #include "search/search_repository.h"
 #include "search/search_source.h"
+#include "account/account_services.h"
+#include "startup/remote_edits.h"
+#include "startup/sync_cycle_trace.h"
+#include "startup/synced_downloads.h"
+#include "sync/blobs/blob_download_step.h"
 #include "store/collections/collection_repository.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_repository.h"
@@ -26,6 +32,8 @@
 #include "store/write/sync_local_store.h"
 #include "store/write/unit_of_work.h"
 #include "store/sync/sync_engine.h"
+#include "sync/engine/sync_runner.h"
+#include "sync/engine/sync_stack.h"
 
 namespace vellumo {
 
@@ -43,8 +51,8 @@ Workspace::Workspace(std::unique_ptr<AppDatabase> database, Platform platform)
   collections_ = std::make_unique<CollectionRepository>(*storeContext_, *stamps_);
   // The sweep reads which files the attachment rows still name.
   attachmentFiles_ = std::make_unique<AttachmentFiles>(*database_, *platform_.folders);
-  // Until sync fetches blobs, a file that is not here has not arrived.
-  downloads_ = std::make_unique<NoDownloads>();
+  // Until the sync stack is built, a file that is not here has not arrived.
+  downloads_ = std::make_unique<SyncedDownloads>();
   availability_ = std::make_unique<AttachmentAvailability>(*database_, *platform_.locations, *attachmentFiles_,
                                                            *downloads_);
   attachmentFileStore_ = std::make_unique<AttachmentFileStore>(*platform_.folders, *attachmentFiles_);
@@ -56,11 +64,72 @@ Workspace::Workspace(std::unique_ptr<AppDatabase> database, Platform platform)
   searchPages_ = std::make_unique<SearchPages>(*searchRepository_);
   searchSource_ = std::make_unique<StoreSearchSource>(*searchPages_, *storeContext_);
   suggestions_ = std::make_unique<PageSuggestions>(*searchSource_);
+  if (platform_.account) buildSync();
 }
 
-Workspace::~Workspace() = default;
+void Workspace::buildSync() {
+  remoteEdits_ = std::make_unique<RemoteEdits>(*database_, platform_.editors);
+  RemoteEdits* edits = remoteEdits_.get();
+  AccountServices& account = *platform_.account;
+  SyncStackInputs inputs{*database_,
+                         *syncEngine_,
+                         account.session(),
+                         account.client(),
+                         *platform_.clock,
+                         *platform_.timers,
+                         *platform_.preferences,
+                         platform_.folders->subfolder("attachments"),
+                         platform_.folders->subfolder("thumbs"),
+                         platform_.conflictLabel,
+                         platform_.settings.get(),
+                         platform_.locations.get(),
+                         availability_.get(),
+                         platform_.arrivals.get(),
+                         [edits](const ApplyEffects& effects) { edits->applied(effects); }};
+  syncStack_ = std::make_unique<SyncStack>(std::move(inputs));
+  // A file that is not here comes from the account's blob storage.
+  blobDownloads_ = std::make_unique<BlobDownloadStep>(*database_, syncStack_->blobs(), syncStack_->credentials());
+  downloads_->attach(blobDownloads_.get());
+  cycleTrace_ = std::make_unique<SyncCycleTrace>(platform_.startSyncTrace);
+  traceSubscription_ =
+      syncStack_->runner().listen([trace = cycleTrace_.get()](const SyncStatus& status) { trace->onStatus(status); });
+}
+
+Workspace::~Workspace() {
+  traceSubscription_.reset();
+  downloads_->attach(nullptr);
+}
+
+SyncRunner& Workspace::syncRunner() {
+  if (!syncStack_) throw std::logic_error("this workspace does not sync");
+  return syncStack_->runner();
+}
+
+QCoro::Task<void> Workspace::startSync() {
+  if (!syncStack_) {
+    auto starting = syncEngine_->start();
+    co_await std::move(starting);
+    co_return;
+  }
+  auto starting = syncStack_->runner().start();
+  co_await std::move(starting);
+}
+
+QCoro::Task<void> Workspace::stopSync() {
+  if (syncStack_) {
+    SyncRunner& runner = syncStack_->runner();
+    auto stopping = runner.stop();
+    co_await std::move(stopping);
+    auto settling = runner.settle();
+    co_await std::move(settling);
+  }
+  auto saving = syncEngine_->stop();
+  co_await std::move(saving);
+}
 
 SyncChangeSink& Workspace::changeSink() { return syncEngine_->sink(); }
+
+AttachmentDownloadStep& Workspace::attachmentDownloads() { return *downloads_; }
 
 const std::shared_ptr<Workspace>& CurrentWorkspace::get() {
   if (!current_) current_ = build_();

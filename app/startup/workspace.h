@@ -5,7 +5,10 @@
 // engine with its change sink and stamps, the store context and the unit of
 // work, the page and collection repositories, the attachment services, the
 // sync store, the block saver, and the search chain from the repository to
-// the "[[" menu's suggestions. A workspace swap destroys one Workspace and
+// the "[[" menu's suggestions, and, where an account is given, the sync
+// stack that keeps the database in step with the account's copy (its
+// runner is started once the database is ready and stopped, settled,
+// before the database closes). A workspace swap destroys one Workspace and
 // builds the next over a new connection; nothing of the old one is reachable
 // through the new one.
 //
@@ -16,13 +19,21 @@
 // Built and destroyed on the UI thread.
 #pragma once
 
+#include <QCoroTask>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include "platform/subscription.h"
 
 namespace vellumo {
 
+class AccountServices;
 class AppDatabase;
 class AppFolders;
+class AttachmentArrivals;
 class AttachmentAvailability;
 class AttachmentDownloadStep;
 class AttachmentFileStore;
@@ -34,19 +45,30 @@ class Clock;
 class CollectionRepository;
 class HlcSource;
 class LinkQueries;
+class OpenEditorCache;
 class PageRepository;
 class PageSuggestions;
+class PerfSpan;
+class PreferenceStore;
+class RemoteEdits;
 class SaveBlocks;
 class SearchIndexWriter;
 class SearchPages;
 class SearchRepository;
 class SecureStorage;
 class StoreContext;
+class SettingsStore;
 class StoreSearchSource;
 class SyncChangeSink;
+class SyncCycleTrace;
 class SyncEngine;
 class SyncLocalStore;
+class SyncRunner;
+class SyncStack;
+class SyncedDownloads;
+class TimerSource;
 class UnitOfWork;
+struct ApplyEffects;
 
 class Workspace : public std::enable_shared_from_this<Workspace> {
  public:
@@ -56,6 +78,22 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<SecureStorage> secureStorage;
     std::shared_ptr<AttachmentLocations> locations;
+    // What the sync stack builds on: the account (its session and service
+    // client), the timers, the preferences, the synced settings and the
+    // attachment arrivals the file blocks follow. Without an account the
+    // workspace does not sync.
+    std::shared_ptr<AccountServices> account;
+    TimerSource* timers = nullptr;
+    std::shared_ptr<PreferenceStore> preferences;
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<AttachmentArrivals> arrivals;
+    // Names a conflict copy of a block; called on the database worker.
+    std::function<std::string(std::int64_t)> conflictLabel;
+    // The page editors open now, which follow the blocks remote records
+    // changed; none: no editor follows them.
+    std::function<std::shared_ptr<OpenEditorCache>()> editors;
+    // Starts a syncCycle performance trace; none: cycles are not traced.
+    std::function<std::shared_ptr<PerfSpan>()> startSyncTrace;
   };
 
   Workspace(std::unique_ptr<AppDatabase> database, Platform platform);
@@ -74,7 +112,7 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   PageRepository& pages() { return *pages_; }
   CollectionRepository& collections() { return *collections_; }
   AttachmentFiles& attachmentFiles() { return *attachmentFiles_; }
-  AttachmentDownloadStep& attachmentDownloads() { return *downloads_; }
+  AttachmentDownloadStep& attachmentDownloads();
   AttachmentAvailability& attachmentAvailability() { return *availability_; }
   AttachmentRepository& attachments() { return *attachments_; }
   SyncLocalStore& syncLocalStore() { return *syncLocalStore_; }
@@ -84,6 +122,18 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   SearchPages& searchPages() { return *searchPages_; }
   StoreSearchSource& searchSource() { return *searchSource_; }
   PageSuggestions& pageSuggestions() { return *suggestions_; }
+  // Whether this workspace syncs (an account was given).
+  bool syncs() const { return syncStack_ != nullptr; }
+  // Throws std::logic_error when the workspace does not sync.
+  SyncRunner& syncRunner();
+
+  // Starts the sync runner once (and the engine's clock); nothing when the
+  // workspace does not sync.
+  QCoro::Task<void> startSync();
+  // Stops the runner, waits for what it has under way and saves the clock:
+  // afterwards nothing of sync reaches the database. Done before the
+  // database closes; a later call does nothing more.
+  QCoro::Task<void> stopSync();
 
   // A handle to one part of this workspace that keeps the workspace alive.
   // The workspace must be held by a shared_ptr.
@@ -93,6 +143,8 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   }
 
  private:
+  void buildSync();
+
   Platform platform_;
   // Declared in the order they are built; destroyed in reverse, the
   // database last.
@@ -106,7 +158,7 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   std::unique_ptr<PageRepository> pages_;
   std::unique_ptr<CollectionRepository> collections_;
   std::unique_ptr<AttachmentFiles> attachmentFiles_;
-  std::unique_ptr<AttachmentDownloadStep> downloads_;
+  std::unique_ptr<SyncedDownloads> downloads_;
   std::unique_ptr<AttachmentAvailability> availability_;
   std::unique_ptr<AttachmentFileStore> attachmentFileStore_;
   std::unique_ptr<AttachmentRepository> attachments_;
@@ -117,6 +169,11 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   std::unique_ptr<SearchPages> searchPages_;
   std::unique_ptr<StoreSearchSource> searchSource_;
   std::unique_ptr<PageSuggestions> suggestions_;
+  std::unique_ptr<RemoteEdits> remoteEdits_;
+  std::unique_ptr<SyncStack> syncStack_;
+  std::unique_ptr<AttachmentDownloadStep> blobDownloads_;
+  std::unique_ptr<SyncCycleTrace> cycleTrace_;
+  Subscription traceSubscription_;
 };
 
 // The workspace the program works on now: built on first use over the

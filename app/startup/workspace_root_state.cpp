@@ -100,4 +100,11 @@ void WorkspaceRootState::setLocked(bool locked) {
   if (links_) links_->setLocked(locked);
 }
 
+void WorkspaceRootState::reopenCurrentTab() {
+  const WorkspaceTab* tab = tabs_->state().activeTab();
+  if (!tab) return;
+  const TabRoute& route = tab->currentRoute();
+  navigator_->dispatchOpen(route.uid() ? TabRoute::newTab() : route, false, false, true);
+}
+
 }  // namespace vellumo

@@ -58,6 +58,10 @@ class WorkspaceRootState final : public StateHolder<WorkspaceRootStatus> {
   void setOfferRestore(std::function<void(const QString& path)> offer) { offerRestore_ = std::move(offer); }
 
   // The links from outside open once the screen shows, unlocked.
+  // After this computer's data was cleared (a sign-out): the active tab
+  // shows a valid view of the emptied workspace, its route again, or a new
+  // tab in place of a page or collection that went with the data.
+  void reopenCurrentTab();
   void setShown(bool shown);
   void setLocked(bool locked);
 

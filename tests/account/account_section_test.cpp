@@ -38,6 +38,7 @@ nlohmann::json device(const std::string& id, const std::string& app, const std::
 class AccountSectionTest : public testing::AccountFixture {
  protected:
   void SetUp() override {
+    actions.setAfterSignOut([this] { ++reopened; });
     kits::TyKitTime::install(&clock, &timers);
     window.resize(900, 800);
     kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
@@ -123,6 +124,8 @@ class AccountSectionTest : public testing::AccountFixture {
   int unsent = 0;
   bool clearFails = false;
   int clears = 0;
+  // The workspace asked to show a valid view of the emptied data.
+  int reopened = 0;
   std::vector<bool> discards;
   SessionSignOutFlow flow{session,
                           [this]() -> QCoro::Task<int> { co_return unsent; },
@@ -229,6 +232,7 @@ TEST_F(AccountSectionTest, UnsentChangesAreLostOnlyAfterTwoAnswers) {
   ASSERT_TRUE(testing::spinUntil([&] { return dialog() == nullptr; }));
   EXPECT_TRUE(session.currentSession());
   EXPECT_EQ(clears, 0);
+  EXPECT_EQ(reopened, 0);
 
   click("settings-account-sign-out");
   press("Sign out");
@@ -241,6 +245,7 @@ TEST_F(AccountSectionTest, UnsentChangesAreLostOnlyAfterTwoAnswers) {
   EXPECT_EQ(storedSession(), "");
   ASSERT_TRUE(testing::spinUntil([&] { return find("settings-account-sign-in") != nullptr; }));
   EXPECT_EQ(toasts(), std::vector<QString>{"You signed out of this computer."});
+  EXPECT_EQ(reopened, 1);
 }
 
 TEST_F(AccountSectionTest, DismissingTheUnsentQuestionKeepsTheAccount) {
@@ -262,6 +267,7 @@ TEST_F(AccountSectionTest, AClearThatFailsIsNeverReportedAsSuccess) {
   press("Sign out");
   ASSERT_TRUE(testing::spinUntil([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<QString>{"That did not work. Please try again."});
+  EXPECT_EQ(reopened, 0) << "the data stayed: the workspace shows it as it was";
 }
 
 // Sync's side of a sign-in with another account, as a test scripts it.

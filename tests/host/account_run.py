@@ -130,6 +130,14 @@ class Keyring:
             self.process.kill()
 
 
+def keyring_for(folder):
+    """The Secret Service of a data folder's home, on this process's session bus."""
+    return Keyring({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(folder),
+                    "XDG_DATA_HOME": f"{folder}/data", "XDG_CONFIG_HOME": f"{folder}/config",
+                    "XDG_CACHE_HOME": f"{folder}/cache", "XDG_RUNTIME_DIR": f"{folder}/runtime",
+                    "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+
+
 class Session(pages_run.Session):
     """One run of the program, driven through its controls as the pages'
     run drives them, over the fake account service."""
@@ -298,10 +306,7 @@ def main():
             run = Run(sys.argv[1], display, Path(folder))
             try:
                 service = FakeService(sys.argv[2])
-                keyring = Keyring({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder,
-                                   "XDG_DATA_HOME": f"{folder}/data", "XDG_CONFIG_HOME": f"{folder}/config",
-                                   "XDG_CACHE_HOME": f"{folder}/cache", "XDG_RUNTIME_DIR": f"{folder}/runtime",
-                                   "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
+                keyring = keyring_for(folder)
                 if theme == "dark":
                     config = Path(folder) / "config" / "Vellumo"
                     config.mkdir(parents=True, exist_ok=True)

@@ -20,11 +20,13 @@
 #include "platform/timer_source.h"
 #include "startup/account_registration.h"
 #include "startup/service_registry.h"
-#include "startup/sync_wake.h"
+#include "startup/workspace.h"
+#include "sync/engine/sync_runner.h"
 #include "startup/ui/account_page.h"
 #include "ui_services/notice.h"
 #include "store/engine/database_opener.h"
 #include "support/await_task.h"
+#include "support/fake_sync_service.h"
 #include "support/memory_keychain.h"
 #include "support/spin_until.h"
 #include "support/temp_folder.h"
@@ -38,12 +40,6 @@ using testing::awaitTask;
 class NoNotices final : public NoticeSink {
  public:
   int push(QObject*, const QString&, NoticeKind, NoticeAction) override { return 0; }
-};
-
-class CountingWake final : public SyncWake {
- public:
-  void wake() override { ++*wakes; }
-  std::shared_ptr<int> wakes = std::make_shared<int>(0);
 };
 
 class AccountPageTest : public ::testing::Test {
@@ -61,23 +57,22 @@ class AccountPageTest : public ::testing::Test {
       return keychain;
     };
     platform.notices = [] { return std::make_shared<NoNotices>(); };
+    // The account's service is the fake sync service, which knows the
+    // stored session's token.
+    syncService.addToken("access-1", "user-a", "0123456789abcdef0123456789abcdef");
+    qputenv("VELLUMO_ACCOUNT_SERVICE_URL", syncService.baseUrl().toUtf8());
     ServiceRegistry::registerModuleUi(services, platform);
-    {
-      ServiceLocator::ReplacementWindow replacing(services);
-      services.registerFactory<SyncWake>([wakes = wake.wakes](ServiceLocator&) {
-        auto counting = std::make_shared<CountingWake>();
-        counting->wakes = wakes;
-        return counting;
-      });
-    }
     ASSERT_TRUE(awaitTask(services.get<DatabaseOpener>()->call()).ready);
+    awaitTask(services.get<CurrentWorkspace>()->get()->startSync());
     kits::AppTheme::provide(&window, kits::AppTheme::data(kits::FwBrightness::light, kits::FwTheme::defaultLight()));
     LocalizationScope::install(&window, Locale::parse("en"), std::nullopt, false);
     window.resize(700, 700);
   }
   void TearDown() override {
     delete section;
+    awaitTask(services.get<CurrentWorkspace>()->get()->stopSync());
     awaitTask(services.get<AccountSession>()->settled());
+    qunsetenv("VELLUMO_ACCOUNT_SERVICE_URL");
     AccountRegistration::close(services);
     services.clear();
   }
@@ -97,7 +92,7 @@ class AccountPageTest : public ::testing::Test {
   testing::TempFolder temp;
   ChannelMessenger messenger;
   ServiceRegistry::Platform platform = testing::tempPlatform(temp, messenger);
-  CountingWake wake;
+  testing::FakeSyncService syncService;
   ServiceLocator services;
   QWidget window;
   QWidget* section = nullptr;
@@ -116,14 +111,21 @@ TEST_F(AccountPageTest, ThePageFollowsTheSessionTheProgramRestoresAtStart) {
   EXPECT_TRUE(showsWidget("settings-account-sign-out"));
   EXPECT_FALSE(showsWidget("settings-account-sign-in"));
 
-  // "Sync now" asks the program's sync for a cycle.
+  // "Sync now" asks the program's sync runner for a cycle: one more pull
+  // once the first sync after the restore has ended.
+  const auto runner = services.get<SyncRunner>();
+  const auto pulls = [&] { return syncService.requestsTo("GET", "/v1/sync/vellumo/pull").size(); };
+  ASSERT_TRUE(testing::spinUntil([&] {
+    return runner->status().state == SyncState::idle && runner->status().lastSyncAt && !runner->cycleRunning();
+  }));
+  const std::size_t before = pulls();
   kits::TyButton* syncNow = nullptr;
   for (auto* button : window.findChildren<kits::TyButton*>("settings-account-sync-now")) {
     if (button->isVisible()) syncNow = button;
   }
   ASSERT_NE(syncNow, nullptr);
   QTest::mouseClick(syncNow, Qt::LeftButton);
-  ASSERT_TRUE(testing::spinUntil([&] { return *wake.wakes == 1; }));
+  ASSERT_TRUE(testing::spinUntil([&] { return pulls() == before + 1 && !runner->cycleRunning(); }));
 }
 
 }  // namespace

@@ -62,7 +62,6 @@
 #include "shell/window_prefs_store.h"
 #include "account/account_services.h"
 #include "account/account_session.h"
-#include "account/local_data_watch.h"
 #include "account/secure_session_store.h"
 #include "account/sign_out_flow.h"
 #include "startup/account_registration.h"
@@ -388,12 +387,7 @@ TEST_F(ServiceRegistryTest, TheAccountRestoredAtStartSignsOutOfThisComputerOverT
   EXPECT_EQ(onDatabase([](SqlSession& s) { return s.select("SELECT count(*) AS n FROM pages").at(0).integer("n"); }), 0);
   EXPECT_EQ(userChanges, 1);
 
-  // The watch holds the database: it goes before a swap closes it and is
-  // built over the new one; at quit the account goes before the container.
-  const std::shared_ptr<LocalDataWatch> watch = services.get<LocalDataWatch>();
-  AccountRegistration::releaseDatabase(services);
-  AccountRegistration::resumeDatabase(services);
-  EXPECT_NE(services.get<LocalDataWatch>(), watch);
+  // At quit the account goes before the container.
   awaitTask(session.settled());
   following.reset();
   AccountRegistration::close(services);

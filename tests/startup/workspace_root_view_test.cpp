@@ -57,6 +57,8 @@
 #include "store/pages/create_page.h"
 #include "support/await_task.h"
 #include "support/fake_url_opener.h"
+#include "account/ui/sync_status_button.h"
+#include "kits/tessary/ui/ty_menu_button.h"
 #include "support/temp_folder.h"
 #include "support/temp_platform.h"
 
@@ -226,6 +228,42 @@ TEST_F(WorkspaceRootViewTest, TheStoredSplitComesBackWithTheSidebarTreeAndTheWin
   const Page third = create("Third");
   awaitTask(root->state().navigator().open(third.uid, true));
   waitUntil([&] { return window->windowTitle() == "Third — Vellumo"; });
+}
+
+// After a sign-out took this computer's data, the active tab shows a valid
+// view: a page or collection that went with the data gives way to a new
+// tab, any other place is shown again. The sidebar's footer holds the
+// account button, signed out here.
+TEST_F(WorkspaceRootViewTest, AfterTheDataLeftTheActiveTabShowsWhatIsLeft) {
+  const Page page = create("Gone with the data");
+  WorkspaceRootView* root = showWorkspace();
+  SyncStatusButton* account = nullptr;
+  for (QWidget* widget : root->shell()->findChildren<QWidget*>("sidebar-account")) {
+    if (auto* button = dynamic_cast<SyncStatusButton*>(widget)) account = button;  // no meta-object of its own
+  }
+  ASSERT_NE(account, nullptr);
+  EXPECT_TRUE(root->shell()->findChild<QWidget*>("workspace-sidebar")->isAncestorOf(account));
+  EXPECT_EQ(account->button()->label(), "Sign in");
+
+  struct Case {
+    const char* name;
+    TabRoute shown;
+    TabRouteKind after;
+  };
+  const Case cases[] = {
+      {"a page", TabRoute::page(page.uid), TabRouteKind::newTab},
+      {"the trash", TabRoute::trash(), TabRouteKind::trash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root->state().navigator().dispatchOpen(c.shown, false, false, true);
+    const auto activeKind = [&] { return root->state().tabs().state().activeTab()->currentRoute().kind(); };
+    waitUntil([&] { return activeKind() == c.shown.kind(); });
+    const std::size_t tabs = root->state().tabs().state().tabs.size();
+    root->state().reopenCurrentTab();
+    waitUntil([&] { return activeKind() == c.after; });
+    EXPECT_EQ(root->state().tabs().state().tabs.size(), tabs) << "in place, no tab more";
+  }
 }
 
 // A workspace swap under the screens: the screens built before it hold only

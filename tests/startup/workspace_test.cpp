@@ -18,6 +18,7 @@
 #include "store/sqlite_cli.h"
 #include "store/write/save_blocks.h"
 #include "store/write/app_failure.h"
+#include "paragraph_changes.h"
 #include "support/await_task.h"
 #include "support/manual_time.h"
 #include "support/memory_keychain.h"
@@ -28,7 +29,6 @@ namespace vellumo {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 using testing::awaitTask;
 using testing::cliQuery;
 using testing::cliScalar;
@@ -60,13 +60,7 @@ class WorkspaceTest : public ::testing::Test {
     awaitTask(database->closeQuietly());
   }
   static BlockChanges paragraph(const Page& page, const std::string& uid, const std::string& text) {
-    Block block;
-    block.uid = uid;
-    block.pageUid = page.uid;
-    block.sortKey = "a" + uid;
-    block.type = "paragraph";
-    block.text = BlockText::fromJson(ordered_json::array({{{"t", text}}}));
-    return BlockChanges{page.uid, {block}, {}};
+    return testing::paragraphChanges(page, uid, text);
   }
   Page makePage(Workspace& workspace, const std::string& title) {
     CreatePage create(workspace.pages(), workspace.unitOfWork());

@@ -75,6 +75,13 @@ class FakeAccountService final : public ScriptedHttpServer {
   // Every token of the user answered 401 "invalid_token" from now on.
   void revokeSessionsOf(const std::string& userId);
 
+  // Answers a request another server received for one of this service's
+  // routes (scripted answers first), keeping it in `requests`.
+  Answer serve(const Request& request) {
+    requests.push_back(request);
+    return answer(request);
+  }
+
   // The last pair issued, by sign-in or refresh.
   std::string lastAccessToken;
   std::string lastRefreshToken;

@@ -104,15 +104,20 @@ std::optional<FakeSyncService::Answer> FakeSyncService::unauthorized(const Reque
 
 FakeSyncService::Answer FakeSyncService::builtIn(const Request& request) {
   const QString prefix = kSyncPrefix;
-  if (!request.path.startsWith(prefix)) return Answer::error(404, "not_found", "not_found");
+  if (!request.path.startsWith(prefix)) {
+    return otherRoutes ? otherRoutes(request) : Answer::error(404, "not_found", "not_found");
+  }
   const QStringList rest = request.path.mid(prefix.size()).split('/');
   if (rest.size() != 2) return Answer::error(404, "not_found", "not_found");
   if (auto refused = unauthorized(request)) return *refused;
   Space& space = spaces_[rest[0].toStdString()];
-  if (request.method == "POST" && rest[1] == "push") return push(space, request);
-  if (request.method == "GET" && rest[1] == "pull") return pull(space, request);
-  if (request.method == "GET" && rest[1] == "snapshot") return snapshot(space, request);
-  return Answer::error(404, "not_found", "not_found");
+  std::optional<Answer> answered;
+  if (request.method == "POST" && rest[1] == "push") answered = push(space, request);
+  if (request.method == "GET" && rest[1] == "pull") answered = pull(space, request);
+  if (request.method == "GET" && rest[1] == "snapshot") answered = snapshot(space, request);
+  if (!answered) return Answer::error(404, "not_found", "not_found");
+  answered->delay = answerDelay;
+  return *answered;
 }
 
 FakeSyncService::Answer FakeSyncService::push(Space& space, const Request& request) {

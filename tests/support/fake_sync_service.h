@@ -16,6 +16,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,6 +90,11 @@ class FakeSyncService final : public ScriptedHttpServer {
   std::size_t heldDownloads() const { return held_.size(); }
   // Called with every request as it is received, before it is answered.
   std::function<void(const Request&)> onRequest;
+  // How long push, pull and snapshot answers wait before they go out.
+  std::chrono::milliseconds answerDelay{0};
+  // Answers the requests outside the sync and blob routes (the account
+  // routes of a service that serves both); none: they are answered 404.
+  std::function<Answer(const Request&)> otherRoutes;
   // Multipart uploads by upload id.
   std::map<std::string, Upload> uploads;
 

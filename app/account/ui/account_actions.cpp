@@ -80,6 +80,7 @@ QCoro::Task<bool> AccountActions::signOut(QWidget* context) {
     if (!lose || !screen) co_return false;
     discard = true;
   }
+  if (result.status == SignOutStatus::signedOut && result.cleared && afterSignOut_) afterSignOut_();
   if (screen) {
     // Data that stayed after all is no success: the promise was that it
     // leaves this computer.

@@ -55,6 +55,9 @@ class AccountActions {
   static QCoro::Task<void> showNeedsUpdate(QWidget* context);
 
   AccountSession& session() { return session_; }
+  // Run after a sign-out that cleared this computer's data, before its
+  // notice: the screens show a valid view of the emptied workspace.
+  void setAfterSignOut(std::function<void()> reopen) { afterSignOut_ = std::move(reopen); }
 
  private:
   // Runs `request`; a failure is logged and shown as the error notice,
@@ -65,6 +68,7 @@ class AccountActions {
   SignOutFlow& flow_;
   ActionHost& host_;
   AccountSwitchGate* switches_;
+  std::function<void()> afterSignOut_;
 };
 
 }  // namespace vellumo

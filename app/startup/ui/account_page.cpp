@@ -9,7 +9,7 @@
 #include "account/ui/account_actions.h"
 #include "account/ui/account_section.h"
 #include "platform/service_locator.h"
-#include "startup/sync_wake.h"
+#include "sync/engine/sync_runner.h"
 #include "ui_services/action_host.h"
 #include "ui_services/notice.h"
 
@@ -32,30 +32,34 @@ class WeakNotices final : public NoticeSink {
 };
 
 // What one section borrows, kept by the section itself: its children go
-// after its own members, so the actions outlive every use.
+// after its own members, so the actions outlive every use. The sync runner
+// is the current workspace's when the section opens; it answers the
+// account switch and runs "Sync now".
 class SectionParts final : public QObject {
  public:
   SectionParts(std::shared_ptr<AccountServices> account, std::shared_ptr<SignOutFlow> flow,
-               std::weak_ptr<NoticeSink> notices, std::shared_ptr<SyncWake> sync)
-      : account_(std::move(account)), flow_(std::move(flow)), sync_(std::move(sync)), notices_(std::move(notices)),
-        host_(notices_), actions_(account_->session(), *flow_, host_) {}
+               std::weak_ptr<NoticeSink> notices, std::shared_ptr<SyncRunner> runner)
+      : account_(std::move(account)), flow_(std::move(flow)), runner_(std::move(runner)), notices_(std::move(notices)),
+        host_(notices_), actions_(account_->session(), *flow_, host_, runner_.get()) {}
+
+  void setAfterSignOut(std::function<void()> reopen) { actions_.setAfterSignOut(std::move(reopen)); }
 
   AccountSection::Parts parts() {
     AccountSection::Parts made{account_->session(), actions_, &account_->photos(), {}};
-    if (sync_) made.syncNow = [sync = sync_]() { return syncNow(sync); };
+    if (runner_) made.syncNow = [runner = runner_]() { return syncNow(runner); };
     return made;
   }
 
  private:
-  // A cycle asked of the engine; it does nothing while signed out.
-  static QCoro::Task<void> syncNow(std::shared_ptr<SyncWake> sync) {
-    sync->wake();
-    co_return;
+  // A cycle asked of the runner; it does nothing while signed out.
+  static QCoro::Task<void> syncNow(std::shared_ptr<SyncRunner> runner) {
+    auto cycle = runner->requestCycle();
+    co_await std::move(cycle);
   }
 
   std::shared_ptr<AccountServices> account_;
   std::shared_ptr<SignOutFlow> flow_;
-  std::shared_ptr<SyncWake> sync_;
+  std::shared_ptr<SyncRunner> runner_;
   WeakNotices notices_;
   ActionHost host_;
   AccountActions actions_;
@@ -63,12 +67,12 @@ class SectionParts final : public QObject {
 
 }  // namespace
 
-std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services) {
+std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services, std::function<void()> afterSignOut) {
   ServiceLocator* container = &services;
-  return [container](QWidget* parent) -> QWidget* {
-    std::shared_ptr<SyncWake> sync = container->get<SyncWake>();
+  return [container, afterSignOut](QWidget* parent) -> QWidget* {
     auto held = std::make_unique<SectionParts>(container->get<AccountServices>(), container->get<SignOutFlow>(),
-                                               container->get<NoticeSink>(), std::move(sync));
+                                               container->get<NoticeSink>(), container->get<SyncRunner>());
+    held->setAfterSignOut(afterSignOut);
     QWidget* section = makeAccountSection(held->parts(), parent);
     held.release()->setParent(section);
     return section;

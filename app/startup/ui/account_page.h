@@ -17,7 +17,8 @@ namespace AccountPage {
 
 // Makes the section under `parent`; none where the container has no account
 // or no notices. `services` must outlive every section made.
-std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services);
+// `afterSignOut` runs after a sign-out that cleared this computer's data.
+std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services, std::function<void()> afterSignOut = {});
 
 }  // namespace AccountPage
 }  // namespace vellumo

@@ -18,7 +18,6 @@
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
-#include "startup/account_registration.h"
 #include "startup/app_composition.h"
 #include "startup/database_bound_services.h"
 #include "startup/frame_waiter.h"
@@ -27,7 +26,8 @@
 #include "startup/workspace_swap_runner.h"
 #include "store/engine/app_database.h"
 #include "store/swap/workspace_swap_steps.h"
-#include "store/sync/sync_engine.h"
+#include "platform/task_scope.h"
+#include "startup/workspace.h"
 
 namespace vellumo {
 namespace {
@@ -47,7 +47,15 @@ std::shared_ptr<T> keeping(std::shared_ptr<T> object, std::shared_ptr<Owners>...
 struct SwapParts {
   std::unique_ptr<WindowFrameSource> frames;
   std::unique_ptr<FrameWaiter> waiter;
+  TaskScope scope;  // last: ends before the members above go
 };
+
+// The sync of the workspace a swap opened; the workspace lives as long as
+// the start runs.
+QCoro::Task<void> startSync(std::shared_ptr<Workspace> workspace) {
+  auto starting = workspace->startSync();
+  co_await std::move(starting);
+}
 
 WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppComposition& composition,
                                      std::shared_ptr<SwapParts> parts) {
@@ -74,10 +82,9 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
   AppComposition* gate = &composition;
   steps.backgroundSettled = [gate] { return gate->backgroundSettled(); };
   steps.stopSync = [container]() -> QCoro::Task<void> {
-    // The account's watch over this computer's data holds the database.
-    AccountRegistration::releaseDatabase(*container);
-    auto engine = container->get<SyncEngine>();
-    auto stopping = engine->stop();
+    // Nothing of sync reaches the database once it closes.
+    const std::shared_ptr<Workspace> workspace = container->get<CurrentWorkspace>()->get();
+    auto stopping = workspace->stopSync();
     co_await std::move(stopping);
   };
   steps.closeDatabase = [container]() -> QCoro::Task<void> {
@@ -90,7 +97,9 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
     auto reopening = bound->reinitialise(DatabaseBoundServices::Reason::workspaceSwap);
     co_await std::move(reopening);
   };
-  steps.startSync = [container] { AccountRegistration::resumeDatabase(*container); };
+  steps.startSync = [container, parts] {
+    parts->scope.start(startSync(container->get<CurrentWorkspace>()->get()), "sync");
+  };
   return steps;
 }
 

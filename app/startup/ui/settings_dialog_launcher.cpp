@@ -154,7 +154,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     if (const std::shared_ptr<ActionHost> host = notices.lock()) host->notify(context, text, kind);
   };
   deps.lockAvailable = lock->available();
-  deps.account = AccountPage::maker(services);
+  deps.account = AccountPage::maker(services, in.afterSignOut);
   deps.privacy_.showWhatIsSent = [telemetry, notices](QWidget* page) { showWhatIsSent(page, telemetry, notices); };
   deps.privacy_.resetDiagnostics = [telemetry, notices, scope = in.scope](QWidget* page) {
     scope->start(resetDiagnostics(page, telemetry, notices), "telemetry");

@@ -37,6 +37,9 @@ struct Inputs {
   // export.
   const AppCommands* app = nullptr;
   const TaskScope* scope = nullptr;
+  // After a sign-out cleared this computer's data: the workspace shows a
+  // valid view of what is left; none: nothing more.
+  std::function<void()> afterSignOut;
 };
 
 // Opens the settings at `first`; none where the container lacks what the

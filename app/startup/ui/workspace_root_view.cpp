@@ -40,6 +40,7 @@
 #include "startup/ui/workspace_page_commands.h"
 #include "startup/ui/workspace_screens.h"
 #include "startup/ui/workspace_search.h"
+#include "startup/ui/workspace_account_button.h"
 #include "startup/ui/workspace_sidebar.h"
 #include "startup/workspace_root_state.h"
 
@@ -84,9 +85,16 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   search_ = std::make_unique<WorkspaceSearch>(services, *state_, this);
   std::function<std::filesystem::path()> logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
-  const SettingsDialogLauncher::Inputs settings{this, &services, AppRootView::stateAbove(this), &state_->sidebar(),
-                                                &commands_, &scope_};
+  // A sign-out may end after this view went (the settings dialog outlived it).
+  const std::function<void()> reopenCurrentTab = [view = QPointer<WorkspaceRootView>(this)] {
+    if (view) view->state_->reopenCurrentTab();
+  };
+  const SettingsDialogLauncher::Inputs settings{this,      &services, AppRootView::stateAbove(this), &state_->sidebar(),
+                                                &commands_, &scope_,   reopenCurrentTab};
   commands_.settings = SettingsDialogLauncher::opener(settings, SettingsSectionId::appearance);
+  accountButton_ = WorkspaceAccountButton::build(services, SettingsDialogLauncher::opener(settings, SettingsSectionId::account),
+                                                 commands_.settings, reopenCurrentTab, this);
+  if (accountButton_) accountButton_->hide();
   WorkspaceScreens::install(*screens_, *inspector_,
                             {services, *state_, this, commands_.openSearch, [this] { return desktop_; },
                              SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy),
@@ -174,7 +182,8 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
       scope_.start(actions->newSubpage(this, page).then([](const std::optional<Page>&) {}), "pages");
     };
   }
-  SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, this);
+  if (accountButton_) accountButton_->show();
+  SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, accountButton_, this);
   sidebar_ = sidebar;
 
   WorkspaceRootState& state = *state_;

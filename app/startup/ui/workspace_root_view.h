@@ -71,6 +71,9 @@ class WorkspaceRootView final : public QWidget {
   FocusedPageEditor* focusedEditor_ = nullptr;  // a child
   QPointer<WorkspaceShellScreen> shell_;
   QPointer<SidebarView> sidebar_;
+  // The sidebar's account and sync button, built with the view and handed
+  // to the sidebar once that is built.
+  QPointer<QWidget> accountButton_;
   TaskScope scope_;  // last: ends before the members above go
 };
 

@@ -50,7 +50,7 @@ TabRoute placeRoute(SidebarPlace place) {
 
 }  // namespace
 
-SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent) {
+SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* account, QWidget* parent) {
   PageNavigator& navigator = root.navigator();
   SidebarHandlers handlers;
   handlers.openPage = [&navigator](const Page& page) { navigator.openPage(page); };
@@ -90,7 +90,7 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent)
       return PageMenu::buildItems(*actions, hooks, texts, request);
     };
   }
-  auto* view = new SidebarView(root.sidebar(), textsAt(parent), std::move(handlers), nullptr, parent);
+  auto* view = new SidebarView(root.sidebar(), textsAt(parent), std::move(handlers), account, parent);
   view->setObjectName(QStringLiteral("workspace-sidebar"));
   return view;
 }

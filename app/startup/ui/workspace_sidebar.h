@@ -30,7 +30,9 @@ struct Commands {
 
 // `root` must outlive the view; the notices of the rows' menus show over
 // `parent`.
-SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* parent);
+// `account`: the account and sync button of the sidebar's footer, which the
+// sidebar takes over; none: an empty place.
+SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* account, QWidget* parent);
 // The texts of the language shown at `context` now.
 void retranslate(SidebarView& view, const QObject* context);
 // Marks what the active pane shows.

@@ -92,6 +92,12 @@ Subscription SyncRunner::listen(std::function<void(const SyncStatus&)> listener)
 }
 
 void SyncRunner::setStatus(SyncStatus status) {
+  // A cycle that ends after a stop still tells its counts; the state stays
+  // off until the next start.
+  if (!started_) {
+    status.state = SyncState::off;
+    status.realtime = false;
+  }
   if (status == status_) return;
   status_ = std::move(status);
   const auto entries = listeners_->entries;
@@ -198,6 +204,27 @@ QCoro::Task<void> SyncRunner::stop() {
   setStatus(next);
 }
 
+QCoro::Task<void> SyncRunner::settle() {
+  for (;;) {
+    if (running_) {
+      const SharedOutcome<bool> running = *running_;
+      co_await running.wait();
+      continue;
+    }
+    if (sessionTail_ && !sessionTail_->settled()) {
+      const SharedOutcome<bool> tail = *sessionTail_;
+      co_await tail.wait();
+      continue;
+    }
+    if (afterSyncRunning_) {
+      const SharedOutcome<bool> after = *afterSyncRunning_;
+      co_await after.wait();
+      continue;
+    }
+    co_return;
+  }
+}
+
 void SyncRunner::wake() {
   if (!started_ || !parts_.account.currentUserId()) return;
   if (!isBlocked()) feed_->reconnectNow();
@@ -248,6 +275,13 @@ QCoro::Task<void> SyncRunner::handleSessionChange(std::optional<std::string> use
       discardConfirmedFor_.reset();
       feed_->stop();
       cancelTimers();
+      // A clear that an earlier run left unfinished goes on signed out too,
+      // so an account's data never stays behind; a sign-out under way
+      // clears by itself.
+      if (!signingOut_) {
+        const bool resumed = co_await scope_.await([&] { return resumePendingClear(); });
+        if (!resumed) co_return;
+      }
       const int pending = co_await scope_.await([&] { return outboxCount(); });
       SyncStatus next = withPending(pending);
       next.state = SyncState::signedOut;
@@ -269,17 +303,19 @@ QCoro::Task<void> SyncRunner::handleSessionChange(std::optional<std::string> use
   setStatus(next);
 }
 
-QCoro::Task<void> SyncRunner::handleUser(std::string userId) {
+QCoro::Task<bool> SyncRunner::resumePendingClear() {
   const std::optional<std::string> clearPending = co_await scope_.await([&] { return meta("clear_pending"); });
-  if (clearPending) {
-    SyncLog::log("clear_resumed");
-    co_await scope_.await([&] { return quiesce(); });
-    const bool cleared = co_await scope_.await([&] { return clearLocalData(); });
-    if (!cleared) {
-      failClear();
-      co_return;
-    }
-  }
+  if (!clearPending) co_return true;
+  SyncLog::log("clear_resumed");
+  co_await scope_.await([&] { return quiesce(); });
+  const bool cleared = co_await scope_.await([&] { return clearLocalData(); });
+  if (!cleared) failClear();
+  co_return cleared;
+}
+
+QCoro::Task<void> SyncRunner::handleUser(std::string userId) {
+  const bool resumed = co_await scope_.await([&] { return resumePendingClear(); });
+  if (!resumed) co_return;
   std::optional<std::string> owner = co_await scope_.await([&] { return ownerUserId(); });
   if (owner && *owner != userId) {
     const int unsent = co_await scope_.await([&] { return unsentCount(); });

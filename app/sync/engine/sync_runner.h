@@ -122,6 +122,10 @@ class SyncRunner final : public QObject, public SignOutFlow, public AccountSwitc
   // feed (a running cycle is not cancelled).
   QCoro::Task<void> start();
   QCoro::Task<void> stop();
+  // After stop: waits until the cycle, the session change and the
+  // after-sync work under way have ended, so that nothing of this runner
+  // reaches the database any more (before it closes).
+  QCoro::Task<void> settle();
   bool started() const { return started_; }
   void wake();
 
@@ -172,6 +176,8 @@ class SyncRunner final : public QObject, public SignOutFlow, public AccountSwitc
                               std::optional<std::string> userId);
   QCoro::Task<void> handleSessionChange(std::optional<std::string> userId);
   QCoro::Task<void> handleUser(std::string userId);
+  // Finishes a clear an earlier run left marked; false when it failed.
+  QCoro::Task<bool> resumePendingClear();
   QCoro::Task<void> loadState();
   QCoro::Task<void> purgeOldParked();
   QCoro::Task<void> refreshPending();

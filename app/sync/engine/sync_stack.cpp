@@ -45,4 +45,6 @@ SyncStack::SyncStack(SyncStackInputs in)
 
 SyncStack::~SyncStack() = default;
 
+const SyncCredentials& SyncStack::credentials() const { return *credentials_; }
+
 }  // namespace vellumo

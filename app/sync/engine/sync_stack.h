@@ -75,6 +75,8 @@ class SyncStack {
   SyncRunner& runner() { return *runner_; }
   SyncApi& api() { return *api_; }
   BlobClient& blobs() { return *blobs_; }
+  // The signed-in session as the blob transfers see it.
+  const SyncCredentials& credentials() const;
   // None unless the attachment inputs were given.
   AttachmentBlobSync* attachmentSync() { return attachmentSync_.get(); }
 
