@@ -28,7 +28,7 @@ class SecureSessionStore;
 class SecureStorage;
 class SignInProvider;
 class TimerSource;
-class UrlOpener;
+class ExternalLinks;
 
 struct AccountConfig {
   // The account service's https origin.
@@ -58,7 +58,7 @@ class AccountServices {
   struct Borrowed {
     SecureStorage& storage;
     DeviceInfo& device;
-    UrlOpener& opener;
+    ExternalLinks& opener;
     const Clock& clock;
     TimerSource& timers;
   };

@@ -12,7 +12,7 @@
 
 #include "account/shared_outcome.h"
 #include "platform/timer_source.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 
 namespace vellumo {
 
@@ -47,7 +47,7 @@ struct Attempt {
 
 }  // namespace
 
-GoogleSignInProvider::GoogleSignInProvider(GoogleOAuthSettings settings, UrlOpener& opener, TimerSource& timers,
+GoogleSignInProvider::GoogleSignInProvider(GoogleOAuthSettings settings, ExternalLinks& opener, TimerSource& timers,
                                            QNetworkAccessManager* http)
     : settings_(std::move(settings)), opener_(opener), timers_(timers), http_(http) {}
 

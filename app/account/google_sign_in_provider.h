@@ -27,7 +27,7 @@ class QNetworkAccessManager;
 namespace vellumo {
 
 class TimerSource;
-class UrlOpener;
+class ExternalLinks;
 
 struct GoogleOAuthSettings {
   QString clientId;
@@ -47,7 +47,7 @@ class GoogleSignInProvider final : public SignInProvider {
   // sign-in dialog never stays busy for good.
   static constexpr std::chrono::minutes kAbandonAfter{5};
 
-  GoogleSignInProvider(GoogleOAuthSettings settings, UrlOpener& opener, TimerSource& timers,
+  GoogleSignInProvider(GoogleOAuthSettings settings, ExternalLinks& opener, TimerSource& timers,
                        QNetworkAccessManager* http = nullptr);
   GoogleSignInProvider(const GoogleSignInProvider&) = delete;
   GoogleSignInProvider& operator=(const GoogleSignInProvider&) = delete;
@@ -66,7 +66,7 @@ class GoogleSignInProvider final : public SignInProvider {
 
  private:
   GoogleOAuthSettings settings_;
-  UrlOpener& opener_;
+  ExternalLinks& opener_;
   TimerSource& timers_;
   QNetworkAccessManager* http_;
   bool busy_ = false;

@@ -9,7 +9,7 @@
 #include "platform/device_info.h"
 #include "platform/secure_storage.h"
 #include "platform/service_locator.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "sync/engine/sync_runner.h"
 #include "startup/held_service.h"
 
@@ -21,7 +21,7 @@ using L = ServiceLocator;
 std::shared_ptr<AccountServices> accountServicesOver(L& l, const AccountRegistration::Inputs& inputs) {
   auto folders = l.get<AppFolders>();
   auto storage = l.get<SecureStorage>();
-  auto opener = l.get<UrlOpener>();
+  auto opener = l.get<ExternalLinks>();
   auto clock = l.get<Clock>();
   std::shared_ptr<DeviceInfo> device = inputs.device ? inputs.device : std::make_shared<SystemDeviceInfo>();
   auto timers = unowned(inputs.timers);

@@ -9,11 +9,11 @@ namespace vellumo {
 namespace {
 
 // What the start-up gate reached, for the log.
-const char* phaseCode(StartPhase phase) {
+const char* phaseCode(DesktopAppStatus phase) {
   switch (phase) {
-    case StartPhase::ready: return "database_ready";
-    case StartPhase::migrationFailed: return "database_migration_failed";
-    case StartPhase::preparing: break;
+    case DesktopAppStatus::ready: return "database_ready";
+    case DesktopAppStatus::migrationFailed: return "database_migration_failed";
+    case DesktopAppStatus::preparing: break;
   }
   return "database_preparing";
 }
@@ -28,8 +28,8 @@ AppComposition::AppComposition(ServiceLocator& services)
   setPhaseListener({});
 }
 
-void AppComposition::setPhaseListener(std::function<void(StartPhase)> listener) {
-  gateState_->phaseChanged = [listener = std::move(listener)](StartPhase phase) {
+void AppComposition::setPhaseListener(std::function<void(DesktopAppStatus)> listener) {
+  gateState_->phaseChanged = [listener = std::move(listener)](DesktopAppStatus phase) {
     DiagnosticLog::info("startup", phaseCode(phase));
     if (listener) listener(phase);
   };

@@ -37,7 +37,7 @@ class AppComposition {
   void listenToLifecycle(QGuiApplication& app);
   // Called after each phase the gate reaches (after it is logged); the app
   // root shows the splash, the failure screen or the workspace by it.
-  void setPhaseListener(std::function<void(StartPhase)> listener);
+  void setPhaseListener(std::function<void(DesktopAppStatus)> listener);
   // Runs the start-up gate once; never fails.
   QCoro::Task<void> prepareDatabase();
   // Completes once the background work the gate started has ended; the

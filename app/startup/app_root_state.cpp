@@ -3,7 +3,7 @@
 #include <QtGui/QKeyEvent>
 
 #include "l10n/app_localizations.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "startup/app_root_keys.h"
 #include "ui_services/action_host.h"
 

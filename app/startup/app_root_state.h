@@ -35,7 +35,7 @@ class QKeyEvent;
 namespace vellumo {
 
 class ActionHost;
-class UrlOpener;
+class ExternalLinks;
 
 // What the root shows itself.
 class AppRootViews {
@@ -69,7 +69,7 @@ class AppRootState : public StateHolder<AppRootSnapshot> {
   struct Deps {
     std::function<const TabsState&()> tabs;
     std::function<void(const TabsEvent&)> sendTabs;
-    UrlOpener* urls = nullptr;
+    ExternalLinks* urls = nullptr;
     ActionHost* notices = nullptr;
     AppLinks links;
     // Takes what the last workspace swap left (taking clears it).

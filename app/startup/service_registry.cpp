@@ -51,7 +51,7 @@
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
 #include "platform/timer_source.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "store/search_index/search_index_writer.h"
 #include "search/search_pages.h"
 #include "search/search_repository.h"
@@ -414,7 +414,7 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
   services.registerFactoryParam<PageViewController, std::string, std::monostate>(
       [](L& l, std::string pageUid, std::monostate) { return pageViewControllerOver(l, std::move(pageUid)); });
   // 15 AppInfo (F): opens addresses in other applications.
-  services.registerFactory<UrlOpener>([](L&) { return std::make_shared<DesktopUrlOpener>(); });
+  services.registerFactory<ExternalLinks>([](L&) { return std::make_shared<DesktopExternalLinks>(); });
   // 16 ServiceLocatorHandle (L)
   services.registerLazySingleton<ServiceLocatorHandle>([](L& l) { return std::make_shared<ServiceLocatorHandle>(l); });
   // 17 GraphController (F page uid, none for the whole map)

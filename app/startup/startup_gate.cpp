@@ -53,12 +53,12 @@ QCoro::Task<void> StartupGate::prepare(std::weak_ptr<StartupGateState> state) {
 
   const auto root = state.lock();
   if (!root) co_return;
-  root->phase = result.ready && !result.migrationFailed ? StartPhase::ready : StartPhase::migrationFailed;
-  root->failure = root->phase == StartPhase::ready ? DatabaseOpenFailure::none
+  root->phase = result.ready && !result.migrationFailed ? DesktopAppStatus::ready : DesktopAppStatus::migrationFailed;
+  root->failure = root->phase == DesktopAppStatus::ready ? DatabaseOpenFailure::none
                   : result.failure == DatabaseOpenFailure::none ? DatabaseOpenFailure::migration
                                                                  : result.failure;
   if (root->phaseChanged) root->phaseChanged(root->phase);
-  if (root->phase == StartPhase::ready) startBackgroundWork(steps, background, *root);
+  if (root->phase == DesktopAppStatus::ready) startBackgroundWork(steps, background, *root);
 }
 
 void StartupGate::startBackgroundWork(const std::shared_ptr<Steps>& steps, const TaskGroup& background,

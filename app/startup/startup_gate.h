@@ -26,15 +26,15 @@ namespace vellumo {
 class AppDatabase;
 class AppFolders;
 
-enum class StartPhase { preparing, ready, migrationFailed };
+enum class DesktopAppStatus { preparing, ready, migrationFailed };
 
 struct StartupGateState {
-  StartPhase phase = StartPhase::preparing;
+  DesktopAppStatus phase = DesktopAppStatus::preparing;
   // With migrationFailed: why the database could not be opened, for the
   // failure screen's texts.
   DatabaseOpenFailure failure = DatabaseOpenFailure::none;
   // Called after each phase change the gate makes (the app root rebuilds).
-  std::function<void(StartPhase)> phaseChanged;
+  std::function<void(DesktopAppStatus)> phaseChanged;
   // The account subscription of this app root, once made; it lives as long
   // as the state.
   std::shared_ptr<void> accountSubscription;

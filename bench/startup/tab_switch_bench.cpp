@@ -109,7 +109,7 @@ class Workspace {
     auto state = std::make_shared<StartupGateState>();
     StartupGate gate(startupGateSteps(services_));
     awaitTask(gate.prepare(state));
-    ready_ = state->phase == StartPhase::ready;
+    ready_ = state->phase == DesktopAppStatus::ready;
     if (!ready_) return;
     TabsSnapshot stored;
     for (const char* title : {"First long page", "Second long page"}) {

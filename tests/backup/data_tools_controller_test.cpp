@@ -33,7 +33,7 @@
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "l10n/localization_scope.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "support/fake_preference_store.h"
 #include "support/find_widget.h"
 #include "support/manual_gate.h"
@@ -101,7 +101,7 @@ class ScriptedRestoreCommands final : public BackupRestoreCommands {
   int undos = 0;
 };
 
-class RecordingUrls final : public UrlOpener {
+class RecordingUrls final : public ExternalLinks {
  public:
   bool open(const QUrl& url) override {
     opened.push_back(url.toLocalFile().toStdString());

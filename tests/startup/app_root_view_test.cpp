@@ -25,7 +25,7 @@
 #include "kits/tessary/ui/ty_skeleton_list.h"
 #include "l10n/localization_scope.h"
 #include "startup/kit_catalogues.h"
-#include "startup/ui/app_dialogs.h"
+#include "startup/ui/app_root_dialogs.h"
 #include "startup/ui/app_root_view.h"
 #include "startup/ui/logo_glyph.h"
 #include "startup/ui/release_notes_view.h"
@@ -289,12 +289,12 @@ TEST_F(AppRootViewTest, PhasesShowSplashFailureThenTheWorkspaceWithTheRootsState
     screen->setObjectName("migration-failure");
     return screen;
   });
-  root->setPhase(StartPhase::migrationFailed);
+  root->setPhase(DesktopAppStatus::migrationFailed);
   testing::settleEvents(8);
   EXPECT_EQ(current(), "migration-failure");
   EXPECT_EQ(root->state(), nullptr);
 
-  root->setPhase(StartPhase::ready);
+  root->setPhase(DesktopAppStatus::ready);
   testing::settleEvents(8);
   EXPECT_EQ(current(), "workspace-placeholder");
   ASSERT_NE(root->state(), nullptr);
@@ -319,7 +319,7 @@ TEST_F(AppRootViewTest, TheWorkspaceIsBuiltUnderTheRootsStateSoItsCommandsReachI
     seen = AppRootView::stateAbove(parent);
     return new QLabel("workspace", parent);
   });
-  root->setPhase(StartPhase::ready);
+  root->setPhase(DesktopAppStatus::ready);
   testing::settleEvents(8);
   ASSERT_NE(root->state(), nullptr);
   EXPECT_EQ(seen, root->state());
@@ -358,7 +358,7 @@ TEST_F(AppRootViewTest, SwapScreenCoversThePhasesUntilThePhaseIsShownAgain) {
     screen->setObjectName("workspace");
     return screen;
   });
-  root->setPhase(StartPhase::ready);
+  root->setPhase(DesktopAppStatus::ready);
   testing::settleEvents(8);
   ASSERT_EQ(root->currentScreen()->objectName(), "workspace");
 
@@ -372,8 +372,8 @@ TEST_F(AppRootViewTest, SwapScreenCoversThePhasesUntilThePhaseIsShownAgain) {
     testing::settleEvents(8);
     EXPECT_EQ(root->currentScreen()->objectName(), "workspace-swap");
     EXPECT_TRUE(labelTexts(root->currentScreen()).contains(QString::fromUtf8(c.text)));
-    root->setPhase(StartPhase::preparing);
-    root->setPhase(StartPhase::ready);
+    root->setPhase(DesktopAppStatus::preparing);
+    root->setPhase(DesktopAppStatus::ready);
     EXPECT_EQ(root->currentScreen()->objectName(), "workspace-swap") << "phases wait under the swap";
     const int before = built;
     root->showPhaseAgain();

@@ -45,7 +45,7 @@
 #include "platform/platform_preferences.h"
 #include "platform/service_locator.h"
 #include "platform/system_channel.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "store/search_index/search_index_writer.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
@@ -293,7 +293,7 @@ TEST_F(ServiceRegistryTest, EveryRegistrationResolvesOverATempDataFolder) {
   registerModules();
   EXPECT_TRUE(services.get<OpenedFilesChannel>());
   EXPECT_TRUE(services.get<TelemetryOption>());
-  EXPECT_TRUE(services.get<UrlOpener>());
+  EXPECT_TRUE(services.get<ExternalLinks>());
   EXPECT_EQ(&services.get<ServiceLocatorHandle>()->locator(), &services);
   EXPECT_TRUE(services.get<IncomingLinksService>());
   EXPECT_TRUE(services.get<WindowPrefsStore>());
@@ -399,7 +399,7 @@ TEST_F(ServiceRegistryTest, TheGateOpensTheDatabaseThroughTheContainerAndStartsT
   auto state = std::make_shared<StartupGateState>();
   StartupGate gate(startupGateSteps(services));
   awaitTask(gate.prepare(state));
-  EXPECT_EQ(state->phase, StartPhase::ready);
+  EXPECT_EQ(state->phase, DesktopAppStatus::ready);
   EXPECT_TRUE(databaseFileExists());
   EXPECT_TRUE(services.get<IncomingLinksService>()->started());
   // The maintenance it started reads this fixture's clock.
@@ -437,7 +437,7 @@ TEST_F(ServiceRegistryTest, NothingTheGateStartedReadsTheClockOnceItsBackgroundW
     auto state = std::make_shared<StartupGateState>();
     StartupGate gate(startupGateSteps(ownServices));
     awaitTask(gate.prepare(state));
-    ASSERT_EQ(state->phase, StartPhase::ready);
+    ASSERT_EQ(state->phase, DesktopAppStatus::ready);
     awaitTask(gate.settled());
   }
   retiring.retire();
@@ -463,7 +463,7 @@ TEST_F(ServiceRegistryTest, TheGatesSnapshotStepCountsThePagesAndCollectionsOfTh
   auto state = std::make_shared<StartupGateState>();
   StartupGate gate(startupGateSteps(services));
   awaitTask(gate.prepare(state));
-  ASSERT_EQ(state->phase, StartPhase::ready);
+  ASSERT_EQ(state->phase, DesktopAppStatus::ready);
   // The snapshot the gate started counts before the pages below exist.
   awaitTask(gate.settled());
   const auto create = services.get<CreatePage>();
@@ -526,7 +526,7 @@ TEST_F(ServiceRegistryTest, TheCompositionOpensTheDatabaseThroughTheGateAndLogsT
   AppComposition composition(services);
   EXPECT_FALSE(databaseFileExists());
   awaitTask(composition.prepareDatabase());
-  EXPECT_EQ(composition.gateState().phase, StartPhase::ready);
+  EXPECT_EQ(composition.gateState().phase, DesktopAppStatus::ready);
   EXPECT_TRUE(databaseFileExists());
   const auto entries = log.entries();
   EXPECT_NE(std::find(entries.begin(), entries.end(), "startup/database_ready"), entries.end());

@@ -66,23 +66,23 @@ TEST(StartupGateTest, PhasesAndBackgroundWorkAcrossRuns) {
   struct Case {
     const char* name;
     std::vector<std::function<DatabaseOpenResult()>> runs;
-    std::vector<StartPhase> phases;
+    std::vector<DesktopAppStatus> phases;
     // maintenance, links, snapshots, subscriptions, sync starts after all runs
     std::vector<int> started;
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {"ready", {ready}, {StartPhase::ready}, {1, 1, 1, 1, 1}, {}},
-      {"migration failed", {migrationFailed}, {StartPhase::migrationFailed}, {0, 0, 0, 0, 0}, {}},
+      {"ready", {ready}, {DesktopAppStatus::ready}, {1, 1, 1, 1, 1}, {}},
+      {"migration failed", {migrationFailed}, {DesktopAppStatus::migrationFailed}, {0, 0, 0, 0, 0}, {}},
       // A failed opener call is no ready database: the failure screen shows.
-      {"opener call fails", {openerThrows}, {StartPhase::migrationFailed}, {0, 0, 0, 0, 0}, {"prepare/"}},
+      {"opener call fails", {openerThrows}, {DesktopAppStatus::migrationFailed}, {0, 0, 0, 0, 0}, {"prepare/"}},
       {"retry after a failed migration",
        {migrationFailed, ready},
-       {StartPhase::migrationFailed, StartPhase::ready},
+       {DesktopAppStatus::migrationFailed, DesktopAppStatus::ready},
        {1, 1, 1, 1, 1},
        {}},
       // A gate run again after a swap subscribes and starts sync only once.
-      {"run again", {ready, ready}, {StartPhase::ready, StartPhase::ready}, {2, 2, 2, 1, 1}, {}},
+      {"run again", {ready, ready}, {DesktopAppStatus::ready, DesktopAppStatus::ready}, {2, 2, 2, 1, 1}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,11 +90,11 @@ TEST(StartupGateTest, PhasesAndBackgroundWorkAcrossRuns) {
     Recorder recorder;
     recorder.openings = c.runs;
     auto state = std::make_shared<StartupGateState>();
-    std::vector<StartPhase> phases;
-    state->phaseChanged = [&](StartPhase phase) { phases.push_back(phase); };
+    std::vector<DesktopAppStatus> phases;
+    state->phaseChanged = [&](DesktopAppStatus phase) { phases.push_back(phase); };
     StartupGate gate = recorder.gate();
     for (std::size_t run = 0; run < c.runs.size(); ++run) {
-      state->phase = StartPhase::preparing;
+      state->phase = DesktopAppStatus::preparing;
       awaitTask(gate.prepare(state));
     }
     EXPECT_EQ(phases, c.phases);
@@ -108,7 +108,7 @@ TEST(StartupGateTest, ClosedAppRootChangesNothing) {
   recorder.openings = {ready};
   auto state = std::make_shared<StartupGateState>();
   bool changed = false;
-  state->phaseChanged = [&](StartPhase) { changed = true; };
+  state->phaseChanged = [&](DesktopAppStatus) { changed = true; };
   std::weak_ptr<StartupGateState> weak = state;
   recorder.duringOpening = [&] { state.reset(); };
   StartupGate gate = recorder.gate();
@@ -179,14 +179,14 @@ TEST(StartupGateTest, StagedOpeningOfARealFile) {
   struct Case {
     const char* name;
     const char* fixture;  // none: a new file; "-": bytes that are no database
-    StartPhase phase;
+    DesktopAppStatus phase;
     DatabaseOpenFailure failure;  // what the failure screen is told
   };
   const Case cases[] = {
-      {"new file", nullptr, StartPhase::ready, DatabaseOpenFailure::none},
-      {"older version", "v2", StartPhase::ready, DatabaseOpenFailure::none},
-      {"newer version", "v5", StartPhase::migrationFailed, DatabaseOpenFailure::newerVersion},
-      {"not a database", "-", StartPhase::migrationFailed, DatabaseOpenFailure::damaged},
+      {"new file", nullptr, DesktopAppStatus::ready, DatabaseOpenFailure::none},
+      {"older version", "v2", DesktopAppStatus::ready, DatabaseOpenFailure::none},
+      {"newer version", "v5", DesktopAppStatus::migrationFailed, DatabaseOpenFailure::newerVersion},
+      {"not a database", "-", DesktopAppStatus::migrationFailed, DatabaseOpenFailure::damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,7 +23,7 @@
 #include "ui_services/action_host.h"
 #include "ui_services/service_locator_handle.h"
 #include "ui_services/ui/delayed_placeholder.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/notice_center.h"
 #include "ui_services/ui/swap_screen.h"
 #include "support/find_widget.h"
@@ -179,7 +179,7 @@ TEST_F(UiServices, ConfirmAnswersTrueOnlyForTheConfirmButton) {
   for (const auto& [how, expected] : cases) {
     SCOPED_TRACE(int(how));
     std::optional<bool> answer;
-    kits::TyDialog* d = Dialogs::confirm(&window, "Cancel", "Delete", "Delete page?", std::nullopt,
+    kits::TyDialog* d = AppDialogs::confirm(&window, "Cancel", "Delete", "Delete page?", std::nullopt,
                                          [&](bool yes) { answer = yes; });
     QPointer<kits::TyDialog> dialog = d;
     testing::settleEvents();
@@ -205,7 +205,7 @@ TEST_F(UiServices, ConfirmAnswersTrueOnlyForTheConfirmButton) {
 TEST_F(UiServices, ADialogShownAsNotDismissibleIgnoresClicksOutside) {
   std::optional<QVariant> result;
   auto* d = new kits::TyDialog("Working", kits::TyDialogSize::small);
-  Dialogs::show(&window, d, [&](const QVariant& r) { result = r; }, false);
+  AppDialogs::show(&window, d, [&](const QVariant& r) { result = r; }, false);
   testing::settleEvents();
   QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3));
   testing::settleEvents();
@@ -216,7 +216,7 @@ TEST_F(UiServices, ADialogShownAsNotDismissibleIgnoresClicksOutside) {
 }
 
 QCoro::Task<void> askToErase(QWidget* window, std::optional<bool>& answer) {
-  auto asking = Dialogs::confirm(window, "Cancel", "Erase", "Erase everything?", QString("No way back."));
+  auto asking = AppDialogs::confirm(window, "Cancel", "Erase", "Erase everything?", QString("No way back."));
   answer = co_await std::move(asking);
 }
 

@@ -84,7 +84,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
     auto state = std::make_shared<StartupGateState>();
     StartupGate gate(startupGateSteps(services));
     awaitTask(gate.prepare(state));
-    ASSERT_EQ(state->phase, StartPhase::ready);
+    ASSERT_EQ(state->phase, DesktopAppStatus::ready);
     // The maintenance and snapshot it started must not write under the test.
     awaitTask(gate.settled());
   }
@@ -125,7 +125,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
     auto* appRoot = new AppRootView({notices, urls, {"hello@example.org", QUrl("https://example.org/community")}});
     appRoot->setWorkspaceScreen([this](QWidget* parent) { return screens->workspaceScreen(parent); });
     window->setCentralWidget(appRoot);
-    appRoot->setPhase(StartPhase::ready);
+    appRoot->setPhase(DesktopAppStatus::ready);
     window->show();
     auto* root = dynamic_cast<WorkspaceRootView*>(appRoot->currentScreen());
     shownRoot = root;

@@ -11,11 +11,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 
 namespace vellumo::testing {
 
-class FakeBrowser final : public UrlOpener {
+class FakeBrowser final : public ExternalLinks {
  public:
   bool open(const QUrl& url) override {
     opened.push_back(url);

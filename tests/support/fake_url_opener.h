@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 
 namespace vellumo::testing {
 
-class FakeUrlOpener final : public UrlOpener {
+class FakeUrlOpener final : public ExternalLinks {
  public:
   bool open(const QUrl& url) override {
     opened.push_back(url);

@@ -83,7 +83,7 @@ class ComposedProgramTest : public ::testing::Test {
     auto state = std::make_shared<StartupGateState>();
     StartupGate gate(startupGateSteps(services));
     awaitTask(gate.prepare(state));
-    ASSERT_EQ(state->phase, StartPhase::ready);
+    ASSERT_EQ(state->phase, DesktopAppStatus::ready);
     // The maintenance and snapshot it started must not write under the test.
     awaitTask(gate.settled());
     // The gate starts sync without waiting; wait for that same start.

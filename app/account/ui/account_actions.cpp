@@ -14,7 +14,7 @@
 #include "l10n/orbisk_sync_localizations.h"
 #include "l10n/tessary_localizations.h"
 #include "ui_services/action_host.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 namespace vellumo {
 
@@ -48,7 +48,7 @@ QCoro::Task<bool> AccountActions::signOut(QWidget* context) {
   QPointer<QWidget> screen(context);
   const auto app = AppLocalizations::of(context);
   const auto sync = OrbiskSyncLocalizations::of(context);
-  auto asking = Dialogs::confirm(context, sync.signOutStay(), sync.signOut(), app.signOutConfirmTitle(),
+  auto asking = AppDialogs::confirm(context, sync.signOutStay(), sync.signOut(), app.signOutConfirmTitle(),
                                  app.signOutConfirmBody());
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !screen) co_return false;
@@ -74,7 +74,7 @@ QCoro::Task<bool> AccountActions::signOut(QWidget* context) {
     const std::optional<UnsentChoice> choice = co_await std::move(choosing);
     if (!choice || !screen) co_return false;
     if (*choice == UnsentChoice::retry) continue;
-    auto losing = Dialogs::confirm(screen, sync.goBack(), sync.signOutAndLose(), sync.loseChangesTitle(),
+    auto losing = AppDialogs::confirm(screen, sync.goBack(), sync.signOutAndLose(), sync.loseChangesTitle(),
                                    sync.loseChangesBody(result.unsent));
     const bool lose = co_await std::move(losing);
     if (!lose || !screen) co_return false;
@@ -121,7 +121,7 @@ QCoro::Task<bool> AccountActions::confirmAccountSwitch(QWidget* context) {
   if (!screen) co_return false;
   const auto app = AppLocalizations::of(screen);
   const auto sync = OrbiskSyncLocalizations::of(screen);
-  auto asking = Dialogs::confirm(screen, sync.otherAccountGiveUp(), sync.continueAndLose(),
+  auto asking = AppDialogs::confirm(screen, sync.otherAccountGiveUp(), sync.continueAndLose(),
                                  sync.otherAccountDataTitle(), app.accountSwitchUnsentChanges(*unsent));
   const bool lose = co_await std::move(asking);
   if (lose) {
@@ -140,7 +140,7 @@ QCoro::Task<bool> AccountActions::revokeDevice(QWidget* context, DeviceEntry ent
   const auto app = AppLocalizations::of(context);
   const auto sync = OrbiskSyncLocalizations::of(context);
   const QString name = QString::fromStdString(entry.name);
-  auto asking = Dialogs::confirm(context, sync.cancel(), sync.signOut(), sync.signOutDeviceTitle(name),
+  auto asking = AppDialogs::confirm(context, sync.cancel(), sync.signOut(), sync.signOutDeviceTitle(name),
                                  sync.signOutDeviceBody());
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !screen) co_return false;

@@ -3,12 +3,12 @@
 #include <QtCore/QPointer>
 
 #include "kits/tessary/ui/ty_button.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 namespace vellumo {
 
 QCoro::Task<std::optional<QVariant>> awaitDialog(QWidget* context, kits::TyDialog* dialog, bool dismissible) {
-  auto asking = Dialogs::ask(context, dialog, dismissible);
+  auto asking = AppDialogs::ask(context, dialog, dismissible);
   const QVariant result = co_await std::move(asking);
   co_return result.isValid() ? std::optional<QVariant>(result) : std::nullopt;
 }

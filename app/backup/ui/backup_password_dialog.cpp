@@ -8,7 +8,7 @@
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -101,7 +101,7 @@ QCoro::Task<std::optional<BackupPasswordChoice>> BackupPasswordDialog::ask(QWidg
   auto* dialog = new BackupPasswordDialog(context);
   // Held here: by the time this coroutine resumes, the dialog may be gone.
   const std::shared_ptr<const std::optional<BackupPasswordChoice>> chosen = dialog->choice();
-  auto asked = Dialogs::ask(context, dialog, false);
+  auto asked = AppDialogs::ask(context, dialog, false);
   const QVariant result = co_await std::move(asked);
   if (!result.isValid()) co_return std::nullopt;
   co_return *chosen;

@@ -21,7 +21,7 @@
 #include "log/coded_error.h"
 #include "log/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "l10n/vellumo_core_localizations.h"
 
 namespace vellumo {

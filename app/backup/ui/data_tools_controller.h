@@ -39,7 +39,7 @@ namespace vellumo {
 
 class EraseAllWork;
 class ProgressDialogHandle;
-class UrlOpener;
+class ExternalLinks;
 
 struct DataToolsState {
   bool busy = false;
@@ -57,7 +57,7 @@ class DataToolsController final : public StateHolder<DataToolsState>,
     std::shared_ptr<DataToolsLock> lock;
     std::shared_ptr<BackupSavePanel> savePanel;
     std::shared_ptr<NoticeSink> notices;
-    std::shared_ptr<UrlOpener> urls;
+    std::shared_ptr<ExternalLinks> urls;
     // May be null: restore and undo do nothing without them.
     std::shared_ptr<BackupRestoreCommands> restore;
     // May be null: an erase then fails like one the swap refused.

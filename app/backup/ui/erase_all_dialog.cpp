@@ -6,7 +6,7 @@
 #include "kits/tessary/tessary_texts.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_text_field.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 namespace vellumo {
 
@@ -61,7 +61,7 @@ void EraseAllDialog::sync() {
 }
 
 QCoro::Task<std::optional<EraseAllChoice>> EraseAllDialog::ask(QWidget* context) {
-  auto asked = Dialogs::ask(context, new EraseAllDialog(context), false);
+  auto asked = AppDialogs::ask(context, new EraseAllDialog(context), false);
   const QVariant result = co_await std::move(asked);
   if (!result.isValid()) co_return std::nullopt;
   co_return static_cast<EraseAllChoice>(result.toInt());

@@ -17,7 +17,7 @@
 #include "l10n/file_sizes.h"
 #include "l10n/tessary_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -68,7 +68,7 @@ kits::TyDialog* RestorePasswordDialog::make(bool lastWasWrong, QWidget* context)
 }
 
 QCoro::Task<std::optional<BackupPassword>> RestorePasswordDialog::ask(QWidget* context, bool lastWasWrong) {
-  auto waiting = Dialogs::ask(context, make(lastWasWrong, context), false);
+  auto waiting = AppDialogs::ask(context, make(lastWasWrong, context), false);
   const QVariant typed = co_await std::move(waiting);
   if (!typed.isValid() || typed.toString().isEmpty()) co_return std::nullopt;
   co_return BackupPassword(typed.toString().toStdString());
@@ -118,7 +118,7 @@ kits::TyDialog* RestorePreviewDialog::make(const PreparedBackup& prepared, QWidg
 }
 
 QCoro::Task<bool> RestorePreviewDialog::ask(QWidget* context, const PreparedBackup& prepared) {
-  auto waiting = Dialogs::ask(context, make(prepared, context), true);
+  auto waiting = AppDialogs::ask(context, make(prepared, context), true);
   const QVariant answer = co_await std::move(waiting);
   co_return answer.isValid() && answer.toBool();
 }

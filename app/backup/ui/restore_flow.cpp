@@ -21,7 +21,7 @@
 #include "l10n/vellumo_core_localizations.h"
 #include "platform/cross_thread_call.h"
 #include "ui_services/action_host.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 namespace vellumo {
 namespace {
@@ -150,7 +150,7 @@ QCoro::Task<void> RestoreFlow::undoRestore(QPointer<QWidget> context) {
   const AppLocalizations texts = AppLocalizations::of(context.data());
   const TessaryLocalizations kit = TessaryLocalizations::of(context.data());
   const bool go = co_await scope_.await([&] {
-    return Dialogs::confirm(context, kit.cancelButton(), texts.undoRestoreConfirm(), texts.undoRestoreTitle(),
+    return AppDialogs::confirm(context, kit.cancelButton(), texts.undoRestoreConfirm(), texts.undoRestoreTitle(),
                             texts.undoRestoreBody(undoDateText(*newest, texts.localeName())));
   });
   if (!go || !context) co_return;

@@ -69,7 +69,7 @@ struct PageEditorCallbacks {
   std::function<void(const std::string& pageUid, bool newTab)> openPage;
   std::function<void(const std::string& pageUid)> showMentionPreview;
   // Opens a web or mail address of a link in another application (the
-  // app's UrlOpener); a page's own link opens through openPage instead.
+  // app's ExternalLinks); a page's own link opens through openPage instead.
   std::function<void(const QUrl& url)> openUrl;
   // Offered every key before the editor's table; true takes it (edit mode only).
   std::function<bool(QKeyEvent&)> handleKey;

@@ -12,7 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/tessary_localizations.h"
 #include "l10n/locale.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -67,7 +67,7 @@ kits::TyDialog* ExportLinkStyleDialog::open(QWidget* context, std::function<void
   dialog->setActions({{kit.cancelButton(), [dialog] { dialog->closeWithoutResult(); }, kits::TyButtonKind::secondary, false},
                       {app.exportButton(), [dialog, choice] { dialog->finish(*choice); }, kits::TyButtonKind::primary,
                        true}});
-  Dialogs::show(context, dialog, [done = std::move(done)](const QVariant& result) {
+  AppDialogs::show(context, dialog, [done = std::move(done)](const QVariant& result) {
     if (done) done(result.isValid() ? std::optional<bool>(result.toBool()) : std::nullopt);
   });
   return dialog;

@@ -12,12 +12,12 @@
 #include "kits/tessary/ui/ty_dialog.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "kits/tessary/tessary_texts.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 namespace vellumo {
 
 QCoro::Task<QVariant> dialogResult(std::function<void(kits::TyDialog::Completion)> open) {
-  return Dialogs::result(std::move(open));
+  return AppDialogs::result(std::move(open));
 }
 
 QCoro::Task<std::optional<QString>> TextPrompt::show(QWidget* context, QString confirmLabel, QString fieldLabel,
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QString>> TextPrompt::show(QWidget* context, QString c
   field->setOnChanged(sync);
   field->setOnSubmitted([submit](const QString&) { submit(); });
   auto asked = dialogResult([context, dialog](kits::TyDialog::Completion done) {
-    Dialogs::show(context, dialog, std::move(done));
+    AppDialogs::show(context, dialog, std::move(done));
   });
   const QVariant result = co_await std::move(asked);
   const QString text = result.isValid() ? result.toString().trimmed() : QString();

@@ -10,7 +10,7 @@
 #include "pages/root_lists.h"
 #include "pages/trash_actions.h"
 #include "pages/ui/root_list_screens.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "store/pages/page_reader.h"
 #include "store/pages/purge_trash.h"
 
@@ -77,7 +77,7 @@ TrashActionTexts trashActionTextsOf(const ListCatalogues& c) {
 AskConfirm confirmOver(std::shared_ptr<QPointer<QWidget>> view) {
   return [view = std::move(view)](ConfirmQuestion question) -> QCoro::Task<bool> {
     if (!*view) co_return false;
-    auto ask = Dialogs::confirm(view->data(), QString::fromStdString(question.cancel),
+    auto ask = AppDialogs::confirm(view->data(), QString::fromStdString(question.cancel),
                                 QString::fromStdString(question.confirm), QString::fromStdString(question.title),
                                 QString::fromStdString(question.message));
     co_return co_await std::move(ask);

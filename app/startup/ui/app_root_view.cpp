@@ -3,7 +3,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QStackedLayout>
 
-#include "startup/ui/app_dialogs.h"
+#include "startup/ui/app_root_dialogs.h"
 #include "ui_services/action_host.h"
 #include "ui_services/ui/swap_screen.h"
 
@@ -35,8 +35,8 @@ void AppRootView::showScreen(QWidget* screen) {
   if (previous && previous != screen) previous->deleteLater();
 }
 
-void AppRootView::setPhase(StartPhase phase) {
-  if (phase == phase_ && phase != StartPhase::migrationFailed) return;
+void AppRootView::setPhase(DesktopAppStatus phase) {
+  if (phase == phase_ && phase != DesktopAppStatus::migrationFailed) return;
   phase_ = phase;
   if (!swapShown_) showPhase();
 }
@@ -54,15 +54,15 @@ void AppRootView::showPhaseAgain() {
 }
 
 void AppRootView::showPhase() {
-  const StartPhase phase = phase_;
+  const DesktopAppStatus phase = phase_;
   switch (phase) {
-    case StartPhase::preparing: {
+    case DesktopAppStatus::preparing: {
       auto* splash = new SwapScreen(std::nullopt, this);
       splash->setObjectName(QStringLiteral("startup-splash"));
       showScreen(splash);
       return;
     }
-    case StartPhase::migrationFailed: {
+    case DesktopAppStatus::migrationFailed: {
       QWidget* failure = makeFailure_ ? makeFailure_(this) : nullptr;
       if (!failure) {
         failure = new SwapScreen(std::nullopt, this);
@@ -71,7 +71,7 @@ void AppRootView::showPhase() {
       showScreen(failure);
       return;
     }
-    case StartPhase::ready: break;
+    case DesktopAppStatus::ready: break;
   }
   if (!state_) {
     AppRootState::Deps deps;

@@ -24,13 +24,13 @@ namespace vellumo {
 
 class ActionHost;
 class NoticeSink;
-class UrlOpener;
+class ExternalLinks;
 
 class AppRootView final : public QWidget, public AppRootViews {
  public:
   struct Services {
     std::shared_ptr<NoticeSink> notices;
-    std::shared_ptr<UrlOpener> urls;
+    std::shared_ptr<ExternalLinks> urls;
     AppLinks links = AppLinks::fromBuild();
     // What the last workspace swap left, told on the next workspace shown.
     std::function<std::optional<SwapOutcome>()> takeSwapOutcome;
@@ -46,13 +46,13 @@ class AppRootView final : public QWidget, public AppRootViews {
   // Shows what the phase calls for; the first time the workspace is shown
   // the root's state is made (before the workspace, which binds its
   // commands to it) and its first-frame checks run.
-  void setPhase(StartPhase phase);
+  void setPhase(DesktopAppStatus phase);
   // While a workspace swap runs: its screen ("Restoring…" or "Erasing…")
   // in place of any other; phases reached meanwhile are kept for later.
   void showSwap(SwapScreen::Kind kind);
   // The screen of the current phase again, built anew (after a swap).
   void showPhaseAgain();
-  StartPhase phase() const { return phase_; }
+  DesktopAppStatus phase() const { return phase_; }
   // The screen shown now.
   QWidget* currentScreen() const;
 
@@ -77,7 +77,7 @@ class AppRootView final : public QWidget, public AppRootViews {
   ScreenFactory makeFailure_;
   ScreenFactory makeWorkspace_;
   QStackedLayout* stack_;
-  StartPhase phase_ = StartPhase::preparing;
+  DesktopAppStatus phase_ = DesktopAppStatus::preparing;
   bool swapShown_ = false;
 };
 

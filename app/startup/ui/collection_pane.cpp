@@ -23,7 +23,7 @@
 #include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "store/collection_screen/collection_entry_loader.h"
 #include "store/collection_screen/property_reads.h"
 #include "store/collection_screen/relation_candidates.h"
@@ -346,7 +346,7 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     PageNavigator& navigator = root.navigator();
     PageActions* actions = root.pageActions();
     auto notices = services.get<NoticeSink>();
-    auto links = services.get<UrlOpener>();
+    auto links = services.get<ExternalLinks>();
     auto scope = std::make_shared<TaskScope>();
 
     CollectionScreenHooks hooks;
@@ -414,7 +414,7 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
   auto collections = services.get<CollectionRepository>();
   auto update = services.get<UpdateCellValue>();
   auto options = services.get<PropertyOptionActions>();
-  auto links = services.get<UrlOpener>();
+  auto links = services.get<ExternalLinks>();
   auto notices = services.get<NoticeSink>();
   auto loader = std::make_shared<CollectionEntryLoader>(*database, *pages, *collections);
   RelationEditorPorts relation = relationEditorPorts(services);

@@ -19,7 +19,7 @@
 #include "settings/lock/app_lock_controller.h"
 #include "settings/settings_store.h"
 #include "startup/ui/app_root_appearance.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "startup/ui/app_root_view.h"
 #include "ui_services/notice.h"
 #include "startup/account_registration.h"
@@ -101,7 +101,7 @@ void CompositionRoot::showAppRoot(QMainWindow& window) {
   }
   auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
   layout->setContentsMargins(0, 0, 0, 0);
-  AppRootView::Services rootServices{services_.get<NoticeSink>(), services_.get<UrlOpener>()};
+  AppRootView::Services rootServices{services_.get<NoticeSink>(), services_.get<ExternalLinks>()};
   rootServices.takeSwapOutcome = [services = &services_]() -> std::optional<SwapOutcome> {
     if (!services->isRegistered<WorkspaceSwapRunner>()) return std::nullopt;
     return services->get<WorkspaceSwapRunner>()->takeOutcome();
@@ -184,7 +184,7 @@ void CompositionRoot::followWorkspaceSwap() {
                   .prepareAgain =
                       [this, root] {
                         if (!root) return;
-                        root->setPhase(StartPhase::preparing);
+                        root->setPhase(DesktopAppStatus::preparing);
                         root->showPhaseAgain();
                         scope_.start(prepare(), "prepare");
                       },
@@ -228,11 +228,11 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
     auto made = screens.lock();
     return made ? made->workspaceScreen(parent) : nullptr;
   });
-  composition_->setPhaseListener([this, root](StartPhase phase) {
+  composition_->setPhaseListener([this, root](DesktopAppStatus phase) {
     if (!root) return;
     root->setPhase(phase);
     QWidget* screen = root->currentScreen();
-    if (phase == StartPhase::ready && workspaceFrame_ && screen) {
+    if (phase == DesktopAppStatus::ready && workspaceFrame_ && screen) {
       ScreenFrameWatch::install(*screen, std::exchange(workspaceFrame_, nullptr));
     }
   });

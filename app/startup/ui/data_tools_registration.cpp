@@ -13,7 +13,7 @@
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
 #include "platform/task_scope.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "settings/reminder/backup_reminder_store.h"
 #include "startup/workspace_swap_runner.h"
 #include "store/engine/app_database.h"
@@ -75,7 +75,7 @@ std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
   with.lock = std::make_shared<NoAppLock>();
   with.savePanel = std::make_shared<QtBackupSavePanel>();
   with.notices = l.get<NoticeSink>();
-  with.urls = l.get<UrlOpener>();
+  with.urls = l.get<ExternalLinks>();
   with.eraseWork = [support, prefs = l.get<PreferenceStore>()] {
     return std::make_shared<EraseAllWork>(support, *prefs,
                                           std::dynamic_pointer_cast<FileLogSink>(DiagnosticLog::sink()));

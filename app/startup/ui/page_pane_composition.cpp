@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/preference_store.h"
 #include "platform/service_locator.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "ui_services/notice.h"
 #include "store/pages/create_page.h"
 #include "store/pages/page_cover_write.h"
@@ -43,7 +43,7 @@ PagePaneDeps pagePaneDepsFrom(ServiceLocator& services, TimerSource& timers, con
   deps.previews = services.get<PagePreviewText>();
   deps.blocks = services.get<BlockClipboard>();
   deps.colors = services.get<ColorSettings>();
-  deps.openUrl = [opener = services.get<UrlOpener>()](const QUrl& url) { opener->open(url); };
+  deps.openUrl = [opener = services.get<ExternalLinks>()](const QUrl& url) { opener->open(url); };
   return deps;
 }
 

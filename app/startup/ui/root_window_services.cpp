@@ -8,7 +8,7 @@
 #include "shell/ui/qt_main_window_bridge.h"
 #include "shell/ui/window_placement_watch.h"
 #include "shell/window_prefs_store.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 namespace vellumo {
 namespace {
@@ -64,7 +64,7 @@ QCoro::Task<bool> RootWindowServices::confirmClose(QPointer<QWidget> context) {
   if (!context) co_return false;
   const auto texts = AppLocalizations::maybeOf(context);
   if (!texts) co_return false;
-  auto asking = Dialogs::confirm(context, texts->quitWait(), texts->quitAnyway(), texts->unsavedChangesWarning());
+  auto asking = AppDialogs::confirm(context, texts->quitWait(), texts->quitAnyway(), texts->unsavedChangesWarning());
   const bool quit = co_await std::move(asking);
   co_return quit;
 }

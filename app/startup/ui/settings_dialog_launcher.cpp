@@ -35,7 +35,7 @@
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
 #include "ui_services/action_host.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 namespace vellumo::SettingsDialogLauncher {
 namespace {
@@ -67,7 +67,7 @@ QCoro::Task<void> resetDiagnostics(QPointer<QWidget> page, std::shared_ptr<Telem
   if (!page) co_return;
   const AppLocalizations t = AppLocalizations::of(page.data());
   const kits::TessaryTexts& kit = kits::TessaryTexts::of(page.data());
-  auto asking = Dialogs::confirm(page, kit.cancel(), t.deleteForeverConfirm(), t.deleteDiagnosticData(),
+  auto asking = AppDialogs::confirm(page, kit.cancel(), t.deleteForeverConfirm(), t.deleteDiagnosticData(),
                                  VellumoCoreLocalizations::of(page.data()).resetInstallationIdHint());
   const bool confirmed = co_await std::move(asking);
   if (!confirmed) co_return;

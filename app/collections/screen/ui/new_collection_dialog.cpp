@@ -10,7 +10,7 @@
 #include "kits/tessary/ui/ty_form_controls.h"
 #include "kits/tessary/ui/ty_paint.h"
 #include "ui_services/notice.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<Page>> NewCollectionDialog::show(QWidget* context,
   auto* dialog = new NewCollectionDialog(std::move(controller), std::move(texts), std::move(parentUid),
                                          std::move(parentTitle), notices);
   dialog->setOnCreated([created](const Page& page) { *created = page; });
-  auto asked = Dialogs::ask(context, dialog);
+  auto asked = AppDialogs::ask(context, dialog);
   co_await std::move(asked);
   co_return *created;
 }
@@ -148,7 +148,7 @@ QCoro::Task<std::optional<bool>> NewCollectionDialog::askLinkTasks(QWidget* over
   dialog->setActions({kits::TyDialogAction{texts.linkDecline, [held] { if (held) held->finish(false); }},
                       kits::TyDialogAction{texts.linkConfirm, [held] { if (held) held->finish(true); },
                                            kits::TyButtonKind::primary, true}});
-  auto asked = Dialogs::ask(over, dialog);
+  auto asked = AppDialogs::ask(over, dialog);
   const QVariant answer = co_await std::move(asked);
   if (!answer.isValid()) co_return std::nullopt;
   co_return answer.toBool();

@@ -21,7 +21,7 @@
 #include "pages/ui/page_list_panes.h"
 #include "pages/ui/page_row_icon.h"
 #include "kits/tessary/ty_text.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -303,7 +303,7 @@ QCoro::Task<std::optional<MoveResult>> MoveToDialog::show(
   std::shared_ptr<MovePageController> controller = makeController();
   auto* view = new MoveToDialogView(controller, MoveDialogTexts::of(context));
   view->post(MoveStarted{std::move(page)});
-  auto asked = dialogResult([context, view](TyDialog::Completion done) { Dialogs::show(context, view, std::move(done)); });
+  auto asked = dialogResult([context, view](TyDialog::Completion done) { AppDialogs::show(context, view, std::move(done)); });
   const QVariant result = co_await std::move(asked);
   co_return MoveToDialogView::decode(result);
 }

@@ -1,4 +1,4 @@
-#include "startup/ui/app_dialogs.h"
+#include "startup/ui/app_root_dialogs.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -11,10 +11,10 @@
 #include "kits/tessary/ui/ty_about_dialog.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "l10n/app_localizations.h"
-#include "platform/url_opener.h"
+#include "platform/external_links.h"
 #include "startup/ui/logo_glyph.h"
 #include "startup/ui/release_notes_view.h"
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/styled_label.h"
 
 namespace vellumo {
@@ -47,7 +47,7 @@ kits::TyDialogAction closeAction(QWidget* context, kits::TyDialog* d) {
 // One credit line: a link that opens its address in another application,
 // in the accent of the theme it opens over (the body is built before it
 // joins the window, so it cannot look the theme up itself).
-QLabel* link(const QString& text, const QString& address, const QColor& accent, UrlOpener& urls, QWidget* parent) {
+QLabel* link(const QString& text, const QString& address, const QColor& accent, ExternalLinks& urls, QWidget* parent) {
   auto* label = new StyledLabel(text, [](const QObject* c) { return kits::TyText::body(c); }, parent);
   label->setTextFormat(Qt::RichText);
   label->setText(QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
@@ -81,11 +81,11 @@ kits::TyDialog* AppRootDialogs::releaseNotes(QWidget* context) {
   d->setObjectName(QStringLiteral("release-notes-dialog"));
   d->setContent(new ReleaseNotesView);
   d->setActions({closeAction(context, d)});
-  Dialogs::show(context, d);
+  AppDialogs::show(context, d);
   return d;
 }
 
-kits::TyDialog* AppRootDialogs::credits(QWidget* context, UrlOpener& urls) {
+kits::TyDialog* AppRootDialogs::credits(QWidget* context, ExternalLinks& urls) {
   const AppLocalizations texts = AppLocalizations::of(context);
   const QColor accent = kits::FwTheme::of(context).accent.toQColor();
   auto* d = new kits::TyDialog(texts.credits(), kits::TyDialogSize::large);
@@ -112,7 +112,7 @@ kits::TyDialog* AppRootDialogs::credits(QWidget* context, UrlOpener& urls) {
   for (const Credit& library : kLibraries) column->addWidget(link(library.name, library.address, accent, urls, body));
   d->setContent(body);
   d->setActions({closeAction(context, d)});
-  Dialogs::show(context, d);
+  AppDialogs::show(context, d);
   return d;
 }
 

@@ -1,10 +1,10 @@
-// Dialogs: how the application shows a dialog, and its confirmation.
+// AppDialogs: how the application shows a dialog, and its confirmation.
 //
 // Every dialog is a route of the window of its context, over a barrier in
 // the kit theme's colours, closed by clicking outside it unless the caller
 // says otherwise; its result is what the closing button passes, or none.
 //
-//   const bool go = co_await Dialogs::confirm(view, texts.cancel(), texts.delete_(), texts.deleteTitle());
+//   const bool go = co_await AppDialogs::confirm(view, texts.cancel(), texts.delete_(), texts.deleteTitle());
 //
 // UI thread only. Nothing blocks: the result arrives when the dialog closes.
 #pragma once
@@ -21,7 +21,7 @@ class QWidget;
 
 namespace vellumo {
 
-struct Dialogs {
+struct AppDialogs {
   // Shows `dialog` (ownership taken) modally over `context`'s window.
   static void show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion = {},
                    bool dismissible = true);

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace vellumo {
 
-class UrlOpener;
+class ExternalLinks;
 namespace kits {
 class TyDialog;
 }
@@ -19,7 +19,7 @@ struct AppRootDialogs {
   // Large, titled "Credits": the icons, fonts and libraries the program is
   // made with, each linking to its home page through `urls` (which must
   // outlive the dialog), and one Close button.
-  static kits::TyDialog* credits(QWidget* context, UrlOpener& urls);
+  static kits::TyDialog* credits(QWidget* context, ExternalLinks& urls);
 };
 
 }  // namespace vellumo

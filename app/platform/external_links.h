@@ -1,4 +1,4 @@
-// UrlOpener: opens an address (a web page, a new mail) in another
+// ExternalLinks: opens an address (a web page, a new mail) in another
 // application. The desktop one asks the system (QDesktopServices); tests
 // use a fake that records the addresses.
 #pragma once
@@ -7,14 +7,14 @@
 
 namespace vellumo {
 
-class UrlOpener {
+class ExternalLinks {
  public:
-  virtual ~UrlOpener() = default;
+  virtual ~ExternalLinks() = default;
   // False when no application took the address; nothing is shown then.
   virtual bool open(const QUrl& url) = 0;
 };
 
-class DesktopUrlOpener final : public UrlOpener {
+class DesktopExternalLinks final : public ExternalLinks {
  public:
   bool open(const QUrl& url) override;
 };

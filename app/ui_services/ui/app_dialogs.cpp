@@ -1,4 +1,4 @@
-#include "ui_services/ui/dialogs.h"
+#include "ui_services/ui/app_dialogs.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -32,13 +32,13 @@ kits::TyDialog* confirmDialog(const QString& cancelLabel, const QString& confirm
 
 }  // namespace
 
-void Dialogs::show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion,
+void AppDialogs::show(QWidget* context, kits::TyDialog* dialog, kits::TyDialog::Completion completion,
                    bool dismissible) {
   dialog->setDismissible(dismissible);
   kits::TyDialog::open(context, dialog, std::move(completion));
 }
 
-QCoro::Task<QVariant> Dialogs::result(std::function<void(kits::TyDialog::Completion)> open) {
+QCoro::Task<QVariant> AppDialogs::result(std::function<void(kits::TyDialog::Completion)> open) {
   // The completion may run inside `open` (a window that is going) or after
   // this coroutine has been dropped: it shares only this state.
   struct Pending {
@@ -58,13 +58,13 @@ QCoro::Task<QVariant> Dialogs::result(std::function<void(kits::TyDialog::Complet
   co_return given;
 }
 
-QCoro::Task<QVariant> Dialogs::ask(QWidget* context, kits::TyDialog* dialog, bool dismissible) {
+QCoro::Task<QVariant> AppDialogs::ask(QWidget* context, kits::TyDialog* dialog, bool dismissible) {
   return result([context, dialog, dismissible](kits::TyDialog::Completion done) {
     show(context, dialog, std::move(done), dismissible);
   });
 }
 
-kits::TyDialog* Dialogs::confirm(QWidget* context, const QString& cancelLabel, const QString& confirmLabel,
+kits::TyDialog* AppDialogs::confirm(QWidget* context, const QString& cancelLabel, const QString& confirmLabel,
                                  const QString& title, const std::optional<QString>& message,
                                  std::function<void(bool)> done) {
   auto* d = confirmDialog(cancelLabel, confirmLabel, title, message);
@@ -74,7 +74,7 @@ kits::TyDialog* Dialogs::confirm(QWidget* context, const QString& cancelLabel, c
   return d;
 }
 
-QCoro::Task<bool> Dialogs::confirm(QWidget* context, QString cancelLabel, QString confirmLabel, QString title,
+QCoro::Task<bool> AppDialogs::confirm(QWidget* context, QString cancelLabel, QString confirmLabel, QString title,
                                    std::optional<QString> message) {
   auto asked = ask(context, confirmDialog(cancelLabel, confirmLabel, title, message));
   const QVariant answer = co_await std::move(asked);
@@ -83,4 +83,4 @@ QCoro::Task<bool> Dialogs::confirm(QWidget* context, QString cancelLabel, QStrin
 
 }  // namespace vellumo
 
-#include "dialogs.moc"
+#include "app_dialogs.moc"
