@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -121,7 +122,9 @@ class DocumentBlockSync {
   // Whether the last repair left every key in order and nothing set a key
   // since: then a change needs only the stretch it inserted repaired.
   bool keysInOrder_ = false;
-  QHash<QString, Known> known_;
+  // Held by pointer: the table's slots stay small, so making room for a
+  // long paste's nodes at once costs little.
+  QHash<QString, std::shared_ptr<Known>> known_;
   QHash<QString, Block::Time> firstSeen_;
   ChangeStream<BlockChangeBatch> changes_;
   std::function<void(const DocumentChange&)> afterChange_;

@@ -154,6 +154,8 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
   std::vector<EditRequest> part;
   const bool first = !landing.headLanded;
   if (first) part = std::move(landing.head);
+  const Clock::TimePoint turnStart = clock_.now();
+  if (!wait) count = std::min(count, landing.step);
   std::size_t positions = 0;
   for (std::size_t n = 0; n < count && positions < maxPositions;) {
     // The last block lands with the end, once the feed is known to be done.
@@ -191,6 +193,14 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     document_.executeJoined(part);
   }
   landingNow_ = false;
+  // Qt lays out a part's blocks as it lands: a turn that ran past its time
+  // makes the next parts smaller (and a quick one lets them grow back), so
+  // the window keeps painting between turns however slow the blocks are.
+  if (const auto took = clock_.now() - turnStart; took > kPasteTurn) {
+    landing.step = std::max(kPasteStepLeast, landing.step * std::size_t(kPasteTurn.count()) / std::size_t(took.count()));
+  } else if (took < kPasteTurn / 2) {
+    landing.step = std::min(kPasteStep, 2 * landing.step);
+  }
   if (done) {
     const QString caretNode = landing.caretNode;
     const int caretOffset = landing.caretOffset;
@@ -200,9 +210,11 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     pasteLanded_.publish(added);
     return;
   }
-  // A feed still reading is looked at again shortly rather than on every
-  // turn.
-  const auto delay = std::chrono::milliseconds(landing.pending.size() <= 1 ? 1 : 0);
+  // The next turn waits on a timer rather than coming as a posted event: a
+  // posted one would run before the repaint this turn asked for, and the
+  // window would paint only every other turn. (A feed still reading is
+  // looked at again shortly rather than on every turn too.)
+  const auto delay = std::chrono::milliseconds(1);
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
   landingTimer_ = timers.start(delay, [this] { landNext(kPasteStep, kPastePositions); });
 }

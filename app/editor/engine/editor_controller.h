@@ -104,6 +104,11 @@ class EditorController {
   // A turn also ends once it landed this many text positions (a long line
   // lands as blocks of thousands of positions, each far slower to lay out).
   static constexpr std::size_t kPastePositions = 10000;
+  // A turn that takes longer than kPasteTurn on the clock makes the next
+  // parts smaller in proportion, down to kPasteStepLeast blocks; one that
+  // takes less than half of it lets them grow back to kPasteStep.
+  static constexpr std::chrono::milliseconds kPasteTurn{30};
+  static constexpr std::size_t kPasteStepLeast = 20;
   bool isPasting() const { return landing_.has_value(); }
   // Called with the number of blocks a paste added, once all of it landed
   // and the caret is after it (the view brings the caret into view).
@@ -210,6 +215,7 @@ class EditorController {
     int base = 0;           // the depth at the caret
     std::size_t landed = 0;  // blocks of the feed landed
     bool headLanded = false;
+    std::size_t step = kPasteStep;  // blocks per turn, from the last turn's time
     QString previous;
     QString caretNode;      // where the caret goes once all landed, unless
     bool caretAtLastBody = false;  // it goes to the last block of the feed
