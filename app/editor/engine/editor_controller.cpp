@@ -79,7 +79,9 @@ bool EditorController::needsWholePage(const DocumentChange& change) const {
 
 void EditorController::scheduleNextPart() {
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
-  partTimer_ = timers.start(std::chrono::milliseconds(0), [this] {
+  // On a timer, not as a posted event: a posted turn runs before the repaint
+  // a key or a scroll asked for meanwhile, and the frame would wait for it.
+  partTimer_ = timers.start(kPartDelay, [this] {
     // One turn lays out one part, never also what the layout still owes
     // (a layout that does not get there in a few dozen turns is not waited for).
     if (!document_.layoutPending() || ++partWaits_ > kMaxPartWaits) {

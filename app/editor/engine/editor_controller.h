@@ -108,6 +108,8 @@ class EditorController {
   // parts smaller in proportion, down to kPasteStepLeast blocks; one that
   // takes less than half of it lets them grow back to kPasteStep.
   static constexpr std::chrono::milliseconds kPasteTurn{30};
+  // The wait before each later part of a long page is built.
+  static constexpr std::chrono::milliseconds kPartDelay{1};
   static constexpr std::size_t kPasteStepLeast = 20;
   bool isPasting() const { return landing_.has_value(); }
   // Called with the number of blocks a paste added, once all of it landed
