@@ -40,11 +40,19 @@ class DocumentBlockSync {
   const std::string& pageUid() const { return pageUid_; }
   ChangeStream<BlockChangeBatch>& changes() { return changes_; }
 
-  // Room for `count` nodes in all in the per-node tables.
-  void reserve(qsizetype count) {
-    sortKeys_.reserve(count);
-    known_.reserve(count);
-    firstSeen_.reserve(count);
+  // Room for `count` nodes in all in one more of the per-node tables;
+  // false once every one has it.
+  bool reserveNext(qsizetype count) {
+    if (sortKeys_.capacity() < count) {
+      sortKeys_.reserve(count);
+    } else if (known_.capacity() < count) {
+      known_.reserve(count);
+    } else if (firstSeen_.capacity() < count) {
+      firstSeen_.reserve(count);
+    } else {
+      return false;
+    }
+    return true;
   }
   // Records a stored block for node `nodeId` (at load, and for blocks the
   // store already holds): its sort key and its draft.

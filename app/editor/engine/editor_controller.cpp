@@ -114,16 +114,17 @@ bool EditorController::PasteLanding::refill(bool wait) {
 }
 
 void EditorController::land(PasteLanding landing) {
-  // Every table kept per node grows to its final size now: grown by the
-  // turns, they would all grow at once in one of them, a pause as long as
-  // the page.
-  const auto total = qsizetype(document_.nodeCount()) + qsizetype(landing.head.size()) +
-                     qsizetype(landing.pending.size() + landing.feed->sizeHint()) + 1;
-  document_.reserveNodes(total);
-  sync_.reserve(total);
-  hidingShape_.reserve(total);
+  landing.total = qsizetype(document_.nodeCount()) + qsizetype(landing.head.size()) +
+                  qsizetype(landing.pending.size() + landing.feed->sizeHint()) + 1;
   landing_ = std::move(landing);
   landNext(kPasteStep, kPastePositions);
+}
+
+bool EditorController::reserveNextTable(qsizetype count) {
+  if (document_.reserveNodes(count) || sync_.reserveNext(count)) return true;
+  if (hidingShape_.capacity() >= count) return false;
+  hidingShape_.reserve(count);
+  return true;
 }
 
 void EditorController::landLast(std::vector<EditRequest>& part) {
@@ -158,6 +159,11 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
   if (first) part = std::move(landing.head);
   const Clock::TimePoint turnStart = clock_.now();
   if (!wait) count = std::min(count, landing.step);
+  // Every table kept per node grows to the paste's size early on, one per
+  // turn: grown by the turns, they would all grow at once in one of them,
+  // and grown together in the first, they would make it as long (a pause
+  // as long as the page either way).
+  if (!landing.tablesReserved) landing.tablesReserved = !reserveNextTable(landing.total);
   std::size_t positions = 0;
   for (std::size_t n = 0; n < count && positions < maxPositions;) {
     // The last block lands with the end, once the feed is known to be done.

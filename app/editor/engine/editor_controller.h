@@ -218,6 +218,8 @@ class EditorController {
     std::size_t landed = 0;  // blocks of the feed landed
     bool headLanded = false;
     std::size_t step = kPasteStep;  // blocks per turn, from the last turn's time
+    qsizetype total = 0;            // nodes of the page once all landed (as far as known)
+    bool tablesReserved = false;    // the per-node tables have room for `total`
     QString previous;
     QString caretNode;      // where the caret goes once all landed, unless
     bool caretAtLastBody = false;  // it goes to the last block of the feed
@@ -235,6 +237,9 @@ class EditorController {
     bool lastReached() const { return feed->done() && pending.size() <= 1; }
   };
   void land(PasteLanding landing);
+  // Room for `count` nodes in one more of the tables kept per node; false
+  // once every one has it.
+  bool reserveNextTable(qsizetype count);
   // Lands up to `count` more blocks of the paste, ending after the block
   // that reaches `maxPositions` text positions (with `wait`, waiting for the
   // feed), then schedules the next turn or places the caret when none are
