@@ -12,7 +12,9 @@
 // Counters: the longest turn of the event loop meanwhile (for the engine,
 // the first part, which lands inside the paste call, counts as a turn),
 // the longest time between two paints of the window from the paste's start
-// to its end (the bare insertion paints once, after it), the peak memory
+// to its end (the bare insertion paints once, after it), and for the
+// engine the same from the paste call on (before it the feed reads what the
+// paste begins with while the window has nothing new to paint), the peak memory
 // above what the process held before, as MB and as a multiple of the
 // text's UTF-8 size, and the number of blocks. The end
 // prints each case against both baselines and the 20 MB figures against
@@ -70,6 +72,7 @@ struct Figures {
   double ms = 0;
   double longestTurnMs = 0;
   double longestPaintGapMs = 0;
+  double longestPaintGapFromCallMs = 0;  // the engine's, from the paste call on
   double firstPartMs = 0;  // the engine's first part, landed inside the paste call
   double peakMb = 0;
   double peakPerText = 0;
@@ -178,6 +181,7 @@ Figures pasteWithEngine(const QString& text) {
   Elapsed slowest{0};
   bench::runUntil([&] { return started; }, &slowest);
   const auto pasted = Clocked::now();
+  const PaintGaps gapsFromCall(*view.viewport());
   controller.insertFeed(std::move(feed));
   out.firstPartMs = Elapsed(Clocked::now() - pasted).count();
   slowest = std::max(slowest, Elapsed(Clocked::now() - pasted));
@@ -185,6 +189,7 @@ Figures pasteWithEngine(const QString& text) {
   out.ms = Elapsed(Clocked::now() - start).count();
   out.longestTurnMs = slowest.count();
   out.longestPaintGapMs = gaps.longestMs();
+  out.longestPaintGapFromCallMs = gapsFromCall.longestMs();
   out.peakMb = peak.mb();
   out.blocks = std::size_t(controller.document().nodeCount() - before);  // the blocks the paste added
   return out;
@@ -249,6 +254,7 @@ void BM_Paste(benchmark::State& state) {
   state.counters["longest_turn_ms"] = last.longestTurnMs;
   if (way != import) state.counters["paint_gap_ms"] = last.longestPaintGapMs;
   if (way == engine) state.counters["first_part_ms"] = last.firstPartMs;
+  if (way == engine) state.counters["paint_gap_from_call_ms"] = last.longestPaintGapFromCallMs;
   state.counters["peak_mb"] = last.peakMb;
   state.counters["peak_per_text"] = last.peakPerText;
   state.counters["blocks"] = double(last.blocks);
@@ -269,13 +275,19 @@ void printFigures() {
     const Figures& i = byWay.at(import);
     const Figures& c = byWay.at(cursor);
     std::printf(
-        "  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, paint gap %6.1f ms, peak %7.1f MB = %4.1fx text)\n",
-        name.c_str(), e.blocks, e.ms, e.longestTurnMs, e.longestPaintGapMs, e.peakMb, e.peakPerText);
+        "  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, paint gap %6.1f ms, from the call %6.1f ms, peak %7.1f MB = "
+        "%4.1fx text)\n",
+        name.c_str(), e.blocks, e.ms, e.longestTurnMs, e.longestPaintGapMs, e.longestPaintGapFromCallMs, e.peakMb,
+        e.peakPerText);
     std::printf("  %-15s %14s  import %9.1f ms (peak %7.1f MB = %4.1fx text)\n", "", "", i.ms, i.peakMb, i.peakPerText);
     std::printf("  %-15s %14s  cursor %9.1f ms (turn %6.1f ms, paint gap %6.1f ms, peak %7.1f MB = %4.1fx text)\n", "",
                 "", c.ms, c.longestTurnMs, c.longestPaintGapMs, c.peakMb, c.peakPerText);
     std::printf("  %-15s %14s  engine / import %.2f, engine / cursor %.2f, peak engine / cursor %.2f\n", "", "",
                 e.ms / i.ms, e.ms / c.ms, e.peakMb / c.peakMb);
+    // What the page's own records add to what the bare document holds.
+    const double textMb = e.peakPerText > 0 ? e.peakMb / e.peakPerText : 0;
+    std::printf("  %-15s %14s  peak above the bare document's %.1f MB = %.1fx text\n", "", "", e.peakMb - c.peakMb,
+                textMb > 0 ? (e.peakMb - c.peakMb) / textMb : 0.0);
   }
   const auto small = figures.find(kCaseNames[0]);
   const auto large = figures.find(kCaseNames[2]);

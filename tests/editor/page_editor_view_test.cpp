@@ -301,7 +301,7 @@ TEST_F(PageEditorViewTest, KeysAndInputMethodsLandAtOnceOnAHalfBuiltPageAndKeepT
     if (row.edits) {
       EXPECT_NE(blockAt(2).text(), "Line 2");
       EXPECT_TRUE(controller->document().canUndo());
-      for (int turn = 0; turn < 100 && !controller->isComplete(); ++turn) timers.advance(std::chrono::milliseconds(0));
+      for (int turn = 0; turn < 100 && !controller->isComplete(); ++turn) timers.advance(EditorController::kPartDelay);
     }
     EXPECT_TRUE(controller->isComplete());
     EXPECT_EQ(controller->document().nodeCount(), kBlocks);

@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 using testing::storedBlock;
 
 constexpr int kLong = 1200;
+// Each later part comes a part's wait after the one before: time for all.
+constexpr auto kAllParts = EditorController::kPartDelay * kLong;
 
 std::string uidAt(int i) {
   const std::string number = std::to_string(i);
@@ -107,7 +109,7 @@ TEST_F(PagePartsTest, AFirstPartOfWholeSubtreesThenTheRestWithoutAnyEditOrUndoSt
   EXPECT_EQ(c.blockCount(), kLong);
   std::vector<int> starts;
   auto watch = c.watchAppended([&](int from) { starts.push_back(from); });
-  timers.advance(0ms);
+  timers.advance(kAllParts);
 
   EXPECT_TRUE(c.isComplete());
   EXPECT_EQ(c.document().nodeCount(), kLong);
@@ -189,7 +191,7 @@ TEST_F(PagePartsTest, WhateverActsOnTheHalfBuiltPageCompletesItFirstAndMatchesAW
     }
     // Nothing is left to append later.
     const auto count = parts->controller->document().nodeCount();
-    timers.advance(0ms);
+    timers.advance(kAllParts);
     EXPECT_EQ(parts->controller->document().nodeCount(), count);
   }
 }
@@ -261,7 +263,7 @@ TEST_F(PagePartsTest, TypingSplittingAndJoiningAmongTheBlocksBuiltLandAtOnceAndT
       parts->controller->document().undo();
       ASSERT_TRUE(parts->controller->document().canRedo());
     }
-    timers.advance(0ms);
+    timers.advance(kAllParts);
     ASSERT_TRUE(parts->controller->isComplete());
     // What the key did is the same step on the whole page, and the saves
     // are those of the page built whole.

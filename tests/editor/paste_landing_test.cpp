@@ -148,6 +148,44 @@ TEST_F(PasteLandingTest, ALongPasteLandsInPartsAsOneUndoableStepLikeAPasteAtOnce
   EXPECT_EQ(drafts(), after);
 }
 
+TEST_F(PasteLandingTest, TurnsThatRunLongLandSmallerPartsAndThePasteStillLandsWhole) {
+  const std::size_t n = 3 * EditorController::kPasteStep + 7;
+  const auto specs = pastedBlocks(n);
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds perTurn;  // how far the clock moves while a part lands
+    bool smallerParts;
+  };
+  const std::vector<Case> cases = {
+      {"a clock that stands still", std::chrono::milliseconds(0), false},
+      {"quick turns", EditorController::kPasteTurn / 4, false},
+      {"turns twice as long as a turn may take", 2 * EditorController::kPasteTurn, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    openPage();
+    const auto before = drafts();
+    auto moving = controller->changes().subscribe([&](const BlockChangeBatch&) { clock.advance(row.perTurn); });
+    controller->insertSpecs(specs);
+    const int firstPart = controller->document().nodeCount();
+    ASSERT_TRUE(timers.turn());
+    const int secondPart = controller->document().nodeCount() - firstPart;
+    const int turns = 1 + turnsUntilLanded();
+    moving = {};
+    if (row.smallerParts) {
+      EXPECT_LE(secondPart, int(EditorController::kPasteStep) / 2) << "the part after a long turn is smaller";
+      EXPECT_GT(turns, 3);
+    } else {
+      EXPECT_EQ(secondPart, int(EditorController::kPasteStep));
+      EXPECT_EQ(turns, 3);
+    }
+    ASSERT_FALSE(controller->isPasting());
+    EXPECT_EQ(drafts(), expectedAfter(specs));
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(drafts(), before) << "every part joined the paste's one undoable step";
+  }
+}
+
 // Markdown of every kind of block over `parts` parts of the feed's reader.
 QString markdownOver(int parts) {
   const QString section = QStringLiteral(

@@ -173,7 +173,7 @@ QTextBlock EditorDocument::blockOf(const QString& id) const {
   return {};
 }
 
-void EditorDocument::reserveNodes(qsizetype count) { tracker_->reserve(count); }
+bool EditorDocument::reserveNodes(qsizetype count) { return tracker_->reserve(count); }
 
 EditorNode EditorDocument::nodeAt(const QTextBlock& block) const { return DocumentNodes::read(block); }
 

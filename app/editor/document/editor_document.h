@@ -75,8 +75,9 @@ class EditorDocument {
 
   int nodeCount() const { return document_->blockCount(); }
   // Room for `count` nodes in all in what is kept per node (before a long
-  // paste, so that no turn of it grows a table of every node at once).
-  void reserveNodes(qsizetype count);
+  // paste, so that no turn of it grows a table of every node at once);
+  // false when there was room already.
+  bool reserveNodes(qsizetype count);
   QTextBlock blockAt(int index) const { return document_->findBlockByNumber(index); }
   // The block of node `id`, or an invalid block: the node inserted last at
   // once, any other by a walk of the document.

@@ -51,8 +51,13 @@ class NodeChangeTracker {
   // nothing is gathered). Holds nest.
   void hold() { ++held_; }
   void release() { --held_; }
-  // Room for `count` nodes in all, made before a long run of insertions.
-  void reserve(qsizetype count) { live_.reserve(count); }
+  // Room for `count` nodes in all, made before a long run of insertions;
+  // false when there was room already.
+  bool reserve(qsizetype count) {
+    if (live_.capacity() >= count) return false;
+    live_.reserve(count);
+    return true;
+  }
   // Whether a live block carries `id`.
   bool isLive(const QString& id) const { return live_.contains(id); }
   // A fresh node id of the editor's making (with dashes).

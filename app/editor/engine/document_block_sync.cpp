@@ -16,7 +16,7 @@ DocumentBlockSync::DocumentBlockSync(EditorDocument& document, const Clock& cloc
 void DocumentBlockSync::remember(const QString& nodeId, BlockDraft stored) {
   sortKeys_[nodeId] = stored.sortKey;
   keysInOrder_ = false;
-  known_[nodeId] = Known{std::move(stored), std::nullopt};
+  known_[nodeId] = std::make_shared<Known>(Known{std::move(stored), std::nullopt});
 }
 
 void DocumentBlockSync::rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node) {
@@ -61,9 +61,10 @@ BlockDraft DocumentBlockSync::draftFor(const QTextBlock& block) {
   BlockDraft draft;
   const auto previous = known_.constFind(node.id);
   if (previous != known_.constEnd()) {
-    draft.createdAt = previous->draft.createdAt;
-    draft.updatedAt = previous->draft.updatedAt;
-    draft.hlc = previous->draft.hlc;
+    const Known& known = **previous;
+    draft.createdAt = known.draft.createdAt;
+    draft.updatedAt = known.draft.updatedAt;
+    draft.hlc = known.draft.hlc;
   } else {
     auto seen = firstSeen_.find(node.id);
     if (seen == firstSeen_.end()) seen = firstSeen_.insert(node.id, clock_.now());
@@ -96,13 +97,16 @@ std::vector<BlockDraft> DocumentBlockSync::draftsFrom(int first) {
 
 void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<BlockChange>& out, bool force) {
   BlockDraft draft = draftFor(block);
-  std::string sig = signature(draft);
   const QString id = DocumentNodes::idOf(block);
-  if (!force) {
-    const auto known = known_.constFind(id);
-    if (known != known_.constEnd() && known->signatureOf() == sig) return;
+  const auto known = known_.constFind(id);
+  // A node met for the first time keeps no signature until it is compared:
+  // the blocks of a long paste do not each hold their text twice more.
+  std::optional<std::string> sig;
+  if (known != known_.constEnd()) {
+    sig = signature(draft);
+    if (!force && (*known)->signatureOf() == *sig) return;
   }
-  known_[id] = Known{draft, std::move(sig)};
+  known_[id] = std::make_shared<Known>(Known{draft, std::move(sig)});
   out.push_back(BlockUpsert{std::move(draft)});
 }
 

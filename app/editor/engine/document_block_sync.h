@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,11 +40,19 @@ class DocumentBlockSync {
   const std::string& pageUid() const { return pageUid_; }
   ChangeStream<BlockChangeBatch>& changes() { return changes_; }
 
-  // Room for `count` nodes in all in the per-node tables.
-  void reserve(qsizetype count) {
-    sortKeys_.reserve(count);
-    known_.reserve(count);
-    firstSeen_.reserve(count);
+  // Room for `count` nodes in all in one more of the per-node tables;
+  // false once every one has it.
+  bool reserveNext(qsizetype count) {
+    if (sortKeys_.capacity() < count) {
+      sortKeys_.reserve(count);
+    } else if (known_.capacity() < count) {
+      known_.reserve(count);
+    } else if (firstSeen_.capacity() < count) {
+      firstSeen_.reserve(count);
+    } else {
+      return false;
+    }
+    return true;
   }
   // Records a stored block for node `nodeId` (at load, and for blocks the
   // store already holds): its sort key and its draft.
@@ -121,7 +130,9 @@ class DocumentBlockSync {
   // Whether the last repair left every key in order and nothing set a key
   // since: then a change needs only the stretch it inserted repaired.
   bool keysInOrder_ = false;
-  QHash<QString, Known> known_;
+  // Held by pointer: the table's slots stay small, so making room for a
+  // long paste's nodes at once costs little.
+  QHash<QString, std::shared_ptr<Known>> known_;
   QHash<QString, Block::Time> firstSeen_;
   ChangeStream<BlockChangeBatch> changes_;
   std::function<void(const DocumentChange&)> afterChange_;

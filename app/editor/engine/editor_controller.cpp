@@ -79,7 +79,9 @@ bool EditorController::needsWholePage(const DocumentChange& change) const {
 
 void EditorController::scheduleNextPart() {
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
-  partTimer_ = timers.start(std::chrono::milliseconds(0), [this] {
+  // On a timer, not as a posted event: a posted turn runs before the repaint
+  // a key or a scroll asked for meanwhile, and the frame would wait for it.
+  partTimer_ = timers.start(kPartDelay, [this] {
     // One turn lays out one part, never also what the layout still owes
     // (a layout that does not get there in a few dozen turns is not waited for).
     if (!document_.layoutPending() || ++partWaits_ > kMaxPartWaits) {
@@ -112,16 +114,17 @@ bool EditorController::PasteLanding::refill(bool wait) {
 }
 
 void EditorController::land(PasteLanding landing) {
-  // Every table kept per node grows to its final size now: grown by the
-  // turns, they would all grow at once in one of them, a pause as long as
-  // the page.
-  const auto total = qsizetype(document_.nodeCount()) + qsizetype(landing.head.size()) +
-                     qsizetype(landing.pending.size() + landing.feed->sizeHint()) + 1;
-  document_.reserveNodes(total);
-  sync_.reserve(total);
-  hidingShape_.reserve(total);
+  landing.total = qsizetype(document_.nodeCount()) + qsizetype(landing.head.size()) +
+                  qsizetype(landing.pending.size() + landing.feed->sizeHint()) + 1;
   landing_ = std::move(landing);
   landNext(kPasteStep, kPastePositions);
+}
+
+bool EditorController::reserveNextTable(qsizetype count) {
+  if (document_.reserveNodes(count) || sync_.reserveNext(count)) return true;
+  if (hidingShape_.capacity() >= count) return false;
+  hidingShape_.reserve(count);
+  return true;
 }
 
 void EditorController::landLast(std::vector<EditRequest>& part) {
@@ -154,6 +157,13 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
   std::vector<EditRequest> part;
   const bool first = !landing.headLanded;
   if (first) part = std::move(landing.head);
+  const Clock::TimePoint turnStart = clock_.now();
+  if (!wait) count = std::min(count, landing.step);
+  // Every table kept per node grows to the paste's size early on, one per
+  // turn: grown by the turns, they would all grow at once in one of them,
+  // and grown together in the first, they would make it as long (a pause
+  // as long as the page either way).
+  if (!landing.tablesReserved) landing.tablesReserved = !reserveNextTable(landing.total);
   std::size_t positions = 0;
   for (std::size_t n = 0; n < count && positions < maxPositions;) {
     // The last block lands with the end, once the feed is known to be done.
@@ -191,6 +201,14 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     document_.executeJoined(part);
   }
   landingNow_ = false;
+  // Qt lays out a part's blocks as it lands: a turn that ran past its time
+  // makes the next parts smaller (and a quick one lets them grow back), so
+  // the window keeps painting between turns however slow the blocks are.
+  if (const auto took = clock_.now() - turnStart; took > kPasteTurn) {
+    landing.step = std::max(kPasteStepLeast, landing.step * std::size_t(kPasteTurn.count()) / std::size_t(took.count()));
+  } else if (took < kPasteTurn / 2) {
+    landing.step = std::min(kPasteStep, 2 * landing.step);
+  }
   if (done) {
     const QString caretNode = landing.caretNode;
     const int caretOffset = landing.caretOffset;
@@ -200,9 +218,11 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     pasteLanded_.publish(added);
     return;
   }
-  // A feed still reading is looked at again shortly rather than on every
-  // turn.
-  const auto delay = std::chrono::milliseconds(landing.pending.size() <= 1 ? 1 : 0);
+  // The next turn waits on a timer rather than coming as a posted event: a
+  // posted one would run before the repaint this turn asked for, and the
+  // window would paint only every other turn. (A feed still reading is
+  // looked at again shortly rather than on every turn too.)
+  const auto delay = std::chrono::milliseconds(1);
   TimerSource& timers = host_.timers != nullptr ? *host_.timers : QtTimerSource::instance();
   landingTimer_ = timers.start(delay, [this] { landNext(kPasteStep, kPastePositions); });
 }

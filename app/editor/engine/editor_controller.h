@@ -104,6 +104,13 @@ class EditorController {
   // A turn also ends once it landed this many text positions (a long line
   // lands as blocks of thousands of positions, each far slower to lay out).
   static constexpr std::size_t kPastePositions = 10000;
+  // A turn that takes longer than kPasteTurn on the clock makes the next
+  // parts smaller in proportion, down to kPasteStepLeast blocks; one that
+  // takes less than half of it lets them grow back to kPasteStep.
+  static constexpr std::chrono::milliseconds kPasteTurn{30};
+  // The wait before each later part of a long page is built.
+  static constexpr std::chrono::milliseconds kPartDelay{1};
+  static constexpr std::size_t kPasteStepLeast = 20;
   bool isPasting() const { return landing_.has_value(); }
   // Called with the number of blocks a paste added, once all of it landed
   // and the caret is after it (the view brings the caret into view).
@@ -210,6 +217,9 @@ class EditorController {
     int base = 0;           // the depth at the caret
     std::size_t landed = 0;  // blocks of the feed landed
     bool headLanded = false;
+    std::size_t step = kPasteStep;  // blocks per turn, from the last turn's time
+    qsizetype total = 0;            // nodes of the page once all landed (as far as known)
+    bool tablesReserved = false;    // the per-node tables have room for `total`
     QString previous;
     QString caretNode;      // where the caret goes once all landed, unless
     bool caretAtLastBody = false;  // it goes to the last block of the feed
@@ -227,6 +237,9 @@ class EditorController {
     bool lastReached() const { return feed->done() && pending.size() <= 1; }
   };
   void land(PasteLanding landing);
+  // Room for `count` nodes in one more of the tables kept per node; false
+  // once every one has it.
+  bool reserveNextTable(qsizetype count);
   // Lands up to `count` more blocks of the paste, ending after the block
   // that reaches `maxPositions` text positions (with `wait`, waiting for the
   // feed), then schedules the next turn or places the caret when none are
