@@ -23,7 +23,7 @@
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/sidebar_tree_controller.h"
-#include "pages/ui/sidebar_view.h"
+#include "pages/ui/sidebar_tree.h"
 #include "support/fake_preference_store.h"
 #include "tree_world.h"
 
@@ -92,7 +92,7 @@ void openSidebar(PaintWorld& w, QImage& image) {
   const auto start = std::chrono::steady_clock::now();
   SidebarTreeController controller(*w.db, w.prefs);
   std::unique_ptr<QWidget> window = sidebarWindow();
-  auto* view = new SidebarView(controller, benchTexts(), {}, nullptr, window.get());
+  auto* view = new SidebarTree(controller, benchTexts(), {}, nullptr, window.get());
   window->layout()->addWidget(view);
   bench::finish(controller.send(SidebarLoadRequested{}));
   while (controller.state().status != SidebarStatus::ready) {

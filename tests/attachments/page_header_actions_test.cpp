@@ -14,7 +14,7 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "pages/ui/cover_image_picker.h"
-#include "pages/ui/page_cover_view.h"
+#include "pages/ui/page_cover.h"
 #include "pages/ui/page_header_actions.h"
 #include "pages/ui/page_screen.h"
 #include "store/pages/page_cover_write.h"
@@ -159,10 +159,10 @@ TEST_F(PageHeaderActionsTest, AnImageCoverWhoseFileArrivesLaterShowsWithoutReope
   sql("INSERT INTO attachments (uid, page_uid, sha256, ext, original_name, mime, size, width, height, created_at, hlc) "
       "VALUES (?, ?, ?, 'png', 'cover.png', 'image/png', 10, 600, 240, 1, 'h')",
       {uid, page, sha});
-  PageCoverView view({}, {}, &window);
+  PageCover view({}, {}, &window);
   view.setTheme(false, QColor(0xE6, 0xE6, 0xE6));
   view.setValue("att:" + uid);
-  view.setGeometry(0, 0, 600, PageCoverView::kHeight);
+  view.setGeometry(0, 0, 600, PageCover::kHeight);
   view.show();
   int loads = 0;
   actions->loadCover(uid, [&](QImage image) {

@@ -7,7 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTest>
 
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/slash_menu.h"
 #include "editor/document/block_geometry.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/block_gutter.h"

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include "editor/input/ui/mention_menu_view.h"
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/mention_menu.h"
+#include "editor/input/ui/slash_menu.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/page_editor_commands.h"
 #include "support/await_task.h"
@@ -98,8 +98,8 @@ class InlineMenusTest : public ::testing::Test {
   std::string runsOf(int block) const {
     return controller->draftForNodeId(DocumentNodes::idOf(controller->document().blockAt(block)))->text.toJsonText();
   }
-  SlashMenuView* slash() { return view->inlineMenus().slashMenu(); }
-  MentionMenuView* mention() { return view->inlineMenus().mentionMenu(); }
+  SlashMenu* slash() { return view->inlineMenus().slashMenu(); }
+  MentionMenu* mention() { return view->inlineMenus().mentionMenu(); }
   void expectFocusInEditor() {
     EXPECT_TRUE(view->hasFocus());
     EXPECT_EQ(QApplication::focusWidget(), view);

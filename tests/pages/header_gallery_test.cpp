@@ -21,7 +21,7 @@
 #include "colors/ui/color_dialog.h"
 #include "pages/ui/cover_dialog.h"
 #include "pages/ui/mention_hover.h"
-#include "pages/ui/page_cover_view.h"
+#include "pages/ui/page_cover.h"
 #include "pages/ui/page_screen.h"
 #include "pages/ui/toc_panel.h"
 #include "store/pages/page_reader.h"

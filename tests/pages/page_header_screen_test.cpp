@@ -16,7 +16,7 @@
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_text_field.h"
 #include "pages/page_view_controller.h"
-#include "pages/ui/page_cover_view.h"
+#include "pages/ui/page_cover.h"
 #include "pages/ui/page_icon_button.h"
 #include "pages/ui/page_icon_picker.h"
 #include "pages/ui/page_screen.h"
@@ -195,7 +195,7 @@ TEST_F(PageHeaderScreenTest, IconAndCoverFollowThePageAndItsReadOnlyState) {
     SCOPED_TRACE(c.name);
     openWith(c.icon, c.cover, c.trashed);
     auto* icon = find<PageIconButton>("page-icon");
-    auto* cover = find<PageCoverView>("page-cover");
+    auto* cover = find<PageCover>("page-cover");
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(icon->isVisible(), c.iconShown);
@@ -203,9 +203,9 @@ TEST_F(PageHeaderScreenTest, IconAndCoverFollowThePageAndItsReadOnlyState) {
     auto* title = find<QPlainTextEdit>("page-title");
     // The title sits below the cover and the icon inside the one scroll surface.
     const int titleTop = title->mapTo(&screen->editor(), QPoint(0, 0)).y();
-    EXPECT_GE(titleTop, (c.coverShown ? PageCoverView::kHeight : 0) + (c.iconShown ? PageIconButton::kSize : 0));
+    EXPECT_GE(titleTop, (c.coverShown ? PageCover::kHeight : 0) + (c.iconShown ? PageIconButton::kSize : 0));
     if (!c.coverShown) continue;
-    EXPECT_EQ(cover->height(), PageCoverView::kHeight);
+    EXPECT_EQ(cover->height(), PageCover::kHeight);
     // Full width, under the kit's scrollbar too.
     EXPECT_EQ(cover->width(), screen->editor().width());
     auto* reposition = cover->findChild<QWidget*>("page-cover-reposition");
@@ -248,7 +248,7 @@ TEST_F(PageHeaderScreenTest, ColourCoversFillWithTheThemeColour) {
     open(page);
     const kits::FwTheme& theme = c.dark ? kits::FwTheme::defaultDark() : light;
     screen->setTheme(theme, c.dark);
-    auto* cover = find<PageCoverView>("page-cover");
+    auto* cover = find<PageCover>("page-cover");
     EXPECT_EQ(cover->fillColor(), c.fill) << c.cover;
     const QImage image = cover->grab().toImage();
     EXPECT_EQ(image.pixelColor(4, 4), c.fill) << c.cover;

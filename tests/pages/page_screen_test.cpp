@@ -18,7 +18,7 @@
 #include "pages/page_body_layout.h"
 #include "pages/page_title_rules.h"
 #include "pages/page_view_controller.h"
-#include "pages/ui/page_cover_view.h"
+#include "pages/ui/page_cover.h"
 #include "pages/ui/page_screen.h"
 #include "pages/ui/toc_panel.h"
 #include "store/pages/page_reader.h"
@@ -517,7 +517,7 @@ TEST_F(PageScreenTest, ACoverAddedFarDownALongPageKeepsTheViewAndIsNoEdit) {
 
   const qreal inset = controller->document().topInset();
   // The cover on top, and less room above the title below it.
-  EXPECT_EQ(inset, insetBefore + PageCoverView::kHeight - (PageScreen::kHeaderTop - PageScreen::kHeaderTopBelowCover));
+  EXPECT_EQ(inset, insetBefore + PageCover::kHeight - (PageScreen::kHeaderTop - PageScreen::kHeaderTopBelowCover));
   EXPECT_EQ(batches, 0);
   EXPECT_FALSE(controller->document().canUndo());
   // Not laid out to the end at once: the last block waits for the

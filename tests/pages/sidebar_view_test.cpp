@@ -25,7 +25,7 @@
 #include "kits/tessary/ui/ty_scrollbar.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
 #include "pages/sidebar_tree_controller.h"
-#include "pages/ui/sidebar_view.h"
+#include "pages/ui/sidebar_tree.h"
 #include "store/pages_fixture.h"
 #include "store/sqlite_cli.h"
 #include "support/fake_preference_store.h"
@@ -103,11 +103,11 @@ class SidebarViewTest : public testing::PagesTest {
     controller.reset();
     PagesTest::TearDown();
   }
-  SidebarView& open(bool load = true) {
+  SidebarTree& open(bool load = true) {
     controller = std::make_unique<SidebarTreeController>(*db, prefs);
     window = std::make_unique<QWidget>();
     kits::AppTheme::provide(window.get(), kits::AppTheme::data(FwBrightness::light, FwTheme::defaultLight()));
-    view = new SidebarView(*controller, englishSidebar(), calls.handlers(), nullptr, window.get());
+    view = new SidebarTree(*controller, englishSidebar(), calls.handlers(), nullptr, window.get());
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -127,7 +127,7 @@ class SidebarViewTest : public testing::PagesTest {
   SidebarCalls calls;
   std::unique_ptr<SidebarTreeController> controller;
   std::unique_ptr<QWidget> window;
-  SidebarView* view = nullptr;
+  SidebarTree* view = nullptr;
 };
 
 TEST_F(SidebarViewTest, SectionsShowOnlyWithSomethingInThem) {

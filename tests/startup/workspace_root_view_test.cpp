@@ -31,7 +31,7 @@
 #include "pages/ui/page_pane.h"
 #include "pages/ui/page_screen.h"
 #include "kits/tessary/workspace/ui/ty_sidebar.h"
-#include "pages/ui/sidebar_view.h"
+#include "pages/ui/sidebar_tree.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
@@ -220,7 +220,7 @@ TEST_F(WorkspaceRootViewTest, TheStoredSplitComesBackWithTheSidebarTreeAndTheWin
 
   // The left column is the sidebar, whose tree lists both pages.
   auto* sidebar = shell->findChild<QWidget*>("workspace-sidebar");
-  ASSERT_NE(dynamic_cast<SidebarView*>(sidebar), nullptr);
+  ASSERT_NE(dynamic_cast<SidebarTree*>(sidebar), nullptr);
   EXPECT_TRUE(shell->columns()->isAncestorOf(sidebar));
   waitUntil([&] { return root->state().sidebar().state().rows->size() >= 2; });
 
@@ -317,7 +317,7 @@ TEST_F(WorkspaceRootViewTest, AFirstStartShowsOneNewTabAndTheStoredLayout) {
 // A new language reaches the sidebar at once, as it does the tabs.
 TEST_F(WorkspaceRootViewTest, AnotherLanguageRenamesTheSidebarAtOnce) {
   WorkspaceRootView* root = showWorkspace();
-  auto* sidebar = dynamic_cast<SidebarView*>(root->shell()->findChild<QWidget*>("workspace-sidebar"));
+  auto* sidebar = dynamic_cast<SidebarTree*>(root->shell()->findChild<QWidget*>("workspace-sidebar"));
   ASSERT_NE(sidebar, nullptr);
   EXPECT_EQ(sidebar->placeRow(SidebarPlace::trash)->label(), "Trash");
   LocalizationScope::install(window, Locale::parse("de"), std::nullopt, false);

@@ -4,34 +4,34 @@
 
 namespace vellumo {
 
-void BlockGutterHover::show(const std::string& blockUid) {
+void BlockGutterController::show(const std::string& blockUid) {
   hide_.reset();
   set(blockUid);
 }
 
-void BlockGutterHover::scheduleHide(const std::string& blockUid) {
+void BlockGutterController::scheduleHide(const std::string& blockUid) {
   if (hovered_ != blockUid) return;
   startHide(true, blockUid);
 }
 
-void BlockGutterHover::enterGutter() {
+void BlockGutterController::enterGutter() {
   inGutter_ = true;
   hide_.reset();
 }
 
-void BlockGutterHover::leaveGutter() {
+void BlockGutterController::leaveGutter() {
   inGutter_ = false;
   startHide(false, {});
 }
 
-void BlockGutterHover::startHide(bool checkUid, std::string blockUid) {
+void BlockGutterController::startHide(bool checkUid, std::string blockUid) {
   hide_ = timers_.start(kHideDelay, [this, checkUid, blockUid = std::move(blockUid)] {
     if (inGutter_ || (checkUid && hovered_ != blockUid)) return;
     set(std::nullopt);
   });
 }
 
-void BlockGutterHover::set(std::optional<std::string> blockUid) {
+void BlockGutterController::set(std::optional<std::string> blockUid) {
   if (blockUid == hovered_) return;
   hovered_ = std::move(blockUid);
   if (changed_) changed_();

@@ -17,12 +17,12 @@ namespace vellumo {
 
 // The hovered block: it stays 150 ms after the pointer left both the block
 // and the gutter's buttons; moving from a block to its buttons keeps it.
-class BlockGutterHover {
+class BlockGutterController {
  public:
   static constexpr std::chrono::milliseconds kHideDelay{150};
 
   // Borrows `timers`; `changed` runs when the hovered block changes.
-  BlockGutterHover(TimerSource& timers, std::function<void()> changed)
+  BlockGutterController(TimerSource& timers, std::function<void()> changed)
       : timers_(timers), changed_(std::move(changed)) {}
 
   void show(const std::string& blockUid);

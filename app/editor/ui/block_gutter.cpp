@@ -18,7 +18,7 @@
 #include "editor/document/editor_node.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/input/slash_action_runner.h"
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/slash_menu.h"
 #include "editor/ui/block_options_menu.h"
 #include "editor/ui/editor_overlay.h"
 #include "editor/ui/layout_pacer.h"
@@ -83,7 +83,7 @@ BlockGutter::~BlockGutter() {
   delete slash_.data();
 }
 
-SlashMenuView* BlockGutter::slashMenu() const { return slash_.data(); }
+SlashMenu* BlockGutter::slashMenu() const { return slash_.data(); }
 
 void BlockGutter::setEnabled(bool enabled) {
   enabled_ = enabled;
@@ -168,7 +168,7 @@ void BlockGutter::openSlashMenu() {
   closeSlashMenu();
   slashBlock_ = served;
   SlashMenuState state(texts_.menus.slashItem, texts_.menus.slashSection, texts_.menus.slashNoMatch);
-  slash_ = new SlashMenuView(
+  slash_ = new SlashMenu(
       std::move(state),
       [this](SlashAction action) {
         const std::optional<std::string> uid = slashBlock_;
@@ -183,8 +183,8 @@ void BlockGutter::openSlashMenu() {
   slash_->installEventFilter(this);
   QWidget* parent = slash_->parentWidget();
   const QRect button(add_->mapTo(parent, QPoint(0, 0)), add_->size());
-  const kits::TyPopoverLayout layout{QRectF(button), kits::TyPopoverPlacement::below, double(SlashMenuView::kWidth),
-                                     double(SlashMenuView::kMaxHeight)};
+  const kits::TyPopoverLayout layout{QRectF(button), kits::TyPopoverPlacement::below, double(SlashMenu::kWidth),
+                                     double(SlashMenu::kMaxHeight)};
   slash_->move(layout.childPosition(QSizeF(parent->size()), QSizeF(slash_->size())).toPoint());
   slash_->show();
   slash_->raise();
@@ -194,7 +194,7 @@ void BlockGutter::openSlashMenu() {
 void BlockGutter::closeSlashMenu() {
   slashBlock_.reset();
   // Hiding moves the focus, which may close the menu again from within.
-  SlashMenuView* menu = slash_.data();
+  SlashMenu* menu = slash_.data();
   slash_ = nullptr;
   if (menu == nullptr) return;
   menu->hide();

@@ -32,7 +32,7 @@ namespace vellumo {
 
 class EditorController;
 class PageEditorCommands;
-class SlashMenuView;
+class SlashMenu;
 
 namespace kits {
 class TyIconButton;
@@ -58,8 +58,8 @@ class BlockGutter final : public QObject {
   kits::TyIconButton* addButton() const { return add_; }
   kits::TyIconButton* handle() const { return handle_; }
   QWidget* dropLine() const { return dropLine_; }
-  SlashMenuView* slashMenu() const;
-  BlockGutterHover& hover() { return hover_; }
+  SlashMenu* slashMenu() const;
+  BlockGutterController& hover() { return hover_; }
   // Places the buttons again (after a scroll, a resize or an edit).
   void place();
   // The laid-out blocks in the viewport, in document order, in viewport
@@ -86,13 +86,13 @@ class BlockGutter final : public QObject {
   PageEditorCommands& commands_;
   const PageEditorTexts& texts_;
   bool enabled_ = true;
-  BlockGutterHover hover_;
+  BlockGutterController hover_;
   std::optional<std::string> pointerBlock_;
   QWidget* row_ = nullptr;
   kits::TyIconButton* add_ = nullptr;
   kits::TyIconButton* handle_ = nullptr;
   QWidget* dropLine_ = nullptr;
-  QPointer<SlashMenuView> slash_;
+  QPointer<SlashMenu> slash_;
   std::optional<std::string> slashBlock_;
   // The drag.
   std::optional<std::string> dragged_;

@@ -8,8 +8,8 @@
 
 #include "editor/engine/editor_controller.h"
 #include "editor/input/slash_action_runner.h"
-#include "editor/input/ui/mention_menu_view.h"
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/mention_menu.h"
+#include "editor/input/ui/slash_menu.h"
 #include "editor/ui/editor_overlay.h"
 #include "editor/ui/page_icon_painter.h"
 #include "kits/tessary/ty_popover_layout.h"
@@ -68,7 +68,7 @@ void InlineMenus::follow(const std::optional<InlineQuery>& query) {
   if (slash) {
     if (!slash_) {
       SlashMenuState state(texts_.slashItem, texts_.slashSection, texts_.slashNoMatch);
-      slash_ = new SlashMenuView(std::move(state), [this](SlashAction action) { pickSlash(action); },
+      slash_ = new SlashMenu(std::move(state), [this](SlashAction action) { pickSlash(action); },
                                  texts_.slashLabel, overlay());
       slash_->setObjectName(QStringLiteral("slash-popover-false"));
     }
@@ -77,7 +77,7 @@ void InlineMenus::follow(const std::optional<InlineQuery>& query) {
     slash_->raise();
   } else {
     if (!mention_) {
-      mention_ = new MentionMenuView(
+      mention_ = new MentionMenu(
           callbacks_.pageSuggestions, timers_, texts_.mention, [this](const MentionPick& pick) { pickMention(pick); },
           [](QPainter& p, const QRectF& square, const QString& value, const kits::FwColor& color) {
             PageIconPainter::paint(p, square, value, kits::FwIcons::fileText, color.toQColor());
@@ -110,8 +110,8 @@ void InlineMenus::place() {
   }
   const QRect rect(view_.viewport()->mapTo(parent, caret.topLeft()), caret.size());
   anchor_ = rect;
-  const double width = slash_ ? SlashMenuView::kWidth : MentionMenuView::kWidth;
-  const double maxHeight = slash_ ? SlashMenuView::kMaxHeight : MentionMenuView::kMaxHeight;
+  const double width = slash_ ? SlashMenu::kWidth : MentionMenu::kWidth;
+  const double maxHeight = slash_ ? SlashMenu::kMaxHeight : MentionMenu::kMaxHeight;
   const kits::TyPopoverLayout layout{QRectF(rect), kits::TyPopoverPlacement::below, width, maxHeight};
   menu->move(layout.childPosition(QSizeF(parent->size()), QSizeF(menu->size())).toPoint());
 }

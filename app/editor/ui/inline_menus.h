@@ -29,8 +29,8 @@ class QWidget;
 namespace vellumo {
 
 class EditorController;
-class MentionMenuView;
-class SlashMenuView;
+class MentionMenu;
+class SlashMenu;
 class TimerSource;
 
 class InlineMenus {
@@ -50,8 +50,8 @@ class InlineMenus {
   bool handleKey(const QKeyEvent& event);
   void setEnabled(bool enabled);
 
-  SlashMenuView* slashMenu() const { return slash_; }
-  MentionMenuView* mentionMenu() const { return mention_; }
+  SlashMenu* slashMenu() const { return slash_; }
+  MentionMenu* mentionMenu() const { return mention_; }
   // Where the open menu is anchored, in the coordinates of its parent.
   std::optional<QRect> anchor() const { return anchor_; }
   // The menus' position after the view moved or scrolled.
@@ -74,8 +74,8 @@ class InlineMenus {
   std::function<SlashCommands()> slashCommands_;
   TimerSource& timers_;
   bool enabled_ = true;
-  QPointer<SlashMenuView> slash_;
-  QPointer<MentionMenuView> mention_;
+  QPointer<SlashMenu> slash_;
+  QPointer<MentionMenu> mention_;
   std::optional<QRect> anchor_;
   ChangeStream<std::optional<InlineQuery>>::Subscription subscription_;
   TaskScope scope_;  // last: ends before the members above go

@@ -3,7 +3,7 @@
 #include <QTextEdit>
 
 #include "editor/engine/editor_controller.h"
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/slash_menu.h"
 #include "editor/ui/link_popover.h"
 #include "kits/tessary/ui/ty_context_menu.h"
 
@@ -55,7 +55,7 @@ std::vector<kits::TyMenuEntry> PageEditorCommands::turnIntoItems(const InlineMen
     const SlashAction action = slashActionOfType(type);
     kits::TyMenuItem item{.label = texts.slashItem ? texts.slashItem(action).label : QString(),
                           .onSelected = [select, type] { select(type); },
-                          .icon = SlashMenuView::iconFor(action)};
+                          .icon = SlashMenu::iconFor(action)};
     if (position < 10) item.shortcut = turnIntoShortcut(position);
     if (current) item.checked = *current == type;
     items.emplace_back(std::move(item));

@@ -30,7 +30,7 @@
 #include "kits/tessary/ui/ty_scrollbar.h"
 #include "pages/cover_values.h"
 #include "pages/ui/page_banner_view.h"
-#include "pages/ui/page_cover_view.h"
+#include "pages/ui/page_cover.h"
 #include "pages/ui/page_icon_button.h"
 #include "pages/ui/page_icon_picker.h"
 #include "pages/ui/toc_panel.h"
@@ -136,7 +136,7 @@ PageScreen::PageScreen(Page page, PageScreenParts parts, QWidget* parent)
   }
   applyTextFonts();
 
-  cover_ = new PageCoverView(
+  cover_ = new PageCover(
       {}, {.reposition = [this] { if (parts_.pickCoverImage) parts_.pickCoverImage(true); },
            .replace = [this](QWidget* anchor) { showCoverMenu(anchor); },
            .remove = [this] { if (parts_.setCoverValue) parts_.setCoverValue(std::nullopt); }},
@@ -291,7 +291,7 @@ void PageScreen::buildHeaderPieces() {
   if (hasCover && coverValue != cover_->value()) {
     cover_->setValue(coverValue);
     if (const std::optional<std::string> uid = CoverValue::attachmentUid(coverValue); uid && parts_.loadCover) {
-      QPointer<PageCoverView> view(cover_);
+      QPointer<PageCover> view(cover_);
       parts_.loadCover(*uid, [view, coverValue](QImage image) {
         // A picture for a cover that has since changed is dropped.
         if (view && view->value() == coverValue) view->setImage(std::move(image));
@@ -422,7 +422,7 @@ void PageScreen::layoutHeader() {
   title_->setFixedHeight(titleHeightFor(headerWidth));
   header_->adjustSize();
   const bool coverShown = !cover_->isHidden();
-  const int coverHeight = coverShown ? PageCoverView::kHeight : 0;
+  const int coverHeight = coverShown ? PageCover::kHeight : 0;
   // The blocks start below the cover and the header: the document's top
   // margin, or, once the page has an edit history (a margin change would
   // be one more undo step), room the view keeps above the document.
@@ -442,7 +442,7 @@ void PageScreen::layoutHeader() {
   const int scrolled = editor_->verticalScrollBar()->value() + editor_->topRoom();
   if (coverShown) {
     // Edge to edge: the kit's scrollbar lies over it.
-    cover_->setGeometry(0, -scrolled, editor_->width(), PageCoverView::kHeight);
+    cover_->setGeometry(0, -scrolled, editor_->width(), PageCover::kHeight);
     cover_->raise();
     // The scrollbar's thumb stays above the cover.
     for (QWidget* thumb : editor_->findChildren<QWidget*>(QStringLiteral("ty-scrollbar-vertical"),

@@ -39,7 +39,7 @@ class QVBoxLayout;
 namespace vellumo {
 
 class PageAttachmentImporter;
-class PageCoverView;
+class PageCover;
 class PageEditorView;
 class PageIconButton;
 class PagePasteHandler;
@@ -124,7 +124,7 @@ class PageScreen final : public QWidget {
   // The kit theme the page is drawn in (the app root passes it on switch).
   void setTheme(const kits::FwTheme& theme, bool dark);
   PageEditorView& editor() { return *editor_; }
-  PageCoverView* cover() const { return cover_; }
+  PageCover* cover() const { return cover_; }
   PageIconButton* iconButton() const { return icon_; }
   // Opens the icon picker above the title (the page menu's "Add icon").
   void addIcon() { chooseIcon(iconAnchor_); }
@@ -180,7 +180,7 @@ class PageScreen final : public QWidget {
   QPlainTextEdit* title_ = nullptr;
   QLabel* counter_ = nullptr;
   TocPanel* toc_ = nullptr;
-  PageCoverView* cover_ = nullptr;
+  PageCover* cover_ = nullptr;
   PageIconButton* icon_ = nullptr;
   QWidget* headerTopSpace_ = nullptr;
   QWidget* iconAnchor_ = nullptr;

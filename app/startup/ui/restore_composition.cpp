@@ -70,7 +70,7 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
   };
   QPointer<QMainWindow> held = &window;
   steps.twoFrames = [held, parts]() -> QCoro::Task<void> {
-    // Dialogs of the old workspace go with it; their flows see them closed.
+    // AppDialogs of the old workspace go with it; their flows see them closed.
     if (held) {
       auto* overlays = kits::OverlayHost::of(held);
       while (overlays->pop()) {

@@ -11,7 +11,7 @@
 #include "export/ui/export_command_set.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "pages/page_actions.h"
-#include "pages/ui/sidebar_view.h"
+#include "pages/ui/sidebar_tree.h"
 #include "platform/clock.h"
 #include "platform/service_locator.h"
 #include "platform/timer_source.h"
@@ -183,7 +183,7 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
     };
   }
   if (accountButton_) accountButton_->show();
-  SidebarView* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, accountButton_, this);
+  SidebarTree* sidebar = WorkspaceSidebar::build(*state_, sidebarCommands, accountButton_, this);
   sidebar_ = sidebar;
 
   WorkspaceRootState& state = *state_;
@@ -192,7 +192,7 @@ void WorkspaceRootView::build(DesktopLayoutController& desktop) {
   deps.editors = state.editors();
   deps.inspector = *inspector_;
   deps.sidebar = sidebar;
-  QPointer<SidebarView> marked = sidebar;
+  QPointer<SidebarTree> marked = sidebar;
   deps.currentRouteChanged = [marked](const std::optional<TabRoute>& route) {
     if (marked) WorkspaceSidebar::showCurrent(*marked, route);
   };

@@ -26,7 +26,7 @@ class PaneScreens;
 class QtMainWindowBridge;
 class QtTimerSource;
 class ServiceLocator;
-class SidebarView;
+class SidebarTree;
 class WindowCloseGuard;
 class WindowPrefsStore;
 class WorkspaceRootState;
@@ -70,7 +70,7 @@ class WorkspaceRootView final : public QWidget {
   AppCommands commands_;
   FocusedPageEditor* focusedEditor_ = nullptr;  // a child
   QPointer<WorkspaceShellScreen> shell_;
-  QPointer<SidebarView> sidebar_;
+  QPointer<SidebarTree> sidebar_;
   // The sidebar's account and sync button, built with the view and handed
   // to the sidebar once that is built.
   QPointer<QWidget> accountButton_;

@@ -6,7 +6,7 @@
 #include "pages/menu/page_menu.h"
 #include "pages/page_actions.h"
 #include "pages/ui/page_list_panes.h"
-#include "pages/ui/sidebar_view.h"
+#include "pages/ui/sidebar_tree.h"
 #include "shell/tabs_controller.h"
 #include "startup/workspace_root_state.h"
 
@@ -50,7 +50,7 @@ TabRoute placeRoute(SidebarPlace place) {
 
 }  // namespace
 
-SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* account, QWidget* parent) {
+SidebarTree* build(WorkspaceRootState& root, Commands commands, QWidget* account, QWidget* parent) {
   PageNavigator& navigator = root.navigator();
   SidebarHandlers handlers;
   handlers.openPage = [&navigator](const Page& page) { navigator.openPage(page); };
@@ -90,14 +90,14 @@ SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* account
       return PageMenu::buildItems(*actions, hooks, texts, request);
     };
   }
-  auto* view = new SidebarView(root.sidebar(), textsAt(parent), std::move(handlers), account, parent);
+  auto* view = new SidebarTree(root.sidebar(), textsAt(parent), std::move(handlers), account, parent);
   view->setObjectName(QStringLiteral("workspace-sidebar"));
   return view;
 }
 
-void retranslate(SidebarView& view, const QObject* context) { view.setTexts(textsAt(context)); }
+void retranslate(SidebarTree& view, const QObject* context) { view.setTexts(textsAt(context)); }
 
-void showCurrent(SidebarView& view, const std::optional<TabRoute>& route) {
+void showCurrent(SidebarTree& view, const std::optional<TabRoute>& route) {
   SidebarCurrent current;
   if (route) {
     current.pageUid = route->uid();

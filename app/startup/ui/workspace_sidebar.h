@@ -15,7 +15,7 @@ class QWidget;
 
 namespace vellumo {
 
-class SidebarView;
+class SidebarTree;
 class WorkspaceRootState;
 
 namespace WorkspaceSidebar {
@@ -32,11 +32,11 @@ struct Commands {
 // `parent`.
 // `account`: the account and sync button of the sidebar's footer, which the
 // sidebar takes over; none: an empty place.
-SidebarView* build(WorkspaceRootState& root, Commands commands, QWidget* account, QWidget* parent);
+SidebarTree* build(WorkspaceRootState& root, Commands commands, QWidget* account, QWidget* parent);
 // The texts of the language shown at `context` now.
-void retranslate(SidebarView& view, const QObject* context);
+void retranslate(SidebarTree& view, const QObject* context);
 // Marks what the active pane shows.
-void showCurrent(SidebarView& view, const std::optional<TabRoute>& route);
+void showCurrent(SidebarTree& view, const std::optional<TabRoute>& route);
 
 }  // namespace WorkspaceSidebar
 }  // namespace vellumo

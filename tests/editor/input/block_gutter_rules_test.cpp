@@ -14,7 +14,7 @@ TEST(BlockGutterHoverTest, TheHoveredBlockStaysWhileThePointerMovesToItsButtons)
   testing::ManualClock clock;
   testing::ManualTimerSource timers{clock};
   int changes = 0;
-  BlockGutterHover hover(timers, [&] { ++changes; });
+  BlockGutterController hover(timers, [&] { ++changes; });
   hover.show("a");
   hover.scheduleHide("a");
   timers.advance(149ms);

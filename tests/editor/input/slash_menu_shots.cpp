@@ -9,7 +9,7 @@
 #include <QtWidgets/QApplication>
 
 #include "editor/input/slash_item_text.h"
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/slash_menu.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_config.h"
 #include "l10n/locale.h"
@@ -37,7 +37,7 @@ bool slashShot(FwBrightness brightness, const QString& query, const QString& pat
   window.resize(340, 380);
   SlashMenuState state([&](SlashAction a) { return SlashItemText::of(core, app, a); },
                        [&](SlashSection s) { return SlashItemText::sectionLabel(core, s); }, core.slashNoBlockFound());
-  auto* menu = new SlashMenuView(std::move(state), {}, app.insertBlock(), &window);
+  auto* menu = new SlashMenu(std::move(state), {}, app.insertBlock(), &window);
   menu->move(30, 30);
   menu->setQuery(query);
   if (!query.isEmpty()) {

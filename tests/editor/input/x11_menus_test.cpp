@@ -9,8 +9,8 @@
 
 #include "editor/engine/block_save_queue.h"
 #include "editor/engine/editor_controller.h"
-#include "editor/input/ui/mention_menu_view.h"
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/mention_menu.h"
+#include "editor/input/ui/slash_menu.h"
 #include "editor/ui/inline_menus.h"
 #include "editor/ui/page_editor_view.h"
 #include "store/pages/create_page.h"

@@ -1,4 +1,4 @@
-// SidebarView: the workspace's left pane on the desktop kit's sidebar. A
+// SidebarTree: the workspace's left pane on the desktop kit's sidebar. A
 // header with the search and create buttons; the pinned pages, the page
 // tree and the recent pages; a footer with the map, the trash, the archive
 // and the account control. It shows the SidebarTreeController's state and
@@ -74,7 +74,7 @@ struct SidebarCurrent {
   friend bool operator==(const SidebarCurrent&, const SidebarCurrent&) = default;
 };
 
-class SidebarView final : public QWidget {
+class SidebarTree final : public QWidget {
  public:
   static constexpr int kPlaceholderRows = 6;
   // The run of top-level rows read starts this many rows above the first
@@ -83,9 +83,9 @@ class SidebarView final : public QWidget {
 
   // Borrows `controller`, which must outlive the view; `account` is the
   // account and sync control, owned by the view from now on.
-  SidebarView(SidebarTreeController& controller, SidebarTexts texts, SidebarHandlers handlers,
+  SidebarTree(SidebarTreeController& controller, SidebarTexts texts, SidebarHandlers handlers,
               QWidget* account = nullptr, QWidget* parent = nullptr);
-  ~SidebarView() override;
+  ~SidebarTree() override;
 
   void setCurrent(SidebarCurrent current);
   // The texts of another language: every label and row shows them at once.

@@ -1,4 +1,4 @@
-#include "pages/ui/page_cover_view.h"
+#include "pages/ui/page_cover.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,7 +13,7 @@
 
 namespace vellumo {
 
-PageCoverView::PageCoverView(PageCoverTexts texts, PageCoverActions actions, QWidget* parent)
+PageCover::PageCover(PageCoverTexts texts, PageCoverActions actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), fade_(kits::TyKitTime::clock(), kits::TyKitTime::timers()) {
   setObjectName(QStringLiteral("page-cover"));
   setAccessibleName(texts.changeCover);
@@ -43,7 +43,7 @@ PageCoverView::PageCoverView(PageCoverTexts texts, PageCoverActions actions, QWi
   setMouseTracking(true);
 }
 
-void PageCoverView::setValue(const std::string& value) {
+void PageCover::setValue(const std::string& value) {
   if (value == value_) return;
   value_ = value;
   if (!CoverValue::attachmentUid(value_)) image_ = {};
@@ -52,29 +52,29 @@ void PageCoverView::setValue(const std::string& value) {
   update();
 }
 
-void PageCoverView::setImage(QImage image) {
+void PageCover::setImage(QImage image) {
   image_ = std::move(image);
   update();
 }
 
-void PageCoverView::setTheme(bool dark, const QColor& placeholder) {
+void PageCover::setTheme(bool dark, const QColor& placeholder) {
   dark_ = dark;
   placeholder_ = placeholder;
   update();
 }
 
-void PageCoverView::setEditable(bool editable) {
+void PageCover::setEditable(bool editable) {
   editable_ = editable;
   controls_->setVisible(editable);
   updateControls();
 }
 
-QColor PageCoverView::fillColor() const {
+QColor PageCover::fillColor() const {
   if (ColorRef::isColor(value_)) return ColorRef::resolve(value_, dark_).value_or(placeholder_);
   return placeholder_;
 }
 
-void PageCoverView::paintEvent(QPaintEvent*) {
+void PageCover::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (CoverValue::attachmentUid(value_) && !image_.isNull()) {
     // Scaled to cover the area, centred, the overflow cut off.
@@ -87,29 +87,29 @@ void PageCoverView::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), fillColor());
 }
 
-void PageCoverView::resizeEvent(QResizeEvent* event) {
+void PageCover::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeControls();
 }
 
-void PageCoverView::placeControls() {
+void PageCover::placeControls() {
   controls_->adjustSize();
   controls_->move(width() - kControlsInset - controls_->width(), height() - kControlsInset - controls_->height());
 }
 
-void PageCoverView::enterEvent(QEnterEvent* event) {
+void PageCover::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
   hovered_ = true;
   updateControls();
 }
 
-void PageCoverView::leaveEvent(QEvent* event) {
+void PageCover::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   hovered_ = false;
   updateControls();
 }
 
-bool PageCoverView::eventFilter(QObject* watched, QEvent* event) {
+bool PageCover::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     focused_ = controls_->isAncestorOf(QApplication::focusWidget());
     updateControls();
@@ -117,9 +117,9 @@ bool PageCoverView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-double PageCoverView::controlsOpacity() const { return controls_->isHidden() ? 0.0 : opacity_->opacity(); }
+double PageCover::controlsOpacity() const { return controls_->isHidden() ? 0.0 : opacity_->opacity(); }
 
-void PageCoverView::updateControls() {
+void PageCover::updateControls() {
   const double target = editable_ && controlsShown() ? 1.0 : 0.0;
   if (target == fadeTo_ && (fade_.isRunning() || opacity_->opacity() == target)) return;
   fade_.stop();

@@ -1,4 +1,4 @@
-#include "editor/input/ui/slash_menu_view.h"
+#include "editor/input/ui/slash_menu.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -10,7 +10,7 @@ namespace vellumo {
 
 using kits::FwIcons;
 
-FwIcons SlashMenuView::iconFor(SlashAction action) {
+FwIcons SlashMenu::iconFor(SlashAction action) {
   switch (action) {
     case SlashAction::paragraph: return FwIcons::propertyText;
     case SlashAction::heading1: return FwIcons::textHeading1;
@@ -34,7 +34,7 @@ FwIcons SlashMenuView::iconFor(SlashAction action) {
   return FwIcons::calendarToday;
 }
 
-SlashMenuView::SlashMenuView(SlashMenuState state, std::function<void(SlashAction)> pick,
+SlashMenu::SlashMenu(SlashMenuState state, std::function<void(SlashAction)> pick,
                              const QString& accessibleLabel, QWidget* parent)
     : QWidget(parent), state_(std::move(state)), pick_(std::move(pick)) {
   setFocusPolicy(Qt::NoFocus);
@@ -60,17 +60,17 @@ SlashMenuView::SlashMenuView(SlashMenuState state, std::function<void(SlashActio
   refresh();
 }
 
-void SlashMenuView::setQuery(const QString& query) {
+void SlashMenu::setQuery(const QString& query) {
   state_.setQuery(query);
   refresh();
 }
 
-void SlashMenuView::refresh() {
+void SlashMenu::refresh() {
   list_->setRows(state_.rows());
   setFixedSize(list_->size());
 }
 
-bool SlashMenuView::handleKey(const QKeyEvent& event) {
+bool SlashMenu::handleKey(const QKeyEvent& event) {
   const InlineMenuKey key = inlineMenuKeyOf(event.key());
   const bool handled = state_.handleKey(key, [this](SlashAction action) {
     if (pick_) pick_(action);

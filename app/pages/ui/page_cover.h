@@ -1,4 +1,4 @@
-// PageCoverView: the page's cover, 200 px high across the page, with its
+// PageCover: the page's cover, 200 px high across the page, with its
 // controls (Reposition for image covers, Replace, Remove cover) at the
 // lower right, shown while the pointer is over the cover or a control has
 // the focus (eased over 120 ms, at once when motion is reduced).
@@ -37,13 +37,13 @@ struct PageCoverActions {
   std::function<void()> remove;
 };
 
-class PageCoverView final : public QWidget {
+class PageCover final : public QWidget {
  public:
   static constexpr int kHeight = 200;
   static constexpr int kControlsInset = 12;
   static constexpr int kFadeMs = 120;
 
-  PageCoverView(PageCoverTexts texts, PageCoverActions actions, QWidget* parent = nullptr);
+  PageCover(PageCoverTexts texts, PageCoverActions actions, QWidget* parent = nullptr);
 
   void setValue(const std::string& value);
   const std::string& value() const { return value_; }

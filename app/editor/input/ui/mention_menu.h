@@ -1,4 +1,4 @@
-// MentionMenuView: the "[[" page-link menu's panel, 320 wide and at most 360
+// MentionMenu: the "[[" page-link menu's panel, 320 wide and at most 360
 // high: suggested pages with their icon and path, then the create rows. The
 // view never takes the focus: the page editor offers it the keys
 // (handleKey) before the editor sees them.
@@ -15,7 +15,7 @@ class QKeyEvent;
 
 namespace vellumo {
 
-class MentionMenuView final : public QWidget {
+class MentionMenu final : public QWidget {
  public:
   static constexpr int kWidth = 320;
   static constexpr int kMaxHeight = 360;
@@ -26,7 +26,7 @@ class MentionMenuView final : public QWidget {
       std::function<void(QPainter&, const QRectF& square, const QString& iconValue, const kits::FwColor& color)>;
 
   // Borrows `timers`. The state asks `loader` at once for `query`.
-  MentionMenuView(MentionMenuState::Loader loader, TimerSource& timers, MentionMenuTexts texts,
+  MentionMenu(MentionMenuState::Loader loader, TimerSource& timers, MentionMenuTexts texts,
                   std::function<void(const MentionPick&)> pick, PageIconPainter pageIcon,
                   const QString& accessibleLabel, const QString& query, QWidget* parent = nullptr);
 

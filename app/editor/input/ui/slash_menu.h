@@ -1,4 +1,4 @@
-// SlashMenuView: the "/" menu's panel: the rows of a SlashMenuState in a
+// SlashMenu: the "/" menu's panel: the rows of a SlashMenuState in a
 // scrolling list, 280 wide and at most 320 high, drawn on the kit's popover
 // surface. Hovering a row highlights it, a click picks its action. The view
 // never takes the focus: the page editor's key handler offers it the keys
@@ -18,14 +18,14 @@ namespace vellumo {
 
 class InlineMenuList;
 
-class SlashMenuView final : public QWidget {
+class SlashMenu final : public QWidget {
  public:
   static constexpr int kWidth = 280;
   static constexpr int kMaxHeight = 320;
 
   static kits::FwIcons iconFor(SlashAction action);
 
-  SlashMenuView(SlashMenuState state, std::function<void(SlashAction)> pick, const QString& accessibleLabel,
+  SlashMenu(SlashMenuState state, std::function<void(SlashAction)> pick, const QString& accessibleLabel,
                 QWidget* parent = nullptr);
 
   void setQuery(const QString& query);

@@ -1,4 +1,4 @@
-#include "editor/input/ui/mention_menu_view.h"
+#include "editor/input/ui/mention_menu.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -7,7 +7,7 @@
 
 namespace vellumo {
 
-MentionMenuView::MentionMenuView(MentionMenuState::Loader loader, TimerSource& timers, MentionMenuTexts texts,
+MentionMenu::MentionMenu(MentionMenuState::Loader loader, TimerSource& timers, MentionMenuTexts texts,
                                  std::function<void(const MentionPick&)> pick, PageIconPainter pageIcon,
                                  const QString& accessibleLabel, const QString& query, QWidget* parent)
     : QWidget(parent),
@@ -40,7 +40,7 @@ MentionMenuView::MentionMenuView(MentionMenuState::Loader loader, TimerSource& t
   state_.open(query);
 }
 
-void MentionMenuView::refresh() {
+void MentionMenu::refresh() {
   if (list_ == nullptr) return;
   list_->setRows(state_.rows());
   const QSize before = size();
@@ -48,7 +48,7 @@ void MentionMenuView::refresh() {
   if (size() != before && resized) resized();
 }
 
-bool MentionMenuView::handleKey(const QKeyEvent& event) {
+bool MentionMenu::handleKey(const QKeyEvent& event) {
   return state_.handleKey(inlineMenuKeyOf(event.key()), [this](const MentionPick& chosen) {
     if (pick_) pick_(chosen);
   });

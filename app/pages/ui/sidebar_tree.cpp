@@ -1,4 +1,4 @@
-#include "pages/ui/sidebar_view.h"
+#include "pages/ui/sidebar_tree.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -51,7 +51,7 @@ void clearSidebarColumn(QWidget* body) {
 
 }  // namespace
 
-SidebarView::SidebarView(SidebarTreeController& controller, SidebarTexts texts, SidebarHandlers handlers,
+SidebarTree::SidebarTree(SidebarTreeController& controller, SidebarTexts texts, SidebarHandlers handlers,
                          QWidget* account, QWidget* parent)
     : QWidget(parent), controller_(controller), texts_(std::move(texts)), handlers_(std::move(handlers)) {
   if (!handlers_.altHeld) {
@@ -111,9 +111,9 @@ SidebarView::SidebarView(SidebarTreeController& controller, SidebarTexts texts, 
   show(controller_.state());
 }
 
-SidebarView::~SidebarView() = default;
+SidebarTree::~SidebarTree() = default;
 
-QWidget* SidebarView::buildHeader() {
+QWidget* SidebarTree::buildHeader() {
   auto* header = new QWidget;
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(8, 4, 8, 4);
@@ -145,7 +145,7 @@ QWidget* SidebarView::buildHeader() {
   return header;
 }
 
-void SidebarView::setTexts(SidebarTexts texts) {
+void SidebarTree::setTexts(SidebarTexts texts) {
   texts_ = std::move(texts);
   search_->setTooltip(texts_.search);
   create_->setTooltip(texts_.create);
@@ -165,19 +165,19 @@ void SidebarView::setTexts(SidebarTexts texts) {
   tree_->update();
 }
 
-void SidebarView::setCurrent(SidebarCurrent current) {
+void SidebarTree::setCurrent(SidebarCurrent current) {
   if (current == current_) return;
   current_ = std::move(current);
   show(controller_.state());
 }
 
-void SidebarView::setShowRecent(bool show) {
+void SidebarTree::setShowRecent(bool show) {
   if (show == showRecent_) return;
   showRecent_ = show;
   showRecent(controller_.state());
 }
 
-void SidebarView::show(const SidebarTreeState& state) {
+void SidebarTree::show(const SidebarTreeState& state) {
   // A section is rebuilt only when what it shows changed: the pinned and
   // recent lists and the counts arrive on their own, and rebuilding a long
   // tree for each of them would repeat the costliest part for nothing.
@@ -193,12 +193,12 @@ void SidebarView::show(const SidebarTreeState& state) {
   shown_ = Shown{state.status, state.expanded, state.rootCount, state.pinned, state.recent, current_};
 }
 
-void SidebarView::openRow(const Page& page) {
+void SidebarTree::openRow(const Page& page) {
   const auto& open = handlers_.altHeld() ? handlers_.openBeside : handlers_.openPage;
   if (open) open(page);
 }
 
-TySidebarItem* SidebarView::pageRow(const Page& page, const QString& key, std::vector<kits::TyMenuEntry> menu) {
+TySidebarItem* SidebarTree::pageRow(const Page& page, const QString& key, std::vector<kits::TyMenuEntry> menu) {
   auto* row = new TySidebarItem(page.title.empty() ? texts_.untitled : QString::fromStdString(page.title));
   row->setObjectName(key);
   row->setLeading(new PageRowIcon(page));
@@ -210,7 +210,7 @@ TySidebarItem* SidebarView::pageRow(const Page& page, const QString& key, std::v
   return row;
 }
 
-void SidebarView::showPinned(const SidebarTreeState& state) {
+void SidebarTree::showPinned(const SidebarTreeState& state) {
   clearSidebarColumn(pinnedBody_);
   pinnedSection_->setVisible(!state.pinned.empty());
   for (const Page& page : state.pinned) {
@@ -222,7 +222,7 @@ void SidebarView::showPinned(const SidebarTreeState& state) {
   }
 }
 
-void SidebarView::showRecent(const SidebarTreeState& state) {
+void SidebarTree::showRecent(const SidebarTreeState& state) {
   clearSidebarColumn(recentBody_);
   recentSection_->setVisible(showRecent_ && !state.recent.empty());
   if (!showRecent_) return;
@@ -234,7 +234,7 @@ void SidebarView::showRecent(const SidebarTreeState& state) {
   }
 }
 
-void SidebarView::showFooter(const SidebarTreeState& state) {
+void SidebarTree::showFooter(const SidebarTreeState& state) {
   const auto badge = [](std::int64_t n) {
     return n == 0 ? std::nullopt : std::optional<int>(int(std::min<std::int64_t>(n, 1 << 30)));
   };
@@ -245,7 +245,7 @@ void SidebarView::showFooter(const SidebarTreeState& state) {
   archiveRow_->setItemSelected(current_.place == SidebarPlace::archive);
 }
 
-void SidebarView::showTree(const SidebarTreeState& state) {
+void SidebarTree::showTree(const SidebarTreeState& state) {
   const bool loading = state.status == SidebarStatus::loading;
   const bool failed = state.status == SidebarStatus::failed;
   // The index points into the rows, which never change: both live in this
@@ -373,7 +373,7 @@ void SidebarView::showTree(const SidebarTreeState& state) {
   tree_->build(std::move(props));
 }
 
-std::int64_t SidebarView::runStartFor(int firstSlot, std::int64_t before, std::int64_t offset, std::int64_t run) const {
+std::int64_t SidebarTree::runStartFor(int firstSlot, std::int64_t before, std::int64_t offset, std::int64_t run) const {
   // The top-level row at that slot: counted among the rows built, and
   // estimated outside them, as if what shows below the expanded pages lay
   // elsewhere; an estimate that misses brings the rows nearer and the next
@@ -394,15 +394,15 @@ std::int64_t SidebarView::runStartFor(int firstSlot, std::int64_t before, std::i
   return start - start % kRunStep;
 }
 
-TySidebarItem* SidebarView::pinnedRow(const std::string& uid) const {
+TySidebarItem* SidebarTree::pinnedRow(const std::string& uid) const {
   return pinnedBody_->findChild<TySidebarItem*>("sidebar-pinned-" + QString::fromStdString(uid));
 }
 
-TySidebarItem* SidebarView::recentRow(const std::string& uid) const {
+TySidebarItem* SidebarTree::recentRow(const std::string& uid) const {
   return recentBody_->findChild<TySidebarItem*>("sidebar-recent-" + QString::fromStdString(uid));
 }
 
-TySidebarItem* SidebarView::placeRow(SidebarPlace place) const {
+TySidebarItem* SidebarTree::placeRow(SidebarPlace place) const {
   switch (place) {
     case SidebarPlace::map: return mapRow_;
     case SidebarPlace::trash: return trashRow_;
