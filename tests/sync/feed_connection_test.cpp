@@ -12,6 +12,7 @@
 
 #include "account/account_api_client.h"
 #include "scripted_credentials.h"
+#include "support/await_task.h"
 #include "support/fake_sync_service.h"
 #include "support/manual_time.h"
 #include "support/recording_log_sink.h"
