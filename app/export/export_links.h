@@ -14,6 +14,8 @@ namespace vellumo {
 
 class ExportLinks {
  public:
+  ExportLinks(const ExportLinks&) = delete;
+  ExportLinks& operator=(const ExportLinks&) = delete;
   // Borrows `lookups`, which must outlive this object. `folder` is the
   // export folder of the page being written.
   ExportLinks(const ExportLookups& lookups, std::string folder, bool wikilinks)

@@ -37,6 +37,8 @@ struct ExportPlaces {
 
 class ExportService {
  public:
+  ExportService(const ExportService&) = delete;
+  ExportService& operator=(const ExportService&) = delete;
   // Borrows `clock`, which must outlive the service.
   ExportService(ExportPlaces places, const Clock& clock) : places_(std::move(places)), clock_(clock) {}
 
@@ -70,6 +72,8 @@ class CsvExportService {
 
 class MarkdownExportService {
  public:
+  MarkdownExportService(const MarkdownExportService&) = delete;
+  MarkdownExportService& operator=(const MarkdownExportService&) = delete;
   // Borrows `clock`, which must outlive the service.
   MarkdownExportService(ExportPlaces places, const Clock& clock) : places_(std::move(places)), clock_(clock) {}
 

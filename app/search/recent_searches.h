@@ -13,6 +13,8 @@ class PreferenceStore;
 
 class RecentSearches {
  public:
+  RecentSearches(const RecentSearches&) = delete;
+  RecentSearches& operator=(const RecentSearches&) = delete;
   static constexpr const char* kKey = "recent_searches";
   // Texts kept at most.
   static constexpr std::size_t kLimit = 10;

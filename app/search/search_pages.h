@@ -23,6 +23,8 @@ class SearchException : public AppFailure {
 
 class SearchPages {
  public:
+  SearchPages(const SearchPages&) = delete;
+  SearchPages& operator=(const SearchPages&) = delete;
   // Results a screen asks for at a time.
   static constexpr int kPageSize = 30;
 

@@ -50,6 +50,8 @@ struct SearchPage {
 
 class SearchRepository {
  public:
+  SearchRepository(const SearchRepository&) = delete;
+  SearchRepository& operator=(const SearchRepository&) = delete;
   // Rows one full-text statement returns at most.
   static constexpr int kFullTextLimit = 500;
   // Rows the short CJK statements return at most.

@@ -36,6 +36,8 @@ class SearchSource {
 // reads pages and paths in one job on the database worker each.
 class StoreSearchSource final : public SearchSource {
  public:
+  StoreSearchSource(const StoreSearchSource&) = delete;
+  StoreSearchSource& operator=(const StoreSearchSource&) = delete;
   // Borrows both, which must outlive this object.
   StoreSearchSource(SearchPages& pages, StoreContext& context) : pages_(pages), context_(context) {}
 

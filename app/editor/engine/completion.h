@@ -11,6 +11,9 @@ namespace vellumo {
 
 class Completion {
  public:
+  Completion() = default;
+  Completion(const Completion&) = delete;
+  Completion& operator=(const Completion&) = delete;
   bool isDone() const { return done_; }
   void complete() {
     done_ = true;

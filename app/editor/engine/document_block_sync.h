@@ -34,6 +34,8 @@ class EditorDocument;
 
 class DocumentBlockSync {
  public:
+  DocumentBlockSync(const DocumentBlockSync&) = delete;
+  DocumentBlockSync& operator=(const DocumentBlockSync&) = delete;
   // Borrows both, which must outlive this object.
   DocumentBlockSync(EditorDocument& document, const Clock& clock, std::string pageUid);
 

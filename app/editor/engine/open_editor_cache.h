@@ -74,6 +74,8 @@ struct OpenEditor {
 
 class OpenEditorCache {
  public:
+  OpenEditorCache(const OpenEditorCache&) = delete;
+  OpenEditorCache& operator=(const OpenEditorCache&) = delete;
   static constexpr std::size_t kMaxLoaded = 8;
 
   struct Services {

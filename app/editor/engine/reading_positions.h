@@ -22,6 +22,8 @@ class MetaStore;
 
 class ReadingPositions {
  public:
+  ReadingPositions(const ReadingPositions&) = delete;
+  ReadingPositions& operator=(const ReadingPositions&) = delete;
   static constexpr std::size_t kKept = 100;
   static constexpr const char* kArea = "position";
 

@@ -19,6 +19,8 @@ namespace vellumo {
 // and the gutter's buttons; moving from a block to its buttons keeps it.
 class BlockGutterController {
  public:
+  BlockGutterController(const BlockGutterController&) = delete;
+  BlockGutterController& operator=(const BlockGutterController&) = delete;
   static constexpr std::chrono::milliseconds kHideDelay{150};
 
   // Borrows `timers`; `changed` runs when the hovered block changes.

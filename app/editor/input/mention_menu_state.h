@@ -43,6 +43,8 @@ struct MentionPick {
 
 class MentionMenuState {
  public:
+  MentionMenuState(const MentionMenuState&) = delete;
+  MentionMenuState& operator=(const MentionMenuState&) = delete;
   static constexpr std::chrono::milliseconds kDebounce{120};
   static constexpr const char* kCreateKey = "mention-create";
   static constexpr const char* kCreateSubpageKey = "mention-create-subpage";

@@ -17,6 +17,8 @@ namespace vellumo {
 
 class SelectionSettle {
  public:
+  SelectionSettle(const SelectionSettle&) = delete;
+  SelectionSettle& operator=(const SelectionSettle&) = delete;
   static constexpr std::chrono::milliseconds kSettle{150};
 
   // Borrows `timers`. `changed` runs whenever shown() changes, and on every

@@ -28,6 +28,8 @@ struct TypedText {
 
 class TypingReactions {
  public:
+  TypingReactions(const TypingReactions&) = delete;
+  TypingReactions& operator=(const TypingReactions&) = delete;
   // Borrows `controller`, which must outlive the reactions.
   TypingReactions(EditorController& controller, bool markdownShortcuts)
       : controller_(controller), markdownShortcuts_(markdownShortcuts) {}

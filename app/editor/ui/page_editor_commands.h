@@ -35,6 +35,8 @@ class LinkPopoverForm;
 
 class PageEditorCommands {
  public:
+  PageEditorCommands(const PageEditorCommands&) = delete;
+  PageEditorCommands& operator=(const PageEditorCommands&) = delete;
   // Borrows all of them; `callbacks` and `texts` are the view's own.
   // `mentionsLoaded` runs when a new page's title became known.
   PageEditorCommands(QTextEdit& view, EditorController& controller, const PageEditorCallbacks& callbacks,

@@ -22,6 +22,8 @@ namespace vellumo {
 
 class PageSuggestions {
  public:
+  PageSuggestions(const PageSuggestions&) = delete;
+  PageSuggestions& operator=(const PageSuggestions&) = delete;
   static constexpr int kMaxSuggestions = 8;
 
   // Borrows `source`, which must outlive this object.
