@@ -106,6 +106,8 @@ class FakeSyncService final : public ScriptedHttpServer {
     std::int64_t seq = 0;
     std::int64_t horizon = 0;
     std::vector<Stored> log;
+    // (entity, uid) → the place in `log` of its latest version by clock.
+    std::map<std::pair<std::string, std::string>, std::size_t> latest;
     // batch id → the reply first given to it
     std::map<std::string, nlohmann::json> batches;
   };
