@@ -66,6 +66,23 @@ struct Holds {
     upkeep.insert(upkeep.end(), from(trace.upkeepJobsMs, upkeepBefore), trace.upkeepJobsMs.end());
   }
 
+  // Whether a job's size explains its commit's time: the statements of
+  // the jobs whose COMMIT was among the slowest 1% against those of all.
+  void printCommitsBySize() const {
+    if (records.size() < 2) return;
+    std::vector<WorkerTrace::RecordsJob> bySlowness = records;
+    std::sort(bySlowness.begin(), bySlowness.end(),
+              [](const auto& a, const auto& b) { return a.commitMs > b.commitMs; });
+    const std::size_t slowest = std::max<std::size_t>(1, bySlowness.size() / 100);
+    std::vector<double> slowSizes, allSizes;
+    for (std::size_t i = 0; i < bySlowness.size(); ++i) {
+      allSizes.push_back(bySlowness[i].statements);
+      if (i < slowest) slowSizes.push_back(bySlowness[i].statements);
+    }
+    std::printf("    statements per job: all jobs median %.0f, longest %.0f; the slowest 1%% of COMMITs median %.0f\n",
+                Percentiles::of(allSizes).median, Percentiles::of(allSizes).longest, Percentiles::of(slowSizes).median);
+  }
+
   void print(const std::string& work) const {
     std::printf("  %s\n", work.c_str());
     std::vector<double> hold, commit;
@@ -75,6 +92,7 @@ struct Holds {
     }
     Percentiles::of(hold).print("jobs of records");
     Percentiles::of(commit).print("  their COMMIT alone");
+    printCommitsBySize();
     Percentiles::of(upkeep).print("upkeep jobs (merges, checkpoint)");
     if (saveWaits.empty()) return;
     Percentiles::of(saveWaits).print("editor saves, call to end");

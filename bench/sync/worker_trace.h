@@ -21,6 +21,7 @@ class WorkerTrace {
   struct RecordsJob {
     double holdMs = 0;    // BEGIN to the end of COMMIT
     double commitMs = 0;  // the COMMIT alone
+    int statements = 0;   // run in the transaction: the job's size
   };
 
   // Installs the trace on `db` (on its worker thread; once).
@@ -59,8 +60,10 @@ class WorkerTrace {
     if (sql == "BEGIN IMMEDIATE") {
       transactionStart_ = now;
       firstInTransaction_ = true;
+      statements_ = 0;
       return;
     }
+    ++statements_;
     if (firstInTransaction_) {
       recordsTransaction_ = sql == "PRAGMA wal_autocheckpoint";
       firstInTransaction_ = false;
@@ -73,7 +76,7 @@ class WorkerTrace {
   }
   void onEnd(std::string_view sql) {
     if (sql == "COMMIT" && recordsTransaction_) {
-      recordsJobs.push_back({msSince(transactionStart_), msSince(commitStart_)});
+      recordsJobs.push_back({msSince(transactionStart_), msSince(commitStart_), statements_});
       recordsTransaction_ = false;
     } else if (sql == "COMMIT") {
       otherTransactionsMs.push_back(msSince(transactionStart_));
@@ -89,6 +92,7 @@ class WorkerTrace {
   Steady::time_point upkeepStart_;
   bool firstInTransaction_ = false;
   bool recordsTransaction_ = false;
+  int statements_ = 0;
 };
 
 }  // namespace vellumo::bench

@@ -73,10 +73,13 @@ class RemoteApplier {
  public:
   // The time a job of applySlice spends on its records before it ends its
   // transaction: a pulled page of 500 blocks fits in one job on an idle
-  // machine. The commit that follows writes only those records' rows (a
-  // few milliseconds: the index merges and the WAL checkpoint it would add
-  // are held back), so editor saves queued behind the job wait well under
-  // 100 ms, whatever the records hold and however loaded the machine is.
+  // machine. The commit that follows writes only those records' rows (the
+  // index merges and the WAL checkpoint it would add are held back) and
+  // does not wait for the disk (RelaxedCommit: the records come from the
+  // service again should a power failure take the job back, since the
+  // cursor commits with them), so editor saves queued behind the job wait
+  // well under 100 ms, whatever the records hold and however loaded the
+  // machine and its disk are.
   static constexpr std::int64_t kJobBudgetMs = 50;
 
   // Borrows all four, which must outlive the applier.

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/bulk_write_upkeep.h"
+#include "store/engine/relaxed_commit.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"
 #include "sync/apply/remote_apply_jobs.h"
@@ -68,6 +69,9 @@ RemovalJob removeSome(SqlSession& session, const SyncApplier& adapters, SyncStor
   RemovalJob result;
   std::vector<std::pair<std::string, std::string>> touched;
   std::optional<BulkWriteUpkeep> upkeep;
+  // Taken back by a power failure, the removals are made again: the
+  // snapshot's end commits only after them.
+  const RelaxedCommit relaxed(session);
   session.transaction([&](SqlSession& s) {
     result = RemovalJob{};
     touched.clear();
