@@ -31,11 +31,13 @@
 
 #include "../store/bench_support.h"
 #include "bare_http.h"
+#include "wait_until.h"
 
 namespace {
 
 using namespace vellumo;
 using Steady = std::chrono::steady_clock;
+using bench::waitUntil;
 using bench::bareRequest;
 using bench::waitFor;
 constexpr const char* kJson = "application/json; charset=utf-8";
@@ -50,18 +52,6 @@ constexpr const char* kTextTables[] = {"search_words", "search_grams"};
 
 int pages() { return bench::sizeFromEnv("VELLUMO_BENCH_FIRST_SYNC_PAGES", 20000, 10); }
 
-// Waits in the event loop, looking every 50 ms: no busy loop takes the
-// processor from the work it waits for.
-void waitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer look;
-  look.setInterval(50);
-  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  look.start();
-  if (!done()) loop.exec();
-}
 
 // One table's rows as sqlite3 values, for the bare INSERTs.
 struct TableRows {

@@ -14,8 +14,6 @@
 // bench_sync_apply's; the run times printed here have no baseline.
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 
 #include <chrono>
@@ -30,6 +28,7 @@
 
 #include "../store/bench_support.h"
 #include "bare_http.h"
+#include "wait_until.h"
 #include "worker_holds.h"
 
 namespace {
@@ -37,6 +36,7 @@ namespace {
 using namespace vellumo;
 using Json = nlohmann::ordered_json;
 using Steady = std::chrono::steady_clock;
+using bench::waitUntil;
 constexpr const char* kJson = "application/json; charset=utf-8";
 
 constexpr const char* kLocalDevice = "cccccccccccccccccccccccccccccc33";
@@ -47,17 +47,6 @@ constexpr std::size_t kPushRecords = 1000;
 int pullRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_RUNNER_PULL", 100000, 1000); }
 int snapshotRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_RUNNER_SNAPSHOT", 1000000, 1000); }
 
-// Waits in the event loop, looking every 50 ms.
-void waitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer look;
-  look.setInterval(50);
-  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  look.start();
-  if (!done()) loop.exec();
-}
 
 std::string uidOf(long n) {
   char text[33];
@@ -134,8 +123,8 @@ struct World {
     running = false;
     bench::finish(std::move(saving));
     // The trace is written on the worker; a job after the last makes sure
-    // every entry is in.
-    client.run([](SqlSession&) {});
+    // every entry is in, and takes the trace off the connection.
+    client.run([&trace](SqlSession&) { trace.detach(); });
     since.keepInto(h);
     client.run([](SqlSession& s) { s.execute("PRAGMA wal_checkpoint(TRUNCATE)"); });
   }

@@ -52,11 +52,13 @@ struct Percentiles {
 struct Holds {
   std::vector<WorkerTrace::RecordsJob> records;
   std::vector<double> upkeep;
+  std::vector<double> checkpoints;
   std::vector<double> saveWaits;
   std::vector<double> saveTransactions;
 
   // The trace's entries since it held `records`, `upkeep` and `others`.
-  void keep(const WorkerTrace& trace, std::size_t recordsBefore, std::size_t upkeepBefore, std::size_t othersBefore) {
+  void keep(const WorkerTrace& trace, std::size_t recordsBefore, std::size_t upkeepBefore, std::size_t othersBefore,
+            std::size_t checkpointsBefore) {
     const auto from = [](const auto& all, std::size_t before) {
       return all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size()));
     };
@@ -64,6 +66,7 @@ struct Holds {
                             trace.otherTransactionsMs.end());
     records.insert(records.end(), from(trace.recordsJobs, recordsBefore), trace.recordsJobs.end());
     upkeep.insert(upkeep.end(), from(trace.upkeepJobsMs, upkeepBefore), trace.upkeepJobsMs.end());
+    checkpoints.insert(checkpoints.end(), from(trace.checkpointsMs, checkpointsBefore), trace.checkpointsMs.end());
   }
 
   // Whether a job's size explains its commit's time: the statements of
@@ -94,6 +97,7 @@ struct Holds {
     Percentiles::of(commit).print("  their COMMIT alone");
     printCommitsBySize();
     Percentiles::of(upkeep).print("upkeep jobs (merges, checkpoint)");
+    Percentiles::of(checkpoints).print("  the WAL checkpoints alone");
     if (saveWaits.empty()) return;
     Percentiles::of(saveWaits).print("editor saves, call to end");
     Percentiles::of(saveTransactions).print("  their own transaction");
@@ -108,12 +112,13 @@ class HoldsSince {
       : trace_(trace),
         records_(trace.recordsJobs.size()),
         upkeep_(trace.upkeepJobsMs.size()),
-        others_(trace.otherTransactionsMs.size()) {}
-  void keepInto(Holds& holds) const { holds.keep(trace_, records_, upkeep_, others_); }
+        others_(trace.otherTransactionsMs.size()),
+        checkpoints_(trace.checkpointsMs.size()) {}
+  void keepInto(Holds& holds) const { holds.keep(trace_, records_, upkeep_, others_, checkpoints_); }
 
  private:
   const WorkerTrace& trace_;
-  std::size_t records_, upkeep_, others_;
+  std::size_t records_, upkeep_, others_, checkpoints_;
 };
 
 // One block of `pageUid` whose text an editor saves again and again.

@@ -31,10 +31,19 @@ class WorkerTrace {
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &WorkerTrace::onTrace, this);
   }
 
+  // Removes the trace again (on the worker thread), before the trace goes
+  // while the connection stays open.
+  void detach() {
+    if (db_ != nullptr) sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    db_ = nullptr;
+  }
+
   // Read after the jobs ended (the worker's writes happen before the
   // jobs' results arrive).
   std::vector<RecordsJob> recordsJobs;
   std::vector<double> upkeepJobsMs;
+  // The WAL checkpoints alone (the last statement of an upkeep job).
+  std::vector<double> checkpointsMs;
   // Every other transaction (the editor's saves), BEGIN to the end of COMMIT.
   std::vector<double> otherTransactionsMs;
 
@@ -57,6 +66,7 @@ class WorkerTrace {
   void onStart(std::string_view sql) {
     const auto now = Steady::now();
     if (sql == "COMMIT") commitStart_ = now;
+    if (sql == "PRAGMA wal_checkpoint(PASSIVE)") checkpointStart_ = now;
     if (sql == "BEGIN IMMEDIATE") {
       transactionStart_ = now;
       firstInTransaction_ = true;
@@ -84,12 +94,14 @@ class WorkerTrace {
                (sql == "PRAGMA wal_checkpoint(PASSIVE)" || sql.find("VALUES ('merge'") != std::string_view::npos)) {
       upkeepJobsMs.back() = msSince(upkeepStart_);
     }
+    if (sql == "PRAGMA wal_checkpoint(PASSIVE)") checkpointsMs.push_back(msSince(checkpointStart_));
   }
 
   sqlite3* db_ = nullptr;
   Steady::time_point transactionStart_;
   Steady::time_point commitStart_;
   Steady::time_point upkeepStart_;
+  Steady::time_point checkpointStart_;
   bool firstInTransaction_ = false;
   bool recordsTransaction_ = false;
   int statements_ = 0;
