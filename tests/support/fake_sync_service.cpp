@@ -1,10 +1,12 @@
 #include "support/fake_sync_service.h"
 
+#include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
 #include <algorithm>
+#include <random>
 
 namespace vellumo::testing {
 
@@ -90,6 +92,7 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
   if (onRequest) onRequest(request);
   if (isBlob && serveBrokenDownload(request, socket)) return true;
   if (isBlob && !hasScriptFor(request) && serveStreamedDownload(request, socket)) return true;
+  if (!isBlob && breakage && !hasScriptFor(request) && serveBroken(incoming, request, socket)) return true;
 
   send(incoming, socket, isBlob && !hasScriptFor(request) ? blob(request, incoming.body()) : answer(request));
   return true;
@@ -208,6 +211,48 @@ FakeSyncService::Answer FakeSyncService::snapshot(Space& space, const Request& r
                             {"has_more", more},
                             {"cursor", space.seq},
                             {"max_schema_version", maxSchemaVersion}});
+}
+
+bool FakeSyncService::serveBroken(const QHttpServerRequest& incoming, const Request& request, QTcpSocket* socket) {
+  const Breakage kind = breakage(request);
+  if (kind == Breakage::none) return false;
+  if (kind == Breakage::dropBefore) {
+    socket->abort();
+    return true;
+  }
+  Answer reply = answer(request);
+  switch (kind) {
+    case Breakage::dropAfter:
+      socket->abort();
+      return true;
+    case Breakage::stalledBody: {
+      socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
+                    " OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(reply.body.size()) + "\r\n\r\n");
+      socket->write(reply.body.left(reply.body.size() / 2));
+      socket->flush();
+      QTimer::singleShot(breakageDelay, this, [held = QPointer<QTcpSocket>(socket)] {
+        if (held) held->abort();
+      });
+      return true;
+    }
+    case Breakage::delayed:
+      reply.delay = breakageDelay;
+      break;
+    case Breakage::shuffled: {
+      nlohmann::json body = nlohmann::json::parse(reply.body.toStdString(), nullptr, false);
+      if (body.is_object() && body.contains("changes") && body["changes"].is_array()) {
+        std::mt19937 random(shuffleSeed_++);
+        std::shuffle(body["changes"].begin(), body["changes"].end(), random);
+        reply.body = QByteArray::fromStdString(body.dump());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  send(incoming, socket, reply);
+  return true;
 }
 
 bool FakeSyncService::serveBrokenDownload(const Request& request, QTcpSocket* socket) {

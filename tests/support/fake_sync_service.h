@@ -16,6 +16,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,6 +90,16 @@ class FakeSyncService final : public ScriptedHttpServer {
   std::size_t heldDownloads() const { return held_.size(); }
   // Called with every request as it is received, before it is answered.
   std::function<void(const Request&)> onRequest;
+  // How a push, pull or snapshot that no script answers is broken on its
+  // way back: the connection dropped before the service handles it, or
+  // after (a push is then stored though its sender never hears so); the
+  // reply's body cut in half and the connection closed a while later; the
+  // reply sent late; a pulled page's changes in a shuffled order.
+  enum class Breakage { none, dropBefore, dropAfter, stalledBody, delayed, shuffled };
+  std::function<Breakage(const Request&)> breakage;
+  // How long a stalled body waits before its connection closes, and a
+  // delayed reply before it goes.
+  std::chrono::milliseconds breakageDelay{1500};
   // Multipart uploads by upload id.
   std::map<std::string, Upload> uploads;
 
@@ -127,11 +138,14 @@ class FakeSyncService final : public ScriptedHttpServer {
   bool serveBrokenDownload(const Request& request, QTcpSocket* socket);
   // Writes a whole download as the socket drains; true if so.
   bool serveStreamedDownload(const Request& request, QTcpSocket* socket);
+  // Answers a sync request the way `breakage` says; false when it says none.
+  bool serveBroken(const QHttpServerRequest& incoming, const Request& request, QTcpSocket* socket);
   // The blob a download asks for; none when there is no such blob or the
   // token is refused (the ordinary answer says which).
   const QByteArray* requestedBlob(const Request& request) const;
   static void writeDownloadHead(QTcpSocket* socket, qint64 size);
   int nextBlob_ = 0;
+  std::uint32_t shuffleSeed_ = 1;
   std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 
   std::map<std::string, Holder> tokens_;

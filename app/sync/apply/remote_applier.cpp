@@ -267,7 +267,12 @@ void RemoteApplier::restampKeptTies(SqlSession& session, ApplyRun& run, OutboxRe
   run.keptTies.clear();
 }
 
-void RemoteApplier::finish(SqlSession& session, ApplyRun& run) { RemoteWrites::flushPageEdits(session, run.effects); }
+void RemoteApplier::finish(SqlSession& session, ApplyRun& run) {
+  RemoteWrites::flushPageEdits(session, run.effects);
+  // The clock learnt from the records and stamped the restamps and the
+  // conflict copies: it is saved with them.
+  store_.saveClock(session, clock_.state());
+}
 
 void RemoteApplier::commit(ApplyRun& run) {
   const std::lock_guard lock(mutex_);

@@ -116,8 +116,8 @@ class RemoteApplier {
   int applyParked(SqlSession& session, ApplyRun& run);
   // Gives each kept tie a fresh stamp, unchanged otherwise, and queues it.
   void restampKeptTies(SqlSession& session, ApplyRun& run, OutboxReader& outbox);
-  // The writes a run saves for its end (the pages' edit times); before the
-  // transaction commits.
+  // The writes a run saves for its end (the pages' edit times, the clock's
+  // state); before the transaction commits.
   void finish(SqlSession& session, ApplyRun& run);
   void commit(ApplyRun& run);
 

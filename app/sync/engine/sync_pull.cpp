@@ -112,6 +112,8 @@ RemovalJob removeSome(SqlSession& session, const SyncApplier& adapters, SyncStor
       stop = stop || outOfTime();
     }
     if (here.adapter < all.size()) result.next = std::move(here);
+    // Saved with the tombstones it stamped.
+    store.saveClock(s, clock.state());
     upkeep->endTransaction();
   });
   upkeep->resume();
