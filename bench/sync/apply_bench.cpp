@@ -41,6 +41,7 @@
 #include "sync/sync_store.h"
 
 #include "../store/bench_support.h"
+#include "remote_blocks.h"
 #include "worker_holds.h"
 
 namespace {
@@ -62,47 +63,11 @@ constexpr const char* kEditedBlockUid = "0000000000000000000000000000edit";
 int applyRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_APPLY", 100000, 1000); }
 int snapshotRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_SNAPSHOT", 1000000, 1000); }
 
-std::string uidOf(long n) {
-  char text[33];
-  std::snprintf(text, sizeof text, "%032lx", n);
-  return text;
-}
-
-std::string stampOf(long n) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%013ld-%04lx-", 1700000000000L + n / 0x10000, n % 0x10000);
-  std::string stamp(text);
-  stamp.append(kRemoteDevice);
-  return stamp;
-}
-
-std::string textOf(long n) {
-  std::string text("remote block number ");
-  text.append(std::to_string(n));
-  text.append(" with a few words");
-  return text;
-}
-
-std::string sortKeyOf(long n) {
-  std::string key("a");
-  key.push_back(static_cast<char>('0' + n % 10));
-  return key;
-}
-
-SyncChange blockRecord(long n) {
-  Json payload = Json::object();
-  payload["pageUid"] = kPageUid;
-  payload["sortKey"] = sortKeyOf(n);
-  payload["depth"] = 0;
-  payload["type"] = "paragraph";
-  payload["text"] = Json::array({Json{{"t", textOf(n)}}});
-  payload["props"] = Json::object();
-  payload["plain"] = textOf(n);
-  payload["createdAt"] = 1000;
-  payload["updatedAt"] = 2000;
-  payload["baseHlc"] = nullptr;
-  return SyncChange{"block", uidOf(n), stampOf(n), false, SyncChange::kSchemaVersion, std::move(payload)};
-}
+std::string uidOf(long n) { return bench::remoteUid(n); }
+std::string stampOf(long n) { return bench::remoteStamp(n, 1700000000000L, kRemoteDevice); }
+std::string textOf(long n) { return bench::remoteText(n); }
+std::string sortKeyOf(long n) { return bench::remoteSortKey(n); }
+SyncChange blockRecord(long n) { return bench::remoteBlock(n, kPageUid, stampOf(n)); }
 
 // The database of the engine and an empty one of the same schema for the
 // bare writes.

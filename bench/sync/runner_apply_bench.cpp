@@ -28,6 +28,7 @@
 
 #include "../store/bench_support.h"
 #include "bare_http.h"
+#include "remote_blocks.h"
 #include "wait_until.h"
 #include "worker_holds.h"
 
@@ -48,32 +49,10 @@ int pullRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_RUNNER_PULL", 10000
 int snapshotRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_RUNNER_SNAPSHOT", 1000000, 1000); }
 
 
-std::string uidOf(long n) {
-  char text[33];
-  std::snprintf(text, sizeof text, "%032lx", n);
-  return text;
-}
-
-std::string stampOf(long n) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%013ld-%04lx-", 1768478000000L + n / 0x10000, n % 0x10000);
-  return std::string(text) + kRemoteDevice;
-}
+std::string uidOf(long n) { return bench::remoteUid(n); }
 
 Json blockRecord(long n, const std::string& pageUid) {
-  const std::string text = "remote block number " + std::to_string(n) + " with a few words";
-  Json payload = Json::object();
-  payload["pageUid"] = pageUid;
-  payload["sortKey"] = "a" + std::to_string(n % 10);
-  payload["depth"] = 0;
-  payload["type"] = "paragraph";
-  payload["text"] = Json::array({Json{{"t", text}}});
-  payload["props"] = Json::object();
-  payload["plain"] = text;
-  payload["createdAt"] = 1000;
-  payload["updatedAt"] = 2000;
-  payload["baseHlc"] = nullptr;
-  return SyncChange{"block", uidOf(n), stampOf(n), false, SyncChange::kSchemaVersion, std::move(payload)}.toJson();
+  return bench::remoteBlock(n, pageUid, bench::remoteStamp(n, 1768478000000L, kRemoteDevice)).toJson();
 }
 
 struct World {
