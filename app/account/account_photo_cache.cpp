@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "account/http_exchange.h"
-#include "sync/sync_log.h"
+#include "store/sync/sync_log.h"
 #include "platform/cross_thread_call.h"
 #include "platform/durable_writes.h"
 

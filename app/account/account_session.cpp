@@ -2,11 +2,11 @@
 
 #include "account/account_photo_cache.h"
 #include "account/secure_session_store.h"
-#include "sync/sync_log.h"
+#include "store/sync/sync_log.h"
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
 #include "platform/timer_source.h"
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 
 namespace vellumo {
 

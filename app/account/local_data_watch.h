@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "account/pending_clear_watch.h"
-#include "sync/local_data_reset.h"
+#include "store/sync/local_data_reset.h"
 
 namespace vellumo {
 

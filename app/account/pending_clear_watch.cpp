@@ -2,7 +2,7 @@
 
 #include "account/account_session.h"
 #include "log/diagnostic_log.h"
-#include "sync/local_data_reset.h"
+#include "store/sync/local_data_reset.h"
 
 namespace vellumo {
 

@@ -1,7 +1,7 @@
 #include "account/sign_out_flow.h"
 
 #include "account/account_session.h"
-#include "sync/sync_log.h"
+#include "store/sync/sync_log.h"
 #include "log/diagnostic_log.h"
 
 namespace vellumo {

@@ -1,6 +1,6 @@
 #include "account/tombstone_purge.h"
 
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 

@@ -8,7 +8,7 @@
 #include "attachments/attachment_files.h"
 #include "attachments/attachment_names_rules.h"
 #include "attachments/image_files.h"
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "platform/cross_thread_call.h"
 #include "platform/clock.h"
 #include "store/engine/new_id.h"

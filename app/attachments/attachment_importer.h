@@ -14,7 +14,7 @@
 
 #include "store/write/app_failure.h"
 #include "store/write/attachment_store.h"
-#include "editor/block.h"
+#include "model/blocks/block.h"
 
 namespace vellumo {
 

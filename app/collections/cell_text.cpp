@@ -4,7 +4,7 @@
 
 #include "collections/number_property_format.h"
 #include "collections/property_date_format.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 
 namespace vellumo {
 namespace {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "collections/collection_schema.h"
-#include "collections/property_def.h"
-#include "collections/property_value.h"
+#include "model/collections/collection_schema.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_value.h"
 
 namespace vellumo {
 

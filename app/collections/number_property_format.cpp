@@ -8,7 +8,7 @@
 #include <unicode/measunit.h>
 
 #include "collections/cell_format_cache.h"
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 
 namespace vellumo {
 namespace {

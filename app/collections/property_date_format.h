@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "collections/date_text.h"
+#include "model/properties/date_text.h"
 
 namespace vellumo {
 

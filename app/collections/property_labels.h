@@ -6,9 +6,9 @@
 #include <string>
 
 #include "collections/cell_text.h"
-#include "collections/collection_schema.h"
-#include "collections/property_def.h"
-#include "collections/property_type.h"
+#include "model/collections/collection_schema.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_type.h"
 
 namespace vellumo {
 

@@ -1,7 +1,7 @@
 #include "export/block_markdown.h"
 
-#include "editor/inline_content.h"
-#include "editor/inline_run.h"
+#include "model/blocks/inline_content.h"
+#include "model/blocks/inline_run.h"
 #include "export/block_tree.h"
 #include "export/export_spaces.h"
 #include "export/markdown_text.h"

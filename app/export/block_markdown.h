@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
-#include "editor/block_text.h"
+#include "model/blocks/block.h"
+#include "model/blocks/block_text.h"
 #include "export/markdown_render_context.h"
 
 namespace vellumo {

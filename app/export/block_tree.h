@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 
 namespace vellumo {
 

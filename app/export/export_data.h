@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_def.h"
-#include "collections/property_option.h"
-#include "collections/relation_link.h"
-#include "editor/block.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_option.h"
+#include "model/collections/relation_link.h"
+#include "model/blocks/block.h"
 #include "store/collections/property_value_record.h"
 #include "store/pages/page.h"
 #include "store/write/attachment_store.h"

@@ -10,7 +10,7 @@
 #include "backup/background_task.h"
 #include "backup/backup_files.h"
 #include "log/diagnostic_log.h"
-#include "editor/rich_text.h"
+#include "model/blocks/rich_text.h"
 #include "export/block_markdown.h"
 #include "export/export_data_source.h"
 #include "export/export_destination.h"

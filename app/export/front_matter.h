@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "collections/property_def.h"
+#include "model/collections/property_def.h"
 #include "export/export_lookups.h"
 
 namespace vellumo {

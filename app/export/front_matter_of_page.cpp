@@ -2,8 +2,8 @@
 // the page and its property values.
 #include <set>
 
-#include "collections/property_value.h"
-#include "editor/inline_content.h"
+#include "model/properties/property_value.h"
+#include "model/blocks/inline_content.h"
 #include "export/export_links.h"
 #include "export/export_paths.h"
 #include "export/export_spaces.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "collections/property_value.h"
-#include "editor/inline_content.h"
+#include "model/properties/property_value.h"
+#include "model/blocks/inline_content.h"
 #include "export/block_markdown.h"
 #include "export/csv_text.h"
 #include "export/export_links.h"

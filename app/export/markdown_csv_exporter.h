@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_def.h"
+#include "model/collections/property_def.h"
 #include "export/export_lookups.h"
 #include "export/export_tree.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "collections/property_value.h"
+#include "model/properties/property_value.h"
 
 namespace vellumo {
 

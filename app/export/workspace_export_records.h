@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "export/export_data.h"
 #include "export/export_page_index.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph_source.h"
+#include "model/graph/graph_source.h"
 
 namespace vellumo {
 

@@ -1,6 +1,6 @@
 #include "pages/cover_color_choice.h"
 
-#include "editor/annotation_color.h"
+#include "model/blocks/annotation_color.h"
 #include "pages/cover_values.h"
 
 namespace vellumo {

@@ -16,7 +16,7 @@
 #include <QSize>
 #include <QString>
 
-#include "editor/annotation_color.h"
+#include "model/blocks/annotation_color.h"
 
 namespace vellumo {
 

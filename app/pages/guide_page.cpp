@@ -1,6 +1,6 @@
 #include "pages/guide_page.h"
 
-#include "editor/inline_run.h"
+#include "model/blocks/inline_run.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "pages/page_actions.h"
 

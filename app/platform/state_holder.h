@@ -28,12 +28,8 @@
 #pragma once
 
 #include <concepts>
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
-#include <vector>
 
+#include "platform/listeners.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
 
@@ -42,7 +38,7 @@ namespace vellumo {
 template <typename State>
 class StateHolder {
  public:
-  using Listener = std::function<void(const State&)>;
+  using Listener = typename Listeners<State>::Listener;
 
   StateHolder(const StateHolder&) = delete;
   StateHolder& operator=(const StateHolder&) = delete;
@@ -52,13 +48,7 @@ class StateHolder {
   // `listener` hears every later state (not the current one: read state()).
   // Keep the subscription; the listener is removed when it ends, and a
   // subscription outliving the holder ends with nothing to do.
-  [[nodiscard]] Subscription subscribe(Listener listener) {
-    const std::uint64_t id = listeners_->next++;
-    listeners_->entries.emplace(id, std::make_shared<Listener>(std::move(listener)));
-    return Subscription([weak = std::weak_ptr<Listeners>(listeners_), id] {
-      if (auto list = weak.lock()) list->entries.erase(id);
-    });
-  }
+  [[nodiscard]] Subscription subscribe(Listener listener) { return listeners_.add(std::move(listener)); }
 
  protected:
   explicit StateHolder(State initial = State{}) : state_(std::move(initial)) {}
@@ -74,20 +64,7 @@ class StateHolder {
     notify();
   }
   // Tells the listeners the current state again (after a change made in place).
-  void notify() {
-    // A snapshot: listeners may subscribe or end subscriptions meanwhile; one
-    // ended during this round is not called any more.
-    std::vector<std::pair<std::uint64_t, std::weak_ptr<Listener>>> round;
-    for (const auto& [id, fn] : listeners_->entries) round.emplace_back(id, fn);
-    const std::weak_ptr<Listeners> list = listeners_;
-    for (const auto& [id, weakFn] : round) {
-      const auto fn = weakFn.lock();
-      if (!fn) continue;
-      if (!stillListening(list, id)) continue;
-      (*fn)(state_);
-      if (list.expired()) return;  // a listener destroyed the holder
-    }
-  }
+  void notify() { listeners_.tell(state_); }
   // Mutable access for holders that build the next state in place; call
   // notify() afterwards.
   State& mutableState() { return state_; }
@@ -96,17 +73,8 @@ class StateHolder {
   const TaskScope& scope() const { return scope_; }
 
  private:
-  struct Listeners {
-    std::map<std::uint64_t, std::shared_ptr<Listener>> entries;
-    std::uint64_t next = 1;
-  };
-  static bool stillListening(const std::weak_ptr<Listeners>& list, std::uint64_t id) {
-    const auto live = list.lock();
-    return live && live->entries.contains(id);
-  }
-
   State state_;
-  std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
+  Listeners<State> listeners_;
   TaskScope scope_;
 };
 

@@ -7,7 +7,7 @@
 #include "log/diagnostic_log.h"
 #include "json/checked_json.h"
 #include "platform/preference_store.h"
-#include "search/search_text.h"
+#include "model/search_text/search_text.h"
 
 namespace vellumo {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "search/search_filters.h"
-#include "search/search_query.h"
+#include "model/search_text/search_query.h"
 #include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"

@@ -39,7 +39,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/search_hit.h"
+#include "model/search_text/search_hit.h"
 #include "store/engine/sql_value.h"
 #include "store/pages/page.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "search/search_query.h"
-#include "search/search_text.h"
+#include "model/search_text/search_query.h"
+#include "model/search_text/search_text.h"
 
 namespace vellumo {
 

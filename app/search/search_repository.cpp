@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "search/search_hit_queries.h"
-#include "search/search_query.h"
+#include "model/search_text/search_query.h"
 #include "store/collections/search_texts.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"

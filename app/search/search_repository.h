@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "search/search_filters.h"
-#include "search/search_hit.h"
+#include "model/search_text/search_hit.h"
 #include "search/search_match.h"
 
 namespace vellumo {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "editor/annotation_color.h"
-#include "editor/block_type.h"
+#include "model/blocks/annotation_color.h"
+#include "model/blocks/block_type.h"
 
 namespace vellumo {
 

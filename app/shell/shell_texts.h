@@ -2,8 +2,8 @@
 // items read their labels from, for one locale.
 #pragma once
 
-#include "editor/annotation_color.h"
-#include "editor/block_type.h"
+#include "model/blocks/annotation_color.h"
+#include "model/blocks/block_type.h"
 #include "l10n/app_localizations.h"
 #include "l10n/fenwyk_localizations.h"
 #include "l10n/orbisk_sync_localizations.h"

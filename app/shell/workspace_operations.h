@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "l10n/app_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "store/pages/page.h"

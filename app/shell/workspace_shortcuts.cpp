@@ -1,6 +1,6 @@
 #include "shell/workspace_shortcuts.h"
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "shell/workspace_actions.h"
 
 namespace vellumo {

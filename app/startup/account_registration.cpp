@@ -15,8 +15,8 @@
 #include "startup/database_bound_services.h"
 #include "startup/held_service.h"
 #include "store/engine/app_database.h"
-#include "sync/sync_engine.h"
-#include "sync/unsent_changes.h"
+#include "store/sync/sync_engine.h"
+#include "store/sync/unsent_changes.h"
 
 namespace vellumo {
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "shell/editor_menu_actions.h"
 
 class QKeyEvent;

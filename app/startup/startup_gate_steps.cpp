@@ -9,7 +9,7 @@
 #include "store/engine/database_opener.h"
 #include "store/maintenance/database_maintenance.h"
 #include "store/pages/usage_counts.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 namespace {

@@ -11,7 +11,7 @@
 #include "log/app_folders.h"
 #include "platform/clock.h"
 #include "platform/secure_storage.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "search/search_pages.h"
 #include "search/search_repository.h"
 #include "search/search_source.h"
@@ -24,7 +24,7 @@
 #include "store/write/sync_change_sink.h"
 #include "store/write/sync_local_store.h"
 #include "store/write/unit_of_work.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 

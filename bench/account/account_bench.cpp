@@ -18,7 +18,7 @@
 #include "account/tombstone_purge.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 #include "../store/bench_support.h"
 

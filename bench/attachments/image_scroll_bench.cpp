@@ -39,7 +39,7 @@
 #include "attachments/ui/attachment_block_view.h"
 #include "log/app_folders.h"
 #include "editor/engine/editor_controller.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor/ui/page_editor_view.h"
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"

@@ -12,9 +12,9 @@
 #include <tuple>
 
 #include "collection_world.h"
-#include "collections/entry_groups.h"
-#include "editor/inline_content.h"
-#include "search/search_text.h"
+#include "model/collections/entry_groups.h"
+#include "model/blocks/inline_content.h"
+#include "model/search_text/search_text.h"
 
 #include <QString>
 

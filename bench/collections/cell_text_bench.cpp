@@ -15,7 +15,7 @@
 
 #include "collection_world.h"
 #include "collections/cell_text.h"
-#include "collections/date_text.h"
+#include "model/properties/date_text.h"
 
 namespace vellumo::bench {
 namespace {

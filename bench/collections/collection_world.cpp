@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/collections/collection_service.h"
 #include "store/engine/sql_session.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "collections/editors/relation_filter.h"
-#include "search/search_text.h"
+#include "model/search_text/search_text.h"
 
 namespace vellumo::bench {
 namespace {

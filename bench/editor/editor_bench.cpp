@@ -28,7 +28,7 @@
 #include "editor/document/attributed_text.h"
 #include "editor/document/document_nodes.h"
 #include "editor/engine/editor_controller.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "store/sort_key/sort_key.h"
 
 #include "../store/bench_support.h"

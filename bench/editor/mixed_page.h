@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
-#include "editor/inline_content.h"
+#include "model/blocks/block.h"
+#include "model/blocks/inline_content.h"
 #include "store/sort_key/sort_key.h"
 
 #include "../store/bench_support.h"

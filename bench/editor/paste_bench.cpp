@@ -38,7 +38,7 @@
 #include <string>
 
 #include "editor/engine/editor_controller.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor/input/markdown_feed.h"
 #include "editor/input/markdown_importer.h"
 #include "editor/input/system_clipboard.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "export/block_markdown.h"
 #include "export/markdown_csv_exporter.h"
 

@@ -17,7 +17,7 @@
 #include <map>
 #include <random>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/pages/archive_pages.h"

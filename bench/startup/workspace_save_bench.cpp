@@ -13,7 +13,7 @@
 #include <string>
 
 #include "attachments/attachment_locations.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "log/app_folders.h"
 #include "platform/clock.h"
 #include "platform/secure_storage.h"

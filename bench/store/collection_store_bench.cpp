@@ -22,7 +22,7 @@
 
 #include "platform/clock.h"
 #include "platform/timer_source.h"
-#include "search/search_text.h"
+#include "model/search_text/search_text.h"
 #include "store/engine/app_database.h"
 #include "store/write/attachment_sweep.h"
 #include "store/collections/collection_repository.h"

@@ -17,8 +17,8 @@
 #include <map>
 #include <variant>
 
-#include "editor/inline_content.h"
-#include "editor/rich_text.h"
+#include "model/blocks/inline_content.h"
+#include "model/blocks/rich_text.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/write/save_blocks.h"

@@ -36,9 +36,9 @@
 #include "sync/apply/remote_applier.h"
 #include "sync/apply/remote_apply_jobs.h"
 #include "sync/apply/sync_applier.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_payloads.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_payloads.h"
+#include "store/sync/sync_store.h"
 
 #include "../store/bench_support.h"
 #include "remote_blocks.h"

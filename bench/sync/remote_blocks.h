@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sync/sync_change.h"
+#include "store/sync/sync_change.h"
 
 namespace vellumo::bench {
 

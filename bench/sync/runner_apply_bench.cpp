@@ -24,7 +24,7 @@
 #include "../../tests/sync/sync_client.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
-#include "sync/sync_change.h"
+#include "store/sync/sync_change.h"
 
 #include "../store/bench_support.h"
 #include "bare_http.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
@@ -22,9 +22,9 @@
 #include "store/write/save_blocks.h"
 #include "store/write/store_context.h"
 #include "store/write/unit_of_work.h"
-#include "sync/outbox_change_sink.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_change_sink.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_store.h"
 
 #include "../store/bench_support.h"
 

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/block.h"
-#include "editor/block_text.h"
+#include "model/blocks/block.h"
+#include "model/blocks/block_text.h"
 #include "store/write/save_blocks.h"
 #include "store/write/store_context.h"
 #include "store/write/unit_of_work.h"

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/block.h"
-#include "editor/block_text.h"
-#include "editor/inline_content.h"
-#include "search/search_index_writer.h"
+#include "model/blocks/block.h"
+#include "model/blocks/block_text.h"
+#include "model/blocks/inline_content.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo {

@@ -5,7 +5,7 @@
 
 #include "account/account_errors.h"
 #include "account_fixture.h"
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 
 namespace vellumo {
 namespace {

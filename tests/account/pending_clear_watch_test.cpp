@@ -5,8 +5,8 @@
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "support/fake_preference_store.h"
-#include "sync/local_data_reset.h"
-#include "sync/sync_store.h"
+#include "store/sync/local_data_reset.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {

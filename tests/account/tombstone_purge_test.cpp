@@ -5,7 +5,7 @@
 #include "store/engine/sql_session.h"
 #include "support/await_task.h"
 #include "support/temp_folder.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {

@@ -13,7 +13,7 @@
 #include "answered_panels.h"
 #include "attachments_fixture.h"
 #include "editor/engine/editor_controller.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "store/write/save_blocks.h"
 
 namespace vellumo::testing {

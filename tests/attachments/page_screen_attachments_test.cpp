@@ -25,7 +25,7 @@
 #include "attachments_fixture.h"
 #include "editor/document/node_format.h"
 #include "editor/engine/editor_controller.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor/ui/attachment_slots.h"
 #include "editor/ui/page_editor_commands.h"
 #include "editor/ui/page_editor_view.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "support/scoped_time_zone.h"
 
 namespace vellumo {

@@ -6,7 +6,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
 
-#include "collections/date_range.h"
+#include "model/collections/date_range.h"
 #include "support/scoped_time_zone.h"
 #include "view_query_fixture.h"
 

@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "collections/entry_groups.h"
-#include "collections/entry_sort.h"
-#include "editor/inline_content.h"
+#include "model/collections/entry_groups.h"
+#include "model/collections/entry_sort.h"
+#include "model/blocks/inline_content.h"
 
 namespace vellumo {
 namespace {

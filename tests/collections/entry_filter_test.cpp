@@ -8,7 +8,7 @@
 #include <set>
 
 
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "support/scoped_time_zone.h"
 #include "view_query_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <QtCore/QString>
 
-#include "search/search_text.h"
+#include "model/search_text/search_text.h"
 #include "view_query_fixture.h"
 
 namespace vellumo::testing {

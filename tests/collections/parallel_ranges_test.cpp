@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "collections/parallel_ranges.h"
+#include "model/collections/parallel_ranges.h"
 
 namespace vellumo {
 namespace {

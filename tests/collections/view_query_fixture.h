@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "collections/date_text.h"
-#include "editor/inline_content.h"
+#include "model/properties/date_text.h"
+#include "model/blocks/inline_content.h"
 #include "store/collection_store_fixture.h"
 #include "store/collections/collection_view_query.h"
 

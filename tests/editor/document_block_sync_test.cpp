@@ -10,8 +10,8 @@
 #include <random>
 
 #include "editor/engine/document_block_sync.h"
-#include "editor/inline_content.h"
-#include "editor/stable_json.h"
+#include "model/blocks/inline_content.h"
+#include "model/blocks/stable_json.h"
 #include "editor_fixture.h"
 #include "store/sort_key/sort_key.h"
 

@@ -8,7 +8,7 @@
 #include "editor/document/node_format.h"
 #include "editor/engine/block_insert_slot.h"
 #include "store/sort_key/sort_key.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor_fixture.h"
 
 namespace vellumo {

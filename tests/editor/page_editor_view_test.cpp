@@ -17,7 +17,7 @@
 #include <QThread>
 
 #include "editor/document/block_geometry.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/editor_viewport.h"
 #include "editor/ui/layout_pacer.h"

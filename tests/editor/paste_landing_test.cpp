@@ -8,7 +8,7 @@
 
 #include <deque>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor/input/markdown_feed.h"
 #include "editor/input/markdown_importer.h"
 #include "editor_fixture.h"

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/block.h"
-#include "editor/inline_run.h"
+#include "model/blocks/block.h"
+#include "model/blocks/inline_run.h"
 #include "export/export_data.h"
 #include "store/pages/page.h"
 

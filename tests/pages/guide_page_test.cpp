@@ -5,7 +5,7 @@
 
 #include "l10n/vellumo_core_localizations.h"
 #include "pages/guide_page.h"
-#include "editor/inline_run.h"
+#include "model/blocks/inline_run.h"
 #include "store/pages_fixture.h"
 #include "store/write/save_blocks.h"
 

@@ -18,7 +18,7 @@
 #include "kits/tessary/ui/ty_anchored_popover.h"
 #include "kits/tessary/ui/ty_dialog.h"
 #include "pages/page_view_controller.h"
-#include "collections/colors/ui/color_dialog.h"
+#include "colors/ui/color_dialog.h"
 #include "pages/ui/cover_dialog.h"
 #include "pages/ui/mention_hover.h"
 #include "pages/ui/page_cover_view.h"

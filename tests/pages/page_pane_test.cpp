@@ -17,7 +17,7 @@
 
 #include "editor/document/document_nodes.h"
 #include "editor/input/block_clipboard.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor/ui/block_gutter.h"
 #include "editor/ui/page_editor_view.h"
 #include "kits/tessary/ui/ty_button.h"

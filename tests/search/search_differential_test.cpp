@@ -22,7 +22,7 @@
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
-#include "search/search_query.h"
+#include "model/search_text/search_query.h"
 #include "search/search_repository.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"

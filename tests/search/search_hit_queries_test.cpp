@@ -10,7 +10,7 @@
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "store/pages/page_store.h"

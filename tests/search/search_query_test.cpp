@@ -5,7 +5,7 @@
 
 #include "search/search_filters.h"
 #include "search/search_match.h"
-#include "search/search_query.h"
+#include "model/search_text/search_query.h"
 
 namespace vellumo {
 namespace {

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "search/search_match.h"
-#include "search/search_query.h"
-#include "search/search_text.h"
+#include "model/search_text/search_query.h"
+#include "model/search_text/search_text.h"
 
 namespace vellumo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "collections/date_text.h"
-#include "collections/property_config.h"
+#include "model/properties/date_text.h"
+#include "model/collections/property_config.h"
 #include "store/collections/collection_view_query.h"
 #include "store/fault_vfs.h"
 #include "store/new_collection_fixture.h"

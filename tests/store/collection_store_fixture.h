@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/sqlite_cli.h"

@@ -2,7 +2,7 @@
 // helpers that write blocks, collection schema and values.
 #pragma once
 
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/duplicate/duplicate_page.h"

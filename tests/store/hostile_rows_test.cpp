@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_view_config.h"
-#include "collections/property_value.h"
+#include "model/collections/collection_view_config.h"
+#include "model/properties/property_value.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/collections/edit_collection_schema.h"

@@ -14,7 +14,7 @@
 #include "store/pages/place_pages.h"
 #include "store/pages/rename_page.h"
 #include "store/pages/set_full_width.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "store/write/save_blocks.h"
 #include "store/write/block_store.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "store/pages/compute_page_stats.h"
 #include "store/engine/db_time.h"
 #include "store/engine/new_id.h"

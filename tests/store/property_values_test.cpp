@@ -4,7 +4,7 @@
 // the search texts of value hits.
 #include <gtest/gtest.h>
 
-#include "search/search_hit.h"
+#include "model/search_text/search_hit.h"
 #include "store/collection_store_fixture.h"
 #include "store/engine/derived_uid.h"
 #include "store/collections/search_texts.h"

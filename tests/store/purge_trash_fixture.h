@@ -13,7 +13,7 @@
 
 #include "attachments/attachment_files.h"
 #include "log/app_folders.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "store/write/attachment_store.h"
 #include "store/engine/new_id.h"
 #include "store/page_fakes.h"

@@ -3,7 +3,7 @@
 // properties, options and views deleted before the cutoff.
 #include <gtest/gtest.h>
 
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/collection_store_fixture.h"
 #include "store/maintenance/purge_deleted_schema.h"
 #include "store/collections/relation_editor.h"

@@ -13,8 +13,8 @@
 #include <set>
 #include <utility>
 
-#include "collections/property_config.h"
-#include "collections/relation_values.h"
+#include "model/collections/property_config.h"
+#include "model/collections/relation_values.h"
 #include "store/collections/collection_repository.h"
 #include "store/pages/create_collection_page.h"
 #include "store/maintenance/database_maintenance.h"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collections/colors/color_settings.h"
+#include "colors/color_settings.h"
 #include "settings/app_preferences.h"
 #include "settings/app_settings_model.h"
 #include "settings/settings_store.h"

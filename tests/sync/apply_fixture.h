@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "log/diagnostic_log.h"
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"
@@ -26,9 +26,9 @@
 #include "sync/apply/remote_applier.h"
 #include "sync/apply/settings_record_adapter.h"
 #include "sync/apply/sync_applier.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_payloads.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_payloads.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo::testing {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "collections/property_def.h"
-#include "collections/property_value.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_value.h"
 #include "log/app_folders.h"
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "platform/clock.h"
 #include "platform/deep_link_source.h"
 #include "platform/method_channel.h"
@@ -43,8 +43,8 @@
 #include "support/await_task.h"
 #include "support/temp_folder.h"
 #include "support/temp_platform.h"
-#include "sync/device_id.h"
-#include "sync/sync_engine.h"
+#include "store/sync/device_id.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 namespace {

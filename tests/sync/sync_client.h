@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "account/account_api_client.h"
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "platform/secure_storage.h"
 #include "scripted_credentials.h"
 #include "settings/settings_store.h"
@@ -36,12 +36,12 @@
 #include "support/spin_until.h"
 #include "sync/apply/settings_record_adapter.h"
 #include "sync/apply/sync_applier.h"
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 #include "sync/engine/sync_account.h"
 #include "sync/engine/sync_runner.h"
 #include "sync/engine/sync_settings_bridge.h"
-#include "sync/local_data_reset.h"
-#include "sync/sync_engine.h"
+#include "store/sync/local_data_reset.h"
+#include "store/sync/sync_engine.h"
 #include "sync/wire/sync_api.h"
 
 namespace vellumo::testing {

@@ -8,10 +8,10 @@
 #include "store/engine/sql_session.h"
 #include "support/fake_preference_store.h"
 #include "support/fake_sync_service.h"
-#include "sync/device_id.h"
+#include "store/sync/device_id.h"
 #include "sync/engine/sync_runner.h"
 #include "sync/engine/sync_stack.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 namespace {

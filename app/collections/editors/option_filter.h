@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_option.h"
-#include "collections/property_type.h"
-#include "collections/property_value.h"
+#include "model/properties/property_option.h"
+#include "model/properties/property_type.h"
+#include "model/properties/property_value.h"
 
 namespace vellumo {
 

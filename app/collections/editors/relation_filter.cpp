@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "search/search_text.h"
+#include "model/search_text/search_text.h"
 
 namespace vellumo {
 namespace {

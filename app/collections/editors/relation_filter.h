@@ -18,8 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "collections/linked_page.h"
-#include "collections/property_value.h"
+#include "model/properties/linked_page.h"
+#include "model/properties/property_value.h"
 
 namespace vellumo {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "collections/property_value.h"
+#include "model/properties/property_value.h"
 
 namespace vellumo {
 

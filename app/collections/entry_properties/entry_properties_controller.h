@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "collections/property_value.h"
+#include "model/properties/property_value.h"
 #include "platform/state_holder.h"
 #include "store/collection_screen/collection_entry_loader.h"
 #include "store/engine/watched_query.h"

@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collections/collection_view_config.h"
-#include "collections/property_def.h"
-#include "collections/relative_range.h"
+#include "model/collections/collection_view_config.h"
+#include "model/collections/property_def.h"
+#include "model/collections/relative_range.h"
 
 namespace vellumo {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "collections/filter_op.h"
-#include "collections/property_type.h"
+#include "model/collections/filter_op.h"
+#include "model/properties/property_type.h"
 
 namespace vellumo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "collections/entry_groups.h"
+#include "model/collections/entry_groups.h"
 
 namespace vellumo {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "collections/board_group_config.h"
-#include "collections/collection_schema.h"
-#include "collections/collection_view_config.h"
+#include "model/collections/board_group_config.h"
+#include "model/collections/collection_schema.h"
+#include "model/collections/collection_view_config.h"
 
 namespace vellumo {
 

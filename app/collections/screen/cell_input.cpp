@@ -6,7 +6,7 @@
 #include <QtCore/QString>
 
 #include "collections/screen/number_input.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "editor/input/link_target.h"
 
 namespace vellumo {

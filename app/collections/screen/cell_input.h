@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "collections/property_def.h"
-#include "collections/property_value.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_value.h"
 
 namespace vellumo {
 

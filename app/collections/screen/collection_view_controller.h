@@ -18,11 +18,11 @@
 #include <optional>
 #include <string>
 
-#include "collections/collection_view_config.h"
-#include "collections/property_value.h"
+#include "model/collections/collection_view_config.h"
+#include "model/properties/property_value.h"
 #include "collections/screen/collection_events.h"
 #include "collections/screen/collection_view_state.h"
-#include "collections/view_type.h"
+#include "model/collections/view_type.h"
 #include "platform/state_holder.h"
 #include "store/engine/watched_query.h"
 

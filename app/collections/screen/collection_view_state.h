@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_schema.h"
+#include "model/collections/collection_schema.h"
 #include "store/collections/entry_query_service.h"
 #include "store/pages/page.h"
 

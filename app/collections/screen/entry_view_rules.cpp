@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "collections/cell_text.h"
-#include "collections/display_rows.h"
-#include "collections/view_columns.h"
+#include "model/collections/display_rows.h"
+#include "model/collections/view_columns.h"
 
 namespace vellumo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "collections/screen/number_input.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 
 namespace vellumo {
 namespace {

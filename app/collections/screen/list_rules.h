@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_schema.h"
-#include "collections/property_def.h"
-#include "collections/property_value.h"
-#include "collections/view_entry.h"
+#include "model/collections/collection_schema.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_value.h"
+#include "model/collections/view_entry.h"
 
 namespace vellumo {
 

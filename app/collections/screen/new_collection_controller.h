@@ -12,8 +12,8 @@
 #include <string>
 
 #include "collections/screen/collection_events.h"
-#include "collections/starter_kind.h"
-#include "collections/starter_texts.h"
+#include "model/collections/starter_kind.h"
+#include "model/collections/starter_texts.h"
 #include "platform/state_holder.h"
 #include "store/pages/page.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_def.h"
-#include "collections/property_type.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_type.h"
 #include "collections/screen/collection_events.h"
 #include "platform/state_holder.h"
 #include "store/pages/page.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "collections/number_property_format.h"
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 
 namespace vellumo {
 const std::vector<std::string>& NumberFormatChoices::formats() {

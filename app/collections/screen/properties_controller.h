@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_def.h"
+#include "model/collections/property_def.h"
 #include "collections/screen/collection_events.h"
 #include "platform/state_holder.h"
 #include "store/engine/watched_query.h"

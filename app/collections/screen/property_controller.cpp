@@ -1,6 +1,6 @@
 #include "collections/screen/property_controller.h"
 
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "collections/screen/collection_failures.h"
 #include "store/collection_screen/property_reads.h"
 #include "store/collections/collection_service.h"

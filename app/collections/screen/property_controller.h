@@ -24,10 +24,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collections/property_def.h"
-#include "collections/property_draft.h"
-#include "collections/property_type.h"
-#include "collections/relation_target_info.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_draft.h"
+#include "model/properties/property_type.h"
+#include "model/collections/relation_target_info.h"
 #include "collections/screen/collection_events.h"
 #include "platform/state_holder.h"
 #include "store/pages/page.h"

@@ -2,7 +2,7 @@
 // and the numbering of repeated names, all from the core catalogue.
 #pragma once
 
-#include "collections/starter_texts.h"
+#include "model/collections/starter_texts.h"
 
 namespace vellumo {
 

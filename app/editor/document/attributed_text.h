@@ -23,8 +23,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-#include "editor/block_text.h"
-#include "editor/text_mark.h"
+#include "model/blocks/block_text.h"
+#include "model/blocks/text_mark.h"
 
 namespace vellumo {
 

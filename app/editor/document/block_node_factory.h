@@ -13,7 +13,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "editor/document/block_records.h"
 #include "editor/document/editor_node.h"
 

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/block.h"
-#include "editor/block_text.h"
-#include "editor/block_type.h"
+#include "model/blocks/block.h"
+#include "model/blocks/block_text.h"
+#include "model/blocks/block_type.h"
 
 namespace vellumo {
 

@@ -13,7 +13,7 @@
 #include <QTextCharFormat>
 #include <nlohmann/json.hpp>
 
-#include "editor/block_text.h"
+#include "model/blocks/block_text.h"
 #include "editor/document/editor_node.h"
 
 namespace vellumo {

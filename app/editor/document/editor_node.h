@@ -16,7 +16,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include "editor/block_text.h"
+#include "model/blocks/block_text.h"
 #include "editor/document/node_format.h"
 
 namespace vellumo {

@@ -196,7 +196,7 @@ bool BlockSaveQueue::isSaving() const { return state_->inFlight; }
 
 void BlockSaveQueue::dispose() {
   State& state = *state_;
-  state.subscription.cancel();
+  state.subscription.reset();
   state.debounce.reset();
   state.maxWait.reset();
   state.disposed = true;

@@ -2,61 +2,27 @@
 //
 // Listeners run inside publish(), in subscription order; a value is never
 // replayed to a later subscriber. Dropping the Subscription unsubscribes.
+// The listener list is the one every state holder uses (Listeners<T>).
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
+#include "platform/listeners.h"
+#include "platform/subscription.h"
 
 namespace vellumo {
 
 template <typename T>
 class ChangeStream {
  public:
-  using Listener = std::function<void(const T&)>;
+  using Listener = typename Listeners<T>::Listener;
+  using Subscription = vellumo::Subscription;
 
-  class Subscription {
-   public:
-    Subscription() = default;
-    Subscription(std::weak_ptr<std::map<std::uint64_t, Listener>> listeners, std::uint64_t id)
-        : listeners_(std::move(listeners)), id_(id) {}
-    Subscription(Subscription&& other) noexcept { *this = std::move(other); }
-    Subscription& operator=(Subscription&& other) noexcept {
-      cancel();
-      listeners_ = std::move(other.listeners_);
-      id_ = other.id_;
-      other.listeners_.reset();
-      return *this;
-    }
-    ~Subscription() { cancel(); }
-    void cancel() {
-      if (auto listeners = listeners_.lock()) listeners->erase(id_);
-      listeners_.reset();
-    }
-
-   private:
-    std::weak_ptr<std::map<std::uint64_t, Listener>> listeners_;
-    std::uint64_t id_ = 0;
-  };
-
-  [[nodiscard]] Subscription subscribe(Listener listener) {
-    const auto id = nextId_++;
-    listeners_->emplace(id, std::move(listener));
-    return Subscription(listeners_, id);
-  }
-  void publish(const T& value) {
-    const auto listeners = *listeners_;  // a listener may unsubscribe while running
-    for (const auto& [id, listener] : listeners) {
-      if (listeners_->count(id) != 0) listener(value);
-    }
-  }
+  [[nodiscard]] Subscription subscribe(Listener listener) { return listeners_.add(std::move(listener)); }
+  void publish(const T& value) { listeners_.tell(value); }
   // Ends every subscription.
-  void close() { listeners_->clear(); }
+  void close() { listeners_.clear(); }
 
  private:
-  std::shared_ptr<std::map<std::uint64_t, Listener>> listeners_ = std::make_shared<std::map<std::uint64_t, Listener>>();
-  std::uint64_t nextId_ = 1;
+  Listeners<T> listeners_;
 };
 
 }  // namespace vellumo

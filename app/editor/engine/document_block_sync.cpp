@@ -5,7 +5,7 @@
 #include "editor/document/block_node_factory.h"
 #include "editor/document/document_nodes.h"
 #include "editor/document/editor_document.h"
-#include "editor/stable_json.h"
+#include "model/blocks/stable_json.h"
 #include "store/sort_key/sort_key.h"
 
 namespace vellumo {

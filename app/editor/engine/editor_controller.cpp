@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "editor/document/attributed_text.h"
 #include "editor/document/block_node_factory.h"
 #include "editor/document/document_nodes.h"

@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "editor/block_type.h"
-#include "editor/text_mark.h"
+#include "model/blocks/block_type.h"
+#include "model/blocks/text_mark.h"
 
 namespace vellumo {
 

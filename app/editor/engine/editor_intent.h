@@ -9,9 +9,9 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "editor/document/block_records.h"
-#include "editor/text_mark.h"
+#include "model/blocks/text_mark.h"
 
 namespace vellumo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editor/engine/reading_positions.h"
-#include "editor/rich_text.h"
+#include "model/blocks/rich_text.h"
 #include "platform/detached_task.h"
 
 namespace vellumo {

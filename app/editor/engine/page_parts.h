@@ -14,7 +14,7 @@
 
 #include <QString>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "editor/document/editor_node.h"
 
 namespace vellumo {

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "editor/inline_run.h"
+#include "model/blocks/inline_run.h"
 
 namespace vellumo {
 

@@ -5,9 +5,9 @@
 
 #include <QRegularExpression>
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "editor/input/markdown_inline.h"
-#include "editor/utf16.h"
+#include "model/blocks/utf16.h"
 
 namespace vellumo {
 namespace {

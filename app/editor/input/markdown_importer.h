@@ -22,9 +22,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "editor/block_text.h"
+#include "model/blocks/block_text.h"
 #include "editor/document/block_records.h"
-#include "editor/text_mark.h"
+#include "model/blocks/text_mark.h"
 
 namespace vellumo {
 

@@ -23,8 +23,8 @@
 
 #include <QString>
 
-#include "editor/inline_run.h"
-#include "editor/text_mark.h"
+#include "model/blocks/inline_run.h"
+#include "model/blocks/text_mark.h"
 
 namespace vellumo {
 

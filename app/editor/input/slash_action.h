@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 
 namespace vellumo {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 
-#include "search/search_text.h"
+#include "model/search_text/search_text.h"
 
 namespace vellumo {
 

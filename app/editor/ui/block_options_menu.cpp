@@ -1,7 +1,7 @@
 #include "editor/ui/block_options_menu.h"
 
-#include "editor/annotation_color.h"
-#include "editor/block_type.h"
+#include "model/blocks/annotation_color.h"
+#include "model/blocks/block_type.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/ui/page_editor_commands.h"
 

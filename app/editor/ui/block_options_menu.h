@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "editor/ui/page_editor_config.h"
 #include "kits/tessary/ty_menu_entry.h"
 

@@ -19,7 +19,7 @@
 #include <QPointer>
 #include <QTextCursor>
 
-#include "editor/block_type.h"
+#include "model/blocks/block_type.h"
 #include "editor/input/slash_action_runner.h"
 #include "editor/ui/page_editor_config.h"
 #include "kits/tessary/ty_menu_entry.h"

@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "attachments/ui/attachment_block_view.h"
-#include "editor/color_choice.h"
+#include "model/blocks/color_choice.h"
 #include "editor/input/block_menu_texts.h"
 #include "editor/input/inline_menu_texts.h"
 #include "editor/input/mention_menu_state.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "editor/annotation_color.h"
+#include "model/blocks/annotation_color.h"
 #include "kits/fenwyk/hex_color.h"
 
 namespace vellumo {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "editor/text_mark.h"
+#include "model/blocks/text_mark.h"
 #include "editor/view/annotation_colors.h"
 #include "kits/fenwyk/fw_fonts.h"
 

@@ -1,7 +1,7 @@
 #include "editor/view/toc_outline.h"
 
 #include "editor/document/document_nodes.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 
 namespace vellumo {
 namespace {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "export/export_data.h"
 #include "platform/task_scope.h"
 #include "store/pages/page.h"

@@ -9,8 +9,6 @@ namespace {
 
 constexpr FwColor kWhite = FwColor::rgb(0xFFFFFF);
 constexpr FwColor kBlack = FwColor::rgb(0x000000);
-// The translucent warm grey of the spare shade fields: #A49F9F at 0.25.
-constexpr FwColor kWarmGrey = FwColor::rgb(0xA49F9F).withAlpha(0.25);
 
 FwColor mixColors(const FwColor& a, const FwColor& b, double t) { return FwColor::lerp(a, b, t); }
 
@@ -32,23 +30,14 @@ void fillShared(FwTheme& t, FwColor accent, FwColor background, FwColor icon, Fw
   t.buttonBackground = surfaceAlt;
   t.buttonDisabledBackground = surfaceAlt.withAlpha(0.75);
   t.accent = accent;
-  t.spareBackground1 = background;
   t.divider = surfaceAlt;
-  t.spareSurface1 = surfaceAlt;
-  t.spareSurface2 = surfaceAlt;
-  t.spareShade = kWarmGrey;
-  t.spareBackground2 = background;
   t.sheetBackground = background;
   t.sheetHandle = surfaceAlt;
   t.tagText = text;
   t.tagSelectedBackground = emphasis;
   t.cardBorder = surfaceAlt;
-  t.spareSurface3 = surfaceAlt;
-  t.spareSurface4 = surfaceAlt;
   t.outline = surfaceAlt;
-  t.spareEmphasis3 = emphasis;
   t.tooltipBackground = surface;
-  t.spareSurface5 = surface;
   t.switchThumb = background;
   t.swatchOutline = o.swatchOutline.value_or(border);
   t.calendarSelectedBackground = o.calendarSelectedBackground.value_or(emphasis);
@@ -91,21 +80,13 @@ FwTheme FwTheme::light(FwColor accent, FwColor background, FwColor icon, FwColor
   t.iconButtonSelectedForeground = o.iconButtonSelectedForeground.value_or(kWhite);
   t.buttonDisabledForeground = kBlack.withAlpha(0.15);
   t.onAccent = kWhite;
-  t.spareEmphasis1 = emphasis;
-  t.spareVeil1 = background.withAlpha(0.5);
   t.tagBackground = border.withAlpha(0.4);
   t.tagSelectedText = background;
-  t.spareEmphasis2 = emphasis;
   t.progressFill = emphasis;
   t.cardBackground = surface;
-  t.spareBorder = border;
-  t.spareStrong = o.iconButtonForeground.value_or(icon);
-  t.spareVeil2 = background.withAlpha(0.5);
-  t.spareBackground3 = background;
   t.switchTrackOn = o.iconButtonForeground.value_or(icon);
   t.switchTrackOff = o.switchTrackOff.value_or(mixColors(border, background, 0.3));
   t.panelBorder = o.panelBorder.value_or(surfaceAlt);
-  t.spareText = text;
   t.progressTrack = mixColors(surfaceAlt, text, 0.07);
   t.progressTrackSoft = mixColors(t.progressTrack, background, 0.65);
   return t;
@@ -122,21 +103,13 @@ FwTheme FwTheme::dark(FwColor accent, FwColor background, FwColor icon, FwColor 
   t.iconButtonSelectedForeground = o.iconButtonSelectedForeground.value_or(onAccent);
   t.buttonDisabledForeground = icon;
   t.onAccent = onAccent;
-  t.spareEmphasis1 = accent;
-  t.spareVeil1 = background.withAlpha(0.25);
   t.tagBackground = surfaceAlt;
   t.tagSelectedText = surfaceAlt;
-  t.spareEmphasis2 = accent;
   t.progressFill = accent;
   t.cardBackground = background;
-  t.spareBorder = kWarmGrey;
-  t.spareStrong = emphasis;
-  t.spareVeil2 = background.withAlpha(0.25);
-  t.spareBackground3 = surfaceAlt;
   t.switchTrackOn = emphasis;
   t.switchTrackOff = o.switchTrackOff.value_or(mixColors(surfaceAlt, text, 0.12));
   t.panelBorder = o.panelBorder.value_or(border);
-  t.spareText = accent;
   t.progressTrack = mixColors(surfaceAlt, text, 0.1);
   t.progressTrackSoft = mixColors(t.progressTrack, text, 0.12);
   return t;

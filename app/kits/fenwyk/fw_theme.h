@@ -15,19 +15,16 @@
 
 namespace vellumo::kits {
 
-// The 61 fields in declaration order, which is also the order of lerp.
-#define VELLUMO_FW_THEME_FIELDS(X)                                                                          \
-  X(background) X(themeTint) X(text) X(textSecondary) X(cursor) X(fieldFill) X(placeholder) X(surface)     \
-  X(icon) X(iconButtonForeground) X(iconButtonHighlight) X(iconButtonBackground) X(iconButtonOverlay)      \
-  X(iconButtonSelectedBackground) X(iconButtonSelectedForeground) X(buttonBackground)                      \
-  X(buttonDisabledBackground) X(buttonDisabledForeground) X(accent) X(onAccent) X(spareBackground1)       \
-  X(divider) X(spareSurface1) X(spareSurface2) X(spareShade) X(spareEmphasis1) X(spareVeil1)              \
-  X(spareBackground2) X(sheetBackground) X(sheetHandle) X(tagBackground) X(tagText)                       \
-  X(tagSelectedBackground) X(tagSelectedText) X(spareEmphasis2) X(progressFill) X(cardBackground)         \
-  X(cardBorder) X(spareSurface3) X(spareSurface4) X(spareBorder) X(spareStrong) X(spareVeil2)             \
-  X(spareBackground3) X(outline) X(spareEmphasis3) X(tooltipBackground) X(spareSurface5) X(switchTrackOn) \
-  X(switchTrackOff) X(switchThumb) X(swatchOutline) X(panelBorder) X(spareText)                          \
-  X(calendarSelectedBackground) X(calendarSelectedText) X(calendarDayText) X(calendarHighlight)           \
+// The 44 fields in declaration order, which is also the order of lerp.
+#define VELLUMO_FW_THEME_FIELDS(X)                                                                     \
+  X(background) X(themeTint) X(text) X(textSecondary) X(cursor) X(fieldFill) X(placeholder) X(surface) \
+  X(icon) X(iconButtonForeground) X(iconButtonHighlight) X(iconButtonBackground) X(iconButtonOverlay)  \
+  X(iconButtonSelectedBackground) X(iconButtonSelectedForeground) X(buttonBackground)                  \
+  X(buttonDisabledBackground) X(buttonDisabledForeground) X(accent) X(onAccent) X(divider)             \
+  X(sheetBackground) X(sheetHandle) X(tagBackground) X(tagText) X(tagSelectedBackground)               \
+  X(tagSelectedText) X(progressFill) X(cardBackground) X(cardBorder) X(outline) X(tooltipBackground)   \
+  X(switchTrackOn) X(switchTrackOff) X(switchThumb) X(swatchOutline) X(panelBorder)                    \
+  X(calendarSelectedBackground) X(calendarSelectedText) X(calendarDayText) X(calendarHighlight)        \
   X(calendarMarker) X(progressTrack) X(progressTrackSoft)
 
 // The fourteen optional overrides shared by both constructors.
@@ -42,7 +39,7 @@ struct FwTheme {
   VELLUMO_FW_THEME_FIELDS(VELLUMO_FW_DECLARE)
 #undef VELLUMO_FW_DECLARE
 
-  static constexpr int kFieldCount = 61;
+  static constexpr int kFieldCount = 44;
   struct Field {
     std::string_view name;
     FwColor FwTheme::*member;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "collections/colors/ui/color_chooser_panel.h"
+#include "colors/ui/color_chooser_panel.h"
 #include "l10n/app_localizations.h"
 
 namespace vellumo {

@@ -32,7 +32,7 @@ void InspectorController::start() {
 void InspectorController::close() {
   closed_ = true;
   pageWatch_.cancel();
-  externalEdits_.cancel();
+  externalEdits_.reset();
 }
 
 QCoro::Task<std::vector<Block>> InspectorController::currentBlocks() {

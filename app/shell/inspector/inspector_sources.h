@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/engine/watched_query.h"
 #include "store/pages/compute_page_stats.h"
 #include "store/pages/page.h"

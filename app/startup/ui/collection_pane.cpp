@@ -4,7 +4,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
-#include "collections/colors/color_settings.h"
+#include "colors/color_settings.h"
 #include "collections/editors/ui/value_editor_catalogue.h"
 #include "collections/entry_properties/ui/entry_properties_panel.h"
 #include "collections/property_labels.h"
@@ -14,7 +14,7 @@
 #include "collections/screen/ui/collection_screen.h"
 #include "collections/screen/ui/properties_panel.h"
 #include "collections/screen/ui/property_dialog.h"
-#include "editor/annotation_color.h"
+#include "model/blocks/annotation_color.h"
 #include "kits/fenwyk/hex_color.h"
 #include "store/collections/collection_service.h"
 #include "l10n/app_localizations.h"

@@ -9,7 +9,7 @@
 
 #include "diagnostics/telemetry.h"
 #include "platform/service_locator.h"
-#include "collections/colors/color_settings.h"
+#include "colors/color_settings.h"
 #include "settings/app_settings_model.h"
 #include "settings/lock/app_lock_activity.h"
 #include "settings/lock/app_lock_idle_timer.h"

@@ -4,7 +4,7 @@
 #include "attachments/attachment_importer.h"
 #include "attachments/download_attachment.h"
 #include "attachments/set_page_cover.h"
-#include "collections/colors/color_settings.h"
+#include "colors/color_settings.h"
 #include "log/app_folders.h"
 #include "editor/engine/open_editor_cache.h"
 #include "editor/input/block_clipboard.h"

@@ -27,7 +27,7 @@
 #include "startup/workspace_swap_runner.h"
 #include "store/engine/app_database.h"
 #include "store/swap/workspace_swap_steps.h"
-#include "sync/sync_engine.h"
+#include "store/sync/sync_engine.h"
 
 namespace vellumo {
 namespace {

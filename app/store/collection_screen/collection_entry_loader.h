@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "collections/collection_schema.h"
-#include "collections/property_value.h"
+#include "model/collections/collection_schema.h"
+#include "model/properties/property_value.h"
 #include "store/pages/page.h"
 
 namespace vellumo {

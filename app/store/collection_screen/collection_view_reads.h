@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_schema.h"
-#include "collections/collection_view_config.h"
+#include "model/collections/collection_schema.h"
+#include "model/collections/collection_view_config.h"
 #include "store/collections/entry_query_service.h"
 #include "store/engine/watched_query.h"
 #include "store/pages/page.h"

@@ -1,6 +1,6 @@
 #include "store/collection_screen/property_reads.h"
 
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/engine/app_database.h"
 #include "store/engine/data_changes.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_def.h"
-#include "collections/property_option.h"
-#include "collections/relation_target_info.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_option.h"
+#include "model/collections/relation_target_info.h"
 #include "store/engine/watched_query.h"
 #include "store/pages/page.h"
 

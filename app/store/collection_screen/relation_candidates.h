@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/linked_page.h"
+#include "model/properties/linked_page.h"
 
 namespace vellumo {
 

@@ -2,7 +2,7 @@
 
 #include "log/diagnostic_log.h"
 #include "platform/clock.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/write/block_store.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/collections/legacy_values.h"

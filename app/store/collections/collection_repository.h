@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_view.h"
-#include "collections/property_def.h"
-#include "collections/property_option.h"
-#include "collections/property_value.h"
-#include "collections/relation_link.h"
+#include "model/collections/collection_view.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_option.h"
+#include "model/properties/property_value.h"
+#include "model/collections/relation_link.h"
 #include "store/pages/collection_view_adder.h"
 #include "store/collections/collection_view_query.h"
 #include "store/collections/property_value_record.h"

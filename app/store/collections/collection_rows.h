@@ -6,10 +6,10 @@
 // view type as table; a row never fails to read for its JSON.
 #pragma once
 
-#include "collections/collection_view.h"
-#include "collections/property_def.h"
-#include "collections/property_option.h"
-#include "collections/relation_link.h"
+#include "model/collections/collection_view.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_option.h"
+#include "model/collections/relation_link.h"
 #include "store/engine/chunked.h"
 #include "store/collections/property_value_record.h"
 #include "store/engine/row_records.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_view.h"
-#include "collections/property_def.h"
-#include "collections/property_option.h"
+#include "model/collections/collection_view.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_option.h"
 
 namespace vellumo {
 

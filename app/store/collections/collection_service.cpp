@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "collections/value_conversion.h"
+#include "model/collections/value_conversion.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/edit_collection_schema.h"
 #include "store/collections/prepared_type_change.h"

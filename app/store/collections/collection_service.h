@@ -23,10 +23,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collections/property_def.h"
-#include "collections/property_draft.h"
-#include "collections/property_type.h"
-#include "collections/property_value.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_draft.h"
+#include "model/properties/property_type.h"
+#include "model/properties/property_value.h"
 #include "store/collections/property_value_record.h"
 
 namespace vellumo {

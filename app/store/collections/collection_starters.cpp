@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "collections/property_config.h"
-#include "collections/property_value.h"
-#include "collections/relative_range.h"
-#include "editor/block.h"
+#include "model/collections/property_config.h"
+#include "model/properties/property_value.h"
+#include "model/collections/relative_range.h"
+#include "model/blocks/block.h"
 #include "platform/clock.h"
 #include "store/collections/collection_repository.h"
 #include "store/collections/edit_collection_schema.h"

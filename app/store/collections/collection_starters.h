@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "collections/collection_view_config.h"
-#include "collections/property_def.h"
-#include "collections/property_option.h"
-#include "collections/property_type.h"
-#include "collections/starter_kind.h"
-#include "collections/starter_texts.h"
-#include "collections/status_group.h"
-#include "collections/view_type.h"
+#include "model/collections/collection_view_config.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_option.h"
+#include "model/properties/property_type.h"
+#include "model/collections/starter_kind.h"
+#include "model/collections/starter_texts.h"
+#include "model/properties/status_group.h"
+#include "model/collections/view_type.h"
 #include "store/pages/page.h"
 
 namespace vellumo {

@@ -8,9 +8,9 @@
 #include <map>
 #include <set>
 
-#include "collections/date_text.h"
-#include "search/search_query.h"
-#include "search/search_text.h"
+#include "model/properties/date_text.h"
+#include "model/search_text/search_query.h"
+#include "model/search_text/search_text.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/collections/filter_pass_rates.h"
 #include "store/engine/sql_session.h"

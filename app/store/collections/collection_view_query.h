@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "collections/collection_view_config.h"
-#include "collections/date_range.h"
-#include "collections/property_def.h"
+#include "model/collections/collection_view_config.h"
+#include "model/collections/date_range.h"
+#include "model/collections/property_def.h"
 #include "store/engine/sql_value.h"
 
 namespace vellumo {

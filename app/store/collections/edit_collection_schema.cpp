@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "store/collections/collection_repository.h"
 #include "store/write/page_op_exception.h"
 #include "store/pages/page_store.h"

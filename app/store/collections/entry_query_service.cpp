@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "collections/relation_values.h"
+#include "model/collections/relation_values.h"
 #include "log/diagnostic_log.h"
 #include "platform/cross_thread_call.h"
 #include "store/collections/entry_rows.h"

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_view_config.h"
-#include "collections/entry_groups.h"
-#include "collections/schema_lookup.h"
-#include "collections/view_entry.h"
+#include "model/collections/collection_view_config.h"
+#include "model/collections/entry_groups.h"
+#include "model/collections/schema_lookup.h"
+#include "model/collections/view_entry.h"
 #include "store/collections/collection_repository.h"
 #include "store/pages/page.h"
 

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "collections/collection_view_config.h"
-#include "collections/property_def.h"
-#include "collections/view_entry.h"
+#include "model/collections/collection_view_config.h"
+#include "model/collections/property_def.h"
+#include "model/collections/view_entry.h"
 #include "store/collections/entry_query_service.h"
 #include "store/pages/page.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collections/property_type.h"
+#include "model/properties/property_type.h"
 #include "store/collections/collection_service.h"
 
 namespace vellumo {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "collections/property_option.h"
+#include "model/properties/property_option.h"
 
 namespace vellumo {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_value_columns.h"
+#include "model/properties/property_value_columns.h"
 #include "store/collections/property_value_record.h"
 
 namespace vellumo {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_def.h"
+#include "model/collections/property_def.h"
 
 namespace vellumo {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/relation_link.h"
+#include "model/collections/relation_link.h"
 
 namespace vellumo {
 

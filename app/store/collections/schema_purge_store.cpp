@@ -1,7 +1,7 @@
 #include "store/collections/schema_purge_store.h"
 
-#include "collections/property_config.h"
-#include "collections/property_def.h"
+#include "model/collections/property_config.h"
+#include "model/collections/property_def.h"
 #include "store/engine/chunked.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/collections/property_value_store.h"

@@ -1,9 +1,9 @@
 #include "store/collections/search_texts.h"
 
-#include "collections/property_value_columns.h"
+#include "model/properties/property_value_columns.h"
 #include "log/diagnostic_log.h"
-#include "editor/inline_content.h"
-#include "search/search_refs.h"
+#include "model/blocks/inline_content.h"
+#include "model/search_text/search_refs.h"
 #include "store/write/block_store.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/pages/page_store.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search/search_hit.h"
+#include "model/search_text/search_hit.h"
 
 namespace vellumo {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "collections/property_type.h"
-#include "collections/property_value.h"
+#include "model/properties/property_type.h"
+#include "model/properties/property_value.h"
 
 namespace vellumo {
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "collections/collection_view.h"
+#include "model/collections/collection_view.h"
 
 namespace vellumo {
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "collections/property_config.h"
-#include "collections/property_type.h"
-#include "editor/block_text.h"
+#include "model/collections/property_config.h"
+#include "model/properties/property_type.h"
+#include "model/blocks/block_text.h"
 #include "json/stored_json.h"
 #include "store/collections/collection_repository.h"
 #include "store/engine/new_id.h"

@@ -1,6 +1,6 @@
 #include "store/maintenance/purge_deleted_schema.h"
 
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "store/engine/chunked.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/write/purge_cutoff.h"

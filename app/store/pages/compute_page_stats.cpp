@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "store/engine/app_database.h"
 #include "store/pages/linking_pages.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/pages/page.h"
 
 namespace vellumo {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/block_text.h"
+#include "model/blocks/block_text.h"
 #include "store/pages/page.h"
 
 namespace vellumo {

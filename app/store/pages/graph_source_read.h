@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "graph/graph_source.h"
+#include "model/graph/graph_source.h"
 
 namespace vellumo {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/pages/page.h"
 #include "store/write/attachment_store.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/pages/page.h"
 #include "store/pages/page_list_queries.h"
 

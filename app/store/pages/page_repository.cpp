@@ -1,7 +1,7 @@
 #include "store/pages/page_repository.h"
 
 #include "platform/clock.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/engine/new_id.h"
 #include "store/sort_key/sort_key.h"
 #include "store/write/sync_change_sink.h"

@@ -5,9 +5,9 @@
 #include <unordered_map>
 
 #include "model/query_characters.h"
-#include "search/search_index_writer.h"
-#include "search/search_refs.h"
-#include "search/search_text.h"
+#include "store/search_index/search_index_writer.h"
+#include "model/search_text/search_refs.h"
+#include "model/search_text/search_text.h"
 #include "store/engine/chunked.h"
 #include "store/engine/sql_session.h"
 

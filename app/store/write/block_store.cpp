@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "log/diagnostic_log.h"
-#include "editor/block_type.h"
-#include "editor/inline_content.h"
-#include "editor/stable_json.h"
+#include "model/blocks/block_type.h"
+#include "model/blocks/inline_content.h"
+#include "model/blocks/stable_json.h"
 #include "json/stored_json.h"
 #include "store/engine/chunked.h"
 #include "store/engine/db_time.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/engine/companions.h"
 #include "store/engine/row_records.h"
 

@@ -1,6 +1,6 @@
 #include "store/write/link_index.h"
 
-#include "editor/rich_text.h"
+#include "model/blocks/rich_text.h"
 #include "store/engine/chunked.h"
 #include "store/engine/sql_session.h"
 

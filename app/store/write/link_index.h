@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 #include "store/engine/row_records.h"
 
 namespace vellumo {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/clock.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/write/block_store.h"
 #include "store/write/link_index.h"
 #include "store/write/store_context.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block.h"
+#include "model/blocks/block.h"
 
 namespace vellumo {
 

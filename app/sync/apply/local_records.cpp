@@ -6,7 +6,7 @@
 #include "store/engine/chunked.h"
 #include "store/engine/row_records.h"
 #include "store/engine/sql_session.h"
-#include "sync/sync_payloads.h"
+#include "store/sync/sync_payloads.h"
 
 namespace vellumo {
 namespace {

@@ -7,9 +7,9 @@
 #include "store/sort_key/sort_key.h"
 #include "sync/apply/remote_writes.h"
 #include "sync/apply/sync_applier.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_log.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_log.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/write/sync_entities.h"
-#include "sync/sync_payloads.h"
+#include "store/sync/sync_payloads.h"
 
 namespace vellumo {
 

@@ -34,8 +34,8 @@
 
 #include "sync/apply/apply_outcome.h"
 #include "sync/apply/record_adapter.h"
-#include "sync/sync_change.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_change.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 

@@ -4,18 +4,18 @@
 #include <cctype>
 
 #include "log/diagnostic_log.h"
-#include "editor/block.h"
-#include "editor/inline_content.h"
-#include "editor/stable_json.h"
+#include "model/blocks/block.h"
+#include "model/blocks/inline_content.h"
+#include "model/blocks/stable_json.h"
 #include "platform/clock.h"
-#include "search/search_index_writer.h"
+#include "store/search_index/search_index_writer.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/new_id.h"
 #include "store/engine/sql_session.h"
 #include "store/sort_key/sort_key.h"
 #include "store/write/block_store.h"
 #include "sync/apply/remote_rows.h"
-#include "sync/outbox_reader.h"
+#include "store/sync/outbox_reader.h"
 
 namespace vellumo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "settings/synced_settings.h"
 #include "store/engine/hlc_text.h"
-#include "sync/sync_change.h"
+#include "store/sync/sync_change.h"
 
 namespace vellumo {
 namespace {

@@ -4,12 +4,12 @@
 #include <map>
 #include <stdexcept>
 
-#include "collections/property_value.h"
-#include "collections/property_value_columns.h"
-#include "editor/block.h"
+#include "model/properties/property_value.h"
+#include "model/properties/property_value_columns.h"
+#include "model/blocks/block.h"
 #include "platform/clock.h"
-#include "search/search_index_writer.h"
-#include "search/search_refs.h"
+#include "store/search_index/search_index_writer.h"
+#include "model/search_text/search_refs.h"
 #include "store/collections/collection_schema_store.h"
 #include "store/engine/meta_store.h"
 #include "store/engine/sql_session.h"

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sync/apply/record_adapter.h"
-#include "sync/sync_payloads.h"
+#include "store/sync/sync_payloads.h"
 
 namespace vellumo {
 

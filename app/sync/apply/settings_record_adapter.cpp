@@ -6,9 +6,9 @@
 #include "store/engine/hlc_clock.h"
 #include "store/engine/hlc_text.h"
 #include "sync/apply/canonical_json.h"
-#include "sync/outbox_reader.h"
-#include "sync/sync_log.h"
-#include "sync/sync_store.h"
+#include "store/sync/outbox_reader.h"
+#include "store/sync/sync_log.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 namespace {

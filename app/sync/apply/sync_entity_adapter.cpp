@@ -4,7 +4,7 @@
 
 #include "sync/apply/local_records.h"
 #include "sync/apply/remote_writes.h"
-#include "sync/sync_change.h"
+#include "store/sync/sync_change.h"
 
 namespace vellumo {
 

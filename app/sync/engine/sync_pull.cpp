@@ -19,8 +19,8 @@
 #include "sync/apply/sync_applier.h"
 #include "sync/engine/sync_runner.h"
 #include "sync/engine/sync_settings_bridge.h"
-#include "sync/sync_engine.h"
-#include "sync/sync_log.h"
+#include "store/sync/sync_engine.h"
+#include "store/sync/sync_log.h"
 #include "sync/wire/sync_api.h"
 
 namespace vellumo {

@@ -11,8 +11,8 @@
 #include "store/engine/sql_session.h"
 #include "sync/apply/sync_applier.h"
 #include "sync/engine/sync_runner.h"
-#include "sync/sync_engine.h"
-#include "sync/sync_log.h"
+#include "store/sync/sync_engine.h"
+#include "store/sync/sync_log.h"
 #include "sync/wire/sync_api.h"
 
 namespace vellumo {

@@ -14,8 +14,8 @@
 #include "sync/apply/sync_applier.h"
 #include "sync/engine/sync_account.h"
 #include "sync/engine/sync_settings_bridge.h"
-#include "sync/sync_engine.h"
-#include "sync/sync_log.h"
+#include "store/sync/sync_engine.h"
+#include "store/sync/sync_log.h"
 #include "sync/wire/feed_connection.h"
 #include "sync/wire/sync_api.h"
 

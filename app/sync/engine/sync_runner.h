@@ -43,8 +43,8 @@
 #include "sync/apply/orphan_cleanup.h"
 #include "sync/apply/remote_applier.h"
 #include "sync/engine/sync_status.h"
-#include "sync/sync_change.h"
-#include "sync/sync_store.h"
+#include "store/sync/sync_change.h"
+#include "store/sync/sync_store.h"
 
 namespace vellumo {
 

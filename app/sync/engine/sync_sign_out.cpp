@@ -12,10 +12,10 @@
 #include "sync/apply/sync_applier.h"
 #include "sync/engine/sync_account.h"
 #include "sync/engine/sync_runner.h"
-#include "sync/local_data_reset.h"
-#include "sync/sync_engine.h"
-#include "sync/sync_log.h"
-#include "sync/unsent_changes.h"
+#include "store/sync/local_data_reset.h"
+#include "store/sync/sync_engine.h"
+#include "store/sync/sync_log.h"
+#include "store/sync/unsent_changes.h"
 
 namespace vellumo {
 namespace {

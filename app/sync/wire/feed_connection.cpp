@@ -9,7 +9,7 @@
 #include "account/account_api_client.h"
 #include "account/account_errors.h"
 #include "platform/timer_source.h"
-#include "sync/sync_log.h"
+#include "store/sync/sync_log.h"
 #include "sync/wire/sync_api.h"
 
 namespace vellumo {

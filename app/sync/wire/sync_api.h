@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_errors.h"
-#include "sync/sync_change.h"
+#include "store/sync/sync_change.h"
 #include "sync/wire/sync_credentials.h"
 
 namespace vellumo {

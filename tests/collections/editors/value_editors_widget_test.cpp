@@ -22,7 +22,7 @@
 #include "collections/editors/ui/relation_value_editor.h"
 #include "collections/editors/ui/value_editor_row.h"
 #include "collections/editors/ui/value_prompt.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/runtime/ui/overlay_host.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"

@@ -3,7 +3,7 @@
 // what the sort and group popovers make of a view's sorts and grouping.
 #include <gtest/gtest.h>
 
-#include "collections/collection_schema.h"
+#include "model/collections/collection_schema.h"
 #include "collections/popovers/filter_draft.h"
 #include "collections/popovers/filter_vocabulary.h"
 #include "collections/popovers/view_arrangement_rules.h"

@@ -21,7 +21,7 @@
 #include "collections/popovers/ui/view_properties_panel.h"
 #include "collections/screen/collection_screen_fixture.h"
 #include "collections/screen/ui/collection_screen.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/ui/fw_month_calendar.h"
 #include "kits/runtime/keyboard_mode.h"

@@ -8,7 +8,7 @@
 
 #include "collections/screen/cell_input.h"
 #include "collections/screen/number_input.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 
 namespace vellumo {
 namespace {

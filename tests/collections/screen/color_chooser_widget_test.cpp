@@ -8,9 +8,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
-#include "collections/colors/color_functions.h"
-#include "collections/colors/ui/color_chooser_panel.h"
-#include "collections/colors/ui/color_dialog.h"
+#include "colors/color_functions.h"
+#include "colors/ui/color_chooser_panel.h"
+#include "colors/ui/color_dialog.h"
 #include "editor/view/annotation_colors.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/ui/fw_color_chooser.h"

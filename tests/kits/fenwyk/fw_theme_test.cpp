@@ -37,40 +37,23 @@ const DefaultRow kDefaultRows[] = {
     {"buttonDisabledForeground", 0x26000000u, 0xFFCDCDCDu},
     {"accent", 0xFF0D0D0Du, 0xFFFFFFFFu},
     {"onAccent", 0xFFFFFFFFu, 0xFF0D0D0Du},
-    {"spareBackground1", 0xFFFFFFFFu, 0xFF0D0D0Du},
     {"divider", 0xFFF5F5F5u, 0xFF171717u},
-    {"spareSurface1", 0xFFF5F5F5u, 0xFF171717u},
-    {"spareSurface2", 0xFFF5F5F5u, 0xFF171717u},
-    {"spareShade", 0x40A49F9Fu, 0x40A49F9Fu},
-    {"spareEmphasis1", 0xFF222222u, 0xFFFFFFFFu},
-    {"spareVeil1", 0x80FFFFFFu, 0x400D0D0Du},
-    {"spareBackground2", 0xFFFFFFFFu, 0xFF0D0D0Du},
     {"sheetBackground", 0xFFFFFFFFu, 0xFF0D0D0Du},
     {"sheetHandle", 0xFFF5F5F5u, 0xFF171717u},
     {"tagBackground", 0x66D9D9D9u, 0xFF171717u},
     {"tagText", 0xFF222222u, 0xFFDDDDDDu},
     {"tagSelectedBackground", 0xFF222222u, 0xFFDDDDDDu},
     {"tagSelectedText", 0xFFFFFFFFu, 0xFF171717u},
-    {"spareEmphasis2", 0xFF222222u, 0xFFFFFFFFu},
     {"progressFill", 0xFF222222u, 0xFFFFFFFFu},
     {"cardBackground", 0xFFFAFAFAu, 0xFF0D0D0Du},
     {"cardBorder", 0xFFF5F5F5u, 0xFF171717u},
-    {"spareSurface3", 0xFFF5F5F5u, 0xFF171717u},
-    {"spareSurface4", 0xFFF5F5F5u, 0xFF171717u},
-    {"spareBorder", 0xFFD9D9D9u, 0x40A49F9Fu},
-    {"spareStrong", 0xFF171717u, 0xFFDDDDDDu},
-    {"spareVeil2", 0x80FFFFFFu, 0x400D0D0Du},
-    {"spareBackground3", 0xFFFFFFFFu, 0xFF171717u},
     {"outline", 0xFFF5F5F5u, 0xFF171717u},
-    {"spareEmphasis3", 0xFF222222u, 0xFFDDDDDDu},
     {"tooltipBackground", 0xFFFAFAFAu, 0xFF121212u},
-    {"spareSurface5", 0xFFFAFAFAu, 0xFF121212u},
     {"switchTrackOn", 0xFF171717u, 0xFFDDDDDDu},
     {"switchTrackOff", 0xFFE1E1E1u, 0xFF282828u},
     {"switchThumb", 0xFFFFFFFFu, 0xFF0D0D0Du},
     {"swatchOutline", 0xFFC8C8C8u, 0xFF7D7D7Du},
     {"panelBorder", 0xFFF5F5F5u, 0xFF323232u},
-    {"spareText", 0xFF222222u, 0xFFFFFFFFu},
     {"calendarSelectedBackground", 0xFF1A1A1Au, 0xFFFFFFFFu},
     {"calendarSelectedText", 0xFFFFFFFFu, 0xFF1A1A1Au},
     {"calendarDayText", 0xFF1A1A1Au, 0xFFFFFFFFu},
@@ -108,10 +91,9 @@ TEST(FwTheme, LightConstructorDerivesWhatOverridesWouldGive) {
   EXPECT_EQ(t.textSecondary.toHex(), "#595959");
   EXPECT_EQ(t.placeholder.toHex(), "#595959");
   EXPECT_EQ(t.switchTrackOff.toHex(), "#E2E2E2");
-  // border = lerp(surfaceAlt, text, 0.15), kept as spareBorder and fed to others.
-  EXPECT_EQ(t.spareBorder.toHex(), t.swatchOutline.toHex());
-  EXPECT_EQ(t.spareBorder.toHex(), "#D5D5D5");
-  EXPECT_EQ(t.tagBackground.argb32(), t.spareBorder.withAlpha(0.4).argb32());
+  // border = lerp(surfaceAlt, text, 0.15), fed to the outline and the tags.
+  EXPECT_EQ(t.swatchOutline.toHex(), "#D5D5D5");
+  EXPECT_EQ(t.tagBackground.argb32(), t.swatchOutline.withAlpha(0.4).argb32());
   EXPECT_EQ(t.onAccent.toHex(), "#FFFFFF");
   EXPECT_EQ(t.panelBorder, t.fieldFill);
 }

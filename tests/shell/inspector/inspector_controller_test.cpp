@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "shell/inspector/mention_subtitle.h"
 #include "support/manual_gate.h"
 #include "inspector_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/block_text.h"
+#include "model/blocks/block_text.h"
 #include "editor/engine/open_editor_cache.h"
 #include "shell/inspector/inspector_controller.h"
 #include "shell/inspector/inspector_sources.h"

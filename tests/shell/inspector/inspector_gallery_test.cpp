@@ -14,7 +14,7 @@
 #include "kits/tessary/ui/ty_tab_bar.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
 #include "shell/inspector/ui/inspector_panel.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "inspector_fixture.h"
 
 namespace vellumo {

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "kits/tessary/ui/ty_button.h"
 #include "kits/tessary/ui/ty_list_row.h"
 #include "kits/tessary/ui/ty_menu_popup.h"

@@ -10,7 +10,7 @@
 #include "collections/number_property_format.h"
 #include "collections/screen/cell_input.h"
 #include "collections/screen/number_input.h"
-#include "editor/inline_content.h"
+#include "model/blocks/inline_content.h"
 #include "kits/tessary/ui/ty_anchored_popover.h"
 
 namespace vellumo {

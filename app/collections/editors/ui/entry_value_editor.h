@@ -15,12 +15,12 @@
 #include <optional>
 #include <string>
 
-#include "collections/collection_schema.h"
+#include "model/collections/collection_schema.h"
 #include "collections/editors/ui/relation_editor_ports.h"
 #include "collections/editors/ui/value_editor_texts.h"
-#include "collections/property_def.h"
-#include "collections/property_option.h"
-#include "collections/property_value.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_option.h"
+#include "model/properties/property_value.h"
 
 class QWidget;
 

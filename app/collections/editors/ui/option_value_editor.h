@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_schema.h"
+#include "model/collections/collection_schema.h"
 #include "collections/editors/option_filter.h"
 #include "collections/editors/ui/value_editor_texts.h"
-#include "collections/property_def.h"
-#include "collections/property_value.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_value.h"
 #include "platform/task_scope.h"
 
 class QScrollArea;

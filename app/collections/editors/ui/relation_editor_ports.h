@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "collections/linked_page.h"
-#include "collections/property_def.h"
-#include "collections/relation_target_info.h"
+#include "model/properties/linked_page.h"
+#include "model/collections/property_def.h"
+#include "model/collections/relation_target_info.h"
 
 namespace vellumo {
 

@@ -14,7 +14,7 @@
 #include "collections/editors/ui/editor_scroll_area.h"
 #include "collections/editors/ui/styled_text.h"
 #include "collections/editors/ui/value_editor_row.h"
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "log/diagnostic_log.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_button.h"

@@ -21,8 +21,8 @@
 #include "collections/editors/relation_filter.h"
 #include "collections/editors/ui/relation_editor_ports.h"
 #include "collections/editors/ui/value_editor_texts.h"
-#include "collections/property_def.h"
-#include "collections/property_value.h"
+#include "model/collections/property_def.h"
+#include "model/properties/property_value.h"
 #include "platform/task_scope.h"
 
 class QScrollArea;

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "collections/editors/ui/value_editor_texts.h"
-#include "collections/property_def.h"
+#include "model/collections/property_def.h"
 
 namespace vellumo {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "collections/property_def.h"
+#include "model/collections/property_def.h"
 #include "collections/screen/ui/entry_cell_view.h"
 #include "kits/tessary/ui/ty_interactive.h"
 

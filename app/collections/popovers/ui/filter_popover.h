@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "collections/collection_view_config.h"
+#include "model/collections/collection_view_config.h"
 #include "collections/popovers/ui/view_popover_body.h"
 #include "kits/tessary/ty_menu_entry.h"
 #include "collections/popovers/ui/view_popover_context.h"

@@ -1,6 +1,6 @@
 #include "collections/popovers/ui/filter_words.h"
 
-#include "collections/date_text.h"
+#include "model/properties/date_text.h"
 #include "collections/number_property_format.h"
 #include "collections/popovers/filter_draft.h"
 #include "collections/popovers/filter_vocabulary.h"

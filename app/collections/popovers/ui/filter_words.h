@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "collections/collection_view_config.h"
-#include "collections/relative_range.h"
-#include "collections/status_group.h"
+#include "model/collections/collection_view_config.h"
+#include "model/collections/relative_range.h"
+#include "model/properties/status_group.h"
 #include "collections/popovers/ui/view_popover_context.h"
 
 namespace vellumo {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "collections/board_group_config.h"
+#include "model/collections/board_group_config.h"
 #include "collections/popovers/ui/view_popover_body.h"
 #include "collections/popovers/ui/view_popover_context.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "collections/collection_view_config.h"
+#include "model/collections/collection_view_config.h"
 #include "collections/popovers/ui/view_popover_body.h"
 #include "kits/tessary/ty_menu_entry.h"
 #include "collections/popovers/ui/view_popover_context.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "collections/collection_schema.h"
+#include "model/collections/collection_schema.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale.h"
 #include "l10n/vellumo_core_localizations.h"
-#include "collections/linked_page.h"
+#include "model/properties/linked_page.h"
 
 namespace vellumo {
 

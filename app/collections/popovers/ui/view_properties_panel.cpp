@@ -5,7 +5,7 @@
 
 #include "collections/popovers/ui/popover_header.h"
 #include "collections/popovers/ui/popover_rows.h"
-#include "collections/view_columns.h"
+#include "model/collections/view_columns.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_form_controls.h"
 

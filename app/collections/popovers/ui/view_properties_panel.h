@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "collections/collection_view.h"
+#include "model/collections/collection_view.h"
 #include "collections/popovers/ui/view_popover_body.h"
 #include "collections/popovers/ui/view_popover_context.h"
 

@@ -16,7 +16,7 @@
 #include "collections/popovers/ui/sort_popover.h"
 #include "collections/popovers/ui/view_properties_panel.h"
 #include "collections/screen/number_input.h"
-#include "collections/view_columns.h"
+#include "model/collections/view_columns.h"
 #include "collections/screen/ui/property_type_icon.h"
 #include "collections/screen/ui/view_name_dialog.h"
 #include "kits/fenwyk/fw_theme.h"

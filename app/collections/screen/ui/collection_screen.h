@@ -142,6 +142,8 @@ class CollectionScreen final : public PaneContent {
                    CollectionScreenHooks hooks, TimerSource& timers, NoticeSink* notices,
                    const PaneToolbar& toolbar, QWidget* parent = nullptr);
   ~CollectionScreen() override;
+  CollectionScreen(const CollectionScreen&) = delete;
+  CollectionScreen& operator=(const CollectionScreen&) = delete;
 
   void setToolbar(const PaneToolbar& toolbar) override;
   // The pane's route names another view.

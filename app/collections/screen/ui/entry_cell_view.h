@@ -10,10 +10,10 @@
 
 #include <optional>
 
-#include "collections/collection_schema.h"
-#include "collections/collection_view_config.h"
+#include "model/collections/collection_schema.h"
+#include "model/collections/collection_view_config.h"
 #include "collections/screen/entry_view_rules.h"
-#include "collections/view_entry.h"
+#include "model/collections/view_entry.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/fenwyk/fw_theme.h"
 

@@ -81,7 +81,7 @@ EntryListView::EntryListView(EntryViewRules rules, EntryListTexts texts, TimerSo
 }
 
 EntryListView::~EntryListView() {
-  *alive_ = false;
+  scope_.end();
   tick_.reset();
 }
 
@@ -324,9 +324,7 @@ void EntryListView::setSpeed(double speed) {
     return;
   }
   if (tick_ && tick_->isActive()) return;
-  tick_ = timers_.start(kAutoScrollTick, [this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.expired()) autoScrollTick();
-  });
+  tick_ = timers_.start(kAutoScrollTick, scope_.bind([this] { autoScrollTick(); }));
 }
 
 void EntryListView::autoScrollTick() {

@@ -24,6 +24,7 @@
 #include "collections/screen/collection_view_state.h"
 #include "collections/screen/entry_view_rules.h"
 #include "collections/screen/ui/entry_actions.h"
+#include "platform/task_scope.h"
 
 class QLabel;
 
@@ -128,7 +129,7 @@ class EntryListView final : public QAbstractScrollArea {
   std::optional<DropIndicator> indicator_;
   double speed_ = 0;
   std::unique_ptr<PendingTimer> tick_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TaskScope scope_;
 };
 
 }  // namespace vellumo

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "collections/colors/ui/color_chooser_panel.h"
-#include "collections/property_type.h"
-#include "collections/status_group.h"
+#include "colors/ui/color_chooser_panel.h"
+#include "model/properties/property_type.h"
+#include "model/properties/status_group.h"
 
 namespace vellumo {
 

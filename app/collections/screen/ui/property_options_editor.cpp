@@ -5,7 +5,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "collections/colors/ui/color_chooser_panel.h"
+#include "colors/ui/color_chooser_panel.h"
 #include "collections/screen/property_controller.h"
 #include "collections/screen/ui/property_settings_sections.h"
 #include "collections/screen/ui/row_drag_handle.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/property_draft.h"
+#include "model/properties/property_draft.h"
 #include "collections/screen/ui/property_dialog_texts.h"
 #include "kits/tessary/ty_menu_entry.h"
 

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QVBoxLayout>
 
-#include "collections/property_config.h"
+#include "model/collections/property_config.h"
 #include "collections/screen/number_format_choices.h"
 #include "kits/tessary/ty_text.h"
 #include "kits/tessary/ui/ty_dropdown.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collections/property_draft.h"
+#include "model/properties/property_draft.h"
 #include "collections/screen/ui/property_dialog_texts.h"
 
 class QVBoxLayout;

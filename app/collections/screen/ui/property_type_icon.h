@@ -2,7 +2,7 @@
 // drawn (column headers, property lists, type choices).
 #pragma once
 
-#include "collections/property_type.h"
+#include "model/properties/property_type.h"
 #include "kits/fenwyk/fw_icons.h"
 
 namespace vellumo {

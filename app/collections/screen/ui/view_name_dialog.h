@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "collections/view_type.h"
+#include "model/collections/view_type.h"
 
 namespace vellumo {
 

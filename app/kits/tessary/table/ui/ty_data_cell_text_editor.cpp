@@ -19,8 +19,7 @@ constexpr int kInset = 8;
 }  // namespace
 
 TyDataCellTextEditor::TyDataCellTextEditor(Params params, QWidget* parent)
-    : QWidget(parent), session_(std::move(params.onSubmit)), field_(new QLineEdit(this)),
-      alive_(std::make_shared<bool>(true)) {
+    : QWidget(parent), session_(std::move(params.onSubmit)), field_(new QLineEdit(this)) {
   setFocusPolicy(Qt::NoFocus);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kInset, kInset, kInset, kInset);
@@ -75,10 +74,10 @@ void TyDataCellTextEditor::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (focusRequested_) return;
   focusRequested_ = true;
-  FrameScheduler::instance().addPostFrameCallback([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired() || session_.done() || !isVisible()) return;
+  FrameScheduler::instance().addPostFrameCallback(scope_.bind([this] {
+    if (session_.done() || !isVisible()) return;
     field_->setFocus(Qt::OtherFocusReason);
-  });
+  }));
 }
 
 void TyDataCellTextEditor::finish(TyCellExit exit) { session_.finish(field_->text(), exit); }

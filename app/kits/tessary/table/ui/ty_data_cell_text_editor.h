@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "kits/tessary/table/ty_cell_edit_session.h"
+#include "platform/task_scope.h"
 
 class QLineEdit;
 
@@ -52,7 +53,7 @@ class TyDataCellTextEditor final : public QWidget {
   QLineEdit* field_;
   bool composing_ = false;
   bool focusRequested_ = false;
-  std::shared_ptr<bool> alive_;
+  TaskScope scope_;
 };
 
 }  // namespace vellumo::kits

@@ -65,7 +65,6 @@ TyDataTable::TyDataTable(QWidget* parent)
     : QWidget(parent),
       clicks_(TyKitTime::timers()),
       frames_(TyKitTime::timers()),
-      alive_(std::make_shared<bool>(true)),
       accessibility_(std::make_unique<TyGridAccessibility>(this)) {
   GlobalInputHandlers::ensureInstalled();
   setAccessibleRole(this, QAccessible::Table);
@@ -94,7 +93,7 @@ TyDataTable::~TyDataTable() {
   // reach a table that is gone.
   QObject::disconnect(focusWatch_);
   QObject::disconnect(offsetWatch_);
-  *alive_ = false;
+  scope_.end();
   accessibility_->keepVisible(true);
   clicks_.cancel();
   if (controller_) controller_->detach(this);
@@ -124,10 +123,10 @@ void TyDataTable::setParams(TyDataTableParams params) {
                                                 : TyRowOffsets::HeightOf([](int) { return kDefaultRowHeight; }));
   grid_->relayout(true);
   if (geometry_.rowCount() < oldRows || geometry_.columnCount() < oldColumns) {
-    frames_.addPostFrameCallback([this, alive = std::weak_ptr<bool>(alive_)] {
-      if (alive.expired() || !controller_) return;
+    frames_.addPostFrameCallback(scope_.bind([this] {
+      if (!controller_) return;
       controller_->clampTo(geometry_.rowCount(), geometry_.columnCount());
-    });
+    }));
   }
 }
 
@@ -249,10 +248,10 @@ void TyDataTable::activate(const TyCellPosition& p, TyCellActivation kind) {
     return;
   }
   revealCell(p);
-  frames_.addPostFrameCallback([this, p, kind, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired() || !params_.onActivate) return;
+  frames_.addPostFrameCallback(scope_.bind([this, p, kind] {
+    if (!params_.onActivate) return;
     params_.onActivate(p, kind, cellRect(p).value_or(QRectF()));
-  });
+  }));
 }
 
 void TyDataTable::showRowMenu(int row, QPoint global) {

@@ -37,6 +37,7 @@
 #include "kits/tessary/table/ty_table_navigation.h"
 #include "kits/tessary/ty_menu_entry.h"
 #include "kits/fenwyk/fw_theme.h"
+#include "platform/task_scope.h"
 
 class QAccessibleInterface;
 class QPainter;
@@ -200,9 +201,9 @@ class TyDataTable : public QWidget, private TyDataTableHost, private TyTableKeyT
   TyDataGrid* grid_ = nullptr;
   QWidget* footerBar_ = nullptr;
   QPointer<QWidget> footer_;
-  std::shared_ptr<bool> alive_;
   std::unique_ptr<TyGridAccessibility> accessibility_;
   QMetaObject::Connection focusWatch_, offsetWatch_;
+  TaskScope scope_;
 };
 
 }  // namespace vellumo::kits

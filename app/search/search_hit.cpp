@@ -1,7 +1,0 @@
-#include "search/search_hit.h"
-
-namespace vellumo {
-
-bool SearchHit::isTitle() const { return kind == "t"; }
-
-}  // namespace vellumo
