@@ -28,6 +28,8 @@ namespace {
 
 // Local uids one look-up of the snapshot's removal reads.
 constexpr std::size_t kRemovalUidsPerRead = 500;
+// Local uids the first sync reads and queues at a time.
+constexpr std::size_t kFirstSyncUidsPerRead = 5000;
 
 using Seen = std::map<std::string, std::set<std::string>>;
 
@@ -169,9 +171,16 @@ QCoro::Task<void> SyncRunner::enqueueFirstSync() {
         std::int64_t queuedAt = now;
         for (SyncRecordAdapter* adapter : adapters->all()) {
           if (adoptionPending && adapter->entity() == SettingsRecordAdapter::kEntity) continue;
-          const std::vector<std::string> uids = adapter->allUids(s);
-          store->enqueueMany(s, adapter->entity(), uids, queuedAt++);
-          result.records += static_cast<std::int64_t>(uids.size());
+          // Read and queued a share at a time: the memory it takes stays the
+          // same however many records there are.
+          for (std::string after;;) {
+            const std::vector<std::string> uids = adapter->uidsAfter(s, after, kFirstSyncUidsPerRead);
+            store->enqueueMany(s, adapter->entity(), uids, queuedAt);
+            result.records += static_cast<std::int64_t>(uids.size());
+            if (uids.size() < kFirstSyncUidsPerRead) break;
+            after = uids.back();
+          }
+          ++queuedAt;
         }
         store->setMeta(s, "first_sync_done", "1");
         result.pending = store->outboxCount(s);
