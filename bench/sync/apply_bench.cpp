@@ -28,15 +28,11 @@
 #include <filesystem>
 #include <map>
 
-#include "model/blocks/block.h"
-#include "model/blocks/block_text.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"
-#include "store/write/save_blocks.h"
 #include "store/write/store_context.h"
-#include "store/write/unit_of_work.h"
 #include "sync/apply/remote_applier.h"
 #include "sync/apply/remote_apply_jobs.h"
 #include "sync/apply/sync_applier.h"
@@ -45,13 +41,16 @@
 #include "store/sync/sync_store.h"
 
 #include "../store/bench_support.h"
-#include "worker_trace.h"
+#include "remote_blocks.h"
+#include "worker_holds.h"
 
 namespace {
 
 using namespace vellumo;
 using bench::Elapsed;
 using bench::finish;
+using bench::Holds;
+using bench::HoldsSince;
 using Json = nlohmann::ordered_json;
 using Steady = std::chrono::steady_clock;
 
@@ -60,82 +59,15 @@ constexpr std::size_t kPullPage = 500;
 constexpr std::size_t kSnapshotPage = 1000;
 constexpr const char* kPageUid = "0000000000000000000000000000beef";
 constexpr const char* kEditedBlockUid = "0000000000000000000000000000edit";
-constexpr auto kSaveEvery = std::chrono::milliseconds(20);
 
 int applyRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_APPLY", 100000, 1000); }
 int snapshotRecords() { return bench::sizeFromEnv("VELLUMO_BENCH_SNAPSHOT", 1000000, 1000); }
 
-std::string uidOf(long n) {
-  char text[33];
-  std::snprintf(text, sizeof text, "%032lx", n);
-  return text;
-}
-
-std::string stampOf(long n) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%013ld-%04lx-", 1700000000000L + n / 0x10000, n % 0x10000);
-  std::string stamp(text);
-  stamp.append(kRemoteDevice);
-  return stamp;
-}
-
-std::string textOf(long n) {
-  std::string text("remote block number ");
-  text.append(std::to_string(n));
-  text.append(" with a few words");
-  return text;
-}
-
-std::string sortKeyOf(long n) {
-  std::string key("a");
-  key.push_back(static_cast<char>('0' + n % 10));
-  return key;
-}
-
-SyncChange blockRecord(long n) {
-  Json payload = Json::object();
-  payload["pageUid"] = kPageUid;
-  payload["sortKey"] = sortKeyOf(n);
-  payload["depth"] = 0;
-  payload["type"] = "paragraph";
-  payload["text"] = Json::array({Json{{"t", textOf(n)}}});
-  payload["props"] = Json::object();
-  payload["plain"] = textOf(n);
-  payload["createdAt"] = 1000;
-  payload["updatedAt"] = 2000;
-  payload["baseHlc"] = nullptr;
-  return SyncChange{"block", uidOf(n), stampOf(n), false, SyncChange::kSchemaVersion, std::move(payload)};
-}
-
-struct Percentiles {
-  std::size_t count = 0;
-  std::size_t over100 = 0;
-  double median = 0, p99 = 0, longest = 0;
-  static Percentiles of(std::vector<double> ms) {
-    Percentiles p;
-    p.count = ms.size();
-    if (ms.empty()) return p;
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double share) { return ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))]; };
-    p.median = at(0.5);
-    p.p99 = at(0.99);
-    p.longest = ms.back();
-    p.over100 = static_cast<std::size_t>(std::count_if(ms.begin(), ms.end(), [](double x) { return x > 100.0; }));
-    return p;
-  }
-  void print(const char* what) const {
-    std::printf("    %-34s %7zu, median %6.1f ms, 99th %6.1f ms, longest %6.1f ms, over 100 ms %zu\n", what, count,
-                median, p99, longest, over100);
-  }
-};
-
-// What one piece of work left in the trace and the saves.
-struct Holds {
-  std::vector<bench::WorkerTrace::RecordsJob> records;
-  std::vector<double> upkeep;
-  std::vector<double> saveWaits;
-  std::vector<double> saveTransactions;
-};
+std::string uidOf(long n) { return bench::remoteUid(n); }
+std::string stampOf(long n) { return bench::remoteStamp(n, 1700000000000L, kRemoteDevice); }
+std::string textOf(long n) { return bench::remoteText(n); }
+std::string sortKeyOf(long n) { return bench::remoteSortKey(n); }
+SyncChange blockRecord(long n) { return bench::remoteBlock(n, kPageUid, stampOf(n)); }
 
 // The database of the engine and an empty one of the same schema for the
 // bare writes.
@@ -150,16 +82,14 @@ struct World {
   std::unique_ptr<RemoteApplyJobs> jobs;
   bench::NullSink sink;
   std::unique_ptr<StoreContext> context;
-  std::unique_ptr<UnitOfWork> unitOfWork;
   HlcSource stamps{sink};
-  std::unique_ptr<SaveBlocks> saver;
+  std::unique_ptr<bench::SaveProbe> saves;
   bench::WorkerTrace trace;
   std::unique_ptr<bench::BareConnection> bare;
   bench::EngineBareTotals totals;
   std::map<std::string, Holds> holds;
   long next = 1;
   long nextBare = 1;
-  long saves = 0;
 
   World() {
     std::filesystem::remove_all(folder);
@@ -167,8 +97,7 @@ struct World {
     db = AppDatabase::openInBackground(folder / "engine.sqlite");
     jobs = std::make_unique<RemoteApplyJobs>(*db, applier, outbox);
     context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
-    unitOfWork = std::make_unique<UnitOfWork>(*db);
-    saver = std::make_unique<SaveBlocks>(*context, *unitOfWork, stamps);
+    saves = std::make_unique<bench::SaveProbe>(*db, *context, stamps, kPageUid, kEditedBlockUid);
     adapters.attach({&clock, &outbox});
     finish(db->run([this](SqlSession& s) {
       store.ensureTables(s);
@@ -205,70 +134,28 @@ struct World {
     }
   }
 
-  // One local block's text, saved the way the editor saves it.
-  BlockChanges editedBlock() {
-    Block block;
-    block.uid = kEditedBlockUid;
-    block.pageUid = kPageUid;
-    block.sortKey = "Z0";
-    block.type = "paragraph";
-    block.text = BlockText::fromJson(Json::array({Json{{"t", "typed while syncing " + std::to_string(++saves)}}}));
-    block.createdAt = Block::Time(std::chrono::milliseconds(1768478400000));
-    return BlockChanges{kPageUid, {std::move(block)}, {}};
-  }
-
-  // Saves every kSaveEvery until `running` turns false; keeps each save's
-  // time from its call to its end.
-  QCoro::Task<void> saveWhile(const bool& running, std::vector<double>& waits) {
-    while (running) {
-      auto pause = QCoro::sleepFor(kSaveEvery);
-      co_await std::move(pause);
-      const auto start = Steady::now();
-      auto saving = saver->call(editedBlock());
-      co_await std::move(saving);
-      waits.push_back(Elapsed(Steady::now() - start).count());
-    }
-  }
-
   QCoro::Task<void> applyWithSaves(long count, std::size_t pageSize, std::vector<double>& waits) {
     bool running = true;
     Elapsed spent{};
-    auto saving = saveWhile(running, waits);
+    auto saving = saves->saveWhile(running, waits);
     auto applying = applyPages(count, pageSize, spent);
     co_await std::move(applying);
     running = false;
     co_await std::move(saving);
   }
 
-  // The trace's entries since `records`, `upkeep` and `others` were
-  // counted.
-  void keepHolds(const std::string& work, std::size_t records, std::size_t upkeep, std::size_t others) {
-    Holds& h = holds[work];
-    h.saveTransactions.insert(h.saveTransactions.end(),
-                              trace.otherTransactionsMs.begin() + static_cast<std::ptrdiff_t>(others),
-                              trace.otherTransactionsMs.end());
-    h.records.insert(h.records.end(), trace.recordsJobs.begin() + static_cast<std::ptrdiff_t>(records),
-                     trace.recordsJobs.end());
-    h.upkeep.insert(h.upkeep.end(), trace.upkeepJobsMs.begin() + static_cast<std::ptrdiff_t>(upkeep),
-                    trace.upkeepJobsMs.end());
-  }
-
   Elapsed applyEngine(const std::string& work, long count, std::size_t pageSize) {
-    const std::size_t records = trace.recordsJobs.size();
-    const std::size_t upkeep = trace.upkeepJobsMs.size();
-    const std::size_t others = trace.otherTransactionsMs.size();
+    const HoldsSince since(trace);
     Elapsed spent{};
     finish(applyPages(count, pageSize, spent));
-    keepHolds(work, records, upkeep, others);
+    since.keepInto(holds[work]);
     return spent;
   }
 
   void applyEngineWithSaves(const std::string& work, long count, std::size_t pageSize) {
-    const std::size_t records = trace.recordsJobs.size();
-    const std::size_t upkeep = trace.upkeepJobsMs.size();
-    const std::size_t others = trace.otherTransactionsMs.size();
+    const HoldsSince since(trace);
     finish(applyWithSaves(count, pageSize, holds[work].saveWaits));
-    keepHolds(work, records, upkeep, others);
+    since.keepInto(holds[work]);
   }
 
   // The same rows as the applier leaves: the block, its search row and
@@ -367,20 +254,7 @@ int main(int argc, char** argv) {
                 "INSERTs)\n");
     w.totals.print();
     std::printf("  Holds of the database worker:\n");
-    for (const auto& [work, h] : w.holds) {
-      std::printf("  %s\n", work.c_str());
-      std::vector<double> hold, commit;
-      for (const auto& job : h.records) {
-        hold.push_back(job.holdMs);
-        commit.push_back(job.commitMs);
-      }
-      Percentiles::of(hold).print("jobs of records");
-      Percentiles::of(commit).print("  their COMMIT alone");
-      Percentiles::of(h.upkeep).print("upkeep jobs (merges, checkpoint)");
-      if (h.saveWaits.empty()) continue;
-      Percentiles::of(h.saveWaits).print("editor saves, call to end");
-      Percentiles::of(h.saveTransactions).print("  their own transaction");
-    }
+    for (const auto& [work, h] : w.holds) h.print(work);
     w.checkFiles();
   });
 }

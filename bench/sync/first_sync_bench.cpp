@@ -1,11 +1,16 @@
 // The first sync of a workspace on loopback, against bare baselines in the
 // same run, both against the fake sync service in this process:
-// - BM_FirstSync: a computer signs in with N pages and N blocks
-//   (VELLUMO_BENCH_FIRST_SYNC_PAGES, default 20,000 of each) written
-//   before: its engine queues every record, pushes them in batches of 100
-//   and pulls; then a fresh second computer signs in and pulls them all
-//   into its database (records, search index and links written). The time
-//   runs from the first sign-in until the second computer holds every row.
+// - BM_FirstSync: a computer signs in with N pages and M blocks
+//   (VELLUMO_BENCH_FIRST_SYNC_PAGES, default 100,000, and
+//   VELLUMO_BENCH_FIRST_SYNC_BLOCKS, default 1,000,000, spread evenly over
+//   the pages) written before: its engine queues every record, pushes them
+//   in batches of 100 and pulls; then a fresh second computer signs in and
+//   pulls them all into its database (records, search index and links
+//   written). Each computer runs in a process of its own
+//   (sync_client_process), which reports the high-water mark of its
+//   resident memory; the service runs here. The time runs from the first
+//   computer's start until the second computer's process has ended with
+//   every row.
 // - BM_FirstSync_Bare: the same requests and rows by the bare libraries:
 //   the push bodies the engine sent, POSTed one after another by a bare
 //   QNetworkAccessManager to a fresh service; the pull pages GETted from
@@ -15,8 +20,7 @@
 //   and reading the rows happen before the clock starts.
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
+#include <QtCore/QProcess>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -31,11 +35,13 @@
 
 #include "../store/bench_support.h"
 #include "bare_http.h"
+#include "wait_until.h"
 
 namespace {
 
 using namespace vellumo;
 using Steady = std::chrono::steady_clock;
+using bench::waitUntil;
 using bench::bareRequest;
 using bench::waitFor;
 constexpr const char* kJson = "application/json; charset=utf-8";
@@ -48,20 +54,27 @@ constexpr const char* kSecondDevice = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb22";
 constexpr const char* kTables[] = {"pages", "blocks", "search_rows", "links"};
 constexpr const char* kTextTables[] = {"search_words", "search_grams"};
 
-int pages() { return bench::sizeFromEnv("VELLUMO_BENCH_FIRST_SYNC_PAGES", 20000, 10); }
+int pages() { return bench::sizeFromEnv("VELLUMO_BENCH_FIRST_SYNC_PAGES", 100000, 10); }
+int blocks() { return bench::sizeFromEnv("VELLUMO_BENCH_FIRST_SYNC_BLOCKS", 1000000, 10); }
 
-// Waits in the event loop, looking every 50 ms: no busy loop takes the
-// processor from the work it waits for.
-void waitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer look;
-  look.setInterval(50);
-  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  look.start();
-  if (!done()) loop.exec();
+// Runs one computer's process until it ends; its peak resident memory in
+// kB (-1 when it failed).
+long runComputer(const std::filesystem::path& folder, const QString& url, const char* device, const char* token) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral(VELLUMO_SYNC_CLIENT_PROCESS),
+                {QString::fromStdString(folder.string()), url, device, token, "settle"});
+  process.waitForStarted(30000);
+  waitUntil([&] { return process.state() == QProcess::NotRunning; });
+  const QString output = QString::fromUtf8(process.readAll());
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    std::fprintf(stderr, "%s ended with %d: %s\n", device, process.exitCode(), output.toStdString().c_str());
+    return -1;
+  }
+  const qsizetype at = output.lastIndexOf("peak_rss_kb ");
+  return at < 0 ? -1 : output.mid(at + 12).trimmed().toLong();
 }
+
 
 // One table's rows as sqlite3 values, for the bare INSERTs.
 struct TableRows {
@@ -75,23 +88,39 @@ struct World {
   std::vector<QByteArray> pushBodies;
   std::filesystem::path filled;  // the second computer's file, once synced
   int run = 0;
+  long firstPeakKb = 0;
+  long secondPeakKb = 0;
 
   World() { std::filesystem::remove_all(folder); }
   ~World() { std::filesystem::remove_all(folder); }
 };
 std::unique_ptr<World> world;
 
-void seed(vellumo::testing::SyncClient& client, int count) {
-  for (int at = 0; at < count; at += 1000) {
-    const int end = std::min(count, at + 1000);
-    client.run([pages = &client.pages, blocks = &client.blocks, stamps = &client.stamps, at, end](SqlSession& s) {
+// `pageCount` pages, `blockCount` blocks spread evenly over them, 1,000
+// pages a transaction.
+void seed(vellumo::testing::SyncClient& client, int pageCount, int blockCount) {
+  for (int at = 0; at < pageCount; at += 1000) {
+    const int end = std::min(pageCount, at + 1000);
+    client.run([pages = &client.pages, blocks = &client.blocks, stamps = &client.stamps, at, end, pageCount,
+                blockCount](SqlSession& s) {
       s.transaction([&](SqlSession& t) {
         for (int i = at; i < end; ++i) {
           const std::string page = pages->create(t, NewPage{.title = "Page " + std::to_string(i)}).uid;
-          Block block = vellumo::testing::textBlock(bench::numbered("", i).insert(0, 32 - std::to_string(i).size(), '0'), page,
-                                           "a0", "The first line of page " + std::to_string(i));
-          block.hlc = stamps->nextStamp();
-          blocks->upsertBlocks(t, {block}, {});
+          std::vector<Block> written;
+          const long first = static_cast<long>(i) * blockCount / pageCount;
+          const long last = static_cast<long>(i + 1) * blockCount / pageCount;
+          for (long n = first; n < last; ++n) {
+            char uid[33];
+            std::snprintf(uid, sizeof uid, "%032lx", n + 1);
+            char sortKey[24];
+            std::snprintf(sortKey, sizeof sortKey, "a%ld", n - first);
+            char text[64];
+            std::snprintf(text, sizeof text, "Line %ld of page %d", n - first, i);
+            Block block = vellumo::testing::textBlock(uid, page, sortKey, text);
+            block.hlc = stamps->nextStamp();
+            written.push_back(std::move(block));
+          }
+          blocks->upsertBlocks(t, written, {});
         }
       });
     });
@@ -102,28 +131,35 @@ void BM_FirstSync(benchmark::State& state) {
   for (auto _ : state) {
     const std::filesystem::path here = world->folder / ("engine-" + std::to_string(++world->run));
     vellumo::testing::FakeSyncService service;
-    const Clock& clock = SystemClock::instance();
-    TimerSource& timers = QtTimerSource::instance();
-    vellumo::testing::SyncClient first(service, here / "first", clock, timers, kFirstDevice, "token-1");
-    vellumo::testing::SyncClient second(service, here / "second", clock, timers, kSecondDevice, "token-2");
-    seed(first, pages());
-    const std::int64_t rows = 2 * static_cast<std::int64_t>(pages());
+    service.addToken("token-1", "user-1", kFirstDevice);
+    service.addToken("token-2", "user-1", kSecondDevice);
+    {
+      vellumo::testing::SyncClient first(service, here / "first", SystemClock::instance(), QtTimerSource::instance(),
+                                         kFirstDevice, "token-1");
+      seed(first, pages(), blocks());
+    }
+    const std::int64_t rows = static_cast<std::int64_t>(pages()) + blocks();
     const auto start = Steady::now();
-    first.startSignedIn();
-    waitUntil([&] { return first.runner.status().state == SyncState::idle && first.outboxCount() == 0; });
-    second.startSignedIn();
-    waitUntil([&] {
-      return second.runner.status().state == SyncState::idle &&
-             second.count("SELECT (SELECT count(*) FROM pages) + (SELECT count(*) FROM blocks)") == rows;
-    });
-    world->totals.record(state, kWork, true, Steady::now() - start);
+    world->firstPeakKb = runComputer(here / "first", service.baseUrl(), kFirstDevice, "token-1");
+    world->secondPeakKb = runComputer(here / "second", service.baseUrl(), kSecondDevice, "token-2");
+    const auto end = Steady::now();
+    world->filled = here / "second" / "db.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(world->filled.string().c_str(), &db);
+    sqlite3_stmt* counting = nullptr;
+    sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM pages) + (SELECT count(*) FROM blocks)", -1, &counting, nullptr);
+    const std::int64_t held = sqlite3_step(counting) == SQLITE_ROW ? sqlite3_column_int64(counting, 0) : -1;
+    sqlite3_finalize(counting);
+    sqlite3_close(db);
+    if (held != rows || world->firstPeakKb < 0 || world->secondPeakKb < 0) {
+      state.SkipWithError("the second computer does not hold every row");
+      break;
+    }
+    world->totals.record(state, kWork, true, end - start);
     world->pushBodies.clear();
     for (const auto& request : service.requestsTo("POST", "/v1/sync/vellumo/push")) {
       world->pushBodies.push_back(request.body);
     }
-    vellumo::testing::awaitTask(first.runner.stop());
-    vellumo::testing::awaitTask(second.runner.stop());
-    world->filled = here / "second" / "db.sqlite";
   }
 }
 BENCHMARK(BM_FirstSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -210,7 +246,9 @@ BENCHMARK(BM_FirstSync_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 int main(int argc, char** argv) {
   return bench::runWithWorld(argc, argv, world, [](World&) {
     std::printf("\n%d pages and %d blocks; engine = two computers' sync engines, bare = the same requests and rows:\n",
-                pages(), pages());
+                pages(), blocks());
     world->totals.print();
+    std::printf("  peak resident memory: first computer %ld kB, second computer %ld kB\n", world->firstPeakKb,
+                world->secondPeakKb);
   });
 }

@@ -62,7 +62,7 @@ struct World {
   SyncStore store;
   HlcClock clock{SystemClock::instance(), std::string(kDevice)};
   OutboxReader outbox{store, SystemClock::instance()};
-  OutboxChangeSink realSink{outbox, clock};
+  OutboxChangeSink realSink{outbox, store, clock};
   QuietSink quietSink{clock};
   std::unique_ptr<StoreContext> realContext;
   std::unique_ptr<StoreContext> quietContext;

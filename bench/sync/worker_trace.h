@@ -21,6 +21,7 @@ class WorkerTrace {
   struct RecordsJob {
     double holdMs = 0;    // BEGIN to the end of COMMIT
     double commitMs = 0;  // the COMMIT alone
+    int statements = 0;   // run in the transaction: the job's size
   };
 
   // Installs the trace on `db` (on its worker thread; once).
@@ -30,10 +31,19 @@ class WorkerTrace {
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &WorkerTrace::onTrace, this);
   }
 
+  // Removes the trace again (on the worker thread), before the trace goes
+  // while the connection stays open.
+  void detach() {
+    if (db_ != nullptr) sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    db_ = nullptr;
+  }
+
   // Read after the jobs ended (the worker's writes happen before the
   // jobs' results arrive).
   std::vector<RecordsJob> recordsJobs;
   std::vector<double> upkeepJobsMs;
+  // The WAL checkpoints alone (the last statement of an upkeep job).
+  std::vector<double> checkpointsMs;
   // Every other transaction (the editor's saves), BEGIN to the end of COMMIT.
   std::vector<double> otherTransactionsMs;
 
@@ -56,11 +66,14 @@ class WorkerTrace {
   void onStart(std::string_view sql) {
     const auto now = Steady::now();
     if (sql == "COMMIT") commitStart_ = now;
+    if (sql == "PRAGMA wal_checkpoint(PASSIVE)") checkpointStart_ = now;
     if (sql == "BEGIN IMMEDIATE") {
       transactionStart_ = now;
       firstInTransaction_ = true;
+      statements_ = 0;
       return;
     }
+    ++statements_;
     if (firstInTransaction_) {
       recordsTransaction_ = sql == "PRAGMA wal_autocheckpoint";
       firstInTransaction_ = false;
@@ -73,7 +86,7 @@ class WorkerTrace {
   }
   void onEnd(std::string_view sql) {
     if (sql == "COMMIT" && recordsTransaction_) {
-      recordsJobs.push_back({msSince(transactionStart_), msSince(commitStart_)});
+      recordsJobs.push_back({msSince(transactionStart_), msSince(commitStart_), statements_});
       recordsTransaction_ = false;
     } else if (sql == "COMMIT") {
       otherTransactionsMs.push_back(msSince(transactionStart_));
@@ -81,14 +94,17 @@ class WorkerTrace {
                (sql == "PRAGMA wal_checkpoint(PASSIVE)" || sql.find("VALUES ('merge'") != std::string_view::npos)) {
       upkeepJobsMs.back() = msSince(upkeepStart_);
     }
+    if (sql == "PRAGMA wal_checkpoint(PASSIVE)") checkpointsMs.push_back(msSince(checkpointStart_));
   }
 
   sqlite3* db_ = nullptr;
   Steady::time_point transactionStart_;
   Steady::time_point commitStart_;
   Steady::time_point upkeepStart_;
+  Steady::time_point checkpointStart_;
   bool firstInTransaction_ = false;
   bool recordsTransaction_ = false;
+  int statements_ = 0;
 };
 
 }  // namespace vellumo::bench

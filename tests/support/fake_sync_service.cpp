@@ -1,10 +1,12 @@
 #include "support/fake_sync_service.h"
 
+#include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
 #include <algorithm>
+#include <random>
 
 namespace vellumo::testing {
 
@@ -90,6 +92,7 @@ bool FakeSyncService::handleRequest(const QHttpServerRequest& incoming, QTcpSock
   if (onRequest) onRequest(request);
   if (isBlob && serveBrokenDownload(request, socket)) return true;
   if (isBlob && !hasScriptFor(request) && serveStreamedDownload(request, socket)) return true;
+  if (!isBlob && breakage && !hasScriptFor(request) && serveBroken(incoming, request, socket)) return true;
 
   send(incoming, socket, isBlob && !hasScriptFor(request) ? blob(request, incoming.body()) : answer(request));
   return true;
@@ -134,7 +137,14 @@ FakeSyncService::Answer FakeSyncService::push(Space& space, const Request& reque
   }
   const std::string deviceId = tokens_.at(tokenOf(request)).deviceId;
   const std::int64_t firstSeq = space.seq + 1;
-  for (const auto& change : body["changes"]) space.log.push_back(Stored{change, ++space.seq, deviceId});
+  for (const auto& change : body["changes"]) {
+    space.log.push_back(Stored{change, ++space.seq, deviceId});
+    const auto key = std::make_pair(change.value("entity", ""), change.value("uid", ""));
+    const auto [found, added] = space.latest.try_emplace(key, space.log.size() - 1);
+    if (!added && space.log[found->second].change.value("hlc", "") < change.value("hlc", "")) {
+      found->second = space.log.size() - 1;
+    }
+  }
   nlohmann::json reply{{"accepted_until_seq", space.seq},
                        {"first_seq", firstSeq},
                        {"server_time", serverTimeMs},
@@ -159,8 +169,11 @@ FakeSyncService::Answer FakeSyncService::pull(Space& space, const Request& reque
   nlohmann::json changes = nlohmann::json::array();
   std::int64_t next = since;
   bool more = false;
-  for (const Stored& stored : space.log) {
-    if (stored.seq <= since) continue;
+  // The log is in seq order.
+  const auto from = std::upper_bound(space.log.begin(), space.log.end(), since,
+                                     [](std::int64_t seq, const Stored& stored) { return seq < stored.seq; });
+  for (auto at = from; at != space.log.end(); ++at) {
+    const Stored& stored = *at;
     if (static_cast<std::int64_t>(changes.size()) == limit) {
       more = true;
       break;
@@ -182,29 +195,69 @@ FakeSyncService::Answer FakeSyncService::snapshot(Space& space, const Request& r
   bool limitOk = false;
   const std::int64_t limit = request.query.queryItemValue("limit").toLongLong(&limitOk);
   if (!limitOk || limit <= 0) return Answer::error(400, "bad_request", "bad_query");
-  // The latest version of every record by clock, in a stable order.
-  std::map<std::pair<std::string, std::string>, nlohmann::json> latest;
-  for (const Stored& stored : space.log) {
-    const auto key = std::make_pair(stored.change.value("entity", ""), stored.change.value("uid", ""));
-    auto found = latest.find(key);
-    if (found == latest.end() || found->second.value("hlc", "") < stored.change.value("hlc", "")) {
-      latest[key] = stored.change;
-    }
+  // The latest version of every record by clock, in (entity, uid) order;
+  // a page goes on after the key its predecessor ended with.
+  auto at = space.latest.begin();
+  if (request.query.hasQueryItem("after")) {
+    const std::string after = request.query.queryItemValue("after").toStdString();
+    const std::size_t cut = after.find('/');
+    if (cut == std::string::npos) return Answer::error(400, "bad_request", "bad_query");
+    at = space.latest.upper_bound(std::make_pair(after.substr(0, cut), after.substr(cut + 1)));
   }
-  std::int64_t start = 0;
-  if (request.query.hasQueryItem("after")) start = request.query.queryItemValue("after").toLongLong();
   nlohmann::json state = nlohmann::json::array();
-  std::int64_t index = 0;
-  for (const auto& [key, change] : latest) {
-    if (index >= start && index < start + limit) state.push_back(change);
-    ++index;
+  std::string last;
+  for (; at != space.latest.end() && static_cast<std::int64_t>(state.size()) < limit; ++at) {
+    state.push_back(space.log[at->second].change);
+    last = at->first.first + "/" + at->first.second;
   }
-  const bool more = start + limit < index;
+  const bool more = at != space.latest.end();
   return Answer::json(200, {{"state", state},
-                            {"next_after", more ? nlohmann::json(std::to_string(start + limit)) : nlohmann::json()},
+                            {"next_after", more ? nlohmann::json(last) : nlohmann::json()},
                             {"has_more", more},
                             {"cursor", space.seq},
                             {"max_schema_version", maxSchemaVersion}});
+}
+
+bool FakeSyncService::serveBroken(const QHttpServerRequest& incoming, const Request& request, QTcpSocket* socket) {
+  const Breakage kind = breakage(request);
+  if (kind == Breakage::none) return false;
+  if (kind == Breakage::dropBefore) {
+    socket->abort();
+    return true;
+  }
+  Answer reply = answer(request);
+  switch (kind) {
+    case Breakage::dropAfter:
+      socket->abort();
+      return true;
+    case Breakage::stalledBody: {
+      socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
+                    " OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(reply.body.size()) + "\r\n\r\n");
+      socket->write(reply.body.left(reply.body.size() / 2));
+      socket->flush();
+      QTimer::singleShot(breakageDelay, this, [held = QPointer<QTcpSocket>(socket)] {
+        if (held) held->abort();
+      });
+      return true;
+    }
+    case Breakage::delayed:
+      reply.delay = breakageDelay;
+      break;
+    case Breakage::shuffled: {
+      nlohmann::json body = nlohmann::json::parse(reply.body.toStdString(), nullptr, false);
+      if (body.is_object() && body.contains("changes") && body["changes"].is_array()) {
+        std::mt19937 random(shuffleSeed_++);
+        std::shuffle(body["changes"].begin(), body["changes"].end(), random);
+        reply.body = QByteArray::fromStdString(body.dump());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  send(incoming, socket, reply);
+  return true;
 }
 
 bool FakeSyncService::serveBrokenDownload(const Request& request, QTcpSocket* socket) {

@@ -90,6 +90,16 @@ class FakeSyncService final : public ScriptedHttpServer {
   std::size_t heldDownloads() const { return held_.size(); }
   // Called with every request as it is received, before it is answered.
   std::function<void(const Request&)> onRequest;
+  // How a push, pull or snapshot that no script answers is broken on its
+  // way back: the connection dropped before the service handles it, or
+  // after (a push is then stored though its sender never hears so); the
+  // reply's body cut in half and the connection closed a while later; the
+  // reply sent late; a pulled page's changes in a shuffled order.
+  enum class Breakage { none, dropBefore, dropAfter, stalledBody, delayed, shuffled };
+  std::function<Breakage(const Request&)> breakage;
+  // How long a stalled body waits before its connection closes, and a
+  // delayed reply before it goes.
+  std::chrono::milliseconds breakageDelay{1500};
   // How long push, pull and snapshot answers wait before they go out.
   std::chrono::milliseconds answerDelay{0};
   // Answers the requests outside the sync and blob routes (the account
@@ -112,6 +122,8 @@ class FakeSyncService final : public ScriptedHttpServer {
     std::int64_t seq = 0;
     std::int64_t horizon = 0;
     std::vector<Stored> log;
+    // (entity, uid) → the place in `log` of its latest version by clock.
+    std::map<std::pair<std::string, std::string>, std::size_t> latest;
     // batch id → the reply first given to it
     std::map<std::string, nlohmann::json> batches;
   };
@@ -131,11 +143,14 @@ class FakeSyncService final : public ScriptedHttpServer {
   bool serveBrokenDownload(const Request& request, QTcpSocket* socket);
   // Writes a whole download as the socket drains; true if so.
   bool serveStreamedDownload(const Request& request, QTcpSocket* socket);
+  // Answers a sync request the way `breakage` says; false when it says none.
+  bool serveBroken(const QHttpServerRequest& incoming, const Request& request, QTcpSocket* socket);
   // The blob a download asks for; none when there is no such blob or the
   // token is refused (the ordinary answer says which).
   const QByteArray* requestedBlob(const Request& request) const;
   static void writeDownloadHead(QTcpSocket* socket, qint64 size);
   int nextBlob_ = 0;
+  std::uint32_t shuffleSeed_ = 1;
   std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 
   std::map<std::string, Holder> tokens_;

@@ -1,5 +1,6 @@
 #include "support/scripted_http_server.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
@@ -116,7 +117,9 @@ ScriptedHttpServer::Answer ScriptedHttpServer::answer(const Request& request) {
 
 void ScriptedHttpServer::send(const QHttpServerRequest& incoming, QTcpSocket* socket, const Answer& reply) {
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(incoming, socket));
-  auto write = [responder, reply] {
+  // A late answer finds its connection closed by the client that gave up.
+  auto write = [responder, reply, open = QPointer<QTcpSocket>(socket)] {
+    if (!open) return;
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     for (const auto& [name, value] : reply.headers) responder->writeHeader(name, value);
     responder->writeHeader("Content-Length", QByteArray::number(reply.body.size()));

@@ -61,6 +61,9 @@ class ApplyJobsTest : public ApplyTest {
   std::int64_t segments(const std::string& table) {
     return count("SELECT count(DISTINCT segid) AS n FROM " + table + "_idx");
   }
+  std::int64_t synchronous() {
+    return run([](SqlSession& s) { return sqlToInteger(s.select("PRAGMA synchronous").at(0).at(0)); });
+  }
   int stepsUntilDone() {
     int steps = 0;
     while (run([](SqlSession& s) { return BulkWriteUpkeep::step(s); })) {
@@ -135,6 +138,21 @@ TEST_F(ApplyJobsTest, MergesAndCheckpointsWaitForTheUpkeepSteps) {
   expectIntact("after the upkeep");
 }
 
+// The records come from the service again should a power failure take a
+// job back, its cursor with them: its commit does not wait for the disk,
+// and the user's saves after it do again.
+TEST_F(ApplyJobsTest, AJobCommitsWithoutWaitingForTheDiskAndTheSavesAfterItWait) {
+  ASSERT_EQ(synchronous(), 2);
+  std::int64_t during = 0;
+  const PageApplyResult result =
+      slice(blocks(200, 3), [&during](SqlSession& s) { during = sqlToInteger(s.select("PRAGMA synchronous").at(0).at(0)); });
+  EXPECT_EQ(result.outcomes.size(), 3u);
+  EXPECT_EQ(during, 1);
+  EXPECT_EQ(synchronous(), 2);
+  EXPECT_EQ(stepsUntilDone(), 0);
+  EXPECT_EQ(synchronous(), 2);
+}
+
 TEST_F(ApplyJobsTest, AFailedJobLeavesNoRecordAndGivesTheSettingsBack) {
   run([](SqlSession& s) { s.execute("INSERT INTO search_words (search_words, rank) VALUES ('automerge', 8)"); });
   EXPECT_THROW(slice(blocks(300, 5), [](SqlSession&) { throw std::runtime_error("cursor not saved"); }),
@@ -142,6 +160,7 @@ TEST_F(ApplyJobsTest, AFailedJobLeavesNoRecordAndGivesTheSettingsBack) {
   EXPECT_EQ(blocksAmong(300, 5), 0);
   EXPECT_EQ(checkpointFrames(), 1000);
   EXPECT_EQ(automerge("search_words"), "8");
+  EXPECT_EQ(synchronous(), 2);
   // The next job applies them.
   EXPECT_EQ(slice(blocks(300, 5)).outcomes.size(), 5u);
   expectIntact("after the failed job");
@@ -178,6 +197,45 @@ TEST_F(ApplyJobsTest, APageRunsInJobsAndItsLastStepCommitsWithItsLastRecords) {
   EXPECT_TRUE(awaitTask(jobs.apply({}, saveCursor("c3"))).outcomes.empty());
   EXPECT_EQ(cursor(), "c3");
   expectIntact("after the pages");
+}
+
+// A long walk over an entity's local uids (the snapshot's removal) reads
+// them page by page: rows and tombstones together, in order, each once.
+TEST_F(ApplyJobsTest, LocalUidsAreReadInOrderPageByPage) {
+  // Live pages 0x10..0x14, tombstones of 0x13 (deleted, gone as a row)
+  // and of 0x20..0x22, never seen here.
+  for (int n = 0x10; n <= 0x14; ++n) applyOne(Records::page(uidOf(n), stampAt(kNowMs, n, kDeviceA), "Page"));
+  applyOne(Records::deletion("page", uidOf(0x13), stampAt(kNowMs, 0x40, kDeviceA)));
+  run([this](SqlSession& s) {
+    for (int n = 0x20; n <= 0x22; ++n) {
+      s.execute("INSERT INTO sync_tombstones (entity, uid, hlc, deleted_at) VALUES ('page', ?, ?, 1)",
+                {uidOf(n), stampAt(kNowMs, n, kDeviceA)});
+    }
+  });
+  static_cast<SettingsRecordAdapter*>(adapters.find("settings"))
+      ->setValues({{"theme_mode", "dark"}, {"font_family", "serif"}, {"editor_text_scale", "1.2"}});
+  for (const std::string entity : {"page", "settings"}) {
+    SCOPED_TRACE(entity);
+    SyncRecordAdapter* adapter = adapters.find(entity);
+    std::vector<std::string> expected = run([adapter](SqlSession& s) { return adapter->allUids(s); });
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GE(expected.size(), 3u);
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{100}}) {
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      std::vector<std::string> walked;
+      for (std::string after;;) {
+        const std::vector<std::string> page =
+            run([adapter, after, limit](SqlSession& s) { return adapter->uidsAfter(s, after, limit); });
+        ASSERT_LE(page.size(), limit);
+        walked.insert(walked.end(), page.begin(), page.end());
+        if (page.size() < limit) break;
+        after = page.back();
+      }
+      EXPECT_EQ(walked, expected);
+    }
+  }
+  // The host page of the fixture, the five live ones and the four tombstones.
+  EXPECT_EQ(run([this](SqlSession& s) { return adapters.find("page")->uidsAfter(s, "", 100); }).size(), 9u);
 }
 
 }  // namespace

@@ -100,6 +100,12 @@ struct SyncClient {
   SyncClient(FakeSyncService& service, const std::filesystem::path& folder, const Clock& time, TimerSource& timerSource,
              const std::string& device, const std::string& token, const std::string& user = "user-1",
              const QString& baseUrl = {})
+      : SyncClient(baseUrl.isEmpty() ? service.baseUrl() : baseUrl, folder, time, timerSource, device, token, user) {
+    service.addToken(token, user, device);
+  }
+  // A computer of its own process: the service, elsewhere, knows the token.
+  SyncClient(const QString& baseUrl, const std::filesystem::path& folder, const Clock& time, TimerSource& timerSource,
+             const std::string& device, const std::string& token, const std::string& user)
       : home(made(folder)),
         clock(time),
         timers(timerSource),
@@ -111,7 +117,7 @@ struct SyncClient {
         stamps(engine.sink()),
         pages(context, stamps, clock),
         blocks(context),
-        client((baseUrl.isEmpty() ? service.baseUrl() : baseUrl) + "/", timers),
+        client(baseUrl + "/", timers),
         credentials{token},
         api(client, credentials),
         adapters(clock, [](std::int64_t) { return std::string("Version from the other computer"); },
@@ -121,7 +127,6 @@ struct SyncClient {
         reset(*db, prefs, folder / "attachments", folder / "thumbs"),
         account(credentials),
         runner(SyncRunner::Parts{*db, engine, adapters, api, account, reset, clock, timers, &bridge, {}, {}}) {
-    service.addToken(token, user, device);
     credentials.userId = user;
     credentials.signedIn = false;
   }

@@ -3,6 +3,8 @@
 // its way, a cursor too old to pull from, and a snapshot cut short.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "support/recording_log_sink.h"
 #include "sync_client.h"
 
@@ -19,6 +21,18 @@ constexpr const char* kOtherDevice = "eeeeeeeeeeeeeeeeeeeeeeeeeeeeee02";
 constexpr const char* kPush = "/v1/sync/vellumo/push";
 constexpr const char* kPull = "/v1/sync/vellumo/pull";
 constexpr const char* kSnapshot = "/v1/sync/vellumo/snapshot";
+
+// The fixture's time, moving on by `tick` every time it is read.
+class TickingClock final : public Clock {
+ public:
+  explicit TickingClock(const Clock& base) : base_(base) {}
+  TimePoint now() const override { return base_.now() + std::chrono::milliseconds(ticks_ += tick.load()); }
+  std::atomic<std::int64_t> tick{0};
+
+ private:
+  const Clock& base_;
+  mutable std::atomic<std::int64_t> ticks_{0};
+};
 
 class SyncExchangeTest : public ::testing::Test, protected testing::SyncWorld {
  protected:
@@ -212,6 +226,48 @@ TEST_F(SyncExchangeTest, OnlyAWholeSnapshotRemovesWhatTheServerNoLongerHas) {
   EXPECT_EQ(client.count("SELECT count(*) FROM pages WHERE uid = '" + stray + "'"), 0);
   EXPECT_EQ(client.count("SELECT count(*) FROM sync_tombstones WHERE uid = '" + stray + "'"), 1);
   EXPECT_FALSE(client.meta("snapshot_pending"));
+}
+
+// A snapshot into a computer with many records, on a clock that spends a
+// job's time after a few records: its pages and its removal run in many
+// short jobs, and across their ends every stray record goes and every
+// record of the server stays.
+TEST_F(SyncExchangeTest, ASnapshotsRemovalWalksEveryLocalRecordAcrossItsJobs) {
+  TickingClock ticking(clock);
+  SyncClient walker(service, temp / "walker", ticking, timers, "eeeeeeeeeeeeeeeeeeeeeeeeeeeeee55", "token-walker");
+  const auto createPages = [&](const std::string& title, int many) {
+    return walker.run([pages = &walker.pages, title, many](SqlSession& s) {
+      std::vector<std::string> uids;
+      s.transaction([&](SqlSession& t) {
+        for (int i = 0; i < many; ++i) uids.push_back(pages->create(t, NewPage{.title = title + std::to_string(i)}).uid);
+      });
+      return uids;
+    });
+  };
+  const std::vector<std::string> onServer = createPages("On the server ", 1200);
+  walker.startSignedIn();
+  walker.waitIdle();
+  ASSERT_EQ(walker.outboxCount(), 0);
+  // Here but never sent (the outbox emptied as by a restore), between the
+  // server's pages in uid order.
+  const std::vector<std::string> stray = createPages("Only here ", 700);
+  walker.run([store = &walker.engine.store(), stray](SqlSession& s) {
+    for (const std::string& uid : stray) store->removeFromOutbox(s, "page", uid);
+  });
+  walker.setMeta("snapshot_pending", "1");
+
+  ticking.tick = RemoteApplier::kJobBudgetMs / 7;
+  walker.sync();
+  ticking.tick = 0;
+  ASSERT_EQ(walker.runner.status().state, SyncState::idle);
+  EXPECT_FALSE(walker.meta("snapshot_pending"));
+  EXPECT_EQ(count(syncLog(), "sync/snapshot {cursor: " + std::to_string(service.currentSeq("vellumo")) + ", removed: 700}"), 1u);
+  EXPECT_EQ(walker.count("SELECT count(*) FROM pages"), 1200);
+  EXPECT_EQ(walker.count("SELECT count(*) FROM sync_tombstones WHERE entity = 'page'"), 700);
+  const std::string someStray = stray[stray.size() / 2];
+  const std::string someKept = onServer[onServer.size() / 2];
+  EXPECT_EQ(walker.count("SELECT count(*) FROM pages WHERE uid = '" + someKept + "'"), 1);
+  EXPECT_EQ(walker.count("SELECT count(*) FROM sync_tombstones WHERE uid = '" + someStray + "'"), 1);
 }
 
 }  // namespace

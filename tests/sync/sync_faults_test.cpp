@@ -26,9 +26,12 @@ const QString kRoutes[][2] = {{"POST", "/v1/sync/vellumo/push"}, {"GET", "/v1/sy
 
 class SyncFaultsTest : public ::testing::TestWithParam<unsigned>, protected testing::SyncWorld {
  protected:
-  std::unique_ptr<SyncClient> open(int which) {
+  // A computer opened again finds the preferences it stored before, as the
+  // program does on disk.
+  std::unique_ptr<SyncClient> open(int which, std::map<std::string, std::string> preferences = {}) {
     auto client = std::make_unique<SyncClient>(service, temp / ("c" + std::to_string(which)), clock, timers,
                                                kFaultDevices[which], "token-" + std::to_string(which));
+    client->prefs.values = std::move(preferences);
     client->startSignedIn();
     return client;
   }
@@ -118,8 +121,9 @@ TEST_P(SyncFaultsTest, RandomWorkUnderFaultsEndsInTheSameRecordsOnBothComputers)
     if (restart(random)) {
       ++restarts;
       const int which = &c == clients[0].get() ? 0 : 1;
+      std::map<std::string, std::string> preferences = clients[which]->prefs.values;
       clients[which].reset();
-      clients[which] = open(which);
+      clients[which] = open(which, std::move(preferences));
     }
   }
 

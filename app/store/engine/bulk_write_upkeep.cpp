@@ -1,6 +1,7 @@
 #include "store/engine/bulk_write_upkeep.h"
 
 #include "log/diagnostic_log.h"
+#include "store/engine/relaxed_commit.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo {
@@ -8,8 +9,6 @@ namespace {
 
 // The full-text tables' own default, kept when no setting is stored.
 constexpr std::int64_t kDefaultAutomerge = 4;
-// PRAGMA synchronous: 1 is NORMAL, 2 FULL, 3 EXTRA.
-constexpr std::int64_t kSynchronousNormal = 1;
 
 std::string settingCommand(const std::string& table) {
   return "INSERT INTO " + table + " (" + table + ", rank) VALUES ('automerge', ?)";
@@ -69,22 +68,7 @@ bool BulkWriteUpkeep::step(SqlSession& session) {
   // moments before a power failure leaves the index as it was before it,
   // whole. So its commit does not wait for the disk; the next commit that
   // does (any save) or the checkpoint below syncs it with the rest.
-  const std::int64_t synchronous = sqlToInteger(session.select("PRAGMA synchronous").at(0).at(0));
-  const bool relaxed = synchronous > kSynchronousNormal;
-  if (relaxed) session.execute("PRAGMA synchronous = NORMAL");
-  struct Restore {
-    SqlSession& session;
-    std::int64_t level;
-    bool active;
-    ~Restore() {
-      if (!active) return;
-      try {
-        session.execute("PRAGMA synchronous = " + std::to_string(level));
-      } catch (const std::exception& error) {
-        DiagnosticLog::warn("store", "synchronous_restore_failed", &error);
-      }
-    }
-  } restore{session, synchronous, relaxed};
+  const RelaxedCommit relaxed(session);
   for (const char* table : fullTextTables()) {
     const std::int64_t before = session.totalChanges();
     const std::string name(table);

@@ -27,9 +27,9 @@ class SqlSession;
 
 class BulkWriteUpkeep {
  public:
-  // Pages of merged index one step writes: about 10 ms of work on an idle
-  // machine.
-  static constexpr int kMergePages = 128;
+  // Pages of merged index one step writes: about 5 ms of work on an idle
+  // machine, and well under 100 ms on one whose processors are all busy.
+  static constexpr int kMergePages = 64;
 
   // Begins the hold inside the job's outermost transaction: the full-text
   // tables stop merging. The WAL checkpoint is held from here until

@@ -3,8 +3,11 @@
 //
 // Stamps come from the engine's clock; reports become outbox rows inside the
 // writer's transaction, so they commit or roll back with the data. Borrows
-// the outbox reader and the clock, which must outlive it. Safe on the
-// database worker.
+// the outbox reader, the store and the clock, which must outlive it. Safe
+// on the database worker.
+//
+// The clock's state is saved with the rows it stamped (SyncStore::saveClock),
+// in the writer's transaction.
 #pragma once
 
 #include "store/write/sync_change_sink.h"
@@ -13,10 +16,12 @@ namespace vellumo {
 
 class HlcClock;
 class OutboxReader;
+class SyncStore;
 
 class OutboxChangeSink final : public SyncChangeSink {
  public:
-  OutboxChangeSink(OutboxReader& outbox, HlcClock& clock) : outbox_(outbox), clock_(clock) {}
+  OutboxChangeSink(OutboxReader& outbox, SyncStore& store, HlcClock& clock)
+      : outbox_(outbox), store_(store), clock_(clock) {}
   OutboxChangeSink(const OutboxChangeSink&) = delete;
   OutboxChangeSink& operator=(const OutboxChangeSink&) = delete;
 
@@ -25,6 +30,7 @@ class OutboxChangeSink final : public SyncChangeSink {
 
  private:
   OutboxReader& outbox_;
+  SyncStore& store_;
   HlcClock& clock_;
 };
 

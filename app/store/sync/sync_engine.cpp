@@ -22,13 +22,6 @@ std::optional<T> parsed(std::string_view text, int base) {
   return value;
 }
 
-std::string hexText(std::uint32_t value) {
-  char digits[16];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, 16);
-  (void)error;
-  return std::string(digits, end);
-}
-
 struct SavedClock {
   std::optional<std::string> last;
   std::optional<std::string> offset;
@@ -42,7 +35,7 @@ SyncEngine::SyncEngine(AppDatabase& database, const Clock& clock, SecureStorage&
       store_(std::make_shared<SyncStore>()),
       hlc_(clock),
       outbox_(*store_, clock),
-      sink_(outbox_, hlc_) {
+      sink_(outbox_, *store_, hlc_) {
   hlc_.setOnChange([this](HlcClock&) { markClockChanged(); });
   // The last changes of a run are saved on the way out; the database worker
   // runs every job queued before it stops.
@@ -121,13 +114,8 @@ QCoro::Task<void> SyncEngine::loadState() {
 QCoro::Task<void> SyncEngine::saveClock() {
   clockDirty_.store(false);
   const HlcClock::State state = hlc_.state();
-  const std::string last = std::to_string(state.lastWallMs) + "-" + hexText(state.counter);
-  const std::string offset = std::to_string(state.offsetMs);
   try {
-    auto writing = database_.run([store = store_, last, offset](SqlSession& session) {
-      store->setMeta(session, kHlcLast, last);
-      store->setMeta(session, kHlcOffset, offset);
-    });
+    auto writing = database_.run([store = store_, state](SqlSession& session) { store->saveClock(session, state); });
     co_await std::move(writing);
   } catch (...) {
     // Saved again with the next change, at stop or when data is cleared.

@@ -40,8 +40,8 @@ class SyncEngine final : public QObject {
 
  public:
   // The sync_meta keys of the clock state.
-  static constexpr const char* kHlcLast = "hlc_last";
-  static constexpr const char* kHlcOffset = "hlc_offset_ms";
+  static constexpr const char* kHlcLast = SyncStore::kClockLast;
+  static constexpr const char* kHlcOffset = SyncStore::kClockOffset;
   static constexpr const char* kHlcDevice = "hlc_device";
 
   SyncEngine(AppDatabase& database, const Clock& clock, SecureStorage& secureStorage);

@@ -1,5 +1,7 @@
 #include "store/sync/sync_store.h"
 
+#include <charconv>
+
 #include "log/diagnostic_log.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/store_json.h"
@@ -175,6 +177,14 @@ std::optional<std::string> SyncStore::getMeta(SqlSession& session, const std::st
     if (rows.empty()) return std::nullopt;
     return rows.front().text("value");
   });
+}
+
+void SyncStore::saveClock(SqlSession& session, const HlcClock::State& state) {
+  char counter[16];
+  const auto [end, error] = std::to_chars(counter, counter + sizeof counter, state.counter, 16);
+  (void)error;
+  setMeta(session, kClockLast, std::to_string(state.lastWallMs) + "-" + std::string(counter, end));
+  setMeta(session, kClockOffset, std::to_string(state.offsetMs));
 }
 
 void SyncStore::setMeta(SqlSession& session, const std::string& key, const std::optional<std::string>& value) {

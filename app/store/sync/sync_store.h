@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/engine/hlc_clock.h"
+
 namespace vellumo {
 
 class AppDatabase;
@@ -80,6 +82,16 @@ class SyncStore {
   std::set<std::string> outboxUids(SqlSession& session, const std::string& entity);
   std::int64_t outboxCount(SqlSession& session);
   void clearOutbox(SqlSession& session);
+
+  // The clock's state in meta: its last stamp and its offset from the
+  // service's time.
+  static constexpr const char* kClockLast = "hlc_last";
+  static constexpr const char* kClockOffset = "hlc_offset_ms";
+  // Writes both inside the caller's transaction. A write that stamped
+  // records saves the clock with them, so that a program killed before
+  // its next save of the clock never stamps below them once it starts
+  // again (a later edit would lose against the earlier one everywhere).
+  void saveClock(SqlSession& session, const HlcClock::State& state);
 
   // Meta. A null value deletes the key.
   std::optional<std::string> getMeta(SqlSession& session, const std::string& key);

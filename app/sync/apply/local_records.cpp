@@ -21,6 +21,7 @@ struct EntityTable {
   const char* selectStamp;
   const char* exists;
   const char* allUids;
+  const char* uidsAfter;
   std::optional<Json> (*payload)(const SqlRow& row);
 };
 
@@ -34,6 +35,8 @@ std::optional<Json> encodeRow(const SqlRow& row) {
     entity, table, "SELECT * FROM " table " WHERE uid = ? LIMIT 1",                                        \
         "SELECT hlc FROM " table " WHERE uid = ? LIMIT 1", "SELECT 1 AS x FROM " table " WHERE uid = ? LIMIT 1", \
         "SELECT uid FROM " table " UNION SELECT uid FROM sync_tombstones WHERE entity = ?",                \
+        "SELECT uid FROM " table " WHERE uid > ?1 UNION SELECT uid FROM sync_tombstones WHERE entity = ?2 "  \
+        "AND uid > ?1 ORDER BY uid LIMIT ?3",                                                                \
         &encodeRow<Row, &SyncPayloads::encode>                                                             \
   }
 
@@ -119,6 +122,17 @@ bool LocalRecords::exists(SqlSession& session, const std::string& entity, const 
 std::vector<std::string> LocalRecords::allUidsWithTombstones(SqlSession& session, const std::string& entity) {
   std::vector<std::string> uids;
   for (const SqlRow& row : session.select(tableFor(entity).allUids, {entity})) uids.push_back(row.text("uid"));
+  return uids;
+}
+
+std::vector<std::string> LocalRecords::uidsWithTombstonesAfter(SqlSession& session, const std::string& entity,
+                                                             const std::string& after, std::size_t limit) {
+  std::vector<std::string> uids;
+  uids.reserve(limit);
+  for (const SqlRow& row :
+       session.select(tableFor(entity).uidsAfter, {after, entity, static_cast<std::int64_t>(limit)})) {
+    uids.push_back(row.text("uid"));
+  }
   return uids;
 }
 

@@ -32,6 +32,9 @@ struct LocalRecords {
   static std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& entity, const std::string& uid);
   static bool exists(SqlSession& session, const std::string& entity, const std::string& uid);
   static std::vector<std::string> allUidsWithTombstones(SqlSession& session, const std::string& entity);
+  // The same in uid order, the first `limit` above `after`.
+  static std::vector<std::string> uidsWithTombstonesAfter(SqlSession& session, const std::string& entity,
+                                                          const std::string& after, std::size_t limit);
   // One statement per 500 uids; empty without touching the database for no
   // uids or a field without a column.
   static std::vector<std::string> uidsReferencing(SqlSession& session, const std::string& entity,

@@ -34,4 +34,13 @@ bool SyncRecordAdapter::applyReadable(SqlSession& session, ApplyEffects& effects
   return true;
 }
 
+std::vector<std::string> SyncRecordAdapter::uidsAfter(SqlSession& session, const std::string& after,
+                                                      std::size_t limit) {
+  std::vector<std::string> uids = allUids(session);
+  std::sort(uids.begin(), uids.end());
+  uids.erase(uids.begin(), std::upper_bound(uids.begin(), uids.end(), after));
+  if (uids.size() > limit) uids.resize(limit);
+  return uids;
+}
+
 }  // namespace vellumo

@@ -87,6 +87,10 @@ class SyncRecordAdapter {
   virtual bool exists(SqlSession& session, const std::string& uid) = 0;
   // Every uid with a row or a tombstone.
   virtual std::vector<std::string> allUids(SqlSession& session) = 0;
+  // The same uids in ascending order, the first `limit` of them above
+  // `after` (all from the start for an empty `after`): a long walk over
+  // them is cut into short jobs. This one sorts allUids.
+  virtual std::vector<std::string> uidsAfter(SqlSession& session, const std::string& after, std::size_t limit);
   // The uids of the records whose `field` holds one of `uids`.
   virtual std::vector<std::string> uidsReferencing(SqlSession& session, const std::string& field,
                                                    const std::vector<std::string>& uids) = 0;

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "store/engine/bulk_write_upkeep.h"
 #include "store/engine/hlc_clock.h"
+#include "store/engine/relaxed_commit.h"
 #include "store/engine/sql_session.h"
 #include "sync/apply/canonical_json.h"
 #include "sync/apply/remote_record_check.h"
@@ -73,6 +74,12 @@ PageApplyResult RemoteApplier::applySlice(SqlSession& session, std::span<const S
   ApplyRun run;
   PageApplyResult result;
   std::optional<BulkWriteUpkeep> upkeep;
+  // What a job writes comes from the service again should a power failure
+  // take it back: the pull's cursor commits with the page's last records,
+  // and a snapshot's end (the cursor, "snapshot_pending") with its last
+  // job. So the job's commit does not wait for the disk, which under a
+  // loaded disk takes longer than all the rest of the job.
+  const RelaxedCommit relaxed(session);
   session.transaction([&](SqlSession& s) {
     result.outcomes.clear();
     upkeep.emplace(s);
@@ -260,7 +267,12 @@ void RemoteApplier::restampKeptTies(SqlSession& session, ApplyRun& run, OutboxRe
   run.keptTies.clear();
 }
 
-void RemoteApplier::finish(SqlSession& session, ApplyRun& run) { RemoteWrites::flushPageEdits(session, run.effects); }
+void RemoteApplier::finish(SqlSession& session, ApplyRun& run) {
+  RemoteWrites::flushPageEdits(session, run.effects);
+  // The clock learnt from the records and stamped the restamps and the
+  // conflict copies: it is saved with them.
+  store_.saveClock(session, clock_.state());
+}
 
 void RemoteApplier::commit(ApplyRun& run) {
   const std::lock_guard lock(mutex_);

@@ -73,10 +73,13 @@ class RemoteApplier {
  public:
   // The time a job of applySlice spends on its records before it ends its
   // transaction: a pulled page of 500 blocks fits in one job on an idle
-  // machine. The commit that follows writes only those records' rows (a
-  // few milliseconds: the index merges and the WAL checkpoint it would add
-  // are held back), so editor saves queued behind the job wait well under
-  // 100 ms, whatever the records hold and however loaded the machine is.
+  // machine. The commit that follows writes only those records' rows (the
+  // index merges and the WAL checkpoint it would add are held back) and
+  // does not wait for the disk (RelaxedCommit: the records come from the
+  // service again should a power failure take the job back, since the
+  // cursor commits with them), so editor saves queued behind the job wait
+  // well under 100 ms, whatever the records hold and however loaded the
+  // machine and its disk are.
   static constexpr std::int64_t kJobBudgetMs = 50;
 
   // Borrows all four, which must outlive the applier.
@@ -113,8 +116,8 @@ class RemoteApplier {
   int applyParked(SqlSession& session, ApplyRun& run);
   // Gives each kept tie a fresh stamp, unchanged otherwise, and queues it.
   void restampKeptTies(SqlSession& session, ApplyRun& run, OutboxReader& outbox);
-  // The writes a run saves for its end (the pages' edit times); before the
-  // transaction commits.
+  // The writes a run saves for its end (the pages' edit times, the clock's
+  // state); before the transaction commits.
   void finish(SqlSession& session, ApplyRun& run);
   void commit(ApplyRun& run);
 

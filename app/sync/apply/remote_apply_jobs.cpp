@@ -30,12 +30,17 @@ QCoro::Task<PageApplyResult> RemoteApplyJobs::apply(std::vector<SyncChange> chan
     total.outcomes.insert(total.outcomes.end(), part.outcomes.begin(), part.outcomes.end());
     total.parkedApplied += part.parkedApplied;
     total.effects.merge(std::move(part.effects));
-    for (;;) {
-      auto step = database->run([](SqlSession& s) { return BulkWriteUpkeep::step(s); });
-      if (!co_await std::move(step)) break;
-    }
+    auto upkeep = catchUp(*database);
+    co_await std::move(upkeep);
   } while (done < records->size());
   co_return total;
+}
+
+QCoro::Task<void> RemoteApplyJobs::catchUp(AppDatabase& database) {
+  for (;;) {
+    auto step = database.run([](SqlSession& s) { return BulkWriteUpkeep::step(s); });
+    if (!co_await std::move(step)) break;
+  }
 }
 
 }  // namespace vellumo

@@ -37,6 +37,10 @@ class RemoteApplyJobs {
   // its error: the jobs before it stay committed, `last` has not run.
   QCoro::Task<PageApplyResult> apply(std::vector<SyncChange> changes, std::function<void(SqlSession&)> last = {});
 
+  // The merges and the checkpoint a job held back (BulkWriteUpkeep), as
+  // short jobs of their own until none is left.
+  static QCoro::Task<void> catchUp(AppDatabase& database);
+
  private:
   AppDatabase* database_;
   RemoteApplier* applier_;

@@ -28,6 +28,11 @@ std::vector<std::string> SyncEntityAdapter::allUids(SqlSession& session) {
   return LocalRecords::allUidsWithTombstones(session, entity());
 }
 
+std::vector<std::string> SyncEntityAdapter::uidsAfter(SqlSession& session, const std::string& after,
+                                                      std::size_t limit) {
+  return LocalRecords::uidsWithTombstonesAfter(session, entity(), after, limit);
+}
+
 std::vector<std::string> SyncEntityAdapter::uidsReferencing(SqlSession& session, const std::string& field,
                                                             const std::vector<std::string>& uids) {
   return LocalRecords::uidsReferencing(session, entity(), field, uids);

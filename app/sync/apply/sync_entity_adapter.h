@@ -27,6 +27,7 @@ class SyncEntityAdapter final : public SyncRecordAdapter {
   std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& uid) override;
   bool exists(SqlSession& session, const std::string& uid) override;
   std::vector<std::string> allUids(SqlSession& session) override;
+  std::vector<std::string> uidsAfter(SqlSession& session, const std::string& after, std::size_t limit) override;
   std::vector<std::string> uidsReferencing(SqlSession& session, const std::string& field,
                                            const std::vector<std::string>& uids) override;
   bool applyRemote(SqlSession& session, ApplyEffects& effects, const std::string& uid, bool deleted,

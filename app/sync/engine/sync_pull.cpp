@@ -1,6 +1,8 @@
 // The first sync (every local record queued once), the pull of other
 // devices' changes page by page, the full snapshot, and the steps that end
 // a cycle: the orphans of remote deletions and the adoption of settings.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -8,8 +10,11 @@
 #include "account/account_errors.h"
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
+#include "store/engine/bulk_write_upkeep.h"
+#include "store/engine/relaxed_commit.h"
 #include "store/engine/hlc_clock.h"
 #include "store/engine/sql_session.h"
+#include "sync/apply/remote_apply_jobs.h"
 #include "sync/apply/settings_record_adapter.h"
 #include "sync/apply/sync_applier.h"
 #include "sync/engine/sync_runner.h"
@@ -21,9 +26,10 @@
 namespace vellumo {
 namespace {
 
-// The records of a snapshot page applied in one database job, so that saves
-// queued behind them wait little.
-constexpr std::size_t kSnapshotRecordsPerJob = 500;
+// Local uids one look-up of the snapshot's removal reads.
+constexpr std::size_t kRemovalUidsPerRead = 500;
+// Local uids the first sync reads and queues at a time.
+constexpr std::size_t kFirstSyncUidsPerRead = 5000;
 
 using Seen = std::map<std::string, std::set<std::string>>;
 
@@ -45,6 +51,108 @@ struct Removal {
 
 constexpr std::int64_t kGone = 410;
 
+// Where the walk over local uids goes on: the adapter by its place in the
+// order, and the last uid looked at.
+struct RemovalAt {
+  std::size_t adapter = 0;
+  std::string after;
+};
+
+struct RemovalJob {
+  Removal removal;
+  std::optional<RemovalAt> next;
+};
+
+// One job's share of the walk: local records the snapshot did not hold
+// and the outbox does not hold either are deleted with a fresh stamp (and
+// a tombstone), until the walk ends or the job has had its time.
+RemovalJob removeSome(SqlSession& session, const SyncApplier& adapters, SyncStore& store, HlcClock& clock,
+                      const Clock& time, RemoteApplier& applier, const Seen& seen, const RemovalAt& at) {
+  RemovalJob result;
+  std::vector<std::pair<std::string, std::string>> touched;
+  std::optional<BulkWriteUpkeep> upkeep;
+  // Taken back by a power failure, the removals are made again: the
+  // snapshot's end commits only after them.
+  const RelaxedCommit relaxed(session);
+  session.transaction([&](SqlSession& s) {
+    result = RemovalJob{};
+    touched.clear();
+    upkeep.emplace(s);
+    const std::int64_t start = time.nowMs();
+    const auto outOfTime = [&] {
+      const std::int64_t spent = time.nowMs() - start;
+      return spent < 0 || spent >= RemoteApplier::kJobBudgetMs;
+    };
+    RemovalAt here = at;
+    const std::vector<SyncRecordAdapter*>& all = adapters.all();
+    bool stop = false;
+    while (here.adapter < all.size() && !stop) {
+      SyncRecordAdapter* adapter = all[here.adapter];
+      const std::string& entity = adapter->entity();
+      const auto found = seen.find(entity);
+      std::optional<std::set<std::string>> queued;
+      const std::vector<std::string> uids = adapter->uidsAfter(s, here.after, kRemovalUidsPerRead);
+      for (const std::string& uid : uids) {
+        here.after = uid;
+        if (found != seen.end() && found->second.contains(uid)) continue;
+        if (!queued) queued = store.outboxUids(s, entity);
+        if (queued->contains(uid)) continue;
+        const std::optional<LocalStamp> local = adapter->localStamp(s, uid);
+        if (!local || local->deleted) continue;
+        adapter->applyRemote(s, result.removal.effects, uid, true, clock.nextStamp(), std::nullopt);
+        touched.emplace_back(entity, uid);
+        ++result.removal.removed;
+        if (outOfTime()) {
+          stop = true;
+          break;
+        }
+      }
+      if (!stop && uids.size() < kRemovalUidsPerRead) {
+        ++here.adapter;
+        here.after.clear();
+      }
+      stop = stop || outOfTime();
+    }
+    if (here.adapter < all.size()) result.next = std::move(here);
+    // Saved with the tombstones it stamped.
+    store.saveClock(s, clock.state());
+    upkeep->endTransaction();
+  });
+  upkeep->resume();
+  for (const auto& [entity, uid] : touched) applier.touch(entity, uid);
+  return result;
+}
+
+// The whole removal, then the end of the snapshot: the parked records it
+// did not hold go, the cursor moves to the snapshot's.
+QCoro::Task<Removal> removeUnseen(AppDatabase& database, const SyncApplier& adapters, SyncStore& store,
+                                  HlcClock& clock, const Clock& time, RemoteApplier& applier,
+                                  std::shared_ptr<const Seen> seen, std::int64_t newCursor) {
+  Removal total;
+  std::optional<RemovalAt> at = RemovalAt{};
+  while (at) {
+    auto job = database.run([adapters = &adapters, store = &store, clock = &clock, time = &time,
+                             applier = &applier, seen, from = *at](SqlSession& s) {
+      return removeSome(s, *adapters, *store, *clock, *time, *applier, *seen, from);
+    });
+    RemovalJob done = co_await std::move(job);
+    auto upkeep = RemoteApplyJobs::catchUp(database);
+    co_await std::move(upkeep);
+    total.removed += done.removal.removed;
+    total.effects.merge(std::move(done.removal.effects));
+    at = std::move(done.next);
+  }
+  auto ending = database.run([store = &store, seen, newCursor](SqlSession& session) {
+    session.transaction([&](SqlSession& s) {
+      store->pruneParked(s, *seen);
+      store->setMeta(s, "cursor", std::to_string(newCursor));
+      store->setMeta(s, "snapshot_pending", std::nullopt);
+    });
+  });
+  co_await std::move(ending);
+  co_return total;
+}
+
 }  // namespace
 
 QCoro::Task<void> SyncRunner::enqueueFirstSync() {
@@ -63,9 +171,16 @@ QCoro::Task<void> SyncRunner::enqueueFirstSync() {
         std::int64_t queuedAt = now;
         for (SyncRecordAdapter* adapter : adapters->all()) {
           if (adoptionPending && adapter->entity() == SettingsRecordAdapter::kEntity) continue;
-          const std::vector<std::string> uids = adapter->allUids(s);
-          store->enqueueMany(s, adapter->entity(), uids, queuedAt++);
-          result.records += static_cast<std::int64_t>(uids.size());
+          // Read and queued a share at a time: the memory it takes stays the
+          // same however many records there are.
+          for (std::string after;;) {
+            const std::vector<std::string> uids = adapter->uidsAfter(s, after, kFirstSyncUidsPerRead);
+            store->enqueueMany(s, adapter->entity(), uids, queuedAt);
+            result.records += static_cast<std::int64_t>(uids.size());
+            if (uids.size() < kFirstSyncUidsPerRead) break;
+            after = uids.back();
+          }
+          ++queuedAt;
         }
         store->setMeta(s, "first_sync_done", "1");
         result.pending = store->outboxCount(s);
@@ -83,29 +198,18 @@ QCoro::Task<int> SyncRunner::applyBatch(std::vector<SyncChange> changes, std::op
   if (seen) {
     for (const SyncChange& change : changes) (*seen)[change.entity].insert(change.uid);
   }
-  auto job = [applier = &applier_, outbox = &parts_.engine.outbox(), store = &store_, changes = std::move(changes),
-              cursor](SqlSession& session) {
-    ApplyRun run;
-    BatchResult result;
-    session.transaction([&](SqlSession& s) {
-      result.applied = 0;
-      for (const SyncChange& change : changes) {
-        if (applier->applyRecord(s, run, change) == ApplyOutcome::applied) ++result.applied;
-      }
-      applier->restampKeptTies(s, run, *outbox);
-      applier->applyParked(s, run);
-      applier->finish(s, run);
-      if (cursor) store->setMeta(s, "cursor", std::to_string(*cursor));
-    });
-    applier->commit(run);
-    result.effects = std::move(run.effects);
-    return result;
-  };
+  // Short jobs, so that a save queued meanwhile waits for one of them at
+  // most; the cursor moves in the job that stores the batch's last record.
+  std::function<void(SqlSession&)> last;
+  if (cursor) {
+    last = [store = &store_, value = *cursor](SqlSession& s) { store->setMeta(s, "cursor", std::to_string(value)); };
+  }
+  RemoteApplyJobs jobs(parts_.database, applier_, parts_.engine.outbox());
   // The clock learns from every record; it is saved once, after the batch.
-  auto batchTask = parts_.engine.withClockBatch([&]() { return parts_.database.run(std::move(job)); });
-  BatchResult result = co_await scope_.await([&] { return std::move(batchTask); });
+  auto batchTask = parts_.engine.withClockBatch([&]() { return jobs.apply(std::move(changes), std::move(last)); });
+  const PageApplyResult result = co_await scope_.await([&] { return std::move(batchTask); });
   effectsApplied(result.effects);
-  co_return result.applied;
+  co_return static_cast<int>(std::count(result.outcomes.begin(), result.outcomes.end(), ApplyOutcome::applied));
 }
 
 void SyncRunner::effectsApplied(const ApplyEffects& effects) {
@@ -164,12 +268,7 @@ QCoro::Task<void> SyncRunner::applySnapshot() {
         co_await scope_.await([&] { return parts_.api.snapshot(SyncApi::kDataSpace, after); });
     if (page.maxSchemaVersion > SyncChange::kSchemaVersion) throw SyncSchemaNewerError();
     if (first) newCursor = page.cursor;
-    for (std::size_t at = 0; at < page.state.size(); at += kSnapshotRecordsPerJob) {
-      const std::size_t end = std::min(page.state.size(), at + kSnapshotRecordsPerJob);
-      std::vector<SyncChange> part(page.state.begin() + static_cast<std::ptrdiff_t>(at),
-                                   page.state.begin() + static_cast<std::ptrdiff_t>(end));
-      co_await scope_.await([&] { return applyBatch(std::move(part), std::nullopt, seen); });
-    }
+    co_await scope_.await([&] { return applyBatch(page.state, std::nullopt, seen); });
     if (!page.hasMore) {
       complete = true;
       break;
@@ -182,35 +281,15 @@ QCoro::Task<void> SyncRunner::applySnapshot() {
   }
   if (!complete) throw SnapshotCutShortError();
 
-  auto removal = [applier = &applier_, adapters = &parts_.adapters, store = &store_, clock = &parts_.engine.clock(),
-                  seen, newCursor](SqlSession& session) {
-    Removal result;
-    std::vector<std::pair<std::string, std::string>> touched;
-    session.transaction([&](SqlSession& s) {
-      result = Removal{};
-      touched.clear();
-      for (SyncRecordAdapter* adapter : adapters->all()) {
-        const std::string& entity = adapter->entity();
-        const auto found = seen->find(entity);
-        const std::set<std::string> queued = store->outboxUids(s, entity);
-        for (const std::string& uid : adapter->allUids(s)) {
-          if ((found != seen->end() && found->second.contains(uid)) || queued.contains(uid)) continue;
-          const std::optional<LocalStamp> local = adapter->localStamp(s, uid);
-          if (!local || local->deleted) continue;
-          adapter->applyRemote(s, result.effects, uid, true, clock->nextStamp(), std::nullopt);
-          touched.emplace_back(entity, uid);
-          ++result.removed;
-        }
-      }
-      store->pruneParked(s, *seen);
-      store->setMeta(s, "cursor", std::to_string(newCursor));
-      store->setMeta(s, "snapshot_pending", std::nullopt);
-    });
-    for (const auto& [entity, uid] : touched) applier->touch(entity, uid);
-    return result;
-  };
-  auto batchTask = parts_.engine.withClockBatch([&]() { return parts_.database.run(std::move(removal)); });
-  const Removal removed = co_await scope_.await([&] { return std::move(batchTask); });
+  // What the server no longer has is removed in short jobs, uid by uid in
+  // order, so that saves keep flowing; the cursor moves in the job after
+  // the last. Cut short, the walk leaves the cursor and "snapshot_pending"
+  // as they were, and the snapshot that runs again finds the rest.
+  auto removing = parts_.engine.withClockBatch([&]() {
+    return removeUnseen(parts_.database, parts_.adapters, store_, parts_.engine.clock(), parts_.clock, applier_,
+                        std::move(seen), newCursor);
+  });
+  const Removal removed = co_await scope_.await([&] { return std::move(removing); });
   cursor_ = newCursor;
   effectsApplied(removed.effects);
   SyncLog::log("snapshot", {{"cursor", std::to_string(cursor_)}, {"removed", std::to_string(removed.removed)}});

@@ -161,6 +161,32 @@ TEST_F(SyncEngineTest, TheSinkQueuesEveryReportedRecordAndSignalsTheOutbox) {
   EXPECT_EQ(signalCount, 2);
 }
 
+// A program killed after a write and before its next save of the clock
+// (a job of its own, after the write's): the write's own transaction holds
+// the clock that stamped it, so the next start stamps above it even where
+// the clock is held back behind the service's time.
+TEST_F(SyncEngineTest, AWriteSavesTheClockThatStampedItAlongWithIt) {
+  keychain->values[DeviceId::kStorageKey] = kEngineDevice;
+  awaitTask(engine->start());
+  engine->clock().adjustToServer(clock.nowMs() - 3600000);
+  std::optional<std::string> lastInside;
+  std::optional<std::string> offsetInside;
+  run([&](SqlSession& s) {
+    s.transaction([&](SqlSession& t) {
+      for (int i = 0; i < 5; ++i) engine->sink().nextStamp();
+      engine->sink().enqueue(t, "page", {"p1"});
+      lastInside = engine->store().getMeta(t, "hlc_last");
+      offsetInside = engine->store().getMeta(t, "hlc_offset_ms");
+    });
+  });
+  const HlcClock::State state = engine->clock().state();
+  char counter[16];
+  std::snprintf(counter, sizeof counter, "%x", state.counter);
+  EXPECT_EQ(lastInside, std::to_string(state.lastWallMs) + "-" + counter);
+  EXPECT_EQ(offsetInside, std::to_string(state.offsetMs));
+  EXPECT_LT(state.offsetMs, 0);
+}
+
 TEST_F(SyncEngineTest, AMissingOrMalformedDeviceIdIsReplacedByANewOne) {
   const struct {
     std::optional<std::string> stored;
