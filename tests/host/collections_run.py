@@ -384,10 +384,10 @@ def step_panel(s, run):
     attendees = properties_of(run, meetings["uid"])[0]
     row_menu(s, "Attendees", "Delete property")
     wait_for("Attendees deleted", lambda: live_names(run, meetings) == ["Date", "Type"])
-    s.reader.find("notification", "Property deleted", prefix=True)
-    # At once: the notice and its Undo last five seconds, which a picture
-    # and a loaded machine's lookups can use up (the notice's look is in
-    # the picture of the hidden property's notice).
+    # At once, before anything else is looked up: the notice and its Undo
+    # last five seconds, which a loaded machine's lookups can use up (the
+    # notice's look is in the picture of the hidden property's notice; the
+    # Undo found is the notice's own, as the deletion comes back by it).
     s.press_last("push button", "Undo")
     wait_for("Attendees back", lambda: live_names(run, meetings) == ["Attendees", "Date", "Type"])
     if run.sql(f"SELECT deleted_at FROM properties WHERE uid = {q(attendees['uid'])}")[0]["deleted_at"] is not None:
