@@ -270,20 +270,16 @@ def back_up(s, target, password=None):
         s.shot("02-password")
     before = s.windows()
     s.press("push button", "OK")
+    # The progress and the notice show for a second or two each: their own
+    # watchers look for them from now on, so a slow turn of the checks below
+    # on a busy machine cannot miss them.
+    progress = s.shoot_while("03-progress", "Backing up…", timeout=120) if password else None
+    notice = s.watch_notice("Backup ready", timeout=180)
     s.answer_panel(before, target, shot="02-save-panel" if password else None)
-    progress_shown = not password
-    # The notice lasts a few seconds: seen once is enough, whichever poll saw it.
-    ready_seen = False
-
-    def saved():
-        nonlocal progress_shown, ready_seen
-        s.alive()
-        if not progress_shown and s.reader.find_all("dialog", "Backing up…"):
-            s.shot("03-progress")
-            progress_shown = True
-        ready_seen = ready_seen or bool(s.reader.find_all("label", "Backup ready", prefix=True))
-        return target.exists() and ready_seen
-    wait_for(f"the backup at {target}", saved, timeout=120)
+    wait_for(f"the backup at {target}", lambda: s.alive() or target.exists(), timeout=180)
+    notice()
+    if progress:
+        progress()  # a quick backup may finish before its progress shows
     s.shot("04-backup-ready" if password else "04-plain-backup-ready")
 
 
@@ -440,10 +436,11 @@ def main():
                      ("every data tool again after the undo", lambda s: step_tools_again(s, "undone"))]
             for number, (name, step) in enumerate(steps, start=1):
                 try:
+                    began = time.monotonic()
                     session = session or Session(run, theme, shots)
                     step(session)
                     session.alive()
-                    print(f"passed: {name}", flush=True)
+                    print(f"passed: {name} ({time.monotonic() - began:.0f} s)", flush=True)
                 except Exception as failure:  # noqa: BLE001 - a step that cannot go on ends the run
                     failed = True
                     first_hour_run.report_failure(name, failure, session, f"failed-step-{number:02d}", home, tail=4000)
