@@ -50,6 +50,7 @@
 #include "l10n/localization_scope.h"
 #include "startup/kit_catalogues.h"
 #include "startup/ui/app_root_view.h"
+#include "startup/ui/data_tools_registration.h"
 #include "startup/ui/start_phase_screens.h"
 #include "ui_services/notice.h"
 #include "startup/workspace_root_state.h"
@@ -81,6 +82,8 @@ class WorkspaceRootViewTest : public ::testing::Test {
   void SetUp() override {
     platform.notices = [notices = notices] { return notices; };
     ServiceRegistry::registerModuleUi(services, platform);
+    // The data tools as the program has them, without its restore.
+    DataToolsRegistration::install(services, {});
     auto state = std::make_shared<StartupGateState>();
     StartupGate gate(startupGateSteps(services));
     awaitTask(gate.prepare(state));

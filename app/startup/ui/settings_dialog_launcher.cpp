@@ -163,8 +163,8 @@ SettingsDialogDeps depsFor(const Inputs& in) {
   DataSectionDeps& data = deps.data;
   const std::filesystem::path support = services.get<AppFolders>()->supportFolder();
   std::function<QCoro::Task<std::optional<Clock::TimePoint>>()> newestUndo;
-  if (services.isRegistered<RestoreUndo>()) {
-    newestUndo = [undo = services.get<RestoreUndo>()] { return newestUndoAt(undo); };
+  if (in.restoreUndo) {
+    newestUndo = [undo = in.restoreUndo()] { return newestUndoAt(undo); };
   }
   data.loadOverview = [reminders, support, newestUndo] { return loadDataOverview(*reminders, support, newestUndo); };
   data.clock = clock.get();

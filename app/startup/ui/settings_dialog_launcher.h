@@ -13,6 +13,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "settings/ui/dialog/settings_dialog.h"
 #include "shell/workspace_actions.h"
@@ -20,6 +21,7 @@
 namespace vellumo {
 
 class AppRootState;
+class RestoreUndo;
 class ServiceLocator;
 class SidebarTreeController;
 class TaskScope;
@@ -40,6 +42,8 @@ struct Inputs {
   // After a sign-out cleared this computer's data: the workspace shows a
   // valid view of what is left; none: nothing more.
   std::function<void()> afterSignOut;
+  // The restore's undo, whose copy the data page tells of; empty: none.
+  std::function<std::shared_ptr<RestoreUndo>()> restoreUndo;
 };
 
 // Opens the settings at `first`; none where the container lacks what the

@@ -26,8 +26,8 @@ NoticeKind noticeKindOf(kits::TyToastKind kind) {
 
 }  // namespace
 
-StartPhaseScreens::StartPhaseScreens(ServiceLocator& services, Hooks hooks)
-    : services_(services), hooks_(std::move(hooks)) {}
+StartPhaseScreens::StartPhaseScreens(ServiceLocator& services, Hooks hooks, ProgramPieces pieces)
+    : services_(services), hooks_(std::move(hooks)), pieces_(std::move(pieces)) {}
 
 QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
   std::weak_ptr<StartPhaseScreens> weak = weak_from_this();
@@ -59,7 +59,7 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
 }
 
 QWidget* StartPhaseScreens::workspaceScreen(QWidget* parent) {
-  return new WorkspaceRootView(services_, hooks_.layout ? hooks_.layout() : nullptr, parent);
+  return new WorkspaceRootView(services_, pieces_, hooks_.layout ? hooks_.layout() : nullptr, parent);
 }
 
 }  // namespace vellumo

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "startup/ui/program_pieces.h"
 #include "store/engine/database_open_result.h"
 
 class QWidget;
@@ -32,7 +33,8 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
   };
 
   // `services` must outlive the screens; their notices go to its notice sink.
-  StartPhaseScreens(ServiceLocator& services, Hooks hooks);
+  // The workspace screens are built with `pieces`.
+  StartPhaseScreens(ServiceLocator& services, Hooks hooks, ProgramPieces pieces = {});
   StartPhaseScreens(const StartPhaseScreens&) = delete;
   StartPhaseScreens& operator=(const StartPhaseScreens&) = delete;
 
@@ -42,6 +44,7 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
  private:
   ServiceLocator& services_;
   Hooks hooks_;
+  ProgramPieces pieces_;
 };
 
 }  // namespace vellumo

@@ -52,7 +52,6 @@ class ButtonParts final : public QObject {
 
 QWidget* build(ServiceLocator& services, std::function<void()> openAccount, std::function<void()> openSettings,
                std::function<void()> afterSignOut, QWidget* parent) {
-  if (!services.isRegistered<AccountServices>() || !services.isRegistered<ActionHost>()) return nullptr;
   auto held = std::make_unique<ButtonParts>(services.get<AccountServices>(), services.get<SignOutFlow>(),
                                             services.get<ActionHost>(), services.get<SyncRunner>(),
                                             services.get<Clock>());

@@ -16,9 +16,8 @@ class ServiceLocator;
 
 namespace WorkspaceAccountButton {
 
-// The button, which keeps what it uses until it goes; none when the
-// container has no account. `afterSignOut` runs after a sign-out from its
-// menu cleared this computer's data.
+// The button, which keeps what it uses until it goes. `afterSignOut` runs
+// after a sign-out from its menu cleared this computer's data.
 QWidget* build(ServiceLocator& services, std::function<void()> openAccount, std::function<void()> openSettings,
                std::function<void()> afterSignOut, QWidget* parent);
 

@@ -70,12 +70,12 @@ std::unique_ptr<ExportCommandSet> exportCommandsFrom(ServiceLocator& services) {
 
 }  // namespace
 
-WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutController* given, QWidget* parent)
+WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, const ProgramPieces& pieces,
+                                     DesktopLayoutController* given, QWidget* parent)
     : QWidget(parent),
       state_(std::make_unique<WorkspaceRootState>(services)),
       window_(std::make_unique<QtMainWindowBridge>(parent ? parent->window() : nullptr)),
-      closeGuard_(services.isRegistered<WindowCloseGuard>() ? services.get<WindowCloseGuard>()
-                                                            : std::make_shared<WindowCloseGuard>(*window_)),
+      closeGuard_(pieces.closeGuard ? pieces.closeGuard : std::make_shared<WindowCloseGuard>(*window_)),
       screens_(std::make_unique<PaneScreens>()),
       inspector_(std::make_unique<InspectorSlot>()) {
   setObjectName(QStringLiteral("workspace-root"));
@@ -90,7 +90,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     if (view) view->state_->reopenCurrentTab();
   };
   const SettingsDialogLauncher::Inputs settings{this,      &services, AppRootView::stateAbove(this), &state_->sidebar(),
-                                                &commands_, &scope_,   reopenCurrentTab};
+                                                &commands_, &scope_,   reopenCurrentTab,  pieces.restore.undo};
   commands_.settings = SettingsDialogLauncher::opener(settings, SettingsSectionId::appearance);
   accountButton_ = WorkspaceAccountButton::build(services, SettingsDialogLauncher::opener(settings, SettingsSectionId::account),
                                                  commands_.settings, reopenCurrentTab, this);

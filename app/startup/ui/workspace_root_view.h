@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/task_scope.h"
+#include "startup/ui/program_pieces.h"
 #include "shell/workspace_actions.h"
 
 namespace vellumo {
@@ -36,7 +37,8 @@ class WorkspaceShellScreen;
 class WorkspaceRootView final : public QWidget {
  public:
   // `services` and a `given` layout must outlive the view.
-  WorkspaceRootView(ServiceLocator& services, DesktopLayoutController* given, QWidget* parent = nullptr);
+  WorkspaceRootView(ServiceLocator& services, const ProgramPieces& pieces, DesktopLayoutController* given,
+                    QWidget* parent = nullptr);
   ~WorkspaceRootView() override;
 
   // None until the screen is built.
