@@ -28,6 +28,7 @@
 #include "startup/workspace_swap_runner.h"
 #include "startup/ui/data_tools_registration.h"
 #include "startup/ui/restore_composition.h"
+#include "startup/ui/screen_services.h"
 #include "startup/ui/root_text_theme.h"
 #include "startup/ui/root_window_services.h"
 #include "startup/ui/start_phase_screens.h"
@@ -218,7 +219,7 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   DataToolsRegistration::install(services_, pieces_.restore);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(
-      services_,
+      ScreenServices::startPhase(services_),
       StartPhaseScreens::Hooks{[this] { scope_.start(prepare(), "prepare"); },
                                [this] { return composition_->gateState().failure; },
                                // One layout for the life of the root: every workspace

@@ -110,18 +110,17 @@ std::shared_ptr<DataToolsController> DataToolsRegistration::controller(ServiceLo
   return services.get<DataToolsController>();
 }
 
-void DataToolsRegistration::bindCommands(AppCommands& commands, ServiceLocator& services, QPointer<QWidget> view,
-                                         const TaskScope& scope) {
-  ServiceLocator* locator = &services;
-  commands.backup = [locator, view, &scope] {
+void DataToolsRegistration::bindCommands(AppCommands& commands, Provider<DataToolsController> tools,
+                                         QPointer<QWidget> view, const TaskScope& scope) {
+  commands.backup = [tools, view, &scope] {
     if (!view) return;
-    auto tools = controller(*locator);
-    scope.start(tools->backup(view).then([](bool) {}), "backup");
+    auto controller = tools();
+    scope.start(controller->backup(view).then([](bool) {}), "backup");
   };
-  commands.restore = [locator, view, &scope] {
+  commands.restore = [tools, view, &scope] {
     if (!view) return;
-    auto tools = controller(*locator);
-    scope.start(tools->restore(view), "restore");
+    auto controller = tools();
+    scope.start(controller->restore(view), "restore");
   };
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "platform/provider.h"
 #include "shell/workspace_actions.h"
 #include "startup/ui/program_pieces.h"
 
@@ -32,7 +33,8 @@ std::shared_ptr<DataToolsController> controller(ServiceLocator& services);
 
 // Sets backup and restore of `commands`; they run over `view` while it is
 // there, started in `scope` (which must outlive the commands).
-void bindCommands(AppCommands& commands, ServiceLocator& services, QPointer<QWidget> view, const TaskScope& scope);
+void bindCommands(AppCommands& commands, Provider<DataToolsController> tools, QPointer<QWidget> view,
+                  const TaskScope& scope);
 
 }  // namespace DataToolsRegistration
 
