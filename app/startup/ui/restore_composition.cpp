@@ -161,10 +161,8 @@ RestorePieces RestoreComposition::install(L& services, QMainWindow& window, AppC
     return keeping(std::make_shared<RestoreFlow>(RestoreFlow::Parts{*opener, *service, *undo, *notices, {}}), opener,
                    service, undo, notices);
   });
-  L* container = &services;
-  return RestorePieces{[container] { return container->get<WorkspaceSwapRunner>(); },
-                       [container] { return container->get<RestoreFlow>(); },
-                       [container] { return container->get<RestoreUndo>(); }};
+  return RestorePieces{services.provider<WorkspaceSwapRunner>(), services.provider<RestoreFlow>(),
+                       services.provider<RestoreUndo>()};
 }
 
 }  // namespace vellumo
