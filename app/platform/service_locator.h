@@ -28,6 +28,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/provider.h"
+
 namespace vellumo {
 
 class ServiceLookupError : public std::logic_error {
@@ -124,6 +126,22 @@ class ServiceLocator {
       throw ServiceLookupError(std::string("no factory with these parameters: ") + typeid(T).name());
     }
     return (*build)(*this, std::move(first), std::move(second));
+  }
+
+  // The lookup of T (of a factory with parameters P...) as a provider, for
+  // the composition root to hand to what it composes. The container must
+  // outlive the provider.
+  template <typename T>
+  Provider<T> provider(std::string name = {}) {
+    return [this, name = std::move(name)] { return get<T>(name); };
+  }
+  template <typename T, typename P1>
+  Provider<T, P1> providerWith() {
+    return [this](P1 first) { return getWith<T, P1>(std::move(first)); };
+  }
+  template <typename T, typename P1, typename P2>
+  Provider<T, P1, P2> providerWith() {
+    return [this](P1 first, P2 second) { return getWith<T, P1, P2>(std::move(first), std::move(second)); };
   }
 
   template <typename T>

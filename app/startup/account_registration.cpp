@@ -41,11 +41,11 @@ QCoro::Task<void> flushEditors(std::shared_ptr<OpenEditorCache> editors) {
 // The sign-out of this computer through the current workspace's sync
 // runner (it pushes first, then clears), kept with the workspace until the
 // flow goes: a swap meanwhile does not take the runner from under it.
-std::shared_ptr<SignOutFlow> signOutFlowOver(L& l) {
+std::shared_ptr<SignOutFlow> signOutFlowOver(L& l, const AccountRegistration::OpenEditorsOf& editors) {
   auto runner = l.get<SyncRunner>();
   L* container = &l;
-  SavingSignOutFlow::Save save = [container] {
-    return flushEditors(container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr);
+  SavingSignOutFlow::Save save = [container, editors] {
+    return flushEditors(editors ? editors(*container) : nullptr);
   };
   return holding(std::make_unique<SavingSignOutFlow>(*runner, std::move(save)), runner);
 }
@@ -85,7 +85,7 @@ void registerServices(L& services, const Inputs& inputs) {
     auto account = l.get<AccountServices>();
     return holding(std::make_unique<AccountStart>(*account), account);
   });
-  services.registerFactory<SignOutFlow>(signOutFlowOver);
+  services.registerFactory<SignOutFlow>([editors = inputs.editors](L& l) { return signOutFlowOver(l, editors); });
 }
 
 std::shared_ptr<void> start(L& services, std::function<void()> changed) {

@@ -21,6 +21,7 @@ namespace vellumo {
 class AccountServices;
 class AppFolders;
 class DeviceInfo;
+class OpenEditorCache;
 class ServiceLocator;
 class TimerSource;
 
@@ -44,11 +45,17 @@ class AccountStart {
 
 namespace AccountRegistration {
 
+// The open editors of a composition that has them; empty: a composition
+// without editors (the data services alone).
+using OpenEditorsOf = std::function<std::shared_ptr<OpenEditorCache>(ServiceLocator&)>;
+
 struct Inputs {
   std::shared_ptr<AppFolders> folders;
   // None: this computer's description as the system gives it.
   std::shared_ptr<DeviceInfo> device;
   TimerSource* timers = nullptr;
+  // What the sign-out saves first; empty: nothing.
+  OpenEditorsOf editors;
 };
 
 // AccountServices and AccountSession (L), AccountStart (L) and

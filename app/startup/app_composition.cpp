@@ -4,6 +4,7 @@
 #include "platform/service_locator.h"
 #include "startup/qt_lifecycle_adapter.h"
 #include "startup/startup_gate_steps.h"
+#include "startup/sync_wake.h"
 
 namespace vellumo {
 namespace {
@@ -22,7 +23,7 @@ const char* phaseCode(DesktopAppStatus phase) {
 
 AppComposition::AppComposition(ServiceLocator& services)
     : lock_(services.get<AppLockLifecycle>()),
-      listener_(*lock_, services),
+      listener_(*lock_, services.provider<SyncWake>()),
       gateState_(std::make_shared<StartupGateState>()),
       gate_(startupGateSteps(services)) {
   setPhaseListener({});

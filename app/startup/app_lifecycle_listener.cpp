@@ -1,7 +1,6 @@
 #include "startup/app_lifecycle_listener.h"
 
 #include "log/diagnostic_log.h"
-#include "platform/service_locator.h"
 #include "startup/sync_wake.h"
 
 namespace vellumo {
@@ -11,10 +10,8 @@ void AppLifecycleListener::onLifecycleChanged(AppLifecycleState state) {
   last_ = state;
   lock_.onLifecycleChanged(state);
   if (state != AppLifecycleState::resumed) return;
-  // Looked up at each resume: after a workspace swap the registration wakes
-  // the engine over the new database.
   try {
-    services_.get<SyncWake>()->wake();
+    wake_()->wake();
   } catch (...) {
     DiagnosticLog::record("sync", std::current_exception());
   }

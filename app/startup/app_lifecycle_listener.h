@@ -3,24 +3,29 @@
 //
 // Every change of state goes to the app lock; a state equal to the last one
 // seen is ignored. On resumed, and only then, sync is woken through the
-// container's SyncWake; a wake that fails (or is missing, a fault of the
-// composition) is logged under "sync" and the listener goes on.
+// SyncWake the provider gives; a wake that fails (or is missing, a fault of
+// the composition) is logged under "sync" and the listener goes on.
 //
 // Lives as long as the app root. UI thread only.
 #pragma once
 
 #include <optional>
+#include <utility>
+
+#include "platform/provider.h"
 
 #include "settings/app_lock_lifecycle.h"
 
 namespace vellumo {
 
-class ServiceLocator;
+class SyncWake;
 
 class AppLifecycleListener {
  public:
-  // Both are borrowed and must outlive the listener.
-  AppLifecycleListener(AppLockLifecycle& lock, ServiceLocator& services) : lock_(lock), services_(services) {}
+  // `lock` is borrowed and must outlive the listener. `wake` is asked at
+  // each resume: after a workspace swap it gives the wake over the new
+  // database.
+  AppLifecycleListener(AppLockLifecycle& lock, Provider<SyncWake> wake) : lock_(lock), wake_(std::move(wake)) {}
   AppLifecycleListener(const AppLifecycleListener&) = delete;
   AppLifecycleListener& operator=(const AppLifecycleListener&) = delete;
 
@@ -33,7 +38,7 @@ class AppLifecycleListener {
 
  private:
   AppLockLifecycle& lock_;
-  ServiceLocator& services_;
+  Provider<SyncWake> wake_;
   std::optional<AppLifecycleState> last_;
 };
 

@@ -390,6 +390,10 @@ void registerMovePageController(L& services) {
   });
 }
 
+// The data module, over the open editors `editors` reaches (empty: none).
+void registerData(L& services, const ServiceRegistry::Platform& platform,
+                  const AccountRegistration::OpenEditorsOf& editors);
+
 }  // namespace
 
 void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
@@ -504,10 +508,18 @@ void ServiceRegistry::registerModuleUi(L& services, const Platform& platform) {
         heldClock);
   });
 
-  registerModuleData(services, platform);
+  // The workspace and the sign-out reach the open editors registered above.
+  registerData(services, platform, [](L& l) { return l.get<OpenEditorCache>(); });
 }
 
 void ServiceRegistry::registerModuleData(L& services, const Platform& platform) {
+  registerData(services, platform, {});
+}
+
+namespace {
+
+void registerData(L& services, const ServiceRegistry::Platform& platform,
+                  const AccountRegistration::OpenEditorsOf& editors) {
   auto folders = platform.folders;
   auto platformPreferences = platform.preferences;
   Clock* clock = platform.clock;
@@ -519,7 +531,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // The workspace: the open database and the services bound to it, built on
   // first use over the application's own file. Every registration below
   // that names one of its parts hands out the part of the current workspace.
-  services.registerLazySingleton<CurrentWorkspace>([folders, timers, device = platform.device](L& l) {
+  services.registerLazySingleton<CurrentWorkspace>([folders, timers, device = platform.device, editors](L& l) {
     Workspace::Platform parts{folders, l.get<Clock>(), l.get<SecureStorage>(), l.get<AttachmentLocations>()};
     parts.account = l.get<AccountServices>();
     parts.timers = timers;
@@ -528,8 +540,8 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
     parts.arrivals = l.get<AttachmentArrivals>();
     parts.conflictLabel = conflictLabelOf(device);
     L* container = &l;
-    parts.editors = [container]() -> std::shared_ptr<OpenEditorCache> {
-      return container->isRegistered<OpenEditorCache>() ? container->get<OpenEditorCache>() : nullptr;
+    parts.editors = [container, editors]() -> std::shared_ptr<OpenEditorCache> {
+      return editors ? editors(*container) : nullptr;
     };
     // The trace keeps its telemetry until it goes.
     parts.startSyncTrace = [container]() -> std::shared_ptr<PerfSpan> {
@@ -599,7 +611,7 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   // 28 AccountSession (L): with the account's other objects, of which the
   // service client (4), the session store (5) and the photo cache (6) are
   // parts; the sign-out and the watch over this computer's synced data.
-  AccountRegistration::registerServices(services, {folders, platform.device, timers});
+  AccountRegistration::registerServices(services, {folders, platform.device, timers, editors});
   // 30 AppPreferences (F)
   factoryOver<AppPreferences, PreferenceStore>(services);
   // 31 AppSettingsModel (F)
@@ -790,4 +802,5 @@ void ServiceRegistry::registerModuleData(L& services, const Platform& platform) 
   factoryOver<AddCollectionEntry, CreateCollectionEntry, EntryFromTemplate, UnitOfWork>(services);
 }
 
+}  // namespace
 }  // namespace vellumo

@@ -83,7 +83,9 @@ class ServiceRegistry {
 
   // The UI services, then registerModuleData.
   static void registerModuleUi(ServiceLocator& services, const Platform& platform);
-  // The database, stores, use cases, telemetry and settings.
+  // The database, stores, use cases, telemetry and settings. Alone (without
+  // the UI module) there are no open editors: the workspace and the
+  // sign-out have none to save first.
   static void registerModuleData(ServiceLocator& services, const Platform& platform);
 };
 

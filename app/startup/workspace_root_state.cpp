@@ -4,7 +4,6 @@
 #include "pages/page_actions.h"
 #include "pages/sidebar_tree_controller.h"
 #include "platform/clock.h"
-#include "platform/service_locator.h"
 #include "shell/incoming_links_opener.h"
 #include "shell/store_page_records.h"
 #include "shell/tabs_controller.h"
@@ -36,15 +35,15 @@ BesideWorkspace besideWorkspaceOf(const TabsState& state, double paneAreaWidth, 
 
 }  // namespace
 
-WorkspaceRootState::WorkspaceRootState(ServiceLocator& services)
-    : database_(services.get<AppDatabase>()),
-      clock_(services.get<Clock>()),
-      tabs_(services.get<TabsController>()),
+WorkspaceRootState::WorkspaceRootState(const Services& services)
+    : database_(services.database()),
+      clock_(services.clock()),
+      tabs_(services.tabs()),
       records_(std::make_unique<StorePageRecords>(*database_)),
       navigator_(std::make_unique<PageNavigator>(*tabs_, *records_, *clock_)),
-      sidebar_(services.get<SidebarTreeController>()),
-      pageActions_(services.get<PageActions>()),
-      editors_(services.get<OpenEditorCache>()) {
+      sidebar_(services.sidebar()),
+      pageActions_(services.pageActions()),
+      editors_(services.editors()) {
   tabs_->send(TabsEvents::LoadTabs{});
   scope_.start(sidebar_->send(SidebarLoadRequested{}), "workspace_sidebar");
   if (pageActions_) {
@@ -74,8 +73,8 @@ WorkspaceRootState::WorkspaceRootState(ServiceLocator& services)
     hooks.openBeside = [this](const Page& page) { navigator_->openBeside(page); };
     pageActions_->setHooks(std::move(hooks));
   }
-  if (auto incoming = services.get<IncomingLinksService>()) {
-    // The opener borrows the service, which the container keeps.
+  if (auto incoming = services.incomingLinks()) {
+    // The opener borrows the service, which its provider keeps.
     links_ = new IncomingLinksOpener(*incoming, *tabs_, *navigator_, [this](const QString& path) {
       if (offerRestore_) offerRestore_(path);
     });

@@ -5,9 +5,8 @@
 // editors where the program has them, and the opener of links that came
 // from outside.
 //
-// The tabs and sidebar controllers come from the service container; the
-// page actions and the editor cache are taken only when registered. The
-// page actions open what they create through this screen's navigator.
+// Each collaborator is asked for once, when the state is made. The page
+// actions open what they create through this screen's navigator.
 //
 // UI thread only.
 #pragma once
@@ -17,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/provider.h"
 #include "platform/state_holder.h"
 #include "platform/task_scope.h"
 #include "shell/page_navigator.h"
@@ -26,9 +26,9 @@ namespace vellumo {
 class AppDatabase;
 class Clock;
 class IncomingLinksOpener;
+class IncomingLinksService;
 class OpenEditorCache;
 class PageActions;
-class ServiceLocator;
 class SidebarTreeController;
 class StorePageRecords;
 class TabsController;
@@ -43,8 +43,18 @@ struct WorkspaceRootStatus {
 
 class WorkspaceRootState final : public StateHolder<WorkspaceRootStatus> {
  public:
-  // `services` must outlive the state.
-  explicit WorkspaceRootState(ServiceLocator& services);
+  struct Services {
+    Provider<AppDatabase> database;
+    Provider<Clock> clock;
+    Provider<TabsController> tabs;
+    Provider<SidebarTreeController> sidebar;
+    Provider<PageActions> pageActions;
+    Provider<OpenEditorCache> editors;
+    // The service is kept by whoever provides it.
+    Provider<IncomingLinksService> incomingLinks;
+  };
+
+  explicit WorkspaceRootState(const Services& services);
   ~WorkspaceRootState();
 
   TabsController& tabs() { return *tabs_; }

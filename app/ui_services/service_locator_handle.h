@@ -19,13 +19,12 @@ class ServiceLocatorHandle {
   ServiceLocatorHandle& operator=(const ServiceLocatorHandle&) = delete;
 
   // When T is registered, runs its dispose on the built instance and lets
-  // the next lookup build a new one. A type that is not registered, or a
-  // reset that fails, changes nothing and reports nothing.
+  // the next lookup build a new one. A type that is not registered (the
+  // container refuses its reset), or a reset that fails, changes nothing
+  // and reports nothing.
   template <typename T>
   void resetLazy() {
-    guarded([this] {
-      if (locator_.isRegistered<T>()) locator_.resetLazySingleton<T>();
-    });
+    guarded([this] { locator_.resetLazySingleton<T>(); });
   }
 
   ServiceLocator& locator() { return locator_; }

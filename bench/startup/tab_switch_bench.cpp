@@ -37,6 +37,7 @@
 #include "startup/service_registry.h"
 #include "startup/startup_gate.h"
 #include "startup/startup_gate_steps.h"
+#include "startup/ui/screen_services.h"
 #include "startup/ui/start_phase_screens.h"
 #include "startup/ui/workspace_root_view.h"
 #include "ui_services/notice.h"
@@ -127,7 +128,7 @@ class Workspace {
 
     window_ = std::make_unique<QMainWindow>();
     window_->resize(kWidth, kHeight);
-    screens_ = std::make_shared<StartPhaseScreens>(services_, StartPhaseScreens::Hooks{});
+    screens_ = std::make_shared<StartPhaseScreens>(ScreenServices::startPhase(services_), StartPhaseScreens::Hooks{});
     root_ = dynamic_cast<WorkspaceRootView*>(screens_->workspaceScreen(window_.get()));
     window_->setCentralWidget(root_);
     window_->show();

@@ -23,6 +23,7 @@
 #include "startup/workspace.h"
 #include "sync/engine/sync_runner.h"
 #include "startup/ui/account_page.h"
+#include "startup/ui/screen_services.h"
 #include "ui_services/notice.h"
 #include "store/engine/database_opener.h"
 #include "support/await_task.h"
@@ -99,7 +100,7 @@ class AccountPageTest : public ::testing::Test {
 };
 
 TEST_F(AccountPageTest, ThePageFollowsTheSessionTheProgramRestoresAtStart) {
-  const auto make = AccountPage::maker(services);
+  const auto make = AccountPage::maker(ScreenServices::accountPage(services));
   ASSERT_TRUE(make);
   section = make(&window);
   section->resize(window.size());

@@ -41,7 +41,7 @@ class AppLifecycleListenerTest : public ::testing::Test {
   ServiceLocator services;
   RecordingLock lock;
   std::shared_ptr<CountingWake> wake = std::make_shared<CountingWake>();
-  AppLifecycleListener listener{lock, services};
+  AppLifecycleListener listener{lock, services.provider<SyncWake>()};
 };
 
 TEST_F(AppLifecycleListenerTest, EqualStatesInARowAreIgnoredAndOnlyResumedWakesSync) {

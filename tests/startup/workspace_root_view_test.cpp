@@ -50,6 +50,8 @@
 #include "l10n/localization_scope.h"
 #include "startup/kit_catalogues.h"
 #include "startup/ui/app_root_view.h"
+#include "startup/ui/data_tools_registration.h"
+#include "startup/ui/screen_services.h"
 #include "startup/ui/start_phase_screens.h"
 #include "ui_services/notice.h"
 #include "startup/workspace_root_state.h"
@@ -81,6 +83,8 @@ class WorkspaceRootViewTest : public ::testing::Test {
   void SetUp() override {
     platform.notices = [notices = notices] { return notices; };
     ServiceRegistry::registerModuleUi(services, platform);
+    // The data tools as the program has them, without its restore.
+    DataToolsRegistration::install(services, {});
     auto state = std::make_shared<StartupGateState>();
     StartupGate gate(startupGateSteps(services));
     awaitTask(gate.prepare(state));
@@ -99,7 +103,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
   WorkspaceRootView* showWorkspace() {
     window = new QMainWindow;
     window->resize(1300, 800);
-    screens = std::make_shared<StartPhaseScreens>(services, StartPhaseScreens::Hooks{});
+    screens = std::make_shared<StartPhaseScreens>(ScreenServices::startPhase(services), StartPhaseScreens::Hooks{});
     auto* root = dynamic_cast<WorkspaceRootView*>(screens->workspaceScreen(window));
     shownRoot = root;
     window->setCentralWidget(root);
@@ -121,7 +125,7 @@ class WorkspaceRootViewTest : public ::testing::Test {
     window->resize(1300, 800);
     LocalizationScope::install(window, Locale::parse("en"), std::nullopt, false);
     provideKitTexts(window, Locale::parse("en"));
-    screens = std::make_shared<StartPhaseScreens>(services, StartPhaseScreens::Hooks{});
+    screens = std::make_shared<StartPhaseScreens>(ScreenServices::startPhase(services), StartPhaseScreens::Hooks{});
     auto* appRoot = new AppRootView({notices, urls, {"hello@example.org", QUrl("https://example.org/community")}});
     appRoot->setWorkspaceScreen([this](QWidget* parent) { return screens->workspaceScreen(parent); });
     window->setCentralWidget(appRoot);

@@ -61,7 +61,6 @@ class PageTitleSaver;
 class PreferenceStore;
 class QtClipboardReader;
 class RenamePage;
-class ServiceLocator;
 class TimerSource;
 class TocOpenPages;
 struct AttachmentBlockServices;

@@ -8,7 +8,6 @@
 #include "account/sign_out_flow.h"
 #include "account/ui/account_actions.h"
 #include "account/ui/account_section.h"
-#include "platform/service_locator.h"
 #include "sync/engine/sync_runner.h"
 #include "ui_services/action_host.h"
 #include "ui_services/notice.h"
@@ -16,8 +15,8 @@
 namespace vellumo::AccountPage {
 namespace {
 
-// The container's notices while they last. A section left open at quit
-// goes with the window, after the container: it must not be what keeps the
+// The program's notices while they last. A section left open at quit
+// goes with the window, after the program's services: it must not be what keeps the
 // toasts (widgets of the window being taken down) alive.
 class WeakNotices final : public NoticeSink {
  public:
@@ -67,11 +66,10 @@ class SectionParts final : public QObject {
 
 }  // namespace
 
-std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services, std::function<void()> afterSignOut) {
-  ServiceLocator* container = &services;
-  return [container, afterSignOut](QWidget* parent) -> QWidget* {
-    auto held = std::make_unique<SectionParts>(container->get<AccountServices>(), container->get<SignOutFlow>(),
-                                               container->get<NoticeSink>(), container->get<SyncRunner>());
+std::function<QWidget*(QWidget* parent)> maker(Services services, std::function<void()> afterSignOut) {
+  return [services = std::move(services), afterSignOut](QWidget* parent) -> QWidget* {
+    auto held = std::make_unique<SectionParts>(services.account(), services.signOut(), services.notices(),
+                                               services.runner());
     held->setAfterSignOut(afterSignOut);
     QWidget* section = makeAccountSection(held->parts(), parent);
     held.release()->setParent(section);

@@ -1,24 +1,39 @@
 // AccountPage: the account section of the settings dialog over the
-// container's account: its session and photos, the sign-out of this
-// computer, the container's notices and its sync wake for "Sync now".
+// program's account: its session and photos, the sign-out of this
+// computer, the notices and the current workspace's sync runner for "Sync
+// now".
 //
 // UI thread only.
 #pragma once
 
 #include <functional>
 
+#include "platform/provider.h"
+
 class QWidget;
 
 namespace vellumo {
 
-class ServiceLocator;
+class AccountServices;
+class NoticeSink;
+class SignOutFlow;
+class SyncRunner;
 
 namespace AccountPage {
 
-// Makes the section under `parent`; none where the container has no account
-// or no notices. `services` must outlive every section made.
-// `afterSignOut` runs after a sign-out that cleared this computer's data.
-std::function<QWidget*(QWidget* parent)> maker(ServiceLocator& services, std::function<void()> afterSignOut = {});
+// Each section asks for its parts when it is made.
+struct Services {
+  Provider<AccountServices> account;
+  // A flow of its own for each section.
+  Provider<SignOutFlow> signOut;
+  Provider<NoticeSink> notices;
+  // The current workspace's.
+  Provider<SyncRunner> runner;
+};
+
+// Makes the section under `parent`. `afterSignOut` runs after a sign-out
+// that cleared this computer's data.
+std::function<QWidget*(QWidget* parent)> maker(Services services, std::function<void()> afterSignOut = {});
 
 }  // namespace AccountPage
 }  // namespace vellumo

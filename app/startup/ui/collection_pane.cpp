@@ -21,7 +21,6 @@
 #include "pages/page_actions.h"
 #include "pages/ui/page_list_panes.h"
 #include "platform/clock.h"
-#include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "platform/external_links.h"
 #include "store/collection_screen/collection_entry_loader.h"
@@ -159,14 +158,6 @@ PropertyDialogTexts propertyDialogTexts(const PageCatalogues& c) {
   return t;
 }
 
-// A state holder of one collection or property, made by the container.
-template <class Controller>
-std::function<std::shared_ptr<Controller>(const std::string& uid)> controllersFrom(ServiceLocator& services) {
-  return [&services](const std::string& uid) {
-    return services.getWith<Controller, std::string, std::monostate>(uid, {});
-  };
-}
-
 // Opens a page in a new tab kept behind the current one.
 std::function<void(const std::string& page)> openInNewTab(PageNavigator& navigator, std::shared_ptr<TaskScope> scope) {
   return [&navigator, scope](const std::string& page) { scope->start(navigator.open(page, true, false), "navigator"); };
@@ -183,21 +174,21 @@ std::function<std::vector<kits::TyMenuEntry>(const Page& page)> pageMenuAt(PageA
   };
 }
 
-// The property dialogs' state holders from the container, the undo of a
-// deletion in the screen's scope (it outlives the dialogs), and the notices.
-PropertyDialogHosts propertyDialogHosts(ServiceLocator& services, PageNavigator& navigator,
+// The property dialogs' state holders, the undo of a deletion in the
+// screen's scope (it outlives the dialogs), and the notices.
+PropertyDialogHosts propertyDialogHosts(const CollectionServices& services, PageNavigator& navigator,
                                         std::shared_ptr<TaskScope> scope, NoticeSink* notices) {
   PropertyDialogHosts hosts;
-  hosts.properties = controllersFrom<PropertiesController>(services);
-  hosts.property = controllersFrom<PropertyController>(services);
-  hosts.newProperty = controllersFrom<NewPropertyController>(services);
-  auto service = services.get<CollectionService>();
+  hosts.properties = services.properties;
+  hosts.property = services.property;
+  hosts.newProperty = services.newProperty;
+  auto service = services.service();
   hosts.restoreProperty = [service, scope](const std::string& uid) {
     scope->start(service->restoreProperty(uid), "collections");
   };
   hosts.openInNewTab = openInNewTab(navigator, scope);
   hosts.notices = notices;
-  hosts.colors = services.get<ColorSettings>();
+  hosts.colors = services.colors();
   return hosts;
 }
 
@@ -207,17 +198,17 @@ ValueWords valueWordsOf(const PageCatalogues& c) {
                     app.searchEditedToday().toStdString(), c.core.untitledPageTitle().toStdString()};
 }
 
-// The relation editor's reads and its one write, over the container's
+// The relation editor's reads and its one write, over the workspace's
 // database and entry creation; each holds what it uses.
-RelationEditorPorts relationEditorPorts(ServiceLocator& services) {
+RelationEditorPorts relationEditorPorts(const CollectionServices& services) {
   RelationEditorPorts ports;
-  auto database = services.get<AppDatabase>();
+  auto database = services.database();
   ports.candidates = [database](std::string collectionUid) {
     return RelationCandidates::of(*database, std::move(collectionUid));
   };
   auto reads = std::make_shared<StorePropertyReads>(*database);
   ports.info = [database, reads](PropertyDef relation) { return reads->relationInfo(std::move(relation)); };
-  auto create = services.get<CreateCollectionEntry>();
+  auto create = services.createEntry();
   ports.createEntry = [create](std::string collectionUid, std::string title) -> QCoro::Task<LinkedPage> {
     const Page page = co_await create->call(std::move(collectionUid), false, std::move(title));
     co_return LinkedPage{page.uid, page.title, page.icon, false};
@@ -336,17 +327,17 @@ bool canGoBack(WorkspaceRootState& root) {
 
 }  // namespace
 
-void installCollection(PaneScreens& screens, ServiceLocator& services, WorkspaceRootState& root, PageMenuHooks menu,
+void installCollection(PaneScreens& screens, CollectionServices services, WorkspaceRootState& root, PageMenuHooks menu,
                        std::function<void(QWidget* context, const Page& collection)> exportCsv) {
-  auto build = [&services, &root, menu, exportCsv](const TabRoute& route, const PaneToolbar& toolbar,
-                                        QWidget* parent) -> PaneContent* {
+  auto build = [services = std::move(services), &root, menu, exportCsv](const TabRoute& route, const PaneToolbar& toolbar,
+                                                                        QWidget* parent) -> PaneContent* {
     const std::string uid = route.uid().value_or(std::string());
-    auto controller = controllersFrom<CollectionViewController>(services)(uid);
+    auto controller = services.view(uid);
     controller->add(LoadCollection{route.viewUid()});
     PageNavigator& navigator = root.navigator();
     PageActions* actions = root.pageActions();
-    auto notices = services.get<NoticeSink>();
-    auto links = services.get<ExternalLinks>();
+    auto notices = services.notices();
+    auto links = services.links();
     auto scope = std::make_shared<TaskScope>();
 
     CollectionScreenHooks hooks;
@@ -364,11 +355,11 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
     hooks.exportCsv = exportCsv;
     hooks.openLink = [links](const std::string& address) { links->open(QUrl(QString::fromStdString(address))); };
     hooks.relation = relationEditorPorts(services);
-    auto options = services.get<PropertyOptionActions>();
+    auto options = services.options();
     hooks.addOption = [options](std::string property, std::string name) {
       return options->add(std::move(property), std::move(name));
     };
-    auto clock = services.get<Clock>();
+    auto clock = services.clock();
     hooks.today = [clock] { return QDateTime::fromMSecsSinceEpoch(clock->nowMs()).date(); };
     if (actions) {
       hooks.restoreFromTrash = [actions, scope](const Page& page) {
@@ -407,15 +398,15 @@ void installCollection(PaneScreens& screens, ServiceLocator& services, Workspace
   screens.add(TabRouteKind::collection, std::move(build), std::move(update));
 }
 
-std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(ServiceLocator& services,
+std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(const CollectionServices& services,
                                                                              PageNavigator& navigator) {
-  auto database = services.get<AppDatabase>();
-  auto pages = services.get<PageRepository>();
-  auto collections = services.get<CollectionRepository>();
-  auto update = services.get<UpdateCellValue>();
-  auto options = services.get<PropertyOptionActions>();
-  auto links = services.get<ExternalLinks>();
-  auto notices = services.get<NoticeSink>();
+  auto database = services.database();
+  auto pages = services.pages();
+  auto collections = services.collections();
+  auto update = services.updateCell();
+  auto options = services.options();
+  auto links = services.links();
+  auto notices = services.notices();
   auto loader = std::make_shared<CollectionEntryLoader>(*database, *pages, *collections);
   RelationEditorPorts relation = relationEditorPorts(services);
   return [database, pages, collections, update, options, links, notices, loader, relation, &navigator](
@@ -466,11 +457,12 @@ std::function<QWidget*(const Page& entry, bool readOnly)> entryPropertiesPanel(S
 }
 
 std::function<QWidget*(const std::string& collectionUid, QWidget* parent)> collectionPropertiesPanel(
-    ServiceLocator& services, PageNavigator& navigator) {
+    CollectionServices services, PageNavigator& navigator) {
   // The undo of a deletion runs on after the panel has gone.
   auto scope = std::make_shared<TaskScope>();
-  auto notices = services.get<NoticeSink>();
-  return [&services, &navigator, scope, notices](const std::string& collectionUid, QWidget* parent) -> QWidget* {
+  auto notices = services.notices();
+  return [services = std::move(services), &navigator, scope, notices](const std::string& collectionUid,
+                                                                      QWidget* parent) -> QWidget* {
     const PropertyDialogHosts hosts = propertyDialogHosts(services, navigator, scope, notices.get());
     return new CollectionPropertiesPanel(hosts.properties(collectionUid), propertyDialogTexts(pageCataloguesOf(parent)),
                                          hosts, {}, parent);

@@ -26,7 +26,9 @@
 #include "startup/app_composition.h"
 #include "startup/workspace_swap.h"
 #include "startup/workspace_swap_runner.h"
+#include "startup/ui/data_tools_registration.h"
 #include "startup/ui/restore_composition.h"
+#include "startup/ui/screen_services.h"
 #include "startup/ui/root_text_theme.h"
 #include "startup/ui/root_window_services.h"
 #include "startup/ui/start_phase_screens.h"
@@ -87,6 +89,7 @@ CompositionRoot::~CompositionRoot() {
   appearance_.reset();
   // The account's background work ends while the database is still open.
   AccountRegistration::close(services_);
+  pieces_ = {};
   services_.clear();
 }
 
@@ -102,9 +105,10 @@ void CompositionRoot::showAppRoot(QMainWindow& window) {
   auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
   layout->setContentsMargins(0, 0, 0, 0);
   AppRootView::Services rootServices{services_.get<NoticeSink>(), services_.get<ExternalLinks>()};
-  rootServices.takeSwapOutcome = [services = &services_]() -> std::optional<SwapOutcome> {
-    if (!services->isRegistered<WorkspaceSwapRunner>()) return std::nullopt;
-    return services->get<WorkspaceSwapRunner>()->takeOutcome();
+  // No swap has run before the restore's pieces are there.
+  rootServices.takeSwapOutcome = [this]() -> std::optional<SwapOutcome> {
+    if (!pieces_.restore.swapRunner) return std::nullopt;
+    return pieces_.restore.swapRunner()->takeOutcome();
   };
   auto* root = new AppRootView(std::move(rootServices), host);
   root_ = root;
@@ -159,9 +163,9 @@ void CompositionRoot::followTelemetryContext() {
 }
 
 void CompositionRoot::startWindowServices(QMainWindow& window) {
-  registerWindowCloseGuard(services_, window);
+  pieces_.closeGuard = windowCloseGuardOver(window);
   windowServices_ = std::make_unique<RootWindowServices>(
-      RootWindowServices::Parts{services_.get<WindowPrefsStore>(), services_.get<WindowCloseGuard>(), timers_,
+      RootWindowServices::Parts{services_.get<WindowPrefsStore>(), pieces_.closeGuard, timers_,
                                 sequence_.desktopLayout()},
       window, root_.data());
 }
@@ -211,14 +215,17 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
   followTelemetryContext();
   scope_.start(startLock(window), "lock");
   composition_ = std::make_unique<AppComposition>(services_);
+  pieces_.restore = RestoreComposition::install(services_, window, *composition_);
+  DataToolsRegistration::install(services_, pieces_.restore);
   QPointer<AppRootView> root = appRoot();
   screens_ = std::make_shared<StartPhaseScreens>(
-      services_,
+      ScreenServices::startPhase(services_),
       StartPhaseScreens::Hooks{[this] { scope_.start(prepare(), "prepare"); },
                                [this] { return composition_->gateState().failure; },
                                // One layout for the life of the root: every workspace
                                // built below it, also after a swap, shows and changes it.
-                               [this] { return desktopLayout(); }});
+                               [this] { return desktopLayout(); }},
+      pieces_);
   std::weak_ptr<StartPhaseScreens> screens = screens_;
   root->setFailureScreen([screens](QWidget* parent) -> QWidget* {
     auto made = screens.lock();
@@ -237,7 +244,6 @@ QCoro::Task<void> CompositionRoot::run(QMainWindow& window) {
     }
   });
   composition_->listenToLifecycle(app_);
-  RestoreComposition::install(services_, window, *composition_);
   followWorkspaceSwap();
   co_await scope_.await([&] { return prepare(); });
 }

@@ -19,6 +19,7 @@
 
 #include <QPointer>
 
+#include "startup/ui/program_pieces.h"
 #include "startup/ui/startup_sequence.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
@@ -83,6 +84,8 @@ class CompositionRoot {
   StartupSequence sequence_;
   std::unique_ptr<AppRootAppearance> appearance_;
   std::unique_ptr<AppComposition> composition_;
+  // What the root builds over the window for the screens it composes.
+  ProgramPieces pieces_;
   std::unique_ptr<RootWindowServices> windowServices_;
   Subscription fontWatch_;
   Subscription telemetryWatch_;

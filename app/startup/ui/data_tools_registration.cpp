@@ -25,20 +25,21 @@ namespace {
 // they start (it is made with the first of them).
 class FlowRestoreCommands final : public BackupRestoreCommands {
  public:
-  explicit FlowRestoreCommands(ServiceLocator& services) : services_(services) {}
+  using Flow = std::function<std::shared_ptr<RestoreFlow>()>;
+  explicit FlowRestoreCommands(Flow flow) : flow_(std::move(flow)) {}
   QCoro::Task<void> restore(QWidget* context, std::optional<std::filesystem::path> file) override {
-    std::shared_ptr<RestoreFlow> flow = services_.get<RestoreFlow>();
+    std::shared_ptr<RestoreFlow> flow = flow_();
     auto running = flow->restore(QPointer<QWidget>(context), std::move(file));
     co_await std::move(running);
   }
   QCoro::Task<void> undoLastRestore(QWidget* context) override {
-    std::shared_ptr<RestoreFlow> flow = services_.get<RestoreFlow>();
+    std::shared_ptr<RestoreFlow> flow = flow_();
     auto running = flow->undoRestore(QPointer<QWidget>(context));
     co_await std::move(running);
   }
 
  private:
-  ServiceLocator& services_;
+  Flow flow_;
 };
 
 // Erasing everything is one workspace swap: the database closes before the
@@ -46,9 +47,10 @@ class FlowRestoreCommands final : public BackupRestoreCommands {
 // that ran ended; one refused because another swap runs fails here.
 class SwapEraser final : public EraseAllData {
  public:
-  explicit SwapEraser(ServiceLocator& services) : services_(services) {}
+  using Runner = std::function<std::shared_ptr<WorkspaceSwapRunner>()>;
+  explicit SwapEraser(Runner runner) : runner_(std::move(runner)) {}
   QCoro::Task<void> eraseAll(std::function<QCoro::Task<void>()> work) override {
-    std::shared_ptr<WorkspaceSwapRunner> runner = services_.get<WorkspaceSwapRunner>();
+    std::shared_ptr<WorkspaceSwapRunner> runner = runner_();
     if (runner->isSwapping()) throw std::runtime_error("swap_running");
     auto swapping = runner->swap(WorkspaceSwapKind::eraseAll, std::move(work), SwapOutcome{SwapOutcome::Kind::erased},
                                  SwapOutcome{SwapOutcome::Kind::eraseFailed});
@@ -56,10 +58,10 @@ class SwapEraser final : public EraseAllData {
   }
 
  private:
-  ServiceLocator& services_;
+  Runner runner_;
 };
 
-std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
+std::shared_ptr<DataToolsController> makeController(ServiceLocator& l, const RestorePieces& restore) {
   auto folders = l.get<AppFolders>();
   std::shared_ptr<Clock> clock = l.get<Clock>();
   const std::filesystem::path support = folders->supportFolder();
@@ -86,8 +88,8 @@ std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
     co_await std::move(flushing);
   };
   with.startTrace = [&l](PerfTrace trace) { return l.get<Telemetry>()->startTrace(trace); };
-  if (l.isRegistered<RestoreFlow>()) with.restore = std::make_shared<FlowRestoreCommands>(l);
-  if (l.isRegistered<WorkspaceSwapRunner>()) with.eraser = std::make_shared<SwapEraser>(l);
+  if (restore.flow) with.restore = std::make_shared<FlowRestoreCommands>(restore.flow);
+  if (restore.swapRunner) with.eraser = std::make_shared<SwapEraser>(restore.swapRunner);
   // The reminder keeps the time of the last saved backup (its own now).
   with.recordBackup = [reminders = l.get<BackupReminderStore>()](Clock::TimePoint) { return reminders->recordBackup(); };
   with.supportFolder = support;
@@ -99,25 +101,26 @@ std::shared_ptr<DataToolsController> makeController(ServiceLocator& l) {
 
 }  // namespace
 
+void DataToolsRegistration::install(ServiceLocator& services, RestorePieces restore) {
+  services.registerLazySingleton<DataToolsController>(
+      [restore = std::move(restore)](ServiceLocator& l) { return makeController(l, restore); });
+}
+
 std::shared_ptr<DataToolsController> DataToolsRegistration::controller(ServiceLocator& services) {
-  if (!services.isRegistered<DataToolsController>()) {
-    services.registerLazySingleton<DataToolsController>([](ServiceLocator& l) { return makeController(l); });
-  }
   return services.get<DataToolsController>();
 }
 
-void DataToolsRegistration::bindCommands(AppCommands& commands, ServiceLocator& services, QPointer<QWidget> view,
-                                         const TaskScope& scope) {
-  ServiceLocator* locator = &services;
-  commands.backup = [locator, view, &scope] {
+void DataToolsRegistration::bindCommands(AppCommands& commands, Provider<DataToolsController> tools,
+                                         QPointer<QWidget> view, const TaskScope& scope) {
+  commands.backup = [tools, view, &scope] {
     if (!view) return;
-    auto tools = controller(*locator);
-    scope.start(tools->backup(view).then([](bool) {}), "backup");
+    auto controller = tools();
+    scope.start(controller->backup(view).then([](bool) {}), "backup");
   };
-  commands.restore = [locator, view, &scope] {
+  commands.restore = [tools, view, &scope] {
     if (!view) return;
-    auto tools = controller(*locator);
-    scope.start(tools->restore(view), "restore");
+    auto controller = tools();
+    scope.start(controller->restore(view), "restore");
   };
 }
 

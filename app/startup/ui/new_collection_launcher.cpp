@@ -7,7 +7,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "l10n/vellumo_core_localizations.h"
-#include "platform/service_locator.h"
 #include "ui_services/notice.h"
 
 namespace vellumo::NewCollectionLauncher {
@@ -53,11 +52,11 @@ NewCollectionDialogTexts textsFor(QPointer<QWidget> context) {
 
 }  // namespace
 
-QCoro::Task<std::optional<Page>> show(QPointer<QWidget> context, ServiceLocator& services,
+QCoro::Task<std::optional<Page>> show(QPointer<QWidget> context, Services services,
                                       std::optional<std::string> parentUid, std::optional<std::string> parentTitle) {
   if (!context) co_return std::nullopt;
-  std::shared_ptr<NoticeSink> notices = services.get<NoticeSink>();
-  auto asked = NewCollectionDialog::show(context, services.get<NewCollectionController>(), textsFor(context),
+  std::shared_ptr<NoticeSink> notices = services.notices();
+  auto asked = NewCollectionDialog::show(context, services.controller(), textsFor(context),
                                          std::move(parentUid), std::move(parentTitle), notices.get());
   std::optional<Page> created = co_await std::move(asked);
   co_return created;

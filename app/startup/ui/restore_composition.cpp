@@ -105,7 +105,7 @@ WorkspaceSwapRunner::Steps swapSteps(L& services, QMainWindow& window, AppCompos
 
 }  // namespace
 
-void RestoreComposition::install(L& services, QMainWindow& window, AppComposition& composition) {
+RestorePieces RestoreComposition::install(L& services, QMainWindow& window, AppComposition& composition) {
   auto parts = std::make_shared<SwapParts>();
   parts->frames = std::make_unique<WindowFrameSource>(window.windowHandle());
   parts->waiter = std::make_unique<FrameWaiter>(*parts->frames);
@@ -161,6 +161,8 @@ void RestoreComposition::install(L& services, QMainWindow& window, AppCompositio
     return keeping(std::make_shared<RestoreFlow>(RestoreFlow::Parts{*opener, *service, *undo, *notices, {}}), opener,
                    service, undo, notices);
   });
+  return RestorePieces{services.provider<WorkspaceSwapRunner>(), services.provider<RestoreFlow>(),
+                       services.provider<RestoreUndo>()};
 }
 
 }  // namespace vellumo

@@ -7,6 +7,8 @@
 // none of it is bound to the database, so a restore outlives its own swap.
 #pragma once
 
+#include "startup/ui/program_pieces.h"
+
 class QMainWindow;
 
 namespace vellumo {
@@ -15,8 +17,9 @@ class AppComposition;
 class ServiceLocator;
 
 struct RestoreComposition {
-  // `window` and `composition` must outlive the container's services.
-  static void install(ServiceLocator& services, QMainWindow& window, AppComposition& composition);
+  // `window` and `composition` must outlive the container's services. The
+  // pieces reach what was registered; `services` must outlive them.
+  static RestorePieces install(ServiceLocator& services, QMainWindow& window, AppComposition& composition);
 };
 
 }  // namespace vellumo

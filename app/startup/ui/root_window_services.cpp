@@ -4,7 +4,6 @@
 
 #include "l10n/app_localizations.h"
 #include "shell/desktop_layout_controller.h"
-#include "platform/service_locator.h"
 #include "shell/ui/qt_main_window_bridge.h"
 #include "shell/ui/window_placement_watch.h"
 #include "shell/window_prefs_store.h"
@@ -22,16 +21,9 @@ struct GuardOverWindow {
 
 }  // namespace
 
-void registerWindowCloseGuard(ServiceLocator& services, QWidget& window) {
-  if (services.isRegistered<WindowCloseGuard>()) return;
-  if (!services.isRegistered<MainWindowBridge>()) {
-    services.registerSingleton<MainWindowBridge>(std::make_shared<QtMainWindowBridge>(&window));
-  }
-  // 14 WindowCloseGuard (L)
-  services.registerLazySingleton<WindowCloseGuard>([](ServiceLocator& l) {
-    auto both = std::make_shared<GuardOverWindow>(l.get<MainWindowBridge>());
-    return std::shared_ptr<WindowCloseGuard>(both, &both->guard);
-  });
+std::shared_ptr<WindowCloseGuard> windowCloseGuardOver(QWidget& window) {
+  auto both = std::make_shared<GuardOverWindow>(std::make_shared<QtMainWindowBridge>(&window));
+  return std::shared_ptr<WindowCloseGuard>(both, &both->guard);
 }
 
 RootWindowServices::RootWindowServices(Parts parts, QWidget& window, QWidget* dialogContext)

@@ -28,7 +28,6 @@ class QWidget;
 namespace vellumo {
 
 class DesktopLayoutController;
-class ServiceLocator;
 class TimerSource;
 class WindowPlacementWatch;
 class WindowPrefsStore;
@@ -64,10 +63,8 @@ class RootWindowServices {
   WindowCloseGuard::GuardId check_ = 0;
 };
 
-// Registers the window close guard of the program (over a bridge to
-// `window`, itself registered as the main window bridge) unless the
-// container already holds one. `window` must outlive the container's
-// entries.
-void registerWindowCloseGuard(ServiceLocator& services, QWidget& window);
+// The window close guard of the program, over a bridge to `window`, which
+// must outlive the guard.
+std::shared_ptr<WindowCloseGuard> windowCloseGuardOver(QWidget& window);
 
 }  // namespace vellumo

@@ -14,7 +14,6 @@
 #include "pages/sidebar_tree_controller.h"
 #include "platform/clock.h"
 #include "platform/cross_thread_call.h"
-#include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
 #include "settings/app_preferences.h"
@@ -31,7 +30,6 @@
 #include "settings/ui/reminder/backup_reminder_notice.h"
 #include "startup/app_root_state.h"
 #include "startup/ui/account_page.h"
-#include "startup/ui/data_tools_registration.h"
 #include "store/engine/app_database.h"
 #include "store/pages/page_list_queries.h"
 #include "ui_services/action_host.h"
@@ -124,22 +122,22 @@ void showWhatIsSent(QWidget* page, std::shared_ptr<Telemetry> telemetry, std::we
 }
 
 SettingsDialogDeps depsFor(const Inputs& in) {
-  ServiceLocator& services = *in.services;
+  const Services& services = *in.services;
   SettingsDialogDeps deps;
-  auto window = services.get<WindowSettingsState>();
-  auto store = services.get<SettingsStore>();
-  auto lock = services.get<AppLockController>();
-  auto activity = services.get<AppLockActivity>();
-  auto telemetry = services.get<Telemetry>();
-  auto reminders = services.get<BackupReminderStore>();
-  auto clock = services.get<Clock>();
+  auto window = services.window();
+  auto store = services.store();
+  auto lock = services.lock();
+  auto activity = services.activity();
+  auto telemetry = services.telemetry();
+  auto reminders = services.reminders();
+  auto clock = services.clock();
   // Weak: a dialog left open at quit goes with the window, after the
-  // container, and must not be what keeps the toasts alive then.
-  std::weak_ptr<ActionHost> notices = services.get<ActionHost>();
+  // program's services, and must not be what keeps the toasts alive then.
+  std::weak_ptr<ActionHost> notices = services.notices();
   TimerSource& timers = QtTimerSource::instance();
 
   deps.settings = window->model.get();
-  deps.appearance = [&timers, store, preferences = services.get<AppPreferences>()] {
+  deps.appearance = [&timers, store, preferences = services.preferences()] {
     return std::make_unique<AppearanceModel>(timers, *store, *preferences);
   };
   deps.editor = [&timers, store] { return std::make_unique<EditorPrefsModel>(timers, *store); };
@@ -154,17 +152,17 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     if (const std::shared_ptr<ActionHost> host = notices.lock()) host->notify(context, text, kind);
   };
   deps.lockAvailable = lock->available();
-  deps.account = AccountPage::maker(services, in.afterSignOut);
+  deps.account = AccountPage::maker(services.account, in.afterSignOut);
   deps.privacy_.showWhatIsSent = [telemetry, notices](QWidget* page) { showWhatIsSent(page, telemetry, notices); };
   deps.privacy_.resetDiagnostics = [telemetry, notices, scope = in.scope](QWidget* page) {
     scope->start(resetDiagnostics(page, telemetry, notices), "telemetry");
   };
 
   DataSectionDeps& data = deps.data;
-  const std::filesystem::path support = services.get<AppFolders>()->supportFolder();
+  const std::filesystem::path support = services.folders()->supportFolder();
   std::function<QCoro::Task<std::optional<Clock::TimePoint>>()> newestUndo;
-  if (services.isRegistered<RestoreUndo>()) {
-    newestUndo = [undo = services.get<RestoreUndo>()] { return newestUndoAt(undo); };
+  if (in.restoreUndo) {
+    newestUndo = [undo = in.restoreUndo()] { return newestUndoAt(undo); };
   }
   data.loadOverview = [reminders, support, newestUndo] { return loadDataOverview(*reminders, support, newestUndo); };
   data.clock = clock.get();
@@ -174,20 +172,20 @@ SettingsDialogDeps depsFor(const Inputs& in) {
     data.commands.exportAll = command(in.app->exportAll);
   }
   if (in.scope) {
-    ServiceLocator* locator = &services;
+    const Provider<DataToolsController> dataTools = services.dataTools;
     const TaskScope* scope = in.scope;
     using Run = QCoro::Task<void> (DataToolsController::*)(QWidget*);
-    const auto tool = [locator, scope](Run run, const char* name) {
-      return [locator, scope, run, name](QWidget* page) {
-        auto tools = DataToolsRegistration::controller(*locator);
+    const auto tool = [dataTools, scope](Run run, const char* name) {
+      return [dataTools, scope, run, name](QWidget* page) {
+        auto tools = dataTools();
         scope->start(((*tools).*run)(page), name);
       };
     };
     data.commands.undoRestore = tool(&DataToolsController::undoRestore, "restore");
     data.commands.eraseAll = tool(&DataToolsController::eraseAll, "erase");
     data.commands.openDataFolder = tool(&DataToolsController::openDataFolder, "data_folder");
-    data.watchCommands = [locator](std::function<void()> changed) {
-      return DataToolsRegistration::controller(*locator)->subscribe(
+    data.watchCommands = [dataTools](std::function<void()> changed) {
+      return dataTools()->subscribe(
           [changed](const DataToolsState&) { changed(); });
     };
   }
@@ -226,8 +224,7 @@ SettingsDialogDeps depsFor(const Inputs& in) {
 
 std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
   if (!inputs.services || !inputs.scope) return {};
-  ServiceLocator& services = *inputs.services;
-  return [inputs, first, lock = services.get<AppLockController>()] {
+  return [inputs, first, lock = inputs.services->lock()] {
     // Nothing opens behind the lock screen.
     if (!inputs.view || SettingsDialog::openCount() > 0 || lock->state().locked) return;
     SettingsDialog::open(inputs.view, depsFor(inputs), first);
@@ -236,10 +233,10 @@ std::function<void()> opener(const Inputs& inputs, SettingsSectionId first) {
 
 std::function<QWidget*()> backupReminder(const Inputs& inputs) {
   if (!inputs.services) return {};
-  ServiceLocator& services = *inputs.services;
-  auto store = services.get<BackupReminderStore>();
-  auto clock = services.get<Clock>();
-  auto database = services.get<AppDatabase>();
+  const Services& services = *inputs.services;
+  auto store = services.reminders();
+  auto clock = services.clock();
+  auto database = services.database();
   auto reminder = std::make_shared<BackupReminder>(*store, *clock, [database] { return firstPageCreatedAt(database); });
   const AppCommands* app = inputs.app;
   // `clock` stays with the closure: the reminder borrows it.

@@ -5,8 +5,6 @@
 #include "backup/ui/data_tools_controller.h"
 #include "log/app_folders.h"
 #include "platform/clock.h"
-#include "platform/service_locator.h"
-#include "startup/ui/data_tools_registration.h"
 #include "startup/database_bound_services.h"
 #include "startup/ui/workspace_root_view.h"
 #include "ui_services/notice.h"
@@ -26,8 +24,8 @@ NoticeKind noticeKindOf(kits::TyToastKind kind) {
 
 }  // namespace
 
-StartPhaseScreens::StartPhaseScreens(ServiceLocator& services, Hooks hooks)
-    : services_(services), hooks_(std::move(hooks)) {}
+StartPhaseScreens::StartPhaseScreens(Services services, Hooks hooks, ProgramPieces pieces)
+    : services_(std::move(services)), hooks_(std::move(hooks)), pieces_(std::move(pieces)) {}
 
 QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
   std::weak_ptr<StartPhaseScreens> weak = weak_from_this();
@@ -35,15 +33,15 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
   actions.onRetry = [weak] {
     if (auto self = weak.lock()) self->hooks_.retry();
   };
-  actions.reopenServices = [&services = services_]() -> QCoro::Task<void> {
-    auto bound = services.get<DatabaseBoundServices>();
-    auto reopening = bound->reinitialise(DatabaseBoundServices::Reason::migrationRetry);
+  actions.reopenServices = [bound = services_.bound]() -> QCoro::Task<void> {
+    auto services = bound();
+    auto reopening = services->reinitialise(DatabaseBoundServices::Reason::migrationRetry);
     co_await std::move(reopening);
   };
   // The export asks the app lock first: this screen stands where the
   // locked workspace would be.
-  actions.exportCopy = [&services = services_](QWidget* context) -> QCoro::Task<void> {
-    auto tools = DataToolsRegistration::controller(services);
+  actions.exportCopy = [dataTools = services_.dataTools](QWidget* context) -> QCoro::Task<void> {
+    auto tools = dataTools();
     auto exporting = tools->exportSafetyCopy(context);
     co_await std::move(exporting);
   };
@@ -51,7 +49,7 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
   auto context = std::make_shared<QPointer<QWidget>>();
   actions.notify = [weak, context](const QString& text, kits::TyToastKind kind) {
     auto self = weak.lock();
-    if (self && *context) self->services_.get<NoticeSink>()->push(context->data(), text, noticeKindOf(kind), {});
+    if (self && *context) self->services_.notices()->push(context->data(), text, noticeKindOf(kind), {});
   };
   auto* screen = new MigrationFailureScreen(hooks_.failure(), std::move(actions), parent);
   *context = screen;
@@ -59,7 +57,7 @@ QWidget* StartPhaseScreens::failureScreen(QWidget* parent) {
 }
 
 QWidget* StartPhaseScreens::workspaceScreen(QWidget* parent) {
-  return new WorkspaceRootView(services_, hooks_.layout ? hooks_.layout() : nullptr, parent);
+  return new WorkspaceRootView(services_.workspace, pieces_, hooks_.layout ? hooks_.layout() : nullptr, parent);
 }
 
 }  // namespace vellumo

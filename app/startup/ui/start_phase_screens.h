@@ -10,14 +10,19 @@
 #include <functional>
 #include <memory>
 
+#include "platform/provider.h"
+#include "startup/ui/program_pieces.h"
+#include "startup/ui/workspace_root_view.h"
 #include "store/engine/database_open_result.h"
 
 class QWidget;
 
 namespace vellumo {
 
+class DatabaseBoundServices;
+class DataToolsController;
 class DesktopLayoutController;
-class ServiceLocator;
+class NoticeSink;
 
 class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens> {
  public:
@@ -31,8 +36,17 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
     std::function<DesktopLayoutController*()> layout;
   };
 
-  // `services` must outlive the screens; their notices go to its notice sink.
-  StartPhaseScreens(ServiceLocator& services, Hooks hooks);
+  struct Services {
+    // The failure screen's retry reopens the database-bound services.
+    Provider<DatabaseBoundServices> bound;
+    Provider<NoticeSink> notices;
+    // The failure screen's safety copy.
+    Provider<DataToolsController> dataTools;
+    WorkspaceRootView::Services workspace;
+  };
+
+  // The workspace screens are built with `pieces`.
+  StartPhaseScreens(Services services, Hooks hooks, ProgramPieces pieces = {});
   StartPhaseScreens(const StartPhaseScreens&) = delete;
   StartPhaseScreens& operator=(const StartPhaseScreens&) = delete;
 
@@ -40,8 +54,9 @@ class StartPhaseScreens : public std::enable_shared_from_this<StartPhaseScreens>
   QWidget* workspaceScreen(QWidget* parent);
 
  private:
-  ServiceLocator& services_;
+  const Services services_;
   Hooks hooks_;
+  ProgramPieces pieces_;
 };
 
 }  // namespace vellumo

@@ -9,7 +9,6 @@
 #include "account/ui/account_actions.h"
 #include "account/ui/sync_status_button.h"
 #include "platform/clock.h"
-#include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "sync/engine/sync_runner.h"
 #include "ui_services/action_host.h"
@@ -50,12 +49,10 @@ class ButtonParts final : public QObject {
 
 }  // namespace
 
-QWidget* build(ServiceLocator& services, std::function<void()> openAccount, std::function<void()> openSettings,
+QWidget* build(const Services& services, std::function<void()> openAccount, std::function<void()> openSettings,
                std::function<void()> afterSignOut, QWidget* parent) {
-  if (!services.isRegistered<AccountServices>() || !services.isRegistered<ActionHost>()) return nullptr;
-  auto held = std::make_unique<ButtonParts>(services.get<AccountServices>(), services.get<SignOutFlow>(),
-                                            services.get<ActionHost>(), services.get<SyncRunner>(),
-                                            services.get<Clock>());
+  auto held = std::make_unique<ButtonParts>(services.account(), services.signOut(), services.host(),
+                                            services.runner(), services.clock());
   held->actions().setAfterSignOut(std::move(afterSignOut));
   auto* button = new SyncStatusButton(held->parts(std::move(openAccount), std::move(openSettings)), parent);
   held.release()->setParent(button);

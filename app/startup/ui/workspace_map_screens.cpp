@@ -12,7 +12,6 @@
 #include "graph/ui/inspector_local_map.h"
 #include "graph/ui/map_side_panel.h"
 #include "graph/ui/map_screen.h"
-#include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
 #include "shell/desktop_layout_controller.h"
@@ -53,15 +52,15 @@ std::function<void(const std::string&, bool)> opener(const std::shared_ptr<Share
 
 LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts parts) {
   auto shared = std::make_shared<Shared>();
-  ServiceLocator& services = parts.services;
+  const Services services = parts.services;
   PageNavigator& navigator = parts.navigator;
   const auto layout = parts.layout;
   screens.add(
       TabRouteKind::map,
-      [shared, &services, &navigator, layout](const TabRoute& route, const PaneToolbar& toolbar,
-                                              QWidget* parent) -> PaneContent* {
+      [shared, graph = services.graph, &navigator, layout](const TabRoute& route, const PaneToolbar& toolbar,
+                                                            QWidget* parent) -> PaneContent* {
         MapScreenDeps deps;
-        deps.controller = services.getWith<GraphController, std::optional<std::string>>(route.centerUid());
+        deps.controller = graph(route.centerUid());
         deps.activeMap = shared->activeMap;
         deps.timers = &QtTimerSource::instance();
         deps.openPage = opener(shared, navigator);
@@ -86,24 +85,22 @@ LocalMapBuilder install(PaneScreens& screens, InspectorSlot& inspector, Parts pa
       [](PaneContent& screen, const TabRoute& route) {
         if (auto* map = dynamic_cast<MapScreen*>(&screen)) map->updateDepth(route.depth());
       });
-  inspector.buildMap = [shared, &services, &navigator](int tab, const InspectorCallbacks& column,
-                                                       QWidget* parent) -> QWidget* {
+  inspector.buildMap = [shared, previews = services.previews, &navigator](int tab, const InspectorCallbacks& column,
+                                                                        QWidget* parent) -> QWidget* {
     MapSidePanelCallbacks callbacks;
     callbacks.onTabChanged = column.setTab;
     callbacks.onClose = column.close;
     callbacks.openPage = opener(shared, navigator);
-    callbacks.loadPreview = [&services](std::string uid) {
-      return previewOf(services.get<PagePreviewText>(), std::move(uid));
-    };
+    callbacks.loadPreview = [previews](std::string uid) { return previewOf(previews(), std::move(uid)); };
     return new MapSidePanel(shared->activeMap, tab, std::move(callbacks), parent);
   };
   inspector.setMapTab = [](QWidget& panel, int tab) {
     if (auto* map = dynamic_cast<MapSidePanel*>(&panel)) map->setTab(tab);
   };
-  return [&services](const std::string& uid, std::function<void(const std::string&)> openPage,
-                     std::function<void()> openInMap, QWidget* parent) -> QWidget* {
+  return [graph = services.graph](const std::string& uid, std::function<void(const std::string&)> openPage,
+                                  std::function<void()> openInMap, QWidget* parent) -> QWidget* {
     InspectorLocalMapDeps deps;
-    deps.controller = services.getWith<GraphController, std::optional<std::string>>(uid);
+    deps.controller = graph(uid);
     deps.timers = &QtTimerSource::instance();
     deps.openPage = std::move(openPage);
     deps.openInMap = std::move(openInMap);

@@ -1,10 +1,13 @@
 // The map in the workspace: the screen a map route shows, the inspector
 // column's map panel (preview and filters of the map shown), and the
-// inspector's Local Map tab, over the container's graph services.
+// inspector's Local Map tab, over the program's graph services.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/provider.h"
 
 #include "shell/ui/pane_screens.h"
 #include "shell/ui/workspace_inspector_column.h"
@@ -13,13 +16,20 @@ namespace vellumo {
 
 class DesktopLayoutController;
 class PageNavigator;
-class ServiceLocator;
+class GraphController;
+class PagePreviewText;
 
 namespace WorkspaceMapScreens {
 
+struct Services {
+  // A new controller for each map, centred on a page or over all pages.
+  Provider<GraphController, std::optional<std::string>> graph;
+  Provider<PagePreviewText> previews;
+};
+
 struct Parts {
-  // Both outlive every screen built.
-  ServiceLocator& services;
+  Services services;
+  // Outlives every screen built.
   PageNavigator& navigator;
   // The window's desktop layout once it is known (none before).
   std::function<DesktopLayoutController*()> layout;

@@ -13,7 +13,6 @@
 #include "pages/page_actions.h"
 #include "pages/ui/sidebar_tree.h"
 #include "platform/clock.h"
-#include "platform/service_locator.h"
 #include "platform/timer_source.h"
 #include "store/engine/app_database.h"
 #include "ui_services/action_host.h"
@@ -58,45 +57,49 @@ QCoro::Task<bool> flushEditors(std::shared_ptr<OpenEditorCache> editors) {
 
 // The export commands over the database file, the staging and attachments
 // folders, the clock, the notices and the open editors.
-std::unique_ptr<ExportCommandSet> exportCommandsFrom(ServiceLocator& services) {
-  const std::filesystem::path support = services.get<AppFolders>()->supportFolder();
+std::unique_ptr<ExportCommandSet> exportCommandsFrom(const WorkspaceRootView::Services& services) {
+  const std::filesystem::path support = services.folders()->supportFolder();
   ExportCommandSet::Parts parts{
-      {services.get<AppDatabase>()->file(), support / "tmp", support / AttachmentFiles::kFolder},
-      services.get<Clock>(),
-      services.get<ActionHost>(),
-      services.get<OpenEditorCache>()};
+      {services.database()->file(), support / "tmp", support / AttachmentFiles::kFolder},
+      services.clock(),
+      services.host(),
+      services.editors()};
   return std::make_unique<ExportCommandSet>(std::move(parts));
 }
 
 }  // namespace
 
-WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutController* given, QWidget* parent)
+WorkspaceRootView::WorkspaceRootView(Services composed, const ProgramPieces& pieces,
+                                     DesktopLayoutController* given, QWidget* parent)
     : QWidget(parent),
-      state_(std::make_unique<WorkspaceRootState>(services)),
+      services_(std::move(composed)),
+      state_(std::make_unique<WorkspaceRootState>(services_.state)),
       window_(std::make_unique<QtMainWindowBridge>(parent ? parent->window() : nullptr)),
-      closeGuard_(services.isRegistered<WindowCloseGuard>() ? services.get<WindowCloseGuard>()
-                                                            : std::make_shared<WindowCloseGuard>(*window_)),
+      closeGuard_(pieces.closeGuard ? pieces.closeGuard : std::make_shared<WindowCloseGuard>(*window_)),
       screens_(std::make_unique<PaneScreens>()),
       inspector_(std::make_unique<InspectorSlot>()) {
   setObjectName(QStringLiteral("workspace-root"));
   // Closing waits for every open page's last changes; a page that cannot
   // save keeps the window open until the person decides.
-  editorsGuard_ = closeGuard_->addGuard([editors = services.get<OpenEditorCache>()] { return flushEditors(editors); });
-  search_ = std::make_unique<WorkspaceSearch>(services, *state_, this);
-  std::function<std::filesystem::path()> logsFolder = [folders = services.get<AppFolders>()] { return folders->logs(); };
+  const Services& services = services_;
+  editorsGuard_ = closeGuard_->addGuard([editors = services.editors()] { return flushEditors(editors); });
+  search_ = std::make_unique<WorkspaceSearch>(services.search, *state_, this);
+  std::function<std::filesystem::path()> logsFolder = [folders = services.folders()] { return folders->logs(); };
   WorkspaceCommandBindings::bind(commands_, {this, &search_->opener(), [] { return false; }, logsFolder, {}});
   // A sign-out may end after this view went (the settings dialog outlived it).
   const std::function<void()> reopenCurrentTab = [view = QPointer<WorkspaceRootView>(this)] {
     if (view) view->state_->reopenCurrentTab();
   };
-  const SettingsDialogLauncher::Inputs settings{this,      &services, AppRootView::stateAbove(this), &state_->sidebar(),
-                                                &commands_, &scope_,   reopenCurrentTab};
+  const SettingsDialogLauncher::Inputs settings{this,      &services.settings, AppRootView::stateAbove(this),
+                                                &state_->sidebar(), &commands_, &scope_, reopenCurrentTab,
+                                                pieces.restore.undo};
   commands_.settings = SettingsDialogLauncher::opener(settings, SettingsSectionId::appearance);
-  accountButton_ = WorkspaceAccountButton::build(services, SettingsDialogLauncher::opener(settings, SettingsSectionId::account),
+  accountButton_ = WorkspaceAccountButton::build(services.account,
+                                                 SettingsDialogLauncher::opener(settings, SettingsSectionId::account),
                                                  commands_.settings, reopenCurrentTab, this);
   if (accountButton_) accountButton_->hide();
   WorkspaceScreens::install(*screens_, *inspector_,
-                            {services, *state_, this, commands_.openSearch, [this] { return desktop_; },
+                            {services.screens, *state_, this, commands_.openSearch, [this] { return desktop_; },
                              SettingsDialogLauncher::opener(settings, SettingsSectionId::privacy),
                              SettingsDialogLauncher::backupReminder(settings),
                              [this](QWidget* context, const Page& collection) {
@@ -108,11 +111,11 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     commands_.newPage = [this] { scope_.start(newPage(), "workspace_new_page"); };
     WorkspacePageCommands::bind(commands_, *actions, scope_, this);
   }
-  DataToolsRegistration::bindCommands(commands_, services, this, scope_);
+  DataToolsRegistration::bindCommands(commands_, services.dataTools, this, scope_);
   // A backup handed over by the desktop goes the same way as File › Restore
   // Backup…, so that it waits for a running backup like the menu's.
-  state_->setOfferRestore([this, &services](const QString& path) {
-    auto tools = DataToolsRegistration::controller(services);
+  state_->setOfferRestore([this](const QString& path) {
+    auto tools = services_.dataTools();
     scope_.start(tools->restore(this, std::filesystem::path(path.toStdString())), "restore");
   });
   exports_ = exportCommandsFrom(services);
@@ -120,7 +123,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
   commands_.exportPage = [this](const Page& page) { exports_->commands().startPageExport(this, page); };
   WorkspaceHelpCommands::bind(
       commands_, {this, AppRootView::stateAbove(this), state_->pageActions(),
-                  services.get<CreateGuidePage>(), &scope_});
+                  services.guide(), &scope_});
   // The menus act on the page editor that last had the focus; opening the
   // menu bar does not take that from it.
   const auto inMenuBar = [this](const QWidget* widget) {
@@ -137,7 +140,7 @@ WorkspaceRootView::WorkspaceRootView(ServiceLocator& services, DesktopLayoutCont
     build(*given);
   } else {
     timers_ = std::make_unique<QtTimerSource>();
-    prefs_ = services.get<WindowPrefsStore>();
+    prefs_ = services.windowPrefs();
     scope_.start(loadLayout(), "workspace_layout");
   }
 }

@@ -13,19 +13,32 @@
 #include <memory>
 #include <optional>
 
+#include "platform/provider.h"
 #include "platform/task_scope.h"
+#include "startup/ui/program_pieces.h"
+#include "startup/ui/settings_dialog_launcher.h"
+#include "startup/ui/workspace_account_button.h"
+#include "startup/ui/workspace_screens.h"
+#include "startup/ui/workspace_search.h"
+#include "startup/workspace_root_state.h"
 #include "shell/workspace_actions.h"
 
 namespace vellumo {
 
+class ActionHost;
+class AppDatabase;
+class AppFolders;
+class Clock;
+class CreateGuidePage;
+class DataToolsController;
 class DesktopLayoutController;
 class ExportCommandSet;
 class FocusedPageEditor;
 struct InspectorSlot;
+class OpenEditorCache;
 class PaneScreens;
 class QtMainWindowBridge;
 class QtTimerSource;
-class ServiceLocator;
 class SidebarTree;
 class WindowCloseGuard;
 class WindowPrefsStore;
@@ -35,8 +48,27 @@ class WorkspaceShellScreen;
 
 class WorkspaceRootView final : public QWidget {
  public:
-  // `services` and a `given` layout must outlive the view.
-  WorkspaceRootView(ServiceLocator& services, DesktopLayoutController* given, QWidget* parent = nullptr);
+  // What the view and the screens it builds reach.
+  struct Services {
+    WorkspaceRootState::Services state;
+    WorkspaceSearch::Services search;
+    WorkspaceScreenServices screens;
+    SettingsDialogLauncher::Services settings;
+    WorkspaceAccountButton::Services account;
+    Provider<OpenEditorCache> editors;
+    Provider<AppFolders> folders;
+    // The current workspace's.
+    Provider<AppDatabase> database;
+    Provider<Clock> clock;
+    Provider<ActionHost> host;
+    Provider<CreateGuidePage> guide;
+    Provider<WindowPrefsStore> windowPrefs;
+    Provider<DataToolsController> dataTools;
+  };
+
+  // A `given` layout must outlive the view.
+  WorkspaceRootView(Services services, const ProgramPieces& pieces, DesktopLayoutController* given,
+                    QWidget* parent = nullptr);
   ~WorkspaceRootView() override;
 
   // None until the screen is built.
@@ -52,6 +84,7 @@ class WorkspaceRootView final : public QWidget {
   QCoro::Task<void> newPage();
   void build(DesktopLayoutController& desktop);
 
+  const Services services_;
   std::unique_ptr<WorkspaceRootState> state_;
   std::unique_ptr<QtMainWindowBridge> window_;
   // The window's close guard when the program has one (its own otherwise),

@@ -22,14 +22,12 @@
 #include "pages/ui/page_pane.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
-#include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
 #include "settings/app_settings_model.h"
 #include "shell/inspector/ui/inspector_panel.h"
 #include "shell/inspector/inspector_controller.h"
 #include "shell/inspector/ui/inspector_panel.h"
-#include "startup/ui/page_pane_composition.h"
 #include "store/engine/app_database.h"
 #include "shell/page_navigator.h"
 #include "model/tab_route.h"
@@ -51,7 +49,7 @@ namespace {
 // What the builders share for as long as the workspace screen lives: the
 // services they borrow, and the scope of the page menus' moves.
 struct Shared {
-  ServiceLocator& services;
+  WorkspaceScreenServices services;
   WorkspaceRootState& root;
   std::shared_ptr<AppDatabase> database;
   std::shared_ptr<Clock> clock;
@@ -69,7 +67,7 @@ struct Shared {
   std::function<void()> openPrivacySettings;
   std::function<QWidget*()> backupReminder;
 
-  Shared(ServiceLocator& s, WorkspaceRootState& r) : services(s), root(r) {}
+  Shared(WorkspaceScreenServices s, WorkspaceRootState& r) : services(std::move(s)), root(r) {}
   ~Shared() { scope.end(); }
 };
 
@@ -111,18 +109,16 @@ void dressPageActions(const std::shared_ptr<Shared>& shared, QWidget* window) {
   if (!actions) return;
   actions->setTexts(pageActionTextsFor(window));
   PageActionHooks hooks = actions->hooks();
-  ServiceLocator& services = shared->services;
   QPointer<QWidget> context = window;
-  hooks.chooseMoveDestination = [context, &services](QPointer<QObject>,
-                                                     Page page) -> QCoro::Task<std::optional<MoveResult>> {
+  hooks.chooseMoveDestination = [context, movePage = shared->services.movePage](
+                                    QPointer<QObject>, Page page) -> QCoro::Task<std::optional<MoveResult>> {
     if (!context) co_return std::nullopt;
-    co_return co_await MoveToDialog::show(context, std::move(page),
-                                          [&services] { return services.get<MovePageController>(); });
+    co_return co_await MoveToDialog::show(context, std::move(page), movePage);
   };
   // A new collection is asked for in the new-collection dialog.
-  hooks.createCollectionDialog = [context, &services](std::optional<std::string> parentUid,
-                                                      std::optional<std::string> parentName) {
-    return NewCollectionLauncher::show(context, services, std::move(parentUid), std::move(parentName));
+  hooks.createCollectionDialog = [context, launcher = shared->services.newCollection](
+                                     std::optional<std::string> parentUid, std::optional<std::string> parentName) {
+    return NewCollectionLauncher::show(context, launcher, std::move(parentUid), std::move(parentName));
   };
   actions->setHooks(std::move(hooks));
 }
@@ -132,14 +128,13 @@ void installLists(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
   if (!actions) return;
   auto deps = [shared, actions] {
     PageNavigator& navigator = shared->root.navigator();
-    ServiceLocator& services = shared->services;
     return PageListPaneDeps{*shared->database,
                             *actions,
                             *shared->clock,
                             *shared->host,
                             [&navigator](const Page& page) { navigator.openPage(page); },
                             menuHooks(shared),
-                            [&services] { return services.get<PurgeTrash>(); }};
+                            shared->services.purgeTrash};
   };
   screens.add(TabRouteKind::trash, [deps](const TabRoute&, const PaneToolbar& toolbar, QWidget* parent) {
     return makeTrashPane(deps(), toolbar, parent);
@@ -195,7 +190,7 @@ std::function<void(const std::string&)> copyLinkHook(const std::shared_ptr<Share
 
 void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& shared,
                       decltype(InspectorPanelParts::localMap) localMap) {
-  auto properties = collectionPropertiesPanel(shared->services, shared->root.navigator());
+  auto properties = collectionPropertiesPanel(shared->services.collections, shared->root.navigator());
   inspector.build = [shared, localMap, properties](const std::string& uid, int tab, const InspectorCallbacks& column,
                                                    QWidget* parent) -> QWidget* {
     PageNavigator& navigator = shared->root.navigator();
@@ -224,8 +219,8 @@ void installInspector(InspectorSlot& inspector, const std::shared_ptr<Shared>& s
       };
     }
     // A controller of its own for the uid, and the database's children watch.
-    InspectorPanelParts parts{.controller = shared->services.getWith<InspectorController, std::string>(uid),
-                              .database = shared->services.get<AppDatabase>(),
+    InspectorPanelParts parts{.controller = shared->services.inspector(uid),
+                              .database = shared->services.database(),
                               .pageMenu = std::move(pageMenu),
                               .localMap = localMap,
                               .propertiesPanel = properties};
@@ -253,7 +248,7 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
       // The header's menu also shows and hides the page's table of contents,
       // for every pane of the run (the set the page panes follow).
       menu.showsContents = [](const std::string& pageUid) { return TocOpenPages::shared().contains(pageUid); };
-      menu.toggleContents = [weak, prefs = shared->services.get<PreferenceStore>()](const std::string& pageUid) {
+      menu.toggleContents = [weak, prefs = shared->services.preferences()](const std::string& pageUid) {
         if (auto held = weak.lock()) held->scope.start(TocOpenPages::shared().toggle(prefs, pageUid), "sidebar");
       };
       hooks.openPageMenu = [actions, menu](QWidget* anchor, const Page& page, std::vector<kits::TyMenuEntry> first) {
@@ -266,8 +261,8 @@ void installPage(PaneScreens& screens, const std::shared_ptr<Shared>& shared) {
     PagePaneRequest request{uid, route.blockUid(), std::nullopt, route.focusTitle()};
     if (route.range()) request.textRange = std::make_pair(route.range()->start, route.range()->end);
     hooks.copyLink = copyLinkHook(shared, parent);
-    PagePaneDeps deps = pagePaneDepsFrom(shared->services, QtTimerSource::instance(), uid);
-    deps.entryProperties = entryPropertiesPanel(shared->services, shared->root.navigator());
+    PagePaneDeps deps = shared->services.pagePane(QtTimerSource::instance(), uid);
+    deps.entryProperties = entryPropertiesPanel(shared->services.collections, shared->root.navigator());
     auto* pane = new PagePane(std::move(deps), std::move(hooks), std::move(request), toolbar, parent);
     const kits::FwTheme theme = kits::FwTheme::of(shared->window ? shared->window.data() : parent);
     pane->setTheme(theme, kits::FwTheme::relativeLuminance(theme.background) < 0.5);
@@ -290,19 +285,19 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   shared->window = parts.window;
   shared->openPrivacySettings = parts.openPrivacySettings;
   shared->backupReminder = parts.backupReminder;
-  ServiceLocator& services = parts.services;
-  shared->database = services.get<AppDatabase>();
-  shared->clock = services.get<Clock>();
-  shared->host = services.get<ActionHost>();
+  const WorkspaceScreenServices& services = parts.services;
+  shared->database = services.database();
+  shared->clock = services.clock();
+  shared->host = services.host();
   // The window's own settings state when there is one: a saved setting
   // reloads it once for every screen.
-  shared->settings = services.get<WindowSettingsState>()->model;
-  shared->guide = services.get<CreateGuidePage>();
-  shared->telemetry = services.get<TelemetryNoticeModel>();
+  shared->settings = services.settings()->model;
+  shared->guide = services.guide();
+  shared->telemetry = services.telemetry();
   if (shared->settings) {
     shared->scope.start(shared->settings->send(AppSettingsReloaded{}), "settings");
     // The page editors take the editor settings of the latest state.
-    if (auto editors = services.get<OpenEditorCache>()) {
+    if (auto editors = services.editors()) {
       editors->setEditorSettings([settings = shared->settings] { return settings->state().editor; });
       shared->editorSettings = shared->settings->subscribe(
           [weak = std::weak_ptr<OpenEditorCache>(editors)](const AppSettingsState&) {
@@ -314,9 +309,10 @@ void install(PaneScreens& screens, InspectorSlot& inspector, const WorkspaceScre
   if (shared->host) installLists(screens, shared);
   installNewTab(screens, shared, parts.openSearch);
   installPage(screens, shared);
-  installCollection(screens, services, parts.root, menuHooks(shared), parts.exportCollection);
+  installCollection(screens, services.collections, parts.root, menuHooks(shared), parts.exportCollection);
   installInspector(inspector, shared,
-                   WorkspaceMapScreens::install(screens, inspector, {services, parts.root.navigator(), parts.layout}));
+                   WorkspaceMapScreens::install(screens, inspector,
+                                                {services.maps, parts.root.navigator(), parts.layout}));
 }
 
 }  // namespace vellumo::WorkspaceScreens

@@ -4,7 +4,6 @@
 #include "pages/page_actions.h"
 #include "platform/clock.h"
 #include "platform/preference_store.h"
-#include "platform/service_locator.h"
 #include "platform/task_scope.h"
 #include "platform/timer_source.h"
 #include "search/recent_searches.h"
@@ -18,12 +17,12 @@
 namespace vellumo {
 
 struct WorkspaceSearch::Chain {
-  Chain(ServiceLocator& services, WorkspaceRootState& state)
+  Chain(const Services& services, WorkspaceRootState& state)
       : root(state),
-        source(services.get<StoreSearchSource>()),
-        preferences(services.get<PreferenceStore>()),
-        clock(services.get<Clock>()),
-        createPage(services.get<CreatePage>()),
+        source(services.source()),
+        preferences(services.preferences()),
+        clock(services.clock()),
+        createPage(services.createPage()),
         recent(*preferences) {}
   ~Chain() { scope.end(); }
 
@@ -40,7 +39,7 @@ struct WorkspaceSearch::Chain {
   TaskScope scope;
 };
 
-WorkspaceSearch::WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& root, QWidget* window)
+WorkspaceSearch::WorkspaceSearch(const Services& services, WorkspaceRootState& root, QWidget* window)
     : chain_(std::make_unique<Chain>(services, root)), window_(window) {
   Chain& chain = *chain_;
   QPointer<QWidget> context = window;

@@ -11,18 +11,31 @@
 #include <vector>
 
 #include "kits/tessary/palette/ty_command_item.h"
+#include "platform/provider.h"
 
 namespace vellumo {
 
-class ServiceLocator;
+class Clock;
+class CreatePage;
+class PreferenceStore;
+class StoreSearchSource;
 class WorkspaceRootState;
 struct SearchPaletteOpener;
 
 class WorkspaceSearch {
  public:
-  // `services` and `root` must outlive this object; the palette opens over
-  // the window of `window`.
-  WorkspaceSearch(ServiceLocator& services, WorkspaceRootState& root, QWidget* window);
+  // Asked once, when the search is made.
+  struct Services {
+    // The workspace's search chain.
+    Provider<StoreSearchSource> source;
+    Provider<PreferenceStore> preferences;
+    Provider<Clock> clock;
+    Provider<CreatePage> createPage;
+  };
+
+  // `root` must outlive this object; the palette opens over the window of
+  // `window`.
+  WorkspaceSearch(const Services& services, WorkspaceRootState& root, QWidget* window);
   ~WorkspaceSearch();
 
   const SearchPaletteOpener& opener() const;

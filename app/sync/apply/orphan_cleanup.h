@@ -30,6 +30,8 @@ class OrphanCleanup {
   OrphanCleanup(RemoteApplier& applier, SyncApplier& adapters, HlcClock& clock, SyncStore& store,
                 OutboxReader& outbox, const Clock& time)
       : applier_(applier), adapters_(adapters), clock_(clock), store_(store), outbox_(outbox), time_(time) {}
+  OrphanCleanup(const OrphanCleanup&) = delete;
+  OrphanCleanup& operator=(const OrphanCleanup&) = delete;
 
   struct Result {
     int tombstoned = 0;

@@ -39,6 +39,8 @@ class SettingsRecordAdapter final : public SyncRecordAdapter {
 
   // Borrows `store`, which must outlive the adapter.
   explicit SettingsRecordAdapter(SyncStore& store);
+  SettingsRecordAdapter(const SettingsRecordAdapter&) = delete;
+  SettingsRecordAdapter& operator=(const SettingsRecordAdapter&) = delete;
 
   // The stored value of each synced key (a key left out has none). Called
   // on the UI thread between apply jobs.

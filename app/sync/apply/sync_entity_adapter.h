@@ -22,6 +22,8 @@ class SyncEntityAdapter final : public SyncRecordAdapter {
   // Borrows `clock` (the time of tombstones and conflict copies), which must
   // outlive the adapter. `label` names a conflict copy (blocks only).
   SyncEntityAdapter(std::string entity, std::vector<SyncParent> parents, const Clock& clock, Label label = {});
+  SyncEntityAdapter(const SyncEntityAdapter&) = delete;
+  SyncEntityAdapter& operator=(const SyncEntityAdapter&) = delete;
 
   std::optional<LocalRecord> localRecord(SqlSession& session, const std::string& uid) override;
   std::optional<LocalStamp> localStamp(SqlSession& session, const std::string& uid) override;

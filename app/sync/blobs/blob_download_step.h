@@ -23,6 +23,8 @@ class BlobDownloadStep final : public AttachmentDownloadStep {
  public:
   BlobDownloadStep(AppDatabase& database, BlobClient& blobs, const SyncCredentials& session)
       : database_(database), blobs_(blobs), session_(session) {}
+  BlobDownloadStep(const BlobDownloadStep&) = delete;
+  BlobDownloadStep& operator=(const BlobDownloadStep&) = delete;
 
   bool signedIn() const override;
   QCoro::Task<AttachmentFileStatus> fetch(Attachment attachment, std::filesystem::path target) override;

@@ -52,6 +52,8 @@ class BlobClient {
   static constexpr std::chrono::milliseconds kRequestTimeout{30000};
 
   BlobClient(SyncApi& api, TimerSource& timers, QNetworkAccessManager* http = nullptr);
+  BlobClient(const BlobClient&) = delete;
+  BlobClient& operator=(const BlobClient&) = delete;
   ~BlobClient();
 
   // The blob into `folder` as "<sha256>.<ext>"; false when the service had

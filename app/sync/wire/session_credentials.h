@@ -12,6 +12,8 @@ class SessionCredentials final : public SyncCredentials {
  public:
   // Borrows the session, which must outlive this object.
   explicit SessionCredentials(AccountSession& session) : session_(session) {}
+  SessionCredentials(const SessionCredentials&) = delete;
+  SessionCredentials& operator=(const SessionCredentials&) = delete;
   QCoro::Task<std::string> accessToken(bool force) override;
   QCoro::Task<void> endSession(std::string reason) override;
   std::optional<std::string> currentUserId() const override;

@@ -35,6 +35,8 @@ class SyncApi {
   static constexpr const char* kPageLimit = "500";
 
   SyncApi(AccountApiClient& client, SyncCredentials& credentials) : client_(client), credentials_(credentials) {}
+  SyncApi(const SyncApi&) = delete;
+  SyncApi& operator=(const SyncApi&) = delete;
 
   template <typename T>
   QCoro::Task<T> withToken(std::function<QCoro::Task<T>(std::string)> request);
