@@ -59,7 +59,7 @@
 #include "store/pages/create_page.h"
 #include "support/await_task.h"
 #include "support/fake_url_opener.h"
-#include "account/ui/sync_status_button.h"
+#include "sync/ui/sync_status_button.h"
 #include "kits/tessary/ui/ty_menu_button.h"
 #include "support/temp_folder.h"
 #include "support/temp_platform.h"

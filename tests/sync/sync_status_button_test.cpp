@@ -7,7 +7,7 @@
 
 #include "../account/account_fixture.h"
 #include "account/ui/account_actions.h"
-#include "account/ui/sync_status_button.h"
+#include "sync/ui/sync_status_button.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_kit_time.h"
 #include "kits/tessary/ui/ty_menu_button.h"

@@ -7,7 +7,7 @@
 #include "account/account_services.h"
 #include "account/sign_out_flow.h"
 #include "account/ui/account_actions.h"
-#include "account/ui/sync_status_button.h"
+#include "sync/ui/sync_status_button.h"
 #include "platform/clock.h"
 #include "platform/timer_source.h"
 #include "sync/engine/sync_runner.h"

@@ -1,4 +1,4 @@
-#include "account/ui/sync_status_button.h"
+#include "sync/ui/sync_status_button.h"
 
 #include <QtWidgets/QBoxLayout>
 
