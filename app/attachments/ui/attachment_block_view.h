@@ -4,8 +4,6 @@
 // shown ("not arrived yet" or "not found") or naming a picture too large
 // to decode. A view waiting for its file
 // loads again whenever the arrivals counter moves.
-//
-// AttachmentBlockFactory: how the editor view gets one for an embed.
 #pragma once
 
 #include <QPointer>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "attachments/download_attachment.h"
+#include "editor/document/attachment_block_input.h"
 #include "l10n/vellumo_core_localizations.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
@@ -26,19 +25,6 @@ namespace vellumo {
 
 class AttachmentArrivals;
 class AttachmentPicture;
-
-// What the block hands the view (its node's type and props, and the
-// callbacks of the open page).
-struct AttachmentBlockInput {
-  std::string blockUid;
-  std::string blockType;              // "image" or "file"
-  std::optional<std::string> attachment;  // the "att" prop
-  std::optional<std::string> alt;     // the "alt" prop of an image
-  // Opens the file in the system's default application.
-  std::function<void(const std::filesystem::path& path, const std::string& mime, const std::string& name)> openFile;
-  // Only while the page is editable: asks whether to remove the block.
-  std::function<void(const std::string& blockUid)> confirmBlockAction;
-};
 
 struct AttachmentBlockServices {
   DownloadAttachment& download;
@@ -86,7 +72,5 @@ class AttachmentBlockView final : public QWidget {
   Subscription arrivals_;
   TaskScope scope_;  // last: ends before the members above go
 };
-
-using AttachmentBlockFactory = std::function<QWidget*(AttachmentBlockInput input, QWidget* parent)>;
 
 }  // namespace vellumo

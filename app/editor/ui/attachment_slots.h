@@ -19,7 +19,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "attachments/ui/attachment_block_view.h"
+#include "editor/document/attachment_block_input.h"
 
 class QTextEdit;
 

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "attachments/ui/attachment_block_view.h"
+#include "editor/document/attachment_block_input.h"
 #include "model/blocks/color_choice.h"
 #include "editor/input/block_menu_texts.h"
 #include "editor/input/inline_menu_texts.h"
