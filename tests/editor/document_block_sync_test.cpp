@@ -421,6 +421,14 @@ TEST_F(DocumentBlockSyncTest, UndoAndRedoGiveEveryBlockItsExactIdWhileBlocksOfOn
       {"Delete in an empty block", [&] { placeCaret(2, 0); QTest::keyClick(edit.get(), Qt::Key_Delete); }},
       {"typing over blocks", [&] { select(0, 1, 3, 2); QTest::keyClick(edit.get(), 'x'); }},
       {"typing over the whole page", [&] { select(0, 0, 4, 4); QTest::keyClick(edit.get(), 'x'); }},
+      {"a cut over blocks", [&] { select(0, 2, 3, 1); QTest::keyClick(edit.get(), Qt::Key_X, Qt::ControlModifier); }},
+      {"a paste of blocks copied from the page",
+       [&] {
+         select(0, 1, 3, 2);
+         QTest::keyClick(edit.get(), Qt::Key_C, Qt::ControlModifier);
+         placeCaret(4, 2);
+         QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+       }},
       {"a move to the top", [&] { controller->handleIntent(MoveBlockToIntent{uidAt(3), 0}); }},
       {"a move to the end", [&] { controller->handleIntent(MoveBlockToIntent{uidAt(0), 4}); }},
       {"deleting the first block", [&] { controller->handleIntent(DeleteBlockIntent{uidAt(0)}); }},
