@@ -24,6 +24,8 @@ class IdStep final : public QAbstractUndoItem {
  public:
   IdStep(std::shared_ptr<NodeIds> ids, QTextDocument& document, NodeChangeTracker::Restore before, Labels after)
       : ids_(std::move(ids)), document_(document), before_(std::move(before)), after_(std::move(after)) {}
+  IdStep(const IdStep&) = delete;
+  IdStep& operator=(const IdStep&) = delete;
 
   void undo() override {
     NodeChangeTracker* tracker = ids_->tracker;
@@ -56,6 +58,8 @@ class LabelStep final : public QAbstractUndoItem {
  public:
   LabelStep(std::shared_ptr<NodeIds> ids, QTextDocument& document, int position, QString id, bool onUndo)
       : ids_(std::move(ids)), document_(document), position_(position), id_(std::move(id)), onUndo_(onUndo) {}
+  LabelStep(const LabelStep&) = delete;
+  LabelStep& operator=(const LabelStep&) = delete;
 
   void undo() override {
     if (onUndo_) apply();
