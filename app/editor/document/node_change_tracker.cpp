@@ -115,6 +115,9 @@ void NodeChangeTracker::replay(const std::function<void()>& undoOrRedo) {
   const bool outer = std::exchange(inReplay_, true);
   undoOrRedo();
   inReplay_ = outer;
+  // What a step left to give back belongs to that step's change only.
+  restore_.reset();
+  replaying_ = false;
 }
 
 void NodeChangeTracker::forget(const QTextBlock& block) {
