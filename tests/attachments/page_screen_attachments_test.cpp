@@ -23,6 +23,7 @@
 #include "attachments/ui/qt_file_panels.h"
 #include "answered_panels.h"
 #include "attachments_fixture.h"
+#include "editor/document/document_nodes.h"
 #include "editor/document/node_format.h"
 #include "editor/engine/editor_controller.h"
 #include "model/blocks/inline_content.h"
@@ -139,7 +140,7 @@ class PageScreenAttachmentsTest : public AttachmentsTest {
     std::vector<AttachmentBlockView*> views;
     const QTextDocument& document = controller->document().document();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-      const std::string uid = block.blockFormat().stringProperty(NodeFormat::kId).toStdString();
+      const std::string uid = DocumentNodes::idOf(block).toStdString();
       if (auto* view = dynamic_cast<AttachmentBlockView*>(screen->editor().attachmentSlots()->viewOf(uid))) {
         views.push_back(view);
       }

@@ -8,7 +8,10 @@
 
 #include <map>
 #include <random>
+#include <set>
+#include <functional>
 
+#include "editor/document/document_nodes.h"
 #include "editor/engine/document_block_sync.h"
 #include "model/blocks/inline_content.h"
 #include "model/blocks/stable_json.h"
@@ -395,6 +398,85 @@ TEST_F(DocumentBlockSyncTest, UndoAndRedoOfAnyEditLeaveTheStoredRowsEqualToTheDo
                                                           b.second.substr(0, b.second.find(' ')); });
       ASSERT_EQ(fromRows, fromDocument) << "after step " << step;
     }
+  }
+}
+
+// A block's id is not part of its format: blocks of one look share one
+// format, and undo and redo give every block back exactly the id it had at
+// that point, also ids the editor made itself (Enter, duplicate), for edits
+// Qt makes on its own and for the editor's own.
+TEST_F(DocumentBlockSyncTest, UndoAndRedoGiveEveryBlockItsExactIdWhileBlocksOfOneLookShareAFormat) {
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+  };
+  const auto uidAt = [this](int index) {
+    return DocumentNodes::idOf(controller->document().blockAt(index)).toStdString();
+  };
+  const std::vector<Case> cases = {
+      {"Enter in a block", [&] { placeCaret(1, 1); QTest::keyClick(edit.get(), Qt::Key_Return); }},
+      {"Enter at a block's start", [&] { placeCaret(0, 0); QTest::keyClick(edit.get(), Qt::Key_Return); }},
+      {"Backspace into the block above", [&] { placeCaret(1, 0); QTest::keyClick(edit.get(), Qt::Key_Backspace); }},
+      {"Backspace into an empty block", [&] { placeCaret(3, 0); QTest::keyClick(edit.get(), Qt::Key_Backspace); }},
+      {"Delete in an empty block", [&] { placeCaret(2, 0); QTest::keyClick(edit.get(), Qt::Key_Delete); }},
+      {"typing over blocks", [&] { select(0, 1, 3, 2); QTest::keyClick(edit.get(), 'x'); }},
+      {"typing over the whole page", [&] { select(0, 0, 4, 4); QTest::keyClick(edit.get(), 'x'); }},
+      {"a cut over blocks", [&] { select(0, 2, 3, 1); QTest::keyClick(edit.get(), Qt::Key_X, Qt::ControlModifier); }},
+      {"a paste of blocks copied from the page",
+       [&] {
+         select(0, 1, 3, 2);
+         QTest::keyClick(edit.get(), Qt::Key_C, Qt::ControlModifier);
+         placeCaret(4, 2);
+         QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"a move to the top", [&] { controller->handleIntent(MoveBlockToIntent{uidAt(3), 0}); }},
+      {"a move to the end", [&] { controller->handleIntent(MoveBlockToIntent{uidAt(0), 4}); }},
+      {"deleting the first block", [&] { controller->handleIntent(DeleteBlockIntent{uidAt(0)}); }},
+      {"deleting a later block", [&] { controller->handleIntent(DeleteBlockIntent{uidAt(2)}); }},
+      {"a duplicate", [&] { controller->handleIntent(DuplicateBlockIntent{uidAt(1)}); }},
+      {"a conversion", [&] { placeCaret(1, 1); controller->handleIntent(ConvertBlockIntent{BlockType::heading1}); }},
+  };
+  const auto ids = [this] {
+    std::vector<std::string> out;
+    for (QTextBlock b = controller->document().document().begin(); b.isValid(); b = b.next()) {
+      out.push_back(DocumentNodes::idOf(b).toStdString());
+    }
+    return out;
+  };
+  const auto plainFormats = [this] {
+    std::set<int> out;
+    for (QTextBlock b = controller->document().document().begin(); b.isValid(); b = b.next()) {
+      if (DocumentNodes::read(b).blockType == "paragraph" && DocumentNodes::depthOf(b) == 0) {
+        out.insert(b.blockFormatIndex());
+      }
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load({storedBlock("b1", "a1", "paragraph", "one"), storedBlock("b2", "a2", "paragraph", "two"),
+          storedBlock("b3", "a3", "paragraph", ""), storedBlock("b4", "a4", "paragraph", "four"),
+          storedBlock("b5", "a5", "paragraph", "five")});
+    EXPECT_EQ(plainFormats().size(), 1U);
+    const auto before = ids();
+    const auto draftsBefore = drafts();
+    c.edit();
+    const auto after = ids();
+    const auto draftsAfter = drafts();
+    ASSERT_NE(draftsAfter, draftsBefore);
+    for (int round = 0; round < 2; ++round) {
+      controller->handleIntent(UndoIntent{});
+      EXPECT_EQ(ids(), before) << "after undo " << round;
+      EXPECT_EQ(drafts(), draftsBefore) << "after undo " << round;
+      EXPECT_EQ(plainFormats().size(), 1U);
+      controller->handleIntent(RedoIntent{});
+      EXPECT_EQ(ids(), after) << "after redo " << round;
+      EXPECT_EQ(drafts(), draftsAfter) << "after redo " << round;
+      EXPECT_LE(plainFormats().size(), 1U);
+    }
+    std::set<std::string> distinct(after.begin(), after.end());
+    EXPECT_EQ(distinct.size(), after.size()) << "every block has an id of its own";
+    EXPECT_EQ(distinct.count(""), 0U);
   }
 }
 

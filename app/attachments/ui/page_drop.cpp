@@ -8,7 +8,7 @@
 
 #include "attachments/sources/import_sources.h"
 #include "attachments/sources/page_attachment_importer.h"
-#include "editor/document/node_format.h"
+#include "editor/document/document_nodes.h"
 #include "editor/engine/editor_controller.h"
 
 namespace vellumo {
@@ -18,7 +18,7 @@ std::optional<BlockDraft> PageDrop::draftAtPoint(QTextEdit& view, EditorControll
   const QPoint held(std::clamp(viewportPoint.x(), 0, width - 1), viewportPoint.y());
   const QTextBlock block = view.cursorForPosition(held).block();
   if (!block.isValid()) return std::nullopt;
-  const QString nodeId = block.blockFormat().property(NodeFormat::kId).toString();
+  const QString nodeId = DocumentNodes::idOf(block);
   if (nodeId.isEmpty()) return std::nullopt;
   return editor.draftForNodeId(nodeId);
 }

@@ -23,7 +23,6 @@ ordered_json parseObject(const QString& text, ordered_json fallback) {
 
 QTextBlockFormat DocumentNodes::formatOf(const EditorNode& node) {
   QTextBlockFormat format = lookOf(node);
-  format.setProperty(NodeFormat::kId, node.id);
   switch (node.kind) {
     case NodeKind::paragraph:
       if (node.props.is_object() && !node.props.empty()) {
@@ -120,7 +119,7 @@ bool DocumentNodes::isCollapsedToggle(const QTextBlock& block) {
 EditorNode DocumentNodes::read(const QTextBlock& block) {
   const QTextBlockFormat format = block.blockFormat();
   EditorNode node;
-  node.id = format.stringProperty(NodeFormat::kId);
+  node.id = idOf(block);
   node.kind = kindOf(block);
   node.indent = format.intProperty(NodeFormat::kIndent);
   switch (node.kind) {

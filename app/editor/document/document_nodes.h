@@ -8,14 +8,16 @@
 
 #include "editor/document/attributed_text.h"
 #include "editor/document/editor_node.h"
+#include "editor/document/node_ids.h"
 
 namespace vellumo {
 
 struct DocumentNodes {
-  // The block format that holds `node`'s identity and metadata.
+  // The block format that holds `node`'s metadata (its id is the block's
+  // NodeMarker).
   static QTextBlockFormat formatOf(const EditorNode& node);
   // The part of formatOf that blocks of one kind, type and indent share:
-  // everything but the id, props and stored runs.
+  // everything but the props and stored runs.
   static QTextBlockFormat lookOf(const EditorNode& node);
   // Inserts the node's content (its text, or the object character of an
   // embed) at the cursor; the block itself must already carry formatOf.
@@ -24,7 +26,11 @@ struct DocumentNodes {
   // paragraph node without "blockType" (or a horizontal rule when it has
   // Qt's rule property).
   static EditorNode read(const QTextBlock& block);
-  static QString idOf(const QTextBlock& block) { return block.blockFormat().stringProperty(NodeFormat::kId); }
+  // The id of the node a block holds; empty for a block no node was given.
+  static QString idOf(const QTextBlock& block) {
+    const NodeMarker* marker = NodeMarker::of(block);
+    return marker != nullptr ? marker->id() : QString();
+  }
   static NodeKind kindOf(const QTextBlock& block);
   static int depthOf(const QTextBlock& block);
   static bool isTextBlock(const QTextBlock& block);

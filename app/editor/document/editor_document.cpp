@@ -31,10 +31,13 @@ QString withBlockNewlines(const std::string& text) {
 }  // namespace
 
 EditorDocument::EditorDocument()
-    : document_(std::make_unique<QTextDocument>()), objects_(std::make_unique<InlineObjectHandler>()) {
+    : document_(std::make_unique<QTextDocument>()),
+      objects_(std::make_unique<InlineObjectHandler>()),
+      ids_(std::make_shared<NodeIds>()) {
   document_->setDocumentMargin(0);
   objects_->registerWith(*document_);
-  tracker_ = std::make_unique<NodeChangeTracker>(*document_, [this](const DocumentChange& change) { notify(change); });
+  tracker_ = std::make_unique<NodeChangeTracker>(
+      *document_, [this](const DocumentChange& change) { notify(change); }, ids_);
 }
 
 EditorDocument::~EditorDocument() {
@@ -78,6 +81,7 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   fresh->setDocumentMargin(0);
   fresh->setUndoRedoEnabled(false);
   QTextCursor cursor(fresh.get());
+  auto ids = std::make_shared<NodeIds>();
   std::vector<EditorNode> fallback;
   if (nodes.empty()) {
     EditorNode empty;
@@ -90,7 +94,7 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   // insertion, which creates the layout and lays out each block as it is
   // filled.
   cursor.beginEditBlock();
-  fill(cursor, all, true);
+  fill(cursor, all, true, ids);
   cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);
   // No layout work until a view gives the document its width: the layout
@@ -98,11 +102,14 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   // without a width, only for the view to lay them out again.
   fresh->setPageSize(QSizeF(0, 0));
   document_ = std::move(fresh);
+  ids_ = std::move(ids);
   objects_->registerWith(*document_);
-  tracker_ = std::make_unique<NodeChangeTracker>(*document_, [this](const DocumentChange& change) { notify(change); });
+  tracker_ = std::make_unique<NodeChangeTracker>(
+      *document_, [this](const DocumentChange& change) { notify(change); }, ids_);
 }
 
-void EditorDocument::fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent) {
+void EditorDocument::fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent,
+                          const std::shared_ptr<NodeIds>& ids) {
   RunFormats formats;
   const QTextCharFormat noFormat;
   bool first = intoCurrent;
@@ -113,6 +120,7 @@ void EditorDocument::fill(QTextCursor& cursor, const std::vector<EditorNode>& no
     } else {
       cursor.insertBlock(DocumentNodes::formatOf(node), noFormat);
     }
+    NodeMarker::label(cursor.block(), ids, node.id, false);
     DocumentNodes::insertContent(cursor, node, &formats);
   }
 }
@@ -134,8 +142,7 @@ void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::fun
     QTextCursor cursor(document_.get());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    fill(cursor, nodes, false);
-    tracker_->markFrom(blockAt(first));
+    fill(cursor, nodes, false, ids_);
     if (whileOpen) whileOpen(first);
     cursor.endEditBlock();
   };
@@ -224,9 +231,13 @@ void EditorDocument::joinLastStep(const std::function<void()>& steps) {
   group.endEditBlock();
 }
 
-void EditorDocument::undo() { document_->undo(); }
+void EditorDocument::undo() {
+  tracker_->replay([this] { document_->undo(); });
+}
 
-void EditorDocument::redo() { document_->redo(); }
+void EditorDocument::redo() {
+  tracker_->replay([this] { document_->redo(); });
+}
 
 void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node) {
   index = std::clamp(index, 0, nodeCount());
@@ -235,19 +246,24 @@ void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNo
     cursor.setPosition(previous.position() + AttributedText::documentLength(previous));
     cursor.insertBlock(DocumentNodes::formatOf(node), QTextCharFormat());
     DocumentNodes::insertContent(cursor, node);
+    tracker_->assign(cursor.block(), node.id);
     lastInsertedId_ = node.id;
     lastInsertedNumber_ = index;
     return;
   }
-  // Before the first block: the split keeps the first block's data on the
-  // empty part, which takes the new node; the old content moves on.
+  // Before the first block: a split at the start, whose empty first part
+  // takes the new node; the old content moves on under its id.
   const QTextBlock firstBlock = blockAt(0);
   const QTextBlockFormat oldFormat = firstBlock.blockFormat();
+  const QString oldId = DocumentNodes::idOf(firstBlock);
+  tracker_->forget(firstBlock);
   cursor.setPosition(0);
   cursor.insertBlock(oldFormat, QTextCharFormat());
+  tracker_->assign(blockAt(1), oldId);
   cursor.setPosition(0);
   cursor.setBlockFormat(DocumentNodes::formatOf(node));
   DocumentNodes::insertContent(cursor, node);
+  tracker_->assign(blockAt(0), node.id);
   lastInsertedId_ = node.id;
   lastInsertedNumber_ = 0;
 }
@@ -257,27 +273,47 @@ void EditorDocument::deleteBlock(QTextCursor& cursor, const QTextBlock& block) {
   const QTextBlock previous = block.previous();
   if (previous.isValid()) {
     // Removing the previous block's separator and this block's text frees
-    // this block and keeps the previous one as it was.
+    // this block and keeps the previous one, except that Qt lets an empty
+    // block go with its separator: what is left is then this block, emptied,
+    // and takes the previous node back.
+    const int kept = previous.position();
+    const QTextBlockFormat keptFormat = previous.blockFormat();
+    const QString keptId = DocumentNodes::idOf(previous);
+    tracker_->forget(block);
+    tracker_->forget(previous);
     cursor.setPosition(previous.position() + AttributedText::documentLength(previous));
     cursor.setPosition(block.position() + AttributedText::documentLength(block), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    if (const QTextBlock left = document_->findBlock(kept); DocumentNodes::idOf(left) != keptId) {
+      cursor.setPosition(kept);
+      cursor.setBlockFormat(keptFormat);
+      tracker_->assign(left, keptId);
+    }
     return;
   }
+  // The first block's data stays and takes the next node.
   const QTextBlock next = block.next();
   const QTextBlockFormat nextFormat = next.blockFormat();
+  const QString nextId = DocumentNodes::idOf(next);
+  tracker_->forget(block);
+  tracker_->forget(next);
   cursor.setPosition(block.position());
   cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   cursor.setBlockFormat(nextFormat);
+  tracker_->assign(cursor.block(), nextId);
 }
 
 void EditorDocument::replaceBlock(QTextCursor& cursor, const QTextBlock& block, const EditorNode& node) {
+  const bool otherNode = DocumentNodes::idOf(block) != node.id;
+  if (otherNode) tracker_->forget(block);
   cursor.setPosition(block.position());
   cursor.setPosition(block.position() + AttributedText::documentLength(block), QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   cursor.setBlockFormat(DocumentNodes::formatOf(node));
   cursor.setBlockCharFormat(QTextCharFormat());
   DocumentNodes::insertContent(cursor, node);
+  if (otherNode) tracker_->assign(cursor.block(), node.id);
 }
 
 void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
@@ -296,6 +332,7 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
             if (!at) return;
             cursor.setPosition(*at);
             cursor.insertBlock(DocumentNodes::formatOf(r.tail), QTextCharFormat());
+            tracker_->assign(cursor.block(), r.tail.id);
           },
           [&](const edit::DeleteNode& r) { deleteBlock(cursor, blockOf(r.nodeId)); },
           [&](const edit::MoveNode& r) {

@@ -18,6 +18,7 @@
 #include "editor/document/document_change.h"
 #include "editor/document/edit_request.h"
 #include "editor/document/editor_node.h"
+#include "editor/document/node_ids.h"
 
 namespace vellumo {
 
@@ -109,7 +110,9 @@ class EditorDocument {
  private:
   // Inserts `nodes` at the cursor, the first into the cursor's block when
   // `intoCurrent`, each later one as a new block.
-  static void fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent);
+  // Each block gets its node's id as a block the page always had.
+  static void fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent,
+                   const std::shared_ptr<NodeIds>& ids);
   void apply(QTextCursor& cursor, const EditRequest& request);
   void insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node);
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
@@ -118,6 +121,7 @@ class EditorDocument {
 
   std::unique_ptr<QTextDocument> document_;
   std::unique_ptr<InlineObjectHandler> objects_;
+  std::shared_ptr<NodeIds> ids_;
   std::unique_ptr<NodeChangeTracker> tracker_;
   Composer composer_;
   std::function<void(const DocumentChange&)> listener_;

@@ -1,8 +1,9 @@
 // NodeFormat: where a node's identity and metadata live in the document.
 //
-// A node is one QTextBlock. Its id, kind, "blockType" attribution, props,
-// indent and list/task flags are user properties of the block format, which
-// are part of undo and travel with copied fragments. Semantic text styling
+// A node is one QTextBlock. Its kind, "blockType" attribution, props, indent
+// and list/task flags are user properties of the block format, which are
+// part of undo and travel with copied fragments; its id is the block's
+// NodeMarker (see NodeIds), so that blocks of one look share one format. Semantic text styling
 // (marks, highlight, unknown marks) and the inline placeholders are user
 // properties of character formats; how they look is decided when painting,
 // never stored here.
@@ -22,7 +23,6 @@ enum class NodeKind : int {
 
 struct NodeFormat {
   // Block format properties.
-  static constexpr int kId = QTextFormat::UserProperty + 1;           // QString
   static constexpr int kKind = QTextFormat::UserProperty + 2;         // int NodeKind
   static constexpr int kBlockType = QTextFormat::UserProperty + 3;    // QString attribution name
   static constexpr int kProps = QTextFormat::UserProperty + 4;        // QString, order-kept JSON object

@@ -35,7 +35,7 @@ AttachmentBlockInput slotInputOf(const QTextBlock& block) {
   const auto props =
       StoredJson::read(format.stringProperty(NodeFormat::kProps).toStdString());
   AttachmentBlockInput input;
-  input.blockUid = format.stringProperty(NodeFormat::kId).toStdString();
+  input.blockUid = DocumentNodes::idOf(block).toStdString();
   input.blockType = format.stringProperty(NodeFormat::kEmbedType).toStdString();
   input.attachment = stringProp(props, "att");
   input.alt = stringProp(props, "alt");
@@ -69,7 +69,7 @@ AttachmentSlots::~AttachmentSlots() {
 }
 
 std::optional<qreal> AttachmentSlots::heightOf(const QTextBlock& block) const {
-  const auto it = views_.find(block.blockFormat().stringProperty(NodeFormat::kId).toStdString());
+  const auto it = views_.find(DocumentNodes::idOf(block).toStdString());
   if (it == views_.end() || it->second.height <= 0) return std::nullopt;
   return it->second.height;
 }
@@ -107,7 +107,7 @@ void AttachmentSlots::follow() {
   for (auto& [uid, shown] : views_) {
     if (!shown.view) continue;
     const QTextBlock block = shown.at.block();
-    if (!isAttachmentSlot(block) || block.blockFormat().stringProperty(NodeFormat::kId).toStdString() != uid) {
+    if (!isAttachmentSlot(block) || DocumentNodes::idOf(block).toStdString() != uid) {
       resized = true;  // its block went or changed: the walk sorts it out
       continue;
     }
@@ -163,7 +163,7 @@ void AttachmentSlots::dropStale() {
   for (auto it = views_.begin(); it != views_.end();) {
     const QTextBlock block = it->second.at.block();
     if (it->second.view && isAttachmentSlot(block) &&
-        block.blockFormat().stringProperty(NodeFormat::kId).toStdString() == it->first) {
+        DocumentNodes::idOf(block).toStdString() == it->first) {
       ++it;
       continue;
     }
