@@ -52,12 +52,11 @@ constexpr const char* kFind = VELLUMO_ENTRY_COLUMNS "WHERE uid = ?1";
 constexpr const char* kGroup = VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 ORDER BY rank";
 constexpr const char* kNextParent =
     VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 AND rank > ?2 AND parent = 1 ORDER BY rank LIMIT 1";
-constexpr const char* kNextRecorded = VELLUMO_ENTRY_COLUMNS "WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
+constexpr const char* kNextRecorded = VELLUMO_ENTRY_COLUMNS "WHERE id > ?1 AND name IS NOT NULL ORDER BY id";
 #undef VELLUMO_ENTRY_COLUMNS
 constexpr const char* kFindAll =
     "SELECT pages.id, pages.uid, pages.title, pages.flags, pages.rank, pages.name, pages.folder, pages.shared "
     "FROM json_each(?1) AS wanted JOIN pages ON pages.uid = wanted.value";
-constexpr const char* kNextFile = "SELECT id, uid, flags FROM pages WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
 constexpr const char* kSize = "SELECT count(*) FROM pages";
 constexpr const char* kPosition = "SELECT id FROM pages WHERE uid = ?1";
 constexpr const char* kCollections = "SELECT uid FROM pages WHERE (flags & 2) != 0 ORDER BY id";
@@ -80,11 +79,29 @@ std::string_view textAt(sqlite3_stmt* statement, int column) {
   return text == nullptr ? std::string_view() : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-sqlite3_stmt* prepareFind(SqliteConnection& db) {
-  sqlite3_stmt* find = nullptr;
-  const int rc = sqlite3_prepare_v3(db.handle(), kFind, -1, SQLITE_PREPARE_PERSISTENT, &find, nullptr);
-  if (rc != SQLITE_OK) throw SqliteException::fromConnection(db.handle(), rc, std::string("prepare ") + kFind);
-  return find;
+sqlite3_stmt* prepare(SqliteConnection& db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  const int rc = sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  if (rc != SQLITE_OK) throw SqliteException::fromConnection(db.handle(), rc, std::string("prepare ") + sql);
+  return statement;
+}
+
+// The entry of the row a statement of the entry's columns stands on.
+ExportPageIndex::Entry entryAt(sqlite3_stmt* statement) {
+  ExportPageIndex::Entry found;
+  found.at = sqlite3_column_int64(statement, 0);
+  found.uid = textAt(statement, 1);
+  found.title = textAt(statement, 2);
+  const std::int64_t flags = sqlite3_column_int64(statement, 3);
+  found.archived = (flags & kArchived) != 0;
+  found.collection = (flags & kCollection) != 0;
+  found.collectionTemplate = (flags & kCollectionTemplate) != 0;
+  found.rank = sqlite3_column_int64(statement, 4);
+  if (sqlite3_column_type(statement, 5) != SQLITE_NULL) {
+    found.record = ExportRecord{std::string(textAt(statement, 5)), std::string(textAt(statement, 6))};
+  }
+  found.sharesName = sqlite3_column_int64(statement, 7) != 0;
+  return found;
 }
 
 std::optional<ExportPageIndex::Entry> findIn(SqliteConnection& db, sqlite3_stmt* statement, std::string_view uid) {
@@ -93,25 +110,19 @@ std::optional<ExportPageIndex::Entry> findIn(SqliteConnection& db, sqlite3_stmt*
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
   std::optional<ExportPageIndex::Entry> found;
   if (rc == SQLITE_ROW) {
-    found.emplace();
-    found->at = sqlite3_column_int64(statement, 0);
-    found->uid = textAt(statement, 1);
-    found->title = textAt(statement, 2);
-    const std::int64_t flags = sqlite3_column_int64(statement, 3);
-    found->archived = (flags & kArchived) != 0;
-    found->collection = (flags & kCollection) != 0;
-    found->collectionTemplate = (flags & kCollectionTemplate) != 0;
-    found->rank = sqlite3_column_int64(statement, 4);
-    if (sqlite3_column_type(statement, 5) != SQLITE_NULL) {
-      found->record = ExportRecord{std::string(textAt(statement, 5)), std::string(textAt(statement, 6))};
-    }
-    found->sharesName = sqlite3_column_int64(statement, 7) != 0;
+    found = entryAt(statement);
     rc = SQLITE_DONE;
   }
   sqlite3_reset(statement);
   sqlite3_bind_null(statement, 1);
   if (rc != SQLITE_DONE) throw SqliteException::fromConnection(db.handle(), rc, std::string("step ") + kFind);
   return found;
+}
+
+void check(sqlite3* db, int rc, const char* sql) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    throw SqliteException::fromConnection(db, rc, std::string("step ") + sql);
+  }
 }
 
 ExportPageIndex::Entry entryOf(const SqlCursor& row) {
@@ -191,7 +202,33 @@ void ExportPageIndex::open() {
   db_->execute("PRAGMA synchronous = OFF");
   for (const char* statement : kSchema) db_->execute(statement);
   db_->execute("BEGIN");
-  find_.reset(prepareFind(*db_));
+  find_.reset(prepare(*db_, kFind));
+  recorded_ = std::make_unique<RecordedWalk>(*db_);
+}
+
+ExportPageIndex::RecordedWalk::RecordedWalk(SqliteConnection& db)
+    : db_(db.handle()), statement_(prepare(db, kNextRecorded)) {}
+
+std::optional<ExportPageIndex::Entry> ExportPageIndex::RecordedWalk::next(Position after) {
+  sqlite3_stmt* statement = statement_.get();
+  if (at_ != after) {
+    sqlite3_reset(statement);
+    check(db_, sqlite3_bind_int64(statement, 1, after), kNextRecorded);
+  }
+  const int rc = sqlite3_step(statement);
+  check(db_, rc, kNextRecorded);
+  if (rc == SQLITE_ROW) {
+    Entry found = entryAt(statement);
+    at_ = found.at;
+    return found;
+  }
+  stop();
+  return std::nullopt;
+}
+
+void ExportPageIndex::RecordedWalk::stop() {
+  sqlite3_reset(statement_.get());
+  at_.reset();
 }
 
 void ExportPageIndex::add(const Facts& facts) {
@@ -211,12 +248,14 @@ void ExportPageIndex::add(const Facts& facts) {
   lastSortKey_.assign(facts.sortKey);
   lastUid_.assign(facts.uid);
   ++added_;
+  recorded_->stop();
   run(*db_, kAdd,
       {std::string(facts.uid), facts.parentUid.empty() ? SqlValue() : SqlValue(std::string(facts.parentUid)),
        std::string(trimmed), std::string(facts.sortKey), flags, added_});
 }
 
 void ExportPageIndex::finish() {
+  recorded_->stop();
   run(*db_, kGroups);
   if (!inOrder_) run(*db_, kRanks);
   run(*db_, kParents);
@@ -256,6 +295,7 @@ std::optional<ExportPageIndex::Entry> ExportPageIndex::nextParentInGroup(Positio
 }
 
 void ExportPageIndex::setRecord(Position at, const ExportRecord& record) {
+  recorded_->stop();
   run(*db_, kSetRecord,
       {at, record.name, record.folder, ExportNames::lowerCase(record.folder), ExportNames::lowerCase(record.name)});
   namesChanged_ = true;
@@ -274,6 +314,7 @@ int ExportPageIndex::nameCount(std::string_view name) const {
 
 void ExportPageIndex::countNamesIfChanged() const {
   if (!namesChanged_) return;
+  recorded_->stop();
   run(*db_, kNameIndex);
   run(*db_, kCountNames);
   namesChanged_ = false;
@@ -281,7 +322,7 @@ void ExportPageIndex::countNamesIfChanged() const {
 
 std::optional<ExportPageIndex::Entry> ExportPageIndex::nextRecorded(Position after) const {
   countNamesIfChanged();
-  return firstEntry(*db_, kNextRecorded, {after});
+  return recorded_->next(after);
 }
 
 std::size_t ExportPageIndex::fileCount() const { return static_cast<std::size_t>(firstInteger(*db_, kFileCount)); }
@@ -316,6 +357,7 @@ void ExportPageIndex::commit() {
   countNamesIfChanged();
   // What a link reads of its target, in the order of the uids: a look-up
   // then reads this index alone.
+  recorded_->stop();
   run(*db_, kLinkIndex);
   db_->execute("COMMIT");
   db_->execute("BEGIN");
@@ -335,7 +377,8 @@ ExportPageIndex::Reader::Reader(const std::filesystem::path& file)
   // One read transaction for all its look-ups: each statement would
   // otherwise lock the file and read its header again.
   db_->execute("BEGIN");
-  find_.reset(prepareFind(*db_));
+  find_.reset(prepare(*db_, kFind));
+  recorded_ = std::make_unique<RecordedWalk>(*db_);
 }
 
 std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::find(std::string_view uid) {
@@ -356,17 +399,7 @@ void ExportPageIndex::Reader::findAll(const std::vector<std::string>& uids, std:
 ExportPageIndex::Reader::~Reader() = default;
 
 std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::nextRecorded(Position after) {
-  std::optional<Entry> found;
-  SqliteStatement& statement = db_->statement(kNextFile);
-  statement.bind({after});
-  statement.forEachCursor([&found](const SqlCursor& row) {
-    if (found) return;
-    found.emplace();
-    found->at = row.integer(0);
-    found->uid = row.text(1);
-    found->collection = (row.integer(2) & kCollection) != 0;
-  });
-  return found;
+  return recorded_->next(after);
 }
 
 }  // namespace vellumo

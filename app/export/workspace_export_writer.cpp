@@ -88,7 +88,8 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
         file.uid = page->uid;
         return true;
       },
-      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(targets)));
+      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(targets)),
+      BlockPrefetch::readingForThisProcess());
   FileCursor writing;
   std::int64_t contentAt = 0;
   bool contentsDone = false;
