@@ -27,16 +27,16 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE contents (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, path TEXT NOT NULL)",
 };
 
+// A page starts in the group it has without a parent among the pages:
+// the archive group when it is archived, else the root group.
 constexpr const char* kAdd =
-    "INSERT OR IGNORE INTO pages (uid, parent_uid, title, sort_key, flags, rank) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-// An archived page whose parent is missing or not archived goes to the
-// archive group, any other page without a parent among the pages to the
-// root group.
+    "INSERT OR IGNORE INTO pages (uid, parent_uid, title, sort_key, flags, rank, grp) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, CASE WHEN (?5 & 1) = 0 THEN 0 ELSE -1 END)";
+// A page whose parent is among the pages joins the parent's group, unless
+// the page is archived and the parent is not.
 constexpr const char* kGroups =
-    "UPDATE pages SET grp = coalesce("
-    "(SELECT CASE WHEN (pages.flags & 1) = 0 OR (parent.flags & 1) = 1 THEN parent.id ELSE -1 END "
-    "FROM pages AS parent WHERE parent.uid = pages.parent_uid), "
-    "CASE WHEN (flags & 1) = 0 THEN 0 ELSE -1 END)";
+    "UPDATE pages SET grp = CASE WHEN (pages.flags & 1) = 0 OR (parent.flags & 1) = 1 THEN parent.id ELSE -1 END "
+    "FROM pages AS parent WHERE pages.parent_uid IS NOT NULL AND parent.uid = pages.parent_uid";
 constexpr const char* kRanks =
     "UPDATE pages SET rank = ranked.n FROM "
     "(SELECT id, row_number() OVER (ORDER BY sort_key, uid) AS n FROM pages) AS ranked WHERE pages.id = ranked.id";
@@ -102,6 +102,21 @@ ExportPageIndex::Entry entryAt(sqlite3_stmt* statement) {
   }
   found.sharesName = sqlite3_column_int64(statement, 7) != 0;
   return found;
+}
+
+// Binds `text` where it lies: it must stay there until the statement is
+// reset. An empty view binds the empty text, never NULL.
+void bindText(sqlite3_stmt* statement, int at, std::string_view text) {
+  sqlite3_bind_text(statement, at, text.data() == nullptr ? "" : text.data(), static_cast<int>(text.size()),
+                    SQLITE_STATIC);
+}
+
+// Runs a write whose arguments are bound, then lets go of them.
+void runBound(sqlite3* db, sqlite3_stmt* statement, const char* sql) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (rc != SQLITE_DONE) throw SqliteException::fromConnection(db, rc, std::string("step ") + sql);
 }
 
 std::optional<ExportPageIndex::Entry> findIn(SqliteConnection& db, sqlite3_stmt* statement, std::string_view uid) {
@@ -203,6 +218,8 @@ void ExportPageIndex::open() {
   for (const char* statement : kSchema) db_->execute(statement);
   db_->execute("BEGIN");
   find_.reset(prepare(*db_, kFind));
+  add_.reset(prepare(*db_, kAdd));
+  setRecord_.reset(prepare(*db_, kSetRecord));
   recorded_ = std::make_unique<RecordedWalk>(*db_);
 }
 
@@ -249,9 +266,14 @@ void ExportPageIndex::add(const Facts& facts) {
   lastUid_.assign(facts.uid);
   ++added_;
   recorded_->stop();
-  run(*db_, kAdd,
-      {std::string(facts.uid), facts.parentUid.empty() ? SqlValue() : SqlValue(std::string(facts.parentUid)),
-       std::string(trimmed), std::string(facts.sortKey), flags, added_});
+  sqlite3_stmt* add = add_.get();
+  bindText(add, 1, facts.uid);
+  if (!facts.parentUid.empty()) bindText(add, 2, facts.parentUid);
+  bindText(add, 3, trimmed);
+  bindText(add, 4, facts.sortKey);
+  sqlite3_bind_int64(add, 5, flags);
+  sqlite3_bind_int64(add, 6, added_);
+  runBound(db_->handle(), add, kAdd);
 }
 
 void ExportPageIndex::finish() {
@@ -296,8 +318,15 @@ std::optional<ExportPageIndex::Entry> ExportPageIndex::nextParentInGroup(Positio
 
 void ExportPageIndex::setRecord(Position at, const ExportRecord& record) {
   recorded_->stop();
-  run(*db_, kSetRecord,
-      {at, record.name, record.folder, ExportNames::lowerCase(record.folder), ExportNames::lowerCase(record.name)});
+  const std::string folderKey = ExportNames::lowerCase(record.folder);
+  const std::string nameKey = ExportNames::lowerCase(record.name);
+  sqlite3_stmt* set = setRecord_.get();
+  sqlite3_bind_int64(set, 1, at);
+  bindText(set, 2, record.name);
+  bindText(set, 3, record.folder);
+  bindText(set, 4, folderKey);
+  bindText(set, 5, nameKey);
+  runBound(db_->handle(), set, kSetRecord);
   namesChanged_ = true;
 }
 

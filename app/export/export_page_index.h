@@ -187,6 +187,10 @@ class ExportPageIndex {
   // The look-up by uid, which every link of every page makes, prepared once
   // and run without the statement cache's argument lists.
   std::unique_ptr<sqlite3_stmt, Finalize> find_;
+  // The writes made once a page, prepared once too and given their texts
+  // where they lie.
+  std::unique_ptr<sqlite3_stmt, Finalize> add_;
+  std::unique_ptr<sqlite3_stmt, Finalize> setRecord_;
   std::unique_ptr<RecordedWalk> recorded_;
   // The pages added so far, and whether they came by sort key, then uid.
   std::int64_t added_ = 0;
