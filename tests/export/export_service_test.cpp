@@ -11,6 +11,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -442,6 +443,23 @@ TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
     EXPECT_TRUE(prefetch.next(uids[0]).blocks.empty());
     EXPECT_TRUE(prefetch.next(uids[1]).blocks.empty());
   }
+}
+
+TEST_F(ExportServiceTest, ThePrefetchReadsInPlaceWhereTheProcessMayRunOnOneCoreOnly) {
+  cpu_set_t original;
+  CPU_ZERO(&original);
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(BlockPrefetch::readingForThisProcess(),
+            CPU_COUNT(&original) > 1 ? BlockPrefetch::Reading::ahead : BlockPrefetch::Reading::inPlace);
+  int first = 0;
+  while (!CPU_ISSET(first, &original)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const BlockPrefetch::Reading onOneCore = BlockPrefetch::readingForThisProcess();
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(onOneCore, BlockPrefetch::Reading::inPlace);
 }
 
 TEST_F(ExportServiceTest, AFailureIsLoggedAndLeavesNoFolder) {
