@@ -77,9 +77,9 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
   // connection of its own to the index.
   ExportPageIndex::Reader reader(indexFile);
   ExportTargetCache targets(reader);
-  // From here on the session is read on the prefetch's thread only.
-  // The pages a file links to are looked up there too, beside the
-  // rendering of the files before it.
+  // From here on the session is read by the prefetch only (on its thread,
+  // or in place on one core). The pages a file links to are looked up
+  // there too, beside the rendering of the files before it.
   BlockPrefetch files(
       session,
       [&reader, reading = FileCursor()](ExportFileRecords& file) mutable {
