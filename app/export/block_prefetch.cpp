@@ -1,19 +1,28 @@
 #include "export/block_prefetch.h"
 
+#include <sched.h>
+
 #include <stdexcept>
 
 #include "backup/backup_exception.h"
 
 namespace vellumo {
 
-BlockPrefetch::BlockPrefetch(SqlSession& session, NextFile nextFile, std::function<bool()> isCancelled, ReadFile readFile)
-    : session_(session),
-      nextFile_(std::move(nextFile)),
-      readFile_(std::move(readFile)),
-      isCancelled_(std::move(isCancelled)),
-      thread_([this] { read(); }) {}
+BlockPrefetch::Reading BlockPrefetch::readingForThisProcess() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return Reading::ahead;
+  return CPU_COUNT(&cores) > 1 ? Reading::ahead : Reading::inPlace;
+}
+
+BlockPrefetch::BlockPrefetch(SqlSession& session, NextFile nextFile, std::function<bool()> isCancelled, ReadFile readFile,
+                             Reading reading)
+    : session_(session), nextFile_(std::move(nextFile)), readFile_(std::move(readFile)), isCancelled_(std::move(isCancelled)) {
+  if (reading == Reading::ahead) thread_ = std::thread([this] { read(); });
+}
 
 BlockPrefetch::~BlockPrefetch() {
+  if (!thread_.joinable()) return;
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -46,25 +55,7 @@ void BlockPrefetch::read() {
         }
         if (stopping_) break;
       }
-      if (isCancelled_ && isCancelled_()) throw BackupException(BackupProblem::cancelled);
-      ExportFileRecords file;
-      if (!nextFile_(file)) break;
-      {
-        const std::lock_guard lock(mutex_);
-        if (!spare_.empty()) {
-          file.blocks = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      readFile_(session_, file);
-      bool wake = false;
-      {
-        const std::lock_guard lock(mutex_);
-        readyBlocks_ += weightOf(file);
-        ready_.push_back(std::move(file));
-        wake = writerWaits_;
-      }
-      if (wake) changed_.notify_all();
+      if (!readOne()) break;
     }
   } catch (...) {
     const std::lock_guard lock(mutex_);
@@ -77,6 +68,29 @@ void BlockPrefetch::read() {
   changed_.notify_all();
 }
 
+bool BlockPrefetch::readOne() {
+  if (isCancelled_ && isCancelled_()) throw BackupException(BackupProblem::cancelled);
+  ExportFileRecords file;
+  if (!nextFile_(file)) return false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      file.blocks = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  readFile_(session_, file);
+  bool wake = false;
+  {
+    const std::lock_guard lock(mutex_);
+    readyBlocks_ += weightOf(file);
+    ready_.push_back(std::move(file));
+    wake = writerWaits_;
+  }
+  if (wake) changed_.notify_all();
+  return true;
+}
+
 void BlockPrefetch::giveBack(std::vector<Block> blocks) {
   if (blocks.capacity() > kSpareRoom) return;
   // Emptied here, on the writing thread, as the list would have been freed.
@@ -86,6 +100,9 @@ void BlockPrefetch::giveBack(std::vector<Block> blocks) {
 }
 
 ExportFileRecords BlockPrefetch::next(const std::string& uid) {
+  // In place, a file asked for out of its order stays read for the next
+  // call, as it would when read ahead.
+  if (!thread_.joinable() && !ended_ && ready_.empty() && !readOne()) ended_ = true;
   std::unique_lock lock(mutex_);
   if (ready_.empty() && !ended_) {
     writerWaits_ = true;

@@ -18,6 +18,10 @@
 // no large allocation per page, each of which would have the allocator
 // merge every small block freed since the one before.
 //
+// Where the process may run on one core only, the reading is done in
+// place instead, inside next(): the two threads would only take turns on
+// that core, each turn a thread switch and caches filled again.
+//
 // The session is the prefetch's alone from construction to destruction.
 #pragma once
 
@@ -52,11 +56,18 @@ class BlockPrefetch {
   // Fills the file's records; WorkspaceExportRecords::read by default.
   using ReadFile = std::function<void(SqlSession& session, ExportFileRecords& file)>;
 
+  enum class Reading {
+    ahead,    // on a thread of its own
+    inPlace,  // in next(), on the caller's thread
+  };
+  // Ahead when the process may run on more than one core.
+  static Reading readingForThisProcess();
+
   // Starts reading the files that `nextFile` gives through `session`;
   // `isCancelled` (may be empty, callable from any thread) stops the
   // reading early.
   BlockPrefetch(SqlSession& session, NextFile nextFile, std::function<bool()> isCancelled,
-                ReadFile readFile = WorkspaceExportRecords::read);
+                ReadFile readFile = WorkspaceExportRecords::read, Reading reading = Reading::ahead);
   // Stops the reading and waits for its thread.
   ~BlockPrefetch();
   BlockPrefetch(const BlockPrefetch&) = delete;
@@ -71,6 +82,9 @@ class BlockPrefetch {
 
  private:
   void read();
+  // Reads the next file of the list into ready_, or answers false at its
+  // end; raises what the reading raised.
+  bool readOne();
   // Whether the reading is as far ahead as it may go, and whether the
   // writing has taken enough for it to go on; both under the lock.
   bool full() const;
@@ -93,7 +107,7 @@ class BlockPrefetch {
   bool stopping_ = false;
   bool ended_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;  // last: starts once everything above exists
+  std::thread thread_;  // last: starts once everything above exists; none when reading in place
 };
 
 }  // namespace vellumo

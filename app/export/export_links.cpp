@@ -39,7 +39,7 @@ std::string ExportLinks::wikilink(const ExportLookups& lookups, const ExportPage
 }
 
 std::string ExportLinks::forPage(const std::string& pageUid) const {
-  const std::optional<ExportPageIndex::Entry> page = lookups_.target(pageUid);
+  const ExportPageIndex::Entry* page = lookups_.target(pageUid);
   if (!page) return MarkdownText::escape(lookups_.texts().untitled);
   if (!page->record) return MarkdownText::escape(lookups_.titleOf(*page));
   if (wikilinks_) return wikilink(lookups_, *page);

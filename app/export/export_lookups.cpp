@@ -42,12 +42,13 @@ void ExportLookups::useRecords(const ExportData& records) {
   }
 }
 
-std::optional<ExportLookups::Entry> ExportLookups::target(const std::string& uid) const {
+const ExportLookups::Entry* ExportLookups::target(const std::string& uid) const {
   if (targets_ != nullptr) {
     const auto found = targets_->find(uid);
-    if (found != targets_->end()) return found->second;
+    if (found != targets_->end()) return &found->second;
   }
-  return index_.find(uid);
+  lookedUp_ = index_.find(uid);
+  return lookedUp_ ? &*lookedUp_ : nullptr;
 }
 
 void ExportLookups::setRecord(const std::string& pageUid, const ExportRecord& record) {

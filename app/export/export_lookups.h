@@ -43,8 +43,9 @@ class ExportLookups {
   // until the next call; none: every page is looked up in the index).
   void useTargets(const ExportTargets* targets) { targets_ = targets; }
   // A page of the export by uid: among the targets at hand, else from the
-  // index.
-  std::optional<Entry> target(const std::string& uid) const;
+  // index; none when the export has no such page. Valid until the next
+  // call (or useTargets).
+  const Entry* target(const std::string& uid) const;
 
   // Records where the page's file lies (a page outside the index has
   // none).
@@ -86,6 +87,7 @@ class ExportLookups {
   const ExportData& schema_;
   const ExportData* records_;
   const ExportTargets* targets_ = nullptr;
+  mutable std::optional<Entry> lookedUp_;  // the last page target() read from the index
   ExportTexts texts_;
   std::unordered_map<std::string, const Page*> pages_;  // of the records at hand
   std::unordered_map<std::string, std::vector<const Page*>> entries_;

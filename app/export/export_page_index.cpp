@@ -27,16 +27,16 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE contents (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, path TEXT NOT NULL)",
 };
 
+// A page starts in the group it has without a parent among the pages:
+// the archive group when it is archived, else the root group.
 constexpr const char* kAdd =
-    "INSERT OR IGNORE INTO pages (uid, parent_uid, title, sort_key, flags, rank) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-// An archived page whose parent is missing or not archived goes to the
-// archive group, any other page without a parent among the pages to the
-// root group.
+    "INSERT OR IGNORE INTO pages (uid, parent_uid, title, sort_key, flags, rank, grp) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, CASE WHEN (?5 & 1) = 0 THEN 0 ELSE -1 END)";
+// A page whose parent is among the pages joins the parent's group, unless
+// the page is archived and the parent is not.
 constexpr const char* kGroups =
-    "UPDATE pages SET grp = coalesce("
-    "(SELECT CASE WHEN (pages.flags & 1) = 0 OR (parent.flags & 1) = 1 THEN parent.id ELSE -1 END "
-    "FROM pages AS parent WHERE parent.uid = pages.parent_uid), "
-    "CASE WHEN (flags & 1) = 0 THEN 0 ELSE -1 END)";
+    "UPDATE pages SET grp = CASE WHEN (pages.flags & 1) = 0 OR (parent.flags & 1) = 1 THEN parent.id ELSE -1 END "
+    "FROM pages AS parent WHERE pages.parent_uid IS NOT NULL AND parent.uid = pages.parent_uid";
 constexpr const char* kRanks =
     "UPDATE pages SET rank = ranked.n FROM "
     "(SELECT id, row_number() OVER (ORDER BY sort_key, uid) AS n FROM pages) AS ranked WHERE pages.id = ranked.id";
@@ -52,12 +52,11 @@ constexpr const char* kFind = VELLUMO_ENTRY_COLUMNS "WHERE uid = ?1";
 constexpr const char* kGroup = VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 ORDER BY rank";
 constexpr const char* kNextParent =
     VELLUMO_ENTRY_COLUMNS "WHERE grp = ?1 AND rank > ?2 AND parent = 1 ORDER BY rank LIMIT 1";
-constexpr const char* kNextRecorded = VELLUMO_ENTRY_COLUMNS "WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
+constexpr const char* kNextRecorded = VELLUMO_ENTRY_COLUMNS "WHERE id > ?1 AND name IS NOT NULL ORDER BY id";
 #undef VELLUMO_ENTRY_COLUMNS
 constexpr const char* kFindAll =
     "SELECT pages.id, pages.uid, pages.title, pages.flags, pages.rank, pages.name, pages.folder, pages.shared "
     "FROM json_each(?1) AS wanted JOIN pages ON pages.uid = wanted.value";
-constexpr const char* kNextFile = "SELECT id, uid, flags FROM pages WHERE id > ?1 AND name IS NOT NULL ORDER BY id LIMIT 1";
 constexpr const char* kSize = "SELECT count(*) FROM pages";
 constexpr const char* kPosition = "SELECT id FROM pages WHERE uid = ?1";
 constexpr const char* kCollections = "SELECT uid FROM pages WHERE (flags & 2) != 0 ORDER BY id";
@@ -80,11 +79,44 @@ std::string_view textAt(sqlite3_stmt* statement, int column) {
   return text == nullptr ? std::string_view() : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-sqlite3_stmt* prepareFind(SqliteConnection& db) {
-  sqlite3_stmt* find = nullptr;
-  const int rc = sqlite3_prepare_v3(db.handle(), kFind, -1, SQLITE_PREPARE_PERSISTENT, &find, nullptr);
-  if (rc != SQLITE_OK) throw SqliteException::fromConnection(db.handle(), rc, std::string("prepare ") + kFind);
-  return find;
+sqlite3_stmt* prepare(SqliteConnection& db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  const int rc = sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  if (rc != SQLITE_OK) throw SqliteException::fromConnection(db.handle(), rc, std::string("prepare ") + sql);
+  return statement;
+}
+
+// The entry of the row a statement of the entry's columns stands on.
+ExportPageIndex::Entry entryAt(sqlite3_stmt* statement) {
+  ExportPageIndex::Entry found;
+  found.at = sqlite3_column_int64(statement, 0);
+  found.uid = textAt(statement, 1);
+  found.title = textAt(statement, 2);
+  const std::int64_t flags = sqlite3_column_int64(statement, 3);
+  found.archived = (flags & kArchived) != 0;
+  found.collection = (flags & kCollection) != 0;
+  found.collectionTemplate = (flags & kCollectionTemplate) != 0;
+  found.rank = sqlite3_column_int64(statement, 4);
+  if (sqlite3_column_type(statement, 5) != SQLITE_NULL) {
+    found.record = ExportRecord{std::string(textAt(statement, 5)), std::string(textAt(statement, 6))};
+  }
+  found.sharesName = sqlite3_column_int64(statement, 7) != 0;
+  return found;
+}
+
+// Binds `text` where it lies: it must stay there until the statement is
+// reset. An empty view binds the empty text, never NULL.
+void bindText(sqlite3_stmt* statement, int at, std::string_view text) {
+  sqlite3_bind_text(statement, at, text.data() == nullptr ? "" : text.data(), static_cast<int>(text.size()),
+                    SQLITE_STATIC);
+}
+
+// Runs a write whose arguments are bound, then lets go of them.
+void runBound(sqlite3* db, sqlite3_stmt* statement, const char* sql) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (rc != SQLITE_DONE) throw SqliteException::fromConnection(db, rc, std::string("step ") + sql);
 }
 
 std::optional<ExportPageIndex::Entry> findIn(SqliteConnection& db, sqlite3_stmt* statement, std::string_view uid) {
@@ -93,25 +125,19 @@ std::optional<ExportPageIndex::Entry> findIn(SqliteConnection& db, sqlite3_stmt*
   if (rc == SQLITE_OK) rc = sqlite3_step(statement);
   std::optional<ExportPageIndex::Entry> found;
   if (rc == SQLITE_ROW) {
-    found.emplace();
-    found->at = sqlite3_column_int64(statement, 0);
-    found->uid = textAt(statement, 1);
-    found->title = textAt(statement, 2);
-    const std::int64_t flags = sqlite3_column_int64(statement, 3);
-    found->archived = (flags & kArchived) != 0;
-    found->collection = (flags & kCollection) != 0;
-    found->collectionTemplate = (flags & kCollectionTemplate) != 0;
-    found->rank = sqlite3_column_int64(statement, 4);
-    if (sqlite3_column_type(statement, 5) != SQLITE_NULL) {
-      found->record = ExportRecord{std::string(textAt(statement, 5)), std::string(textAt(statement, 6))};
-    }
-    found->sharesName = sqlite3_column_int64(statement, 7) != 0;
+    found = entryAt(statement);
     rc = SQLITE_DONE;
   }
   sqlite3_reset(statement);
   sqlite3_bind_null(statement, 1);
   if (rc != SQLITE_DONE) throw SqliteException::fromConnection(db.handle(), rc, std::string("step ") + kFind);
   return found;
+}
+
+void check(sqlite3* db, int rc, const char* sql) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    throw SqliteException::fromConnection(db, rc, std::string("step ") + sql);
+  }
 }
 
 ExportPageIndex::Entry entryOf(const SqlCursor& row) {
@@ -191,7 +217,35 @@ void ExportPageIndex::open() {
   db_->execute("PRAGMA synchronous = OFF");
   for (const char* statement : kSchema) db_->execute(statement);
   db_->execute("BEGIN");
-  find_.reset(prepareFind(*db_));
+  find_.reset(prepare(*db_, kFind));
+  add_.reset(prepare(*db_, kAdd));
+  setRecord_.reset(prepare(*db_, kSetRecord));
+  recorded_ = std::make_unique<RecordedWalk>(*db_);
+}
+
+ExportPageIndex::RecordedWalk::RecordedWalk(SqliteConnection& db)
+    : db_(db.handle()), statement_(prepare(db, kNextRecorded)) {}
+
+std::optional<ExportPageIndex::Entry> ExportPageIndex::RecordedWalk::next(Position after) {
+  sqlite3_stmt* statement = statement_.get();
+  if (at_ != after) {
+    sqlite3_reset(statement);
+    check(db_, sqlite3_bind_int64(statement, 1, after), kNextRecorded);
+  }
+  const int rc = sqlite3_step(statement);
+  check(db_, rc, kNextRecorded);
+  if (rc == SQLITE_ROW) {
+    Entry found = entryAt(statement);
+    at_ = found.at;
+    return found;
+  }
+  stop();
+  return std::nullopt;
+}
+
+void ExportPageIndex::RecordedWalk::stop() {
+  sqlite3_reset(statement_.get());
+  at_.reset();
 }
 
 void ExportPageIndex::add(const Facts& facts) {
@@ -211,12 +265,19 @@ void ExportPageIndex::add(const Facts& facts) {
   lastSortKey_.assign(facts.sortKey);
   lastUid_.assign(facts.uid);
   ++added_;
-  run(*db_, kAdd,
-      {std::string(facts.uid), facts.parentUid.empty() ? SqlValue() : SqlValue(std::string(facts.parentUid)),
-       std::string(trimmed), std::string(facts.sortKey), flags, added_});
+  recorded_->stop();
+  sqlite3_stmt* add = add_.get();
+  bindText(add, 1, facts.uid);
+  if (!facts.parentUid.empty()) bindText(add, 2, facts.parentUid);
+  bindText(add, 3, trimmed);
+  bindText(add, 4, facts.sortKey);
+  sqlite3_bind_int64(add, 5, flags);
+  sqlite3_bind_int64(add, 6, added_);
+  runBound(db_->handle(), add, kAdd);
 }
 
 void ExportPageIndex::finish() {
+  recorded_->stop();
   run(*db_, kGroups);
   if (!inOrder_) run(*db_, kRanks);
   run(*db_, kParents);
@@ -256,8 +317,16 @@ std::optional<ExportPageIndex::Entry> ExportPageIndex::nextParentInGroup(Positio
 }
 
 void ExportPageIndex::setRecord(Position at, const ExportRecord& record) {
-  run(*db_, kSetRecord,
-      {at, record.name, record.folder, ExportNames::lowerCase(record.folder), ExportNames::lowerCase(record.name)});
+  recorded_->stop();
+  const std::string folderKey = ExportNames::lowerCase(record.folder);
+  const std::string nameKey = ExportNames::lowerCase(record.name);
+  sqlite3_stmt* set = setRecord_.get();
+  sqlite3_bind_int64(set, 1, at);
+  bindText(set, 2, record.name);
+  bindText(set, 3, record.folder);
+  bindText(set, 4, folderKey);
+  bindText(set, 5, nameKey);
+  runBound(db_->handle(), set, kSetRecord);
   namesChanged_ = true;
 }
 
@@ -274,6 +343,7 @@ int ExportPageIndex::nameCount(std::string_view name) const {
 
 void ExportPageIndex::countNamesIfChanged() const {
   if (!namesChanged_) return;
+  recorded_->stop();
   run(*db_, kNameIndex);
   run(*db_, kCountNames);
   namesChanged_ = false;
@@ -281,7 +351,7 @@ void ExportPageIndex::countNamesIfChanged() const {
 
 std::optional<ExportPageIndex::Entry> ExportPageIndex::nextRecorded(Position after) const {
   countNamesIfChanged();
-  return firstEntry(*db_, kNextRecorded, {after});
+  return recorded_->next(after);
 }
 
 std::size_t ExportPageIndex::fileCount() const { return static_cast<std::size_t>(firstInteger(*db_, kFileCount)); }
@@ -316,6 +386,7 @@ void ExportPageIndex::commit() {
   countNamesIfChanged();
   // What a link reads of its target, in the order of the uids: a look-up
   // then reads this index alone.
+  recorded_->stop();
   run(*db_, kLinkIndex);
   db_->execute("COMMIT");
   db_->execute("BEGIN");
@@ -335,7 +406,8 @@ ExportPageIndex::Reader::Reader(const std::filesystem::path& file)
   // One read transaction for all its look-ups: each statement would
   // otherwise lock the file and read its header again.
   db_->execute("BEGIN");
-  find_.reset(prepareFind(*db_));
+  find_.reset(prepare(*db_, kFind));
+  recorded_ = std::make_unique<RecordedWalk>(*db_);
 }
 
 std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::find(std::string_view uid) {
@@ -356,17 +428,7 @@ void ExportPageIndex::Reader::findAll(const std::vector<std::string>& uids, std:
 ExportPageIndex::Reader::~Reader() = default;
 
 std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::nextRecorded(Position after) {
-  std::optional<Entry> found;
-  SqliteStatement& statement = db_->statement(kNextFile);
-  statement.bind({after});
-  statement.forEachCursor([&found](const SqlCursor& row) {
-    if (found) return;
-    found.emplace();
-    found->at = row.integer(0);
-    found->uid = row.text(1);
-    found->collection = (row.integer(2) & kCollection) != 0;
-  });
-  return found;
+  return recorded_->next(after);
 }
 
 }  // namespace vellumo

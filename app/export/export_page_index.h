@@ -23,6 +23,7 @@
 
 #include "export/export_data.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vellumo {
@@ -139,6 +140,21 @@ class ExportPageIndex {
   struct Finalize {
     void operator()(sqlite3_stmt* statement) const;
   };
+  // The recorded pages in the order of adding through one statement that
+  // steps on from the page it gave last: going through the files one
+  // after the other runs that statement once rather than once a file.
+  class RecordedWalk {
+   public:
+    explicit RecordedWalk(SqliteConnection& db);
+    std::optional<Entry> next(Position after);
+    // Before the pages change: the next call starts afresh.
+    void stop();
+
+   private:
+    sqlite3* db_;
+    std::unique_ptr<sqlite3_stmt, Finalize> statement_;
+    std::optional<Position> at_;  // the page the statement stands on
+  };
 
  public:
   // The files of a committed index in the file at `file`, read through a
@@ -160,6 +176,7 @@ class ExportPageIndex {
    private:
     std::unique_ptr<SqliteConnection> db_;
     std::unique_ptr<sqlite3_stmt, Finalize> find_;
+    std::unique_ptr<RecordedWalk> recorded_;
   };
 
  private:
@@ -170,6 +187,11 @@ class ExportPageIndex {
   // The look-up by uid, which every link of every page makes, prepared once
   // and run without the statement cache's argument lists.
   std::unique_ptr<sqlite3_stmt, Finalize> find_;
+  // The writes made once a page, prepared once too and given their texts
+  // where they lie.
+  std::unique_ptr<sqlite3_stmt, Finalize> add_;
+  std::unique_ptr<sqlite3_stmt, Finalize> setRecord_;
+  std::unique_ptr<RecordedWalk> recorded_;
   // The pages added so far, and whether they came by sort key, then uid.
   std::int64_t added_ = 0;
   bool inOrder_ = true;

@@ -80,6 +80,7 @@ Entry decode(std::string_view uid, std::string_view in) {
 
 void ExportTargetCache::findAll(const std::vector<std::string>& uids, ExportTargets& into) {
   room_ = std::max(room_, uids.size());
+  into.reserve(into.size() + uids.size());
   std::vector<std::string> missing;
   for (const std::string& uid : uids) {
     if (const std::optional<std::string_view> kept = kept_.find(uid)) {

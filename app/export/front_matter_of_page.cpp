@@ -28,7 +28,7 @@ FrontMatterValue coverOf(const Page& page, const std::string& folder, const Expo
 FrontMatterValue relationValue(const Page& page, const PropertyDef& property, const ExportLookups& lookups) {
   FrontMatterList links;
   for (const RelationLink& link : lookups.relationLinks(page.uid, property.uid)) {
-    const std::optional<ExportPageIndex::Entry> target = lookups.target(link.toPageUid);
+    const ExportPageIndex::Entry* target = lookups.target(link.toPageUid);
     if (!target || !target->record) continue;
     // Front matter links are always wikilinks: YAML lists of "[[...]]"
     // are what Markdown apps read as links between notes.

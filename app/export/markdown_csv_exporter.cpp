@@ -73,8 +73,10 @@ std::string MarkdownCsvExporter::content(const ExportEntry& entry, const std::ve
   const Page* page = lookups_.page(entry.pageUid);
   if (page == nullptr || entry.kind == ExportEntry::Kind::attachment) return {};
   if (entry.kind == ExportEntry::Kind::table) return csvTable(*page);
-  const std::optional<ExportPageIndex::Entry> self = lookups_.target(page->uid);
-  return pageFile(*page, self && self->record ? self->record->folder : std::string(), blocks);
+  const ExportPageIndex::Entry* self = lookups_.target(page->uid);
+  // A copy: the page's file looks up other pages.
+  const std::string folder = self != nullptr && self->record ? self->record->folder : std::string();
+  return pageFile(*page, folder, blocks);
 }
 
 std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
@@ -106,7 +108,7 @@ std::string MarkdownCsvExporter::csvTable(const Page& collection) const {
 std::vector<std::string> MarkdownCsvExporter::relationTitles(const Page& entry, const PropertyDef& property) const {
   std::vector<std::string> titles;
   for (const RelationLink& link : lookups_.relationLinks(entry.uid, property.uid)) {
-    if (const std::optional<ExportPageIndex::Entry> target = lookups_.target(link.toPageUid)) {
+    if (const ExportPageIndex::Entry* target = lookups_.target(link.toPageUid)) {
       titles.push_back(lookups_.titleOf(*target));
     }
   }

@@ -77,9 +77,9 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
   // connection of its own to the index.
   ExportPageIndex::Reader reader(indexFile);
   ExportTargetCache targets(reader);
-  // From here on the session is read on the prefetch's thread only.
-  // The pages a file links to are looked up there too, beside the
-  // rendering of the files before it.
+  // From here on the session is read by the prefetch only (on its thread,
+  // or in place on one core). The pages a file links to are looked up
+  // there too, beside the rendering of the files before it.
   BlockPrefetch files(
       session,
       [&reader, reading = FileCursor()](ExportFileRecords& file) mutable {
@@ -88,7 +88,8 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
         file.uid = page->uid;
         return true;
       },
-      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(targets)));
+      isCancelled, std::bind_front(&WorkspaceExportRecords::readWithTargets, std::ref(targets)),
+      BlockPrefetch::readingForThisProcess());
   FileCursor writing;
   std::int64_t contentAt = 0;
   bool contentsDone = false;

@@ -8,7 +8,8 @@
 // central directory goes to a file of its own until the end; each file's
 // records (the page's row and blocks, an entry's values and links, a
 // collection's entries) are read a few files ahead of the one being
-// written (BlockPrefetch). The memory it takes is that of the largest
+// written (BlockPrefetch), or just before it where the process has one
+// core. The memory it takes is that of the largest
 // pages and a few fixed caches, not the workspace's text.
 #pragma once
 

@@ -149,6 +149,18 @@ TEST(ExportPageIndex, ListsTheRecordedFilesInOrderAlsoThroughAReaderOfItsFile) {
   std::vector<std::string> recorded;
   for (auto page = index.nextRecorded(0); page; page = index.nextRecorded(page->at)) recorded.push_back(page->uid);
   EXPECT_EQ(recorded, (std::vector<std::string>{"one", "table", "three"}));
+  // Asked again from any page, and after a record changed midway, the
+  // list is the index's as it is then.
+  EXPECT_EQ(index.nextRecorded(0)->uid, "one");
+  const auto table = index.nextRecorded(at(index, "one"));
+  EXPECT_EQ(index.nextRecorded(at(index, "one"))->uid, "table");
+  index.setRecord(at(index, "unnamed"), {"unnamed", ""});
+  EXPECT_EQ(index.nextRecorded(table->at)->uid, "unnamed");
+  EXPECT_EQ(index.nextRecorded(at(index, "unnamed"))->uid, "three");
+  EXPECT_FALSE(index.nextRecorded(at(index, "three")));
+  EXPECT_FALSE(index.nextRecorded(at(index, "three")));
+  EXPECT_EQ(index.nextRecorded(at(index, "table"))->uid, "unnamed");
+  EXPECT_EQ(index.fileCount(), 5u);
 
   index.commit();
   ExportPageIndex::Reader reader(file);
@@ -156,7 +168,8 @@ TEST(ExportPageIndex, ListsTheRecordedFilesInOrderAlsoThroughAReaderOfItsFile) {
   for (auto page = reader.nextRecorded(0); page; page = reader.nextRecorded(page->at)) {
     read.push_back(page->uid + (page->collection ? " (collection)" : ""));
   }
-  EXPECT_EQ(read, (std::vector<std::string>{"one", "table (collection)", "three"}));
+  EXPECT_EQ(read, (std::vector<std::string>{"one", "table (collection)", "unnamed", "three"}));
+  EXPECT_EQ(reader.nextRecorded(at(index, "one"))->uid, "table");
   // The index goes on answering beside its reader.
   EXPECT_EQ(index.find("three")->record, (ExportRecord{"three", ""}));
 }

@@ -11,6 +11,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,6 +64,14 @@ BlockPrefetch::NextFile pagesOf(const std::vector<std::string>& uids) {
     file.table = false;
     return true;
   };
+}
+
+// Both ways of reading: on the prefetch's thread, and in place where the
+// process has one core.
+constexpr BlockPrefetch::Reading kReadings[] = {BlockPrefetch::Reading::ahead, BlockPrefetch::Reading::inPlace};
+
+std::string nameOf(BlockPrefetch::Reading reading) {
+  return reading == BlockPrefetch::Reading::ahead ? "read ahead" : "read in place";
 }
 
 int entriesIn(const std::filesystem::path& folder) {
@@ -395,17 +404,20 @@ TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsRead
   // The list in an order of its own, not the database's.
   std::reverse(uids.begin() + 1, uids.end());
   ReadSnapshot snapshot(temp / "vellumo.sqlite");
-  BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {});
-  for (std::size_t i = 0; i < uids.size(); ++i) {
-    std::vector<Block> blocks = prefetch.next(uids[i]).blocks;
-    std::vector<std::string> got;
-    for (const Block& block : blocks) got.push_back(block.uid);
-    ASSERT_EQ(got, expected[uids[i]]) << uids[i];
-    // Lists given back are filled again with later pages, which must show
-    // none of the blocks they held before.
-    if (i % 2 == 0) prefetch.giveBack(std::move(blocks));
+  for (const BlockPrefetch::Reading reading : kReadings) {
+    SCOPED_TRACE(nameOf(reading));
+    BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {}, WorkspaceExportRecords::read, reading);
+    for (std::size_t i = 0; i < uids.size(); ++i) {
+      std::vector<Block> blocks = prefetch.next(uids[i]).blocks;
+      std::vector<std::string> got;
+      for (const Block& block : blocks) got.push_back(block.uid);
+      ASSERT_EQ(got, expected[uids[i]]) << uids[i];
+      // Lists given back are filled again with later pages, which must show
+      // none of the blocks they held before.
+      if (i % 2 == 0) prefetch.giveBack(std::move(blocks));
+    }
+    EXPECT_THROW(prefetch.next(uids.front()), std::logic_error);
   }
-  EXPECT_THROW(prefetch.next(uids.front()), std::logic_error);
 }
 
 TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
@@ -413,19 +425,41 @@ TEST_F(ExportServiceTest, ThePrefetchRaisesACancelAndRefusesPagesOutOfOrder) {
   std::vector<std::string> uids;
   for (int p = 0; p < 300; ++p) uids.push_back("page" + std::to_string(p));
   ReadSnapshot snapshot(temp / "vellumo.sqlite");
-  {
-    std::atomic<int> asked = 0;
-    BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), [&asked] { return ++asked > 100; });
-    try {
-      for (const std::string& uid : uids) prefetch.next(uid);
-      ADD_FAILURE() << "the cancel was not raised";
-    } catch (const BackupException& e) {
-      EXPECT_EQ(e.problem(), BackupProblem::cancelled);
+  for (const BlockPrefetch::Reading reading : kReadings) {
+    SCOPED_TRACE(nameOf(reading));
+    {
+      std::atomic<int> asked = 0;
+      BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), [&asked] { return ++asked > 100; },
+                             WorkspaceExportRecords::read, reading);
+      try {
+        for (const std::string& uid : uids) prefetch.next(uid);
+        ADD_FAILURE() << "the cancel was not raised";
+      } catch (const BackupException& e) {
+        EXPECT_EQ(e.problem(), BackupProblem::cancelled);
+      }
     }
+    BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {}, WorkspaceExportRecords::read, reading);
+    EXPECT_THROW(prefetch.next(uids[1]), std::logic_error);
+    EXPECT_TRUE(prefetch.next(uids[0]).blocks.empty());
+    EXPECT_TRUE(prefetch.next(uids[1]).blocks.empty());
   }
-  BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {});
-  EXPECT_THROW(prefetch.next(uids[1]), std::logic_error);
-  EXPECT_TRUE(prefetch.next(uids[0]).blocks.empty());
+}
+
+TEST_F(ExportServiceTest, ThePrefetchReadsInPlaceWhereTheProcessMayRunOnOneCoreOnly) {
+  cpu_set_t original;
+  CPU_ZERO(&original);
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(BlockPrefetch::readingForThisProcess(),
+            CPU_COUNT(&original) > 1 ? BlockPrefetch::Reading::ahead : BlockPrefetch::Reading::inPlace);
+  int first = 0;
+  while (!CPU_ISSET(first, &original)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const BlockPrefetch::Reading onOneCore = BlockPrefetch::readingForThisProcess();
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(onOneCore, BlockPrefetch::Reading::inPlace);
 }
 
 TEST_F(ExportServiceTest, AFailureIsLoggedAndLeavesNoFolder) {
