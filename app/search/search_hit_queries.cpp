@@ -79,6 +79,23 @@ struct RankedRow {
   }
 };
 
+// The number of rows and of tokens of a full-text table.
+struct Totals {
+  std::int64_t rows = 0;
+  std::int64_t tokens = 0;
+};
+
+// The totals of `table`, read on its first row without a match: the
+// engine keeps them in one record, so this costs one row's lookup (a
+// column of them beside a match would cost a call on every matching row).
+Totals totalsOf(SqlSession& session, const std::string& table) {
+  SearchRankFunction::ensureOn(session);
+  Totals totals;
+  session.scan("SELECT search_row_count(" + table + "), search_token_count(" + table + ") FROM " + table + " LIMIT 1",
+               {}, [&totals](const SqlCursor& row) { totals = {row.integer(0), row.integer(1)}; });
+  return totals;
+}
+
 // Matching rows of the ranking statement `sql` (columns id and rank) with
 // its arguments `args`.
 std::vector<RankedRow> rankedOf(SqlSession& session, const std::string& sql, const SqlArgs& args) {
@@ -147,12 +164,28 @@ struct FullTextTable {
   std::string name;
   std::string weights;  // the column weights of its rank, each after a comma
   bool hasTitles;       // a title column apart from the body
-  std::string rank() const { return "bm25(" + name + weights + ")"; }
+  // The totals of the table whose ranks its rows take (those of
+  // search_words for search_titles), none for its own.
+  std::optional<Totals> rankedAs = std::nullopt;
+  std::string rank() const {
+    return rankedAs ? "search_rank_as(" + name + ", ?, ?, NULL, NULL" + weights + ")"
+                    : "bm25(" + name + weights + ")";
+  }
+  // The arguments of a statement with rank() before `tail`.
+  SqlArgs rankArgs(SqlArgs tail) const {
+    if (!rankedAs) return tail;
+    return concat({rankedAs->rows, rankedAs->tokens}, tail);
+  }
 };
 
 std::string rankingOf(const FullTextTable& table) {
   return "SELECT rowid, " + table.rank() + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
 }
+
+// The titles of search_words, ranked as they rank there: a title match
+// walks the rows of titles alone rather than those of every block and
+// value that the same prefix finds.
+FullTextTable titlesOf(const Totals& words) { return {"search_titles", ", 10.0", false, words}; }
 
 // The number of phrases of a match built of quoted tokens. A token never
 // holds a double quote; one that did would count as more phrases, which
@@ -173,16 +206,17 @@ std::size_t phrasesOf(const std::string& match) {
 std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
                                        std::int64_t rankedFirst, bool counted, bool& whole) {
   SearchRankFunction::ensureOn(session);
-  const std::string rank = "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
+  const std::string rank = table.rankedAs ? "search_rank_as(" + table.name + ", ?, ?, ?, 1.0" + table.weights + ")"
+                                          : "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
   std::vector<RankedRow> rows;
   std::int64_t matching = 0;
-  std::int64_t tableRows = 0;
-  SqlArgs args{rankedFirst, match};
+  std::int64_t tableRows = table.rankedAs ? table.rankedAs->rows : 0;
+  SqlArgs args = table.rankArgs({rankedFirst, match});
   if (counted) args.emplace_back(static_cast<std::int64_t>(kExactRows + 1));
   session.scan("SELECT rowid, " + rank + ", search_row_count(" + table.name + ") FROM " + table.name + " WHERE " +
                    table.name + " MATCH ? ORDER BY rowid DESC" + (counted ? " LIMIT ?" : ""),
                args, [&](const SqlCursor& row) {
-                 if (matching++ == 0) tableRows = row.integer(2);
+                 if (matching++ == 0 && !table.rankedAs) tableRows = row.integer(2);
                  if (!row.isNull(1)) rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
                });
   whole = static_cast<std::size_t>(matching) <= kExactRows;
@@ -194,7 +228,7 @@ std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable&
   }
   if (whole && !rows.empty() && rows.size() < static_cast<std::size_t>(matching)) {
     session.scan("SELECT rowid, " + rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ? AND rowid < ?",
-                 {SqlValue(), match, rows.back().id},
+                 table.rankArgs({SqlValue(), match, rows.back().id}),
                  [&rows](const SqlCursor& row) { rows.push_back({sqlToReal(row.value(1)), row.integer(0)}); });
   }
   const double idf = SearchRankFunction::idfOf(matching, tableRows);
@@ -225,8 +259,8 @@ std::vector<RankedRow> rankedIdsFirst(SqlSession& session, const FullTextTable& 
                                       bool& whole) {
   const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
   whole = ids.size() <= kExactRows;
-  if (whole) return ids.empty() ? std::vector<RankedRow>() : rankedOf(session, rankingOf(table), {match});
-  return rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]});
+  if (whole) return ids.empty() ? std::vector<RankedRow>() : rankedOf(session, rankingOf(table), table.rankArgs({match}));
+  return rankedOf(session, rankingOf(table) + " AND rowid >= ?", table.rankArgs({match, ids[kRecentRows - 1]}));
 }
 
 // The same, with the newest rows ranked in the first read, which a small
@@ -258,7 +292,10 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // a user sees first is bounded work rather than one bm25 value per
 // matching row: the best title rows come first, then the best of the
 // newest kRecentRows matching rows (the index finds both without visiting
-// the other rows' texts), ranked only when the titles leave room. Title
+// the other rows' texts), ranked only when the titles leave room. The
+// title rows are read from search_titles, which holds them alone, and
+// ranked with the totals of search_words, so that each gets the value bm25
+// gives it there under a title-only match. Title
 // rows are bounded the same way: past kExactRows matching titles, the best
 // of the newest kRecentRows of them.
 //
@@ -306,11 +343,11 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
   // A first letter can match ten thousand titles, and ranking them all
   // costs what ranking every body row would: past the same bound, only
   // the newest title rows are ranked too.
-  const std::string titles = "{title} : (" + match + ")";
+  const FullTextTable titles = titlesOf(totalsOf(session, table.name));
   std::vector<SearchHit> hits =
       bestPassing(session,
-                  onePhrase ? rankedOnePhrase(session, table, titles, kRecentRowsRanked, false, whole)
-                            : rankedIdsFirst(session, table, titles, whole),
+                  onePhrase ? rankedOnePhrase(session, titles, match, kRecentRowsRanked, false, whole)
+                            : rankedIdsFirst(session, titles, match, whole),
                   filter, wanted, taken, heads);
   if (hits.size() < wanted) {
     newest.resize(std::min(newest.size(), kRecentRows));

@@ -284,6 +284,7 @@ TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
     awaitTask(db->transaction([&c](SqlSession& s) {
       s.execute("DELETE FROM search_words");
       s.execute("DELETE FROM search_grams");
+      s.execute("DELETE FROM search_titles");
       s.execute("DELETE FROM search_rows");
       std::vector<SearchIndexEntry> blocks;
       for (int i = 1; i <= c.titles; ++i) {
