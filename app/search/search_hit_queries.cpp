@@ -122,18 +122,16 @@ std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::si
 // leaving out the ids in `taken` (and adding those kept to it). The
 // candidates are sorted best first here and joined to search_rows and their
 // pages a cut at a time, so that a common word joins about as many rows as
-// it keeps rather than every one it ranked.
+// it keeps rather than every one it ranked. Only the filter reads the
+// pages: of hundreds of hits, the results show the pages of a few.
 std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> candidates, const Filter& filter,
-                                   std::size_t wanted, std::set<std::int64_t>& taken, PageHeads* heads) {
+                                   std::size_t wanted, std::set<std::int64_t>& taken) {
   std::vector<SearchHit> hits;
   if (wanted == 0) return hits;
   std::erase_if(candidates, [&taken](const RankedRow& row) { return taken.count(row.id) > 0; });
   std::sort(candidates.begin(), candidates.end());
-  const std::string sql = std::string("SELECT r.id, r.ref, r.kind, ") + PageStore::kHeadColumns +
-                          " FROM search_rows r JOIN pages p ON p.uid = r.page_uid AND " + filter.first +
-                          " WHERE r.id IN (SELECT value FROM json_each(?))";
-  // The page uid of a hit is its head's.
-  constexpr std::size_t kHead = 3;
+  const std::string sql = "SELECT r.id, r.ref, r.kind, r.page_uid FROM search_rows r JOIN pages p ON p.uid = "
+                          "r.page_uid AND " + filter.first + " WHERE r.id IN (SELECT value FROM json_each(?))";
   // A sixteenth more than wanted: a few of the best rows usually fail the
   // filter (trashed, archived, templates), and each joined row costs two
   // lookups; the rare cut that falls short is followed by a wider one.
@@ -143,16 +141,18 @@ std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> c
     const std::size_t to = std::min(candidates.size(), from + cut);
     SqlArgs args{idList(candidates, from, to)};
     args.insert(args.end(), filter.second.begin(), filter.second.end());
-    const SqlRows rows = session.select(sql, args);
-    std::unordered_map<std::int64_t, const SqlRow*> passing;
-    passing.reserve(rows.size());
-    for (const SqlRow& row : rows) passing.emplace(sqlToInteger(row.at(0)), &row);
+    // The passing rows by id, their ranks still to come.
+    std::unordered_map<std::int64_t, SearchHit> passing;
+    passing.reserve(to - from);
+    session.scan(sql, args, [&passing](const SqlCursor& row) {
+      passing.emplace(row.integer(0),
+                      SearchHit{std::string(row.text(1)), std::string(row.text(2)), std::string(row.text(3)), 0.0});
+    });
     for (std::size_t i = from; i < to && hits.size() < wanted; ++i) {
       const auto found = passing.find(candidates[i].id);
       if (found == passing.end()) continue;
-      const SqlRow& row = *found->second;
-      hits.push_back({sqlToText(row.at(1)), sqlToText(row.at(2)), sqlToText(row.at(kHead)), candidates[i].rank});
-      keepHead(row, kHead, heads);
+      found->second.rank = candidates[i].rank;
+      hits.push_back(std::move(found->second));
       taken.insert(candidates[i].id);
     }
     from = to;
@@ -319,7 +319,7 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
     std::vector<RankedRow> rows = onePhrase
                                       ? rankedOnePhrase(session, table, match, kRecentRowsRanked, true, whole)
                                       : rankedNewestFirst(session, table, match, whole);
-    return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
+    return bestPassing(session, std::move(rows), filter, wanted, taken);
   }
   // The newest rows, as many as decide whether to rank whole: for one
   // phrase their ids alone (its prefix index makes them cheap, and a large
@@ -338,7 +338,7 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
     if (ids.empty() && newest.empty()) return {};
     std::vector<RankedRow> rows = onePhrase ? rankedOnePhrase(session, table, match, -1, false, whole)
                                             : std::move(newest);
-    return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
+    return bestPassing(session, std::move(rows), filter, wanted, taken);
   }
   // A first letter can match ten thousand titles, and ranking them all
   // costs what ranking every body row would: past the same bound, only
@@ -348,14 +348,14 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
       bestPassing(session,
                   onePhrase ? rankedOnePhrase(session, titles, match, kRecentRowsRanked, false, whole)
                             : rankedIdsFirst(session, titles, match, whole),
-                  filter, wanted, taken, heads);
+                  filter, wanted, taken);
   if (hits.size() < wanted) {
     newest.resize(std::min(newest.size(), kRecentRows));
     std::vector<SearchHit> recent = bestPassing(
         session,
         onePhrase ? rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]})
                   : std::move(newest),
-        filter, wanted - hits.size(), taken, heads);
+        filter, wanted - hits.size(), taken);
     hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   }
   return hits;
