@@ -79,6 +79,23 @@ struct RankedRow {
   }
 };
 
+// The number of rows and of tokens of a full-text table.
+struct Totals {
+  std::int64_t rows = 0;
+  std::int64_t tokens = 0;
+};
+
+// The totals of `table`, read on its first row without a match: the
+// engine keeps them in one record, so this costs one row's lookup (a
+// column of them beside a match would cost a call on every matching row).
+Totals totalsOf(SqlSession& session, const std::string& table) {
+  SearchRankFunction::ensureOn(session);
+  Totals totals;
+  session.scan("SELECT search_row_count(" + table + "), search_token_count(" + table + ") FROM " + table + " LIMIT 1",
+               {}, [&totals](const SqlCursor& row) { totals = {row.integer(0), row.integer(1)}; });
+  return totals;
+}
+
 // Matching rows of the ranking statement `sql` (columns id and rank) with
 // its arguments `args`.
 std::vector<RankedRow> rankedOf(SqlSession& session, const std::string& sql, const SqlArgs& args) {
@@ -105,18 +122,16 @@ std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::si
 // leaving out the ids in `taken` (and adding those kept to it). The
 // candidates are sorted best first here and joined to search_rows and their
 // pages a cut at a time, so that a common word joins about as many rows as
-// it keeps rather than every one it ranked.
+// it keeps rather than every one it ranked. Only the filter reads the
+// pages: of hundreds of hits, the results show the pages of a few.
 std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> candidates, const Filter& filter,
-                                   std::size_t wanted, std::set<std::int64_t>& taken, PageHeads* heads) {
+                                   std::size_t wanted, std::set<std::int64_t>& taken) {
   std::vector<SearchHit> hits;
   if (wanted == 0) return hits;
   std::erase_if(candidates, [&taken](const RankedRow& row) { return taken.count(row.id) > 0; });
   std::sort(candidates.begin(), candidates.end());
-  const std::string sql = std::string("SELECT r.id, r.ref, r.kind, ") + PageStore::kHeadColumns +
-                          " FROM search_rows r JOIN pages p ON p.uid = r.page_uid AND " + filter.first +
-                          " WHERE r.id IN (SELECT value FROM json_each(?))";
-  // The page uid of a hit is its head's.
-  constexpr std::size_t kHead = 3;
+  const std::string sql = "SELECT r.id, r.ref, r.kind, r.page_uid FROM search_rows r JOIN pages p ON p.uid = "
+                          "r.page_uid AND " + filter.first + " WHERE r.id IN (SELECT value FROM json_each(?))";
   // A sixteenth more than wanted: a few of the best rows usually fail the
   // filter (trashed, archived, templates), and each joined row costs two
   // lookups; the rare cut that falls short is followed by a wider one.
@@ -126,16 +141,18 @@ std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> c
     const std::size_t to = std::min(candidates.size(), from + cut);
     SqlArgs args{idList(candidates, from, to)};
     args.insert(args.end(), filter.second.begin(), filter.second.end());
-    const SqlRows rows = session.select(sql, args);
-    std::unordered_map<std::int64_t, const SqlRow*> passing;
-    passing.reserve(rows.size());
-    for (const SqlRow& row : rows) passing.emplace(sqlToInteger(row.at(0)), &row);
+    // The passing rows by id, their ranks still to come.
+    std::unordered_map<std::int64_t, SearchHit> passing;
+    passing.reserve(to - from);
+    session.scan(sql, args, [&passing](const SqlCursor& row) {
+      passing.emplace(row.integer(0),
+                      SearchHit{std::string(row.text(1)), std::string(row.text(2)), std::string(row.text(3)), 0.0});
+    });
     for (std::size_t i = from; i < to && hits.size() < wanted; ++i) {
       const auto found = passing.find(candidates[i].id);
       if (found == passing.end()) continue;
-      const SqlRow& row = *found->second;
-      hits.push_back({sqlToText(row.at(1)), sqlToText(row.at(2)), sqlToText(row.at(kHead)), candidates[i].rank});
-      keepHead(row, kHead, heads);
+      found->second.rank = candidates[i].rank;
+      hits.push_back(std::move(found->second));
       taken.insert(candidates[i].id);
     }
     from = to;
@@ -147,12 +164,28 @@ struct FullTextTable {
   std::string name;
   std::string weights;  // the column weights of its rank, each after a comma
   bool hasTitles;       // a title column apart from the body
-  std::string rank() const { return "bm25(" + name + weights + ")"; }
+  // The totals of the table whose ranks its rows take (those of
+  // search_words for search_titles), none for its own.
+  std::optional<Totals> rankedAs = std::nullopt;
+  std::string rank() const {
+    return rankedAs ? "search_rank_as(" + name + ", ?, ?, NULL, NULL" + weights + ")"
+                    : "bm25(" + name + weights + ")";
+  }
+  // The arguments of a statement with rank() before `tail`.
+  SqlArgs rankArgs(SqlArgs tail) const {
+    if (!rankedAs) return tail;
+    return concat({rankedAs->rows, rankedAs->tokens}, tail);
+  }
 };
 
 std::string rankingOf(const FullTextTable& table) {
   return "SELECT rowid, " + table.rank() + " FROM " + table.name + " WHERE " + table.name + " MATCH ?";
 }
+
+// The titles of search_words, ranked as they rank there: a title match
+// walks the rows of titles alone rather than those of every block and
+// value that the same prefix finds.
+FullTextTable titlesOf(const Totals& words) { return {"search_titles", ", 10.0", false, words}; }
 
 // The number of phrases of a match built of quoted tokens. A token never
 // holds a double quote; one that did would count as more phrases, which
@@ -173,16 +206,17 @@ std::size_t phrasesOf(const std::string& match) {
 std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
                                        std::int64_t rankedFirst, bool counted, bool& whole) {
   SearchRankFunction::ensureOn(session);
-  const std::string rank = "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
+  const std::string rank = table.rankedAs ? "search_rank_as(" + table.name + ", ?, ?, ?, 1.0" + table.weights + ")"
+                                          : "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
   std::vector<RankedRow> rows;
   std::int64_t matching = 0;
-  std::int64_t tableRows = 0;
-  SqlArgs args{rankedFirst, match};
+  std::int64_t tableRows = table.rankedAs ? table.rankedAs->rows : 0;
+  SqlArgs args = table.rankArgs({rankedFirst, match});
   if (counted) args.emplace_back(static_cast<std::int64_t>(kExactRows + 1));
   session.scan("SELECT rowid, " + rank + ", search_row_count(" + table.name + ") FROM " + table.name + " WHERE " +
                    table.name + " MATCH ? ORDER BY rowid DESC" + (counted ? " LIMIT ?" : ""),
                args, [&](const SqlCursor& row) {
-                 if (matching++ == 0) tableRows = row.integer(2);
+                 if (matching++ == 0 && !table.rankedAs) tableRows = row.integer(2);
                  if (!row.isNull(1)) rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
                });
   whole = static_cast<std::size_t>(matching) <= kExactRows;
@@ -194,7 +228,7 @@ std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable&
   }
   if (whole && !rows.empty() && rows.size() < static_cast<std::size_t>(matching)) {
     session.scan("SELECT rowid, " + rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ? AND rowid < ?",
-                 {SqlValue(), match, rows.back().id},
+                 table.rankArgs({SqlValue(), match, rows.back().id}),
                  [&rows](const SqlCursor& row) { rows.push_back({sqlToReal(row.value(1)), row.integer(0)}); });
   }
   const double idf = SearchRankFunction::idfOf(matching, tableRows);
@@ -225,8 +259,8 @@ std::vector<RankedRow> rankedIdsFirst(SqlSession& session, const FullTextTable& 
                                       bool& whole) {
   const std::vector<std::int64_t> ids = newestIds(session, table, match, kExactRows + 1);
   whole = ids.size() <= kExactRows;
-  if (whole) return ids.empty() ? std::vector<RankedRow>() : rankedOf(session, rankingOf(table), {match});
-  return rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]});
+  if (whole) return ids.empty() ? std::vector<RankedRow>() : rankedOf(session, rankingOf(table), table.rankArgs({match}));
+  return rankedOf(session, rankingOf(table) + " AND rowid >= ?", table.rankArgs({match, ids[kRecentRows - 1]}));
 }
 
 // The same, with the newest rows ranked in the first read, which a small
@@ -258,7 +292,10 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // a user sees first is bounded work rather than one bm25 value per
 // matching row: the best title rows come first, then the best of the
 // newest kRecentRows matching rows (the index finds both without visiting
-// the other rows' texts), ranked only when the titles leave room. Title
+// the other rows' texts), ranked only when the titles leave room. The
+// title rows are read from search_titles, which holds them alone, and
+// ranked with the totals of search_words, so that each gets the value bm25
+// gives it there under a title-only match. Title
 // rows are bounded the same way: past kExactRows matching titles, the best
 // of the newest kRecentRows of them.
 //
@@ -282,7 +319,7 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
     std::vector<RankedRow> rows = onePhrase
                                       ? rankedOnePhrase(session, table, match, kRecentRowsRanked, true, whole)
                                       : rankedNewestFirst(session, table, match, whole);
-    return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
+    return bestPassing(session, std::move(rows), filter, wanted, taken);
   }
   // The newest rows, as many as decide whether to rank whole: for one
   // phrase their ids alone (its prefix index makes them cheap, and a large
@@ -301,24 +338,24 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
     if (ids.empty() && newest.empty()) return {};
     std::vector<RankedRow> rows = onePhrase ? rankedOnePhrase(session, table, match, -1, false, whole)
                                             : std::move(newest);
-    return bestPassing(session, std::move(rows), filter, wanted, taken, heads);
+    return bestPassing(session, std::move(rows), filter, wanted, taken);
   }
   // A first letter can match ten thousand titles, and ranking them all
   // costs what ranking every body row would: past the same bound, only
   // the newest title rows are ranked too.
-  const std::string titles = "{title} : (" + match + ")";
+  const FullTextTable titles = titlesOf(totalsOf(session, table.name));
   std::vector<SearchHit> hits =
       bestPassing(session,
-                  onePhrase ? rankedOnePhrase(session, table, titles, kRecentRowsRanked, false, whole)
-                            : rankedIdsFirst(session, table, titles, whole),
-                  filter, wanted, taken, heads);
+                  onePhrase ? rankedOnePhrase(session, titles, match, kRecentRowsRanked, false, whole)
+                            : rankedIdsFirst(session, titles, match, whole),
+                  filter, wanted, taken);
   if (hits.size() < wanted) {
     newest.resize(std::min(newest.size(), kRecentRows));
     std::vector<SearchHit> recent = bestPassing(
         session,
         onePhrase ? rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]})
                   : std::move(newest),
-        filter, wanted - hits.size(), taken, heads);
+        filter, wanted - hits.size(), taken);
     hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   }
   return hits;

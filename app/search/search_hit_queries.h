@@ -28,8 +28,12 @@
 // first, then blocks, each in index order.
 //
 // Each statement joins the pages of its rows anyway, to filter them; when
-// asked, it hands over their heads (PageStore::headsByUids) read in the same
-// step, so that the results need no second read of those pages.
+// asked, the statements that join every matching row with the columns of
+// its page (a narrowing filter, short CJK words) hand over the heads of
+// their hits' pages (PageStore::headsByUids) read in the same step. The
+// ranked cuts read no page columns beyond the filter's, so that a few
+// hundred hits do not cost a few hundred heads; the caller reads those of
+// the pages it shows.
 #pragma once
 
 #include <QtCore/QString>
@@ -64,7 +68,8 @@ using Filter = std::pair<std::string, SqlArgs>;
 using PageHeads = std::map<std::string, Page>;
 
 // Word hits: `match` against search_words, ranked bm25(search_words, 10.0, 1.0).
-// When `heads` is given, it receives the head of every returned hit's page.
+// When `heads` is given, it receives the heads of the hits' pages it read
+// (all of them or none).
 std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads = nullptr);
 // Trigram hits: `match` against search_grams, ranked bm25(search_grams), the

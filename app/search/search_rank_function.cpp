@@ -21,10 +21,12 @@ constexpr double kB = 0.75;
 constexpr double kLeastIdf = 1e-6;
 
 // search_rank's arguments after the table: the rows to rank, the IDF, then
-// the column weights.
+// the column weights; search_rank_as has the other table's rows and tokens
+// before them.
 constexpr int kRowsArgument = 0;
 constexpr int kIdfArgument = 1;
 constexpr int kFirstWeight = 2;
+constexpr int kTotalsArguments = 2;
 
 // What one statement's ranking reads once.
 struct Ranking {
@@ -41,12 +43,24 @@ int countRow(const Fts5ExtensionApi*, Fts5Context*, void* hits) {
   return SQLITE_OK;
 }
 
-int prepare(const Fts5ExtensionApi* api, Fts5Context* fts, int argc, sqlite3_value** argv, Ranking& out) {
+// With `givenTotals`, the first two arguments are the rows and tokens the
+// ranking takes for the table's, and the others follow them.
+int prepare(const Fts5ExtensionApi* api, Fts5Context* fts, int argc, sqlite3_value** argv, bool givenTotals,
+            Ranking& out) {
   sqlite3_int64 rows = 0;
   sqlite3_int64 tokens = 0;
-  int rc = api->xRowCount(fts, &rows);
-  if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
-  if (rc != SQLITE_OK) return rc;
+  int rc = SQLITE_OK;
+  if (givenTotals) {
+    if (argc < kTotalsArguments) return SQLITE_ERROR;
+    rows = sqlite3_value_int64(argv[0]);
+    tokens = sqlite3_value_int64(argv[1]);
+    argc -= kTotalsArguments;
+    argv += kTotalsArguments;
+  } else {
+    rc = api->xRowCount(fts, &rows);
+    if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
+    if (rc != SQLITE_OK) return rc;
+  }
   out.averageLength = static_cast<double>(tokens) / static_cast<double>(rows);
   if (argc > kRowsArgument && sqlite3_value_type(argv[kRowsArgument]) != SQLITE_NULL) {
     out.budget = sqlite3_value_int64(argv[kRowsArgument]);
@@ -68,12 +82,12 @@ int prepare(const Fts5ExtensionApi* api, Fts5Context* fts, int argc, sqlite3_val
   return SQLITE_OK;
 }
 
-void rankRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
-             sqlite3_value** argv) {
+void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
+               sqlite3_value** argv, bool givenTotals) {
   auto* ranking = static_cast<Ranking*>(api->xGetAuxdata(fts, 0));
   if (ranking == nullptr) {
     auto* fresh = new Ranking();
-    const int rc = prepare(api, fts, argc, argv, *fresh);
+    const int rc = prepare(api, fts, argc, argv, givenTotals, *fresh);
     if (rc != SQLITE_OK) {
       delete fresh;
       sqlite3_result_error_code(context, rc);
@@ -120,6 +134,16 @@ void rankRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* con
   sqlite3_result_double(context, -1.0 * score);
 }
 
+void rankRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
+             sqlite3_value** argv) {
+  rankRowOf(api, fts, context, argc, argv, false);
+}
+
+void rankRowAs(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
+               sqlite3_value** argv) {
+  rankRowOf(api, fts, context, argc, argv, true);
+}
+
 void rowCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**) {
   sqlite3_int64 rows = 0;
   const int rc = api->xRowCount(fts, &rows);
@@ -128,6 +152,16 @@ void rowCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* co
     return;
   }
   sqlite3_result_int64(context, rows);
+}
+
+void tokenCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**) {
+  sqlite3_int64 tokens = 0;
+  const int rc = api->xColumnTotalSize(fts, -1, &tokens);
+  if (rc != SQLITE_OK) {
+    sqlite3_result_error_code(context, rc);
+    return;
+  }
+  sqlite3_result_int64(context, tokens);
 }
 
 fts5_api* fullTextApi(sqlite3* db) {
@@ -153,7 +187,10 @@ void ensureOn(SqlSession& session) {
   if (done.count(connection.serial()) > 0) return;
   fts5_api* api = fullTextApi(connection.handle());
   for (const auto& [name, function] :
-       {std::pair<const char*, fts5_extension_function>{"search_rank", rankRow}, {"search_row_count", rowCount}}) {
+       {std::pair<const char*, fts5_extension_function>{"search_rank", rankRow},
+        {"search_rank_as", rankRowAs},
+        {"search_row_count", rowCount},
+        {"search_token_count", tokenCount}}) {
     if (const int rc = api->xCreateFunction(api, name, nullptr, function, nullptr); rc != SQLITE_OK) {
       throw SqliteException(rc, std::string("register ") + name);
     }

@@ -12,7 +12,13 @@
 //   phrase once per statement (NULL: found as bm25 does). A single phrase
 //   ranked with an `idf` of 1 gives its rank divided by its real IDF, which
 //   `idfOf` gives once the number of its matching rows is known.
-// "search_row_count(table)" is the table's number of rows.
+// "search_rank_as(table, table rows, table tokens, rows, idf, weight...)"
+// is the same value for a row of another table that holds the same texts
+// under the same ids (search_titles beside search_words): the number of
+// rows and of tokens of that other table stand for the table's own, which
+// bm25 takes its IDF and average row length from.
+// "search_row_count(table)" is the table's number of rows and
+// "search_token_count(table)" its number of tokens over all columns.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +29,7 @@ class SqlSession;
 
 namespace SearchRankFunction {
 
-// Makes both functions known to the session's connection (once for each
+// Makes the functions known to the session's connection (once for each
 // connection).
 void ensureOn(SqlSession& session);
 

@@ -205,6 +205,12 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     if (body != nullptr && texts.count(body->ref) == 0) unresolved.push_back(*body);
   }
   if (!unresolved.empty()) texts.merge(SearchTexts::resolve(session, unresolved));
+  // The heads of the window's pages that no statement read with its hits.
+  std::vector<std::string> unread;
+  for (std::size_t i = from; i < to; ++i) {
+    if (heads.count(groups[i].pageUid) == 0) unread.push_back(groups[i].pageUid);
+  }
+  if (!unread.empty()) heads.merge(loadPages(session, unread));
 
   SearchPage out;
   for (std::size_t i = from; i < to; ++i) {

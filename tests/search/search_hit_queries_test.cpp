@@ -152,8 +152,13 @@ TEST_F(SearchHitQueriesTest, RankedRowsEqualThoseOfTheJoinedStatement) {
                 : joinedFirst("search_grams", "bm25(search_grams)", c.match, c.filters, c.limit);
     expectSameHits(ours, reference);
     EXPECT_LE(ours.size(), static_cast<std::size_t>(c.limit));
-    // The heads read along with the hits are those of a read by uid.
+    // The statements that join every matching row first (a narrowing
+    // filter) hand over the heads of all their hits' pages, those of a read
+    // by uid; the ranked cuts read none.
+    const bool joinsFirst = !c.filters.kinds.empty() || c.filters.collectionUid || c.filters.editedSince;
+    EXPECT_EQ(heads.empty(), !joinsFirst || stored.empty());
     for (const Page& page : stored) {
+      if (!joinsFirst) break;
       const auto head = heads.find(page.uid);
       ASSERT_NE(head, heads.end()) << page.uid;
       EXPECT_EQ(head->second, page);
@@ -284,6 +289,7 @@ TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
     awaitTask(db->transaction([&c](SqlSession& s) {
       s.execute("DELETE FROM search_words");
       s.execute("DELETE FROM search_grams");
+      s.execute("DELETE FROM search_titles");
       s.execute("DELETE FROM search_rows");
       std::vector<SearchIndexEntry> blocks;
       for (int i = 1; i <= c.titles; ++i) {

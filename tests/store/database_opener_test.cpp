@@ -95,9 +95,10 @@ TEST_F(DatabaseOpenerTest, OlderFileGetsASafetyCopyThenIsUpgraded) {
   EXPECT_EQ(cliScalar(databaseFile(), "PRAGMA integrity_check"), "ok");
   // The file lacked an index of this build, which is added, its word table
   // had the older form and is rebuilt after the upgrade, and it gains the
-  // table of short CJK pieces.
-  EXPECT_EQ(sink->entries(), (std::vector<std::string>{"splash/safety_copy", "store/indexes_added",
-                                                       "store/search_words_rebuilt", "store/search_shorts_added"}));
+  // tables of short CJK pieces and of titles.
+  EXPECT_EQ(sink->entries(),
+            (std::vector<std::string>{"splash/safety_copy", "store/indexes_added", "store/search_words_rebuilt",
+                                      "store/search_shorts_added", "store/search_titles_added"}));
 }
 
 TEST_F(DatabaseOpenerTest, PruningKeepsTheTwoNewestCopiesAndNothingElseIsTouched) {

@@ -234,6 +234,29 @@ TEST_F(MigrationTest, AFileWithoutTheShortCjkTableGainsItFilledFromTheStoredText
   expectNextOpenKeeps(file, "name LIKE 'search_shorts%'");
 }
 
+TEST_F(MigrationTest, AFileWithoutTheTitleTableGainsItsTitleRowsUnderTheSameIds) {
+  const auto file = fixture("v4_like");
+  ASSERT_FALSE(hasEntity(file, "search_titles"));
+  ASSERT_FALSE(openOnce(file));
+  EXPECT_EQ(declaredModule(file, "search_titles"), Schema::searchTitles().module);
+  struct Case {
+    const char* match;
+    const char* rowids;
+  };
+  // The title row alone, by its words and their prefixes; no block text.
+  const Case cases[] = {{"garden", "1"}, {"\"g\"*", "1"}, {"\"pla\"*", "1"}, {"tomatoes", ""}, {"\"t\"*", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(cliScalar(file, std::string("SELECT coalesce(group_concat(rowid), '') FROM search_titles WHERE "
+                                          "search_titles MATCH '") + c.match + "'"),
+              c.rowids)
+        << c.match;
+  }
+  cliQuery(file, "INSERT INTO search_titles (search_titles) VALUES ('integrity-check')");
+  EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  // A file that has the table keeps it as it is.
+  expectNextOpenKeeps(file, "name LIKE 'search_titles%'");
+}
+
 TEST_F(MigrationTest, AFileOfThisVersionGainsTheIndexesItLacksOnce) {
   const auto file = fixture("v4_like");
   ASSERT_FALSE(hasEntity(file, "links_pairs"));

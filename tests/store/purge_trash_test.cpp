@@ -73,6 +73,9 @@ TEST_F(PurgeTrashTest, AGroupGoesWithEverythingItHoldsAndTombstones) {
   // a kept page stay.
   EXPECT_EQ(count("SELECT count(*) AS n FROM search_shorts WHERE rowid NOT IN (SELECT id FROM search_rows)"), 0);
   EXPECT_EQ(count("SELECT count(*) AS n FROM search_shorts WHERE search_shorts MATCH '\"東京\"'"), 1);
+  // So do the purged pages' titles; the kept pages' stay.
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_titles WHERE rowid NOT IN (SELECT id FROM search_rows)"), 0);
+  EXPECT_EQ(count("SELECT count(*) AS n FROM search_titles"), count("SELECT count(*) AS n FROM search_rows WHERE kind = 't'"));
   EXPECT_EQ(count("SELECT count(*) AS n FROM links WHERE source_page_uid = '" + child.uid + "'"), 0);
   EXPECT_EQ(count("SELECT count(*) AS n FROM links WHERE target_page_uid = '" + child.uid + "'"), 1);  // stays
   EXPECT_EQ(count("SELECT count(*) AS n FROM property_values"), 0);

@@ -106,6 +106,9 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
     {"search_shorts",
      "CREATE VIRTUAL TABLE search_shorts USING fts5(title, body, tokenize = 'ascii', detail = 'column', "
      "columnsize = 0)"},
+    {"search_titles",
+     "CREATE VIRTUAL TABLE search_titles USING fts5(title, tokenize = 'unicode61 remove_diacritics 2', "
+     "prefix = '1 2 3 4')"},
 };
 
 // The schema's own entities as sqlite_master lists them, leaving out the
@@ -113,7 +116,7 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
 const char* kEntitiesQuery =
     "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex_%' "
     "AND name NOT LIKE 'search\\_words\\_%' ESCAPE '\\' AND name NOT LIKE 'search\\_grams\\_%' ESCAPE '\\' "
-    "AND name NOT LIKE 'search\\_shorts\\_%' ESCAPE '\\' "
+    "AND name NOT LIKE 'search\\_shorts\\_%' ESCAPE '\\' AND name NOT LIKE 'search\\_titles\\_%' ESCAPE '\\' "
     "ORDER BY rowid";
 
 class SchemaCreationTest : public ::testing::Test {
@@ -152,7 +155,7 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
 }
 
 TEST_F(SchemaCreationTest, StatementsMatchTheSchemaConstants) {
-  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 42u);
+  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 43u);
   for (std::size_t i = 0; i < kExpectedEntities.size(); ++i) {
     EXPECT_EQ(AppDatabase::allSchemaEntities()[i].name(), kExpectedEntities[i].first);
   }

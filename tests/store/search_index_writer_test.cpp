@@ -52,6 +52,15 @@ class SearchIndexWriterTest : public testing::WritePathTest {
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM search_shorts WHERE rowid NOT IN (SELECT id FROM search_rows)"), "0");
     run([](SqlSession& s) { s.execute("INSERT INTO search_shorts (search_shorts) VALUES ('integrity-check')"); });
+    // Every title row, and nothing else, again in the table of titles, with
+    // the same text.
+    EXPECT_EQ(scalar("SELECT count(*) FROM search_rows r JOIN search_words w ON w.rowid = r.id WHERE r.kind = 't' "
+                     "AND (SELECT count(*) FROM search_titles t WHERE t.rowid = r.id AND t.title = w.title) <> 1"),
+              "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM search_titles WHERE rowid NOT IN "
+                     "(SELECT id FROM search_rows WHERE kind = 't')"),
+              "0");
+    run([](SqlSession& s) { s.execute("INSERT INTO search_titles (search_titles) VALUES ('integrity-check')"); });
   }
   // The references whose short CJK pieces hold `word`, in `column`.
   std::string shortHits(const std::string& column, const std::string& word) {

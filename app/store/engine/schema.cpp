@@ -147,6 +147,17 @@ const TableSpec& Schema::searchWords() {
   return instance;
 }
 
+const TableSpec& Schema::searchTitles() {
+  // The title rows of search_words again, under the same ids and with the
+  // same tokenizer and prefix indexes: a short prefix matches tens of
+  // thousands of rows and a few thousand titles, and a title match read
+  // here walks only those.
+  static const TableSpec instance =
+      fixedTable("search_titles", {{"title", StorageType::text, ""}}, {},
+                 "fts5(title, tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3 4')");
+  return instance;
+}
+
 std::string Schema::searchGramsModuleFor(int sqliteVersionNumber) {
   return sqliteVersionNumber >= 3045000 ? "fts5(body, tokenize = 'trigram remove_diacritics 1')"
                                         : "fts5(body, tokenize = 'trigram')";
@@ -249,6 +260,7 @@ const std::vector<SchemaEntity>& Schema::allEntities() {
     table(searchWords(), {});
     table(searchGrams(), {});
     table(searchShorts(), {});
+    table(searchTitles(), {});
     return entities;
   }();
   return instance;

@@ -80,6 +80,7 @@ struct Schema {
   // The short CJK pieces of titles and block texts (QueryCharacters::
   // shortCjkGrams of the stored text), under the ids of their search_rows.
   static const TableSpec& searchShorts();
+  static const TableSpec& searchTitles();
 
   // The twenty-three indexes, in creation order.
   static const std::vector<IndexSpec>& indexes();

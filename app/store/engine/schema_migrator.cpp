@@ -51,6 +51,12 @@ constexpr const char* kIndexedBlocks =
     "SELECT r.id, b.plain FROM blocks b JOIN search_rows r ON r.ref = 'b:' || b.uid";
 constexpr const char* kInsertShorts = "INSERT INTO search_shorts (rowid, title, body) VALUES (?, ?, ?)";
 
+// The title rows of search_words, read from its content table (c0 is the
+// title column).
+constexpr const char* kFillTitles =
+    "INSERT INTO search_titles (rowid, title) SELECT w.id, w.c0 FROM search_words_content w "
+    "JOIN search_rows r ON r.id = w.id WHERE r.kind = 't'";
+
 // search_words in its current form, filled from the table it replaces; the
 // engine renames the shadow tables with it.
 constexpr const char* kRebuiltWords = "search_words_rebuilt";
@@ -139,6 +145,7 @@ void SchemaMigrator::open(SqliteConnection& connection) {
   if (rebuildSearchWords(session)) DiagnosticLog::info("store", "search_words_rebuilt");
   if (repairSearchGrams(session)) DiagnosticLog::info("store", "search_grams_rebuilt");
   if (addSearchShorts(session)) DiagnosticLog::info("store", "search_shorts_added");
+  if (addSearchTitles(session)) DiagnosticLog::info("store", "search_titles_added");
 }
 
 void SchemaMigrator::ensureSchema(SqlSession& session) {
@@ -206,6 +213,15 @@ bool SchemaMigrator::addSearchShorts(SqlSession& session) {
     s.scan(kIndexedTitles, {}, collect(true));
     s.scan(kIndexedBlocks, {}, collect(false));
     if (!rows.empty()) s.executeBatch(kInsertShorts, rows);
+  });
+  return true;
+}
+
+bool SchemaMigrator::addSearchTitles(SqlSession& session) {
+  if (storedModule(session, Schema::searchTitles().name)) return false;
+  session.transaction([](SqlSession& s) {
+    s.execute(Schema::searchTitles().createStatement());
+    s.execute(kFillTitles);
   });
   return true;
 }

@@ -64,6 +64,10 @@ struct SchemaMigrator {
   // filled from the titles and block texts of its search_rows, in one
   // transaction. Gives whether it added the table.
   static bool addSearchShorts(SqlSession& session);
+  // A file made before the full-text table of titles existed gets it,
+  // filled from the title rows of search_words, in one transaction. Gives
+  // whether it added the table.
+  static bool addSearchTitles(SqlSession& session);
 };
 
 }  // namespace vellumo

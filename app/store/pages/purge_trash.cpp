@@ -42,6 +42,8 @@ constexpr ChunkDelete kDeletes[] = {
      true},
     {"DELETE FROM search_shorts WHERE rowid IN (SELECT id FROM search_rows WHERE page_uid IN (", ChunkDelete::pageUids,
      true},
+    {"DELETE FROM search_titles WHERE rowid IN (SELECT id FROM search_rows WHERE page_uid IN (", ChunkDelete::pageUids,
+     true},
     {"DELETE FROM search_rows WHERE page_uid IN ("},
     {"DELETE FROM blocks WHERE page_uid IN ("},
     {"DELETE FROM links WHERE source_page_uid IN ("},

@@ -28,6 +28,8 @@ constexpr const char* kDeleteGramsOfId = "DELETE FROM search_grams WHERE rowid =
 constexpr const char* kInsertWords = "INSERT INTO search_words (rowid, title, body) VALUES (?, ?, ?)";
 constexpr const char* kInsertGrams = "INSERT INTO search_grams (rowid, body) VALUES (?, ?)";
 constexpr const char* kDeleteShortsOfId = "DELETE FROM search_shorts WHERE rowid = ?";
+constexpr const char* kDeleteTitlesOfId = "DELETE FROM search_titles WHERE rowid = ?";
+constexpr const char* kInsertTitles = "INSERT INTO search_titles (rowid, title) VALUES (?, ?)";
 constexpr const char* kInsertShorts = "INSERT INTO search_shorts (rowid, title, body) VALUES (?, ?, ?)";
 // The IN lists are completed with one placeholder per reference of a chunk.
 constexpr const char* kDeleteWordsOfRefs =
@@ -36,6 +38,8 @@ constexpr const char* kDeleteGramsOfRefs =
     "DELETE FROM search_grams WHERE rowid IN (SELECT id FROM search_rows WHERE ref IN (";
 constexpr const char* kDeleteShortsOfRefs =
     "DELETE FROM search_shorts WHERE rowid IN (SELECT id FROM search_rows WHERE ref IN (";
+constexpr const char* kDeleteTitlesOfRefs =
+    "DELETE FROM search_titles WHERE rowid IN (SELECT id FROM search_rows WHERE kind = 't' AND ref IN (";
 constexpr const char* kDeleteRowsOfRefs = "DELETE FROM search_rows WHERE ref IN (";
 // What the value references' rows hold now, full-text rows included. The
 // texts are read from the full-text tables' own content tables (columns c0,
@@ -171,6 +175,9 @@ void SearchIndexWriter::upsertRows(SqlSession& session, const std::vector<Search
       session.execute(kDeleteShortsOfId, {id});
     }
     const bool isTitle = entry.kind == "t";
+    // A reference keeps its kind, so only a title row can have a row there.
+    if (isTitle && !found.empty()) session.execute(kDeleteTitlesOfId, {id});
+    if (isTitle) session.execute(kInsertTitles, {id, entry.text});
     session.execute(kInsertWords, {id, isTitle ? entry.text : std::string(), isTitle ? std::string() : entry.text});
     session.execute(kInsertGrams, {id, entry.text});
     if (!entry.shortGrams.empty()) {
@@ -187,6 +194,7 @@ void SearchIndexWriter::removeRefs(SqlSession& session, const std::vector<std::s
     session.execute(std::string(kDeleteWordsOfRefs) + list + ")", args);
     session.execute(std::string(kDeleteGramsOfRefs) + list + ")", args);
     session.execute(std::string(kDeleteShortsOfRefs) + list + ")", args);
+    session.execute(std::string(kDeleteTitlesOfRefs) + list + ")", args);
     session.execute(std::string(kDeleteRowsOfRefs) + list, args);
   }
 }

@@ -5,7 +5,9 @@
 // and, under the same id, one search_words and one search_grams row holding
 // the folded text; a title or block text with CJK characters also has one
 // search_shorts row holding its short CJK pieces, which serve the CJK query
-// words too short for the trigram table. All operations run on the database worker inside the
+// words too short for the trigram table; a title also has one search_titles
+// row holding it, the title matches without the rows of blocks and values.
+// All operations run on the database worker inside the
 // caller's write transaction (the session passed in) and open none of their
 // own, so the index commits and rolls back with the data. Nothing is caught:
 // a failing statement fails the caller's write.

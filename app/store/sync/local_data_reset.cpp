@@ -15,13 +15,13 @@ namespace vellumo {
 namespace {
 
 // The account's tables, in the order they are emptied.
-constexpr std::array<const char*, 16> kClearStatements = {
+constexpr std::array<const char*, 17> kClearStatements = {
     "DELETE FROM pages",         "DELETE FROM blocks",          "DELETE FROM properties",
     "DELETE FROM property_options", "DELETE FROM property_values", "DELETE FROM relation_links",
     "DELETE FROM views",         "DELETE FROM attachments",     "DELETE FROM sync_tombstones",
     "DELETE FROM links",         "DELETE FROM search_rows",     "DELETE FROM page_visits",
     "DELETE FROM orbisk_executed_requests", "DELETE FROM search_words", "DELETE FROM search_grams",
-    "DELETE FROM search_shorts"};
+    "DELETE FROM search_shorts", "DELETE FROM search_titles"};
 constexpr const char* kClearPositions = "DELETE FROM meta WHERE \"key\" LIKE ?";
 
 // Deletes each direct entry of `folder` when it exists; throws on the first

@@ -21,7 +21,7 @@ using testing::awaitTask;
 constexpr const char* kTables[] = {"pages", "blocks", "properties", "property_options", "property_values",
                                    "relation_links", "views", "attachments", "sync_tombstones", "links",
                                    "search_rows", "page_visits", "orbisk_executed_requests", "search_words",
-                                   "search_grams", "search_shorts"};
+                                   "search_grams", "search_shorts", "search_titles"};
 
 // Fails its preferences step while `failing` is set: a clear that stopped
 // after the tables and the files.
