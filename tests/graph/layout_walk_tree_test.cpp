@@ -180,7 +180,7 @@ TEST(LayoutWalkTreeTest, HoldsTheInsertedCellsAndGivesEveryNodeTheStackWalksBits
     std::vector<double> sy(unsignedOf(n));
     // In two parts, as threads take them.
     tree.pushSlots(0, n / 3, sx.data(), sy.data());
-    tree.pushSlots(n / 3, n, sx.data(), sy.data());
+    tree.pushSlots(n / 3, n, sx.data() + n / 3, sy.data() + n / 3);
     for (int k = 0; k < n; ++k) {
       const int i = tree.order()[unsignedOf(k)];
       const auto [ex, ey] = stackWalk(inserted, s.positions, i);
