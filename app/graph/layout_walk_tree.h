@@ -70,6 +70,10 @@ class LayoutWalkTree {
   // `threads`, the sums of the root and of its quadrants and the subtrees of
   // its sixteen grandchildren are built in parallel, into `scratch` (or the
   // tree's own). The tree keeps reading `positions` until the next build.
+  // A late helper of a parallel build may still read the positions, the
+  // masses and the tree and write its part of the scratch after build()
+  // returns: they stay until `threads` says the build's pass is over (or
+  // the threads are gone).
   void build(const std::vector<float>& positions, const std::vector<double>& masses, int count, double centreX,
              double centreY, double halfSize, LayoutThreads* threads = nullptr, BuildScratch* scratch = nullptr);
   // The repulsion of every other node on the nodes at [begin, end) of

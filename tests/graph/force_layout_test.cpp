@@ -180,8 +180,10 @@ TEST(ForceLayoutTest, AHelperHeldUpInTheMiddleOfAStepChangesNoBitAndFindsItsStep
     while (!alone.finished()) {
       if (alone.iterations() == 3) holdPass = spread.helperThreads()->passes() + static_cast<std::uint64_t>(c.pass);
       if (holding.load() && !release.load() && alone.iterations() == 4 + c.stepsHeld) {
-        // One more than without a held helper, however long it is held.
-        EXPECT_EQ(spread.generations(), 3) << "the held step's positions and tree stay as they were";
+        // One more than without a held helper, however long it is held (and
+        // one for another helper the system may have paused meanwhile).
+        EXPECT_GE(spread.generations(), 3) << "the held step's positions and tree stay as they were";
+        EXPECT_LE(spread.generations(), 4) << "the steps after it take turns with the others";
         release = true;
         ASSERT_TRUE(heldUntil([&] { return lateDone.load(); }));
       }

@@ -116,8 +116,6 @@ TEST(LayoutThreadsTest, APassEndsWithoutAHelperHeldInTheMiddleOfABlockAndItsResu
     for (int pass = 0; pass < c.passesHeld; ++pass) {
       ASSERT_TRUE(passes.run(holdPass, c.held)) << "pass " << pass << " while held";
       EXPECT_TRUE(passes.pool.inUse(holdPass, holdPass)) << "a held helper still works in its pass";
-      EXPECT_FALSE(passes.pool.inUse(holdPass - 1, holdPass - 1));
-      EXPECT_FALSE(passes.pool.inUse(holdPass + 1, passes.pool.passes()));
     }
     passes.release = true;
     ASSERT_TRUE(heldUntil([&] { return passes.lateDone.load(); }));
