@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 
 namespace vellumo {
 
 namespace {
 
-constexpr std::chrono::microseconds kSpin{500};
+// How long a helper waits awake for the next pass, and at the end of a
+// pass for a block to work again, before it sleeps. Awake it saves a sleep
+// and a wake-up per pass; but a helper spinning on a busy machine takes
+// the core from the threads the pass waits for.
+constexpr std::chrono::microseconds kSpin{100};
+constexpr std::int64_t kTailSpinNs = 50 * 1000;
 // The claim word: pass number (24 bits), end (20 bits), next block (20
 // bits). A stretch's next block passes its end by at most one.
 constexpr int kIndexBits = 20;
@@ -39,10 +43,13 @@ int workersOf(std::uint64_t word) { return static_cast<int>((word >> 1) & 0xff);
 constexpr int kMaxWorkers = 4;
 
 // A block is worked again when it has been under way this many times as
-// long as the pass's blocks take on average, and at least kMinStall: far
-// longer than a block takes unless its thread is paused.
+// long as the pass's fastest block took, and at least kMinStall: far
+// longer than a block takes unless its thread is paused. Before any block
+// is done, after kFirstStall.
 constexpr int kStallFactor = 4;
-constexpr std::int64_t kMinStallNs = 50'000;
+constexpr std::int64_t kMinStallNs = 30'000;
+constexpr std::int64_t kFirstStallNs = 200'000;
+constexpr std::int64_t kNoneYet = std::numeric_limits<std::int64_t>::max();
 
 std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -107,20 +114,6 @@ int LayoutThreads::availableCores() {
   return std::max(1U, std::thread::hardware_concurrency());
 }
 
-int LayoutThreads::idleCores() {
-  const int cores = availableCores();
-  // The fourth field of the load line: runnable threads, this one included,
-  // over all threads.
-  std::FILE* file = std::fopen("/proc/loadavg", "re");
-  if (file == nullptr) return cores;
-  double recent = 0;
-  int runnable = 0;
-  const int read = std::fscanf(file, "%lf %*f %*f %d/", &recent, &runnable);
-  std::fclose(file);
-  if (read != 2 || runnable < 1) return cores;
-  return std::clamp(cores - (runnable - 1), 1, cores);
-}
-
 bool LayoutThreads::inUse(std::uint64_t first, std::uint64_t last) const {
   for (std::size_t h = 1; h <= helpers_.size(); ++h) {
     const std::uint64_t in = inside_[h].pass.load(std::memory_order_seq_cst);
@@ -137,15 +130,21 @@ void LayoutThreads::runBlock(const PassInfo& info, std::uint64_t pass, int index
   const int begin = index * info.block;
   Block block(this, pass, index, begin, std::min(begin + info.block, info.count), self);
   if (beforeBlock_) beforeBlock_(block);
+  const std::int64_t start = nowNs();
   info.work(block);
-  if (block.publish()) doneBlocks_.fetch_add(1, std::memory_order_release);
+  if (!block.publish()) return;
+  const std::int64_t took = nowNs() - start;
+  std::atomic<std::int64_t>& fastest = info.fastestNs;
+  std::int64_t seen = fastest.load(std::memory_order_relaxed);
+  while (took < seen && !fastest.compare_exchange_weak(seen, took, std::memory_order_relaxed)) {
+  }
+  doneBlocks_.fetch_add(1, std::memory_order_release);
 }
 
 bool LayoutThreads::redoStalled(const PassInfo& info, std::uint64_t pass, int self) {
   const std::int64_t now = nowNs();
-  const int done = doneBlocks_.load(std::memory_order_relaxed);
-  const std::int64_t average = (now - info.startNs) * threads() / std::max(done, 1);
-  const std::int64_t stall = std::max(kMinStallNs, kStallFactor * average);
+  const std::int64_t fastest = info.fastestNs.load(std::memory_order_relaxed);
+  const std::int64_t stall = fastest == kNoneYet ? kFirstStallNs : std::max(kMinStallNs, kStallFactor * fastest);
   // Each thread looks from its own place, so that two do not pick the same
   // block.
   const int start = info.blocks * self / threads();
@@ -197,10 +196,16 @@ void LayoutThreads::takeBlocks(int self, std::uint64_t pass) {
     }
   }
   // Every block is taken; until all are published, work again those whose
-  // thread seems paused.
+  // thread seems paused. A helper gives up after a while and leaves the
+  // rest to the calling thread, which waits for the pass anyway.
+  std::int64_t until = self == 0 ? kNoneYet : nowNs() + kTailSpinNs;
   for (int turn = 0; doneBlocks_.load(std::memory_order_acquire) < info.blocks; ++turn) {
     if (pass_.load(std::memory_order_relaxed) != pass) return;
-    if (turn % 64 == 63 && redoStalled(info, pass, self)) turn = 0;
+    if (turn % 16 == 15 && until != kNoneYet && nowNs() >= until) return;
+    if (turn % 16 == 15 && redoStalled(info, pass, self)) {
+      turn = 0;
+      if (until != kNoneYet) until = nowNs() + kTailSpinNs;
+    }
     spin(turn);
   }
 }
@@ -230,7 +235,7 @@ void LayoutThreads::forEachBlock(int count, int block, const Work& work) {
   info.count = count;
   info.block = block;
   info.blocks = blocks;
-  info.startNs = nowNs();
+  info.fastestNs.store(kNoneYet, std::memory_order_relaxed);
   for (int b = 0; b < blocks; ++b) states_[static_cast<std::size_t>(b)].store(stateWord(pass), std::memory_order_relaxed);
   doneBlocks_.store(0, std::memory_order_relaxed);
   const int threads = this->threads();
@@ -251,9 +256,6 @@ void LayoutThreads::helperLoop(int self) {
   std::atomic<std::uint64_t>& inside = inside_[static_cast<std::size_t>(self)].pass;
   std::uint64_t seen = 0;
   for (;;) {
-    // The calling thread's work between two passes takes a fraction of a
-    // millisecond: waiting that long awake saves a sleep and a wake-up for
-    // every pass.
     const auto until = std::chrono::steady_clock::now() + kSpin;
     for (int turn = 0; pass_.load(std::memory_order_relaxed) == seen; ++turn) {
       if (turn % 64 == 63 && std::chrono::steady_clock::now() >= until) break;

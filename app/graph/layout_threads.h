@@ -103,9 +103,6 @@ class LayoutThreads {
 
   // The cores this process may run on (its affinity mask), at least 1.
   static int availableCores();
-  // Of those, how many no other program's thread is running or waiting for
-  // right now (the system's count of runnable threads), at least 1.
-  static int idleCores();
 
  private:
   // A stretch's claim word: the pass's number, the stretch's end and its
@@ -125,7 +122,9 @@ class LayoutThreads {
     int count = 0;
     int block = 0;
     int blocks = 0;
-    std::int64_t startNs = 0;
+    // The shortest time a block of the pass took from its start to being
+    // published: what a block takes on a thread that is not paused.
+    mutable std::atomic<std::int64_t> fastestNs{0};
   };
 
   void helperLoop(int self);
