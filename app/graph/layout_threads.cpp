@@ -73,11 +73,11 @@ void spin(int turn) {
 
 bool LayoutThreads::Block::publish() {
   if (published_ >= 0) return published_ == 1;
-  if (pool_ == nullptr) {
+  if (state_ == nullptr) {
     published_ = 1;
     return true;
   }
-  std::atomic<std::uint64_t>& state = pool_->states_[static_cast<std::size_t>(index_)];
+  std::atomic<std::uint64_t>& state = *state_;
   std::uint64_t word = state.load(std::memory_order_acquire);
   for (;;) {
     if (statePass(word) != pass_ || (word & kPublished) != 0) {
@@ -90,6 +90,11 @@ bool LayoutThreads::Block::publish() {
     }
   }
 }
+
+LayoutThreads::BlockStates::BlockStates(int blocks)
+    : capacity(blocks),
+      state(std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(blocks))),
+      takenNs(std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(blocks))) {}
 
 LayoutThreads::LayoutThreads(int threads) {
   const int all = std::max(threads, 1);
@@ -128,7 +133,8 @@ void LayoutThreads::waitUntilUnused(std::uint64_t first, std::uint64_t last) con
 
 void LayoutThreads::runBlock(const PassInfo& info, std::uint64_t pass, int index, int self) {
   const int begin = index * info.block;
-  Block block(this, pass, index, begin, std::min(begin + info.block, info.count), self);
+  Block block(&info.states->state[static_cast<std::size_t>(index)], pass, begin, std::min(begin + info.block, info.count),
+              self);
   if (beforeBlock_) beforeBlock_(block);
   const std::int64_t start = nowNs();
   info.work(block);
@@ -148,20 +154,22 @@ bool LayoutThreads::redoStalled(const PassInfo& info, std::uint64_t pass, int se
   // Each thread looks from its own place, so that two do not pick the same
   // block.
   const int start = info.blocks * self / threads();
+  std::atomic<std::uint64_t>* states = info.states->state.get();
+  std::atomic<std::int64_t>* takenNs = info.states->takenNs.get();
   for (int k = 0; k < info.blocks; ++k) {
     const int index = (start + k) % info.blocks;
     const std::size_t at = static_cast<std::size_t>(index);
-    std::uint64_t word = states_[at].load(std::memory_order_acquire);
+    std::uint64_t word = states[at].load(std::memory_order_acquire);
     // Every block is taken by now: one without a worker has one that was
     // paused between taking it and saying so.
-    if (statePass(word) != pass || (word & kPublished) != 0 || workersOf(word) >= kMaxWorkers || now - takenNs_[at].load(std::memory_order_relaxed) < stall) {
+    if (statePass(word) != pass || (word & kPublished) != 0 || workersOf(word) >= kMaxWorkers || now - takenNs[at].load(std::memory_order_relaxed) < stall) {
       continue;
     }
-    if (!states_[at].compare_exchange_strong(word, word + kWorker, std::memory_order_acq_rel,
-                                             std::memory_order_acquire)) {
+    if (!states[at].compare_exchange_strong(word, word + kWorker, std::memory_order_acq_rel,
+                                            std::memory_order_acquire)) {
       continue;
     }
-    takenNs_[at].store(now, std::memory_order_relaxed);
+    takenNs[at].store(now, std::memory_order_relaxed);
     runBlock(info, pass, index, self);
     return true;
   }
@@ -184,12 +192,13 @@ void LayoutThreads::takeBlocks(int self, std::uint64_t pass) {
         continue;
       }
       const std::size_t at = static_cast<std::size_t>(index);
-      takenNs_[at].store(nowNs(), std::memory_order_relaxed);
+      info.states->takenNs[at].store(nowNs(), std::memory_order_relaxed);
       // Another thread may have found this block taken but not begun, after
       // this one was paused between taking it and saying so, and done it.
-      std::uint64_t state = states_[at].load(std::memory_order_acquire);
+      std::atomic<std::uint64_t>& taken = info.states->state[at];
+      std::uint64_t state = taken.load(std::memory_order_acquire);
       while (statePass(state) == pass && (state & kPublished) == 0 &&
-             !states_[at].compare_exchange_weak(state, state + kWorker, std::memory_order_acq_rel,
+             !taken.compare_exchange_weak(state, state + kWorker, std::memory_order_acq_rel,
                                                 std::memory_order_acquire)) {
       }
       if (statePass(state) == pass && (state & kPublished) == 0) runBlock(info, pass, index, self);
@@ -221,22 +230,20 @@ void LayoutThreads::forEachBlock(int count, int block, const Work& work) {
   }
   const std::uint64_t pass = pass_.load(std::memory_order_relaxed) + 1;
   const int blocks = (count + block - 1) / block;
-  // A late worker may still read the pass info this pass takes over, or
-  // the block states when they must grow.
+  // A late worker may still read the pass info this pass takes over.
   if (pass > kPassesKept) waitUntilUnused(0, pass - kPassesKept);
-  if (blocks > blockCapacity_) {
-    waitUntilUnused(0, std::numeric_limits<std::uint64_t>::max());
-    blockCapacity_ = std::max(blocks, blockCapacity_ * 2);
-    states_ = std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(blockCapacity_));
-    takenNs_ = std::make_unique<std::atomic<std::int64_t>[]>(static_cast<std::size_t>(blockCapacity_));
+  if (blockStates_.empty() || blocks > blockStates_.back()->capacity) {
+    const int capacity = blockStates_.empty() ? blocks : std::max(blocks, blockStates_.back()->capacity * 2);
+    blockStates_.push_back(std::make_unique<BlockStates>(capacity));
   }
   PassInfo& info = info_[pass % kPassesKept];
+  info.states = blockStates_.back().get();
   info.work = work;
   info.count = count;
   info.block = block;
   info.blocks = blocks;
   info.fastestNs.store(kNoneYet, std::memory_order_relaxed);
-  for (int b = 0; b < blocks; ++b) states_[static_cast<std::size_t>(b)].store(stateWord(pass), std::memory_order_relaxed);
+  for (int b = 0; b < blocks; ++b) info.states->state[static_cast<std::size_t>(b)].store(stateWord(pass), std::memory_order_relaxed);
   doneBlocks_.store(0, std::memory_order_relaxed);
   const int threads = this->threads();
   for (int s = 0; s < threads; ++s) {

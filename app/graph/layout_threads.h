@@ -58,12 +58,12 @@ class LayoutThreads {
 
    private:
     friend class LayoutThreads;
-    Block(LayoutThreads* pool, std::uint64_t pass, int index, int begin, int end, int thread)
-        : pool_(pool), pass_(pass), index_(index), begin_(begin), end_(end), thread_(thread) {}
+    Block(std::atomic<std::uint64_t>* state, std::uint64_t pass, int begin, int end, int thread)
+        : state_(state), pass_(pass), begin_(begin), end_(end), thread_(thread) {}
 
-    LayoutThreads* pool_ = nullptr;
+    // The block's state word; none for a block of the calling thread alone.
+    std::atomic<std::uint64_t>* state_ = nullptr;
     std::uint64_t pass_ = 0;
-    int index_ = 0;
     int begin_ = 0;
     int end_ = 0;
     int thread_ = 0;
@@ -115,9 +115,19 @@ class LayoutThreads {
   struct alignas(64) Inside {
     std::atomic<std::uint64_t> pass{0};
   };
+  // Per block: the pass, how many workers took it and whether it is
+  // published; and when its last worker took it. Kept for the pool's life
+  // once made (a late worker may still read one that was outgrown).
+  struct BlockStates {
+    explicit BlockStates(int blocks);
+    int capacity;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> state;
+    std::unique_ptr<std::atomic<std::int64_t>[]> takenNs;
+  };
   // What a pass's workers read; kept for kPassesKept passes, so that a
   // late worker still finds it.
   struct PassInfo {
+    BlockStates* states = nullptr;
     Work work;
     int count = 0;
     int block = 0;
@@ -139,11 +149,8 @@ class LayoutThreads {
   std::unique_ptr<Stretch[]> stretches_;
   std::unique_ptr<Inside[]> inside_;
   std::array<PassInfo, kPassesKept> info_;
-  // Per block: the pass, how many workers took it and whether it is
-  // published; and when its last worker took it.
-  std::unique_ptr<std::atomic<std::uint64_t>[]> states_;
-  std::unique_ptr<std::atomic<std::int64_t>[]> takenNs_;
-  int blockCapacity_ = 0;
+  // The last one is the passes' from now on.
+  std::vector<std::unique_ptr<BlockStates>> blockStates_;
   std::function<void(const Block&)> beforeBlock_;
   std::mutex mutex_;
   std::condition_variable wake_;
