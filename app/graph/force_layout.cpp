@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "graph/layout_random.h"
@@ -91,7 +92,9 @@ ForceLayout::ForceLayout(LayoutRequest request, int threads)
   for (const std::int32_t end : request_.edges) {
     if (end < 0 || end >= n_) throw std::invalid_argument("layout edge names a node outside the graph");
   }
-  positions_.assign(at(n_) * 2, 0.0F);
+  generations_.push_back(std::make_unique<Generation>());
+  current_ = generations_.back().get();
+  current_->positions.assign(at(n_) * 2, 0.0F);
   forceX_.assign(at(n_), 0.0);
   forceY_.assign(at(n_), 0.0);
   masses_.assign(at(n_), 0.0);
@@ -132,9 +135,9 @@ void ForceLayout::seed() {
     const double angle = j * kGoldenAngle;
     const double radius = std::sqrt(j + 0.5) * kSpiralSpacing;
     const double u = random.unit();
-    positions_[at(a) * 2] = static_cast<float>(std::cos(angle) * radius + (u - 0.5));
+    current_->positions[at(a) * 2] = static_cast<float>(std::cos(angle) * radius + (u - 0.5));
     const double v = random.unit();
-    positions_[at(a) * 2 + 1] = static_cast<float>(radius * std::sin(angle) + (v - 0.5));
+    current_->positions[at(a) * 2 + 1] = static_cast<float>(radius * std::sin(angle) + (v - 0.5));
   }
   for (const std::int32_t end : request_.edges) masses_[at(end)] += 1.0;
   for (double& mass : masses_) mass = mass * 0.5 + 1.0;
@@ -163,30 +166,82 @@ void ForceLayout::clearForces() {
 void ForceLayout::step() {
   if (done_ || iterations_ >= request_.maxIterations) return;
   ++iterations_;
+  Generation& from = *current_;
+  if (threads_) from.firstPass = threads_->passes() + 1;
   buildTree();
-  nextPositions_.resize(positions_.size());
+  Generation& to = freeGeneration();
+  to.positions.resize(from.positions.size());
+  from.next = &to.positions;
+  from.temperature = temperature_;
   steps_.resize(at(n_));
   if (threads_) {
-    threads_->forEachBlock(n_, kNodesPerBlock, [this](int begin, int end) { moveSlots(begin, end); });
+    const Generation* read = &from;
+    threads_->forEachBlock(n_, kNodesPerBlock, [this, read](LayoutThreads::Block& block) { moveSlots(*read, block); });
+    from.lastPass = threads_->passes();
   } else {
-    moveSlots(0, n_);
+    for (int begin = 0; begin < n_; begin += kNodesPerBlock) {
+      LayoutThreads::Block block(begin, std::min(begin + kNodesPerBlock, n_));
+      moveSlots(from, block);
+    }
   }
-  positions_.swap(nextPositions_);
+  to.firstPass = 1;
+  to.lastPass = 0;
+  current_ = &to;
   const double largest = *std::max_element(steps_.begin(), steps_.end());
   temperature_ *= kCooling;
   if (temperature_ < kStopTemperature || largest < kStopStep) done_ = true;
 }
 
-void ForceLayout::moveSlots(int begin, int end) {
-  walkTree_.pushSlots(begin, end, pushX_.data(), pushY_.data());
-  const std::vector<std::int32_t>& order = walkTree_.order();
+ForceLayout::Generation& ForceLayout::freeGeneration() {
+  for (int turn = 0;; ++turn) {
+    // The free one read last, whose memory is the most likely in cache.
+    Generation* best = nullptr;
+    for (const std::unique_ptr<Generation>& generation : generations_) {
+      if (generation.get() == current_ ||
+          (threads_ && threads_->inUse(generation->firstPass, generation->lastPass))) {
+        continue;
+      }
+      if (best == nullptr || generation->lastPass > best->lastPass) best = generation.get();
+    }
+    if (best != nullptr) return *best;
+    if (static_cast<int>(generations_.size()) < kMaxGenerations) {
+      generations_.push_back(std::make_unique<Generation>());
+      return *generations_.back();
+    }
+    if (turn > 512) std::this_thread::yield();
+  }
+}
+
+// A block's moves are computed on the worker's own and written only when
+// the block is published: a paused worker whose block another thread did
+// writes nothing. Blocks hold at most kNodesPerBlock slots.
+void ForceLayout::moveSlots(const Generation& from, LayoutThreads::Block& block) {
+  const int begin = block.begin();
+  const int end = block.end();
+  std::array<double, kNodesPerBlock> pushX;
+  std::array<double, kNodesPerBlock> pushY;
+  struct Move {
+    double forceX;
+    double forceY;
+    float x;
+    float y;
+    double step;
+  };
+  std::array<Move, kNodesPerBlock> moves;
+  const std::vector<float>& p = from.positions;
+  auto x = [&p](int i) -> double { return p[at(i) * 2]; };
+  auto y = [&p](int i) -> double { return p[at(i) * 2 + 1]; };
+  from.tree.pushSlots(begin, end, pushX.data(), pushY.data());
+  const std::vector<std::int32_t>& order = from.tree.order();
   const std::vector<std::int32_t>& edges = request_.edges;
+  const double temperature = from.temperature;
   for (int k = begin; k < end; ++k) {
     const int i = order[at(k)];
+    Move& move = moves[at(k - begin)];
     double fx = 0.0;
     double fy = 0.0;
-    fx += pushX_[at(k)];
-    fy += pushY_[at(k)];
+    fx += pushX[at(k - begin)];
+    fy += pushY[at(k - begin)];
     for (std::int32_t s = springStart_[at(i)]; s < springStart_[at(i) + 1]; ++s) {
       const std::size_t e = at(springs_[at(s)]) * 2;
       const int a = edges[e];
@@ -206,19 +261,30 @@ void ForceLayout::moveSlots(int begin, int end) {
     }
     fx -= x(i) * kGravity;
     fy -= y(i) * kGravity;
-    forceX_[at(i)] = fx;
-    forceY_[at(i)] = fy;
+    move.forceX = fx;
+    move.forceY = fy;
     const double length = std::sqrt(fx * fx + fy * fy);
     if (length == 0.0 || std::isnan(length)) {
-      nextPositions_[at(i) * 2] = positions_[at(i) * 2];
-      nextPositions_[at(i) * 2 + 1] = positions_[at(i) * 2 + 1];
-      steps_[at(k)] = 0.0;
+      move.x = p[at(i) * 2];
+      move.y = p[at(i) * 2 + 1];
+      move.step = 0.0;
       continue;
     }
-    const double moved = std::min(length, temperature_);
-    nextPositions_[at(i) * 2] = static_cast<float>(x(i) + (fx / length) * moved);
-    nextPositions_[at(i) * 2 + 1] = static_cast<float>(y(i) + (fy / length) * moved);
-    steps_[at(k)] = moved;
+    const double moved = std::min(length, temperature);
+    move.x = static_cast<float>(x(i) + (fx / length) * moved);
+    move.y = static_cast<float>(y(i) + (fy / length) * moved);
+    move.step = moved;
+  }
+  if (!block.publish()) return;
+  std::vector<float>& next = *from.next;
+  for (int k = begin; k < end; ++k) {
+    const std::size_t i = at(order[at(k)]);
+    const Move& move = moves[at(k - begin)];
+    forceX_[i] = move.forceX;
+    forceY_[i] = move.forceY;
+    next[i * 2] = move.x;
+    next[i * 2 + 1] = move.y;
+    steps_[at(k)] = move.step;
   }
 }
 
@@ -233,22 +299,37 @@ void ForceLayout::buildTree() {
     minY = std::min(minY, y(i));
     maxY = std::max(maxY, y(i));
   }
-  walkTree_.build(positions_, masses_, n_, (minX + maxX) / 2, (minY + maxY) / 2,
-                  std::max(maxX - minX, maxY - minY) / 2 + 1.0, threads_.get());
-  pushX_.resize(at(n_));
-  pushY_.resize(at(n_));
+  current_->tree.build(current_->positions, masses_, n_, (minX + maxX) / 2, (minY + maxY) / 2,
+                       std::max(maxX - minX, maxY - minY) / 2 + 1.0, threads_.get(), &buildScratch_);
 }
 
 void ForceLayout::repulse() {
   if (n_ <= 1) return;
+  const std::uint64_t first = threads_ ? threads_->passes() + 1 : 0;
   buildTree();
+  pushX_.resize(at(n_));
+  pushY_.resize(at(n_));
+  const LayoutWalkTree& tree = current_->tree;
+  auto push = [this, &tree](LayoutThreads::Block& block) {
+    std::array<double, kNodesPerBlock> sumX;
+    std::array<double, kNodesPerBlock> sumY;
+    tree.pushSlots(block.begin(), block.end(), sumX.data(), sumY.data());
+    if (!block.publish()) return;
+    std::copy_n(sumX.begin(), block.end() - block.begin(), pushX_.begin() + block.begin());
+    std::copy_n(sumY.begin(), block.end() - block.begin(), pushY_.begin() + block.begin());
+  };
   if (threads_) {
-    threads_->forEachBlock(n_, kNodesPerBlock,
-                           [this](int begin, int end) { walkTree_.pushSlots(begin, end, pushX_.data(), pushY_.data()); });
+    threads_->forEachBlock(n_, kNodesPerBlock, push);
+    // The next step builds this tree again: no late helper may read it then.
+    const std::uint64_t last = threads_->passes();
+    while (threads_->inUse(first, last)) std::this_thread::yield();
   } else {
-    walkTree_.pushSlots(0, n_, pushX_.data(), pushY_.data());
+    for (int begin = 0; begin < n_; begin += kNodesPerBlock) {
+      LayoutThreads::Block block(begin, std::min(begin + kNodesPerBlock, n_));
+      push(block);
+    }
   }
-  const std::vector<std::int32_t>& order = walkTree_.order();
+  const std::vector<std::int32_t>& order = tree.order();
   for (int k = 0; k < n_; ++k) {
     const std::size_t i = at(order[at(k)]);
     forceX_[i] += pushX_[at(k)];

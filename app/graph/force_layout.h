@@ -6,7 +6,10 @@
 // Used by one thread at a time; for a large graph that thread spreads the
 // tree's build and the repulsion over helper threads of its own, each
 // cell's sums and each node's sum computed whole by one of them, so the
-// number of threads changes no bit.
+// number of threads changes no bit. A step does not wait for a helper the
+// system has paused: another thread does its block again, and the step's
+// inputs (positions and tree) stay as they were until no late helper can
+// be reading them, while the next steps go on with others.
 #pragma once
 
 #include <cstdint>
@@ -96,13 +99,18 @@ class ForceLayout {
   // limit when none); true when done or at the limit.
   bool run(int budget = -1);
 
-  const std::vector<float>& positions() const { return positions_; }
+  const std::vector<float>& positions() const { return current_->positions; }
   const std::vector<double>& masses() const { return masses_; }
   double temperature() const { return temperature_; }
   int iterations() const { return iterations_; }
   bool done() const { return done_; }
   bool finished() const { return done_ || iterations_ >= request_.maxIterations; }
   int threads() const { return threads_ ? threads_->threads() : 1; }
+  // The helper threads, if any: for tests that hold one up.
+  LayoutThreads* helperThreads() { return threads_.get(); }
+  // How many sets of positions and trees the layout has needed so far: two,
+  // and one more for every step's inputs a paused helper was still reading.
+  int generations() const { return static_cast<int>(generations_.size()); }
   // Exposed for checking the tree walk against the direct sum.
   void clearForces();
   void repulse();
@@ -110,33 +118,53 @@ class ForceLayout {
   const std::vector<double>& forceY() const { return forceY_; }
 
  private:
+  // The positions at the start of a step and the tree built over them,
+  // which its passes read; kept as they are until no late helper of those
+  // passes is left.
+  struct Generation {
+    std::vector<float> positions;
+    LayoutWalkTree tree;
+    double temperature = 0.0;
+    // Where the step writes the next positions.
+    std::vector<float>* next = nullptr;
+    // The passes that read it: none while it is new or current.
+    std::uint64_t firstPass = 1;
+    std::uint64_t lastPass = 0;
+  };
+  // Beyond this many, a step waits for a paused helper instead.
+  static constexpr int kMaxGenerations = 24;
+
   void seed();
-  // The tree over the current positions, and room for the pushes.
+  // The tree over the current positions.
   void buildTree();
-  // Moves the nodes at [begin, end) of the tree's leaf order into the next
-  // positions, each by its own forces.
-  void moveSlots(int begin, int end);
-  double x(int i) const { return positions_[static_cast<std::size_t>(i) * 2]; }
-  double y(int i) const { return positions_[static_cast<std::size_t>(i) * 2 + 1]; }
+  // A generation no helper reads, other than the current one, for the
+  // next positions.
+  Generation& freeGeneration();
+  // Moves the nodes at the block's slots of the tree's leaf order into the
+  // next positions, each by its own forces.
+  void moveSlots(const Generation& from, LayoutThreads::Block& block);
+  double x(int i) const { return positions()[static_cast<std::size_t>(i) * 2]; }
+  double y(int i) const { return positions()[static_cast<std::size_t>(i) * 2 + 1]; }
 
   LayoutRequest request_;
   int n_ = 0;
-  std::vector<float> positions_;
   std::vector<double> forceX_;
   std::vector<double> forceY_;
   std::vector<double> masses_;
   double temperature_ = 0;
   int iterations_ = 0;
   bool done_ = false;
-  LayoutWalkTree walkTree_;
+  std::vector<std::unique_ptr<Generation>> generations_;
+  Generation* current_ = nullptr;
   std::vector<double> pushX_;
   std::vector<double> pushY_;
   // Node i's springs: the edges springs_[springStart_[i] .. springStart_[i + 1]).
   std::vector<std::int32_t> springStart_;
   std::vector<std::int32_t> springs_;
-  std::vector<float> nextPositions_;
   // The step each node took, by its place in the leaf order.
   std::vector<double> steps_;
+  LayoutWalkTree::BuildScratch buildScratch_;
+  // Last, so that its helpers are gone before what they read and write.
   std::unique_ptr<LayoutThreads> threads_;
 };
 

@@ -36,18 +36,29 @@ int LayoutWalkTree::select(std::vector<std::int32_t>& nodes, Keep keep) const {
   return taken;
 }
 
+LayoutWalkTree::BuildScratch::BuildScratch() = default;
+LayoutWalkTree::BuildScratch::~BuildScratch() = default;
+
 void LayoutWalkTree::build(const std::vector<float>& positions, const std::vector<double>& masses, int count,
-                           double centreX, double centreY, double halfSize, LayoutThreads* threads) {
+                           double centreX, double centreY, double halfSize, LayoutThreads* threads,
+                           BuildScratch* scratch) {
   positions_ = &positions;
   masses_ = &masses;
   count_ = count;
+  centreX_ = centreX;
+  centreY_ = centreY;
+  halfSize_ = halfSize;
   whole_.cells.clear();
   whole_.order.clear();
   if (threads != nullptr && threads->threads() > 1 && count >= kParallelNodes) {
-    if (!top_) top_ = std::make_unique<Top>();
+    if (scratch == nullptr) {
+      if (!ownScratch_) ownScratch_ = std::make_unique<BuildScratch>();
+      scratch = ownScratch_.get();
+    }
+    while (static_cast<int>(scratch->tops.size()) < threads->threads()) scratch->tops.push_back(std::make_unique<Top>());
     // Which grandchild of the root each node falls in, for the tasks to
     // pick their nodes by.
-    top_->grandchildOf.resize(unsignedOf(count));
+    grandchildOf_.resize(unsignedOf(count));
     const double half = halfSize / 2;
     for (int i = 0; i < count; ++i) {
       const double x = positions[unsignedOf(i) * 2];
@@ -55,13 +66,18 @@ void LayoutWalkTree::build(const std::vector<float>& positions, const std::vecto
       const int quadrant = quadrantOf(x, y, centreX, centreY);
       const double parentX = quadrantCentre(centreX, half, quadrant == 1 || quadrant == 3);
       const double parentY = quadrantCentre(centreY, half, quadrant == 2 || quadrant == 3);
-      top_->grandchildOf[unsignedOf(i)] = static_cast<std::uint8_t>(quadrant * 4 + quadrantOf(x, y, parentX, parentY));
+      grandchildOf_[unsignedOf(i)] = static_cast<std::uint8_t>(quadrant * 4 + quadrantOf(x, y, parentX, parentY));
     }
-    // The root's sum, its quadrants' and its grandchildren's subtrees.
-    threads->forEachBlock(1 + 4 + 16, 1, [&](int begin, int end) {
-      for (int task = begin; task < end; ++task) buildTopTask(task, centreX, centreY, halfSize);
+    // The root's sum, its quadrants' and its grandchildren's subtrees, each
+    // task into its thread's own part; the part that is published is the
+    // one the tree takes.
+    threads->forEachBlock(1 + 4 + 16, 1, [this, scratch](LayoutThreads::Block& block) {
+      Top& top = *scratch->tops[unsignedOf(block.thread())];
+      for (int task = block.begin(); task < block.end(); ++task) buildTopTask(top, task);
+      if (!block.publish()) return;
+      for (int task = block.begin(); task < block.end(); ++task) scratch->winner[unsignedOf(task)] = block.thread();
     });
-    assembleTop(halfSize);
+    assembleTop(*scratch);
     return;
   }
   whole_.nodes.resize(unsignedOf(count));
@@ -76,13 +92,15 @@ void LayoutWalkTree::build(const std::vector<float>& positions, const std::vecto
 // Task 0 sums the root; tasks 1 to 4 sum the root's quadrants 0 to 3;
 // tasks 5 to 20 build the subtrees of the grandchildren, quadrant by
 // quadrant. Each picks its own nodes from all in index order.
-void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, double halfSize) {
+void LayoutWalkTree::buildTopTask(Top& top, int task) const {
+  const double centreX = centreX_;
+  const double centreY = centreY_;
+  const double halfSize = halfSize_;
   const std::vector<float>& positions = *positions_;
   const std::vector<double>& masses = *masses_;
   auto x = [&](int i) -> double { return positions[unsignedOf(i) * 2]; };
   auto y = [&](int i) -> double { return positions[unsignedOf(i) * 2 + 1]; };
   auto m = [&](int i) { return masses[unsignedOf(i)]; };
-  Top& top = *top_;
   if (task == 0) {
     MassSum root;
     for (int i = 0; i < count_; ++i) root.add(x(i), y(i), m(i));
@@ -94,7 +112,7 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
     // as that node.
     const int q = task - 1;
     std::vector<std::int32_t>& nodes = top.quadrantNodes[unsignedOf(q)];
-    const int count = select(nodes, [&](int i) { return top.grandchildOf[unsignedOf(i)] / 4 == q; });
+    const int count = select(nodes, [&](int i) { return grandchildOf_[unsignedOf(i)] / 4 == q; });
     MassSum sum;
     for (int k = 0; k < count; ++k) {
       const int i = nodes[unsignedOf(k)];
@@ -117,7 +135,7 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
   int parentFirst = -1;
   int parentCount = 0;
   const int count = select(part.nodes, [&](int i) {
-    const int grandchild = top.grandchildOf[unsignedOf(i)];
+    const int grandchild = grandchildOf_[unsignedOf(i)];
     const bool inParent = grandchild / 4 == quadrant;
     parentCount += inParent ? 1 : 0;
     if (parentFirst < 0 && inParent) parentFirst = i;
@@ -137,27 +155,30 @@ void LayoutWalkTree::buildTopTask(int task, double centreX, double centreY, doub
 
 // The root, then quadrants 3 to 0, each followed by its grandchildren's
 // subtrees 3 to 0.
-void LayoutWalkTree::assembleTop(double halfSize) {
-  const Top& top = *top_;
+void LayoutWalkTree::assembleTop(const BuildScratch& scratch) {
+  auto top = [&](int task) -> const Top& { return *scratch.tops[unsignedOf(scratch.winner[unsignedOf(task)])]; };
+  const double halfSize = halfSize_;
   std::vector<Cell>& cells = whole_.cells;
   const double rootSize = 2 * halfSize;
-  cells.push_back({top.root.x, top.root.y, top.root.mass * kRepulsion, rootSize * rootSize, 1, -1});
+  const MassSum& root = top(0).root;
+  cells.push_back({root.x, root.y, root.mass * kRepulsion, rootSize * rootSize, 1, -1});
   const double size = halfSize;  // 2 * (halfSize / 2)
   for (int quadrant = 3; quadrant >= 0; --quadrant) {
-    const int count = top.quadrantCount[unsignedOf(quadrant)];
+    const Top& sums = top(1 + quadrant);
+    const int count = sums.quadrantCount[unsignedOf(quadrant)];
     if (count == 0) continue;
-    const MassSum& sum = top.quadrant[unsignedOf(quadrant)];
+    const MassSum& sum = sums.quadrant[unsignedOf(quadrant)];
     const std::size_t index = cells.size();
     cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, 1, -1});
     for (int q = 3; q >= 0; --q) {
-      const Part& part = top.grandchild[unsignedOf(quadrant * 4 + q)];
+      const Part& part = top(5 + quadrant * 4 + q).grandchild[unsignedOf(quadrant * 4 + q)];
       cells.insert(cells.end(), part.cells.begin(), part.cells.end());
       whole_.order.insert(whole_.order.end(), part.order.begin(), part.order.end());
     }
     if (count == 1) {
       // A leaf; its grandchildren's parts are empty.
-      cells.back().point = top.quadrantFirst[unsignedOf(quadrant)];
-      whole_.order.push_back(top.quadrantFirst[unsignedOf(quadrant)]);
+      cells.back().point = sums.quadrantFirst[unsignedOf(quadrant)];
+      whole_.order.push_back(sums.quadrantFirst[unsignedOf(quadrant)]);
     }
     cells[index].skip = static_cast<std::int32_t>(cells.size() - index);
   }
@@ -265,7 +286,8 @@ void LayoutWalkTree::pushSlots(int begin, int end, double* sumX, double* sumY) c
   const int cells = static_cast<int>(whole_.cells.size());
   for (int k = begin; k < end; ++k) {
     const int node = whole_.order[unsignedOf(k)];
-    walk(whole_.cells.data(), cells, node, positions[unsignedOf(node) * 2], positions[unsignedOf(node) * 2 + 1], sumX[k], sumY[k]);
+    walk(whole_.cells.data(), cells, node, positions[unsignedOf(node) * 2], positions[unsignedOf(node) * 2 + 1],
+         sumX[k - begin], sumY[k - begin]);
   }
 }
 

@@ -47,15 +47,39 @@ class LayoutWalkTree {
   // Below this many nodes the tree is built on the calling thread alone.
   static constexpr int kParallelNodes = 256;
 
+  struct Top;
+  // What the threads of a parallel build write, each thread its own part:
+  // kept by the caller across builds, so that a late worker of one build
+  // writes only into its own thread's part. For one set of threads.
+  class BuildScratch {
+   public:
+    BuildScratch();
+    ~BuildScratch();
+    BuildScratch(const BuildScratch&) = delete;
+    BuildScratch& operator=(const BuildScratch&) = delete;
+
+   private:
+    friend class LayoutWalkTree;
+    std::vector<std::unique_ptr<Top>> tops;
+    // The thread whose part holds each task's published result.
+    std::array<int, 1 + 4 + 16> winner{};
+  };
+
   // Rebuilds the tree over nodes [0, count) (positions x, y per node) with
   // the root square at (centreX, centreY) and `halfSize`. count > 0. With
   // `threads`, the sums of the root and of its quadrants and the subtrees of
-  // its sixteen grandchildren are built in parallel.
+  // its sixteen grandchildren are built in parallel, into `scratch` (or the
+  // tree's own). The tree keeps reading `positions` until the next build.
+  // A late helper of a parallel build may still read the positions, the
+  // masses and the tree and write its part of the scratch after build()
+  // returns: they stay until `threads` says the build's pass is over (or
+  // the threads are gone).
   void build(const std::vector<float>& positions, const std::vector<double>& masses, int count, double centreX,
-             double centreY, double halfSize, LayoutThreads* threads = nullptr);
+             double centreY, double halfSize, LayoutThreads* threads = nullptr, BuildScratch* scratch = nullptr);
   // The repulsion of every other node on the nodes at [begin, end) of
   // order(): the pushes of the leaves and of the cells seen from beyond
-  // theta, added in walk order; node order()[k]'s into sumX[k], sumY[k].
+  // theta, added in walk order; node order()[k]'s into sumX[k - begin],
+  // sumY[k - begin].
   void pushSlots(int begin, int end, double* sumX, double* sumY) const;
 
   const std::vector<Cell>& cells() const { return whole_.cells; }
@@ -96,32 +120,36 @@ class LayoutWalkTree {
     std::vector<std::int32_t> parted;
     std::vector<std::uint8_t> quadrants;
   };
-  // The root's sum, its quadrants' (with their node counts and first
-  // nodes) and the parts
-  // below its grandchildren, for the parallel build.
-  struct Top {
-    MassSum root;
-    std::array<MassSum, 4> quadrant;
-    std::array<int, 4> quadrantCount{};
-    std::array<int, 4> quadrantFirst{};
-    std::array<std::vector<std::int32_t>, 4> quadrantNodes;
-    std::array<Part, 16> grandchild;
-    // Per node: quadrant * 4 + the quadrant within that one.
-    std::vector<std::uint8_t> grandchildOf;
-  };
 
   void buildCell(Part& part, int begin, int end, double centreX, double centreY, double halfSize, int level,
                  const MassSum& sum) const;
   template <typename Keep>
   int select(std::vector<std::int32_t>& nodes, Keep keep) const;
-  void buildTopTask(int task, double centreX, double centreY, double halfSize);
-  void assembleTop(double halfSize);
+  void buildTopTask(Top& top, int task) const;
+  void assembleTop(const BuildScratch& scratch);
 
   const std::vector<float>* positions_ = nullptr;
   const std::vector<double>* masses_ = nullptr;
   int count_ = 0;
+  double centreX_ = 0.0;
+  double centreY_ = 0.0;
+  double halfSize_ = 0.0;
   Part whole_;
-  std::unique_ptr<Top> top_;
+  // Per node: the root's quadrant * 4 + the quadrant within that one.
+  std::vector<std::uint8_t> grandchildOf_;
+  std::unique_ptr<BuildScratch> ownScratch_;
+};
+
+// The root's sum, its quadrants' (with their node counts and first nodes)
+// and the parts below its grandchildren, as one thread of a parallel build
+// computed them.
+struct LayoutWalkTree::Top {
+  MassSum root;
+  std::array<MassSum, 4> quadrant;
+  std::array<int, 4> quadrantCount{};
+  std::array<int, 4> quadrantFirst{};
+  std::array<std::vector<std::int32_t>, 4> quadrantNodes;
+  std::array<Part, 16> grandchild;
 };
 
 }  // namespace vellumo

@@ -8,9 +8,11 @@
 //   only the read: no lookup of the links' pages, no building.
 // - BM_BuildOnly: GraphBuilder::whole over a source already in memory.
 // - BM_Layout2000: ForceLayout of the capped 2,000-node graph to its end
-//   (about 308 iterations, 400 at most), on one thread, on 2, 4 and 8, and
-//   with as many as it chooses (every core the process may use); the
-//   result is the same bit for bit on any of them. BM_Layout2000D3 is the
+//   (about 308 iterations, 400 at most), on one thread, on 2, 4, 8 and 15,
+//   and with as many as it chooses (the cores the process may use that no
+//   other program keeps busy); the result is the same bit for bit on any
+//   of them. layout_contended.py runs these on the machine as it is and
+//   with busy loops on half the cores. BM_Layout2000D3 is the
 //   anchor: d3-force run by Node on the same graph (Barnes-Hut theta 0.8,
 //   springs on the same edges, a pull to the centre) until its own end or
 //   400 ticks, timed inside Node without its start-up and after one
@@ -210,14 +212,15 @@ void runLayout(benchmark::State& state, const LayoutRequest& request, int thread
 }
 
 void BM_Layout2000(benchmark::State& state) { runLayout(state, requestOf(world->capped), static_cast<int>(state.range(0))); }
-// 1: the calling thread alone; 2 to 8: that many in all; 0: the threads
-// the layout chooses (every core the process may use).
+// 1: the calling thread alone; 2 to 15: that many in all; 0: the threads
+// the layout chooses.
 BENCHMARK(BM_Layout2000)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(15)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

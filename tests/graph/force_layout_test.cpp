@@ -2,6 +2,7 @@
 // the tree walk against the direct sum, the stop rules.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -10,9 +11,12 @@
 
 #include "graph/force_layout.h"
 #include "graph/layout_random.h"
+#include "held_until.h"
 
 namespace vellumo {
 namespace {
+
+using testing::heldUntil;
 
 // A ring with chords, n nodes: every node has edges, some have more.
 LayoutRequest ringRequest(int n) {
@@ -139,6 +143,60 @@ TEST(ForceLayoutTest, AnyNumberOfThreadsGivesTheBitsOfOne) {
       }
     }
     EXPECT_GT(alone.iterations(), 100) << n;
+  }
+}
+
+TEST(ForceLayoutTest, AHelperHeldUpInTheMiddleOfAStepChangesNoBitAndFindsItsStepsInputsAsTheyWere) {
+  struct Case {
+    // The step's pass the helper is held in: the tree's build (1) or the
+    // moves (2); and the steps that run after that one while it is held.
+    int pass;
+    int stepsHeld;
+  };
+  // Up to as many steps as the helper threads keep passes for.
+  const std::vector<Case> cases = {{1, 1}, {1, 6}, {2, 1}, {2, 6}, {2, LayoutThreads::kPassesKept / 2 - 2}};
+  const LayoutRequest request = ringRequest(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "held in pass " << c.pass << " over " << c.stepsHeld << " steps");
+    ForceLayout alone(request, 1);
+    ForceLayout spread(request, 4);
+    std::atomic<std::uint64_t> holdPass{0};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> lateDone{false};
+    // The held helper goes on with the block it took once let go: it then
+    // computes from that step's positions and tree. The calling thread
+    // waits for a helper to be held before it takes a block of that pass.
+    spread.helperThreads()->setBeforeBlockForTest([&](const LayoutThreads::Block& block) {
+      if (block.pass() != holdPass.load()) return;
+      if (block.thread() == 0) {
+        heldUntil([&] { return holding.load(); });
+        return;
+      }
+      if (holding.exchange(true)) return;
+      heldUntil([&] { return release.load(); });
+      lateDone = true;
+    });
+    while (!alone.finished()) {
+      if (alone.iterations() == 3) holdPass = spread.helperThreads()->passes() + static_cast<std::uint64_t>(c.pass);
+      if (holding.load() && !release.load() && alone.iterations() == 4 + c.stepsHeld) {
+        // One more than without a held helper, however long it is held (and
+        // one for another helper the system may have paused meanwhile).
+        EXPECT_GE(spread.generations(), 3) << "the held step's positions and tree stay as they were";
+        EXPECT_LE(spread.generations(), 4) << "the steps after it take turns with the others";
+        release = true;
+        ASSERT_TRUE(heldUntil([&] { return lateDone.load(); }));
+      }
+      alone.step();
+      spread.step();
+      ASSERT_EQ(std::memcmp(spread.positions().data(), alone.positions().data(), alone.positions().size() * sizeof(float)), 0)
+          << "iteration " << alone.iterations();
+      ASSERT_EQ(std::memcmp(spread.forceX().data(), alone.forceX().data(), alone.forceX().size() * sizeof(double)), 0)
+          << "iteration " << alone.iterations();
+      ASSERT_EQ(spread.done(), alone.done());
+    }
+    EXPECT_TRUE(holding.load()) << "a helper was held";
+    EXPECT_TRUE(release.load());
   }
 }
 

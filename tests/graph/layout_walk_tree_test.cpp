@@ -152,7 +152,6 @@ std::vector<Scene> scenes() {
 }
 
 TEST(LayoutWalkTreeTest, HoldsTheInsertedCellsAndGivesEveryNodeTheStackWalksBits) {
-  LayoutThreads threads(4);
   // Built on one thread, and in parallel parts where the scene is large
   // enough for that.
   for (const auto& [s, spread] : [] {
@@ -167,6 +166,8 @@ TEST(LayoutWalkTreeTest, HoldsTheInsertedCellsAndGivesEveryNodeTheStackWalksBits
     const LayoutQuadTree inserted = insertedTree(s.positions, s.masses);
     const Root root = rootOf(s.positions);
     LayoutWalkTree tree;
+    // Gone before the tree: a late helper may still work on its build.
+    LayoutThreads threads(4);
     tree.build(s.positions, s.masses, n, root.x, root.y, root.half, spread ? &threads : nullptr);
     SCOPED_TRACE(spread ? "in parallel parts" : "on one thread");
     EXPECT_EQ(static_cast<int>(tree.cells().size()), inserted.cells()) << s.name;
@@ -180,7 +181,7 @@ TEST(LayoutWalkTreeTest, HoldsTheInsertedCellsAndGivesEveryNodeTheStackWalksBits
     std::vector<double> sy(unsignedOf(n));
     // In two parts, as threads take them.
     tree.pushSlots(0, n / 3, sx.data(), sy.data());
-    tree.pushSlots(n / 3, n, sx.data(), sy.data());
+    tree.pushSlots(n / 3, n, sx.data() + n / 3, sy.data() + n / 3);
     for (int k = 0; k < n; ++k) {
       const int i = tree.order()[unsignedOf(k)];
       const auto [ex, ey] = stackWalk(inserted, s.positions, i);
