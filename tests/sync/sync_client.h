@@ -178,17 +178,28 @@ struct SyncClient {
     return run([store = &engine.store()](SqlSession& s) { return store->outboxCount(s); });
   }
 
+  // Each write is one transaction, as the program's are: the row and its
+  // outbox entry commit together, or neither does when the computer is
+  // killed halfway.
   std::string createPage(const std::string& title, std::optional<std::string> parent = std::nullopt) {
     return run([pages = &pages, title, parent](SqlSession& s) {
-      return pages->create(s, NewPage{.title = title, .parentUid = parent}).uid;
+      return s.transaction(
+          [&](SqlSession& t) { return pages->create(t, NewPage{.title = title, .parentUid = parent}).uid; });
+    });
+  }
+  // The page as `change` leaves it, saved (stamped and queued).
+  template <typename F>
+  void changePage(const std::string& uid, F change) {
+    run([pages = &pages, uid, change](SqlSession& s) {
+      s.transaction([&](SqlSession& t) {
+        Page page = *pages->byUid(t, uid);
+        change(t, page);
+        pages->save(t, page);
+      });
     });
   }
   void renamePage(const std::string& uid, const std::string& title) {
-    run([pages = &pages, uid, title](SqlSession& s) {
-      Page page = *pages->byUid(s, uid);
-      page.title = title;
-      pages->save(s, page);
-    });
+    changePage(uid, [title](SqlSession&, Page& page) { page.title = title; });
   }
   // Stamped and dated as an editor save does it.
   void writeBlock(Block block) {

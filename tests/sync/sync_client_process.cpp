@@ -6,10 +6,11 @@
 //     exit 0 then, 3 if that never happens;
 //   sync_client_process <folder> <service url> <device id> <token> work <seed> <operations>
 //     signs in and does random work (typing, block moves and deletions,
-//     new pages, renames, page moves, trash and restore) while cycles run
-//     on their own; each operation, once saved, appends a line to
-//     <folder>/journal.jsonl: {"entity", "uid", "hlc", "deleted", "digest"}
-//     as the database held it after the save.
+//     new pages, renames, page moves, trash and restore, properties and
+//     their values, attachments) while cycles run on their own; each
+//     operation, once saved, appends a line to <folder>/journal.jsonl:
+//     {"entity", "uid", "hlc", "deleted", "digest"} as the database held it
+//     after the save.
 // Both print "peak_rss_kb <n>" at the end (the high-water mark of the
 // process's resident memory).
 #include <QCoreApplication>
@@ -21,7 +22,12 @@
 #include <random>
 #include <string>
 
+#include "store/collections/collection_repository.h"
+#include "store/engine/derived_uid.h"
+#include "store/engine/new_id.h"
+#include "store/write/attachment_store.h"
 #include "sync_client.h"
+#include "sync_records.h"
 
 namespace {
 
@@ -47,16 +53,9 @@ std::vector<std::string> column(SyncClient& client, const std::string& sql, cons
 }
 
 // The fields of a record a later version replaces, as one text.
-std::string pageDigest(SyncClient& client, const std::string& uid) {
+std::string digestOf(SyncClient& client, const vellumo::testing::SyncedTable& table, const std::string& uid) {
   const auto found = column(client,
-                            "SELECT title || '|' || coalesce(parent_uid, '') || '|' || (trashed_at IS NOT NULL) AS v "
-                            "FROM pages WHERE uid = ?",
-                            {uid});
-  return found.empty() ? "" : found.front();
-}
-std::string blockDigest(SyncClient& client, const std::string& uid) {
-  const auto found =
-      column(client, "SELECT plain || '|' || page_uid || '|' || sort_key AS v FROM blocks WHERE uid = ?", {uid});
+                            std::string("SELECT ") + table.digest + " AS v FROM " + table.table + " WHERE uid = ?", {uid});
   return found.empty() ? "" : found.front();
 }
 
@@ -68,8 +67,8 @@ class Journal {
   }
   // After the save has committed: what the database holds of the record.
   void saved(SyncClient& client, const std::string& entity, const std::string& uid) {
-    const char* table = entity == "page" ? "pages" : "blocks";
-    const auto live = column(client, std::string("SELECT hlc AS v FROM ") + table + " WHERE uid = ?", {uid});
+    const vellumo::testing::SyncedTable& table = vellumo::testing::syncedTable(entity);
+    const auto live = column(client, std::string("SELECT hlc AS v FROM ") + table.table + " WHERE uid = ?", {uid});
     Json line{{"entity", entity}, {"uid", uid}};
     if (live.empty()) {
       const auto gone =
@@ -81,7 +80,7 @@ class Journal {
     } else {
       line["hlc"] = live.front();
       line["deleted"] = false;
-      line["digest"] = entity == "page" ? pageDigest(client, uid) : blockDigest(client, uid);
+      line["digest"] = digestOf(client, table, uid);
     }
     const std::string text = line.dump() + "\n";
     std::fwrite(text.data(), 1, text.size(), file_);
@@ -106,6 +105,58 @@ int settle(SyncClient& client) {
   return 3;
 }
 
+// A text property on a page, or a value of one set or cleared on a page.
+void propertyWork(SyncClient& client, Journal& journal, std::mt19937& random, const std::vector<std::string>& pages,
+                  const std::string& tag) {
+  const CollectionRepository repository(client.context, client.stamps);
+  const std::vector<std::string> properties =
+      column(client, "SELECT uid AS v FROM properties WHERE deleted_at IS NULL ORDER BY uid");
+  if (properties.empty() || random() % 8 == 0) {
+    const std::string collection = pages[random() % pages.size()];
+    const std::string uid = client.run([repository = &repository, collection, tag](SqlSession& s) {
+      return s.transaction([&](SqlSession& t) {
+        return repository->addProperty(t, collection, nlohmann::ordered_json::object(), "Field " + tag,
+                                      PropertyType::text).uid;
+      });
+    });
+    journal.saved(client, "property", uid);
+    return;
+  }
+  const std::string propertyUid = properties[random() % properties.size()];
+  const std::string page = pages[random() % pages.size()];
+  std::optional<PropertyValue> value;
+  if (random() % 5 != 0) value = TextValue{BlockText::decodeStored(R"([{"t":"value )" + tag + R"("}])")};
+  const bool set = client.run([repository = &repository, page, propertyUid, value](SqlSession& s) {
+    return s.transaction([&](SqlSession& t) {
+      const std::optional<PropertyDef> property = repository->propertyByUid(t, propertyUid);
+      if (property) repository->setValue(t, page, *property, value);
+      return property.has_value();
+    });
+  });
+  if (set) journal.saved(client, "property_value", DerivedUid::propertyValue(page, propertyUid));
+}
+
+// A file attached to a page, as the attachments screen stores its row.
+void attachmentWork(SyncClient& client, Journal& journal, std::mt19937& random, const std::vector<std::string>& pages) {
+  const AttachmentStore store(client.context);
+  Attachment attachment;
+  attachment.uid = newId();
+  attachment.pageUid = pages[random() % pages.size()];
+  char sha[65];
+  std::snprintf(sha, sizeof sha, "%064x", static_cast<unsigned>(random()));
+  attachment.sha256 = sha;
+  attachment.ext = "png";
+  attachment.originalName = "picture.png";
+  attachment.mime = "image/png";
+  attachment.size = 1 + static_cast<std::int64_t>(random() % 100000);
+  attachment.createdAt = Attachment::Time(std::chrono::milliseconds(client.clock.nowMs()));
+  attachment.hlc = client.stamps.nextStamp();
+  client.run([store = &store, attachment](SqlSession& s) {
+    s.transaction([&](SqlSession& t) { store->insert(t, attachment); });
+  });
+  journal.saved(client, "attachment", attachment.uid);
+}
+
 int work(SyncClient& client, unsigned seed, int operations) {
   Journal journal(client.home / "journal.jsonl");
   std::mt19937 random(seed);
@@ -114,7 +165,7 @@ int work(SyncClient& client, unsigned seed, int operations) {
   for (int step = 0; step < operations; ++step) {
     const std::vector<std::string> pages = column(client, "SELECT uid AS v FROM pages ORDER BY uid");
     const std::string tag = std::to_string(seed) + "." + std::to_string(step);
-    switch (pages.empty() ? 0 : random() % 10) {
+    switch (pages.empty() ? 0 : random() % 12) {
       case 0: {  // a new page, under another now and then
         std::optional<std::string> parent;
         if (random() % 3 == 0) parent = pick(pages);
@@ -130,14 +181,10 @@ int work(SyncClient& client, unsigned seed, int operations) {
       case 2: {  // a page moved under another one outside its own subtree, or to the top
         const std::string uid = pick(pages);
         const std::string target = pick(pages);
-        const bool inside = target == uid || client.run([pages = &client.pages, uid, target](SqlSession& s) {
+        client.changePage(uid, [pages = &client.pages, uid, target](SqlSession& s, Page& page) {
           const std::vector<std::string> below = pages->subtreeOf(s, uid);
-          return std::find(below.begin(), below.end(), target) != below.end();
-        });
-        client.run([pages = &client.pages, uid, target, inside](SqlSession& s) {
-          Page page = *pages->byUid(s, uid);
+          const bool inside = target == uid || std::find(below.begin(), below.end(), target) != below.end();
           page.parentUid = inside ? std::nullopt : std::optional(target);
-          pages->save(s, page);
         });
         journal.saved(client, "page", uid);
         break;
@@ -145,10 +192,8 @@ int work(SyncClient& client, unsigned seed, int operations) {
       case 3: {  // to the trash, or back from it
         const std::string uid = pick(pages);
         const std::int64_t now = client.clock.nowMs();
-        client.run([pages = &client.pages, uid, now](SqlSession& s) {
-          Page page = *pages->byUid(s, uid);
+        client.changePage(uid, [now](SqlSession&, Page& page) {
           page.trashedAt = page.trashedAt ? std::nullopt : std::optional(Page::Time(std::chrono::milliseconds(now)));
-          pages->save(s, page);
         });
         journal.saved(client, "page", uid);
         break;
@@ -171,6 +216,12 @@ int work(SyncClient& client, unsigned seed, int operations) {
         journal.saved(client, "block", uid);
         break;
       }
+      case 6:
+        propertyWork(client, journal, random, pages, tag);
+        break;
+      case 7:
+        attachmentWork(client, journal, random, pages);
+        break;
       default: {  // typing into a block, new or existing
         char uid[33];
         std::snprintf(uid, sizeof uid, "%032x", 0x10000 + static_cast<int>(random() % 3000));

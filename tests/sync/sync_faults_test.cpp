@@ -66,11 +66,7 @@ class SyncFaultsTest : public ::testing::TestWithParam<unsigned>, protected test
   int faults_ = 0;
 };
 
-// Off in the default run: about one run in twenty on a loaded machine
-// crashes when a computer is opened again (a freed sync client's clock or
-// page store reached from a later job), a fault still to be found (run it
-// with --gtest_also_run_disabled_tests).
-TEST_P(SyncFaultsTest, DISABLED_RandomWorkUnderFaultsEndsInTheSameRecordsOnBothComputers) {
+TEST_P(SyncFaultsTest, RandomWorkUnderFaultsEndsInTheSameRecordsOnBothComputers) {
   std::mt19937 random(GetParam());
   std::unique_ptr<SyncClient> clients[2] = {open(0), open(1)};
   // Block uid to the text last written to it, while nobody deleted it.

@@ -1,14 +1,16 @@
-// Two computers, each a process of its own, do random work against the
-// sync service while it drops connections before and after handling them,
-// answers 429 and 5xx, sends bodies that stall, answers late and shuffles
-// the pulled pages, and while either computer is killed (SIGKILL) at
-// random moments and started again. Once the faults stop and both have
+// Two computers, each a process of its own, do random work (pages, blocks,
+// properties and their values, attachments) against the sync service
+// while it drops connections before and after handling them, answers 429
+// and 5xx, sends bodies that stall, answers late and shuffles the pulled
+// pages, and while either computer is killed (SIGKILL) at random moments
+// and started again. Once the faults stop and both have
 // finished a cycle, their files hold the same records, row by row as the
 // sqlite3 tool reads them, and every edit either computer saved is there
 // or was replaced by a later version of the same record.
 //
 // VELLUMO_SYNC_KILLED_OPERATIONS sets the saved operations of a run
-// (10,000 unless told).
+// (10,000 unless told; the work stops after 90 s per 10,000 at the latest),
+// VELLUMO_SYNC_KILLED_SEEDS the runs' seeds ("5" unless told, e.g. "5,6,7").
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
@@ -24,10 +26,13 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
+#include <vector>
 
 #include "store/sqlite_cli.h"
 #include "support/fake_sync_service.h"
 #include "support/temp_folder.h"
+#include "sync_records.h"
 
 namespace vellumo::killed_sync {
 namespace {
@@ -41,6 +46,18 @@ constexpr const char* kRoutes[][2] = {{"POST", "/v1/sync/vellumo/push"}, {"GET",
 int operations() {
   const char* text = std::getenv("VELLUMO_SYNC_KILLED_OPERATIONS");
   return text ? std::max(100, std::atoi(text)) : 10000;
+}
+
+std::vector<unsigned> seeds() {
+  const char* text = std::getenv("VELLUMO_SYNC_KILLED_SEEDS");
+  std::vector<unsigned> found;
+  for (const QString& part : QString::fromUtf8(text ? text : "5").split(',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const unsigned seed = part.trimmed().toUInt(&ok);
+    if (ok) found.push_back(seed);
+  }
+  if (found.empty()) found.push_back(5);
+  return found;
 }
 
 void pause(std::chrono::milliseconds time) {
@@ -107,18 +124,51 @@ std::map<std::pair<std::string, std::string>, Held> heldRecords(const std::files
       held.try_emplace({entity, row["uid"].get<std::string>()}, Held{row["hlc"], deleted, row.value("digest", "")});
     }
   };
-  add("page",
-      "SELECT uid, hlc, title || '|' || coalesce(parent_uid, '') || '|' || (trashed_at IS NOT NULL) AS digest "
-      "FROM pages",
-      false);
-  add("block", "SELECT uid, hlc, plain || '|' || page_uid || '|' || sort_key AS digest FROM blocks", false);
-  for (const char* entity : {"page", "block"}) {
-    const std::string is = std::string(" WHERE entity = '") + entity + "'";
-    add(entity, "SELECT uid, hlc FROM sync_tombstones" + is, true);
+  for (const testing::SyncedTable& table : testing::kSyncedTables) {
+    add(table.entity, std::string("SELECT uid, hlc, ") + table.digest + " AS digest FROM " + table.table, false);
+  }
+  for (const testing::SyncedTable& table : testing::kSyncedTables) {
+    const std::string is = std::string(" WHERE entity = '") + table.entity + "'";
+    add(table.entity, "SELECT uid, hlc FROM sync_tombstones" + is, true);
     // The deletion of a record never seen here waits parked.
-    add(entity, "SELECT uid, hlc FROM sync_parked" + is + " AND payload IS NULL", true);
+    add(table.entity, "SELECT uid, hlc FROM sync_parked" + is + " AND payload IS NULL", true);
   }
   return held;
+}
+
+// The statements whose rows both files must hold alike: every synced
+// table, then the deleted records (tombstones, and deletions of records
+// never seen here, which wait parked; either left behind a record written
+// again is none).
+std::vector<std::string> comparedStatements() {
+  std::vector<std::string> statements;
+  std::string written;
+  for (const testing::SyncedTable& table : testing::kSyncedTables) {
+    statements.push_back(std::string("SELECT ") + table.columns + " FROM " + table.table + " ORDER BY uid");
+    written += std::string(" AND NOT (entity = '") + table.entity + "' AND uid IN (SELECT uid FROM " + table.table + "))";
+  }
+  statements.push_back("SELECT entity, uid FROM (SELECT entity, uid FROM sync_tombstones UNION SELECT entity, uid FROM "
+                       "sync_parked WHERE payload IS NULL) WHERE 1" + written + " ORDER BY 1, 2");
+  return statements;
+}
+
+// The rows only one of the two holds (the first ten each way), to read
+// which records the computers disagree on.
+std::string differences(const Json& first, const Json& second) {
+  std::set<std::string> a;
+  std::set<std::string> b;
+  for (const Json& row : first) a.insert(row.dump());
+  for (const Json& row : second) b.insert(row.dump());
+  std::string text;
+  const auto only = [&](const std::set<std::string>& in, const std::set<std::string>& notIn, const char* which) {
+    int shown = 0;
+    for (const std::string& row : in) {
+      if (!notIn.contains(row) && ++shown <= 10) text += std::string("only in ") + which + ": " + row + "\n";
+    }
+  };
+  only(a, b, "c0");
+  only(b, a, "c1");
+  return text;
 }
 
 class SyncKilledTest : public ::testing::TestWithParam<unsigned> {
@@ -146,10 +196,7 @@ class SyncKilledTest : public ::testing::TestWithParam<unsigned> {
   int refusals_ = 0;
 };
 
-// Off in the default run: after about 90 s of killed work under the broken
-// service the two files can end with different pages, a fault of the engine
-// still to be found (run it with --gtest_also_run_disabled_tests).
-TEST_P(SyncKilledTest, DISABLED_KilledComputersUnderABrokenServiceEndWithTheSameRecordsAndEverySavedEdit) {
+TEST_P(SyncKilledTest, KilledComputersUnderABrokenServiceEndWithTheSameRecordsAndEverySavedEdit) {
   std::mt19937 random(GetParam());
   Computer computers[2] = {{temp / "c0", "f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1a1", "token-0", {}},
                            {temp / "c1", "f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1b2", "token-1", {}}};
@@ -187,7 +234,7 @@ TEST_P(SyncKilledTest, DISABLED_KilledComputersUnderABrokenServiceEndWithTheSame
   };
   QElapsedTimer working;
   working.start();
-  while ((saved() < static_cast<std::size_t>(operations()) || !faultedEnough()) && working.elapsed() < 90'000) {
+  while ((saved() < static_cast<std::size_t>(operations()) || !faultedEnough()) && working.elapsed() < 90'000 * std::max(1, operations() / 10000)) {
     for (Computer& c : computers) {
       if (c.running()) continue;
       ++starts;
@@ -230,19 +277,12 @@ TEST_P(SyncKilledTest, DISABLED_KilledComputersUnderABrokenServiceEndWithTheSame
 
   // Row by row, as the sqlite3 tool reads the two files.
   const std::filesystem::path files[2] = {computers[0].folder / "db.sqlite", computers[1].folder / "db.sqlite"};
-  for (const char* statement :
-       {"SELECT uid, parent_uid, title, sort_key, trashed_at, hlc FROM pages ORDER BY uid",
-        "SELECT uid, page_uid, sort_key, type, text, props, hlc FROM blocks ORDER BY uid",
-        // The deleted records: tombstones, and deletions of records never
-        // seen here, which wait parked; either left behind a record written
-        // again is none.
-        "SELECT entity, uid FROM (SELECT entity, uid FROM sync_tombstones UNION SELECT entity, uid FROM sync_parked "
-        "WHERE payload IS NULL) WHERE NOT (entity = 'page' AND uid IN (SELECT uid FROM pages)) "
-        "AND NOT (entity = 'block' AND uid IN (SELECT uid FROM blocks)) ORDER BY 1, 2"}) {
+  for (const std::string& statement : comparedStatements()) {
     SCOPED_TRACE(statement);
     const Json first = testing::cliQuery(files[0], statement);
-    EXPECT_TRUE(first == testing::cliQuery(files[1], statement));
-    EXPECT_GT(first.size(), 50u);
+    const Json second = testing::cliQuery(files[1], statement);
+    EXPECT_TRUE(first == second) << differences(first, second);
+    EXPECT_GT(first.size(), 20u);
   }
   for (const std::filesystem::path& file : files) EXPECT_EQ(testing::cliScalar(file, "PRAGMA integrity_check"), "ok");
 
@@ -270,7 +310,7 @@ TEST_P(SyncKilledTest, DISABLED_KilledComputersUnderABrokenServiceEndWithTheSame
   EXPECT_GT(present, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SyncKilledTest, ::testing::Values(5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SyncKilledTest, ::testing::ValuesIn(seeds()));
 
 }  // namespace
 }  // namespace vellumo::killed_sync

@@ -213,7 +213,7 @@ QCoro::Task<int> SyncRunner::applyBatch(std::vector<SyncChange> changes, std::op
 }
 
 void SyncRunner::effectsApplied(const ApplyEffects& effects) {
-  if (parts_.settings && !effects.settings.empty()) scope_.start(parts_.settings->write(effects.settings), "sync");
+  if (parts_.settings && !effects.settings.empty()) startTask(parts_.settings->write(effects.settings));
   if (parts_.applied) parts_.applied(effects);
 }
 

@@ -35,9 +35,10 @@ struct Acknowledged {
   std::int64_t pending = 0;
 };
 
-// The change a row stands for, from what this database holds now.
+// The change a row stands for, from what this database holds now;
+// `stamped` is set when it took a new stamp from the clock.
 std::optional<SyncChange> buildChange(SqlSession& s, SyncApplier& adapters, HlcClock& clock,
-                                      const OutboxEntry& entry) {
+                                      const OutboxEntry& entry, bool& stamped) {
   SyncRecordAdapter* adapter = adapters.find(entry.entity);
   if (adapter == nullptr) return std::nullopt;
   SyncChange change;
@@ -48,6 +49,7 @@ std::optional<SyncChange> buildChange(SqlSession& s, SyncApplier& adapters, HlcC
     // Queued for a record that is gone without a tombstone: a deletion.
     change.hlc = clock.nextStamp();
     change.deleted = true;
+    stamped = true;
     return change;
   }
   change.hlc = local->hlc;
@@ -66,8 +68,9 @@ SyncRunner::PushBatch readBatch(SqlSession& s, SyncStore& store, OutboxReader& o
   batch.inFlight = batchId.has_value();
   batch.id = batchId ? *batchId : newId();
   std::size_t total = 0;
+  bool stamped = false;
   for (const OutboxEntry& row : rows) {
-    std::optional<SyncChange> change = buildChange(s, adapters, clock, row);
+    std::optional<SyncChange> change = buildChange(s, adapters, clock, row, stamped);
     if (!change) {
       store.removeFromOutbox(s, row.entity, row.uid);
       batch.rejected.emplace_back(row, "entity_unknown");
@@ -89,6 +92,8 @@ SyncRunner::PushBatch readBatch(SqlSession& s, SyncStore& store, OutboxReader& o
   } else if (!batch.inFlight) {
     store.markBatch(s, batch.id, batch.entries);
   }
+  // The deletions' stamps go out: the clock that gave them is kept with them.
+  if (stamped) store.saveClock(s, clock.state());
   return batch;
 }
 
@@ -209,7 +214,7 @@ QCoro::Task<bool> SyncRunner::push() {
 
 QCoro::Task<void> SyncRunner::restampRecords(std::vector<OutboxEntry> entries) {
   auto restamping = parts_.database.transaction(
-      [adapters = &parts_.adapters, clock = &parts_.engine.clock(), entries](SqlSession& s) {
+      [adapters = &parts_.adapters, store = &store_, clock = &parts_.engine.clock(), entries](SqlSession& s) {
         ApplyEffects effects;
         for (const OutboxEntry& entry : entries) {
           SyncRecordAdapter* adapter = adapters->find(entry.entity);
@@ -220,6 +225,9 @@ QCoro::Task<void> SyncRunner::restampRecords(std::vector<OutboxEntry> entries) {
               local->deleted ? std::nullopt : local->payload;
           adapter->applyRemote(s, effects, entry.uid, local->deleted, clock->nextStamp(), payload);
         }
+        // Saved with the stamps it gave: a crash cannot leave rows stamped
+        // ahead of the clock it starts again from.
+        store->saveClock(s, clock->state());
       });
   co_await scope_.await([&] { return std::move(restamping); });
 }

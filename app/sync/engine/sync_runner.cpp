@@ -40,6 +40,14 @@ std::string typeNameOf(std::exception_ptr failure) {
   }
 }
 
+// A task of the runner that its scope's end cuts short ends without a word.
+QCoro::Task<void> endsQuietly(QCoro::Task<void> task) {
+  try {
+    co_await std::move(task);
+  } catch (const ScopeEnded&) {
+  }
+}
+
 struct LoadedState {
   std::optional<std::string> cursor;
   std::optional<std::string> lastSyncAt;
@@ -153,7 +161,7 @@ QCoro::Task<void> SyncRunner::start() {
   outboxConnection_ = QObject::connect(&parts_.engine.outbox(), &OutboxReader::changed, this,
                                        [this] { onOutboxChanged(); }, Qt::QueuedConnection);
   sessionSubscription_ = parts_.account.watchUser([this](const std::optional<std::string>& userId) {
-    scope_.start(onSessionChanged(userId), "sync");
+    startTask(onSessionChanged(userId));
   });
   co_await scope_.await([&] { return onSessionChanged(parts_.account.currentUserId()); });
 }
@@ -190,12 +198,18 @@ QCoro::Task<void> SyncRunner::stop() {
   QObject::disconnect(outboxConnection_);
   sessionSubscription_.reset();
   cancelTimers();
+  feed_->stop();
+  // The work under way ends first: the clock it stamped is saved below, and
+  // once stop has returned nothing of this runner reaches the database, the
+  // engine or the service any more, so its owner may close and free them.
+  co_await scope_.await([&] { return settle(); });
+  cancelTimers();
+  feed_->stop();
   sessionSeen_ = false;
   userId_.reset();
   pendingSwitch_.reset();
   discardConfirmedFor_.reset();
   clearFailed_ = false;
-  feed_->stop();
   co_await scope_.await([&] { return parts_.engine.saveClock(); });
   SyncStatus next = status_;
   next.state = SyncState::off;
@@ -205,30 +219,16 @@ QCoro::Task<void> SyncRunner::stop() {
 }
 
 QCoro::Task<void> SyncRunner::settle() {
-  for (;;) {
-    if (running_) {
-      const SharedOutcome<bool> running = *running_;
-      co_await running.wait();
-      continue;
-    }
-    if (sessionTail_ && !sessionTail_->settled()) {
-      const SharedOutcome<bool> tail = *sessionTail_;
-      co_await tail.wait();
-      continue;
-    }
-    if (afterSyncRunning_) {
-      const SharedOutcome<bool> after = *afterSyncRunning_;
-      co_await after.wait();
-      continue;
-    }
-    co_return;
-  }
+  auto settling = tasks_.settled();
+  co_await std::move(settling);
 }
+
+void SyncRunner::startTask(QCoro::Task<void> task) { tasks_.start(endsQuietly(std::move(task)), "sync"); }
 
 void SyncRunner::wake() {
   if (!started_ || !parts_.account.currentUserId()) return;
   if (!isBlocked()) feed_->reconnectNow();
-  scope_.start(requestCycle(), "sync");
+  startTask(requestCycle());
 }
 
 bool SyncRunner::isBlocked() const {
@@ -250,7 +250,7 @@ QCoro::Task<void> SyncRunner::onSessionChanged(std::optional<std::string> userId
   std::optional<SharedOutcome<bool>> previous = sessionTail_;
   SharedOutcome<bool> mine;
   sessionTail_ = mine;
-  scope_.start(chainLink(std::move(previous), mine, std::move(userId)), "sync");
+  startTask(chainLink(std::move(previous), mine, std::move(userId)));
   co_await mine.wait();
 }
 
@@ -360,7 +360,7 @@ QCoro::Task<void> SyncRunner::handleUser(std::string userId) {
   next.error.reset();
   setStatus(next);
   feed_->start();
-  scope_.start(requestCycle(), "sync");
+  startTask(requestCycle());
 }
 
 // ---- cycles ----
@@ -387,7 +387,7 @@ SharedOutcome<bool> SyncRunner::startCycle() {
   std::optional<SharedOutcome<bool>> waiters = std::exchange(followUp_, std::nullopt);
   SharedOutcome<bool> done;
   running_ = done;
-  scope_.start(runAndFinish(done, std::move(waiters)), "sync");
+  startTask(runAndFinish(done, std::move(waiters)));
   return done;
 }
 
@@ -404,7 +404,9 @@ QCoro::Task<void> SyncRunner::runAndFinish(SharedOutcome<bool> done, std::option
     QMetaObject::invokeMethod(
         this,
         [this] {
-          if (!running_) {
+          if (!started_) {
+            releaseFollowUp();
+          } else if (!running_) {
             startCycle();
           } else {
             rerunRequested_ = true;
@@ -413,11 +415,14 @@ QCoro::Task<void> SyncRunner::runAndFinish(SharedOutcome<bool> done, std::option
         Qt::QueuedConnection);
     co_return;
   }
-  if (followUp_) {
-    SharedOutcome<bool> followUp = *followUp_;
-    followUp_.reset();
-    followUp.settle(true);
-  }
+  releaseFollowUp();
+}
+
+void SyncRunner::releaseFollowUp() {
+  if (!followUp_) return;
+  SharedOutcome<bool> followUp = *followUp_;
+  followUp_.reset();
+  followUp.settle(true);
 }
 
 QCoro::Task<void> SyncRunner::quiesce() {
@@ -467,7 +472,7 @@ QCoro::Task<void> SyncRunner::runCycle() {
   idle.lastSyncAt = now;
   idle.error = cycleError_;
   setStatus(idle);
-  if (parts_.afterSync) scope_.start(afterSync(), "sync");
+  if (parts_.afterSync) startTask(afterSync());
 }
 
 QCoro::Task<void> SyncRunner::afterSync() {
@@ -534,7 +539,7 @@ void SyncRunner::cycleFailed(std::exception_ptr failure) {
     next.state = SyncState::needsUpdate;
     next.error.reset();
     setStatus(next);
-    scope_.start(refreshPending(), "sync");
+    startTask(refreshPending());
   } catch (const std::exception& error) {
     const std::string type = DiagnosticLog::typeName(error);
     SyncLog::log("cycle_failed", {{"type", type}});
@@ -553,14 +558,14 @@ void SyncRunner::scheduleRetry(std::optional<std::chrono::milliseconds> retryAft
     retryDelay_ = retryDelay_.count() == 0 ? kFirstRetry : retryDelay_ * 2;
     if (retryDelay_ > kLongestRetry) retryDelay_ = kLongestRetry;
   }
-  retryTimer_ = parts_.timers.start(retryDelay_, [this] { scope_.start(requestCycle(), "sync"); });
+  retryTimer_ = parts_.timers.start(retryDelay_, [this] { startTask(requestCycle()); });
 }
 
 void SyncRunner::onOutboxChanged() {
   if (started_ && parts_.account.currentUserId() && !isBlocked()) {
-    debounceTimer_ = parts_.timers.start(kOutboxDebounce, [this] { scope_.start(requestCycle(), "sync"); });
+    debounceTimer_ = parts_.timers.start(kOutboxDebounce, [this] { startTask(requestCycle()); });
   }
-  scope_.start(refreshPending(), "sync");
+  startTask(refreshPending());
 }
 
 void SyncRunner::failClear() {
@@ -583,7 +588,7 @@ void SyncRunner::onFeedHello(const FeedMessage& message) {
     setStatus(next);
     return;
   }
-  if (message.seq > cursor_) scope_.start(requestCycle(), "sync");
+  if (message.seq > cursor_) startTask(requestCycle());
 }
 
 void SyncRunner::onFeedChanged(const FeedMessage& message) {
@@ -593,7 +598,7 @@ void SyncRunner::onFeedChanged(const FeedMessage& message) {
     announcedDuringCycle_ = std::max(announcedDuringCycle_, message.seq);
     return;
   }
-  if (message.seq > cursor_) scope_.start(requestCycle(), "sync");
+  if (message.seq > cursor_) startTask(requestCycle());
 }
 
 }  // namespace vellumo

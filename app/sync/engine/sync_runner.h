@@ -39,6 +39,7 @@
 #include "account/shared_outcome.h"
 #include "account/sign_out_flow.h"
 #include "platform/subscription.h"
+#include "platform/task_group.h"
 #include "platform/task_scope.h"
 #include "sync/apply/orphan_cleanup.h"
 #include "sync/apply/remote_applier.h"
@@ -119,12 +120,13 @@ class SyncRunner final : public QObject, public SignOutFlow, public AccountSwitc
   ~SyncRunner() override;
 
   // Lifecycle. start runs once; stop ends timers, subscriptions and the
-  // feed (a running cycle is not cancelled).
+  // feed, and finishes once the work under way (a cycle is not cancelled)
+  // has ended: after it nothing of this runner reaches the database, the
+  // engine or the service, which may then close and go.
   QCoro::Task<void> start();
   QCoro::Task<void> stop();
-  // After stop: waits until the cycle, the session change and the
-  // after-sync work under way have ended, so that nothing of this runner
-  // reaches the database any more (before it closes).
+  // Waits until every task this runner started (the cycle, the session
+  // change, the after-sync work, the follow-ups) has ended.
   QCoro::Task<void> settle();
   bool started() const { return started_; }
   void wake();
@@ -186,7 +188,11 @@ class SyncRunner final : public QObject, public SignOutFlow, public AccountSwitc
   QCoro::Task<void> setMeta(std::string key, std::optional<std::string> value);
 
   // Cycle.
+  // Every task the runner starts goes through here, so settle() waits for it.
+  void startTask(QCoro::Task<void> task);
   SharedOutcome<bool> startCycle();
+  // The requesters waiting for a follow-up cycle that will not run.
+  void releaseFollowUp();
   QCoro::Task<void> runAndFinish(SharedOutcome<bool> done, std::optional<SharedOutcome<bool>> waiters);
   QCoro::Task<void> runCycle();
   QCoro::Task<void> cycleSteps();
@@ -255,6 +261,7 @@ class SyncRunner final : public QObject, public SignOutFlow, public AccountSwitc
 
   Subscription sessionSubscription_;
   QMetaObject::Connection outboxConnection_;
+  TaskGroup tasks_;
   TaskScope scope_;  // last: ends before the members above go
 };
 
