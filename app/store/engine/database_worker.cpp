@@ -8,13 +8,16 @@
 
 namespace vellumo {
 
-std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener) {
-  std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(std::move(opener)));
+std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener, WalCheckpointer::Observer checkpoints) {
+  std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(std::move(opener), std::move(checkpoints)));
   worker->thread_ = SizedThread(kStackBytes, [raw = worker.get(), gone = worker->gone_] { loop(raw, gone); });
   return worker;
 }
 
-DatabaseWorker::DatabaseWorker(Opener opener) : opener_(std::move(opener)), home_(std::make_unique<HandOverTarget>()) {}
+DatabaseWorker::DatabaseWorker(Opener opener, WalCheckpointer::Observer checkpoints)
+    : opener_(std::move(opener)),
+      checkpointObserver_(std::move(checkpoints)),
+      home_(std::make_unique<HandOverTarget>()) {}
 
 DatabaseWorker::~DatabaseWorker() {
   {
@@ -41,6 +44,8 @@ DatabaseWorker::~DatabaseWorker() {
     std::lock_guard lock(handleMutex_);
     handle_ = nullptr;
   }
+  // No second connection may be on the file when this one closes.
+  checkpointer_.reset();
   connection_.reset();
 }
 
@@ -80,6 +85,8 @@ SqliteConnection& DatabaseWorker::openConnection() {
   if (closed_) throw DatabaseClosedError();
   if (!connection_) {
     connection_ = opener_();
+    if (!checkpointer_) checkpointer_ = std::make_unique<WalCheckpointer>(connection_->file(), checkpointObserver_);
+    checkpointer_->watch(connection_->handle());
     std::lock_guard lock(handleMutex_);
     handle_ = connection_->handle();
   }
@@ -94,6 +101,9 @@ void DatabaseWorker::interrupt() {
 void DatabaseWorker::close() {
   watches_.clear();
   failedWatches_.clear();
+  // Stopped first, so the file has no other connection once this one is
+  // closed; should the close fail, the next commit starts it again.
+  if (checkpointer_) checkpointer_->stop();
   if (connection_) {
     {
       std::lock_guard lock(handleMutex_);

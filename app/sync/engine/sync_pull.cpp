@@ -118,7 +118,6 @@ RemovalJob removeSome(SqlSession& session, const SyncApplier& adapters, SyncStor
     store.saveClock(s, clock.state());
     upkeep->endTransaction();
   });
-  upkeep->resume();
   for (const auto& [entity, uid] : touched) applier.touch(entity, uid);
   return result;
 }
