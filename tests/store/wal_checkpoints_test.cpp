@@ -148,6 +148,25 @@ TEST_F(WalCheckpointsTest, TheLogStartsAgainOnceCopiedSoItStaysAsLongAsOneWrite)
   }
 }
 
+// A writer whose jobs follow each other without a pause leaves a pass no
+// moment in which it has copied the whole log before the next job writes;
+// waiting between its jobs while the log is long keeps it short.
+TEST_F(WalCheckpointsTest, AWriterThatWaitsBetweenItsJobsKeepsTheLogShort) {
+  write(kInsert);
+  constexpr int kJobs = 20;
+  for (int job = 0; job < kJobs; ++job) {
+    std::promise<void> short_;
+    worker->whenLogShort([&short_] { short_.set_value(); });
+    ASSERT_EQ(short_.get_future().wait_for(kPatience), std::future_status::ready) << "job " << job;
+    write(kRewrite);
+  }
+  // Frames of a 4 KiB page with their headers; the log's own header.
+  constexpr std::uintmax_t kFrameBytes = 4096 + 24;
+  const std::uintmax_t most = (WalCheckpointer::kFramesBound + 2 * kRows) * kFrameBytes + 32;
+  EXPECT_LE(sizeOf(log), most);
+  EXPECT_GT(sizeOf(log), 0u);
+}
+
 TEST_F(WalCheckpointsTest, ClosingTheWorkerLeavesNoOtherConnectionOnTheFile) {
   write(kInsert);
   ASSERT_TRUE(passes.waitForCopy(0, kRows));

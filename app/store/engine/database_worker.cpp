@@ -45,7 +45,10 @@ DatabaseWorker::~DatabaseWorker() {
     handle_ = nullptr;
   }
   // No second connection may be on the file when this one closes.
-  checkpointer_.reset();
+  {
+    std::lock_guard lock(handleMutex_);
+    checkpointer_.reset();
+  }
   connection_.reset();
 }
 
@@ -65,6 +68,7 @@ void DatabaseWorker::loop(DatabaseWorker* worker, std::shared_ptr<std::atomic<bo
   for (;;) {
     std::function<void()> job;
     if (!worker->take(job)) return;
+    worker->waitIfLogFarBehind();
     job();
     // Dropping the job may drop the last reference to the worker.
     job = nullptr;
@@ -85,9 +89,9 @@ SqliteConnection& DatabaseWorker::openConnection() {
   if (closed_) throw DatabaseClosedError();
   if (!connection_) {
     connection_ = opener_();
+    std::lock_guard lock(handleMutex_);
     if (!checkpointer_) checkpointer_ = std::make_unique<WalCheckpointer>(connection_->file(), checkpointObserver_);
     checkpointer_->watch(connection_->handle());
-    std::lock_guard lock(handleMutex_);
     handle_ = connection_->handle();
   }
   return *connection_;
@@ -96,6 +100,22 @@ SqliteConnection& DatabaseWorker::openConnection() {
 void DatabaseWorker::interrupt() {
   std::lock_guard lock(handleMutex_);
   if (handle_) sqlite3_interrupt(handle_);
+}
+
+void DatabaseWorker::waitIfLogFarBehind() {
+  // Made and dropped on this thread only.
+  if (checkpointer_) checkpointer_->waitIfFarBehind();
+}
+
+void DatabaseWorker::whenLogShort(std::function<void()> then) {
+  {
+    std::lock_guard lock(handleMutex_);
+    if (checkpointer_) {
+      checkpointer_->whenCaughtUp(std::move(then));
+      return;
+    }
+  }
+  then();
 }
 
 void DatabaseWorker::close() {

@@ -89,6 +89,9 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   // Any thread: makes the statement running on the connection now fail with
   // SQLITE_INTERRUPT; with none running, or no connection, does nothing.
   void interrupt();
+  // Any thread: runs `then` once the write-ahead log is short again
+  // (WalCheckpointer::whenCaughtUp); at once when nothing was written.
+  void whenLogShort(std::function<void()> then);
 
  private:
   DatabaseWorker(Opener opener, WalCheckpointer::Observer checkpoints);
@@ -98,6 +101,9 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   // worker again.
   static void loop(DatabaseWorker* worker, std::shared_ptr<std::atomic<bool>> gone);
   bool take(std::function<void()>& job);
+  // Before a job: waits while the write-ahead log is far too long
+  // (WalCheckpointer::waitIfFarBehind).
+  void waitIfLogFarBehind();
   SqliteConnection& openConnection();
   void publish(const std::set<std::string>& changedTables);
   void runWatch(std::uint64_t id);
@@ -115,7 +121,8 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   std::unique_ptr<WalCheckpointer> checkpointer_;
   std::unique_ptr<SqliteConnection> connection_;
   // The open connection's handle for interrupt(), which other threads call;
-  // the mutex keeps it from being closed under them.
+  // the mutex keeps it from being closed under them, and the checkpointer
+  // from being made or dropped under whenLogShort().
   std::mutex handleMutex_;
   sqlite3* handle_ = nullptr;
   std::atomic<bool> closed_{false};

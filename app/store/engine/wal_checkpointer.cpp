@@ -22,8 +22,51 @@ void WalCheckpointer::watch(sqlite3* writer) { sqlite3_wal_hook(writer, &WalChec
 void WalCheckpointer::unwatch(sqlite3* writer) { sqlite3_wal_hook(writer, nullptr, nullptr); }
 
 int WalCheckpointer::onCommit(void* self, sqlite3*, const char*, int frames) {
-  if (frames >= kFramesBeforePass) static_cast<WalCheckpointer*>(self)->request();
+  static_cast<WalCheckpointer*>(self)->committed(frames);
   return SQLITE_OK;
+}
+
+void WalCheckpointer::committed(int frames) {
+  {
+    std::lock_guard lock(mutex_);
+    ++commits_;
+    lastCommitFrames_ = frames;
+  }
+  if (frames >= kFramesBeforePass) request();
+  // The log started again (or never grew): who waits for it goes on.
+  if (frames < kFramesBound) releaseWaiters();
+}
+
+void WalCheckpointer::whenCaughtUp(std::function<void()> then) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!caughtUpLocked(kFramesBound)) {
+      waiters_.push_back(std::move(then));
+      return;
+    }
+  }
+  then();
+}
+
+void WalCheckpointer::waitIfFarBehind() {
+  std::unique_lock lock(mutex_);
+  caughtUp_.wait(lock, [this] { return caughtUpLocked(kFramesLimit); });
+}
+
+bool WalCheckpointer::caughtUpLocked(int bound) const {
+  if (lastCommitFrames_ < bound || stopping_ || !thread_.joinable()) return true;
+  return passAfterCommits_ == commits_;
+}
+
+void WalCheckpointer::releaseWaiters() {
+  std::vector<std::function<void()>> ready;
+  {
+    std::lock_guard lock(mutex_);
+    caughtUp_.notify_all();
+    if (waiters_.empty() || !caughtUpLocked(kFramesBound)) return;
+    ready.swap(waiters_);
+  }
+  for (auto& then : ready) then();
 }
 
 void WalCheckpointer::request() {
@@ -45,20 +88,31 @@ void WalCheckpointer::stop() {
   }
   wake_.notify_one();
   thread_.join();
-  std::lock_guard lock(mutex_);
-  thread_ = SizedThread();
-  requested_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    requested_ = false;
+    passAfterCommits_.reset();
+  }
+  releaseWaiters();
 }
 
 void WalCheckpointer::loop() {
   for (;;) {
+    std::uint64_t commits = 0;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return requested_ || stopping_; });
       if (stopping_) break;
       requested_ = false;
+      commits = commits_;
     }
-    report(runPass());
+    const Pass pass = runPass();
+    report(pass);
+    {
+      std::lock_guard lock(mutex_);
+      passAfterCommits_ = commits;
+    }
+    releaseWaiters();
   }
   {
     std::lock_guard lock(mutex_);

@@ -15,8 +15,14 @@
 // after a commit. A pass is PASSIVE: it copies what no reader still needs,
 // never waits for a lock and never blocks the writer, which appends to the
 // log meanwhile. Once a pass has copied the whole log, the writer's next
-// transaction starts the log again from its beginning, so the log stays
-// about as long as what is written between two passes.
+// transaction starts the log again from its beginning. A writer that
+// commits job after job without a pause never lets a pass catch up, so its
+// log would grow without end: such a writer (the records of a snapshot)
+// waits between its jobs with whenCaughtUp() while the log is longer than
+// kFramesBound. The worker is idle meanwhile, free for any other job (an
+// editor's save), and the log stays about kFramesBound long. Should a
+// writer not wait, the worker itself waits before its next job once the
+// log passes kFramesLimit (waitIfFarBehind).
 //
 // Owned by whoever owns the writing connection, which must stop() it
 // before that connection closes: a close, a workspace swap or a restore
@@ -28,11 +34,14 @@
 #include <sqlite3.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "store/engine/sized_thread.h"
 
@@ -45,6 +54,11 @@ class WalCheckpointer {
   // The engine's own threshold for its automatic checkpoint: about 4 MiB
   // of log with pages of 4 KiB.
   static constexpr int kFramesBeforePass = 1000;
+  // The log past which whenCaughtUp() waits for a pass: about 16 MiB.
+  static constexpr int kFramesBound = 4 * kFramesBeforePass;
+  // The log past which waitIfFarBehind() waits: about 64 MiB, reached only
+  // by a writer of many jobs in a row that does not wait itself.
+  static constexpr int kFramesLimit = 4 * kFramesBound;
 
   // What one pass did: the frames in the log and those copied into the
   // database file so far (all of them when the log was copied whole), or
@@ -78,15 +92,32 @@ class WalCheckpointer {
   // Requests made while a pass runs make one more pass after it.
   void request();
   // Ends the pass that runs now (it stops with SQLITE_INTERRUPT, what it
-  // copied stays), then the thread, and closes its connection. Does
-  // nothing when nothing runs. Not from the checkpointer's own thread.
+  // copied stays), then the thread, and closes its connection, and runs
+  // what waits in whenCaughtUp(). Does nothing when nothing runs. Not from
+  // the checkpointer's own thread.
   void stop();
+
+  // Any thread: runs `then` once the log is short: at once (on the
+  // caller's thread) when the last commit left it under kFramesBound,
+  // else after the first pass that started after the last commit (on the
+  // checkpointer's thread), whether that pass copied the whole log or a
+  // reader kept it from doing so (waiting longer would not help then), or
+  // when the checkpointer stops.
+  void whenCaughtUp(std::function<void()> then);
+  // The same for the writer's own thread, before its next job, past
+  // kFramesLimit only: blocks until then. The last resort that keeps the
+  // log bounded whoever writes.
+  void waitIfFarBehind();
 
  private:
   static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
+  void committed(int frames);
   void loop();
   Pass runPass();
   void report(const Pass& pass);
+  bool caughtUpLocked(int bound) const;
+  // Runs the waiters that may go now; takes the lock itself.
+  void releaseWaiters();
 
   const std::filesystem::path file_;
   const Observer observer_;
@@ -95,6 +126,13 @@ class WalCheckpointer {
   std::condition_variable wake_;
   bool requested_ = false;
   bool stopping_ = false;
+  // The writer's commits so far, and the log's frames after the last.
+  std::uint64_t commits_ = 0;
+  int lastCommitFrames_ = 0;
+  // commits_ as the last finished pass started, if one finished.
+  std::optional<std::uint64_t> passAfterCommits_;
+  std::vector<std::function<void()>> waiters_;
+  std::condition_variable caughtUp_;
   // Touched on the checkpointer's thread only, except for the handle,
   // which stop() interrupts under `mutex_`.
   std::unique_ptr<SqliteConnection> connection_;

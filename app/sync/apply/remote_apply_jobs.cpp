@@ -28,6 +28,9 @@ QCoro::Task<PageApplyResult> RemoteApplyJobs::apply(std::vector<SyncChange> chan
       if (lastRan) return applier->applySlice(s, rest, *outbox);
       return applier->applySlice(s, rest, *outbox, *atEnd);
     };
+    // A run of jobs leaves the checkpoints no pause to catch up in.
+    auto logShort = database->awaitShortLog();
+    co_await std::move(logShort);
     auto slice = database->run(std::move(job));
     PageApplyResult part = co_await std::move(slice);
     done += part.outcomes.size();
@@ -43,6 +46,9 @@ QCoro::Task<PageApplyResult> RemoteApplyJobs::apply(std::vector<SyncChange> chan
 
 QCoro::Task<void> RemoteApplyJobs::catchUp(AppDatabase& database) {
   for (;;) {
+    // The steps of a large merge follow each other as the records' jobs do.
+    auto logShort = database.awaitShortLog();
+    co_await std::move(logShort);
     auto step = database.run([](SqlSession& s) { return BulkWriteUpkeep::step(s); });
     if (!co_await std::move(step)) break;
   }

@@ -130,6 +130,8 @@ QCoro::Task<Removal> removeUnseen(AppDatabase& database, const SyncApplier& adap
   Removal total;
   std::optional<RemovalAt> at = RemovalAt{};
   while (at) {
+    auto logShort = database.awaitShortLog();
+    co_await std::move(logShort);
     auto job = database.run([adapters = &adapters, store = &store, clock = &clock, time = &time,
                              applier = &applier, seen, from = *at](SqlSession& s) {
       return removeSome(s, *adapters, *store, *clock, *time, *applier, *seen, from);
