@@ -167,6 +167,31 @@ TEST_F(WalCheckpointsTest, AWriterThatWaitsBetweenItsJobsKeepsTheLogShort) {
   EXPECT_GT(sizeOf(log), 0u);
 }
 
+// A writer that does not wait: its jobs queued all at once. The worker
+// waits before a job once the log is far too long, so it stays bounded.
+TEST_F(WalCheckpointsTest, JobsQueuedAllAtOnceStillLeaveTheLogBounded) {
+  write(kInsert);
+  constexpr int kJobs = 40;
+  std::vector<std::future<int>> done;
+  std::vector<std::promise<int>> results(kJobs);
+  for (int job = 0; job < kJobs; ++job) {
+    done.push_back(results[static_cast<std::size_t>(job)].get_future());
+    worker->submit([this, result = &results[static_cast<std::size_t>(job)]] {
+      HomeWork home;
+      result->set_value(worker->runJob<int>(home, [](SqlSession& s) {
+        s.transaction([](SqlSession& t) { t.execute(kRewrite); });
+        return 1;
+      }));
+    });
+  }
+  for (auto& job : done) ASSERT_EQ(job.wait_for(kPatience), std::future_status::ready);
+  constexpr std::uintmax_t kFrameBytes = 4096 + 24;
+  const std::uintmax_t most = (WalCheckpointer::kFramesLimit + 2 * kRows) * kFrameBytes + 32;
+  EXPECT_LE(sizeOf(log), most);
+  // Far more than that was written.
+  EXPECT_GT(static_cast<std::uintmax_t>(kJobs * kRows) * kFrameBytes, 2 * most);
+}
+
 TEST_F(WalCheckpointsTest, ClosingTheWorkerLeavesNoOtherConnectionOnTheFile) {
   write(kInsert);
   ASSERT_TRUE(passes.waitForCopy(0, kRows));
