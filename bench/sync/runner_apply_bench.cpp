@@ -9,13 +9,16 @@
 //   and then walks its records for what the snapshot did not hold.
 // The figures are the holds of the database worker (jobs of records with
 // their COMMIT alone, the upkeep jobs between them), read from the
-// connection's statement trace, and each save's wait from its call to its
-// end. The throughput of the same applies against bare INSERTs is
+// connection's statement trace, each save's wait from its call to its end,
+// the largest the WAL grew, and the bare baseline of a save's commit: the
+// same rows committed by bare SQLite with synchronous FULL on the same disk
+// meanwhile (BareFullSaves). The throughput of the same applies against bare INSERTs is
 // bench_sync_apply's; the run times printed here have no baseline.
 #include <benchmark/benchmark.h>
 
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +30,7 @@
 #include "store/sync/sync_change.h"
 
 #include "../store/bench_support.h"
+#include "bare_full_saves.h"
 #include "bare_http.h"
 #include "remote_blocks.h"
 #include "wait_until.h"
@@ -91,6 +95,7 @@ struct World {
     const bench::HoldsSince since(trace);
     bool running = true;
     auto saving = probe.saveWhile(running, h.saveWaits);
+    bench::BareFullSaves bare(folder / "bare-saves.sqlite");
     const auto start = Steady::now();
     cycle();
     const std::string uncounted(kEditedBlockUid);
@@ -101,10 +106,16 @@ struct World {
     runMs[work] = bench::Elapsed(Steady::now() - start).count();
     running = false;
     bench::finish(std::move(saving));
+    const std::vector<double> bareCommits = bare.stop();
+    h.bareFullCommits.insert(h.bareFullCommits.end(), bareCommits.begin(), bareCommits.end());
     // The trace is written on the worker; a job after the last makes sure
     // every entry is in, and takes the trace off the connection.
     client.run([&trace](SqlSession&) { trace.detach(); });
     since.keepInto(h);
+    // The WAL file never shrinks by itself: its size is the most it held.
+    std::error_code missing;
+    const std::uintmax_t wal = std::filesystem::file_size(client.db->file().string() + "-wal", missing);
+    if (!missing) h.walBytes = std::max(h.walBytes, wal);
     client.run([](SqlSession& s) { s.execute("PRAGMA wal_checkpoint(TRUNCATE)"); });
   }
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ struct Holds {
   std::vector<double> checkpoints;
   std::vector<double> saveWaits;
   std::vector<double> saveTransactions;
+  // The bare baseline of the saves' commits (BareFullSaves), when taken.
+  std::vector<double> bareFullCommits;
+  // The largest the WAL file grew, in bytes, when taken.
+  std::uintmax_t walBytes = 0;
 
   // The trace's entries since it held `records`, `upkeep` and `others`.
   void keep(const WorkerTrace& trace, std::size_t recordsBefore, std::size_t upkeepBefore, std::size_t othersBefore,
@@ -97,10 +102,12 @@ struct Holds {
     Percentiles::of(commit).print("  their COMMIT alone");
     printCommitsBySize();
     Percentiles::of(upkeep).print("upkeep jobs (merges, checkpoint)");
-    Percentiles::of(checkpoints).print("  the WAL checkpoints alone");
+    Percentiles::of(checkpoints).print("  WAL checkpoints on the worker");
+    if (walBytes > 0) std::printf("    largest WAL file: %.1f MiB\n", static_cast<double>(walBytes) / (1024.0 * 1024.0));
     if (saveWaits.empty()) return;
     Percentiles::of(saveWaits).print("editor saves, call to end");
     Percentiles::of(saveTransactions).print("  their own transaction");
+    if (!bareFullCommits.empty()) Percentiles::of(bareFullCommits).print("  bare FULL commit, same rows");
   }
 };
 

@@ -1,9 +1,10 @@
 // WorkerTrace: how long the jobs of remote records hold the database
 // worker, read from the connection's statement trace. A job of records is
 // one transaction (BEGIN IMMEDIATE to the end of its COMMIT) whose first
-// statement holds the automatic checkpoint back; an upkeep job is its
-// full-text merge commands and, in the last one, the WAL checkpoint. Other
-// transactions (editor saves) are kept apart.
+// statement reads the full-text merge setting it then holds back; an upkeep
+// job is its full-text merge commands and, should the worker's connection
+// run one, a WAL checkpoint. Other transactions (editor saves) are kept
+// apart.
 #pragma once
 
 #include <sqlite3.h>
@@ -42,7 +43,7 @@ class WorkerTrace {
   // jobs' results arrive).
   std::vector<RecordsJob> recordsJobs;
   std::vector<double> upkeepJobsMs;
-  // The WAL checkpoints alone (the last statement of an upkeep job).
+  // The WAL checkpoints the worker's connection ran itself.
   std::vector<double> checkpointsMs;
   // Every other transaction (the editor's saves), BEGIN to the end of COMMIT.
   std::vector<double> otherTransactionsMs;
@@ -75,7 +76,7 @@ class WorkerTrace {
     }
     ++statements_;
     if (firstInTransaction_) {
-      recordsTransaction_ = sql == "PRAGMA wal_autocheckpoint";
+      recordsTransaction_ = sql == "SELECT v FROM search_words_config WHERE k = 'automerge'";
       firstInTransaction_ = false;
     }
     // Each step starts with its first merge command.

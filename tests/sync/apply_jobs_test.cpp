@@ -1,13 +1,13 @@
 // Remote records applied in short database jobs: each job ends its records
-// when its time budget is spent, holds the full-text merges and the WAL
-// checkpoint back for itself only, and the pull's `last` step commits with
-// the page's last records.
+// when its time budget is spent, holds the full-text merges back for itself
+// only, and the pull's `last` step commits with the page's last records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "apply_fixture.h"
 #include "store/engine/bulk_write_upkeep.h"
@@ -50,9 +50,6 @@ class ApplyJobsTest : public ApplyTest {
   std::int64_t blocksAmong(int first, int many) {
     return count("SELECT count(*) AS n FROM blocks WHERE uid >= '" + uidOf(first) + "' AND uid < '" +
                  uidOf(first + many) + "'");
-  }
-  std::int64_t checkpointFrames() {
-    return run([](SqlSession& s) { return sqlToInteger(s.select("PRAGMA wal_autocheckpoint").at(0).at(0)); });
   }
   std::optional<std::string> automerge(const std::string& table) {
     return text("SELECT v AS v FROM " + table + "_config WHERE k = 'automerge'");
@@ -103,7 +100,7 @@ TEST_F(ApplyJobsTest, AJobEndsItsRecordsOnceTheBudgetIsSpent) {
   expectIntact("after the jobs");
 }
 
-TEST_F(ApplyJobsTest, MergesAndCheckpointsWaitForTheUpkeepSteps) {
+TEST_F(ApplyJobsTest, MergesWaitForTheUpkeepSteps) {
   run([](SqlSession& s) { s.execute("INSERT INTO search_words (search_words, rank) VALUES ('automerge', 8)"); });
   EXPECT_EQ(stepsUntilDone(), 0);
   const std::int64_t words = segments("search_words");
@@ -114,8 +111,7 @@ TEST_F(ApplyJobsTest, MergesAndCheckpointsWaitForTheUpkeepSteps) {
   constexpr int kPerJob = 300;
   for (int i = 0; i < kJobs; ++i) {
     ASSERT_EQ(slice(blocks(1000 + i * kPerJob, kPerJob)).outcomes.size(), static_cast<std::size_t>(kPerJob));
-    // Between the jobs the connection and the tables are as before.
-    EXPECT_EQ(checkpointFrames(), 1000);
+    // Between the jobs the tables are as before.
     EXPECT_EQ(automerge("search_words"), "8");
     EXPECT_EQ(automerge("search_grams").value_or("4"), "4");
   }
@@ -158,7 +154,6 @@ TEST_F(ApplyJobsTest, AFailedJobLeavesNoRecordAndGivesTheSettingsBack) {
   EXPECT_THROW(slice(blocks(300, 5), [](SqlSession&) { throw std::runtime_error("cursor not saved"); }),
                std::runtime_error);
   EXPECT_EQ(blocksAmong(300, 5), 0);
-  EXPECT_EQ(checkpointFrames(), 1000);
   EXPECT_EQ(automerge("search_words"), "8");
   EXPECT_EQ(synchronous(), 2);
   // The next job applies them.
@@ -197,6 +192,72 @@ TEST_F(ApplyJobsTest, APageRunsInJobsAndItsLastStepCommitsWithItsLastRecords) {
   EXPECT_TRUE(awaitTask(jobs.apply({}, saveCursor("c3"))).outcomes.empty());
   EXPECT_EQ(cursor(), "c3");
   expectIntact("after the pages");
+}
+
+// The parked records a job frees are applied by time as well: what the job
+// has no time left for waits for the jobs after it, also when one of them
+// is rolled back, and the jobs of a page go on until none is left.
+TEST_F(ApplyJobsTest, ParkedRecordsBeyondAJobsTimeAreLeftForTheNextJobs) {
+  struct Case {
+    const char* name;
+    // Frees the parked blocks of `host`: its record, or a start's sweep
+    // after it was written here.
+    std::function<std::vector<SyncChange>(const std::string& host)> free;
+  };
+  const Case cases[] = {
+      {"their page arrives",
+       [](const std::string& host) { return std::vector{Records::page(host, stampAt(kNowMs, 0, kDeviceA), "Host")}; }},
+      {"the sweep after a start",
+       [this](const std::string& host) {
+         insertLocalPage(host, stampAt(kNowMs, 0, kDeviceA));
+         timed.markParkedDirty();
+         return std::vector<SyncChange>{};
+       }},
+  };
+  constexpr int kParked = 10;
+  int first = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string host = uidOf(first - 1);
+    std::vector<SyncChange> children;
+    for (int i = first; i < first + kParked; ++i) {
+      children.push_back(Records::block(uidOf(i), stampAt(kNowMs, i, kDeviceA), host, "parked " + std::to_string(i)));
+    }
+    ticking.tick = 0;
+    ASSERT_EQ(slice(children).parkedApplied, 0);
+    ASSERT_EQ(blocksAmong(first, kParked), 0);
+
+    // Three records a job, the freeing record or the sweep's first read
+    // included.
+    ticking.tick = RemoteApplier::kJobBudgetMs / 3 + 1;
+    int applied = slice(c.free(host)).parkedApplied;
+    EXPECT_LT(applied, kParked);
+    EXPECT_TRUE(timed.hasParkedWork());
+    // A job rolled back gives its share back to the next.
+    EXPECT_THROW(slice({}, [](SqlSession&) { throw std::runtime_error("rolled back"); }), std::runtime_error);
+    EXPECT_EQ(blocksAmong(first, kParked), applied);
+    for (int jobs = 0; timed.hasParkedWork() && jobs < 100; ++jobs) applied += slice({}).parkedApplied;
+    EXPECT_FALSE(timed.hasParkedWork());
+    EXPECT_EQ(applied, kParked);
+    EXPECT_EQ(blocksAmong(first, kParked), kParked);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM sync_parked"), 0);
+    first += 100;
+  }
+
+  // The jobs of a page go on after its last record until the records it
+  // freed are all applied.
+  const std::string host = uidOf(2999);
+  std::vector<SyncChange> page;
+  for (int i = 3000; i < 3000 + kParked; ++i) {
+    page.push_back(Records::block(uidOf(i), stampAt(kNowMs, i, kDeviceA), host, "parked " + std::to_string(i)));
+  }
+  page.push_back(Records::page(host, stampAt(kNowMs, 0, kDeviceA), "Host"));
+  RemoteApplyJobs jobs(*db, timed, outbox);
+  const PageApplyResult result = awaitTask(jobs.apply(page));
+  EXPECT_EQ(result.parkedApplied, kParked);
+  EXPECT_EQ(blocksAmong(3000, kParked), kParked);
+  EXPECT_FALSE(timed.hasParkedWork());
+  expectIntact("after the parked jobs");
 }
 
 // A long walk over an entity's local uids (the snapshot's removal) reads

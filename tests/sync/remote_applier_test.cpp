@@ -174,6 +174,9 @@ TEST_F(RemoteApplierTest, ParkedTombstonesAndStaleParkedRecords) {
               "VALUES (?, ?, 'a0', 'paragraph', 1, 1, ?)",
               {later, host, stampAt(900, 0, kDeviceB)});
   });
+  // The pass that looks at it again: its parent came other than by a
+  // record, so the one after a start.
+  applier.markParkedDirty();
   const PageApplyResult pass = apply({Records::page(uidOf(6), stampAt(1, 0, kDeviceA), "any")});
   EXPECT_EQ(pass.parkedApplied, 0);
   EXPECT_EQ(count("SELECT count(*) AS n FROM sync_parked WHERE entity = 'block'"), 1);  // the orphan only

@@ -32,6 +32,13 @@ AppDatabase::AppDatabase(std::filesystem::path file) : file_(std::move(file)) {
 
 AppDatabase::~AppDatabase() = default;
 
+QCoro::Task<void> AppDatabase::awaitShortLog() {
+  DatabaseWorker* worker = worker_.get();
+  CrossThreadCall<void> call([worker](std::function<void()> job) { worker->whenLogShort(std::move(job)); },
+                             [](HomeWork&) {});
+  co_await call;
+}
+
 QCoro::Task<void> AppDatabase::closeQuietly() {
   DatabaseWorker* worker = worker_.get();
   CrossThreadCall<void> call([worker](std::function<void()> job) { worker->submit(std::move(job)); },

@@ -79,6 +79,13 @@ class AppDatabase {
   // started later run normally; without a running statement nothing happens.
   void interrupt() { worker_->interrupt(); }
 
+  // Completes once the write-ahead log is short again: at once when it is,
+  // else when the checkpoints beside the worker have copied it (or found a
+  // reader keeping them from it). For a writer of many large jobs in a
+  // row, between them: its jobs then never grow the log without bound,
+  // and the worker stays free for other jobs while it waits.
+  QCoro::Task<void> awaitShortLog();
+
   const std::filesystem::path& file() const { return file_; }
 
   // The 42 schema entities in creation order.

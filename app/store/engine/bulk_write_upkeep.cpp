@@ -1,6 +1,5 @@
 #include "store/engine/bulk_write_upkeep.h"
 
-#include "log/diagnostic_log.h"
 #include "store/engine/relaxed_commit.h"
 #include "store/engine/sql_session.h"
 
@@ -28,21 +27,10 @@ const std::array<const char*, 2>& BulkWriteUpkeep::fullTextTables() {
 }
 
 BulkWriteUpkeep::BulkWriteUpkeep(SqlSession& session) : session_(session) {
-  const SqlRows frames = session_.select("PRAGMA wal_autocheckpoint");
-  if (!frames.empty()) checkpointFrames_ = sqlToInteger(frames.front().at(0));
-  session_.execute("PRAGMA wal_autocheckpoint = 0");
   for (std::size_t i = 0; i < fullTextTables().size(); ++i) {
     const std::string table = fullTextTables()[i];
     automerge_[i] = storedAutomerge(session_, table);
     session_.execute(settingCommand(table), {std::int64_t{0}});
-  }
-}
-
-BulkWriteUpkeep::~BulkWriteUpkeep() {
-  try {
-    resume();
-  } catch (const std::exception& error) {
-    DiagnosticLog::warn("store", "checkpoint_resume_failed", &error);
   }
 }
 
@@ -56,18 +44,11 @@ void BulkWriteUpkeep::endTransaction() {
   }
 }
 
-void BulkWriteUpkeep::resume() {
-  if (!checkpointFrames_) return;
-  const long long frames = *checkpointFrames_;
-  checkpointFrames_.reset();
-  session_.execute("PRAGMA wal_autocheckpoint = " + std::to_string(frames));
-}
-
 bool BulkWriteUpkeep::step(SqlSession& session) {
   // A merge only rearranges an index's segments: one lost with the last
   // moments before a power failure leaves the index as it was before it,
   // whole. So its commit does not wait for the disk; the next commit that
-  // does (any save) or the checkpoint below syncs it with the rest.
+  // does (any save) or the next checkpoint syncs it with the rest.
   const RelaxedCommit relaxed(session);
   for (const char* table : fullTextTables()) {
     const std::int64_t before = session.totalChanges();
@@ -76,10 +57,6 @@ bool BulkWriteUpkeep::step(SqlSession& session) {
     // The command counts one change when it finds nothing to merge.
     if (session.totalChanges() - before >= 2) return true;
   }
-  // Merged: the WAL goes to the database file, once for all the steps (a
-  // checkpoint syncs two files; the merges between never reach the
-  // automatic checkpoint's size).
-  session.select("PRAGMA wal_checkpoint(PASSIVE)");
   return false;
 }
 

@@ -2,24 +2,24 @@
 // snapshot, say) hold the database worker only briefly each, so that the
 // small jobs queued between them (an editor's save) keep flowing.
 //
-// Two pieces of work would otherwise land in whichever commit crosses a
-// threshold, with no bound on their size: the merging of the full-text
-// indexes' segments, which the full-text tables do while they write their
-// pending terms at the commit (a crisis merge of a full level takes
-// seconds on a large index), and the copy of the WAL back into the
-// database file after the commit. Held for one job, both are done after it
-// in short jobs of their own (step), each bounded by a number of pages.
+// The full-text tables merge their indexes' segments while they write
+// their pending terms at the commit, in whichever commit crosses a
+// threshold, with no bound on the size of the merge (a crisis merge of a
+// full level takes seconds on a large index). Held for one job, the merges
+// are done after it in short jobs of their own (step), each bounded by a
+// number of pages. (The copy of the WAL back into the database file, the
+// other such piece of work, never runs on the worker's connection at all:
+// the WalCheckpointer does it beside it.)
 //
 // Nothing about the durability of data changes: the held job commits with
 // the connection's synchronous setting; only the merge steps, which move no
-// data, commit without waiting for the disk. A merge or checkpoint left
-// undone (the program ends first, the power fails) only leaves the index
-// less merged or the WAL longer, which the next writes take up.
+// data, commit without waiting for the disk. A merge left undone (the
+// program ends first, the power fails) only leaves the index less merged,
+// which the next writes take up.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace vellumo {
 
@@ -32,24 +32,19 @@ class BulkWriteUpkeep {
   static constexpr int kMergePages = 64;
 
   // Begins the hold inside the job's outermost transaction: the full-text
-  // tables stop merging. The WAL checkpoint is held from here until
-  // resume(), which the job calls after its commit.
+  // tables stop merging. A rollback gives the setting back with the rest.
   explicit BulkWriteUpkeep(SqlSession& session);
-  ~BulkWriteUpkeep();
   BulkWriteUpkeep(const BulkWriteUpkeep&) = delete;
   BulkWriteUpkeep& operator=(const BulkWriteUpkeep&) = delete;
 
   // Last in the transaction: writes the pending terms out unmerged and gives
   // the tables their merge setting back, so the commit stores it unchanged.
   void endTransaction();
-  // After the commit (or the rollback): the automatic checkpoint again.
-  // Also done by the destructor.
-  void resume();
 
   // One bounded step of the held-back work, as its own job outside any
   // transaction: up to kMergePages of merging in the first full-text table
-  // that has some to do, and true; once there is nothing left to merge, a
-  // PASSIVE checkpoint of the WAL, and false.
+  // that has some to do, and true; false once there is nothing left to
+  // merge.
   static bool step(SqlSession& session);
 
   // The full-text tables whose merges are held.
@@ -57,7 +52,6 @@ class BulkWriteUpkeep {
 
  private:
   SqlSession& session_;
-  std::optional<long long> checkpointFrames_;
   std::array<std::int64_t, 2> automerge_{};
 };
 

@@ -8,13 +8,16 @@
 
 namespace vellumo {
 
-std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener) {
-  std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(std::move(opener)));
+std::shared_ptr<DatabaseWorker> DatabaseWorker::start(Opener opener, WalCheckpointer::Observer checkpoints) {
+  std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(std::move(opener), std::move(checkpoints)));
   worker->thread_ = SizedThread(kStackBytes, [raw = worker.get(), gone = worker->gone_] { loop(raw, gone); });
   return worker;
 }
 
-DatabaseWorker::DatabaseWorker(Opener opener) : opener_(std::move(opener)), home_(std::make_unique<HandOverTarget>()) {}
+DatabaseWorker::DatabaseWorker(Opener opener, WalCheckpointer::Observer checkpoints)
+    : opener_(std::move(opener)),
+      checkpointObserver_(std::move(checkpoints)),
+      home_(std::make_unique<HandOverTarget>()) {}
 
 DatabaseWorker::~DatabaseWorker() {
   {
@@ -41,6 +44,11 @@ DatabaseWorker::~DatabaseWorker() {
     std::lock_guard lock(handleMutex_);
     handle_ = nullptr;
   }
+  // No second connection may be on the file when this one closes.
+  {
+    std::lock_guard lock(handleMutex_);
+    checkpointer_.reset();
+  }
   connection_.reset();
 }
 
@@ -60,6 +68,7 @@ void DatabaseWorker::loop(DatabaseWorker* worker, std::shared_ptr<std::atomic<bo
   for (;;) {
     std::function<void()> job;
     if (!worker->take(job)) return;
+    worker->waitIfLogFarBehind();
     job();
     // Dropping the job may drop the last reference to the worker.
     job = nullptr;
@@ -81,6 +90,8 @@ SqliteConnection& DatabaseWorker::openConnection() {
   if (!connection_) {
     connection_ = opener_();
     std::lock_guard lock(handleMutex_);
+    if (!checkpointer_) checkpointer_ = std::make_unique<WalCheckpointer>(connection_->file(), checkpointObserver_);
+    checkpointer_->watch(connection_->handle());
     handle_ = connection_->handle();
   }
   return *connection_;
@@ -91,9 +102,28 @@ void DatabaseWorker::interrupt() {
   if (handle_) sqlite3_interrupt(handle_);
 }
 
+void DatabaseWorker::waitIfLogFarBehind() {
+  // Made and dropped on this thread only.
+  if (checkpointer_) checkpointer_->waitIfFarBehind();
+}
+
+void DatabaseWorker::whenLogShort(std::function<void()> then) {
+  {
+    std::lock_guard lock(handleMutex_);
+    if (checkpointer_) {
+      checkpointer_->whenCaughtUp(std::move(then));
+      return;
+    }
+  }
+  then();
+}
+
 void DatabaseWorker::close() {
   watches_.clear();
   failedWatches_.clear();
+  // Stopped first, so the file has no other connection once this one is
+  // closed; should the close fail, the next commit starts it again.
+  if (checkpointer_) checkpointer_->stop();
   if (connection_) {
     {
       std::lock_guard lock(handleMutex_);

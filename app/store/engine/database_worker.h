@@ -6,7 +6,9 @@
 // tried again by the next job. After each job the worker re-runs the watched
 // queries on the tables that job committed changes to, and those whose last
 // run failed, and posts their rows to the home thread (the thread that
-// created the worker).
+// created the worker). The connection never copies its write-ahead log back
+// into the file itself: a WalCheckpointer does that beside it, from a
+// connection and a thread of its own, so no job waits for a checkpoint.
 #pragma once
 
 #include <QObject>
@@ -23,6 +25,7 @@
 #include "store/engine/sized_thread.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/sqlite_connection.h"
+#include "store/engine/wal_checkpointer.h"
 #include "store/engine/watched_query.h"
 
 namespace vellumo {
@@ -43,8 +46,9 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   using Opener = std::function<std::unique_ptr<SqliteConnection>()>;
 
   // Starts the thread; opens nothing yet. Must be created on the home thread
-  // (its event loop receives the watch results).
-  static std::shared_ptr<DatabaseWorker> start(Opener opener);
+  // (its event loop receives the watch results). `checkpoints` hears of
+  // every checkpoint pass (WalCheckpointer); without it failures are logged.
+  static std::shared_ptr<DatabaseWorker> start(Opener opener, WalCheckpointer::Observer checkpoints = {});
   ~DatabaseWorker();
   DatabaseWorker(const DatabaseWorker&) = delete;
   DatabaseWorker& operator=(const DatabaseWorker&) = delete;
@@ -76,23 +80,30 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   // Worker side: forgets the watched query `id`.
   void unwatch(std::uint64_t id);
 
-  // Worker side: drops the watched queries, closes the connection (throws
-  // SqliteException when the engine refuses) and lets the thread end.
+  // Worker side: drops the watched queries, stops the checkpoints, closes
+  // the connection (throws SqliteException when the engine refuses) and
+  // lets the thread end.
   void close();
   // Whether the connection is open (worker side).
   bool isOpen() const { return connection_ != nullptr; }
   // Any thread: makes the statement running on the connection now fail with
   // SQLITE_INTERRUPT; with none running, or no connection, does nothing.
   void interrupt();
+  // Any thread: runs `then` once the write-ahead log is short again
+  // (WalCheckpointer::whenCaughtUp); at once when nothing was written.
+  void whenLogShort(std::function<void()> then);
 
  private:
-  explicit DatabaseWorker(Opener opener);
+  DatabaseWorker(Opener opener, WalCheckpointer::Observer checkpoints);
   // The worker thread's body. The last owner may let go of the worker on its
   // own thread (a job's closure holding the last reference): the destructor
   // then raises `gone`, and the loop returns without touching the freed
   // worker again.
   static void loop(DatabaseWorker* worker, std::shared_ptr<std::atomic<bool>> gone);
   bool take(std::function<void()>& job);
+  // Before a job: waits while the write-ahead log is far too long
+  // (WalCheckpointer::waitIfFarBehind).
+  void waitIfLogFarBehind();
   SqliteConnection& openConnection();
   void publish(const std::set<std::string>& changedTables);
   void runWatch(std::uint64_t id);
@@ -105,9 +116,13 @@ class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
   };
 
   Opener opener_;
+  WalCheckpointer::Observer checkpointObserver_;
+  // Declared before the connection, so it stops before the connection goes.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::unique_ptr<SqliteConnection> connection_;
   // The open connection's handle for interrupt(), which other threads call;
-  // the mutex keeps it from being closed under them.
+  // the mutex keeps it from being closed under them, and the checkpointer
+  // from being made or dropped under whenLogShort().
   std::mutex handleMutex_;
   sqlite3* handle_ = nullptr;
   std::atomic<bool> closed_{false};

@@ -20,6 +20,12 @@ constexpr const char* kCreateTables[] = {
     // the next unsent rows sorts the whole outbox: a first push of a large
     // workspace would be quadratic. It orders exactly as the reads do.
     "CREATE INDEX IF NOT EXISTS sync_outbox_unsent ON sync_outbox (batch_id, enqueued_at, entity, uid)",
+    // The parent each parked live record waits for, so that a parent's
+    // arrival finds the records it may free without reading every parked
+    // row. A row whose parked record is gone is harmless: readers skip it.
+    "CREATE TABLE IF NOT EXISTS sync_parked_waits (entity TEXT NOT NULL, uid TEXT NOT NULL, "
+    "parent_entity TEXT NOT NULL, parent_uid TEXT NOT NULL, PRIMARY KEY (entity, uid)) WITHOUT ROWID",
+    "CREATE INDEX IF NOT EXISTS sync_parked_waits_parent ON sync_parked_waits (parent_entity, parent_uid, entity, uid)",
 };
 
 constexpr const char* kEnqueue =
@@ -57,6 +63,17 @@ constexpr const char* kParkedRecord =
 constexpr const char* kParkedLive =
     "SELECT entity, uid, hlc, payload, parked_at FROM sync_parked WHERE payload IS NOT NULL "
     "ORDER BY parked_at, entity, uid";
+constexpr const char* kParkedLiveAfter =
+    "SELECT entity, uid, hlc, payload, parked_at FROM sync_parked WHERE payload IS NOT NULL AND (entity, uid) > (?, ?) "
+    "ORDER BY entity, uid LIMIT ?";
+constexpr const char* kWaitFor =
+    "INSERT INTO sync_parked_waits (entity, uid, parent_entity, parent_uid) VALUES (?, ?, ?, ?) "
+    "ON CONFLICT (entity, uid) DO UPDATE SET parent_entity = excluded.parent_entity, parent_uid = excluded.parent_uid";
+constexpr const char* kWaitingFor =
+    "SELECT entity, uid FROM sync_parked_waits WHERE parent_entity = ? AND parent_uid = ? AND (entity, uid) > (?, ?) "
+    "ORDER BY entity, uid LIMIT ?";
+constexpr const char* kForgetWait = "DELETE FROM sync_parked_waits WHERE entity = ? AND uid = ?";
+constexpr const char* kClearWaits = "DELETE FROM sync_parked_waits";
 constexpr const char* kAnyParked = "SELECT EXISTS (SELECT 1 FROM sync_parked) AS x";
 constexpr const char* kUnpark = "DELETE FROM sync_parked WHERE entity = ? AND uid = ?";
 constexpr const char* kParkedKeys = "SELECT entity, uid FROM sync_parked";
@@ -251,7 +268,48 @@ bool SyncStore::hasParked(SqlSession& session) {
 }
 
 void SyncStore::unpark(SqlSession& session, const std::string& entity, const std::string& uid) {
-  guarded(session, [&](SqlSession& s) { s.execute(kUnpark, {entity, uid}); });
+  guarded(session, [&](SqlSession& s) {
+    s.execute(kUnpark, {entity, uid});
+    s.execute(kForgetWait, {entity, uid});
+  });
+}
+
+std::vector<ParkedRead> SyncStore::parkedLiveAfter(SqlSession& session, const ParkedKey& after, int limit) {
+  return guarded(session, [&](SqlSession& s) {
+    std::vector<ParkedRead> records;
+    for (const SqlRow& row : s.select(kParkedLiveAfter, {after.entity, after.uid, std::int64_t{limit}})) {
+      ParkedRead read{{row.text("entity"), row.text("uid")}, std::nullopt};
+      try {
+        read.record = parkedOf(row);
+      } catch (const std::exception&) {
+        DiagnosticLog::warn("sync", "parked_unreadable");
+      }
+      records.push_back(std::move(read));
+    }
+    return records;
+  });
+}
+
+void SyncStore::waitFor(SqlSession& session, const ParkedKey& parked, const ParkedKey& parent) {
+  guarded(session, [&](SqlSession& s) {
+    s.execute(kWaitFor, {parked.entity, parked.uid, parent.entity, parent.uid});
+  });
+}
+
+std::vector<ParkedKey> SyncStore::waitingFor(SqlSession& session, const ParkedKey& parent, const ParkedKey& after,
+                                             int limit) {
+  return guarded(session, [&](SqlSession& s) {
+    std::vector<ParkedKey> keys;
+    for (const SqlRow& row : s.select(kWaitingFor, {parent.entity, parent.uid, after.entity, after.uid,
+                                                    std::int64_t{limit}})) {
+      keys.push_back({row.text("entity"), row.text("uid")});
+    }
+    return keys;
+  });
+}
+
+void SyncStore::forgetWait(SqlSession& session, const ParkedKey& parked) {
+  guarded(session, [&](SqlSession& s) { s.execute(kForgetWait, {parked.entity, parked.uid}); });
 }
 
 int SyncStore::pruneParked(SqlSession& session, const std::map<std::string, std::set<std::string>>& keep) {
@@ -278,7 +336,10 @@ int SyncStore::purgeParkedBefore(SqlSession& session, std::int64_t cutoffMs) {
 }
 
 void SyncStore::clearParked(SqlSession& session) {
-  guarded(session, [&](SqlSession& s) { s.execute(kClearParked); });
+  guarded(session, [&](SqlSession& s) {
+    s.execute(kClearParked);
+    s.execute(kClearWaits);
+  });
 }
 
 }  // namespace vellumo

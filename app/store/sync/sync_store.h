@@ -2,7 +2,9 @@
 //
 // sync_outbox holds one row per record changed on this device and not yet
 // acknowledged by the server; sync_meta the engine's text values by key;
-// sync_parked remote records waiting for their parents. The tables are not
+// sync_parked remote records waiting for their parents, and
+// sync_parked_waits the one parent each live parked record waits for. The
+// tables are not
 // part of the local store's schema: the store creates them itself before its
 // first statement, and again when a statement finds one missing (after a
 // restore or an erase swapped the database file).
@@ -48,6 +50,19 @@ struct ParkedRecord {
   std::optional<nlohmann::ordered_json> payload;
   std::int64_t parkedAtMs = 0;
   std::string toString() const;
+};
+
+// (entity, uid) of a record; the empty key comes before every other.
+struct ParkedKey {
+  std::string entity;
+  std::string uid;
+  bool operator==(const ParkedKey&) const = default;
+};
+
+// A parked row as read, with its record unless that could not be decoded.
+struct ParkedRead {
+  ParkedKey key;
+  std::optional<ParkedRecord> record;
 };
 
 class SyncStore {
@@ -106,9 +121,19 @@ class SyncStore {
   // The live ones by parked_at, entity, uid; a row whose payload is not a
   // JSON object is left out with a warning.
   std::vector<ParkedRecord> parkedLive(SqlSession& session);
+  // Up to `limit` live ones after `after` by entity, uid: the walk over
+  // all of them a share at a time.
+  std::vector<ParkedRead> parkedLiveAfter(SqlSession& session, const ParkedKey& after, int limit);
   // Whether any record is parked at all.
   bool hasParked(SqlSession& session);
+  // Deletes the parked record and what it waits for.
   void unpark(SqlSession& session, const std::string& entity, const std::string& uid);
+  // The parent a parked live record waits for (replacing the one before).
+  void waitFor(SqlSession& session, const ParkedKey& parked, const ParkedKey& parent);
+  // Up to `limit` records said to wait for `parent`, after `after` by
+  // entity, uid; some may no longer be parked.
+  std::vector<ParkedKey> waitingFor(SqlSession& session, const ParkedKey& parent, const ParkedKey& after, int limit);
+  void forgetWait(SqlSession& session, const ParkedKey& parked);
   // Deletes the parked rows whose uid is not kept for their entity; the
   // number deleted.
   int pruneParked(SqlSession& session, const std::map<std::string, std::set<std::string>>& keep);

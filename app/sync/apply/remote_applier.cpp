@@ -22,6 +22,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kDevicePartLength = 32;
+// Parked records the parked pass reads at a time.
+constexpr int kParkedPerRead = 500;
 
 // Stamps converted from the old format carry 32 zeros as their device part.
 bool hasZeroDevice(const std::string& hlc) {
@@ -84,18 +86,20 @@ PageApplyResult RemoteApplier::applySlice(SqlSession& session, std::span<const S
     result.outcomes.clear();
     upkeep.emplace(s);
     const std::int64_t start = time_.nowMs();
+    const auto outOfTime = [this, start] {
+      const std::int64_t spent = time_.nowMs() - start;
+      return spent < 0 || spent >= kJobBudgetMs;
+    };
     for (const SyncChange& change : changes) {
       result.outcomes.push_back(applyRecord(s, run, change));
-      const std::int64_t spent = time_.nowMs() - start;
-      if (spent < 0 || spent >= kJobBudgetMs) break;
+      if (outOfTime()) break;
     }
     restampKeptTies(s, run, outbox);
-    result.parkedApplied = applyParked(s, run);
+    result.parkedApplied = applyParked(s, run, outOfTime);
     finish(s, run);
     if (last && result.outcomes.size() == changes.size()) last(s);
     upkeep->endTransaction();
   });
-  upkeep->resume();
   commit(run);
   result.effects = std::move(run.effects);
   return result;
@@ -187,20 +191,27 @@ void RemoteApplier::park(SqlSession& session, ApplyRun& run, ParkedRecord record
   run.parkedRows = true;
 }
 
+void RemoteApplier::wait(SqlSession& session, const ParkedRecord& record, const ParkedKey& parent) {
+  store_.waitFor(session, ParkedKey{record.entity, record.uid}, parent);
+}
+
 ApplyOutcome RemoteApplier::applyLive(SqlSession& session, ApplyRun& run, SyncRecordAdapter& adapter,
                                       const SyncChange& change, const SyncRecord& record, bool wasParked,
                                       bool isNew) {
-  if (parentsMissing(session, adapter, *change.payload)) {
-    park(session, run, ParkedRecord{change.entity, change.uid, change.hlc, change.payload, time_.nowMs()});
+  if (const std::optional<ParkedKey> missing = missingParent(session, adapter, *change.payload)) {
+    const ParkedRecord parked{change.entity, change.uid, change.hlc, change.payload, time_.nowMs()};
+    park(session, run, parked);
+    wait(session, parked, *missing);
     return ApplyOutcome::parked;
   }
   adapter.applyRead(session, run.effects, change, record, isNew);
   if (wasParked) store_.unpark(session, change.entity, change.uid);
-  run.parkedDirty = true;
+  if (isParentEntity(change.entity)) run.arrived.push_back(ParkedKey{change.entity, change.uid});
   return ApplyOutcome::applied;
 }
 
-bool RemoteApplier::parentsMissing(SqlSession& session, const SyncRecordAdapter& adapter, const Json& payload) {
+std::optional<ParkedKey> RemoteApplier::missingParent(SqlSession& session, const SyncRecordAdapter& adapter,
+                                                      const Json& payload) {
   for (const SyncParent& parent : adapter.parents()) {
     SyncRecordAdapter* parentAdapter = adapters_.find(parent.entity);
     if (parentAdapter == nullptr) continue;
@@ -208,47 +219,104 @@ bool RemoteApplier::parentsMissing(SqlSession& session, const SyncRecordAdapter&
     if (value == payload.end() || !value->is_string()) continue;
     const std::string& uid = value->get_ref<const std::string&>();
     if (uid.empty()) continue;
-    if (!parentAdapter->exists(session, uid)) return true;
+    if (!parentAdapter->exists(session, uid)) return ParkedKey{parent.entity, uid};
   }
-  return false;
+  return std::nullopt;
 }
 
-int RemoteApplier::applyParked(SqlSession& session, ApplyRun& run) {
-  bool dirty = run.parkedDirty;
+int RemoteApplier::applyParked(SqlSession& session, ApplyRun& run, const std::function<bool()>& outOfTime) {
+  ParkedBacklog work;
   {
     const std::lock_guard lock(mutex_);
-    dirty = dirty || (parkedDirty_ && !run.parkedFlagTaken);
+    // A run whose pass ran already goes on from where that pass left off.
+    work = run.backlog ? *run.backlog : backlog_;
+    run.sweepsSeen = sweeps_;
   }
-  if (!dirty) return 0;
-  run.parkedDirty = false;
-  run.parkedFlagTaken = true;
-  int total = 0;
-  // Every record a pass applies leaves sync_parked, so the passes end with
-  // the first one that applies nothing.
-  for (;;) {
-    int count = 0;
-    for (const ParkedRecord& parked : store_.parkedLive(session)) {
-      SyncRecordAdapter* adapter = adapters_.find(parked.entity);
-      if (adapter == nullptr) continue;
-      const std::optional<LocalStamp> local = adapter->localStamp(session, parked.uid);
-      if (local && local->hlc > parked.hlc) {
-        store_.unpark(session, parked.entity, parked.uid);
-        continue;
-      }
-      if (parentsMissing(session, *adapter, *parked.payload)) continue;
-      const SyncChange change{parked.entity, parked.uid, parked.hlc, false, SyncChange::kSchemaVersion,
-                              parked.payload};
-      const std::optional<SyncRecord> record = SyncRecordReader::read(change);
-      if (!record) continue;
-      adapter->applyRead(session, run.effects, change, *record);
-      store_.unpark(session, parked.entity, parked.uid);
-      ++count;
+  for (const ParkedKey& parent : run.arrived) work.parents.push_back(ArrivedParent{parent, {}});
+  run.arrived.clear();
+  if (work.empty()) return 0;
+  int applied = 0;
+  const auto timeIsUp = [&outOfTime] { return outOfTime && outOfTime(); };
+  while (!work.empty()) {
+    if (work.sweep) {
+      sweepSome(session, run, work, applied, timeIsUp);
+    } else {
+      freeWaitingSome(session, run, work, applied, timeIsUp);
     }
-    if (count == 0) break;
-    total += count;
+    if (timeIsUp()) break;
   }
-  if (total > 0) SyncLog::log("parked_applied", {{"records", std::to_string(total)}});
-  return total;
+  run.backlog = std::move(work);
+  if (applied > 0) SyncLog::log("parked_applied", {{"records", std::to_string(applied)}});
+  return applied;
+}
+
+void RemoteApplier::sweepSome(SqlSession& session, ApplyRun& run, ParkedBacklog& work, int& applied,
+                              const std::function<bool()>& outOfTime) {
+  const std::vector<ParkedRead> rows = store_.parkedLiveAfter(session, work.sweepAfter, kParkedPerRead);
+  std::size_t done = 0;
+  for (const ParkedRead& row : rows) {
+    work.sweepAfter = row.key;
+    ++done;
+    if (row.record && retryParked(session, run, work, *row.record)) ++applied;
+    if (outOfTime()) break;
+  }
+  if (done == rows.size() && rows.size() < static_cast<std::size_t>(kParkedPerRead)) {
+    work.sweep = false;
+    work.sweepAfter = {};
+  }
+}
+
+void RemoteApplier::freeWaitingSome(SqlSession& session, ApplyRun& run, ParkedBacklog& work, int& applied,
+                                    const std::function<bool()>& outOfTime) {
+  // A reference into a deque stays valid while records are added at its end.
+  ArrivedParent& next = work.parents.front();
+  const std::vector<ParkedKey> waiting = store_.waitingFor(session, next.parent, next.after, kParkedPerRead);
+  std::size_t done = 0;
+  for (const ParkedKey& key : waiting) {
+    next.after = key;
+    ++done;
+    std::optional<ParkedRecord> parked;
+    try {
+      parked = store_.parkedRecord(session, key.entity, key.uid);
+    } catch (const std::exception&) {
+      // A damaged parked row stays for the purge of old parked records.
+      DiagnosticLog::warn("sync", "parked_unreadable");
+    }
+    if (parked && parked->payload) {
+      if (retryParked(session, run, work, *parked)) ++applied;
+    } else {
+      store_.forgetWait(session, key);
+    }
+    if (outOfTime()) break;
+  }
+  if (done == waiting.size() && waiting.size() < static_cast<std::size_t>(kParkedPerRead)) work.parents.pop_front();
+}
+
+bool RemoteApplier::retryParked(SqlSession& session, ApplyRun& run, ParkedBacklog& work, const ParkedRecord& parked) {
+  // Without its adapter the record stays parked until purged.
+  SyncRecordAdapter* adapter = adapters_.find(parked.entity);
+  if (adapter == nullptr) return false;
+  const std::optional<LocalStamp> local = adapter->localStamp(session, parked.uid);
+  if (local && local->hlc > parked.hlc) {
+    store_.unpark(session, parked.entity, parked.uid);
+    return false;
+  }
+  if (const std::optional<ParkedKey> missing = missingParent(session, *adapter, *parked.payload)) {
+    wait(session, parked, *missing);
+    return false;
+  }
+  const SyncChange change{parked.entity, parked.uid, parked.hlc, false, SyncChange::kSchemaVersion, parked.payload};
+  const std::optional<SyncRecord> record = SyncRecordReader::read(change);
+  if (!record) return false;
+  adapter->applyRead(session, run.effects, change, *record);
+  store_.unpark(session, parked.entity, parked.uid);
+  if (isParentEntity(parked.entity)) work.parents.push_back(ArrivedParent{ParkedKey{parked.entity, parked.uid}, {}});
+  return true;
+}
+
+bool RemoteApplier::hasParkedWork() const {
+  const std::lock_guard lock(mutex_);
+  return !backlog_.empty();
 }
 
 void RemoteApplier::restampKeptTies(SqlSession& session, ApplyRun& run, OutboxReader& outbox) {
@@ -276,8 +344,17 @@ void RemoteApplier::finish(SqlSession& session, ApplyRun& run) {
 
 void RemoteApplier::commit(ApplyRun& run) {
   const std::lock_guard lock(mutex_);
-  if (run.parkedFlagTaken) parkedDirty_ = false;
-  parkedDirty_ = parkedDirty_ || run.parkedDirty;
+  if (run.backlog) {
+    backlog_ = std::move(*run.backlog);
+    run.backlog.reset();
+    if (sweeps_ != run.sweepsSeen) {
+      backlog_.sweep = true;
+      backlog_.sweepAfter = {};
+    }
+  }
+  // Parents applied by a run whose parked pass did not run wait for the next.
+  for (const ParkedKey& parent : run.arrived) backlog_.parents.push_back(ArrivedParent{parent, {}});
+  run.arrived.clear();
   for (auto& [entity, uids] : run.touched) touched_[entity].merge(uids);
   run.touched.clear();
 }
@@ -295,7 +372,9 @@ TouchedRecords RemoteApplier::drainTouched() {
 
 void RemoteApplier::markParkedDirty() {
   const std::lock_guard lock(mutex_);
-  parkedDirty_ = true;
+  backlog_.sweep = true;
+  backlog_.sweepAfter = {};
+  ++sweeps_;
 }
 
 bool RemoteApplier::isParentEntity(const std::string& entity) const { return parentEntities_.contains(entity); }

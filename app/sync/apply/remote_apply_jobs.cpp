@@ -19,25 +19,36 @@ QCoro::Task<PageApplyResult> RemoteApplyJobs::apply(std::vector<SyncChange> chan
   AppDatabase* database = database_;
   PageApplyResult total;
   std::size_t done = 0;
+  bool lastRan = false;
+  // After the records, jobs of the parked pass alone until it has looked
+  // at every record their parents may have freed.
   do {
-    auto job = [applier = applier_, outbox = outbox_, records, atEnd, done](SqlSession& s) {
+    auto job = [applier = applier_, outbox = outbox_, records, atEnd, done, lastRan](SqlSession& s) {
       const std::span<const SyncChange> rest(records->begin() + static_cast<std::ptrdiff_t>(done), records->end());
+      if (lastRan) return applier->applySlice(s, rest, *outbox);
       return applier->applySlice(s, rest, *outbox, *atEnd);
     };
+    // A run of jobs leaves the checkpoints no pause to catch up in.
+    auto logShort = database->awaitShortLog();
+    co_await std::move(logShort);
     auto slice = database->run(std::move(job));
     PageApplyResult part = co_await std::move(slice);
     done += part.outcomes.size();
+    lastRan = done == records->size();
     total.outcomes.insert(total.outcomes.end(), part.outcomes.begin(), part.outcomes.end());
     total.parkedApplied += part.parkedApplied;
     total.effects.merge(std::move(part.effects));
     auto upkeep = catchUp(*database);
     co_await std::move(upkeep);
-  } while (done < records->size());
+  } while (done < records->size() || applier_->hasParkedWork());
   co_return total;
 }
 
 QCoro::Task<void> RemoteApplyJobs::catchUp(AppDatabase& database) {
   for (;;) {
+    // The steps of a large merge follow each other as the records' jobs do.
+    auto logShort = database.awaitShortLog();
+    co_await std::move(logShort);
     auto step = database.run([](SqlSession& s) { return BulkWriteUpkeep::step(s); });
     if (!co_await std::move(step)) break;
   }

@@ -3,13 +3,15 @@
 // waits for one short job at most, never for the whole page.
 //
 // Each job applies records for the applier's time budget
-// (RemoteApplier::applySlice) and commits them; the full-text merges and
-// the WAL checkpoint that job held back follow as jobs of their own
-// (BulkWriteUpkeep::step) before the next records. The caller's `last`
-// (the pull saving its cursor) runs in the transaction of the job that
-// applies the page's last record, so the cursor never moves past records
+// (RemoteApplier::applySlice) and commits them; the full-text merges that
+// job held back follow as jobs of their own (BulkWriteUpkeep::step) before
+// the next records. The caller's `last` (the pull saving its cursor) runs
+// in the transaction of the job that applies the page's last record, so the cursor never moves past records
 // that are not stored; after a crash the page is pulled again and what was
-// applied is skipped as known.
+// applied is skipped as known. The parked records the page frees are
+// applied in the same jobs, by time too, and in jobs of their own after
+// the page's last record. Before each job the jobs wait, with the worker
+// free, while the write-ahead log is long (AppDatabase::awaitShortLog).
 #pragma once
 
 #include <QCoroTask>
@@ -37,7 +39,7 @@ class RemoteApplyJobs {
   // its error: the jobs before it stay committed, `last` has not run.
   QCoro::Task<PageApplyResult> apply(std::vector<SyncChange> changes, std::function<void(SqlSession&)> last = {});
 
-  // The merges and the checkpoint a job held back (BulkWriteUpkeep), as
+  // The merges a job held back (BulkWriteUpkeep), as
   // short jobs of their own until none is left.
   static QCoro::Task<void> catchUp(AppDatabase& database);
 

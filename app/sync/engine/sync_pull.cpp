@@ -118,7 +118,6 @@ RemovalJob removeSome(SqlSession& session, const SyncApplier& adapters, SyncStor
     store.saveClock(s, clock.state());
     upkeep->endTransaction();
   });
-  upkeep->resume();
   for (const auto& [entity, uid] : touched) applier.touch(entity, uid);
   return result;
 }
@@ -131,6 +130,8 @@ QCoro::Task<Removal> removeUnseen(AppDatabase& database, const SyncApplier& adap
   Removal total;
   std::optional<RemovalAt> at = RemovalAt{};
   while (at) {
+    auto logShort = database.awaitShortLog();
+    co_await std::move(logShort);
     auto job = database.run([adapters = &adapters, store = &store, clock = &clock, time = &time,
                              applier = &applier, seen, from = *at](SqlSession& s) {
       return removeSome(s, *adapters, *store, *clock, *time, *applier, *seen, from);
