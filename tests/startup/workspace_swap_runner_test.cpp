@@ -116,7 +116,10 @@ class RestoreSwap : public ::testing::Test {
               "INSERT INTO sync_meta VALUES ('hlc_device', 'kept'), ('sync_cursor', '9');"
               "CREATE TABLE sync_outbox (entity TEXT NOT NULL, uid TEXT NOT NULL, enqueued_at INTEGER NOT NULL,"
               " batch_id TEXT, changed_after_send INTEGER NOT NULL DEFAULT 0);"
-              "INSERT INTO sync_outbox VALUES ('page', 'p1', 1, NULL, 0);");
+              "INSERT INTO sync_outbox VALUES ('page', 'p1', 1, NULL, 0);"
+              "CREATE TABLE sync_parked_waits (entity TEXT NOT NULL, uid TEXT NOT NULL, parent_entity TEXT NOT NULL,"
+              " parent_uid TEXT NOT NULL, PRIMARY KEY (entity, uid));"
+              "INSERT INTO sync_parked_waits VALUES ('block', 'b1', 'page', 'p9');");
     std::ofstream(prepared() / "attachments" / "new.png") << "new";
   }
   fs::path support() { return root_ / "support"; }
@@ -151,6 +154,7 @@ TEST_F(RestoreSwap, TheNewFilesReplaceTheClosedDatabaseAndTheOutboxIsEmpty) {
   const fs::path live = support() / "vellumo.sqlite";
   EXPECT_EQ(cliScalar(live, "SELECT value FROM meta WHERE key = 'workspace'"), "new");
   EXPECT_EQ(cliScalar(live, "SELECT count(*) FROM sync_outbox"), "0");
+  EXPECT_EQ(cliScalar(live, "SELECT count(*) FROM sync_parked_waits"), "0");
   EXPECT_EQ(cliScalar(live, "SELECT group_concat(key) FROM sync_meta"), "hlc_device");
   EXPECT_TRUE(fs::exists(support() / "attachments" / "new.png"));
   EXPECT_EQ(runner.takeOutcome(), (SwapOutcome{SwapOutcome::Kind::restored, 4}));

@@ -15,6 +15,7 @@ struct BookkeepingStatement {
 constexpr BookkeepingStatement kBookkeepingReset[] = {
     {"sync_outbox", "DELETE FROM sync_outbox"},
     {"sync_parked", "DELETE FROM sync_parked"},
+    {"sync_parked_waits", "DELETE FROM sync_parked_waits"},
     {"sync_meta", "DELETE FROM sync_meta WHERE key NOT LIKE 'hlc_%' AND key NOT LIKE 'settings_seen:%'"},
 };
 constexpr const char* kTableExists = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?";
