@@ -1,11 +1,12 @@
 #include "account/http_exchange.h"
 
+#include <QtCore/QPointer>
 #include <QtNetwork/QNetworkAccessManager>
-#include <QCoroSignal>
 
 #include <memory>
 
 #include "account/owned_reply.h"
+#include "platform/signal_or_destroyed.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -76,13 +77,21 @@ QCoro::Task<HttpOutcome> HttpExchange::run(QNetworkAccessManager& http, QNetwork
       abortOnNextTurn(raw);
     }
   });
+  const QPointer<QNetworkReply> kept(raw);
   if (!raw->isFinished()) {
-    auto finishing = qCoro(raw, &QNetworkReply::finished);
+    // A reply deleted with its network manager never finishes: its end
+    // ends this exchange as well, as one that was cut off.
+    auto finishing = untilSignalOrDestroyed(raw, &QNetworkReply::finished);
     co_await std::move(finishing);
   }
   watch->timer.reset();
 
   HttpOutcome outcome;
+  if (!kept) {
+    reply.release();  // already deleted by its manager
+    outcome.failure = transportKind(QNetworkReply::OperationCanceledError);
+    co_return outcome;
+  }
   if (watch->timedOut) {
     outcome.failure = "timeout";
     co_return outcome;

@@ -2,6 +2,8 @@
 
 #include <QtNetwork/QTcpServer>
 
+#include <memory>
+
 #include "account/account_api.h"
 #include "account/account_api_client.h"
 #include "account/account_errors.h"
@@ -154,6 +156,24 @@ TEST_F(AccountApiClientTest, AReplyHeadThatNeverComesTimesOut) {
   ASSERT_TRUE(testing::spinUntil([&] { return slow.done; }));
   ASSERT_TRUE(slow.failure);
   EXPECT_EQ(slow.failure->kind(), "timeout");
+}
+
+TEST_F(AccountApiClientTest, ARequestWhoseClientGoesEndsCutOff) {
+  // The reply goes with the client's network manager before any answer:
+  // the request ends as a failure instead of waiting for ever.
+  service.script("GET", "/v1/slow", Answer{200, "{}", {}, std::chrono::minutes(10)});
+  auto going = std::make_unique<AccountApiClient>(service.baseUrl(), timers);
+  auto sending = going->send({"GET", "/v1/slow", std::nullopt, {}, std::nullopt, std::chrono::seconds(60)});
+  testing::PendingTask<SyncNetworkException> slow(std::move(sending));
+  ASSERT_TRUE(testing::spinUntil([&] { return !service.requests.empty(); }));
+  EXPECT_FALSE(slow.done);
+  going.reset();
+  ASSERT_TRUE(testing::spinUntil([&] { return slow.done; }));
+  ASSERT_TRUE(slow.failure);
+  EXPECT_EQ(slow.failure->kind(), "client");
+  // Its time-out finds nothing left to stop.
+  timers.advance(std::chrono::seconds(60));
+  testing::settleEvents();
 }
 
 TEST_F(AccountApiClientTest, AnOversizedReplyIsCutOff) {

@@ -3,7 +3,8 @@
 // stop at the declared size while they are read.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <fstream>
+#include <string>
 
 #include "backup/backup_archive.h"
 #include "backup/backup_exception.h"
@@ -42,10 +43,27 @@ class HostileArchives : public ::testing::Test {
 };
 TempFolder* HostileArchives::folder_ = nullptr;
 
-long peakMemoryKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// One of this process's memory figures from /proc/self/status, in KiB:
+// "VmRSS" what it holds now, "VmHWM" the most it held since the last
+// resetPeakMemory().
+long memoryKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  ADD_FAILURE() << "no " << field << " in /proc/self/status";
+  return 0;
+}
+
+// Starts the peak over from what the process holds now, so that one case's
+// peak is not hidden by an earlier one's, nor are the freed blocks a memory
+// checker keeps from earlier cases counted against the next.
+void resetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  ASSERT_TRUE(clear.good()) << "cannot reset the peak through /proc/self/clear_refs";
 }
 
 TEST_F(HostileArchives, EachGivesTheFormatsProblem) {
@@ -75,10 +93,13 @@ TEST_F(HostileArchives, EachGivesTheFormatsProblem) {
       {"database_size_off_by_one", damaged},
       {"database_inflates_past_size", damaged},
   };
-  const long before = peakMemoryKiB();
-  for (const auto& [name, expected] : cases) EXPECT_EQ(readProblem(name), expected) << name;
-  // Refused before its 16 MiB and more were read into memory.
-  EXPECT_LT(peakMemoryKiB() - before, 8 * 1024);
+  for (const auto& [name, expected] : cases) {
+    resetPeakMemory();
+    const long before = memoryKiB("VmRSS");
+    EXPECT_EQ(readProblem(name), expected) << name;
+    // Refused before its 16 MiB and more were read into memory.
+    EXPECT_LT(memoryKiB("VmHWM") - before, 8 * 1024) << name;
+  }
 }
 
 TEST_F(HostileArchives, TheListingHoldsOnlyTheFormatsFiles) {

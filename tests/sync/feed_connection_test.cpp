@@ -254,7 +254,7 @@ class HostileFeedServer : public QTcpServer {
       return;
     }
     QByteArray noise(1024 * 1024, '\0');
-    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
     socket->write(noise);
   }
   Mode mode_;

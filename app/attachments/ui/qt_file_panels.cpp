@@ -1,9 +1,11 @@
 #include "attachments/ui/qt_file_panels.h"
 
-#include <QCoroSignal>
 #include <QFileDialog>
+#include <QPointer>
 
 #include <memory>
+
+#include "platform/signal_or_destroyed.h"
 
 namespace vellumo {
 
@@ -27,16 +29,11 @@ QCoro::Task<std::vector<std::filesystem::path>> QtFilePanels::openFile(std::vect
   QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
                    [selected](const QStringList& files) { *selected = files; });
   // The panel ends with an answer, or without one when the window it
-  // belongs to goes first (a closed pane): either way the wait ends. The
-  // signal is relayed through an object of the frame's own, which outlives
-  // both.
-  const auto ended = std::make_unique<QObject>();
-  const auto end = [relay = ended.get()] { relay->setObjectName(QStringLiteral("ended")); };
-  QObject::connect(dialog, &QFileDialog::finished, ended.get(), end);
-  QObject::connect(dialog, &QObject::destroyed, ended.get(), end);
+  // belongs to goes first (a closed pane): either way the wait ends.
+  auto ended = untilSignalOrDestroyed(dialog, &QFileDialog::finished);
   QPointer<QFileDialog> open(dialog);
   dialog->open();
-  co_await qCoro(ended.get(), &QObject::objectNameChanged);
+  co_await std::move(ended);
   if (open) open->deleteLater();
   std::vector<std::filesystem::path> chosen;
   for (const QString& file : *selected) chosen.emplace_back(file.toStdString());

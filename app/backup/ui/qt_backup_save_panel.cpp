@@ -1,6 +1,5 @@
 #include "backup/ui/qt_backup_save_panel.h"
 
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "backup/ui/restore_dialogs.h"
+#include "platform/signal_or_destroyed.h"
 
 namespace vellumo {
 
@@ -31,15 +31,11 @@ QCoro::Task<std::optional<std::filesystem::path>> QtBackupSavePanel::pickSaveLoc
   auto selected = std::make_shared<QStringList>();
   QObject::connect(panel, &QFileDialog::filesSelected, panel, [selected](const QStringList& files) { *selected = files; });
   // The wait ends with the panel's answer, or without one when the window
-  // it belongs to goes first; the relay is this frame's own and outlives
-  // the panel.
-  const auto relay = std::make_unique<QObject>();
-  const auto end = [signal = relay.get()] { signal->setObjectName(QStringLiteral("ended")); };
-  QObject::connect(panel, &QFileDialog::finished, relay.get(), end);
-  QObject::connect(panel, &QObject::destroyed, relay.get(), end);
+  // it belongs to goes first.
+  auto ended = untilSignalOrDestroyed(panel, &QFileDialog::finished);
   QPointer<QFileDialog> open(panel);
   panel->open();
-  co_await qCoro(relay.get(), &QObject::objectNameChanged);
+  co_await std::move(ended);
   if (open) open->deleteLater();
   BackupFilePicker::giveKeyboardBack(window);
   if (selected->isEmpty()) co_return std::nullopt;

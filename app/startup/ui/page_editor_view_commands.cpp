@@ -78,25 +78,28 @@ PageEditorViewCommands::PageEditorViewCommands(PageEditorView& view) : view_(&vi
   formatWatch_ = view.controller().watchFormatState([this](const EditorFormatState&) { emit changed(); });
 }
 
-PageEditorView* PageEditorViewCommands::view() const { return view_; }
+PageEditorView* PageEditorViewCommands::view() const { return qobject_cast<PageEditorView*>(view_.data()); }
 
 bool PageEditorViewCommands::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != view_ || event->type() != QEvent::KeyPress || !keyHook()) return false;
+  if (event->type() != QEvent::KeyPress || watched != view() || !keyHook()) return false;
   return keyHook()(static_cast<const QKeyEvent&>(*event));
 }
 
 bool PageEditorViewCommands::acceptsCommands() const {
-  return view_ && view_->controller().isLoaded() && !view_->config().readOnly;
+  PageEditorView* live = view();
+  return live && live->controller().isLoaded() && !live->config().readOnly;
 }
 
 std::optional<std::string> PageEditorViewCommands::caretBlockUid() const {
-  if (!view_) return std::nullopt;
-  return view_->controller().formatState().blockUid;
+  PageEditorView* live = view();
+  if (!live) return std::nullopt;
+  return live->controller().formatState().blockUid;
 }
 
 void PageEditorViewCommands::send(const EditorMenuIntent& intent) {
-  if (!view_ || view_->config().readOnly) return;
-  PageEditorView& view = *view_;
+  PageEditorView* live = view();
+  if (!live || live->config().readOnly) return;
+  PageEditorView& view = *live;
   switch (intent.command) {
     case EditorCommand::openHighlightPicker: showHighlightPicker(); return;
     case EditorCommand::openLinkEditor: view.commands().editLink(); return;
@@ -113,7 +116,7 @@ void PageEditorViewCommands::send(const EditorMenuIntent& intent) {
 }
 
 void PageEditorViewCommands::showHighlightPicker() {
-  if (view_) view_->commands().pickHighlight();
+  if (PageEditorView* live = view()) live->commands().pickHighlight();
 }
 
 void PageEditorViewCommands::showTextColours() {
@@ -122,15 +125,16 @@ void PageEditorViewCommands::showTextColours() {
 }
 
 void PageEditorViewCommands::showBlockMenu() {
-  if (view_) view_->commands().showBlockMenu();
+  if (PageEditorView* live = view()) live->commands().showBlockMenu();
 }
 
 FocusedEditor PageEditorViewCommands::describe() {
   FocusedEditor out;
-  if (!view_) return out;
-  const EditorFormatState& state = view_->controller().formatState();
+  PageEditorView* live = view();
+  if (!live) return out;
+  const EditorFormatState& state = live->controller().formatState();
   out.takesCommands = acceptsCommands();
-  out.readOnly = view_->config().readOnly;
+  out.readOnly = live->config().readOnly;
   out.canUndo = state.canUndo;
   out.canRedo = state.canRedo;
   out.hasSelection = state.hasRange;

@@ -45,7 +45,11 @@ class PageEditorViewCommands final : public PageEditorCommandTable {
  private:
   explicit PageEditorViewCommands(PageEditorView& view);
 
-  QPointer<PageEditorView> view_;
+  // Held as a plain object and cast each time it is read: once the view's
+  // own destructor has run (its children, this table among them, go later,
+  // while the rest of the widget is torn down) the cast gives null, where a
+  // pointer of the view's type would point at what is no longer one.
+  QPointer<QObject> view_;
   ChangeStream<EditorFormatState>::Subscription formatWatch_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
+#include <utility>
 
 #include "account/account_errors.h"
 #include "log/diagnostic_log.h"
@@ -84,6 +86,8 @@ SyncRunner::~SyncRunner() {
   sessionSubscription_.reset();
   cancelTimers();
   feed_->stop();
+  // Whoever waits for a cycle that will not come ends now.
+  if (followUp_) std::exchange(followUp_, std::nullopt)->fail(std::make_exception_ptr(ScopeEnded{}));
 }
 
 // ---- status ----
@@ -392,7 +396,15 @@ SharedOutcome<bool> SyncRunner::startCycle() {
 }
 
 QCoro::Task<void> SyncRunner::runAndFinish(SharedOutcome<bool> done, std::optional<SharedOutcome<bool>> waiters) {
-  co_await scope_.await([&] { return runCycle(); });
+  try {
+    co_await scope_.await([&] { return runCycle(); });
+  } catch (const ScopeEnded&) {
+    // The runner went during the cycle: those who wait for it end as well,
+    // instead of waiting for ever.
+    done.fail(std::current_exception());
+    if (waiters) waiters->fail(std::current_exception());
+    throw;
+  }
   running_.reset();
   if (std::exchange(announcedDuringCycle_, 0) > cursor_) rerunRequested_ = true;
   done.settle(true);
