@@ -260,41 +260,11 @@ void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, d
 
 namespace {
 
-// The pushes on `node` at (x, y) in walk order: a cell is passed over when
-// it holds the node itself, taken whole when it is a leaf or seen from
-// beyond theta, else entered. The sums stay in registers (a pair returned
-// by value ends up summed in memory).
-void walk(const LayoutWalkTree::Cell* cells, int end, int node, double x, double y, double& sumX, double& sumY) {
-  double sx = sumX;
-  double sy = sumY;
-  int c = 0;
-  while (c < end) {
-    const LayoutWalkTree::Cell& cell = cells[c];
-    if (cell.point == node) {
-      c += cell.skip;
-      continue;
-    }
-    const double dx = x - cell.massX;
-    const double dy = y - cell.massY;
-    double d2 = dx * dx + dy * dy;
-    if (cell.skip == 1 || cell.sizeSquared < d2 * LayoutWalkTree::kThetaSquared) {
-      d2 = std::max(d2, LayoutWalkTree::kMinDistanceSquared);
-      const double g = cell.push / d2;
-      sx += dx * g;
-      sy += dy * g;
-      c += cell.skip;
-    } else {
-      ++c;
-    }
-  }
-  sumX = sx;
-  sumY = sy;
-}
-
-// One cell of the walk on its own: 0 when passed over, 1 when taken whole,
-// -1 when entered.
-int visit(const LayoutWalkTree::Cell& cell, int node, double x, double y, double& sumX, double& sumY) {
-  if (cell.point == node) return 0;
+// One cell of the walk on its own: passed over when it holds the node
+// itself, its push added when it is a leaf or seen from beyond theta;
+// true when it is to be entered instead.
+bool visit(const LayoutWalkTree::Cell& cell, int node, double x, double y, double& sumX, double& sumY) {
+  if (cell.point == node) return false;
   const double dx = x - cell.massX;
   const double dy = y - cell.massY;
   double d2 = dx * dx + dy * dy;
@@ -303,9 +273,25 @@ int visit(const LayoutWalkTree::Cell& cell, int node, double x, double y, double
     const double g = cell.push / d2;
     sumX += dx * g;
     sumY += dy * g;
-    return 1;
+    return false;
   }
-  return -1;
+  return true;
+}
+
+// The pushes on `node` at (x, y) in walk order, added to sumX and sumY:
+// a cell entered is followed by its quadrants, any other by the cell after
+// its subtree. The sums stay in registers (a pair returned by value ends
+// up summed in memory).
+void walk(const LayoutWalkTree::Cell* cells, int end, int node, double x, double y, double& sumX, double& sumY) {
+  double sx = sumX;
+  double sy = sumY;
+  int c = 0;
+  while (c < end) {
+    const LayoutWalkTree::Cell& cell = cells[c];
+    c += visit(cell, node, x, y, sx, sy) ? 1 : cell.skip;
+  }
+  sumX = sx;
+  sumY = sy;
 }
 
 }  // namespace
@@ -313,9 +299,9 @@ int visit(const LayoutWalkTree::Cell& cell, int node, double x, double y, double
 void LayoutWalkTree::walkSplit(int node, double x, double y, double& sumX, double& sumY) const {
   sumX = 0.0;
   sumY = 0.0;
-  if (visit(splitRoot_, node, x, y, sumX, sumY) >= 0) return;
+  if (!visit(splitRoot_, node, x, y, sumX, sumY)) return;
   for (const SplitQuadrant& split : splitQuadrants_) {
-    if (visit(split.cell, node, x, y, sumX, sumY) >= 0) continue;
+    if (!visit(split.cell, node, x, y, sumX, sumY)) continue;
     for (const Part* part : split.parts) {
       walk(part->cells.data(), static_cast<int>(part->cells.size()), node, x, y, sumX, sumY);
     }

@@ -3,8 +3,9 @@
 // LayoutQuadTree gets by inserting the nodes one by one in index order, but
 // builds them in one pass per level and stores them in the order the walk
 // visits them (a cell, then its quadrants 3, 2, 1, 0), each cell with the
-// size of its subtree. The walk then runs down one array instead of
-// a stack and adds the same pushes in the same order, so a node's sum keeps
+// size of its subtree. The walk then runs down one array (after a
+// parallel build, the top cells and then each part's array where its
+// thread built it) instead of a stack, and adds the same pushes in the same order, so a node's sum keeps
 // every bit. The tree also gives the nodes in the order of its leaves:
 // neighbours in that order walk nearly the same cells. A cell's sums depend
 // only on its nodes in index order, so the tree can be built in parallel
