@@ -300,7 +300,7 @@ void ForceLayout::buildTree() {
     maxY = std::max(maxY, y(i));
   }
   current_->tree.build(current_->positions, masses_, n_, (minX + maxX) / 2, (minY + maxY) / 2,
-                       std::max(maxX - minX, maxY - minY) / 2 + 1.0, threads_.get(), &buildScratch_);
+                       std::max(maxX - minX, maxY - minY) / 2 + 1.0, threads_.get());
 }
 
 void ForceLayout::repulse() {

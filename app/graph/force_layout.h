@@ -163,7 +163,6 @@ class ForceLayout {
   std::vector<std::int32_t> springs_;
   // The step each node took, by its place in the leaf order.
   std::vector<double> steps_;
-  LayoutWalkTree::BuildScratch buildScratch_;
   // Last, so that its helpers are gone before what they read and write.
   std::unique_ptr<LayoutThreads> threads_;
 };

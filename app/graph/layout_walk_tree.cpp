@@ -40,8 +40,7 @@ LayoutWalkTree::BuildScratch::BuildScratch() = default;
 LayoutWalkTree::BuildScratch::~BuildScratch() = default;
 
 void LayoutWalkTree::build(const std::vector<float>& positions, const std::vector<double>& masses, int count,
-                           double centreX, double centreY, double halfSize, LayoutThreads* threads,
-                           BuildScratch* scratch) {
+                           double centreX, double centreY, double halfSize, LayoutThreads* threads) {
   positions_ = &positions;
   masses_ = &masses;
   count_ = count;
@@ -50,11 +49,10 @@ void LayoutWalkTree::build(const std::vector<float>& positions, const std::vecto
   halfSize_ = halfSize;
   whole_.cells.clear();
   whole_.order.clear();
+  split_ = false;
   if (threads != nullptr && threads->threads() > 1 && count >= kParallelNodes) {
-    if (scratch == nullptr) {
-      if (!ownScratch_) ownScratch_ = std::make_unique<BuildScratch>();
-      scratch = ownScratch_.get();
-    }
+    if (!ownScratch_) ownScratch_ = std::make_unique<BuildScratch>();
+    BuildScratch* scratch = ownScratch_.get();
     while (static_cast<int>(scratch->tops.size()) < threads->threads()) scratch->tops.push_back(std::make_unique<Top>());
     // Which grandchild of the root each node falls in, for the tasks to
     // pick their nodes by.
@@ -154,35 +152,49 @@ void LayoutWalkTree::buildTopTask(Top& top, int task) const {
 }
 
 // The root, then quadrants 3 to 0, each followed by its grandchildren's
-// subtrees 3 to 0.
+// subtrees 3 to 0; the leaf order is copied whole, the cells stay in the
+// parts.
 void LayoutWalkTree::assembleTop(const BuildScratch& scratch) {
   auto top = [&](int task) -> const Top& { return *scratch.tops[unsignedOf(scratch.winner[unsignedOf(task)])]; };
   const double halfSize = halfSize_;
-  std::vector<Cell>& cells = whole_.cells;
   const double rootSize = 2 * halfSize;
   const MassSum& root = top(0).root;
-  cells.push_back({root.x, root.y, root.mass * kRepulsion, rootSize * rootSize, 1, -1});
+  splitRoot_ = {root.x, root.y, root.mass * kRepulsion, rootSize * rootSize, 1, -1};
+  splitQuadrants_.clear();
   const double size = halfSize;  // 2 * (halfSize / 2)
   for (int quadrant = 3; quadrant >= 0; --quadrant) {
     const Top& sums = top(1 + quadrant);
     const int count = sums.quadrantCount[unsignedOf(quadrant)];
     if (count == 0) continue;
     const MassSum& sum = sums.quadrant[unsignedOf(quadrant)];
-    const std::size_t index = cells.size();
-    cells.push_back({sum.x, sum.y, sum.mass * kRepulsion, size * size, 1, -1});
+    SplitQuadrant& split = splitQuadrants_.emplace_back();
+    split.cell = {sum.x, sum.y, sum.mass * kRepulsion, size * size, 1, -1};
     for (int q = 3; q >= 0; --q) {
       const Part& part = top(5 + quadrant * 4 + q).grandchild[unsignedOf(quadrant * 4 + q)];
-      cells.insert(cells.end(), part.cells.begin(), part.cells.end());
+      split.parts[unsignedOf(3 - q)] = &part;
+      split.cell.skip += static_cast<std::int32_t>(part.cells.size());
       whole_.order.insert(whole_.order.end(), part.order.begin(), part.order.end());
     }
     if (count == 1) {
       // A leaf; its grandchildren's parts are empty.
-      cells.back().point = sums.quadrantFirst[unsignedOf(quadrant)];
+      split.cell.point = sums.quadrantFirst[unsignedOf(quadrant)];
       whole_.order.push_back(sums.quadrantFirst[unsignedOf(quadrant)]);
     }
-    cells[index].skip = static_cast<std::int32_t>(cells.size() - index);
+    splitRoot_.skip += split.cell.skip;
   }
-  cells[0].skip = static_cast<std::int32_t>(cells.size());
+  split_ = true;
+}
+
+const std::vector<LayoutWalkTree::Cell>& LayoutWalkTree::cells() const {
+  if (!split_) return whole_.cells;
+  std::vector<Cell>& cells = joined_;
+  cells.clear();
+  cells.push_back(splitRoot_);
+  for (const SplitQuadrant& split : splitQuadrants_) {
+    cells.push_back(split.cell);
+    for (const Part* part : split.parts) cells.insert(cells.end(), part->cells.begin(), part->cells.end());
+  }
+  return cells;
 }
 
 // The cell of part.nodes[begin, end), in index order, with its sums; the
@@ -248,32 +260,35 @@ void LayoutWalkTree::buildCell(Part& part, int begin, int end, double centreX, d
 
 namespace {
 
-// The pushes on `node` at (x, y) in walk order: a cell is passed over when
-// it holds the node itself, taken whole when it is a leaf or seen from
-// beyond theta, else entered. The sums stay in registers (a pair returned
-// by value ends up summed in memory).
+// One cell of the walk on its own: passed over when it holds the node
+// itself, its push added when it is a leaf or seen from beyond theta;
+// true when it is to be entered instead.
+bool visit(const LayoutWalkTree::Cell& cell, int node, double x, double y, double& sumX, double& sumY) {
+  if (cell.point == node) return false;
+  const double dx = x - cell.massX;
+  const double dy = y - cell.massY;
+  double d2 = dx * dx + dy * dy;
+  if (cell.skip == 1 || cell.sizeSquared < d2 * LayoutWalkTree::kThetaSquared) {
+    d2 = std::max(d2, LayoutWalkTree::kMinDistanceSquared);
+    const double g = cell.push / d2;
+    sumX += dx * g;
+    sumY += dy * g;
+    return false;
+  }
+  return true;
+}
+
+// The pushes on `node` at (x, y) in walk order, added to sumX and sumY:
+// a cell entered is followed by its quadrants, any other by the cell after
+// its subtree. The sums stay in registers (a pair returned by value ends
+// up summed in memory).
 void walk(const LayoutWalkTree::Cell* cells, int end, int node, double x, double y, double& sumX, double& sumY) {
-  double sx = 0.0;
-  double sy = 0.0;
+  double sx = sumX;
+  double sy = sumY;
   int c = 0;
   while (c < end) {
     const LayoutWalkTree::Cell& cell = cells[c];
-    if (cell.point == node) {
-      c += cell.skip;
-      continue;
-    }
-    const double dx = x - cell.massX;
-    const double dy = y - cell.massY;
-    double d2 = dx * dx + dy * dy;
-    if (cell.skip == 1 || cell.sizeSquared < d2 * LayoutWalkTree::kThetaSquared) {
-      d2 = std::max(d2, LayoutWalkTree::kMinDistanceSquared);
-      const double g = cell.push / d2;
-      sx += dx * g;
-      sy += dy * g;
-      c += cell.skip;
-    } else {
-      ++c;
-    }
+    c += visit(cell, node, x, y, sx, sy) ? 1 : cell.skip;
   }
   sumX = sx;
   sumY = sy;
@@ -281,13 +296,32 @@ void walk(const LayoutWalkTree::Cell* cells, int end, int node, double x, double
 
 }  // namespace
 
+void LayoutWalkTree::walkSplit(int node, double x, double y, double& sumX, double& sumY) const {
+  sumX = 0.0;
+  sumY = 0.0;
+  if (!visit(splitRoot_, node, x, y, sumX, sumY)) return;
+  for (const SplitQuadrant& split : splitQuadrants_) {
+    if (!visit(split.cell, node, x, y, sumX, sumY)) continue;
+    for (const Part* part : split.parts) {
+      walk(part->cells.data(), static_cast<int>(part->cells.size()), node, x, y, sumX, sumY);
+    }
+  }
+}
+
 void LayoutWalkTree::pushSlots(int begin, int end, double* sumX, double* sumY) const {
   const std::vector<float>& positions = *positions_;
   const int cells = static_cast<int>(whole_.cells.size());
   for (int k = begin; k < end; ++k) {
     const int node = whole_.order[unsignedOf(k)];
-    walk(whole_.cells.data(), cells, node, positions[unsignedOf(node) * 2], positions[unsignedOf(node) * 2 + 1],
-         sumX[k - begin], sumY[k - begin]);
+    const double x = positions[unsignedOf(node) * 2];
+    const double y = positions[unsignedOf(node) * 2 + 1];
+    if (split_) {
+      walkSplit(node, x, y, sumX[k - begin], sumY[k - begin]);
+    } else {
+      sumX[k - begin] = 0.0;
+      sumY[k - begin] = 0.0;
+      walk(whole_.cells.data(), cells, node, x, y, sumX[k - begin], sumY[k - begin]);
+    }
   }
 }
 

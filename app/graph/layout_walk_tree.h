@@ -3,8 +3,9 @@
 // LayoutQuadTree gets by inserting the nodes one by one in index order, but
 // builds them in one pass per level and stores them in the order the walk
 // visits them (a cell, then its quadrants 3, 2, 1, 0), each cell with the
-// size of its subtree. The walk then runs down one array instead of
-// a stack and adds the same pushes in the same order, so a node's sum keeps
+// size of its subtree. The walk then runs down one array (after a
+// parallel build, the top cells and then each part's array where its
+// thread built it) instead of a stack, and adds the same pushes in the same order, so a node's sum keeps
 // every bit. The tree also gives the nodes in the order of its leaves:
 // neighbours in that order walk nearly the same cells. A cell's sums depend
 // only on its nodes in index order, so the tree can be built in parallel
@@ -48,9 +49,9 @@ class LayoutWalkTree {
   static constexpr int kParallelNodes = 256;
 
   struct Top;
-  // What the threads of a parallel build write, each thread its own part:
-  // kept by the caller across builds, so that a late worker of one build
-  // writes only into its own thread's part. For one set of threads.
+  // What the threads of a parallel build write, each thread its own part,
+  // so that a late worker of a build writes only into its own thread's
+  // part; the tree's own, which its walk reads until the next build.
   class BuildScratch {
    public:
     BuildScratch();
@@ -68,21 +69,23 @@ class LayoutWalkTree {
   // Rebuilds the tree over nodes [0, count) (positions x, y per node) with
   // the root square at (centreX, centreY) and `halfSize`. count > 0. With
   // `threads`, the sums of the root and of its quadrants and the subtrees of
-  // its sixteen grandchildren are built in parallel, into `scratch` (or the
-  // tree's own). The tree keeps reading `positions` until the next build.
+  // its sixteen grandchildren are built in parallel, into the tree's
+  // scratch. The tree keeps reading `positions` until the next build.
   // A late helper of a parallel build may still read the positions, the
   // masses and the tree and write its part of the scratch after build()
   // returns: they stay until `threads` says the build's pass is over (or
   // the threads are gone).
   void build(const std::vector<float>& positions, const std::vector<double>& masses, int count, double centreX,
-             double centreY, double halfSize, LayoutThreads* threads = nullptr, BuildScratch* scratch = nullptr);
+             double centreY, double halfSize, LayoutThreads* threads = nullptr);
   // The repulsion of every other node on the nodes at [begin, end) of
   // order(): the pushes of the leaves and of the cells seen from beyond
   // theta, added in walk order; node order()[k]'s into sumX[k - begin],
   // sumY[k - begin].
   void pushSlots(int begin, int end, double* sumX, double* sumY) const;
 
-  const std::vector<Cell>& cells() const { return whole_.cells; }
+  // Every cell in walk order. After a parallel build the walk reads the
+  // cells where the threads built them, and this joins them first.
+  const std::vector<Cell>& cells() const;
   // Every node once, in the order of the leaves that hold them.
   const std::vector<std::int32_t>& order() const { return whole_.order; }
 
@@ -127,6 +130,9 @@ class LayoutWalkTree {
   int select(std::vector<std::int32_t>& nodes, Keep keep) const;
   void buildTopTask(Top& top, int task) const;
   void assembleTop(const BuildScratch& scratch);
+  // The walk over the root and its quadrants, and into the grandchildren's
+  // parts where they stand, after a parallel build.
+  void walkSplit(int node, double x, double y, double& sumX, double& sumY) const;
 
   const std::vector<float>* positions_ = nullptr;
   const std::vector<double>* masses_ = nullptr;
@@ -135,6 +141,19 @@ class LayoutWalkTree {
   double centreY_ = 0.0;
   double halfSize_ = 0.0;
   Part whole_;
+  // After a parallel build: the root, then each quadrant with cells and
+  // the four parts of its grandchildren, 3 to 0, in the threads' scratch.
+  // Left there rather than copied into one array, which on the calling
+  // thread alone took a fifth of a step.
+  struct SplitQuadrant {
+    Cell cell;
+    std::array<const Part*, 4> parts;
+  };
+  bool split_ = false;
+  Cell splitRoot_{};
+  std::vector<SplitQuadrant> splitQuadrants_;
+  // What cells() joined of them.
+  mutable std::vector<Cell> joined_;
   // Per node: the root's quadrant * 4 + the quadrant within that one.
   std::vector<std::uint8_t> grandchildOf_;
   std::unique_ptr<BuildScratch> ownScratch_;
