@@ -9,8 +9,8 @@
 // - BM_BuildOnly: GraphBuilder::whole over a source already in memory.
 // - BM_Layout2000: ForceLayout of the capped 2,000-node graph to its end
 //   (about 308 iterations, 400 at most), on one thread, on 2, 4, 8 and 15,
-//   and with as many as it chooses (the cores the process may use that no
-//   other program keeps busy); the result is the same bit for bit on any
+//   and with as many as it chooses (one per core the process may use, by
+//   its affinity mask); the result is the same bit for bit on any
 //   of them. layout_contended.py runs these on the machine as it is and
 //   with busy loops on half the cores. BM_Layout2000D3 is the
 //   anchor: d3-force run by Node on the same graph (Barnes-Hut theta 0.8,
