@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
+#include <QtNetwork/QNetworkAccessManager>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "support/fake_sync_service.h"
 #include "support/manual_time.h"
 #include "support/pending_task.h"
+#include "support/settle_events.h"
+#include "support/spin_until.h"
 #include "support/temp_folder.h"
 #include "sync/wire/blob_client.h"
 #include "sync/wire/blob_errors.h"
@@ -136,6 +139,28 @@ TEST_F(BlobClientTest, AStalledBodyTimesOutAndLeavesNoFile) {
   ASSERT_TRUE(download.failure);
   EXPECT_EQ(download.failure->kind(), "timeout");
   EXPECT_TRUE(filesIn(attachments).empty());
+}
+
+TEST_F(BlobClientTest, ADownloadWhoseNetworkManagerGoesEndsCutOffAndLeavesNoFile) {
+  // The reply goes with its network manager in the middle of the body: the
+  // download ends as a failure instead of waiting for ever.
+  const QByteArray content(8192, 'z');
+  service.blobs["blob-3"] = content;
+  service.blobServing = Serving::stalled;
+  auto http = std::make_unique<QNetworkAccessManager>();
+  BlobClient going{api, timers, http.get()};
+  auto downloading = going.downloadTo("blob-3", hexSha(content), "bin", attachments);
+  testing::PendingTask<SyncNetworkException> download(std::move(downloading));
+  ASSERT_TRUE(testing::spinUntil([&] { return !service.requestsTo("GET", "/v1/blobs/vellumo/blob-3").empty(); }));
+  EXPECT_FALSE(download.done);
+  http.reset();
+  ASSERT_TRUE(testing::spinUntil([&] { return download.done; }));
+  ASSERT_TRUE(download.failure);
+  EXPECT_EQ(download.failure->kind(), "socket");
+  EXPECT_TRUE(filesIn(attachments).empty());
+  // Its read limit finds nothing left to stop.
+  timers.advance(BlobClient::kReadTimeout);
+  testing::settleEvents();
 }
 
 TEST_F(BlobClientTest, HostileReferencesAreRefusedBeforeAnythingIsSentOrWritten) {

@@ -1,11 +1,12 @@
 #include "sync/wire/blob_exchange.h"
 
 #include <QtNetwork/QNetworkAccessManager>
-#include <QCoroSignal>
+#include <QtCore/QPointer>
 
 #include <memory>
 
 #include "account/owned_reply.h"
+#include "platform/signal_or_destroyed.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -108,11 +109,21 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, drainNow);
   QObject::connect(raw, &QNetworkReply::readyRead, raw, drainNow);
   sink.roomAgain = drainNow;
+  const QPointer<QNetworkReply> kept(raw);
   if (!raw->isFinished()) {
-    auto finishing = qCoro(raw, &QNetworkReply::finished);
+    // A reply deleted with its network manager never finishes: its end
+    // ends this exchange as well, as one that was cut off.
+    auto finishing = untilSignalOrDestroyed(raw, &QNetworkReply::finished);
     co_await std::move(finishing);
   }
   BlobOutcome outcome;
+  if (!kept) {
+    sink.roomAgain = nullptr;
+    watch->timer.reset();
+    reply.release();  // already deleted by its manager
+    outcome.failure = transportKindOf(QNetworkReply::OperationCanceledError);
+    co_return outcome;
+  }
   drain(true);
   sink.roomAgain = nullptr;
   // The handlers borrow the caller's frame, which ends with this exchange;
