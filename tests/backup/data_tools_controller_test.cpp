@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "backup/ui/erase_all_dialog.h"
 #include "backup/ui/progress_dialog_handle.h"
 #include "backup/ui/qt_backup_save_panel.h"
+#include "backup/ui/restore_dialogs.h"
 #include "backup_workspace_fixture.h"
 #include "kits/fenwyk/app_theme.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -36,6 +38,7 @@
 #include "platform/external_links.h"
 #include "support/fake_preference_store.h"
 #include "support/find_widget.h"
+#include "support/temp_folder.h"
 #include "support/manual_gate.h"
 
 namespace vellumo::testing {
@@ -558,6 +561,57 @@ TEST(QtBackupSavePanelTest, GivesTheChosenPathOrNoneWhenItsWindowGoes) {
   while (!ended && limit.elapsed() < 20000) QCoreApplication::processEvents();
   EXPECT_TRUE(ended);
   EXPECT_EQ(chosen, std::nullopt);
+}
+
+}  // namespace
+}  // namespace vellumo::testing
+
+namespace vellumo::testing {
+namespace {
+
+QCoro::Task<void> pickInto(QWidget* context, bool& ended, std::optional<std::filesystem::path>& into) {
+  auto picking = BackupFilePicker::pick(context);
+  into = co_await std::move(picking);
+  ended = true;
+}
+
+// The open panel for a backup: the file chosen, and an end without one when
+// its window goes while it is open.
+TEST(BackupFilePickerTest, GivesTheChosenFileOrNoneWhenItsWindowGoes) {
+  TempFolder folder;
+  const std::filesystem::path backup = folder / "Vellumo 2026-01-15.vellumo";
+  std::ofstream(backup, std::ios::binary) << "zip";
+  for (const bool windowGoes : {false, true}) {
+    SCOPED_TRACE(windowGoes ? "window goes" : "file chosen");
+    auto* window = new QWidget;
+    window->show();
+    bool ended = false;
+    std::optional<std::filesystem::path> chosen;
+    auto waiting = pickInto(window, ended, chosen);
+    auto* dialog = window->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{BackupFilePicker::filter()});
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    if (windowGoes) {
+      delete window;
+      window = nullptr;
+    } else {
+      dialog->setDirectory(QString::fromStdString(folder.path().string()));
+      dialog->selectFile(QString::fromStdString(backup.string()));
+      static_cast<QDialog*>(dialog)->accept();
+    }
+    QElapsedTimer limit;
+    limit.start();
+    while (!ended && limit.elapsed() < 20000) QCoreApplication::processEvents();
+    EXPECT_TRUE(ended);
+    if (windowGoes) {
+      EXPECT_EQ(chosen, std::nullopt);
+    } else {
+      ASSERT_TRUE(chosen);
+      EXPECT_EQ(std::filesystem::canonical(*chosen), std::filesystem::canonical(backup));
+    }
+    delete window;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "backup/ui/restore_dialogs.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "l10n/file_sizes.h"
 #include "l10n/tessary_localizations.h"
 #include "l10n/vellumo_core_localizations.h"
+#include "platform/signal_or_destroyed.h"
 #include "ui_services/ui/app_dialogs.h"
 #include "ui_services/ui/styled_label.h"
 
@@ -141,11 +141,13 @@ QCoro::Task<std::optional<std::filesystem::path>> BackupFilePicker::pick(QWidget
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setNameFilter(filter());
   panel->setWindowModality(Qt::WindowModal);
-  auto finished = qCoro(panel.data(), &QDialog::finished);
+  // A panel that goes with its window never finishes: its end ends the wait.
+  auto finished = untilSignalOrDestroyed(panel.data(), &QDialog::finished);
   panel->open();
-  const int code = co_await std::move(finished);
+  co_await std::move(finished);
   giveKeyboardBack(window);
   if (!panel) co_return std::nullopt;
+  const int code = panel->result();
   const QStringList chosen = panel->selectedFiles();
   panel->deleteLater();
   if (code != QDialog::Accepted || chosen.isEmpty()) co_return std::nullopt;
