@@ -12,17 +12,6 @@
 #include "store/pages/page_tree.h"
 
 namespace vellumo {
-namespace {
-
-// A step whose controller went meanwhile ends without a word.
-QCoro::Task<void> endsQuietly(QCoro::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (const ScopeEnded&) {
-  }
-}
-
-}  // namespace
 
 AccountSyncController::AccountSyncController(Parts parts) : parts_(parts) {}
 
@@ -55,13 +44,8 @@ int AccountSyncController::revisionNow() const { return parts_.revision ? parts_
 void AccountSyncController::onDataChanged() {
   if (stopped_) return;
   revisionAtChange_ = revisionNow();
-  quietTimer_ = parts_.timers.start(kQuietDelay, scope_.bind([this] {
-    quietTimer_.reset();
-    tasks_.start(endsQuietly(afterChanges()), "sync");
-  }));
+  quietTimer_ = parts_.timers.start(kQuietDelay, scope_.bind([this] { tasks_.start(afterChanges(), "sync"); }));
 }
-
-bool AccountSyncController::waitingForQuiet() const { return quietTimer_ && quietTimer_->isActive(); }
 
 Subscription AccountSyncController::listenRemoteChanges(std::function<void()> listener) {
   return remoteChanges_.add([listener = std::move(listener)](const RemoteChanges&) { listener(); });
@@ -73,6 +57,8 @@ QCoro::Task<void> AccountSyncController::afterChanges() {
         co_await scope_.await([&] { return PageTree::repairCycles(parts_.database, parts_.pages); });
     for (std::size_t i = 0; i < moved.size(); ++i) DiagnosticLog::info("sync", "page_cycle_repaired");
     if (parts_.revision && revisionNow() == revisionAtChange_) parts_.revision->raise();
+  } catch (const ScopeEnded&) {
+    co_return;  // the controller went meanwhile
   } catch (const std::exception& error) {
     DiagnosticLog::record("sync", error);
   }

@@ -77,7 +77,6 @@ class AccountSyncController {
   // Remote records other than settings were applied, or the local data was
   // cleared: (re)starts the quiet wait.
   void onDataChanged();
-  bool waitingForQuiet() const;
   [[nodiscard]] Subscription listenRemoteChanges(std::function<void()> listener);
 
   // Cancels the wait and finishes the steps under way; afterwards nothing
