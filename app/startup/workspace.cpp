@@ -18,6 +18,7 @@
 #include "search/search_repository.h"
 #include "search/search_source.h"
 #include "account/account_services.h"
+#include "startup/account_sync_controller.h"
 #include "startup/remote_edits.h"
 #include "startup/sync_cycle_trace.h"
 #include "startup/synced_downloads.h"
@@ -70,6 +71,10 @@ Workspace::Workspace(std::unique_ptr<AppDatabase> database, Platform platform)
 void Workspace::buildSync() {
   remoteEdits_ = std::make_unique<RemoteEdits>(*database_, platform_.editors);
   RemoteEdits* edits = remoteEdits_.get();
+  syncUpkeep_ = std::make_unique<AccountSyncController>(
+      AccountSyncController::Parts{*database_, syncEngine_->store(), *syncLocalStore_, *pages_, *platform_.clock,
+                                   *platform_.timers, platform_.arrivals.get()});
+  AccountSyncController* upkeep = syncUpkeep_.get();
   AccountServices& account = *platform_.account;
   SyncStackInputs inputs{*database_,
                          *syncEngine_,
@@ -85,7 +90,11 @@ void Workspace::buildSync() {
                          platform_.locations.get(),
                          availability_.get(),
                          platform_.arrivals.get(),
-                         [edits](const ApplyEffects& effects) { edits->applied(effects); }};
+                         [edits, upkeep](const ApplyEffects& effects) {
+                           edits->applied(effects);
+                           if (effects.dataChanged) upkeep->onDataChanged();
+                         },
+                         [upkeep] { return upkeep->purgeTombstones(); }};
   syncStack_ = std::make_unique<SyncStack>(std::move(inputs));
   // A file that is not here comes from the account's blob storage.
   blobDownloads_ = std::make_unique<BlobDownloadStep>(*database_, syncStack_->blobs(), syncStack_->credentials());
@@ -111,8 +120,13 @@ QCoro::Task<void> Workspace::startSync() {
     co_await std::move(starting);
     co_return;
   }
-  auto starting = syncStack_->runner().start();
+  auto starting = syncUpkeep_->start([runner = &syncStack_->runner()] { return runner->start(); });
   co_await std::move(starting);
+}
+
+AccountSyncController& Workspace::syncUpkeep() {
+  if (!syncUpkeep_) throw std::logic_error("this workspace does not sync");
+  return *syncUpkeep_;
 }
 
 QCoro::Task<void> Workspace::stopSync() {
@@ -122,6 +136,8 @@ QCoro::Task<void> Workspace::stopSync() {
     co_await std::move(stopping);
     auto settling = runner.settle();
     co_await std::move(settling);
+    auto upkeepEnding = syncUpkeep_->stop();
+    co_await std::move(upkeepEnding);
   }
   auto saving = syncEngine_->stop();
   co_await std::move(saving);

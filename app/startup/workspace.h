@@ -31,6 +31,7 @@
 namespace vellumo {
 
 class AccountServices;
+class AccountSyncController;
 class AppDatabase;
 class AppFolders;
 class AttachmentArrivals;
@@ -126,9 +127,12 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   bool syncs() const { return syncStack_ != nullptr; }
   // Throws std::logic_error when the workspace does not sync.
   SyncRunner& syncRunner();
+  // The tombstone purge and the upkeep after remote changes; the same.
+  AccountSyncController& syncUpkeep();
 
-  // Starts the sync runner once (and the engine's clock); nothing when the
-  // workspace does not sync.
+  // Starts the sync runner once (and the engine's clock), then purges the
+  // tombstones that may go; only the engine's clock when the workspace does
+  // not sync. A failure of the runner's start is recorded under "sync".
   QCoro::Task<void> startSync();
   // Stops the runner, waits for what it has under way and saves the clock:
   // afterwards nothing of sync reaches the database. Done before the
@@ -170,6 +174,7 @@ class Workspace : public std::enable_shared_from_this<Workspace> {
   std::unique_ptr<StoreSearchSource> searchSource_;
   std::unique_ptr<PageSuggestions> suggestions_;
   std::unique_ptr<RemoteEdits> remoteEdits_;
+  std::unique_ptr<AccountSyncController> syncUpkeep_;
   std::unique_ptr<SyncStack> syncStack_;
   std::unique_ptr<AttachmentDownloadStep> blobDownloads_;
   std::unique_ptr<SyncCycleTrace> cycleTrace_;

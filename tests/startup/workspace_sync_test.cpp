@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
 
 #include "account/account_services.h"
 #include "account/account_session.h"
@@ -317,6 +319,62 @@ TEST_F(WorkspaceSyncTest, SignOutPushesFirstAndIsHeldOnlyByWhatCouldNotBeSent) {
       EXPECT_EQ(awaitTask(flow.signOut(true)).status, SignOutStatus::signedOut);
     }
   }
+}
+
+TEST_F(WorkspaceSyncTest, OldTombstonesGoAtStartAndAfterEveryCycleBeforeTheUploads) {
+  Workspace& workspace = *current->get();
+  const auto tombstone = [&](const std::string& uid, std::chrono::hours age) {
+    awaitTask(workspace.database().run([uid, at = (clock->now() - age).time_since_epoch().count()](SqlSession& s) {
+      s.execute("INSERT INTO sync_tombstones (entity, uid, hlc, deleted_at) VALUES ('page', ?, 'h', ?)", {uid, at});
+    }));
+  };
+  const auto tombstoneLeft = [&](const std::string& uid) {
+    return cliScalar(file(), "SELECT count(*) FROM sync_tombstones WHERE uid = '" + uid + "'") == "1";
+  };
+  const std::chrono::hours days91(91 * 24);
+  awaitTask(workspace.database().run([store = &workspace.syncEngine().store()](SqlSession& s) {
+    store->setMeta(s, "owner_user_id", "user-a");
+  }));
+  tombstone("old-at-start", days91);
+  tombstone("recent", std::chrono::hours(24));
+
+  // Signed out, no cycle runs: the start itself weighs them.
+  awaitTask(workspace.startSync());
+  EXPECT_EQ(workspace.syncRunner().status().state, SyncState::signedOut);
+  EXPECT_FALSE(tombstoneLeft("old-at-start"));
+  EXPECT_TRUE(tombstoneLeft("recent"));
+
+  // A marker that is old by now, and a file that waits for its upload.
+  tombstone("old-after-cycle", days91);
+  const QByteArray content("a picture taken on this computer");
+  const std::string sha = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().toStdString();
+  fs::create_directories(temp / AttachmentFiles::kFolder);
+  {
+    std::ofstream out(temp / AttachmentFiles::kFolder / (sha + ".bin"), std::ios::binary);
+    out.write(content.constData(), content.size());
+  }
+  const Page page = makePage(workspace, "With a picture");
+  awaitTask(workspace.database().run([uid = page.uid, sha, size = std::int64_t(content.size())](SqlSession& s) {
+    s.execute("INSERT INTO attachments (uid, page_uid, block_uid, sha256, ext, original_name, mime, size, created_at, "
+              "hlc, blob_id) VALUES ('a-up', ?, NULL, ?, 'bin', 'x.bin', 'application/octet-stream', ?, 1, 'h', NULL)",
+              {uid, sha, size});
+  }));
+  std::optional<bool> leftAtUpload;
+  service.onRequest = [&](const testing::ScriptedHttpServer::Request& request) {
+    if (request.method == "POST" && request.path.startsWith("/v1/blobs/") && !leftAtUpload) {
+      leftAtUpload = tombstoneLeft("old-after-cycle");
+    }
+  };
+
+  signedIn(*account);
+  ASSERT_TRUE(spinUntil([&] {
+    return cliScalar(file(), "SELECT count(*) FROM attachments WHERE uid = 'a-up' AND blob_id IS NOT NULL") == "1";
+  }));
+  service.onRequest = nullptr;
+  ASSERT_TRUE(leftAtUpload.has_value()) << "the file went up";
+  EXPECT_FALSE(*leftAtUpload) << "the purge runs before the uploads";
+  EXPECT_FALSE(tombstoneLeft("old-after-cycle"));
+  EXPECT_TRUE(tombstoneLeft("recent"));
 }
 
 TEST_F(WorkspaceSyncTest, AnInterruptedClearIsFinishedAtStartSignedOutAndAtTheNextSignIn) {

@@ -362,6 +362,37 @@ TEST_F(PageQueriesTest, CycleBreakers) {
   EXPECT_EQ(run([](SqlSession& s) { return PageTree::cycleBreakers(s); }), (std::vector<std::string>{"a"}));
 }
 
+TEST_F(PageQueriesTest, CycleRepairMovesOnePagePerCycleAfterTheLastTopLevelPage) {
+  makeTopLevelPages(6);
+  const auto uid = [](int n) { return topLevelUid(n); };
+  // Two cycles (3 and 4, 5 and 6) and page 2 hanging under the second.
+  for (const auto& [child, parent] : {std::pair{3, 4}, {4, 3}, {5, 6}, {6, 5}, {2, 5}}) {
+    sql("UPDATE pages SET parent_uid = ? WHERE uid = ?", {uid(parent), uid(child)});
+  }
+  const std::string oldStamp = load(uid(3))->hlc;
+  sink.clear();
+
+  // In the order the cycles are found: page 2's walk reaches 5 and 6 first.
+  EXPECT_EQ(awaitTask(PageTree::repairCycles(*db, *pages)), (std::vector<std::string>{uid(5), uid(3)}));
+
+  EXPECT_TRUE(run([](SqlSession& s) { return PageTree::cycleBreakers(s); }).empty());
+  const Page first = *load(uid(1));
+  const Page third = *load(uid(3));
+  const Page fifth = *load(uid(5));
+  EXPECT_EQ(third.parentUid, std::nullopt);
+  EXPECT_EQ(fifth.parentUid, std::nullopt);
+  EXPECT_LT(first.sortKey, fifth.sortKey);
+  EXPECT_LT(fifth.sortKey, third.sortKey);
+  EXPECT_NE(third.hlc, oldStamp);
+  EXPECT_EQ(load(uid(4))->parentUid, uid(3));
+  EXPECT_EQ(load(uid(2))->parentUid, uid(5));
+  EXPECT_EQ(sink.reports(), (std::vector<testing::RecordingSyncSink::Report>{{"page", {uid(5)}}, {"page", {uid(3)}}}));
+  // Nothing left to repair: nothing written.
+  sink.clear();
+  EXPECT_TRUE(awaitTask(PageTree::repairCycles(*db, *pages)).empty());
+  EXPECT_TRUE(sink.reports().empty());
+}
+
 TEST_F(PageQueriesTest, StatisticsAndPreview) {
   const Page page = makePage("page");
   const Page other = makePage("other");

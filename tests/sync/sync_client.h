@@ -1,7 +1,8 @@
 // SyncClient: one computer of an engine test: its own database file, its
 // own device id in a keychain kept in memory, the engine that stamps its
 // writes, the sync requests to the fake service over loopback with a token
-// of its own, and the runner, signed in as a scripted account.
+// of its own, the runner, signed in as a scripted account, and the upkeep
+// around it (the tombstone purge, the steps after remote changes).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/secure_storage.h"
 #include "scripted_credentials.h"
 #include "settings/settings_store.h"
+#include "startup/account_sync_controller.h"
 #include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
 #include "store/engine/sql_value.h"
@@ -27,6 +29,7 @@
 #include "store/write/block_store.h"
 #include "store/write/store_context.h"
 #include "store/write/sync_change_sink.h"
+#include "store/write/sync_local_store.h"
 #include "support/await_task.h"
 #include "support/fake_preference_store.h"
 #include "support/fake_sync_service.h"
@@ -126,12 +129,19 @@ struct SyncClient {
         bridge(settings, *static_cast<SettingsRecordAdapter*>(adapters.find("settings")), *db),
         reset(*db, prefs, folder / "attachments", folder / "thumbs"),
         account(credentials),
-        runner(SyncRunner::Parts{*db, engine, adapters, api, account, reset, clock, timers, &bridge, {}, {}}) {
+        local(*db, clock),
+        upkeep(AccountSyncController::Parts{*db, engine.store(), local, pages, clock, timers}),
+        runner(SyncRunner::Parts{*db, engine, adapters, api, account, reset, clock, timers, &bridge,
+                                 [this](const ApplyEffects& effects) {
+                                   if (effects.dataChanged) upkeep.onDataChanged();
+                                 },
+                                 [this] { return upkeep.purgeTombstones(); }}) {
     credentials.userId = user;
     credentials.signedIn = false;
   }
   ~SyncClient() {
     awaitTask(runner.stop());
+    awaitTask(upkeep.stop());
     awaitTask(db->closeQuietly());
   }
 
@@ -263,6 +273,10 @@ struct SyncClient {
   SyncSettingsBridge bridge;
   LocalDataReset reset;
   ScriptedAccount account;
+  // The purge after each cycle and the steps after remote changes, as the
+  // program runs them.
+  SyncLocalStore local;
+  AccountSyncController upkeep;
   SyncRunner runner;
   // Every state the runner published, in order.
   std::vector<SyncState> states;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "store/engine/app_database.h"
 #include "store/engine/sql_session.h"
+#include "store/pages/page_repository.h"
+#include "store/pages/page_store.h"
+#include "store/sort_key/sort_key.h"
 
 namespace vellumo {
 namespace {
@@ -59,6 +63,26 @@ std::vector<std::string> PageTree::cycleBreakers(
     for (const int member : walk) done[member] = 1;
   }
   return breakers;
+}
+
+std::vector<std::string> PageTree::repairCycles(SqlSession& session, const PageRepository& pages) {
+  std::vector<std::string> moved;
+  for (const std::string& uid : cycleBreakers(session)) {
+    const std::optional<Page> page = pages.byUid(session, uid);
+    if (!page) continue;
+    const std::optional<std::string> last = PageStore::maxSiblingSortKey(session, std::nullopt);
+    const std::optional<std::string_view> after = last ? std::optional<std::string_view>(*last) : std::nullopt;
+    pages.save(session, page->copyWith({.sortKey = SortKey::between(after, std::nullopt),
+                                        .parentUid = Set<std::string>(std::nullopt)}));
+    moved.push_back(uid);
+  }
+  return moved;
+}
+
+QCoro::Task<std::vector<std::string>> PageTree::repairCycles(AppDatabase& database, const PageRepository& pages) {
+  auto repairing =
+      database.transaction([pages = &pages](SqlSession& s) { return repairCycles(s, *pages); });
+  co_return co_await std::move(repairing);
 }
 
 }  // namespace vellumo

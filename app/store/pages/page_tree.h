@@ -2,6 +2,8 @@
 // devices each moving one page under the other).
 #pragma once
 
+#include <QCoroTask>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +11,8 @@
 
 namespace vellumo {
 
+class AppDatabase;
+class PageRepository;
 class SqlSession;
 
 struct PageTree {
@@ -18,6 +22,14 @@ struct PageTree {
   static std::vector<std::string> cycleBreakers(SqlSession& session);
   // The same over (uid, parent uid) pairs; pure.
   static std::vector<std::string> cycleBreakers(const std::vector<std::pair<std::string, std::optional<std::string>>>& parents);
+  // Breaks every parent cycle: each breaker page is saved through `pages`
+  // (a fresh stamp, queued for sync) at the top level, after the last
+  // top-level page. Answers the pages moved, in that order. On the
+  // database worker, inside the caller's unit of work.
+  static std::vector<std::string> repairCycles(SqlSession& session, const PageRepository& pages);
+  // The same in a transaction of its own on the database worker; borrows
+  // both until it ends.
+  static QCoro::Task<std::vector<std::string>> repairCycles(AppDatabase& database, const PageRepository& pages);
 };
 
 }  // namespace vellumo

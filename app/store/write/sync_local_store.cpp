@@ -1,8 +1,11 @@
 #include "store/write/sync_local_store.h"
 
+#include <algorithm>
 #include <utility>
 
-#include <utility>
+#include "store/engine/app_database.h"
+#include "store/engine/sql_session.h"
+#include "store/write/sync_tombstones.h"
 
 namespace vellumo {
 
@@ -32,6 +35,27 @@ void SyncLocalStore::noteRemovedBlocks(const std::string& pageUid, const std::ve
 void SyncLocalStore::clearTouchedBlocks() {
   changed_.clear();
   removed_.clear();
+}
+
+std::vector<Tombstone> SyncLocalStore::tombstonesOf(SqlSession& session, const std::string& entity) {
+  std::vector<Tombstone> out;
+  for (const SyncTombstoneRow& row : SyncTombstones::ofEntity(session, entity)) out.push_back({row.uid, row.deletedAt});
+  std::sort(out.begin(), out.end(), [](const Tombstone& a, const Tombstone& b) { return a.uid < b.uid; });
+  return out;
+}
+
+void SyncLocalStore::deleteTombstones(SqlSession& session, const std::string& entity,
+                                      const std::vector<std::string>& uids) {
+  SyncTombstones::remove(session, entity, uids);
+}
+
+QCoro::Task<int> SyncLocalStore::purgeTombstones(std::string entity, TombstoneChoice choose) const {
+  auto purging = context_.database().transaction([entity, choose = std::move(choose)](SqlSession& s) {
+    const std::vector<std::string> chosen = choose(s, tombstonesOf(s, entity));
+    deleteTombstones(s, entity, chosen);
+    return static_cast<int>(chosen.size());
+  });
+  co_return co_await std::move(purging);
 }
 
 }  // namespace vellumo

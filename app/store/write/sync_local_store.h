@@ -6,10 +6,17 @@
 // device id is known. It also remembers which blocks applied records changed
 // or removed, per page, until the sync engine takes them.
 //
+// It also reads and deletes the tombstones of one entity for the purge of
+// old ones.
+//
 // Created on first use and again after a workspace swap. The touched-block
 // maps are UI-thread state; the sink is safe on the database worker.
 #pragma once
 
+#include <QCoroTask>
+
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -43,6 +50,12 @@ class ApplyingSink final : public SyncChangeSink {
   std::map<std::string, std::vector<std::string>> recorded_;
 };
 
+// A tombstone as the purge weighs it: the uid and when it was written.
+struct Tombstone {
+  std::string uid;
+  std::int64_t deletedAtMs = 0;
+};
+
 class SyncLocalStore {
  public:
   // Borrows both, which must outlive the store.
@@ -59,6 +72,17 @@ class SyncLocalStore {
   const std::map<std::string, std::set<std::string>>& changedBlocks() const { return changed_; }
   const std::map<std::string, std::set<std::string>>& removedBlocks() const { return removed_; }
   void clearTouchedBlocks();
+
+  // The tombstones of `entity`, in uid order; on the database worker.
+  static std::vector<Tombstone> tombstonesOf(SqlSession& session, const std::string& entity);
+  // Deletes the tombstones of `entity` among `uids`, one statement per 500.
+  static void deleteTombstones(SqlSession& session, const std::string& entity, const std::vector<std::string>& uids);
+  // Picks, inside the purge's transaction, which of an entity's tombstones go.
+  using TombstoneChoice = std::function<std::vector<std::string>(SqlSession&, const std::vector<Tombstone>&)>;
+  // One transaction on the database worker: reads the tombstones of
+  // `entity`, lets `choose` pick and deletes the picked ones. Answers how
+  // many went; a database failure rolls it back and reaches the caller.
+  QCoro::Task<int> purgeTombstones(std::string entity, TombstoneChoice choose) const;
 
  private:
   ApplyingSink sink_;

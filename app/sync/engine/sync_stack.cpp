@@ -33,8 +33,14 @@ SyncStack::SyncStack(SyncStackInputs in)
   }
   SyncRunner::Parts parts{in.database, in.engine, *adapters_, *api_,   *account_, *reset_,
                           in.clock,    in.timers, settings_.get(), std::move(in.applied), {}};
-  if (AttachmentBlobSync* uploads = attachmentSync_.get()) {
-    parts.afterSync = [uploads]() -> QCoro::Task<void> {
+  AttachmentBlobSync* uploads = attachmentSync_.get();
+  if (uploads || in.afterSync) {
+    parts.afterSync = [first = std::move(in.afterSync), uploads]() -> QCoro::Task<void> {
+      if (first) {
+        auto tidying = first();
+        co_await std::move(tidying);
+      }
+      if (!uploads) co_return;
       auto uploading = uploads->uploadPending();
       co_await std::move(uploading);
       uploads->bumpRevision();

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include <QCoroTask>
+
 #include "sync/apply/record_adapter.h"
 #include "sync/apply/sync_entity_adapter.h"
 
@@ -63,6 +65,9 @@ struct SyncStackInputs {
   AttachmentArrivals* arrivals = nullptr;
   // After every applied batch of remote records (editors, screens).
   std::function<void(const ApplyEffects&)> applied;
+  // The first step after every successful cycle, before the attachment
+  // uploads (the tombstone purge); none: nothing.
+  std::function<QCoro::Task<void>()> afterSync;
 };
 
 class SyncStack {
