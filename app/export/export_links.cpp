@@ -23,12 +23,15 @@ void appendAlias(std::string& alias, std::string_view title) {
 }  // namespace
 
 std::string ExportLinks::wikilink(const ExportLookups& lookups, const ExportPageIndex::Entry& page) {
-  const std::string title = lookups.titleOf(page);
-  std::string link = "[[";
+  const std::string& title = lookups.titleOf(page);
+  const ExportRecord& record = *page.record;
+  std::string link;
+  link.reserve(record.folder.size() + record.name.size() + title.size() + 6);
+  link += "[[";
   if (page.sharesName) {
-    link += ExportLookups::targetPath(*page.record);
+    ExportLookups::appendTargetPath(link, record);
   } else {
-    link += page.record->name;
+    link += record.name;
   }
   if (std::string_view(link).substr(2) != title) {
     link += '|';

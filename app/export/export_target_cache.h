@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/export_page_index.h"
+#include "export/export_targets.h"
 #include "export/link_text_cache.h"
 
 namespace vellumo {
@@ -25,8 +26,8 @@ class ExportTargetCache {
   ExportTargetCache(const ExportTargetCache&) = delete;
   ExportTargetCache& operator=(const ExportTargetCache&) = delete;
 
-  // The pages of `uids` (sorted, each once) that the index holds, into
-  // `into` by uid.
+  // The pages of `uids` (sorted, each once) that the index holds, added
+  // to `into`, which is then sorted.
   void findAll(const std::vector<std::string>& uids, ExportTargets& into);
   // The pages kept, and how many may be.
   std::size_t size() const { return kept_.size(); }
@@ -35,6 +36,7 @@ class ExportTargetCache {
  private:
   ExportPageIndex::Reader& reader_;
   LinkTextCache kept_;  // by uid, each page as encode() gives it
+  std::vector<std::string> missing_;  // of the request at hand, kept for its room
   std::size_t room_ = kLeastPages;
 };
 

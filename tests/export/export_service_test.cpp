@@ -408,13 +408,13 @@ TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsRead
     SCOPED_TRACE(nameOf(reading));
     BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {}, WorkspaceExportRecords::read, reading);
     for (std::size_t i = 0; i < uids.size(); ++i) {
-      std::vector<Block> blocks = prefetch.next(uids[i]).blocks;
+      ExportFileRecords file = prefetch.next(uids[i]);
       std::vector<std::string> got;
-      for (const Block& block : blocks) got.push_back(block.uid);
+      for (const Block& block : file.blocks) got.push_back(block.uid);
       ASSERT_EQ(got, expected[uids[i]]) << uids[i];
-      // Lists given back are filled again with later pages, which must show
-      // none of the blocks they held before.
-      if (i % 2 == 0) prefetch.giveBack(std::move(blocks));
+      // Records given back are filled again with later pages, which must
+      // show none of the blocks they held before.
+      if (i % 2 == 0) prefetch.giveBack(std::move(file));
     }
     EXPECT_THROW(prefetch.next(uids.front()), std::logic_error);
   }
