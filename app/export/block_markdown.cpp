@@ -168,7 +168,7 @@ void appendRuns(std::string& out, const BlockText& text, const MarkdownRenderCon
     if (const auto* textRun = std::get_if<TextRun>(&run)) {
       appendTextRun(out, *textRun);
     } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
-      out += context.linkFor(mention->pageUid);
+      context.linkFor(out, mention->pageUid);
     }
   }
 }
@@ -308,7 +308,11 @@ class BodyWriter {
         writeFile(block, indent);
         break;
       case BlockType::pageLink:
-        if (const auto uid = block.linkedPageUid()) out_ += indent + context_.linkFor(*uid) + "\n";
+        if (const auto uid = block.linkedPageUid()) {
+          out_ += indent;
+          context_.linkFor(out_, *uid);
+          out_ += '\n';
+        }
         break;
       case BlockType::unsupported: {
         const std::string text = inlineOf(block);
