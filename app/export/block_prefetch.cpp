@@ -96,8 +96,9 @@ void BlockPrefetch::giveBack(ExportFileRecords file) {
   // The lists are kept with their blocks and targets: the reading fills
   // them again, their texts' storage with them, and drops what the next
   // file does not need. The rest is freed here, on the writing thread.
-  if (file.blocks.capacity() > kSpareRoom) file.blocks = {};
-  if (file.targets.capacity() > kSpareRoom) file.targets = {};
+  // Given up with their room (assigning an empty list would keep it).
+  if (file.blocks.capacity() > kSpareRoom) file.blocks = std::vector<Block>();
+  if (file.targets.capacity() > kSpareRoom) file.targets = ExportTargets();
   file.records = {};
   const std::lock_guard lock(mutex_);
   if (spare_.size() < kSpareLists) spare_.push_back(std::move(file));
