@@ -10,14 +10,19 @@ ExportTargets::Entry& ExportTargets::add() {
 }
 
 void ExportTargets::sort() {
-  std::sort(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_),
-            [](const Entry& a, const Entry& b) { return a.uid < b.uid; });
+  order_.resize(size_);
+  for (std::size_t i = 0; i < size_; ++i) order_[i] = static_cast<std::uint32_t>(i);
+  // The pages come in runs already in uid order (those a cache kept, then
+  // those read): their places are sorted, not the pages with their texts.
+  const auto byUid = [this](std::uint32_t a, std::uint32_t b) { return entries_[a].uid < entries_[b].uid; };
+  if (!std::is_sorted(order_.begin(), order_.end(), byUid)) std::sort(order_.begin(), order_.end(), byUid);
 }
 
 const ExportTargets::Entry* ExportTargets::find(std::string_view uid) const {
-  const Entry* found =
-      std::lower_bound(begin(), end(), uid, [](const Entry& entry, std::string_view key) { return entry.uid < key; });
-  return found != end() && found->uid == uid ? found : nullptr;
+  const auto found = std::lower_bound(order_.begin(), order_.end(), uid, [this](std::uint32_t at, std::string_view key) {
+    return entries_[at].uid < key;
+  });
+  return found != order_.end() && entries_[*found].uid == uid ? &entries_[*found] : nullptr;
 }
 
 }  // namespace vellumo

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +22,16 @@ class ExportTargets {
   // A page to fill in, every field of it: it may hold another file's
   // page. find() sees it once sort() has run.
   Entry& add();
-  // Puts the pages added in uid order; each uid may be added once.
+  // Orders the pages added by uid for find(), leaving them where they
+  // lie; each uid may be added once.
   void sort();
   // The page with this uid, or none; valid until the next add().
   const Entry* find(std::string_view uid) const;
   // Forgets the pages and keeps their storage.
-  void clear() { size_ = 0; }
+  void clear() {
+    size_ = 0;
+    order_.clear();
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // The room kept: the most pages a file has had.
@@ -38,6 +43,8 @@ class ExportTargets {
  private:
   std::vector<Entry> entries_;  // the first size_ are the file's
   std::size_t size_ = 0;
+  std::vector<std::uint32_t> order_;  // places in entries_ by uid
+
 };
 
 }  // namespace vellumo
