@@ -428,7 +428,7 @@ std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::find(std::string_
   return findIn(*db_, find_.get(), uid);
 }
 
-void ExportPageIndex::Reader::findAll(const std::vector<std::string>& uids, ExportTargets& into) {
+void ExportPageIndex::Reader::findAll(const std::vector<std::string_view>& uids, ExportTargets& into) {
   if (uids.empty()) return;
   SqliteStatement& statement = db_->statement(kFindAll);
   statement.bind({nlohmann::json(uids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});

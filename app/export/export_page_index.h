@@ -172,7 +172,7 @@ class ExportPageIndex {
     std::optional<Entry> find(std::string_view uid);
     // The pages of these uids that the index holds added to `into`, in
     // one statement; `into` is then sorted.
-    void findAll(const std::vector<std::string>& uids, ExportTargets& into);
+    void findAll(const std::vector<std::string_view>& uids, ExportTargets& into);
 
    private:
     std::unique_ptr<SqliteConnection> db_;

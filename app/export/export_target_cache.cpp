@@ -79,10 +79,10 @@ void decode(std::string_view uid, std::string_view in, Entry& entry) {
 
 }  // namespace
 
-void ExportTargetCache::findAll(const std::vector<std::string>& uids, ExportTargets& into) {
+void ExportTargetCache::findAll(const std::vector<std::string_view>& uids, ExportTargets& into) {
   room_ = std::max(room_, uids.size());
   missing_.clear();
-  for (const std::string& uid : uids) {
+  for (const std::string_view uid : uids) {
     if (const std::optional<std::string_view> kept = kept_.find(uid)) {
       decode(uid, *kept, into.add());
     } else {
@@ -94,7 +94,7 @@ void ExportTargetCache::findAll(const std::vector<std::string>& uids, ExportTarg
     return;
   }
   reader_.findAll(missing_, into);
-  for (const std::string& uid : missing_) {
+  for (const std::string_view uid : missing_) {
     if (kept_.size() >= room_) return;
     if (const Entry* found = into.find(uid)) kept_.add(uid, encode(*found));
   }

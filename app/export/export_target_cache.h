@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/export_page_index.h"
@@ -28,7 +29,7 @@ class ExportTargetCache {
 
   // The pages of `uids` (sorted, each once) that the index holds, added
   // to `into`, which is then sorted.
-  void findAll(const std::vector<std::string>& uids, ExportTargets& into);
+  void findAll(const std::vector<std::string_view>& uids, ExportTargets& into);
   // The pages kept, and how many may be.
   std::size_t size() const { return kept_.size(); }
   std::size_t room() const { return room_; }
@@ -36,7 +37,7 @@ class ExportTargetCache {
  private:
   ExportPageIndex::Reader& reader_;
   LinkTextCache kept_;  // by uid, each page as encode() gives it
-  std::vector<std::string> missing_;  // of the request at hand, kept for its room
+  std::vector<std::string_view> missing_;  // of the request at hand, kept for its room
   std::size_t room_ = kLeastPages;
 };
 

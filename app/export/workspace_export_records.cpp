@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/blocks/rich_text.h"
+#include "model/blocks/inline_run.h"
 #include "store/collections/property_value_store.h"
 #include "store/collections/relation_link_store.h"
 #include "store/engine/db_time.h"
@@ -143,11 +143,20 @@ void WorkspaceExportRecords::read(SqlSession& session, ExportFileRecords& file) 
 
 void WorkspaceExportRecords::readTargets(ExportTargetCache& targets, ExportFileRecords& file) {
   file.targets.clear();
-  // The page's own entry gives the folder its file is written in.
-  std::vector<std::string> uids{file.uid};
+  // The uids are looked at where the records hold them; only the pages
+  // that page-link blocks show are read out of their props.
+  std::vector<std::string> linked;
   for (const Block& block : file.blocks) {
-    for (std::string& uid : RichText::pageLinkTargets(block.text)) uids.push_back(std::move(uid));
-    if (std::optional<std::string> uid = block.linkedPageUid()) uids.push_back(std::move(*uid));
+    if (std::optional<std::string> uid = block.linkedPageUid()) linked.push_back(std::move(*uid));
+  }
+  // The page's own entry gives the folder its file is written in.
+  std::vector<std::string_view> uids{file.uid};
+  uids.insert(uids.end(), linked.begin(), linked.end());
+  for (const Block& block : file.blocks) {
+    // The pages the text mentions, as RichText::pageLinkTargets gives them.
+    for (const InlineRun& run : block.text.runs()) {
+      if (const auto* mention = std::get_if<MentionRun>(&run)) uids.push_back(mention->pageUid);
+    }
   }
   for (const auto& [page, links] : file.records.relationLinksByPage) {
     for (const RelationLink& link : links) uids.push_back(link.toPageUid);

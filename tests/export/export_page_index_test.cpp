@@ -216,7 +216,7 @@ TEST(ExportTargetCache, AnswersAsTheIndexAndKeepsNoMorePagesThanItsLargestReques
 
   const auto expected = [&direct](const std::vector<std::string>& uids) {
     ExportTargets found;
-    direct.findAll(uids, found);
+    direct.findAll(std::vector<std::string_view>(uids.begin(), uids.end()), found);
     return described(found);
   };
   // One list filled again for every request, as the export's files fill
@@ -224,7 +224,7 @@ TEST(ExportTargetCache, AnswersAsTheIndexAndKeepsNoMorePagesThanItsLargestReques
   ExportTargets found;
   const auto throughCache = [&cache, &found](const std::vector<std::string>& uids) {
     found.clear();
-    cache.findAll(uids, found);
+    cache.findAll(std::vector<std::string_view>(uids.begin(), uids.end()), found);
     return described(found);
   };
   std::vector<std::string> few = {"missing", uidOf(1), uidOf(3), uidOf(13), uidOf(14), uidOf(22)};
