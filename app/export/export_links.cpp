@@ -9,10 +9,12 @@ namespace {
 // The characters that would end or split a wikilink's alias, and a newline,
 // which no link can hold. The stretches between them are appended whole.
 void appendAlias(std::string& alias, std::string_view title) {
+  const auto harmful = [](char c) { return c == '|' || c == '[' || c == ']' || c == '\n'; };
   while (!title.empty()) {
-    const std::size_t stop = title.find_first_of("|[]\n");
+    std::size_t stop = 0;
+    while (stop < title.size() && !harmful(title[stop])) ++stop;
     alias.append(title.substr(0, stop));
-    if (stop == std::string_view::npos) return;
+    if (stop == title.size()) return;
     switch (title[stop]) {
       case '|': alias += '-'; break;
       case '[': alias += '('; break;
