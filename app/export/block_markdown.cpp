@@ -100,11 +100,26 @@ std::string linkTarget(std::string_view link) {
 // through here, so nothing is built on the way but the escaped text.
 void appendTextRun(std::string& out, const TextRun& run) {
   const std::string& text = run.text();
+  // The marks, read once.
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  bool isCode = false;
+  for (const TextMark mark : run.marks()) {
+    switch (mark.value()) {
+      case TextMark::bold: bold = true; break;
+      case TextMark::italic: italic = true; break;
+      case TextMark::underline: underline = true; break;
+      case TextMark::strike: strike = true; break;
+      case TextMark::code: isCode = true; break;
+    }
+  }
   // Escaping adds backslashes before signs only, never before or after a
   // blank, so the edge blanks of the escaped text are those of the text,
   // and the text between them is escaped straight into `out`.
   std::string code;
-  if (run.hasMark(TextMark::code)) {
+  if (isCode) {
     // A code span cannot escape its content: a backtick inside needs a
     // longer delimiter, and one at an edge a blank so that it does not
     // join the delimiter.
@@ -117,7 +132,6 @@ void appendTextRun(std::string& out, const TextRun& run) {
     code += pad;
     code += delimiter;
   }
-  const bool isCode = run.hasMark(TextMark::code);
   const std::string_view all = isCode ? std::string_view(code) : std::string_view(text);
   const std::size_t lead = ExportSpaces::leading(all);
   const std::size_t trail = ExportSpaces::trailing(all.substr(lead));
@@ -133,10 +147,6 @@ void appendTextRun(std::string& out, const TextRun& run) {
     out += all;
     return;
   }
-  const bool bold = run.hasMark(TextMark::bold);
-  const bool italic = run.hasMark(TextMark::italic);
-  const bool underline = run.hasMark(TextMark::underline);
-  const bool strike = run.hasMark(TextMark::strike);
   const bool highlight = run.highlight().has_value();
   // From the outside in: the link, bold, italic, underline, strike, then
   // the highlight closest to the text.
@@ -168,7 +178,7 @@ void appendRuns(std::string& out, const BlockText& text, const MarkdownRenderCon
     if (const auto* textRun = std::get_if<TextRun>(&run)) {
       appendTextRun(out, *textRun);
     } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
-      out += context.linkFor(mention->pageUid);
+      context.linkFor(out, mention->pageUid);
     }
   }
 }
@@ -308,7 +318,11 @@ class BodyWriter {
         writeFile(block, indent);
         break;
       case BlockType::pageLink:
-        if (const auto uid = block.linkedPageUid()) out_ += indent + context_.linkFor(*uid) + "\n";
+        if (const auto uid = block.linkedPageUid()) {
+          out_ += indent;
+          context_.linkFor(out_, *uid);
+          out_ += '\n';
+        }
         break;
       case BlockType::unsupported: {
         const std::string text = inlineOf(block);

@@ -71,14 +71,15 @@ void BlockPrefetch::read() {
 bool BlockPrefetch::readOne() {
   if (isCancelled_ && isCancelled_()) throw BackupException(BackupProblem::cancelled);
   ExportFileRecords file;
-  if (!nextFile_(file)) return false;
   {
     const std::lock_guard lock(mutex_);
     if (!spare_.empty()) {
-      file.blocks = std::move(spare_.back());
+      file = std::move(spare_.back());
       spare_.pop_back();
     }
   }
+  file.targets.clear();
+  if (!nextFile_(file)) return false;
   readFile_(session_, file);
   bool wake = false;
   {
@@ -91,12 +92,16 @@ bool BlockPrefetch::readOne() {
   return true;
 }
 
-void BlockPrefetch::giveBack(std::vector<Block> blocks) {
-  if (blocks.capacity() > kSpareRoom) return;
-  // Emptied here, on the writing thread, as the list would have been freed.
-  blocks.clear();
+void BlockPrefetch::giveBack(ExportFileRecords file) {
+  // The lists are kept with their blocks and targets: the reading fills
+  // them again, their texts' storage with them, and drops what the next
+  // file does not need. The rest is freed here, on the writing thread.
+  // Given up with their room (assigning an empty list would keep it).
+  if (file.blocks.capacity() > kSpareRoom) file.blocks = std::vector<Block>();
+  if (file.targets.capacity() > kSpareRoom) file.targets = ExportTargets();
+  file.records = {};
   const std::lock_guard lock(mutex_);
-  if (spare_.size() < kSpareLists) spare_.push_back(std::move(blocks));
+  if (spare_.size() < kSpareLists) spare_.push_back(std::move(file));
 }
 
 ExportFileRecords BlockPrefetch::next(const std::string& uid) {

@@ -13,10 +13,12 @@
 // of thousands of blocks was out of it again and cost about a tenth more
 // time in all.
 //
-// The block lists handed out come back through giveBack() once their page
-// is written and are filled again with later pages: the reading then makes
-// no large allocation per page, each of which would have the allocator
-// merge every small block freed since the one before.
+// The records handed out come back through giveBack() once their file is
+// written, and their block lists and target lists are filled again with
+// later files, entry by entry: the reading then makes no large allocation
+// per page, each of which would have the allocator merge every small block
+// freed since the one before, and the blocks' and targets' own texts
+// (uids, sort keys, titles, names) reuse their storage.
 //
 // Where the process may run on one core only, the reading is done in
 // place instead, inside next(): the two threads would only take turns on
@@ -45,8 +47,9 @@ class BlockPrefetch {
  public:
   static constexpr std::size_t kAheadPages = 8;
   static constexpr std::size_t kAheadBlocks = 512;
-  // Lists given back and kept for later pages, and the most blocks a list
-  // kept may have room for: the room of a very long page is given up.
+  // Records given back and kept for later files, and the most blocks or
+  // targets a list kept may have room for: the room of a very long page is
+  // given up.
   static constexpr std::size_t kSpareLists = 8;
   static constexpr std::size_t kSpareRoom = 1024;
 
@@ -76,9 +79,9 @@ class BlockPrefetch {
   // The records of the next file of the list, which must be `uid`;
   // raises what the reading raised.
   ExportFileRecords next(const std::string& uid);
-  // The blocks next() gave, their page written, for the reading to fill
+  // The records next() gave, their file written, for the reading to fill
   // again.
-  void giveBack(std::vector<Block> blocks);
+  void giveBack(ExportFileRecords file);
 
  private:
   void read();
@@ -100,7 +103,7 @@ class BlockPrefetch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<ExportFileRecords> ready_;
-  std::vector<std::vector<Block>> spare_;  // emptied lists to fill again
+  std::vector<ExportFileRecords> spare_;  // records to fill again
   std::size_t readyBlocks_ = 0;
   bool readerWaits_ = false;
   bool writerWaits_ = false;

@@ -7,44 +7,70 @@ namespace vellumo {
 namespace {
 
 // The characters that would end or split a wikilink's alias, and a newline,
-// which no link can hold.
+// which no link can hold. The stretches between them are appended whole.
 void appendAlias(std::string& alias, std::string_view title) {
-  for (const char c : title) {
-    switch (c) {
+  const auto harmful = [](char c) { return c == '|' || c == '[' || c == ']' || c == '\n'; };
+  while (!title.empty()) {
+    std::size_t stop = 0;
+    while (stop < title.size() && !harmful(title[stop])) ++stop;
+    alias.append(title.substr(0, stop));
+    if (stop == title.size()) return;
+    switch (title[stop]) {
       case '|': alias += '-'; break;
       case '[': alias += '('; break;
       case ']': alias += ')'; break;
-      case '\n': alias += ' '; break;
-      default: alias += c;
+      default: alias += ' '; break;
     }
+    title.remove_prefix(stop + 1);
   }
 }
 
 }  // namespace
 
 std::string ExportLinks::wikilink(const ExportLookups& lookups, const ExportPageIndex::Entry& page) {
-  const std::string title = lookups.titleOf(page);
-  std::string link = "[[";
-  if (page.sharesName) {
-    link += ExportLookups::targetPath(*page.record);
-  } else {
-    link += page.record->name;
-  }
-  if (std::string_view(link).substr(2) != title) {
-    link += '|';
-    appendAlias(link, title);
-  }
-  link += "]]";
+  std::string link;
+  appendWikilink(link, lookups, page);
   return link;
 }
 
+void ExportLinks::appendWikilink(std::string& out, const ExportLookups& lookups, const ExportPageIndex::Entry& page) {
+  const std::string& title = lookups.titleOf(page);
+  const ExportRecord& record = *page.record;
+  out += "[[";
+  const std::size_t target = out.size();
+  if (page.sharesName) {
+    ExportLookups::appendTargetPath(out, record);
+  } else {
+    out += record.name;
+  }
+  if (std::string_view(out).substr(target) != title) {
+    out += '|';
+    appendAlias(out, title);
+  }
+  out += "]]";
+}
+
 std::string ExportLinks::forPage(const std::string& pageUid) const {
+  std::string link;
+  appendForPage(link, pageUid);
+  return link;
+}
+
+void ExportLinks::appendForPage(std::string& out, const std::string& pageUid) const {
   const ExportPageIndex::Entry* page = lookups_.target(pageUid);
-  if (!page) return MarkdownText::escape(lookups_.texts().untitled);
-  if (!page->record) return MarkdownText::escape(lookups_.titleOf(*page));
-  if (wikilinks_) return wikilink(lookups_, *page);
-  return "[" + MarkdownText::escape(lookups_.titleOf(*page)) + "](" +
-         MarkdownText::encodePath(ExportPaths::relative(folder_, ExportLookups::targetPath(*page->record) + ".md")) + ")";
+  if (!page) {
+    MarkdownText::appendEscaped(out, lookups_.texts().untitled);
+  } else if (!page->record) {
+    MarkdownText::appendEscaped(out, lookups_.titleOf(*page));
+  } else if (wikilinks_) {
+    appendWikilink(out, lookups_, *page);
+  } else {
+    out += '[';
+    MarkdownText::appendEscaped(out, lookups_.titleOf(*page));
+    out += "](";
+    out += MarkdownText::encodePath(ExportPaths::relative(folder_, ExportLookups::targetPath(*page->record) + ".md"));
+    out += ')';
+  }
 }
 
 std::optional<ExportedAttachment> ExportLinks::attachment(const std::string& attachmentUid) const {
@@ -56,7 +82,7 @@ std::optional<ExportedAttachment> ExportLinks::attachment(const std::string& att
 }
 
 MarkdownRenderContext ExportLinks::context() const {
-  return {[this](const std::string& uid) { return forPage(uid); },
+  return {[this](std::string& out, const std::string& uid) { appendForPage(out, uid); },
           [this](const std::string& id) { return attachment(id); }};
 }
 

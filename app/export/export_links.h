@@ -27,11 +27,15 @@ class ExportLinks {
   // path under the root without extension. The alias is the title with
   // "|", "[", "]" and newlines made harmless. The page must have a record.
   static std::string wikilink(const ExportLookups& lookups, const ExportPageIndex::Entry& page);
+  // The same appended to `out`.
+  static void appendWikilink(std::string& out, const ExportLookups& lookups, const ExportPageIndex::Entry& page);
 
-  // The linkFor of the workspace export. A page outside the export reads
-  // as the untitled text and one without a file as its title, both
+  // The link to a page from this page's file. A page outside the export
+  // reads as the untitled text and one without a file as its title, both
   // escaped and without a link.
   std::string forPage(const std::string& pageUid) const;
+  // The same appended to `out`: the linkFor of the workspace export.
+  void appendForPage(std::string& out, const std::string& pageUid) const;
   // The attachmentFor of the workspace export: the exported file's name and
   // its path from this page's folder, or none when it has no file.
   std::optional<ExportedAttachment> attachment(const std::string& attachmentUid) const;

@@ -1,5 +1,7 @@
 #include "export/export_lookups.h"
 
+#include "export/export_targets.h"
+
 #include <algorithm>
 
 #include "export/export_names.h"
@@ -44,8 +46,7 @@ void ExportLookups::useRecords(const ExportData& records) {
 
 const ExportLookups::Entry* ExportLookups::target(const std::string& uid) const {
   if (targets_ != nullptr) {
-    const auto found = targets_->find(uid);
-    if (found != targets_->end()) return &found->second;
+    if (const Entry* found = targets_->find(uid)) return found;
   }
   lookedUp_ = index_.find(uid);
   return lookedUp_ ? &*lookedUp_ : nullptr;
@@ -77,7 +78,17 @@ std::optional<ExportRecord> ExportLookups::record(const std::string& pageUid) co
 }
 
 std::string ExportLookups::targetPath(const ExportRecord& record) {
-  return record.folder.empty() ? record.name : record.folder + "/" + record.name;
+  std::string path;
+  appendTargetPath(path, record);
+  return path;
+}
+
+void ExportLookups::appendTargetPath(std::string& out, const ExportRecord& record) {
+  if (!record.folder.empty()) {
+    out += record.folder;
+    out += '/';
+  }
+  out += record.name;
 }
 
 std::optional<std::string> ExportLookups::attachmentPath(const std::string& attachmentUid) const {
@@ -127,7 +138,7 @@ std::string ExportLookups::titleOf(const Page& page) const {
   return title.empty() ? texts_.untitled : title;
 }
 
-std::string ExportLookups::titleOf(const Entry& entry) const {
+const std::string& ExportLookups::titleOf(const Entry& entry) const {
   return entry.title.empty() ? texts_.untitled : entry.title;
 }
 

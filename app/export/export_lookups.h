@@ -61,6 +61,8 @@ class ExportLookups {
   // The record's path under the root without extension: folder/name, or
   // the name alone at the root.
   static std::string targetPath(const ExportRecord& record);
+  // The same appended to `out`.
+  static void appendTargetPath(std::string& out, const ExportRecord& record);
   // See ExportPageIndex::nameCount.
   int nameCount(const std::string& name) const { return index_.nameCount(name); }
   // The attachment's exported path.
@@ -76,7 +78,7 @@ class ExportLookups {
   std::vector<RelationLink> relationLinks(const std::string& pageUid, const std::string& propertyUid) const;
   // The title trimmed, or the untitled text when nothing is left.
   std::string titleOf(const Page& page) const;
-  std::string titleOf(const Entry& entry) const;
+  const std::string& titleOf(const Entry& entry) const;
 
   static std::string lowerCase(const std::string& text);
 

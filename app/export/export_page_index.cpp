@@ -1,5 +1,7 @@
 #include "export/export_page_index.h"
 
+#include "export/export_targets.h"
+
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
@@ -140,18 +142,30 @@ void check(sqlite3* db, int rc, const char* sql) {
   }
 }
 
-ExportPageIndex::Entry entryOf(const SqlCursor& row) {
-  ExportPageIndex::Entry entry;
+// The page of a row into `entry`, every field replaced; the texts are
+// copied into the storage the entry has.
+void setEntry(const SqlCursor& row, ExportPageIndex::Entry& entry) {
   entry.at = row.integer(0);
-  entry.uid = row.text(1);
-  entry.title = row.text(2);
+  entry.uid.assign(row.text(1));
+  entry.title.assign(row.text(2));
   const std::int64_t flags = row.integer(3);
   entry.archived = (flags & kArchived) != 0;
   entry.collection = (flags & kCollection) != 0;
   entry.collectionTemplate = (flags & kCollectionTemplate) != 0;
   entry.rank = row.integer(4);
-  if (!row.isNull(5)) entry.record = ExportRecord{std::string(row.text(5)), std::string(row.text(6))};
+  if (row.isNull(5)) {
+    entry.record.reset();
+  } else {
+    if (!entry.record) entry.record.emplace();
+    entry.record->name.assign(row.text(5));
+    entry.record->folder.assign(row.text(6));
+  }
   entry.sharesName = row.integer(7) != 0;
+}
+
+ExportPageIndex::Entry entryOf(const SqlCursor& row) {
+  ExportPageIndex::Entry entry;
+  setEntry(row, entry);
   return entry;
 }
 
@@ -414,15 +428,12 @@ std::optional<ExportPageIndex::Entry> ExportPageIndex::Reader::find(std::string_
   return findIn(*db_, find_.get(), uid);
 }
 
-void ExportPageIndex::Reader::findAll(const std::vector<std::string>& uids, std::unordered_map<std::string, Entry>& into) {
+void ExportPageIndex::Reader::findAll(const std::vector<std::string_view>& uids, ExportTargets& into) {
   if (uids.empty()) return;
   SqliteStatement& statement = db_->statement(kFindAll);
   statement.bind({nlohmann::json(uids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
-  statement.forEachCursor([&into](const SqlCursor& row) {
-    Entry entry = entryOf(row);
-    std::string uid = entry.uid;
-    into.emplace(std::move(uid), std::move(entry));
-  });
+  statement.forEachCursor([&into](const SqlCursor& row) { setEntry(row, into.add()); });
+  into.sort();
 }
 
 ExportPageIndex::Reader::~Reader() = default;

@@ -28,6 +28,7 @@ struct sqlite3_stmt;
 
 namespace vellumo {
 
+class ExportTargets;
 class SqliteConnection;
 
 class ExportPageIndex {
@@ -169,9 +170,9 @@ class ExportPageIndex {
     std::optional<Entry> nextRecorded(Position after);
     // As ExportPageIndex::find.
     std::optional<Entry> find(std::string_view uid);
-    // The pages of these uids that the index holds into `into`, by uid,
-    // in one statement.
-    void findAll(const std::vector<std::string>& uids, std::unordered_map<std::string, Entry>& into);
+    // The pages of these uids that the index holds added to `into`, in
+    // one statement; `into` is then sorted.
+    void findAll(const std::vector<std::string_view>& uids, ExportTargets& into);
 
    private:
     std::unique_ptr<SqliteConnection> db_;
@@ -201,7 +202,5 @@ class ExportPageIndex {
   mutable bool namesChanged_ = false;
 };
 
-// Pages of an index by uid, as one file of an export needs them.
-using ExportTargets = std::unordered_map<std::string, ExportPageIndex::Entry>;
 
 }  // namespace vellumo

@@ -33,6 +33,8 @@ bool ExportSpaces::isSpace(char32_t c) {
 
 std::size_t ExportSpaces::spaceAt(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
+  // Nearly every character at an edge is ASCII: nothing to decode.
+  if (const auto byte = static_cast<unsigned char>(text[at]); byte < 0x80) return isSpace(byte) ? 1 : 0;
   const auto [code, length] = decodeAt(text, at);
   return ExportSpaces::isSpace(code) ? length : 0;
 }
@@ -40,6 +42,7 @@ std::size_t ExportSpaces::spaceAt(std::string_view text, std::size_t at) {
 std::size_t ExportSpaces::spaceBefore(std::string_view text, std::size_t end) {
   if (end == 0) return 0;
   std::size_t start = end - 1;
+  if (const auto byte = static_cast<unsigned char>(text[start]); byte < 0x80) return isSpace(byte) ? 1 : 0;
   // Back over continuation bytes to the start of the last character (at
   // most three of them in valid UTF-8).
   while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;

@@ -34,11 +34,10 @@ T take(std::string_view& in) {
   return value;
 }
 
-std::string takeText(std::string_view& in) {
+void takeText(std::string_view& in, std::string& into) {
   const auto size = take<std::uint32_t>(in);
-  std::string text(in.substr(0, size));
+  into.assign(in.substr(0, size));
   in.remove_prefix(size);
-  return text;
 }
 
 // The page in one text: its position and rank, its flags, then its title
@@ -58,9 +57,9 @@ std::string encode(const Entry& entry) {
   return out;
 }
 
-Entry decode(std::string_view uid, std::string_view in) {
-  Entry entry;
-  entry.uid = uid;
+// A kept page into `entry`, every field replaced.
+void decode(std::string_view uid, std::string_view in, Entry& entry) {
+  entry.uid.assign(uid);
   entry.at = take<ExportPageIndex::Position>(in);
   entry.rank = take<std::int64_t>(in);
   const auto bits = take<std::uint8_t>(in);
@@ -68,33 +67,36 @@ Entry decode(std::string_view uid, std::string_view in) {
   entry.collection = (bits & kKeptCollection) != 0;
   entry.collectionTemplate = (bits & kKeptTemplate) != 0;
   entry.sharesName = (bits & kKeptSharesName) != 0;
-  entry.title = takeText(in);
-  if ((bits & kKeptRecord) != 0) {
-    std::string name = takeText(in);
-    entry.record = ExportRecord{std::move(name), takeText(in)};
+  takeText(in, entry.title);
+  if ((bits & kKeptRecord) == 0) {
+    entry.record.reset();
+    return;
   }
-  return entry;
+  if (!entry.record) entry.record.emplace();
+  takeText(in, entry.record->name);
+  takeText(in, entry.record->folder);
 }
 
 }  // namespace
 
-void ExportTargetCache::findAll(const std::vector<std::string>& uids, ExportTargets& into) {
+void ExportTargetCache::findAll(const std::vector<std::string_view>& uids, ExportTargets& into) {
   room_ = std::max(room_, uids.size());
-  into.reserve(into.size() + uids.size());
-  std::vector<std::string> missing;
-  for (const std::string& uid : uids) {
+  missing_.clear();
+  for (const std::string_view uid : uids) {
     if (const std::optional<std::string_view> kept = kept_.find(uid)) {
-      into.emplace(uid, decode(uid, *kept));
+      decode(uid, *kept, into.add());
     } else {
-      missing.push_back(uid);
+      missing_.push_back(uid);
     }
   }
-  if (missing.empty()) return;
-  reader_.findAll(missing, into);
-  for (const std::string& uid : missing) {
+  if (missing_.empty()) {
+    into.sort();
+    return;
+  }
+  reader_.findAll(missing_, into);
+  for (const std::string_view uid : missing_) {
     if (kept_.size() >= room_) return;
-    const auto found = into.find(uid);
-    if (found != into.end()) kept_.add(uid, encode(found->second));
+    if (const Entry* found = into.find(uid)) kept_.add(uid, encode(*found));
   }
 }
 

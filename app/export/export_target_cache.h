@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/export_page_index.h"
+#include "export/export_targets.h"
 #include "export/link_text_cache.h"
 
 namespace vellumo {
@@ -25,9 +27,9 @@ class ExportTargetCache {
   ExportTargetCache(const ExportTargetCache&) = delete;
   ExportTargetCache& operator=(const ExportTargetCache&) = delete;
 
-  // The pages of `uids` (sorted, each once) that the index holds, into
-  // `into` by uid.
-  void findAll(const std::vector<std::string>& uids, ExportTargets& into);
+  // The pages of `uids` (sorted, each once) that the index holds, added
+  // to `into`, which is then sorted.
+  void findAll(const std::vector<std::string_view>& uids, ExportTargets& into);
   // The pages kept, and how many may be.
   std::size_t size() const { return kept_.size(); }
   std::size_t room() const { return room_; }
@@ -35,6 +37,7 @@ class ExportTargetCache {
  private:
   ExportPageIndex::Reader& reader_;
   LinkTextCache kept_;  // by uid, each page as encode() gives it
+  std::vector<std::string_view> missing_;  // of the request at hand, kept for its room
   std::size_t room_ = kLeastPages;
 };
 

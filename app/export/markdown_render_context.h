@@ -17,9 +17,11 @@ struct ExportedAttachment {
 };
 
 struct MarkdownRenderContext {
-  // The complete Markdown that stands for a link to the page with this
-  // uid; it is written as given, without further escaping.
-  std::function<std::string(const std::string& pageUid)> linkFor;
+  // Appends to `out` the complete Markdown that stands for a link to the
+  // page with this uid; it is written as given, without further escaping.
+  // The link goes straight into the text being written: a page's many
+  // mentions make no text of their own each.
+  std::function<void(std::string& out, const std::string& pageUid)> linkFor;
   // The exported file of the attachment with this id, or none when it has
   // none (the link is then left empty or out).
   std::function<std::optional<ExportedAttachment>(const std::string& attachmentId)> attachmentFor;

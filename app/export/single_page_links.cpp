@@ -25,7 +25,7 @@ std::optional<ExportedAttachment> SinglePageLinks::attachment(const std::string&
 }
 
 MarkdownRenderContext SinglePageLinks::context() const {
-  return {[this](const std::string& uid) { return wikilink(uid); },
+  return {[this](std::string& out, const std::string& uid) { out += wikilink(uid); },
           [this](const std::string& id) { return attachment(id); }};
 }
 

@@ -13,6 +13,7 @@
 #include "export/export_data.h"
 #include "export/export_page_index.h"
 #include "export/export_target_cache.h"
+#include "export/export_targets.h"
 
 namespace vellumo {
 
@@ -45,9 +46,10 @@ struct WorkspaceExportRecords {
   static void forEachAttachment(SqlSession& session, const ExportPageIndex& index,
                                 const std::function<void(const Attachment&)>& each);
   // Fills `file.records` and `file.blocks` for `file.uid` and `file.table`
-  // (`file.blocks` keeps its room).
+  // (`file.blocks` keeps its room and its blocks' storage).
   static void read(SqlSession& session, ExportFileRecords& file);
-  // Fills `file.targets` through `targets` once the records are read.
+  // Fills `file.targets` through `targets` once the records are read
+  // (`file.targets` keeps its storage).
   static void readTargets(ExportTargetCache& targets, ExportFileRecords& file);
   // read(), then readTargets().
   static void readWithTargets(ExportTargetCache& targets, SqlSession& session, ExportFileRecords& file);

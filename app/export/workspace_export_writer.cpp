@@ -121,7 +121,7 @@ void writeZip(const WorkspaceExportJob& job, const std::filesystem::path& zipPat
         std::string text = exporter.content(entry, file.blocks);
         lookups.useTargets(nullptr);
         lookups.useRecords(schema);  // none at hand: `file` ends here
-        files.giveBack(std::move(file.blocks));
+        files.giveBack(std::move(file));
         return text;
       },
       job.attachmentsFolder, zipPath,

@@ -91,7 +91,7 @@ void BM_RenderPages(benchmark::State& state) {
     workspace.push_back(page(i));
     blocks += static_cast<long>(workspace.back().size());
   }
-  const MarkdownRenderContext context{[](const std::string& uid) { return "[[" + uid + "]]"; },
+  const MarkdownRenderContext context{[](std::string& out, const std::string& uid) { out += "[[" + uid + "]]"; },
                                       [](const std::string&) { return std::optional<ExportedAttachment>(); }};
   double total = 0;
   long runs = 0;

@@ -22,7 +22,7 @@ MarkdownRenderContext fixtureContext() {
       {"att-pic", {"My pic.png", "attachments/My pic.png"}},
       {"att-doc", {"report_v2.pdf", "../attachments/report_v2.pdf"}},
   };
-  return {[](const std::string& uid) { return "[[" + uid + "]]"; },
+  return {[](std::string& out, const std::string& uid) { out += "[[" + uid + "]]"; },
           [](const std::string& id) -> std::optional<ExportedAttachment> {
             const auto found = files.find(id);
             if (found == files.end()) return std::nullopt;

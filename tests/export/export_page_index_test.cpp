@@ -181,9 +181,14 @@ std::string describe(const Entry& page) {
          (page.record ? " in [" + page.record->folder + "] as [" + page.record->name + "]" : " unrecorded");
 }
 
+// Each page of `targets`, which find() must give by its uid.
 std::map<std::string, std::string> described(const ExportTargets& targets) {
   std::map<std::string, std::string> out;
-  for (const auto& [uid, page] : targets) out[uid] = describe(page);
+  for (const ExportPageIndex::Entry& page : targets) {
+    EXPECT_EQ(targets.find(page.uid), &page) << page.uid;
+    out[page.uid] = describe(page);
+  }
+  EXPECT_EQ(targets.find("missing"), nullptr);
   return out;
 }
 
@@ -211,12 +216,15 @@ TEST(ExportTargetCache, AnswersAsTheIndexAndKeepsNoMorePagesThanItsLargestReques
 
   const auto expected = [&direct](const std::vector<std::string>& uids) {
     ExportTargets found;
-    direct.findAll(uids, found);
+    direct.findAll(std::vector<std::string_view>(uids.begin(), uids.end()), found);
     return described(found);
   };
-  const auto throughCache = [&cache](const std::vector<std::string>& uids) {
-    ExportTargets found;
-    cache.findAll(uids, found);
+  // One list filled again for every request, as the export's files fill
+  // theirs: nothing of an earlier request (a page, its record) may show.
+  ExportTargets found;
+  const auto throughCache = [&cache, &found](const std::vector<std::string>& uids) {
+    found.clear();
+    cache.findAll(std::vector<std::string_view>(uids.begin(), uids.end()), found);
     return described(found);
   };
   std::vector<std::string> few = {"missing", uidOf(1), uidOf(3), uidOf(13), uidOf(14), uidOf(22)};
@@ -242,6 +250,7 @@ TEST(ExportTargetCache, AnswersAsTheIndexAndKeepsNoMorePagesThanItsLargestReques
   std::sort(rest.begin(), rest.end());
   EXPECT_EQ(throughCache(rest), expected(rest));
   EXPECT_EQ(cache.size(), 5000u);
+  EXPECT_EQ(throughCache(few), fewFound);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -376,9 +377,9 @@ TEST_F(ExportServiceTest, CancellingAtAnyPointLeavesNothingBehind) {
 
 TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsReadingLimitsAndInListsGivenBack) {
   // More pages than it reads ahead, a first page of more blocks than it
-  // holds, and equal sort keys, which read in uid order.
+  // holds or keeps room for, and equal sort keys, which read in uid order.
   const int pages = static_cast<int>(BlockPrefetch::kAheadPages) * 3;
-  const int largest = static_cast<int>(BlockPrefetch::kAheadBlocks) * 2;
+  const int largest = static_cast<int>(std::max(BlockPrefetch::kAheadBlocks, BlockPrefetch::kSpareRoom)) * 2;
   std::vector<std::string> uids;
   std::map<std::string, std::vector<std::string>> expected;
   for (int p = 0; p < pages; ++p) uids.push_back("page" + std::to_string(1000 + p));
@@ -408,13 +409,17 @@ TEST_F(ExportServiceTest, ThePrefetchGivesEveryPagesBlocksInListOrderPastItsRead
     SCOPED_TRACE(nameOf(reading));
     BlockPrefetch prefetch(snapshot.session(), pagesOf(uids), {}, WorkspaceExportRecords::read, reading);
     for (std::size_t i = 0; i < uids.size(); ++i) {
-      std::vector<Block> blocks = prefetch.next(uids[i]).blocks;
+      ExportFileRecords file = prefetch.next(uids[i]);
       std::vector<std::string> got;
-      for (const Block& block : blocks) got.push_back(block.uid);
+      for (const Block& block : file.blocks) got.push_back(block.uid);
       ASSERT_EQ(got, expected[uids[i]]) << uids[i];
-      // Lists given back are filled again with later pages, which must show
-      // none of the blocks they held before.
-      if (i % 2 == 0) prefetch.giveBack(std::move(blocks));
+      // Records given back are filled again with later pages, which must
+      // show none of the blocks they held before; the first page's room is
+      // given up, not handed to the short pages after it.
+      if (i > 0) {
+        EXPECT_LE(file.blocks.capacity(), BlockPrefetch::kSpareRoom) << uids[i];
+      }
+      if (i % 2 == 0) prefetch.giveBack(std::move(file));
     }
     EXPECT_THROW(prefetch.next(uids.front()), std::logic_error);
   }

@@ -17,7 +17,7 @@ using testing::paragraph;
 using testing::plain;
 
 MarkdownRenderContext referenceContext() {
-  return {[](const std::string& uid) { return "[[" + uid + "]]"; },
+  return {[](std::string& out, const std::string& uid) { out += "[[" + uid + "]]"; },
           [](const std::string& id) -> std::optional<ExportedAttachment> {
             if (id != "pic") return std::nullopt;
             return ExportedAttachment{"a b.png", "../attachments/a b (1).png"};

@@ -125,6 +125,11 @@ TEST(PropertyValueText, TimesInUtcMillisecondsAndDaysAsIsoDays) {
             "1999-12-31T00:00:00.000Z");
   // Before the epoch the fraction still counts forward within its second.
   EXPECT_EQ(PropertyValueText::instant(sys_time<milliseconds>(milliseconds(-1))), "1969-12-31T23:59:59.999Z");
+  // Years past four digits or before the first keep every digit and sign.
+  EXPECT_EQ(PropertyValueText::instant(sys_time<milliseconds>(sys_days(12345y / 6 / 7) + 8h + 9min + 10s + 11ms)),
+            "12345-06-07T08:09:10.011Z");
+  EXPECT_EQ(PropertyValueText::instant(sys_time<milliseconds>(sys_days(year(-12) / 1 / 2))), "-012-01-02T00:00:00.000Z");
+  EXPECT_EQ(PropertyValueText::instant(sys_time<milliseconds>(sys_days(0y / 1 / 1))), "0000-01-01T00:00:00.000Z");
   const auto day = DateText::Instant(sys_days(2025y / 2 / 7));
   EXPECT_EQ(PropertyValueText::date(DateValue::absolute(day)), "2025-02-07");
   EXPECT_EQ(PropertyValueText::date(DateValue::absolute(day, day + days(3))), "2025-02-07/2025-02-10");

@@ -78,12 +78,18 @@ struct StoredBlockFields {
   Text hlc;
 };
 
+// A text column into a block's field: taken over from a row, or copied
+// from where the engine keeps it into the field's own storage, which a
+// block filled again keeps.
+void setText(std::string& field, std::string&& text) { field = std::move(text); }
+void setText(std::string& field, std::string_view text) { field.assign(text); }
+
+// The stored block into `block`, every field replaced.
 template <typename Text>
-Block storedBlockOf(StoredBlockFields<Text>&& row) {
-  Block block;
-  block.uid = std::move(row.uid);
-  block.pageUid = std::move(row.pageUid);
-  block.sortKey = std::move(row.sortKey);
+void setStoredBlock(StoredBlockFields<Text>&& row, Block& block) {
+  setText(block.uid, std::move(row.uid));
+  setText(block.pageUid, std::move(row.pageUid));
+  setText(block.sortKey, std::move(row.sortKey));
   // Kept within the bounds a save enforces: a stored depth from elsewhere
   // may be anything.
   block.depth = static_cast<int>(std::clamp<std::int64_t>(row.depth, 0, SaveBlocks::kMaxDepth));
@@ -93,22 +99,34 @@ Block storedBlockOf(StoredBlockFields<Text>&& row) {
   if (row.type.empty()) {
     block.type = std::string(BlockType(BlockType::unsupported).name());
   } else {
-    block.type = std::move(row.type);
+    setText(block.type, std::move(row.type));
   }
-  block.hlc = std::move(row.hlc);
+  setText(block.hlc, std::move(row.hlc));
   block.createdAt = DbTime::fromMillis(row.createdAt);
   block.updatedAt = DbTime::fromMillis(row.updatedAt);
   // A damaged row must not keep its page from opening; it reads empty and
   // leaves a trace in the log.
   block.text = BlockRecords::decodeText(row.text);
-  // Most blocks have no props: their empty object needs no parsing.
-  if (row.props == "{}") return block;
+  // Most blocks have no props: their empty object needs no parsing, and
+  // the object a block filled again holds already is emptied in place.
+  if (block.props.is_object()) {
+    block.props.clear();
+  } else {
+    block.props = ordered_json::object();
+  }
+  if (row.props == "{}") return;
   ordered_json props = StoredJson::read(row.props);
   if (props.is_discarded() || !props.is_object()) {
     DiagnosticLog::warn("blocks", "unreadable_props");
   } else {
     block.props = std::move(props);
   }
+}
+
+template <typename Text>
+Block storedBlockOf(StoredBlockFields<Text>&& row) {
+  Block block;
+  setStoredBlock(std::move(row), block);
   return block;
 }
 
@@ -118,11 +136,12 @@ enum BlockOfPageColumn : int {
   kPageBlockPlainColumn, kPageBlockCreatedAtColumn, kPageBlockUpdatedAtColumn, kPageBlockHlcColumn,
 };
 
-// The block of a row of kBlocksOfPage read in place, when each column it
-// keeps holds a value of its own kind, as every row the program wrote
-// does; none for any other row, which the general reading takes (with its
-// conversions and its trace of a damaged row).
-std::optional<Block> usualPageBlockOf(const SqlCursor& row) {
+// The block of a row of kBlocksOfPage read in place into `block`, when
+// each column it keeps holds a value of its own kind, as every row the
+// program wrote does; false, with `block` as it was, for any other row,
+// which the general reading takes (with its conversions and its trace of a
+// damaged row).
+bool setUsualPageBlock(const SqlCursor& row, Block& block) {
   const auto uid = row.exactText(kPageBlockUidColumn);
   const auto pageUid = row.exactText(kPageBlockPageUidColumn);
   const auto sortKey = row.exactText(kPageBlockSortKeyColumn);
@@ -134,9 +153,11 @@ std::optional<Block> usualPageBlockOf(const SqlCursor& row) {
   const auto updatedAt = row.exactInteger(kPageBlockUpdatedAtColumn);
   const auto hlc = row.exactText(kPageBlockHlcColumn);
   if (!uid || !pageUid || !sortKey || !depth || !type || !text || !props || !createdAt || !updatedAt || !hlc)
-    return std::nullopt;
-  return storedBlockOf(StoredBlockFields<std::string_view>{*uid, *pageUid, *sortKey, *depth, *type, *text, *props,
-                                                           *createdAt, *updatedAt, *hlc});
+    return false;
+  setStoredBlock(StoredBlockFields<std::string_view>{*uid, *pageUid, *sortKey, *depth, *type, *text, *props, *createdAt,
+                                                     *updatedAt, *hlc},
+                 block);
+  return true;
 }
 
 }  // namespace
@@ -229,24 +250,26 @@ std::vector<Block> BlockStore::blocksOfPage(SqlSession& session, const std::stri
 }
 
 void BlockStore::readBlocksOfPage(SqlSession& session, const std::string& pageUid, std::vector<Block>& blocks) {
-  blocks.clear();
-  // Room for the blocks of most pages from the start: growing block by
-  // block would move every block of a long page several times. Each row
-  // becomes its block as it is read: a long page never holds all of its
-  // rows and all of its blocks at once.
+  // The blocks the list holds are filled again, row by row, so that their
+  // texts' storage serves again; the list keeps room for most pages from
+  // the start: growing block by block would move every block of a long
+  // page several times. Each row becomes its block as it is read: a long
+  // page never holds all of its rows and all of its blocks at once.
   blocks.reserve(kBlocksOfMostPages);
-  session.scan(kBlocksOfPage, {pageUid}, [&blocks](const SqlCursor& view) {
+  std::size_t filled = 0;
+  session.scan(kBlocksOfPage, {pageUid}, [&blocks, &filled](const SqlCursor& view) {
+    if (filled == blocks.size()) blocks.emplace_back();
     try {
-      if (std::optional<Block> block = usualPageBlockOf(view)) {
-        blocks.push_back(std::move(*block));
-        return;
+      if (!setUsualPageBlock(view, blocks[filled])) {
+        SqlRow row = view.row();
+        blocks[filled] = BlockRecords::toBlock(BlockRow::take(row));
       }
-      SqlRow row = view.row();
-      blocks.push_back(BlockRecords::toBlock(BlockRow::take(row)));
+      ++filled;
     } catch (const std::exception&) {
       noteUnreadableRow();
     }
   });
+  blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(filled), blocks.end());
   orderTiesByUid(blocks);
 }
 
