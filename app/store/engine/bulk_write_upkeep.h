@@ -7,9 +7,10 @@
 // threshold, with no bound on the size of the merge (a crisis merge of a
 // full level takes seconds on a large index). Held for one job, the merges
 // are done after it in short jobs of their own (step), each bounded by a
-// number of pages that MergePace keeps to a time budget. (The copy of the WAL back into the database file, the
-// other such piece of work, never runs on the worker's connection at all:
-// the WalCheckpointer does it beside it.)
+// number of pages that MergePace keeps to a time budget. (The copy of the
+// WAL back into the database file, the other such piece of work, never
+// runs on the worker's connection at all: the WalCheckpointer does it
+// beside it.)
 //
 // Nothing about the durability of data changes: the held job commits with
 // the connection's synchronous setting; only the merge steps, which move no

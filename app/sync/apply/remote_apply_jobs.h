@@ -5,8 +5,9 @@
 // Each job applies records for the applier's time budget
 // (RemoteApplier::applySlice) and commits them; the full-text merges that
 // job held back follow as jobs of their own (BulkWriteUpkeep::step, as
-// large as MergePace allows) before the next records. The caller's `last` (the pull saving its cursor) runs
-// in the transaction of the job that applies the page's last record, so the cursor never moves past records
+// large as MergePace allows) before the next records. The caller's `last`
+// (the pull saving its cursor) runs in the transaction of the job that
+// applies the page's last record, so the cursor never moves past records
 // that are not stored; after a crash the page is pulled again and what was
 // applied is skipped as known. The parked records the page frees are
 // applied in the same jobs, by time too, and in jobs of their own after
