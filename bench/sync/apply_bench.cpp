@@ -31,6 +31,7 @@
 #include "platform/clock.h"
 #include "store/engine/app_database.h"
 #include "store/engine/hlc_clock.h"
+#include "store/engine/merge_pace.h"
 #include "store/engine/sql_session.h"
 #include "store/write/store_context.h"
 #include "sync/apply/remote_applier.h"
@@ -79,6 +80,7 @@ struct World {
   OutboxReader outbox{store, SystemClock::instance()};
   SyncApplier adapters{SystemClock::instance(), [](std::int64_t) { return std::string("copy"); }};
   RemoteApplier applier{adapters, clock, store, SystemClock::instance()};
+  MergePace merges{SystemClock::instance()};
   std::unique_ptr<RemoteApplyJobs> jobs;
   bench::NullSink sink;
   std::unique_ptr<StoreContext> context;
@@ -95,7 +97,7 @@ struct World {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     db = AppDatabase::openInBackground(folder / "engine.sqlite");
-    jobs = std::make_unique<RemoteApplyJobs>(*db, applier, outbox);
+    jobs = std::make_unique<RemoteApplyJobs>(*db, applier, outbox, merges);
     context = std::make_unique<StoreContext>(*db, sink, SystemClock::instance());
     saves = std::make_unique<bench::SaveProbe>(*db, *context, stamps, kPageUid, kEditedBlockUid);
     adapters.attach({&clock, &outbox});

@@ -52,7 +52,7 @@ struct Percentiles {
 // What one piece of work left in the trace and the saves.
 struct Holds {
   std::vector<WorkerTrace::RecordsJob> records;
-  std::vector<double> upkeep;
+  std::vector<WorkerTrace::UpkeepJob> upkeep;
   std::vector<double> checkpoints;
   std::vector<double> saveWaits;
   std::vector<double> saveTransactions;
@@ -70,7 +70,7 @@ struct Holds {
     saveTransactions.insert(saveTransactions.end(), from(trace.otherTransactionsMs, othersBefore),
                             trace.otherTransactionsMs.end());
     records.insert(records.end(), from(trace.recordsJobs, recordsBefore), trace.recordsJobs.end());
-    upkeep.insert(upkeep.end(), from(trace.upkeepJobsMs, upkeepBefore), trace.upkeepJobsMs.end());
+    upkeep.insert(upkeep.end(), from(trace.upkeepJobs, upkeepBefore), trace.upkeepJobs.end());
     checkpoints.insert(checkpoints.end(), from(trace.checkpointsMs, checkpointsBefore), trace.checkpointsMs.end());
   }
 
@@ -91,6 +91,39 @@ struct Holds {
                 Percentiles::of(allSizes).median, Percentiles::of(allSizes).longest, Percentiles::of(slowSizes).median);
   }
 
+  // Whether a merge step's size explains its time: the pages the steps
+  // asked for and the index rows they changed, of all steps against those
+  // of the slowest 1% and of those over 100 ms.
+  void printUpkeepBySize() const {
+    if (upkeep.size() < 2) return;
+    std::vector<WorkerTrace::UpkeepJob> bySlowness = upkeep;
+    std::sort(bySlowness.begin(), bySlowness.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+    const std::size_t slowest = std::max<std::size_t>(1, bySlowness.size() / 100);
+    std::vector<double> pages, changes, slowPages, slowChanges, overPages, overChanges;
+    for (std::size_t i = 0; i < bySlowness.size(); ++i) {
+      const auto& job = bySlowness[i];
+      pages.push_back(job.pages);
+      changes.push_back(static_cast<double>(job.changes));
+      if (i < slowest) {
+        slowPages.push_back(job.pages);
+        slowChanges.push_back(static_cast<double>(job.changes));
+      }
+      if (job.ms > 100.0) {
+        overPages.push_back(job.pages);
+        overChanges.push_back(static_cast<double>(job.changes));
+      }
+    }
+    const auto least = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+    std::printf("    pages asked per step: all median %.0f, fewest %.0f; the slowest 1%% median %.0f; over 100 ms "
+                "median %.0f\n",
+                Percentiles::of(pages).median, least(pages), Percentiles::of(slowPages).median,
+                Percentiles::of(overPages).median);
+    std::printf("    index rows changed per step: all median %.0f, most %.0f; the slowest 1%% median %.0f; over "
+                "100 ms median %.0f\n",
+                Percentiles::of(changes).median, Percentiles::of(changes).longest, Percentiles::of(slowChanges).median,
+                Percentiles::of(overChanges).median);
+  }
+
   void print(const std::string& work) const {
     std::printf("  %s\n", work.c_str());
     std::vector<double> hold, commit;
@@ -101,7 +134,10 @@ struct Holds {
     Percentiles::of(hold).print("jobs of records");
     Percentiles::of(commit).print("  their COMMIT alone");
     printCommitsBySize();
-    Percentiles::of(upkeep).print("upkeep jobs (merges, checkpoint)");
+    std::vector<double> upkeepMs;
+    for (const auto& job : upkeep) upkeepMs.push_back(job.ms);
+    Percentiles::of(upkeepMs).print("upkeep jobs (merges, checkpoint)");
+    printUpkeepBySize();
     Percentiles::of(checkpoints).print("  WAL checkpoints on the worker");
     if (walBytes > 0) std::printf("    largest WAL file: %.1f MiB\n", static_cast<double>(walBytes) / (1024.0 * 1024.0));
     if (saveWaits.empty()) return;
@@ -118,7 +154,7 @@ class HoldsSince {
   explicit HoldsSince(const WorkerTrace& trace)
       : trace_(trace),
         records_(trace.recordsJobs.size()),
-        upkeep_(trace.upkeepJobsMs.size()),
+        upkeep_(trace.upkeepJobs.size()),
         others_(trace.otherTransactionsMs.size()),
         checkpoints_(trace.checkpointsMs.size()) {}
   void keepInto(Holds& holds) const { holds.keep(trace_, records_, upkeep_, others_, checkpoints_); }

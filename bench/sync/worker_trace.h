@@ -3,13 +3,16 @@
 // one transaction (BEGIN IMMEDIATE to the end of its COMMIT) whose first
 // statement reads the full-text merge setting it then holds back; an upkeep
 // job is its full-text merge commands and, should the worker's connection
-// run one, a WAL checkpoint. Other transactions (editor saves) are kept
+// run one, a WAL checkpoint; for each, the pages its last merge command
+// asked for and the rows its commands changed (written and dropped pages
+// of the index), which tell whether its size explains its time. Other transactions (editor saves) are kept
 // apart.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -42,7 +45,12 @@ class WorkerTrace {
   // Read after the jobs ended (the worker's writes happen before the
   // jobs' results arrive).
   std::vector<RecordsJob> recordsJobs;
-  std::vector<double> upkeepJobsMs;
+  struct UpkeepJob {
+    double ms = 0;
+    int pages = 0;
+    long long changes = 0;
+  };
+  std::vector<UpkeepJob> upkeepJobs;
   // The WAL checkpoints the worker's connection ran itself.
   std::vector<double> checkpointsMs;
   // Every other transaction (the editor's saves), BEGIN to the end of COMMIT.
@@ -58,13 +66,13 @@ class WorkerTrace {
     if (text == nullptr) return 0;
     const std::string_view sql(text);
     if (kind == SQLITE_TRACE_STMT) {
-      self->onStart(sql);
+      self->onStart(sql, static_cast<sqlite3_stmt*>(statement));
     } else {
       self->onEnd(sql);
     }
     return 0;
   }
-  void onStart(std::string_view sql) {
+  void onStart(std::string_view sql, sqlite3_stmt* statement) {
     const auto now = Steady::now();
     if (sql == "COMMIT") commitStart_ = now;
     if (sql == "PRAGMA wal_checkpoint(PASSIVE)") checkpointStart_ = now;
@@ -82,8 +90,22 @@ class WorkerTrace {
     // Each step starts with its first merge command.
     if (sql.starts_with("INSERT INTO search_words (search_words, rank) VALUES ('merge'")) {
       upkeepStart_ = now;
-      upkeepJobsMs.push_back(0);
+      upkeepChangesBefore_ = sqlite3_total_changes64(db_);
+      upkeepJobs.push_back({});
     }
+    if (!upkeepJobs.empty() && sql.find("VALUES ('merge'") != std::string_view::npos) {
+      upkeepJobs.back().pages = boundPages(statement);
+    }
+  }
+  // The page count a merge command was given, its only parameter.
+  static int boundPages(sqlite3_stmt* statement) {
+    char* expanded = sqlite3_expanded_sql(statement);
+    if (expanded == nullptr) return 0;
+    const std::string_view text(expanded);
+    const std::size_t comma = text.rfind(',');
+    const int pages = comma == std::string_view::npos ? 0 : std::atoi(expanded + comma + 1);
+    sqlite3_free(expanded);
+    return pages;
   }
   void onEnd(std::string_view sql) {
     if (sql == "COMMIT" && recordsTransaction_) {
@@ -91,9 +113,10 @@ class WorkerTrace {
       recordsTransaction_ = false;
     } else if (sql == "COMMIT") {
       otherTransactionsMs.push_back(msSince(transactionStart_));
-    } else if (!upkeepJobsMs.empty() &&
+    } else if (!upkeepJobs.empty() &&
                (sql == "PRAGMA wal_checkpoint(PASSIVE)" || sql.find("VALUES ('merge'") != std::string_view::npos)) {
-      upkeepJobsMs.back() = msSince(upkeepStart_);
+      upkeepJobs.back().ms = msSince(upkeepStart_);
+      upkeepJobs.back().changes = sqlite3_total_changes64(db_) - upkeepChangesBefore_;
     }
     if (sql == "PRAGMA wal_checkpoint(PASSIVE)") checkpointsMs.push_back(msSince(checkpointStart_));
   }
@@ -103,6 +126,7 @@ class WorkerTrace {
   Steady::time_point commitStart_;
   Steady::time_point upkeepStart_;
   Steady::time_point checkpointStart_;
+  sqlite3_int64 upkeepChangesBefore_ = 0;
   bool firstInTransaction_ = false;
   bool recordsTransaction_ = false;
   int statements_ = 0;

@@ -34,6 +34,18 @@ class ManualClock final : public Clock {
   std::atomic<std::int64_t> nowMs_;
 };
 
+// Moves on by `tick` milliseconds every time it is read, from any thread:
+// work timed by two reads of it takes `tick`.
+class TickingClock final : public Clock {
+ public:
+  explicit TickingClock(std::int64_t startMs = 1768478400000) : ms_(startMs) {}
+  TimePoint now() const override { return TimePoint(std::chrono::milliseconds(ms_ += tick.load())); }
+  std::atomic<std::int64_t> tick{0};
+
+ private:
+  mutable std::atomic<std::int64_t> ms_;
+};
+
 class ManualTimerSource final : public TimerSource {
  public:
   explicit ManualTimerSource(ManualClock& clock) : clock_(clock) {}

@@ -11,22 +11,13 @@
 
 #include "apply_fixture.h"
 #include "store/engine/bulk_write_upkeep.h"
+#include "store/engine/merge_pace.h"
 #include "sync/apply/remote_apply_jobs.h"
 
 namespace vellumo::testing {
 namespace {
 
 const std::string kPage = uidOf(0xbeef);
-
-// Moves on by `tick` every time it is read.
-class TickingClock final : public Clock {
- public:
-  TimePoint now() const override { return TimePoint(std::chrono::milliseconds(ms_ += tick.load())); }
-  std::atomic<std::int64_t> tick{0};
-
- private:
-  mutable std::atomic<std::int64_t> ms_{kNowMs};
-};
 
 class ApplyJobsTest : public ApplyTest {
  protected:
@@ -69,8 +60,9 @@ class ApplyJobsTest : public ApplyTest {
     return steps;
   }
 
-  TickingClock ticking;
+  TickingClock ticking{kNowMs};
   RemoteApplier timed{adapters, hlc, store, ticking};
+  MergePace merges{ticking};
 };
 
 TEST_F(ApplyJobsTest, AJobEndsItsRecordsOnceTheBudgetIsSpent) {
@@ -162,7 +154,7 @@ TEST_F(ApplyJobsTest, AFailedJobLeavesNoRecordAndGivesTheSettingsBack) {
 }
 
 TEST_F(ApplyJobsTest, APageRunsInJobsAndItsLastStepCommitsWithItsLastRecords) {
-  RemoteApplyJobs jobs(*db, timed, outbox);
+  RemoteApplyJobs jobs(*db, timed, outbox, merges);
   const auto saveCursor = [this](std::string value) {
     return [this, value](SqlSession& s) { store.setMeta(s, "cursor", value); };
   };
@@ -252,7 +244,7 @@ TEST_F(ApplyJobsTest, ParkedRecordsBeyondAJobsTimeAreLeftForTheNextJobs) {
     page.push_back(Records::block(uidOf(i), stampAt(kNowMs, i, kDeviceA), host, "parked " + std::to_string(i)));
   }
   page.push_back(Records::page(host, stampAt(kNowMs, 0, kDeviceA), "Host"));
-  RemoteApplyJobs jobs(*db, timed, outbox);
+  RemoteApplyJobs jobs(*db, timed, outbox, merges);
   const PageApplyResult result = awaitTask(jobs.apply(page));
   EXPECT_EQ(result.parkedApplied, kParked);
   EXPECT_EQ(blocksAmong(3000, kParked), kParked);

@@ -1,5 +1,7 @@
 #include "store/engine/bulk_write_upkeep.h"
 
+#include <algorithm>
+
 #include "store/engine/relaxed_commit.h"
 #include "store/engine/sql_session.h"
 
@@ -44,16 +46,17 @@ void BulkWriteUpkeep::endTransaction() {
   }
 }
 
-bool BulkWriteUpkeep::step(SqlSession& session) {
+bool BulkWriteUpkeep::step(SqlSession& session, int pages) {
   // A merge only rearranges an index's segments: one lost with the last
   // moments before a power failure leaves the index as it was before it,
   // whole. So its commit does not wait for the disk; the next commit that
   // does (any save) or the next checkpoint syncs it with the rest.
   const RelaxedCommit relaxed(session);
+  const std::int64_t bounded = std::clamp(pages, 1, kMergePages);
   for (const char* table : fullTextTables()) {
     const std::int64_t before = session.totalChanges();
     const std::string name(table);
-    session.execute("INSERT INTO " + name + " (" + name + ", rank) VALUES ('merge', ?)", {std::int64_t{kMergePages}});
+    session.execute("INSERT INTO " + name + " (" + name + ", rank) VALUES ('merge', ?)", {bounded});
     // The command counts one change when it finds nothing to merge.
     if (session.totalChanges() - before >= 2) return true;
   }

@@ -7,9 +7,10 @@
 // threshold, with no bound on the size of the merge (a crisis merge of a
 // full level takes seconds on a large index). Held for one job, the merges
 // are done after it in short jobs of their own (step), each bounded by a
-// number of pages. (The copy of the WAL back into the database file, the
-// other such piece of work, never runs on the worker's connection at all:
-// the WalCheckpointer does it beside it.)
+// number of pages that MergePace keeps to a time budget. (The copy of the
+// WAL back into the database file, the other such piece of work, never
+// runs on the worker's connection at all: the WalCheckpointer does it
+// beside it.)
 //
 // Nothing about the durability of data changes: the held job commits with
 // the connection's synchronous setting; only the merge steps, which move no
@@ -27,8 +28,8 @@ class SqlSession;
 
 class BulkWriteUpkeep {
  public:
-  // Pages of merged index one step writes: about 5 ms of work on an idle
-  // machine, and well under 100 ms on one whose processors are all busy.
+  // The most pages of merged index one step writes: about 5 ms of work on
+  // an idle machine. On a busy one MergePace makes the steps smaller.
   static constexpr int kMergePages = 64;
 
   // Begins the hold inside the job's outermost transaction: the full-text
@@ -42,10 +43,10 @@ class BulkWriteUpkeep {
   void endTransaction();
 
   // One bounded step of the held-back work, as its own job outside any
-  // transaction: up to kMergePages of merging in the first full-text table
-  // that has some to do, and true; false once there is nothing left to
-  // merge.
-  static bool step(SqlSession& session);
+  // transaction: about `pages` pages of merging (1 to kMergePages; more
+  // when the last term written is long) in the first full-text table that
+  // has some to do, and true; false once there is nothing left to merge.
+  static bool step(SqlSession& session, int pages = kMergePages);
 
   // The full-text tables whose merges are held.
   static const std::array<const char*, 2>& fullTextTables();

@@ -4,13 +4,14 @@
 #include <utility>
 
 #include "store/engine/app_database.h"
-#include "store/engine/bulk_write_upkeep.h"
+#include "store/engine/merge_pace.h"
 #include "store/engine/sql_session.h"
 
 namespace vellumo {
 
-RemoteApplyJobs::RemoteApplyJobs(AppDatabase& database, RemoteApplier& applier, OutboxReader& outbox)
-    : database_(&database), applier_(&applier), outbox_(&outbox) {}
+RemoteApplyJobs::RemoteApplyJobs(AppDatabase& database, RemoteApplier& applier, OutboxReader& outbox,
+                                 MergePace& merges)
+    : database_(&database), applier_(&applier), outbox_(&outbox), merges_(&merges) {}
 
 QCoro::Task<PageApplyResult> RemoteApplyJobs::apply(std::vector<SyncChange> changes,
                                                     std::function<void(SqlSession&)> last) {
@@ -38,18 +39,19 @@ QCoro::Task<PageApplyResult> RemoteApplyJobs::apply(std::vector<SyncChange> chan
     total.outcomes.insert(total.outcomes.end(), part.outcomes.begin(), part.outcomes.end());
     total.parkedApplied += part.parkedApplied;
     total.effects.merge(std::move(part.effects));
-    auto upkeep = catchUp(*database);
+    auto upkeep = catchUp(*database, *merges_);
     co_await std::move(upkeep);
   } while (done < records->size() || applier_->hasParkedWork());
   co_return total;
 }
 
-QCoro::Task<void> RemoteApplyJobs::catchUp(AppDatabase& database) {
+QCoro::Task<void> RemoteApplyJobs::catchUp(AppDatabase& database, MergePace& merges) {
   for (;;) {
     // The steps of a large merge follow each other as the records' jobs do.
     auto logShort = database.awaitShortLog();
     co_await std::move(logShort);
-    auto step = database.run([](SqlSession& s) { return BulkWriteUpkeep::step(s); });
+    // The pace is the worker's alone: only these jobs touch it.
+    auto step = database.run([pace = &merges](SqlSession& s) { return pace->step(s); });
     if (!co_await std::move(step)) break;
   }
 }

@@ -4,9 +4,10 @@
 //
 // Each job applies records for the applier's time budget
 // (RemoteApplier::applySlice) and commits them; the full-text merges that
-// job held back follow as jobs of their own (BulkWriteUpkeep::step) before
-// the next records. The caller's `last` (the pull saving its cursor) runs
-// in the transaction of the job that applies the page's last record, so the cursor never moves past records
+// job held back follow as jobs of their own (BulkWriteUpkeep::step, as
+// large as MergePace allows) before the next records. The caller's `last`
+// (the pull saving its cursor) runs in the transaction of the job that
+// applies the page's last record, so the cursor never moves past records
 // that are not stored; after a crash the page is pulled again and what was
 // applied is skipped as known. The parked records the page frees are
 // applied in the same jobs, by time too, and in jobs of their own after
@@ -24,13 +25,14 @@
 namespace vellumo {
 
 class AppDatabase;
+class MergePace;
 class OutboxReader;
 class SqlSession;
 
 class RemoteApplyJobs {
  public:
-  // Borrows all three: they must outlive every apply() in progress.
-  RemoteApplyJobs(AppDatabase& database, RemoteApplier& applier, OutboxReader& outbox);
+  // Borrows all four: they must outlive every apply() in progress.
+  RemoteApplyJobs(AppDatabase& database, RemoteApplier& applier, OutboxReader& outbox, MergePace& merges);
   RemoteApplyJobs(const RemoteApplyJobs&) = delete;
   RemoteApplyJobs& operator=(const RemoteApplyJobs&) = delete;
 
@@ -39,14 +41,16 @@ class RemoteApplyJobs {
   // its error: the jobs before it stay committed, `last` has not run.
   QCoro::Task<PageApplyResult> apply(std::vector<SyncChange> changes, std::function<void(SqlSession&)> last = {});
 
-  // The merges a job held back (BulkWriteUpkeep), as
-  // short jobs of their own until none is left.
-  static QCoro::Task<void> catchUp(AppDatabase& database);
+  // The merges a job held back (BulkWriteUpkeep), as short jobs of their
+  // own, each as large as `merges` allows, until none is left. `merges`
+  // must outlive the task.
+  static QCoro::Task<void> catchUp(AppDatabase& database, MergePace& merges);
 
  private:
   AppDatabase* database_;
   RemoteApplier* applier_;
   OutboxReader* outbox_;
+  MergePace* merges_;
 };
 
 }  // namespace vellumo

@@ -125,7 +125,7 @@ RemovalJob removeSome(SqlSession& session, const SyncApplier& adapters, SyncStor
 // The whole removal, then the end of the snapshot: the parked records it
 // did not hold go, the cursor moves to the snapshot's.
 QCoro::Task<Removal> removeUnseen(AppDatabase& database, const SyncApplier& adapters, SyncStore& store,
-                                  HlcClock& clock, const Clock& time, RemoteApplier& applier,
+                                  HlcClock& clock, const Clock& time, RemoteApplier& applier, MergePace& merges,
                                   std::shared_ptr<const Seen> seen, std::int64_t newCursor) {
   Removal total;
   std::optional<RemovalAt> at = RemovalAt{};
@@ -137,7 +137,7 @@ QCoro::Task<Removal> removeUnseen(AppDatabase& database, const SyncApplier& adap
       return removeSome(s, *adapters, *store, *clock, *time, *applier, *seen, from);
     });
     RemovalJob done = co_await std::move(job);
-    auto upkeep = RemoteApplyJobs::catchUp(database);
+    auto upkeep = RemoteApplyJobs::catchUp(database, merges);
     co_await std::move(upkeep);
     total.removed += done.removal.removed;
     total.effects.merge(std::move(done.removal.effects));
@@ -205,7 +205,7 @@ QCoro::Task<int> SyncRunner::applyBatch(std::vector<SyncChange> changes, std::op
   if (cursor) {
     last = [store = &store_, value = *cursor](SqlSession& s) { store->setMeta(s, "cursor", std::to_string(value)); };
   }
-  RemoteApplyJobs jobs(parts_.database, applier_, parts_.engine.outbox());
+  RemoteApplyJobs jobs(parts_.database, applier_, parts_.engine.outbox(), merges_);
   // The clock learns from every record; it is saved once, after the batch.
   auto batchTask = parts_.engine.withClockBatch([&]() { return jobs.apply(std::move(changes), std::move(last)); });
   const PageApplyResult result = co_await scope_.await([&] { return std::move(batchTask); });
@@ -288,7 +288,7 @@ QCoro::Task<void> SyncRunner::applySnapshot() {
   // as they were, and the snapshot that runs again finds the rest.
   auto removing = parts_.engine.withClockBatch([&]() {
     return removeUnseen(parts_.database, parts_.adapters, store_, parts_.engine.clock(), parts_.clock, applier_,
-                        std::move(seen), newCursor);
+                        merges_, std::move(seen), newCursor);
   });
   const Removal removed = co_await scope_.await([&] { return std::move(removing); });
   cursor_ = newCursor;

@@ -67,6 +67,7 @@ SyncRunner::SyncRunner(Parts parts)
     : parts_(parts),
       store_(parts.engine.store()),
       applier_(parts.adapters, parts.engine.clock(), parts.engine.store(), parts.clock),
+      merges_(parts.clock),
       orphans_(applier_, parts.adapters, parts.engine.clock(), parts.engine.store(), parts.engine.outbox(),
                parts.clock),
       listeners_(std::make_shared<Listeners>()) {

@@ -41,6 +41,7 @@
 #include "platform/subscription.h"
 #include "platform/task_group.h"
 #include "platform/task_scope.h"
+#include "store/engine/merge_pace.h"
 #include "sync/apply/orphan_cleanup.h"
 #include "sync/apply/remote_applier.h"
 #include "sync/engine/sync_status.h"
@@ -228,6 +229,9 @@ class SyncRunner final : public QObject, public SignOutFlow, public AccountSwitc
   Parts parts_;
   SyncStore& store_;
   RemoteApplier applier_;
+  // The size of the full-text merge steps between the jobs of records,
+  // learnt across pages.
+  MergePace merges_;
   OrphanCleanup orphans_;
   std::unique_ptr<FeedConnection> feed_;
   std::shared_ptr<Listeners> listeners_;
