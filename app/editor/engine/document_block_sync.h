@@ -9,6 +9,7 @@
 // by signature: type|depth|sortKey|text JSON|stable props JSON.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,14 +100,26 @@ class DocumentBlockSync {
   void onAfterChange(std::function<void(const DocumentChange&)> listener) { afterChange_ = std::move(listener); }
 
  private:
-  // The signature of what was loaded is worked out on the first comparison:
-  // an open remembers every block, but an edit compares only a few.
+  // What a node held when it was last stored or handed to the stream, kept
+  // small: a page keeps one per node, a long paste tens of thousands. The
+  // comparison needs only a digest of the signature, and the next draft
+  // only the times and clock stamp. A loaded block is kept whole until its
+  // first comparison: an open remembers every block, but an edit compares
+  // only a few.
+  using Digest = std::array<char, 16>;
+  static Digest digestOf(const std::string& signature);
   struct Known {
-    BlockDraft draft;
-    mutable std::optional<std::string> signature;
-    const std::string& signatureOf() const {
-      if (!signature) signature = DocumentBlockSync::signature(draft);
-      return *signature;
+    Block::Time createdAt{};
+    Block::Time updatedAt{};
+    std::string hlc;
+    std::unique_ptr<BlockDraft> loaded;
+    Digest digest{};
+    const Digest& compared() {
+      if (loaded) {
+        digest = digestOf(DocumentBlockSync::signature(*loaded));
+        loaded.reset();
+      }
+      return digest;
     }
   };
 
