@@ -384,7 +384,11 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
             const int depth = std::clamp(r.depth, 0, maximum);
             if (depth == DocumentNodes::depthOf(block)) return;
             QTextBlockFormat format = block.blockFormat();
-            format.setProperty(NodeFormat::kIndent, depth);
+            if (depth == 0) {
+              format.clearProperty(NodeFormat::kIndent);
+            } else {
+              format.setProperty(NodeFormat::kIndent, depth);
+            }
             BlockGeometry::apply(format);
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);

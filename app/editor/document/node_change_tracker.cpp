@@ -175,8 +175,7 @@ void NodeChangeTracker::onContentsChange(int position, int removed, int added) {
       // plain paragraph, with the format a loaded one has.
       id = freshId();
       const QTextBlockFormat format = block.blockFormat();
-      if (!replay && !format.hasProperty(NodeFormat::kKind) &&
-          !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+      if (!replay && !DocumentNodes::hasNodeData(format)) {
         UndoStepJoin::openLastStep(document_);
         QTextCursor cursor(block);
         cursor.joinPreviousEditBlock();
