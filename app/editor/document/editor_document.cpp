@@ -205,15 +205,30 @@ DocPosition EditorDocument::positionOf(int absolutePosition) const {
 void EditorDocument::execute(const std::vector<EditRequest>& requests) {
   QTextCursor cursor(document_.get());
   cursor.beginEditBlock();
-  for (const auto& request : requests) apply(cursor, request);
+  applyAll(cursor, requests);
   cursor.endEditBlock();
 }
 
 void EditorDocument::executeJoined(const std::vector<EditRequest>& requests) {
   QTextCursor cursor(document_.get());
   cursor.joinPreviousEditBlock();
-  for (const auto& request : requests) apply(cursor, request);
+  applyAll(cursor, requests);
   cursor.endEditBlock();
+}
+
+void EditorDocument::applyAll(QTextCursor& cursor, const std::vector<EditRequest>& requests) {
+  // A run of nodes each inserted after the one inserted before (a paste)
+  // moves none of the blocks it made: their ids make one undo record.
+  bool inRun = false;
+  for (const auto& request : requests) {
+    const auto* insert = std::get_if<edit::InsertNodeAfter>(&request);
+    const bool continues = insert != nullptr && inRun && insert->afterId == lastInsertedId_;
+    if (inRun && !continues) tracker_->recordGathered();
+    inRun = insert != nullptr;
+    if (inRun) tracker_->gather();
+    apply(cursor, request);
+  }
+  if (inRun) tracker_->recordGathered();
 }
 
 void EditorDocument::executeSteps(const std::function<void()>& steps) {

@@ -113,6 +113,7 @@ class EditorDocument {
   // Each block gets its node's id as a block the page always had.
   static void fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent,
                    const std::shared_ptr<NodeIds>& ids);
+  void applyAll(QTextCursor& cursor, const std::vector<EditRequest>& requests);
   void apply(QTextCursor& cursor, const EditRequest& request);
   void insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node);
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
