@@ -46,7 +46,16 @@ std::optional<std::string> DocumentBlockSync::sortKeyOf(const QString& nodeId) c
 
 void DocumentBlockSync::forget(const QString& nodeId) {
   sortKeys_.remove(nodeId);
-  known_.remove(nodeId);
+  dropKnown(nodeId);
+}
+
+bool DocumentBlockSync::dropKnown(const QString& nodeId) {
+  const auto known = known_.constFind(nodeId);
+  if (known == known_.constEnd()) return false;
+  // A node that comes back (undo of its removal) is the one made then.
+  firstSeen_.insert(nodeId, (*known)->createdAt);
+  known_.erase(known);
+  return true;
 }
 
 std::string DocumentBlockSync::signature(const BlockDraft& draft) {
@@ -122,6 +131,7 @@ void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<Bl
   record->hlc = draft.hlc;
   record->digest = digest;
   known = std::move(record);
+  firstSeen_.remove(id);
   out.push_back(BlockUpsert{std::move(draft)});
 }
 
@@ -298,7 +308,7 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
         continue;
       }
       sortKeys_.remove(id);
-      if (known_.remove(id) > 0) out.push_back(BlockDelete{stripDashes(id)});
+      if (dropKnown(id)) out.push_back(BlockDelete{stripDashes(id)});
     }
     flushNow = structural || out.size() >= 2;
   } else {
@@ -318,7 +328,7 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
     }
     std::sort(gone.begin(), gone.end());  // the map has no order; the batch has one
     for (const auto& id : gone) {
-      known_.remove(id);
+      dropKnown(id);
       sortKeys_.remove(id);
       out.push_back(BlockDelete{stripDashes(id)});
     }

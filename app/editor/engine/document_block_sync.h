@@ -50,8 +50,6 @@ class DocumentBlockSync {
       sortKeys_.reserve(count);
     } else if (known_.capacity() < count) {
       known_.reserve(count);
-    } else if (firstSeen_.capacity() < count) {
-      firstSeen_.reserve(count);
     } else {
       return false;
     }
@@ -123,6 +121,9 @@ class DocumentBlockSync {
     }
   };
 
+  // Forgets what `nodeId` held; false when nothing was known of it.
+  bool dropKnown(const QString& nodeId);
+
   EditorDocument& document_;
   const Clock& clock_;
   std::string pageUid_;
@@ -148,6 +149,9 @@ class DocumentBlockSync {
   // Held by pointer: the table's slots stay small, so making room for a
   // long paste's nodes at once costs little.
   QHash<QString, std::shared_ptr<Known>> known_;
+  // When each node the table above does not hold was first seen: nodes
+  // not handed to the stream yet, and nodes removed (one brought back
+  // keeps the time it was made).
   QHash<QString, Block::Time> firstSeen_;
   ChangeStream<BlockChangeBatch> changes_;
   std::function<void(const DocumentChange&)> afterChange_;
