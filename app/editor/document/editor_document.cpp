@@ -1,5 +1,7 @@
 #include "editor/document/editor_document.h"
 
+#include "editor/document/base_direction.h"
+
 #include <QTextFrame>
 
 #include <algorithm>
@@ -35,6 +37,7 @@ EditorDocument::EditorDocument()
       objects_(std::make_unique<InlineObjectHandler>()),
       ids_(std::make_shared<NodeIds>()) {
   document_->setDocumentMargin(0);
+  direction_ = std::make_unique<BaseDirection>(*document_);
   objects_->registerWith(*document_);
   tracker_ = std::make_unique<NodeChangeTracker>(
       *document_, [this](const DocumentChange& change) { notify(change); }, ids_);
@@ -74,6 +77,7 @@ void EditorDocument::registerObjectHandlers() { objects_->registerWith(*document
 
 void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   tracker_.reset();
+  direction_.reset();
   composer_.clear();
   // Filled before it has a layout: with one, every inserted block would be
   // laid out again and again, and a long page would open in quadratic time.
@@ -101,6 +105,7 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   // the handlers create would otherwise lay out the first blocks at once,
   // without a width, only for the view to lay them out again.
   fresh->setPageSize(QSizeF(0, 0));
+  direction_ = std::make_unique<BaseDirection>(*fresh);
   document_ = std::move(fresh);
   ids_ = std::move(ids);
   objects_->registerWith(*document_);
@@ -141,8 +146,11 @@ void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::fun
     const UndoRecordingPause unrecorded(*document_);
     QTextCursor cursor(document_.get());
     cursor.movePosition(QTextCursor::End);
+    const int start = cursor.position();
     cursor.beginEditBlock();
     fill(cursor, nodes, false, ids_);
+    // Before Qt lays the new blocks out, with the document's signals quiet.
+    direction_->arrived(start, cursor.position() - start);
     if (whileOpen) whileOpen(first);
     cursor.endEditBlock();
   };

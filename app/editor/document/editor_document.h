@@ -22,6 +22,8 @@
 
 namespace vellumo {
 
+class BaseDirection;
+
 class InlineObjectHandler;
 class NodeChangeTracker;
 
@@ -121,6 +123,7 @@ class EditorDocument {
   void notify(const DocumentChange& change);
 
   std::unique_ptr<QTextDocument> document_;
+  std::unique_ptr<BaseDirection> direction_;
   std::unique_ptr<InlineObjectHandler> objects_;
   std::shared_ptr<NodeIds> ids_;
   std::unique_ptr<NodeChangeTracker> tracker_;
