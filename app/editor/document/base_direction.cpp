@@ -57,7 +57,8 @@ bool BaseDirection::hasRightToLeft(const QString& text) {
 void BaseDirection::giveBack() {
   // Straight into the document's option: QTextDocument::setDefaultTextOption
   // would lay the whole page out again, and no block laid out so far needs it.
-  QTextDocumentPrivate::get(&document_)->defaultTextOption.setTextDirection(Qt::LayoutDirectionAuto);
+  QTextOption& option = QTextDocumentPrivate::get(&document_)->defaultTextOption;
+  if (option.textDirection() == Qt::LeftToRight) option.setTextDirection(Qt::LayoutDirectionAuto);
   leftToRightOnly_ = false;
 }
 

@@ -30,8 +30,6 @@ class BaseDirection final {
 
   // Text that came while the document's signals were blocked.
   void arrived(int position, int length);
-  // Whether Qt is told that every block is left to right.
-  bool leftToRightOnly() const { return leftToRightOnly_; }
   // Whether `text` has a letter written right to left.
   static bool hasRightToLeft(const QString& text);
 
