@@ -334,6 +334,42 @@ TEST_F(DocumentBlockSyncTest, ABlockMadeWithoutNodeDataBecomesAPlainParagraph) {
   EXPECT_EQ(takeBatches(), std::vector<std::string>{"!U new paragraph 0 " + between("a1", std::nullopt) + " []"});
 }
 
+// A block brought back by undo is the block that was removed: its upsert
+// keeps the time it was made, whether it was loaded or made in the editor.
+TEST_F(DocumentBlockSyncTest, ABlockBroughtBackByUndoKeepsTheTimeItWasMade) {
+  const auto createdAtOf = [this](const std::string& uid) -> std::optional<Block::Time> {
+    std::optional<Block::Time> found;
+    for (const auto& batch : batches) {
+      for (const auto& change : batch.changes) {
+        if (const auto* upsert = std::get_if<BlockUpsert>(&change); upsert && upsert->draft.uid == uid) {
+          found = upsert->draft.createdAt;
+        }
+      }
+    }
+    batches.clear();
+    return found;
+  };
+  loadFive();
+  placeCaret(1, 3);
+  QTest::keyClick(edit.get(), Qt::Key_Return);
+  const QString madeId = DocumentNodes::idOf(controller->document().blockAt(2));
+  const auto madeAt = createdAtOf(stripDashes(madeId));
+  ASSERT_TRUE(madeAt.has_value());
+  struct Case {
+    QString nodeId;
+    Block::Time createdAt;
+  };
+  for (const Case& c : {Case{"b4", storedBlock("b4", "a4", "paragraph", "four").createdAt}, Case{madeId, *madeAt}}) {
+    SCOPED_TRACE(c.nodeId.toStdString());
+    clock.advance(std::chrono::minutes(5));
+    controller->handleIntent(DeleteBlockIntent{stripDashes(c.nodeId)});
+    batches.clear();
+    clock.advance(std::chrono::minutes(5));
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(createdAtOf(stripDashes(c.nodeId)), c.createdAt);
+  }
+}
+
 // Undo and redo report the nodes they touched, not the whole page: after
 // any mix of edits, undos and redos, what the batches wrote (applied to a
 // copy of the stored rows) is exactly what a full reading of the document

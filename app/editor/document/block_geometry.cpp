@@ -29,7 +29,8 @@ struct Room {
 Room roomOf(const QTextBlockFormat& format) {
   using G = BlockGeometry;
   Room room;
-  const auto kind = NodeKind(format.intProperty(NodeFormat::kKind));
+  const auto kind =
+      format.hasProperty(NodeFormat::kKind) ? NodeKind(format.intProperty(NodeFormat::kKind)) : NodeKind::paragraph;
   const QString type = format.stringProperty(NodeFormat::kBlockType);
   switch (kind) {
     case NodeKind::listItem:
@@ -84,11 +85,33 @@ qreal indentOf(const QTextBlockFormat& format) {
 
 void BlockGeometry::apply(QTextBlockFormat& format) {
   const Room room = roomOf(format);
-  format.setLeftMargin(kPagePadding + indentOf(format) + room.marker);
-  format.setRightMargin(kPagePadding + room.right);
-  format.setTopMargin(room.top);
-  format.setBottomMargin(room.bottom);
-  format.setLineHeight(room.lineHeight, QTextBlockFormat::ProportionalHeight);
+  // Qt's layout reads these of every block it passes after an edit (the
+  // line height several times a line) and finds a property by going through
+  // them in the order they were set: they come first, the line height at
+  // the front, and a margin of 0 is left out. The node's own properties
+  // follow.
+  QTextBlockFormat laid;
+  laid.setProperty(QTextFormat::LineHeightType, int(QTextBlockFormat::ProportionalHeight));
+  laid.setProperty(QTextFormat::LineHeight, room.lineHeight);
+  laid.setTopMargin(room.top);
+  laid.setLeftMargin(kPagePadding + indentOf(format) + room.marker);
+  laid.setRightMargin(kPagePadding + room.right);
+  if (room.bottom != 0) laid.setBottomMargin(room.bottom);
+  const auto properties = format.properties();
+  for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+    switch (it.key()) {
+      case QTextFormat::LineHeightType:
+      case QTextFormat::LineHeight:
+      case QTextFormat::BlockTopMargin:
+      case QTextFormat::BlockLeftMargin:
+      case QTextFormat::BlockRightMargin:
+      case QTextFormat::BlockBottomMargin:
+        break;
+      default:
+        laid.setProperty(it.key(), it.value());
+    }
+  }
+  format = laid;
 }
 
 qreal BlockGeometry::markerLeft(const QTextBlock& block) {

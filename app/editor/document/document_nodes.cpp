@@ -48,9 +48,11 @@ QTextBlockFormat DocumentNodes::lookOf(const EditorNode& node) {
   Key key{int(node.kind), node.indent, node.blockType.value_or(std::string(1, '\0')), node.ordered, node.complete,
           node.embedType};
   if (auto it = looks.find(key); it != looks.end()) return it->second;
+  // A plain paragraph at depth 0 holds only what it must: a paragraph is
+  // the kind of a block without one, 0 the depth of a block without one.
   QTextBlockFormat format;
-  format.setProperty(NodeFormat::kKind, int(node.kind));
-  format.setProperty(NodeFormat::kIndent, node.indent);
+  if (node.kind != NodeKind::paragraph) format.setProperty(NodeFormat::kKind, int(node.kind));
+  if (node.indent != 0) format.setProperty(NodeFormat::kIndent, node.indent);
   switch (node.kind) {
     case NodeKind::paragraph:
       if (node.blockType) format.setProperty(NodeFormat::kBlockType, QString::fromStdString(*node.blockType));
@@ -90,6 +92,12 @@ NodeKind DocumentNodes::kindOf(const QTextBlock& block) {
   if (format.hasProperty(NodeFormat::kKind)) return NodeKind(format.intProperty(NodeFormat::kKind));
   if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) return NodeKind::horizontalRule;
   return NodeKind::paragraph;
+}
+
+bool DocumentNodes::hasNodeData(const QTextBlockFormat& format) {
+  // Every node's format has its geometry, a plain paragraph's no kind.
+  return format.hasProperty(NodeFormat::kKind) || format.hasProperty(QTextFormat::LineHeightType) ||
+         format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
 }
 
 int DocumentNodes::depthOf(const QTextBlock& block) {

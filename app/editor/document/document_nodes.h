@@ -32,6 +32,9 @@ struct DocumentNodes {
     return marker != nullptr ? marker->id() : QString();
   }
   static NodeKind kindOf(const QTextBlock& block);
+  // Whether the format is one of a node (ours, or a rule that arrived some
+  // other way), not one the text field gave a block of its own.
+  static bool hasNodeData(const QTextBlockFormat& format);
   static int depthOf(const QTextBlock& block);
   static bool isTextBlock(const QTextBlock& block);
   // A paragraph node of "blockType" "paragraph" without text.

@@ -1,5 +1,7 @@
 #include "editor/document/editor_document.h"
 
+#include "editor/document/base_direction.h"
+
 #include <QTextFrame>
 
 #include <algorithm>
@@ -35,6 +37,7 @@ EditorDocument::EditorDocument()
       objects_(std::make_unique<InlineObjectHandler>()),
       ids_(std::make_shared<NodeIds>()) {
   document_->setDocumentMargin(0);
+  direction_ = std::make_unique<BaseDirection>(*document_);
   objects_->registerWith(*document_);
   tracker_ = std::make_unique<NodeChangeTracker>(
       *document_, [this](const DocumentChange& change) { notify(change); }, ids_);
@@ -74,6 +77,7 @@ void EditorDocument::registerObjectHandlers() { objects_->registerWith(*document
 
 void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   tracker_.reset();
+  direction_.reset();
   composer_.clear();
   // Filled before it has a layout: with one, every inserted block would be
   // laid out again and again, and a long page would open in quadratic time.
@@ -101,6 +105,7 @@ void EditorDocument::load(const std::vector<EditorNode>& nodes) {
   // the handlers create would otherwise lay out the first blocks at once,
   // without a width, only for the view to lay them out again.
   fresh->setPageSize(QSizeF(0, 0));
+  direction_ = std::make_unique<BaseDirection>(*fresh);
   document_ = std::move(fresh);
   ids_ = std::move(ids);
   objects_->registerWith(*document_);
@@ -141,8 +146,11 @@ void EditorDocument::append(const std::vector<EditorNode>& nodes, const std::fun
     const UndoRecordingPause unrecorded(*document_);
     QTextCursor cursor(document_.get());
     cursor.movePosition(QTextCursor::End);
+    const int start = cursor.position();
     cursor.beginEditBlock();
     fill(cursor, nodes, false, ids_);
+    // Before Qt lays the new blocks out, with the document's signals quiet.
+    direction_->arrived(start, cursor.position() - start);
     if (whileOpen) whileOpen(first);
     cursor.endEditBlock();
   };
@@ -205,15 +213,30 @@ DocPosition EditorDocument::positionOf(int absolutePosition) const {
 void EditorDocument::execute(const std::vector<EditRequest>& requests) {
   QTextCursor cursor(document_.get());
   cursor.beginEditBlock();
-  for (const auto& request : requests) apply(cursor, request);
+  applyAll(cursor, requests);
   cursor.endEditBlock();
 }
 
 void EditorDocument::executeJoined(const std::vector<EditRequest>& requests) {
   QTextCursor cursor(document_.get());
   cursor.joinPreviousEditBlock();
-  for (const auto& request : requests) apply(cursor, request);
+  applyAll(cursor, requests);
   cursor.endEditBlock();
+}
+
+void EditorDocument::applyAll(QTextCursor& cursor, const std::vector<EditRequest>& requests) {
+  // A run of nodes each inserted after the one inserted before (a paste)
+  // moves none of the blocks it made: their ids make one undo record.
+  bool inRun = false;
+  for (const auto& request : requests) {
+    const auto* insert = std::get_if<edit::InsertNodeAfter>(&request);
+    const bool continues = insert != nullptr && inRun && insert->afterId == lastInsertedId_;
+    if (inRun && !continues) tracker_->recordGathered();
+    inRun = insert != nullptr;
+    if (inRun) tracker_->gather();
+    apply(cursor, request);
+  }
+  if (inRun) tracker_->recordGathered();
 }
 
 void EditorDocument::executeSteps(const std::function<void()>& steps) {
@@ -384,7 +407,11 @@ void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {
             const int depth = std::clamp(r.depth, 0, maximum);
             if (depth == DocumentNodes::depthOf(block)) return;
             QTextBlockFormat format = block.blockFormat();
-            format.setProperty(NodeFormat::kIndent, depth);
+            if (depth == 0) {
+              format.clearProperty(NodeFormat::kIndent);
+            } else {
+              format.setProperty(NodeFormat::kIndent, depth);
+            }
             BlockGeometry::apply(format);
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);

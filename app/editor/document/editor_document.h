@@ -22,6 +22,8 @@
 
 namespace vellumo {
 
+class BaseDirection;
+
 class InlineObjectHandler;
 class NodeChangeTracker;
 
@@ -113,6 +115,7 @@ class EditorDocument {
   // Each block gets its node's id as a block the page always had.
   static void fill(QTextCursor& cursor, const std::vector<EditorNode>& nodes, bool intoCurrent,
                    const std::shared_ptr<NodeIds>& ids);
+  void applyAll(QTextCursor& cursor, const std::vector<EditRequest>& requests);
   void apply(QTextCursor& cursor, const EditRequest& request);
   void insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node);
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
@@ -120,6 +123,7 @@ class EditorDocument {
   void notify(const DocumentChange& change);
 
   std::unique_ptr<QTextDocument> document_;
+  std::unique_ptr<BaseDirection> direction_;
   std::unique_ptr<InlineObjectHandler> objects_;
   std::shared_ptr<NodeIds> ids_;
   std::unique_ptr<NodeChangeTracker> tracker_;

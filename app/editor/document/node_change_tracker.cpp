@@ -51,13 +51,13 @@ class IdStep final : public QAbstractUndoItem {
   Labels after_;
 };
 
-// One block's id at one point of an edit of ours, given back when Qt comes
-// to that point again: on undo for a block the edit then removes or gives
-// another node, on redo for a block it has just made.
+// Blocks' ids at one point of an edit of ours, given back when Qt comes to
+// that point again: on undo for blocks the edit then removes or gives
+// another node, on redo for blocks it has just made.
 class LabelStep final : public QAbstractUndoItem {
  public:
-  LabelStep(std::shared_ptr<NodeIds> ids, QTextDocument& document, int position, QString id, bool onUndo)
-      : ids_(std::move(ids)), document_(document), position_(position), id_(std::move(id)), onUndo_(onUndo) {}
+  LabelStep(std::shared_ptr<NodeIds> ids, QTextDocument& document, Labels labels, bool onUndo)
+      : ids_(std::move(ids)), document_(document), labels_(std::move(labels)), onUndo_(onUndo) {}
   LabelStep(const LabelStep&) = delete;
   LabelStep& operator=(const LabelStep&) = delete;
 
@@ -73,14 +73,15 @@ class LabelStep final : public QAbstractUndoItem {
     NodeChangeTracker* tracker = ids_->tracker;
     if (tracker == nullptr) return;
     tracker->replayed();
-    const QTextBlock block = document_.findBlock(position_);
-    if (block.isValid() && block.position() == position_) tracker->label(block, id_);
+    for (const auto& [position, id] : labels_) {
+      const QTextBlock block = document_.findBlock(position);
+      if (block.isValid() && block.position() == position) tracker->label(block, id);
+    }
   }
 
   std::shared_ptr<NodeIds> ids_;
   QTextDocument& document_;
-  int position_;
-  QString id_;
+  Labels labels_;
   bool onUndo_;
 };
 
@@ -106,8 +107,20 @@ QString NodeChangeTracker::freshId() { return QUuid::createUuid().toString(QUuid
 
 void NodeChangeTracker::assign(QTextBlock block, const QString& id) {
   label(block, id);
+  if (!document_.isUndoRedoEnabled()) return;
+  if (gathering_) {
+    gathered_.emplace_back(block.position(), id);
+    return;
+  }
+  document_.appendUndoItem(new LabelStep(ids_, document_, Labels{{block.position(), id}}, false));
+}
+
+void NodeChangeTracker::recordGathered() {
+  gathering_ = false;
+  if (gathered_.empty()) return;
+  Labels labels = std::exchange(gathered_, {});
   if (document_.isUndoRedoEnabled()) {
-    document_.appendUndoItem(new LabelStep(ids_, document_, block.position(), id, false));
+    document_.appendUndoItem(new LabelStep(ids_, document_, std::move(labels), false));
   }
 }
 
@@ -125,7 +138,7 @@ void NodeChangeTracker::forget(const QTextBlock& block) {
   if (marker == nullptr) return;
   forgotten_.insert(marker->id());
   if (document_.isUndoRedoEnabled()) {
-    document_.appendUndoItem(new LabelStep(ids_, document_, block.position(), marker->id(), true));
+    document_.appendUndoItem(new LabelStep(ids_, document_, Labels{{block.position(), marker->id()}}, true));
   }
 }
 
@@ -175,8 +188,7 @@ void NodeChangeTracker::onContentsChange(int position, int removed, int added) {
       // plain paragraph, with the format a loaded one has.
       id = freshId();
       const QTextBlockFormat format = block.blockFormat();
-      if (!replay && !format.hasProperty(NodeFormat::kKind) &&
-          !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+      if (!replay && !DocumentNodes::hasNodeData(format)) {
         UndoStepJoin::openLastStep(document_);
         QTextCursor cursor(block);
         cursor.joinPreviousEditBlock();

@@ -49,6 +49,13 @@ class NodeChangeTracker {
   // id of its node; the change reports the node as inserted (or moved), and
   // redo gives the block the id again.
   void assign(QTextBlock block, const QString& id);
+  // From here to recordGathered, assign keeps what redo needs for one undo
+  // record of all the blocks it labels instead of one record each, so a
+  // paste of thousands of blocks keeps one. The blocks must stay where they
+  // were labelled until then: a run of blocks each inserted after the one
+  // before.
+  void gather() { gathering_ = true; }
+  void recordGathered();
   // Before an edit of ours removes `block` or gives it another node: undo
   // gives the block its id back.
   void forget(const QTextBlock& block);
@@ -99,6 +106,8 @@ class NodeChangeTracker {
   // Ids whose removal an edit of ours recorded itself since the last change.
   QSet<QString> forgotten_;
   int held_ = 0;
+  bool gathering_ = false;
+  std::vector<std::pair<int, QString>> gathered_;  // block position -> id
   std::optional<Restore> restore_;
   // The edits seen while held, in the order they were seen.
   DocumentChange pending_;

@@ -3,7 +3,10 @@
 // A node is one QTextBlock. Its kind, "blockType" attribution, props, indent
 // and list/task flags are user properties of the block format, which are
 // part of undo and travel with copied fragments; its id is the block's
-// NodeMarker (see NodeIds), so that blocks of one look share one format. Semantic text styling
+// NodeMarker (see NodeIds), so that blocks of one look share one format. A
+// paragraph has no kind property and depth 0 no indent property: Qt's layout
+// goes through a block's properties for each one it reads, so the common
+// blocks hold as few as they can. Semantic text styling
 // (marks, highlight, unknown marks) and the inline placeholders are user
 // properties of character formats; how they look is decided when painting,
 // never stored here.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCryptographicHash>
+
 #include "editor/document/block_node_factory.h"
 #include "editor/document/document_nodes.h"
 #include "editor/document/editor_document.h"
@@ -16,7 +18,12 @@ DocumentBlockSync::DocumentBlockSync(EditorDocument& document, const Clock& cloc
 void DocumentBlockSync::remember(const QString& nodeId, BlockDraft stored) {
   sortKeys_[nodeId] = stored.sortKey;
   keysInOrder_ = false;
-  known_[nodeId] = std::make_shared<Known>(Known{std::move(stored), std::nullopt});
+  auto known = std::make_shared<Known>();
+  known->createdAt = stored.createdAt;
+  known->updatedAt = stored.updatedAt;
+  known->hlc = stored.hlc;
+  known->loaded = std::make_unique<BlockDraft>(std::move(stored));
+  known_[nodeId] = std::move(known);
 }
 
 void DocumentBlockSync::rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node) {
@@ -39,7 +46,16 @@ std::optional<std::string> DocumentBlockSync::sortKeyOf(const QString& nodeId) c
 
 void DocumentBlockSync::forget(const QString& nodeId) {
   sortKeys_.remove(nodeId);
-  known_.remove(nodeId);
+  dropKnown(nodeId);
+}
+
+bool DocumentBlockSync::dropKnown(const QString& nodeId) {
+  const auto known = known_.constFind(nodeId);
+  if (known == known_.constEnd()) return false;
+  // A node that comes back (undo of its removal) is the one made then.
+  firstSeen_.insert(nodeId, (*known)->createdAt);
+  known_.erase(known);
+  return true;
 }
 
 std::string DocumentBlockSync::signature(const BlockDraft& draft) {
@@ -55,6 +71,14 @@ std::string DocumentBlockSync::signature(const BlockDraft& draft) {
   return out;
 }
 
+DocumentBlockSync::Digest DocumentBlockSync::digestOf(const std::string& signature) {
+  const QByteArray hash = QCryptographicHash::hash(QByteArrayView(signature.data(), qsizetype(signature.size())),
+                                                   QCryptographicHash::Blake2s_128);
+  Digest digest{};
+  std::copy_n(hash.constData(), std::min(qsizetype(digest.size()), hash.size()), digest.begin());
+  return digest;
+}
+
 BlockDraft DocumentBlockSync::draftFor(const QTextBlock& block) {
   const EditorNode node = DocumentNodes::read(block);
   BlockContent content = BlockContent::fromNode(node);
@@ -62,9 +86,9 @@ BlockDraft DocumentBlockSync::draftFor(const QTextBlock& block) {
   const auto previous = known_.constFind(node.id);
   if (previous != known_.constEnd()) {
     const Known& known = **previous;
-    draft.createdAt = known.draft.createdAt;
-    draft.updatedAt = known.draft.updatedAt;
-    draft.hlc = known.draft.hlc;
+    draft.createdAt = known.createdAt;
+    draft.updatedAt = known.updatedAt;
+    draft.hlc = known.hlc;
   } else {
     auto seen = firstSeen_.find(node.id);
     if (seen == firstSeen_.end()) seen = firstSeen_.insert(node.id, clock_.now());
@@ -98,15 +122,16 @@ std::vector<BlockDraft> DocumentBlockSync::draftsFrom(int first) {
 void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<BlockChange>& out, bool force) {
   BlockDraft draft = draftFor(block);
   const QString id = DocumentNodes::idOf(block);
-  const auto known = known_.constFind(id);
-  // A node met for the first time keeps no signature until it is compared:
-  // the blocks of a long paste do not each hold their text twice more.
-  std::optional<std::string> sig;
-  if (known != known_.constEnd()) {
-    sig = signature(draft);
-    if (!force && (*known)->signatureOf() == *sig) return;
-  }
-  known_[id] = std::make_shared<Known>(Known{draft, std::move(sig)});
+  const Digest digest = digestOf(signature(draft));
+  auto& known = known_[id];
+  if (known && !force && known->compared() == digest) return;
+  auto record = std::make_shared<Known>();
+  record->createdAt = draft.createdAt;
+  record->updatedAt = draft.updatedAt;
+  record->hlc = draft.hlc;
+  record->digest = digest;
+  known = std::move(record);
+  firstSeen_.remove(id);
   out.push_back(BlockUpsert{std::move(draft)});
 }
 
@@ -283,7 +308,7 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
         continue;
       }
       sortKeys_.remove(id);
-      if (known_.remove(id) > 0) out.push_back(BlockDelete{stripDashes(id)});
+      if (dropKnown(id)) out.push_back(BlockDelete{stripDashes(id)});
     }
     flushNow = structural || out.size() >= 2;
   } else {
@@ -303,7 +328,7 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
     }
     std::sort(gone.begin(), gone.end());  // the map has no order; the batch has one
     for (const auto& id : gone) {
-      known_.remove(id);
+      dropKnown(id);
       sortKeys_.remove(id);
       out.push_back(BlockDelete{stripDashes(id)});
     }

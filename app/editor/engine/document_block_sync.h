@@ -9,6 +9,7 @@
 // by signature: type|depth|sortKey|text JSON|stable props JSON.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,8 +50,6 @@ class DocumentBlockSync {
       sortKeys_.reserve(count);
     } else if (known_.capacity() < count) {
       known_.reserve(count);
-    } else if (firstSeen_.capacity() < count) {
-      firstSeen_.reserve(count);
     } else {
       return false;
     }
@@ -99,16 +98,31 @@ class DocumentBlockSync {
   void onAfterChange(std::function<void(const DocumentChange&)> listener) { afterChange_ = std::move(listener); }
 
  private:
-  // The signature of what was loaded is worked out on the first comparison:
-  // an open remembers every block, but an edit compares only a few.
+  // What a node held when it was last stored or handed to the stream, kept
+  // small: a page keeps one per node, a long paste tens of thousands. The
+  // comparison needs only a digest of the signature, and the next draft
+  // only the times and clock stamp. A loaded block is kept whole until its
+  // first comparison: an open remembers every block, but an edit compares
+  // only a few.
+  using Digest = std::array<char, 16>;
+  static Digest digestOf(const std::string& signature);
   struct Known {
-    BlockDraft draft;
-    mutable std::optional<std::string> signature;
-    const std::string& signatureOf() const {
-      if (!signature) signature = DocumentBlockSync::signature(draft);
-      return *signature;
+    Block::Time createdAt{};
+    Block::Time updatedAt{};
+    std::string hlc;
+    std::unique_ptr<BlockDraft> loaded;
+    Digest digest{};
+    const Digest& compared() {
+      if (loaded) {
+        digest = digestOf(DocumentBlockSync::signature(*loaded));
+        loaded.reset();
+      }
+      return digest;
     }
   };
+
+  // Forgets what `nodeId` held; false when nothing was known of it.
+  bool dropKnown(const QString& nodeId);
 
   EditorDocument& document_;
   const Clock& clock_;
@@ -135,6 +149,9 @@ class DocumentBlockSync {
   // Held by pointer: the table's slots stay small, so making room for a
   // long paste's nodes at once costs little.
   QHash<QString, std::shared_ptr<Known>> known_;
+  // When each node the table above does not hold was first seen: nodes
+  // not handed to the stream yet, and nodes removed (one brought back
+  // keeps the time it was made).
   QHash<QString, Block::Time> firstSeen_;
   ChangeStream<BlockChangeBatch> changes_;
   std::function<void(const DocumentChange&)> afterChange_;

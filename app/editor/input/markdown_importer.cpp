@@ -42,10 +42,6 @@ int indentOf(const QString& leading) {
   return std::min(width / 2, MarkdownImporter::kMaxIndent);
 }
 
-BlockSpec textBlock(BlockType type, int indent, const QString& line, ordered_json props = ordered_json::object()) {
-  return BlockSpec::forType(type, indent, MarkdownImporter::inlineText(line), std::move(props));
-}
-
 // The indents met so far, each with the depth it was given: an indent seen
 // before gets its depth again, a deeper one one level more.
 int depthFor(std::vector<std::pair<int, int>>& open, int indent) {  // (indent, depth), indents rising
@@ -56,6 +52,91 @@ int depthFor(std::vector<std::pair<int, int>>& open, int indent) {  // (indent, 
     open.emplace_back(indent, open.back().second + 1);
   }
   return open.back().second;
+}
+
+// Cuts runs, as they come, into pieces of at most kMaxBlockLength
+// positions each, in one walk: cutting the rest again for every piece would
+// copy a long line once per piece. A piece ends early rather than split a
+// surrogate pair, and an unknown run right at a cut opens the next piece
+// when more text follows it.
+class PieceCutter {
+ public:
+  void add(InlineRun run) {
+    const std::size_t length = runLength(run);
+    const auto* text = std::get_if<TextRun>(&run);
+    if (length == 0) {
+      if (text != nullptr) return;
+      if (used_ == kMax) {
+        waiting_.push_back(std::move(run));
+      } else {
+        piece_.push_back(std::move(run));
+      }
+      return;
+    }
+    if (!waiting_.empty()) {
+      flush();
+      for (auto& held : waiting_) piece_.push_back(std::move(held));
+      waiting_.clear();
+    }
+    if (text == nullptr) {
+      if (used_ == kMax) flush();
+      piece_.push_back(std::move(run));
+      used_ += length;
+      return;
+    }
+    if (used_ + length <= kMax) {
+      piece_.push_back(std::move(run));
+      used_ += length;
+      return;
+    }
+    std::string_view rest = text->text();
+    while (!rest.empty()) {
+      const auto cut = Utf16::byteOffset(rest, kMax - used_);
+      if (cut == 0) {
+        flush();
+        continue;
+      }
+      const std::string_view part = rest.substr(0, cut);
+      piece_.push_back(text->withText(std::string(part)));
+      used_ += Utf16::length(part);
+      rest.remove_prefix(cut);
+    }
+  }
+
+  // The pieces, each normalised; one empty piece when no run came.
+  std::vector<BlockText> finish() {
+    for (auto& held : waiting_) piece_.push_back(std::move(held));
+    waiting_.clear();
+    if (!piece_.empty() || pieces_.empty()) flush();
+    return std::move(pieces_);
+  }
+
+ private:
+  static constexpr std::size_t kMax = MarkdownImporter::kMaxBlockLength;
+
+  void flush() {
+    // Grown a run at a time, the piece may hold room for as many runs again.
+    std::vector<InlineRun> runs = std::exchange(piece_, {});
+    runs.shrink_to_fit();
+    pieces_.push_back(BlockText::normalize(std::move(runs)));
+    used_ = 0;
+  }
+
+  std::vector<BlockText> pieces_;
+  std::vector<InlineRun> piece_;
+  std::vector<InlineRun> waiting_;  // runs of no length met with the piece full
+  std::size_t used_ = 0;
+};
+
+// A line's blocks of one type: more than one when its text is longer than
+// a block may be. The line's runs are cut as the parse finds them.
+std::vector<BlockSpec> textBlocks(BlockType type, int indent, const QString& line,
+                                  const ordered_json& props = ordered_json::object()) {
+  PieceCutter cutter;
+  MarkdownInline::parseInline(MarkdownInline::escape(line), [&cutter](InlineRun&& run) { cutter.add(std::move(run)); });
+  std::vector<BlockSpec> blocks;
+  for (auto& text : cutter.finish()) blocks.push_back(BlockSpec::forType(type, indent, std::move(text), props));
+  return blocks;
 }
 
 }  // namespace
@@ -77,48 +158,14 @@ std::vector<BlockSpec> MarkdownImporter::splitLong(std::vector<BlockSpec> blocks
   std::vector<BlockSpec> out;
   out.reserve(blocks.size());
   for (auto& block : blocks) {
-    std::size_t left = block.text.length();
-    if (left <= kMaxBlockLength) {
+    if (block.text.length() <= kMaxBlockLength) {
       out.push_back(std::move(block));
       continue;
     }
-    // One walk over the runs, each piece taking up to kMaxBlockLength
-    // positions: cutting the rest again for every piece would copy a long
-    // line once per piece. A piece ends early rather than split a surrogate
-    // pair, and an unknown run right at a cut opens the next piece.
-    std::vector<InlineRun> piece;
-    std::size_t used = 0;
-    const auto flush = [&] {
-      // Not copyWith: that would copy the whole long text for every piece.
-      out.push_back(BlockSpec{block.type, block.indent, BlockText::normalize(std::move(piece)), block.props});
-      piece.clear();
-      used = 0;
-    };
-    for (const auto& run : block.text.runs()) {
-      const auto* text = std::get_if<TextRun>(&run);
-      if (text == nullptr) {
-        if (used == kMaxBlockLength && left > 0) flush();
-        piece.push_back(run);
-        used += runLength(run);
-        left -= runLength(run);
-        continue;
-      }
-      std::string_view rest = text->text();
-      while (!rest.empty()) {
-        const auto cut = Utf16::byteOffset(rest, kMaxBlockLength - used);
-        if (cut == 0) {
-          flush();
-          continue;
-        }
-        const std::string_view part = rest.substr(0, cut);
-        const auto length = Utf16::length(part);
-        piece.push_back(text->withText(std::string(part)));
-        used += length;
-        left -= length;
-        rest.remove_prefix(cut);
-      }
-    }
-    if (!piece.empty()) flush();
+    PieceCutter cutter;
+    for (const auto& run : block.text.runs()) cutter.add(run);
+    block.text = BlockText();
+    for (auto& text : cutter.finish()) out.push_back(BlockSpec{block.type, block.indent, std::move(text), block.props});
   }
   return out;
 }
@@ -156,6 +203,14 @@ void MarkdownImporter::Reader::readMarkdownLine(const QString& line, std::vector
     block.indent = depthFor(open_, block.indent);
     out.push_back(std::move(block));
   };
+  // The pieces of one long line are blocks at one depth.
+  const auto addAll = [&](std::vector<BlockSpec> blocks) {
+    const int depth = depthFor(open_, blocks.front().indent);
+    for (auto& block : blocks) {
+      block.indent = depth;
+      out.push_back(std::move(block));
+    }
+  };
   if (const auto fence = p.fence.match(line); fence.hasMatch()) {
     const QString marker = fence.captured(1);
     QStringList body;
@@ -176,18 +231,18 @@ void MarkdownImporter::Reader::readMarkdownLine(const QString& line, std::vector
   } else if (const auto m = p.heading.match(line); m.hasMatch()) {
     const auto level = m.capturedLength(1);
     const BlockType type = level == 1 ? BlockType::heading1 : level == 2 ? BlockType::heading2 : BlockType::heading3;
-    add(textBlock(type, 0, m.captured(2)));
+    addAll(textBlocks(type, 0, m.captured(2)));
   } else if (const auto t = p.todo.match(line); t.hasMatch()) {
-    add(textBlock(BlockType::todo, indentOf(t.captured(1)), t.captured(3),
+    addAll(textBlocks(BlockType::todo, indentOf(t.captured(1)), t.captured(3),
                   ordered_json{{"checked", t.captured(2) != QStringLiteral(" ")}}));
   } else if (const auto b = p.bulleted.match(line); b.hasMatch()) {
-    add(textBlock(BlockType::bulleted, indentOf(b.captured(1)), b.captured(2)));
+    addAll(textBlocks(BlockType::bulleted, indentOf(b.captured(1)), b.captured(2)));
   } else if (const auto n = p.numbered.match(line); n.hasMatch()) {
-    add(textBlock(BlockType::numbered, indentOf(n.captured(1)), n.captured(2)));
+    addAll(textBlocks(BlockType::numbered, indentOf(n.captured(1)), n.captured(2)));
   } else if (const auto q = p.quote.match(line); q.hasMatch()) {
-    add(textBlock(BlockType::quote, 0, q.captured(1)));
+    addAll(textBlocks(BlockType::quote, 0, q.captured(1)));
   } else {
-    add(textBlock(BlockType::paragraph, 0, line));
+    addAll(textBlocks(BlockType::paragraph, 0, line));
   }
 }
 

@@ -122,12 +122,11 @@ struct Frame {
 
 class Parser {
  public:
-  explicit Parser(const EscapedText& text) : line_(text) {}
+  Parser(const EscapedText& text, const MarkdownInline::RunSink& sink) : line_(text), sink_(sink) {}
 
-  std::vector<InlineRun> run(const std::vector<TextMark>& marks, const std::optional<std::string>& highlight) {
+  void run(const std::vector<TextMark>& marks, const std::optional<std::string>& highlight) {
     frames_.push_back(Frame{0, line_.size(), marks, highlight, 0, {}, {}});
     while (!frames_.empty()) step();
-    return std::move(out_);
   }
 
  private:
@@ -158,7 +157,7 @@ class Parser {
       case codeSpan: {
         std::vector<TextMark> marks = frame.marks;
         marks.push_back(TextMark::code);
-        out_.push_back(TextRun(slice(best.innerStart, best.innerEnd).toStdString(), marks, frame.highlight));
+        sink_(TextRun(slice(best.innerStart, best.innerEnd).toStdString(), marks, frame.highlight));
         return;
       }
       case link: {
@@ -293,12 +292,12 @@ class Parser {
     if (from < to) append(MarkdownInline::plainRuns(slice(from, to), marks, highlight));
   }
   void append(std::vector<InlineRun> runs) {
-    for (auto& run : runs) out_.push_back(std::move(run));
+    for (auto& run : runs) sink_(std::move(run));
   }
 
   Line line_;
+  const MarkdownInline::RunSink& sink_;
   std::vector<Frame> frames_;
-  std::vector<InlineRun> out_;
 };
 
 bool isLowerHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
@@ -321,12 +320,29 @@ EscapedText MarkdownInline::escape(const QString& text) {
   return out;
 }
 
+namespace {
+
+bool withoutSyntax(const EscapedText& text) {
+  static const QString kSyntax = QStringLiteral("*_~=<`[");
+  return std::none_of(text.text.begin(), text.text.end(), [](QChar c) { return kSyntax.contains(c); });
+}
+
+}  // namespace
+
 std::vector<InlineRun> MarkdownInline::parseInline(const EscapedText& text, const std::vector<TextMark>& marks,
                                                    const std::optional<std::string>& highlight) {
-  static const QString kSyntax = QStringLiteral("*_~=<`[");
-  const bool plain = std::none_of(text.text.begin(), text.text.end(), [](QChar c) { return kSyntax.contains(c); });
-  if (plain) return plainRuns(text.text, marks, highlight);
-  return Parser(text).run(marks, highlight);
+  if (withoutSyntax(text)) return plainRuns(text.text, marks, highlight);
+  std::vector<InlineRun> runs;
+  Parser(text, [&runs](InlineRun&& run) { runs.push_back(std::move(run)); }).run(marks, highlight);
+  return runs;
+}
+
+void MarkdownInline::parseInline(const EscapedText& text, const RunSink& sink) {
+  if (withoutSyntax(text)) {
+    for (auto& run : plainRuns(text.text)) sink(std::move(run));
+    return;
+  }
+  Parser(text, sink).run({}, std::nullopt);
 }
 
 std::vector<InlineRun> MarkdownInline::plainRuns(const QString& text, const std::vector<TextMark>& marks,

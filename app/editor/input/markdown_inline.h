@@ -17,6 +17,8 @@
 // Unicode white space; an escaped character is neither.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,10 @@ struct MarkdownInline {
   // Runs of `text` (not normalised).
   static std::vector<InlineRun> parseInline(const EscapedText& text, const std::vector<TextMark>& marks = {},
                                             const std::optional<std::string>& highlight = std::nullopt);
+  // The same runs, each handed to `sink` in order as it is found, so a long
+  // line's runs need not all be held at once.
+  using RunSink = std::function<void(InlineRun&&)>;
+  static void parseInline(const EscapedText& text, const RunSink& sink);
   // Text runs with every page-link address ("vellumo://page/" and 32
   // lower-case hex digits) as a mention of that page.
   static std::vector<InlineRun> plainRuns(const QString& text, const std::vector<TextMark>& marks = {},

@@ -174,6 +174,60 @@ TEST(MarkdownImport, LongLinesSplitIntoBlocksOfTheSameKind) {
   }
 }
 
+// A long line is cut into blocks while its spans are read; the blocks are
+// those of the whole line's runs cut afterwards, spans, mentions and
+// characters outside the basic plane across the cuts included.
+TEST(MarkdownImport, ALongLineCutWhileReadGivesTheBlocksOfTheWholeLineCut) {
+  const std::string mention = "vellumo://page/0123456789abcdef0123456789abcdef";
+  std::string spans;
+  while (spans.size() < 80000) spans += "**bold** plain *it* `code` ==mark== ";
+  struct Row {
+    const char* name;
+    std::string prefix;
+    std::string body;
+    BlockType type;
+  };
+  const std::vector<Row> rows = {
+      {"spans", "", spans, BlockType::paragraph},
+      {"spans in a list item", "- ", spans, BlockType::bulleted},
+      {"a mention at the cut", "", std::string(19999, 'x') + mention + " " + spans, BlockType::paragraph},
+      {"a pair of surrogates at the cut", "", std::string(19999, 'x') + "\xF0\x9F\x98\x80" + spans, BlockType::paragraph},
+      {"a span across the cut", "", std::string(19990, 'x') + "**twenty bold letters**" + spans, BlockType::paragraph},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The heading makes the text Markdown.
+    auto cutWhileRead = MarkdownImporter::parse(QString::fromStdString("# Title\n" + row.prefix + row.body));
+    ASSERT_FALSE(cutWhileRead.empty());
+    cutWhileRead.erase(cutWhileRead.begin());
+    const auto cutAfter = MarkdownImporter::splitLong(
+        {BlockSpec::forType(row.type, 0, MarkdownImporter::inlineText(QString::fromStdString(row.body)))});
+    ASSERT_GT(cutAfter.size(), 2U);
+    ASSERT_EQ(cutWhileRead.size(), cutAfter.size());
+    for (std::size_t i = 0; i < cutAfter.size(); ++i) {
+      EXPECT_EQ(cutWhileRead[i].type, cutAfter[i].type) << i;
+      EXPECT_EQ(cutWhileRead[i].text.toJsonText(), cutAfter[i].text.toJsonText()) << i;
+      EXPECT_LE(cutWhileRead[i].text.length(), MarkdownImporter::kMaxBlockLength) << i;
+    }
+  }
+}
+
+// A run of no length (an object this version does not know) right at a
+// cut opens the next block when text follows it, and stays with the last
+// block when nothing does.
+TEST(MarkdownImport, ARunOfNoLengthAtACutGoesWithTheTextAfterIt) {
+  const UnknownRun unknown{nlohmann::ordered_json{{"type", "future"}}};
+  const std::string full(MarkdownImporter::kMaxBlockLength, 'x');
+  const auto blocks = MarkdownImporter::splitLong(
+      {BlockSpec::forType(BlockType::paragraph, 0, BlockText({TextRun(full), unknown, TextRun("after")})),
+       BlockSpec::forType(BlockType::paragraph, 0, BlockText({TextRun(full + full), unknown}))});
+  ASSERT_EQ(blocks.size(), 4U);
+  EXPECT_EQ(blocks[0].text, BlockText({TextRun(full)}));
+  EXPECT_EQ(blocks[1].text, BlockText({unknown, TextRun("after")}));
+  EXPECT_EQ(blocks[2].text, BlockText({TextRun(full)}));
+  EXPECT_EQ(blocks[3].text, BlockText({TextRun(full), unknown}));
+}
+
 TEST(MarkdownImport, ThousandsOfSpansOnOneLineKeepEverySpan) {
   std::string line;
   for (int i = 0; i < 5000; ++i) line += "**b** *i* `c` ";
