@@ -38,6 +38,7 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -64,8 +65,8 @@ inline constexpr std::size_t kRecentRows = 1000;
 
 // The condition over the pages table under the alias p, and its arguments.
 using Filter = std::pair<std::string, SqlArgs>;
-// Page heads by page uid.
-using PageHeads = std::map<std::string, Page>;
+// Page heads by page uid, found by any text of the uid.
+using PageHeads = std::map<std::string, Page, std::less<>>;
 
 // Word hits: `match` against search_words, ranked bm25(search_words, 10.0, 1.0).
 // When `heads` is given, it receives the heads of the hits' pages it read

@@ -22,14 +22,21 @@ namespace {
 // "b:" and the like: the reference's kind and colon.
 constexpr std::size_t kRefPrefixLength = 2;
 
-// Hits by reference, in the order they were first seen.
+// Hits by reference, in the order they were first seen. The references
+// seen are kept as places in the list, hashed by the hit's own reference,
+// rather than as copies of them.
 class HitList {
  public:
+  HitList() : seen_(0, RefHash{&hits_}, RefEqual{&hits_}) {}
+  HitList(const HitList&) = delete;
+  HitList& operator=(const HitList&) = delete;
+
   void add(std::vector<SearchHit> hits) {
     hits_.reserve(hits_.size() + hits.size());
-    seen_.reserve(seen_.size() + hits.size());
+    seen_.reserve(hits_.size() + hits.size());
     for (SearchHit& hit : hits) {
-      if (seen_.insert(hit.ref).second) hits_.push_back(std::move(hit));
+      hits_.push_back(std::move(hit));
+      if (!seen_.insert(hits_.size() - 1).second) hits_.pop_back();
     }
   }
   std::size_t distinctPages() const {
@@ -38,11 +45,22 @@ class HitList {
     for (const SearchHit& hit : hits_) pages.insert(hit.pageUid);
     return pages.size();
   }
-  std::vector<SearchHit>& hits() { return hits_; }
+  std::vector<SearchHit> take() {
+    seen_.clear();
+    return std::move(hits_);
+  }
 
  private:
+  struct RefHash {
+    const std::vector<SearchHit>* hits;
+    std::size_t operator()(std::size_t place) const { return std::hash<std::string>()((*hits)[place].ref); }
+  };
+  struct RefEqual {
+    const std::vector<SearchHit>* hits;
+    bool operator()(std::size_t a, std::size_t b) const { return (*hits)[a].ref == (*hits)[b].ref; }
+  };
   std::vector<SearchHit> hits_;
-  std::unordered_set<std::string> seen_;
+  std::unordered_set<std::size_t, RefHash, RefEqual> seen_;
 };
 
 struct PageHits {
@@ -86,8 +104,8 @@ std::vector<PageHits> groupByPage(std::vector<SearchHit> hits) {
 }
 
 // What a result shows and the filters test of each page (PageStore::headsByUids).
-std::map<std::string, Page> loadPages(SqlSession& session, const std::vector<std::string>& uids) {
-  std::map<std::string, Page> pages;
+SearchHitQueries::PageHeads loadPages(SqlSession& session, const std::vector<std::string>& uids) {
+  SearchHitQueries::PageHeads pages;
   for (Page& page : PageStore::headsByUids(session, uids)) {
     std::string uid = page.uid;
     pages.emplace(std::move(uid), std::move(page));
@@ -127,8 +145,8 @@ std::vector<SearchResult> mentionResults(SqlSession& session, const SearchFilter
     if (linkingSeen.insert(link.sourcePageUid).second) linkingUids.push_back(link.sourcePageUid);
     if (targetSeen.insert(target).second) targetUids.push_back(target);
   }
-  const std::map<std::string, Page> linking = loadPages(session, linkingUids);
-  const std::map<std::string, Page> targets = loadPages(session, targetUids);
+  const SearchHitQueries::PageHeads linking = loadPages(session, linkingUids);
+  const SearchHitQueries::PageHeads targets = loadPages(session, targetUids);
   std::unordered_set<std::string> added;
   for (const auto& [target, link] : rows) {
     const auto page = linking.find(link.sourcePageUid);
@@ -178,7 +196,7 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     list.add(std::move(grams));
   }
 
-  std::vector<SearchHit> hits = std::move(list.hits());
+  std::vector<SearchHit> hits = list.take();
   std::map<std::string, std::string> texts;
   if (!shortCjk.empty() && !heldByEveryHit(query)) {
     // Full-text matching cannot see a short CJK token: every hit must hold
