@@ -38,10 +38,11 @@ void appendHitsWithHeads(SqlSession& session, const std::string& sql, const SqlA
   session.scan(sql, args, [&hits, heads](const SqlCursor& row) {
     hits.push_back({std::string(row.text(0)), std::string(row.text(1)), std::string(row.text(2)),
                     row.isNull(3) ? 0.0 : sqlToReal(row.value(3))});
-    if (heads != nullptr && heads->find(row.text(kHead)) == heads->end()) {
+    if (heads != nullptr && heads->pages.size() < heads->wanted &&
+        heads->pages.find(row.text(kHead)) == heads->pages.end()) {
       Page head = PageStore::headFromCursor(row, kHead);
       std::string uid = head.uid;
-      heads->emplace(std::move(uid), std::move(head));
+      heads->pages.emplace(std::move(uid), std::move(head));
     }
   });
 }

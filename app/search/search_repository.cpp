@@ -104,8 +104,8 @@ std::vector<PageHits> groupByPage(std::vector<SearchHit> hits) {
 }
 
 // What a result shows and the filters test of each page (PageStore::headsByUids).
-SearchHitQueries::PageHeads loadPages(SqlSession& session, const std::vector<std::string>& uids) {
-  SearchHitQueries::PageHeads pages;
+SearchHitQueries::PageHeadMap loadPages(SqlSession& session, const std::vector<std::string>& uids) {
+  SearchHitQueries::PageHeadMap pages;
   for (Page& page : PageStore::headsByUids(session, uids)) {
     std::string uid = page.uid;
     pages.emplace(std::move(uid), std::move(page));
@@ -145,8 +145,8 @@ std::vector<SearchResult> mentionResults(SqlSession& session, const SearchFilter
     if (linkingSeen.insert(link.sourcePageUid).second) linkingUids.push_back(link.sourcePageUid);
     if (targetSeen.insert(target).second) targetUids.push_back(target);
   }
-  const SearchHitQueries::PageHeads linking = loadPages(session, linkingUids);
-  const SearchHitQueries::PageHeads targets = loadPages(session, targetUids);
+  const SearchHitQueries::PageHeadMap linking = loadPages(session, linkingUids);
+  const SearchHitQueries::PageHeadMap targets = loadPages(session, targetUids);
   std::unordered_set<std::string> added;
   for (const auto& [target, link] : rows) {
     const auto page = linking.find(link.sourcePageUid);
@@ -183,8 +183,11 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   const std::vector<QString> shortCjk = query.shortCjkTokens();
 
   HitList list;
-  // The statements read the heads of their hits' pages as they join them.
+  // The statements read the heads of their hits' pages as they join them,
+  // for the pages up to the window's end: pages are in the order of their
+  // first hit, and the heads the window still lacks are read after.
   SearchHitQueries::PageHeads heads;
+  if (limit) heads.wanted = static_cast<std::size_t>(std::max(0, offset)) + static_cast<std::size_t>(std::max(0, *limit));
   if (const auto match = query.wordMatch()) {
     list.add(SearchHitQueries::words(session, *match, filters, kFullTextLimit, &heads));
   } else if (!shortCjk.empty()) {
@@ -226,15 +229,15 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   // The heads of the window's pages that no statement read with its hits.
   std::vector<std::string> unread;
   for (std::size_t i = from; i < to; ++i) {
-    if (heads.count(groups[i].pageUid) == 0) unread.push_back(groups[i].pageUid);
+    if (heads.pages.count(groups[i].pageUid) == 0) unread.push_back(groups[i].pageUid);
   }
-  if (!unread.empty()) heads.merge(loadPages(session, unread));
+  if (!unread.empty()) heads.pages.merge(loadPages(session, unread));
 
   SearchPage out;
   for (std::size_t i = from; i < to; ++i) {
     const PageHits& group = groups[i];
-    const auto page = heads.find(group.pageUid);
-    if (page == heads.end()) continue;
+    const auto page = heads.pages.find(group.pageUid);
+    if (page == heads.pages.end()) continue;
     SearchResult result{page->second.uid, page->second.title, {}, SearchKinds::of(page->second), std::nullopt, 0,
                         page->second.isArchived()};
     if (group.hasTitleHit()) result.titleRanges = SearchMatch::ranges(QString::fromStdString(page->second.title), query);
