@@ -223,15 +223,13 @@ std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable&
                                           : "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
   std::vector<RankedRow> rows;
   std::int64_t matching = 0;
-  // The table's own count is read once beside the match rather than as a
-  // column of every matching row.
-  const std::int64_t tableRows = table.rankedAs ? table.rankedAs->rows : totalsOf(session, table.name).rows;
+  std::int64_t tableRows = table.rankedAs ? table.rankedAs->rows : 0;
   SqlArgs args = table.rankArgs({rankedFirst, match});
   if (counted) args.emplace_back(static_cast<std::int64_t>(kExactRows + 1));
-  session.scan("SELECT rowid, " + rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ? ORDER BY rowid DESC" +
-                   (counted ? " LIMIT ?" : ""),
+  session.scan("SELECT rowid, " + rank + ", search_row_count(" + table.name + ") FROM " + table.name + " WHERE " +
+                   table.name + " MATCH ? ORDER BY rowid DESC" + (counted ? " LIMIT ?" : ""),
                args, [&](const SqlCursor& row) {
-                 ++matching;
+                 if (matching++ == 0 && !table.rankedAs) tableRows = row.integer(2);
                  if (!row.isNull(1)) rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
                });
   whole = static_cast<std::size_t>(matching) <= kExactRows;
