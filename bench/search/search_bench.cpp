@@ -175,6 +175,9 @@ SearchFilters filtersOf(const QueryCase& c) {
   return filters;
 }
 
+// Runs of each query, ours and the bare one alike, before the timed ones.
+constexpr int kUntimedRuns = 5;
+
 SearchPage searchOnce(const QueryCase& c) {
   return finish(world->database->run([c](SqlSession& s) {
     return SearchRepository::searchIn(s, QString::fromStdString(c.query), filtersOf(c), 0, 30);
@@ -183,9 +186,9 @@ SearchPage searchOnce(const QueryCase& c) {
 
 void BM_Search(benchmark::State& state) {
   const QueryCase& c = cases()[static_cast<std::size_t>(state.range(0))];
-  // One untimed run first: the first read of the pages it needs is not what
-  // is measured.
-  benchmark::DoNotOptimize(searchOnce(c));
+  // Untimed runs first: the first reads of the pages it needs, and the
+  // first runs of a query after another's, are not what is measured.
+  for (int i = 0; i < kUntimedRuns; ++i) benchmark::DoNotOptimize(searchOnce(c));
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     SearchPage page = searchOnce(c);
@@ -326,7 +329,7 @@ void BM_Bare(benchmark::State& state) {
       return rows;
     }));
   };
-  benchmark::DoNotOptimize(once());
+  for (int i = 0; i < kUntimedRuns; ++i) benchmark::DoNotOptimize(once());
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::size_t rows = once();
