@@ -4,7 +4,6 @@
 #include <iterator>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "search/search_filters.h"
 #include "model/search_text/search_query.h"
@@ -29,25 +28,23 @@ SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
   return head;
 }
 
-// Enters the head of the row's page, read from column `first` on, unless
-// that page is there already.
-void keepHead(const SqlRow& row, std::size_t first, PageHeads* heads) {
-  if (heads == nullptr) return;
-  std::string uid = sqlToText(row.at(first));
-  if (heads->count(uid) == 0) heads->emplace(std::move(uid), PageStore::headFromRow(row, first));
-}
-
-// The hits of a statement whose columns are ref, kind, page_uid, rank and
-// then the head of the hit's page, each page's head entered once.
-std::vector<SearchHit> hitsWithHeads(SqlSession& session, const std::string& sql, const SqlArgs& args,
-                                     PageHeads* heads) {
-  constexpr std::size_t kHead = 4;
-  std::vector<SearchHit> hits;
-  for (const SqlRow& row : session.select(sql, args)) {
-    hits.push_back(fromRow(row));
-    keepHead(row, kHead, heads);
-  }
-  return hits;
+// Appends to `hits` the hits of a statement whose columns are ref, kind,
+// page_uid, rank and then the head of the hit's page, read in place: each
+// page's head is entered once, and only a hit's own columns are copied for
+// the others.
+void appendHitsWithHeads(SqlSession& session, const std::string& sql, const SqlArgs& args, PageHeads* heads,
+                         std::vector<SearchHit>& hits) {
+  constexpr int kHead = 4;
+  session.scan(sql, args, [&hits, heads](const SqlCursor& row) {
+    hits.push_back({std::string(row.text(0)), std::string(row.text(1)), std::string(row.text(2)),
+                    row.isNull(3) ? 0.0 : sqlToReal(row.value(3))});
+    if (heads != nullptr && heads->pages.size() < heads->wanted &&
+        heads->pages.find(row.text(kHead)) == heads->pages.end()) {
+      Page head = PageStore::headFromCursor(row, kHead);
+      std::string uid = head.uid;
+      heads->pages.emplace(std::move(uid), std::move(head));
+    }
+  });
 }
 
 // The joined statement as one: every matching row joined to its page,
@@ -61,7 +58,10 @@ std::vector<SearchHit> joinedFirst(SqlSession& session, const std::string& table
                           table + " MATCH ? AND " + filter.first + " ORDER BY rank LIMIT ?";
   SqlArgs args = concat({match}, filter.second);
   args.emplace_back(static_cast<std::int64_t>(limit));
-  return hitsWithHeads(session, sql, args, heads);
+  std::vector<SearchHit> hits;
+  hits.reserve(static_cast<std::size_t>(std::max(0, limit)));
+  appendHitsWithHeads(session, sql, args, heads, hits);
+  return hits;
 }
 
 // A filter beyond the live-page conditions (kinds, a collection, an edit
@@ -107,12 +107,18 @@ std::vector<RankedRow> rankedOf(SqlSession& session, const std::string& sql, con
   return rows;
 }
 
-// The ids of `rows` as one JSON array, the single argument of a join over
-// json_each.
-std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::size_t to) {
+// The places from..to of `rows` in the order of their ids, and those ids as
+// one JSON array, the single argument of a join over json_each: read in
+// the order they are stored, neighbouring rows share the pages the join
+// reads.
+std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::size_t to,
+                   std::vector<std::size_t>& byId) {
+  byId.resize(to - from);
+  for (std::size_t i = from; i < to; ++i) byId[i - from] = i;
+  std::sort(byId.begin(), byId.end(), [&rows](std::size_t a, std::size_t b) { return rows[a].id < rows[b].id; });
   std::string out = "[";
-  for (std::size_t i = from; i < to; ++i) {
-    if (i > from) out += ',';
+  for (const std::size_t i : byId) {
+    if (out.size() > 1) out += ',';
     out += std::to_string(rows[i].id);
   }
   return out + "]";
@@ -123,36 +129,43 @@ std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::si
 // candidates are sorted best first here and joined to search_rows and their
 // pages a cut at a time, so that a common word joins about as many rows as
 // it keeps rather than every one it ranked. Only the filter reads the
-// pages: of hundreds of hits, the results show the pages of a few.
+// pages: of hundreds of hits, the results show the pages of a few. Each
+// joined row names its place in the cut, so the rows that pass are put in
+// rank order without a lookup by id.
 std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> candidates, const Filter& filter,
                                    std::size_t wanted, std::set<std::int64_t>& taken) {
   std::vector<SearchHit> hits;
   if (wanted == 0) return hits;
   std::erase_if(candidates, [&taken](const RankedRow& row) { return taken.count(row.id) > 0; });
   std::sort(candidates.begin(), candidates.end());
-  const std::string sql = "SELECT r.id, r.ref, r.kind, r.page_uid FROM search_rows r JOIN pages p ON p.uid = "
-                          "r.page_uid AND " + filter.first + " WHERE r.id IN (SELECT value FROM json_each(?))";
+  const std::string sql = "SELECT j.key, r.ref, r.kind, r.page_uid FROM json_each(?) j CROSS JOIN search_rows r ON "
+                          "r.id = j.value CROSS JOIN pages p ON p.uid = r.page_uid AND " + filter.first;
+  hits.reserve(std::min(wanted, candidates.size()));
   // A sixteenth more than wanted: a few of the best rows usually fail the
   // filter (trashed, archived, templates), and each joined row costs two
   // lookups; the rare cut that falls short is followed by a wider one.
   std::size_t from = 0;
+  std::vector<std::size_t> byId;
+  std::vector<std::optional<SearchHit>> passing;
   for (std::size_t cut = wanted + wanted / 16 + 1; from < candidates.size() && hits.size() < wanted;
        cut *= kWiderCut) {
     const std::size_t to = std::min(candidates.size(), from + cut);
-    SqlArgs args{idList(candidates, from, to)};
+    SqlArgs args{idList(candidates, from, to, byId)};
     args.insert(args.end(), filter.second.begin(), filter.second.end());
-    // The passing rows by id, their ranks still to come.
-    std::unordered_map<std::int64_t, SearchHit> passing;
-    passing.reserve(to - from);
-    session.scan(sql, args, [&passing](const SqlCursor& row) {
-      passing.emplace(row.integer(0),
-                      SearchHit{std::string(row.text(1)), std::string(row.text(2)), std::string(row.text(3)), 0.0});
+    // The passing rows by their place in the cut, their ranks still to come.
+    passing.assign(to - from, std::nullopt);
+    session.scan(sql, args, [&passing, &byId, from](const SqlCursor& row) {
+      const auto key = static_cast<std::size_t>(row.integer(0));
+      if (key < byId.size()) {
+        passing[byId[key] - from] =
+            SearchHit{std::string(row.text(1)), std::string(row.text(2)), std::string(row.text(3)), 0.0};
+      }
     });
     for (std::size_t i = from; i < to && hits.size() < wanted; ++i) {
-      const auto found = passing.find(candidates[i].id);
-      if (found == passing.end()) continue;
-      found->second.rank = candidates[i].rank;
-      hits.push_back(std::move(found->second));
+      std::optional<SearchHit>& found = passing[i - from];
+      if (!found) continue;
+      found->rank = candidates[i].rank;
+      hits.push_back(std::move(*found));
       taken.insert(candidates[i].id);
     }
     from = to;
@@ -385,12 +398,12 @@ std::vector<SearchHit> shortCjk(SqlSession& session, const QString& token, const
   const std::string sql = shortCjkStatement(filter.first);
   const std::string word = SearchQuery::quote(token).toStdString();
   std::vector<SearchHit> hits;
+  hits.reserve(static_cast<std::size_t>(std::max(0, limit)));
   for (const char* column : {"{title} : ", "{body} : "}) {
     if (hits.size() >= static_cast<std::size_t>(std::max(0, limit))) break;
     SqlArgs args = concat({std::string(column) + word}, filter.second);
     args.emplace_back(static_cast<std::int64_t>(limit) - static_cast<std::int64_t>(hits.size()));
-    std::vector<SearchHit> found = hitsWithHeads(session, sql, args, heads);
-    hits.insert(hits.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    appendHitsWithHeads(session, sql, args, heads, hits);
   }
   return hits;
 }

@@ -38,6 +38,8 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -64,12 +66,18 @@ inline constexpr std::size_t kRecentRows = 1000;
 
 // The condition over the pages table under the alias p, and its arguments.
 using Filter = std::pair<std::string, SqlArgs>;
-// Page heads by page uid.
-using PageHeads = std::map<std::string, Page>;
+// Page heads by page uid, found by any text of the uid.
+using PageHeadMap = std::map<std::string, Page, std::less<>>;
+// The heads the statements hand over: those of the first `wanted` pages
+// their hits name (the pages a window of results from the start shows).
+struct PageHeads {
+  PageHeadMap pages;
+  std::size_t wanted = std::numeric_limits<std::size_t>::max();
+};
 
 // Word hits: `match` against search_words, ranked bm25(search_words, 10.0, 1.0).
-// When `heads` is given, it receives the heads of the hits' pages it read
-// (all of them or none).
+// When `heads` is given, it receives the heads it read of the hits' pages,
+// up to its `wanted` pages in all (either those or none).
 std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads = nullptr);
 // Trigram hits: `match` against search_grams, ranked bm25(search_grams), the

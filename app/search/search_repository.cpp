@@ -1,7 +1,9 @@
 #include "search/search_repository.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,14 +24,21 @@ namespace {
 // "b:" and the like: the reference's kind and colon.
 constexpr std::size_t kRefPrefixLength = 2;
 
-// Hits by reference, in the order they were first seen.
+// Hits by reference, in the order they were first seen. The references
+// seen are kept as places in the list, hashed by the hit's own reference,
+// rather than as copies of them.
 class HitList {
  public:
+  HitList() : seen_(0, RefHash{&hits_}, RefEqual{&hits_}) {}
+  HitList(const HitList&) = delete;
+  HitList& operator=(const HitList&) = delete;
+
   void add(std::vector<SearchHit> hits) {
     hits_.reserve(hits_.size() + hits.size());
-    seen_.reserve(seen_.size() + hits.size());
+    seen_.reserve(hits_.size() + hits.size());
     for (SearchHit& hit : hits) {
-      if (seen_.insert(hit.ref).second) hits_.push_back(std::move(hit));
+      hits_.push_back(std::move(hit));
+      if (!seen_.insert(hits_.size() - 1).second) hits_.pop_back();
     }
   }
   std::size_t distinctPages() const {
@@ -38,56 +47,81 @@ class HitList {
     for (const SearchHit& hit : hits_) pages.insert(hit.pageUid);
     return pages.size();
   }
-  std::vector<SearchHit>& hits() { return hits_; }
+  std::vector<SearchHit> take() {
+    seen_.clear();
+    return std::move(hits_);
+  }
 
  private:
+  struct RefHash {
+    const std::vector<SearchHit>* hits;
+    std::size_t operator()(std::size_t place) const { return std::hash<std::string>()((*hits)[place].ref); }
+  };
+  struct RefEqual {
+    const std::vector<SearchHit>* hits;
+    bool operator()(std::size_t a, std::size_t b) const { return (*hits)[a].ref == (*hits)[b].ref; }
+  };
   std::vector<SearchHit> hits_;
-  std::unordered_set<std::string> seen_;
+  std::unordered_set<std::size_t, RefHash, RefEqual> seen_;
 };
 
+// One page's hits, in order: a run of the grouped list.
 struct PageHits {
-  std::string pageUid;
-  std::vector<SearchHit> hits;
+  std::string_view pageUid;
+  std::span<const SearchHit> hits;
   bool hasTitleHit() const {
-    for (const SearchHit& hit : hits) {
-      if (hit.isTitle()) return true;
-    }
-    return false;
+    return std::any_of(hits.begin(), hits.end(), [](const SearchHit& hit) { return hit.isTitle(); });
   }
   const SearchHit* firstBodyHit() const {
-    for (const SearchHit& hit : hits) {
-      if (!hit.isTitle()) return &hit;
-    }
-    return nullptr;
+    const auto found = std::find_if(hits.begin(), hits.end(), [](const SearchHit& hit) { return !hit.isTitle(); });
+    return found == hits.end() ? nullptr : &*found;
   }
   int bodyHits() const {
-    int count = 0;
-    for (const SearchHit& hit : hits) count += hit.isTitle() ? 0 : 1;
-    return count;
+    return static_cast<int>(std::count_if(hits.begin(), hits.end(), [](const SearchHit& hit) { return !hit.isTitle(); }));
   }
 };
 
-std::vector<PageHits> groupByPage(std::vector<SearchHit> hits) {
+// The hits grouped by page: the pages in the order of their first hit,
+// each page's hits in order, all in one list that the groups view.
+struct GroupedHits {
+  std::vector<SearchHit> hits;
   std::vector<PageHits> groups;
-  // Never more groups than hits: the groups stay in place, and the index
-  // can look at their uids.
-  groups.reserve(hits.size());
-  std::unordered_map<std::string_view, std::size_t> index;
-  index.reserve(hits.size());
-  for (SearchHit& hit : hits) {
-    auto found = index.find(hit.pageUid);
-    if (found == index.end()) {
-      groups.push_back({hit.pageUid, {}});
-      found = index.emplace(groups.back().pageUid, groups.size() - 1).first;
+};
+
+GroupedHits groupByPage(std::vector<SearchHit> hits) {
+  // The group of every hit, numbered by first appearance.
+  std::vector<std::size_t> groupOf(hits.size());
+  std::vector<std::size_t> sizes;
+  {
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+      const auto [found, added] = index.emplace(hits[i].pageUid, sizes.size());
+      if (added) sizes.push_back(0);
+      groupOf[i] = found->second;
+      ++sizes[found->second];
     }
-    groups[found->second].hits.push_back(std::move(hit));
   }
-  return groups;
+  // Each group's first place in the grouped list, then every hit moved to
+  // the next place of its group.
+  std::vector<std::size_t> next(sizes.size());
+  for (std::size_t g = 1; g < sizes.size(); ++g) next[g] = next[g - 1] + sizes[g - 1];
+  GroupedHits out;
+  out.hits.resize(hits.size());
+  for (std::size_t i = 0; i < hits.size(); ++i) out.hits[next[groupOf[i]]++] = std::move(hits[i]);
+  out.groups.reserve(sizes.size());
+  std::size_t start = 0;
+  for (const std::size_t size : sizes) {
+    const std::span<const SearchHit> run(out.hits.data() + start, size);
+    out.groups.push_back({run.front().pageUid, run});
+    start += size;
+  }
+  return out;
 }
 
 // What a result shows and the filters test of each page (PageStore::headsByUids).
-std::map<std::string, Page> loadPages(SqlSession& session, const std::vector<std::string>& uids) {
-  std::map<std::string, Page> pages;
+SearchHitQueries::PageHeadMap loadPages(SqlSession& session, const std::vector<std::string>& uids) {
+  SearchHitQueries::PageHeadMap pages;
   for (Page& page : PageStore::headsByUids(session, uids)) {
     std::string uid = page.uid;
     pages.emplace(std::move(uid), std::move(page));
@@ -104,9 +138,8 @@ QString textOf(const std::map<std::string, std::string>& texts, const std::strin
 // so that their texts need not be read to test it: the hits of one short
 // CJK word alone hold it, ASCII letters in any case, which for a word
 // without ASCII letters is the word itself.
-bool heldByEveryHit(const SearchQuery& query) {
-  const std::vector<QString> shortCjk = query.shortCjkTokens();
-  if (query.wordMatch() || shortCjk.size() != 1) return false;
+bool heldByEveryHit(bool wordMatch, const std::vector<QString>& shortCjk) {
+  if (wordMatch || shortCjk.size() != 1) return false;
   for (const QChar unit : shortCjk.front()) {
     if (unit.unicode() < 0x80 && unit.isLetter()) return false;
   }
@@ -127,8 +160,8 @@ std::vector<SearchResult> mentionResults(SqlSession& session, const SearchFilter
     if (linkingSeen.insert(link.sourcePageUid).second) linkingUids.push_back(link.sourcePageUid);
     if (targetSeen.insert(target).second) targetUids.push_back(target);
   }
-  const std::map<std::string, Page> linking = loadPages(session, linkingUids);
-  const std::map<std::string, Page> targets = loadPages(session, targetUids);
+  const SearchHitQueries::PageHeadMap linking = loadPages(session, linkingUids);
+  const SearchHitQueries::PageHeadMap targets = loadPages(session, targetUids);
   std::unordered_set<std::string> added;
   for (const auto& [target, link] : rows) {
     const auto page = linking.find(link.sourcePageUid);
@@ -165,10 +198,14 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   const std::vector<QString> shortCjk = query.shortCjkTokens();
 
   HitList list;
-  // The statements read the heads of their hits' pages as they join them.
+  // The statements read the heads of their hits' pages as they join them,
+  // for the pages up to the window's end: pages are in the order of their
+  // first hit, and the heads the window still lacks are read after.
   SearchHitQueries::PageHeads heads;
-  if (const auto match = query.wordMatch()) {
-    list.add(SearchHitQueries::words(session, *match, filters, kFullTextLimit, &heads));
+  if (limit) heads.wanted = static_cast<std::size_t>(std::max(0, offset)) + static_cast<std::size_t>(std::max(0, *limit));
+  const std::optional<std::string> wordMatch = query.wordMatch();
+  if (wordMatch) {
+    list.add(SearchHitQueries::words(session, *wordMatch, filters, kFullTextLimit, &heads));
   } else if (!shortCjk.empty()) {
     list.add(SearchHitQueries::shortCjk(session, shortCjk.front(), filters, kLikeLimit, &heads));
   }
@@ -178,9 +215,9 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     list.add(std::move(grams));
   }
 
-  std::vector<SearchHit> hits = std::move(list.hits());
+  std::vector<SearchHit> hits = list.take();
   std::map<std::string, std::string> texts;
-  if (!shortCjk.empty() && !heldByEveryHit(query)) {
+  if (!shortCjk.empty() && !heldByEveryHit(wordMatch.has_value(), shortCjk)) {
     // Full-text matching cannot see a short CJK token: every hit must hold
     // each of them as a plain substring of its text.
     texts = SearchTexts::resolve(session, hits);
@@ -194,7 +231,8 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     hits = std::move(kept);
   }
 
-  const std::vector<PageHits> groups = groupByPage(std::move(hits));
+  const GroupedHits grouped = groupByPage(std::move(hits));
+  const std::vector<PageHits>& groups = grouped.groups;
   const std::size_t pageCount = groups.size();
   const std::size_t from = static_cast<std::size_t>(std::max(0, offset));
   const std::size_t to = limit ? std::min(pageCount, from + static_cast<std::size_t>(std::max(0, *limit))) : pageCount;
@@ -208,15 +246,15 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   // The heads of the window's pages that no statement read with its hits.
   std::vector<std::string> unread;
   for (std::size_t i = from; i < to; ++i) {
-    if (heads.count(groups[i].pageUid) == 0) unread.push_back(groups[i].pageUid);
+    if (heads.pages.count(groups[i].pageUid) == 0) unread.emplace_back(groups[i].pageUid);
   }
-  if (!unread.empty()) heads.merge(loadPages(session, unread));
+  if (!unread.empty()) heads.pages.merge(loadPages(session, unread));
 
   SearchPage out;
   for (std::size_t i = from; i < to; ++i) {
     const PageHits& group = groups[i];
-    const auto page = heads.find(group.pageUid);
-    if (page == heads.end()) continue;
+    const auto page = heads.pages.find(group.pageUid);
+    if (page == heads.pages.end()) continue;
     SearchResult result{page->second.uid, page->second.title, {}, SearchKinds::of(page->second), std::nullopt, 0,
                         page->second.isArchived()};
     if (group.hasTitleHit()) result.titleRanges = SearchMatch::ranges(QString::fromStdString(page->second.title), query);
@@ -237,14 +275,14 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
 
   std::vector<std::string> titleMatched;
   for (const PageHits& group : groups) {
-    if (group.hasTitleHit()) titleMatched.push_back(group.pageUid);
+    if (group.hasTitleHit()) titleMatched.emplace_back(group.pageUid);
   }
   // Only pages that link to a title match are mentions; without one,
   // nothing needs excluding.
   std::unordered_set<std::string> excluded;
   if (!titleMatched.empty()) {
     excluded.reserve(groups.size());
-    for (const PageHits& group : groups) excluded.insert(group.pageUid);
+    for (const PageHits& group : groups) excluded.emplace(group.pageUid);
   }
   std::vector<SearchResult> mentions = mentionResults(session, filters, excluded, titleMatched);
   const std::size_t skip = from > pageCount ? from - pageCount : 0;

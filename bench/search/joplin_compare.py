@@ -246,8 +246,11 @@ def main():
     finally:
         server.close()
 
+    # The round trip's own spread: a Joplin figure within it of the trip
+    # says as much about the API as about the search.
     print(f"\n{args.pages} pages, {args.blocks} blocks; Joplin {JOPLIN_VERSION}, its API round trip "
-          f"{trip:.2f} ms (median of {ROUND_TRIP_SAMPLES}) taken off each query; load {os.getloadavg()[0]:.1f}")
+          f"{trip:.2f} ms (median of {ROUND_TRIP_SAMPLES}, p5 {percentile(trips, 0.05):.2f}, "
+          f"p95 {percentile(trips, 0.95):.2f}) taken off each query; load {os.getloadavg()[0]:.1f}")
     print(f"{'query':22} {'ours p50':>9} {'ours p95':>9} {'Joplin p50':>10} {'Joplin p95':>10} {'hits':>5}"
           f" {'x p50':>7} {'x p95':>7}")
     typed = {1: ([], []), 2: ([], [])}

@@ -12,7 +12,8 @@
 // (titles, then block texts, joined to their live pages, with the columns
 // the search reads, 200 rows at most: nothing is ranked there, so no
 // cheaper form does the same work). The bare
-// statements run through the SQLite C API itself on the same connection.
+// statements run through the SQLite C API itself on the same connection,
+// each prepared once, as the search's own statements are.
 // The bare figure covers only the matched rows: no grouping, page reads,
 // highlights, snippets or mention results, all of which ours includes.
 //
@@ -174,6 +175,9 @@ SearchFilters filtersOf(const QueryCase& c) {
   return filters;
 }
 
+// Runs of each query, ours and the bare one alike, before the timed ones.
+constexpr int kUntimedRuns = 5;
+
 SearchPage searchOnce(const QueryCase& c) {
   return finish(world->database->run([c](SqlSession& s) {
     return SearchRepository::searchIn(s, QString::fromStdString(c.query), filtersOf(c), 0, 30);
@@ -182,9 +186,9 @@ SearchPage searchOnce(const QueryCase& c) {
 
 void BM_Search(benchmark::State& state) {
   const QueryCase& c = cases()[static_cast<std::size_t>(state.range(0))];
-  // One untimed run first: the first read of the pages it needs is not what
-  // is measured.
-  benchmark::DoNotOptimize(searchOnce(c));
+  // Untimed runs first: the first reads of the pages it needs, and the
+  // first runs of a query after another's, are not what is measured.
+  for (int i = 0; i < kUntimedRuns; ++i) benchmark::DoNotOptimize(searchOnce(c));
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     SearchPage page = searchOnce(c);
@@ -229,30 +233,54 @@ struct BareWork {
   bool untilLimit = false;
 };
 
-// Binds `args` to a prepared statement and steps through every row, by the
-// SQLite C API alone; gives the number of rows.
-std::size_t bareRows(sqlite3* db, const Statement& statement) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, statement.first.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "bare statement failed: %s\n", sqlite3_errmsg(db));
-    std::abort();
+// The bare statements of one case, each prepared once as the search's own
+// statements are (the connection keeps those prepared), and finalized on
+// the worker when the case is done.
+class BareStatements {
+ public:
+  explicit BareStatements(sqlite3* db) : db_(db) {}
+  BareStatements(const BareStatements&) = delete;
+  BareStatements& operator=(const BareStatements&) = delete;
+  ~BareStatements() {
+    for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
   }
-  int index = 1;
-  for (const SqlValue& value : statement.second) {
-    if (const auto* text = std::get_if<std::string>(&value)) {
-      sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
-    } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-      sqlite3_bind_int64(stmt, index, *number);
-    } else if (const auto* real = std::get_if<double>(&value)) {
-      sqlite3_bind_double(stmt, index, *real);
+
+  // Binds the arguments to the statement and steps through every row, by
+  // the SQLite C API alone; gives the number of rows.
+  std::size_t rows(const Statement& statement) {
+    sqlite3_stmt* stmt = prepare(statement.first);
+    int index = 1;
+    for (const SqlValue& value : statement.second) {
+      if (const auto* text = std::get_if<std::string>(&value)) {
+        sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+      } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        sqlite3_bind_int64(stmt, index, *number);
+      } else if (const auto* real = std::get_if<double>(&value)) {
+        sqlite3_bind_double(stmt, index, *real);
+      }
+      ++index;
     }
-    ++index;
+    std::size_t count = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) ++count;
+    sqlite3_reset(stmt);
+    return count;
   }
-  std::size_t rows = 0;
-  while (sqlite3_step(stmt) == SQLITE_ROW) ++rows;
-  sqlite3_finalize(stmt);
-  return rows;
-}
+
+ private:
+  sqlite3_stmt* prepare(const std::string& sql) {
+    if (const auto found = prepared_.find(sql); found != prepared_.end()) return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "bare statement failed: %s\n", sqlite3_errmsg(db_));
+      std::abort();
+    }
+    prepared_.emplace(sql, stmt);
+    return stmt;
+  }
+
+  sqlite3* db_;
+  std::map<std::string, sqlite3_stmt*> prepared_;
+};
 
 BareWork bareOf(const QueryCase& c) {
   const SearchQuery query(QString::fromStdString(c.query));
@@ -278,28 +306,30 @@ BareWork bareOf(const QueryCase& c) {
 void BM_Bare(benchmark::State& state) {
   const QueryCase& c = cases()[static_cast<std::size_t>(state.range(0))];
   const BareWork work = bareOf(c);
-  auto once = [&work] {
-    return finish(world->database->run([work](SqlSession& s) {
-      sqlite3* db = s.connection().handle();
+  std::unique_ptr<BareStatements> statements;
+  auto once = [&work, &statements] {
+    return finish(world->database->run([work, &statements](SqlSession& s) {
+      if (!statements) statements = std::make_unique<BareStatements>(s.connection().handle());
+      BareStatements& bare = *statements;
       if (work.untilLimit) {
         // Titles first, then as many block texts as the limit leaves.
         constexpr auto kLimit = static_cast<std::size_t>(SearchRepository::kLikeLimit);
         Statement titles = work.first;
         titles.second.emplace_back(static_cast<std::int64_t>(kLimit));
-        std::size_t rows = bareRows(db, titles);
+        std::size_t rows = bare.rows(titles);
         if (rows < kLimit) {
           Statement blocks = *work.whenFew;
           blocks.second.emplace_back(static_cast<std::int64_t>(kLimit - rows));
-          rows += bareRows(db, blocks);
+          rows += bare.rows(blocks);
         }
         return rows;
       }
-      std::size_t rows = bareRows(db, work.first);
-      if (work.whenFew && rows < SearchRepository::kTrigramPageThreshold) rows += bareRows(db, *work.whenFew);
+      std::size_t rows = bare.rows(work.first);
+      if (work.whenFew && rows < SearchRepository::kTrigramPageThreshold) rows += bare.rows(*work.whenFew);
       return rows;
     }));
   };
-  benchmark::DoNotOptimize(once());
+  for (int i = 0; i < kUntimedRuns; ++i) benchmark::DoNotOptimize(once());
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::size_t rows = once();
@@ -308,6 +338,8 @@ void BM_Bare(benchmark::State& state) {
     state.SetIterationTime(elapsed.count() / 1000.0);
     samples["bare/" + c.name].push_back(elapsed.count());
   }
+  // The statements are finalized where they ran.
+  finish(world->database->run([&statements](SqlSession&) { statements.reset(); }));
   state.SetLabel(c.name);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "search/search_filters.h"
@@ -139,13 +140,20 @@ TEST_F(SearchHitQueriesTest, RankedRowsEqualThoseOfTheJoinedStatement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto [ours, heads, stored] = awaitTask(db->run([c](SqlSession& s) {
+    const auto [ours, heads, firstTwo, stored] = awaitTask(db->run([c](SqlSession& s) {
       SearchHitQueries::PageHeads read;
+      SearchHitQueries::PageHeads two;
+      two.wanted = 2;
       std::vector<SearchHit> hits = c.words ? SearchHitQueries::words(s, c.match, c.filters, c.limit, &read)
                                             : SearchHitQueries::grams(s, c.match, c.filters, c.limit, &read);
+      if (c.words) {
+        SearchHitQueries::words(s, c.match, c.filters, c.limit, &two);
+      } else {
+        SearchHitQueries::grams(s, c.match, c.filters, c.limit, &two);
+      }
       std::vector<std::string> uids;
       for (const SearchHit& hit : hits) uids.push_back(hit.pageUid);
-      return std::make_tuple(std::move(hits), std::move(read), PageStore::headsByUids(s, uids));
+      return std::make_tuple(std::move(hits), std::move(read), std::move(two), PageStore::headsByUids(s, uids));
     }));
     const std::vector<SearchHit> reference =
         c.words ? joinedFirst("search_words", "bm25(search_words, 10.0, 1.0)", c.match, c.filters, c.limit)
@@ -156,13 +164,22 @@ TEST_F(SearchHitQueriesTest, RankedRowsEqualThoseOfTheJoinedStatement) {
     // filter) hand over the heads of all their hits' pages, those of a read
     // by uid; the ranked cuts read none.
     const bool joinsFirst = !c.filters.kinds.empty() || c.filters.collectionUid || c.filters.editedSince;
-    EXPECT_EQ(heads.empty(), !joinsFirst || stored.empty());
+    EXPECT_EQ(heads.pages.empty(), !joinsFirst || stored.empty());
     for (const Page& page : stored) {
       if (!joinsFirst) break;
-      const auto head = heads.find(page.uid);
-      ASSERT_NE(head, heads.end()) << page.uid;
+      const auto head = heads.pages.find(page.uid);
+      ASSERT_NE(head, heads.pages.end()) << page.uid;
       EXPECT_EQ(head->second, page);
     }
+    // Asked for two pages, they get the heads of the first two pages their
+    // hits name.
+    std::set<std::string> firstPages;
+    for (const SearchHit& hit : ours) {
+      if (firstPages.size() < 2) firstPages.insert(hit.pageUid);
+    }
+    std::set<std::string> kept;
+    for (const auto& [uid, page] : firstTwo.pages) kept.insert(uid);
+    EXPECT_EQ(kept, joinsFirst ? firstPages : std::set<std::string>());
   }
 }
 

@@ -73,8 +73,8 @@ std::vector<Page> pagesIn(SqlSession& session, const std::string& head, const st
   std::vector<Page> pages;
   pages.reserve(distinct.size());
   for (const auto slice : chunked(distinct)) {
-    const SqlRows rows = session.select(head + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()));
-    for (const SqlRow& row : rows) pages.push_back(read(row));
+    session.scan(head + placeholders(slice.size()) + ")", SqlArgs(slice.begin(), slice.end()),
+                 [&pages, &read](const SqlCursor& row) { pages.push_back(read(row)); });
   }
   return pages;
 }
@@ -82,21 +82,21 @@ std::vector<Page> pagesIn(SqlSession& session, const std::string& head, const st
 }  // namespace
 
 std::vector<Page> PageStore::pagesByUids(SqlSession& session, const std::vector<std::string>& uids) {
-  return pagesIn(session, kPagesIn, uids, [](const SqlRow& row) { return Page::fromSql(row); });
+  return pagesIn(session, kPagesIn, uids, [](const SqlCursor& row) { return Page::fromSql(row.row()); });
 }
 
 std::vector<Page> PageStore::headsByUids(SqlSession& session, const std::vector<std::string>& uids) {
-  return pagesIn(session, kHeadsIn, uids, [](const SqlRow& row) { return headFromRow(row, 0); });
+  return pagesIn(session, kHeadsIn, uids, [](const SqlCursor& row) { return headFromCursor(row, 0); });
 }
 
-Page PageStore::headFromRow(const SqlRow& row, std::size_t first) {
+Page PageStore::headFromCursor(const SqlCursor& row, int first) {
   Page page;
-  page.uid = sqlToText(row.at(first));
-  page.kind = PageKinds::parse(sqlToText(row.at(first + 1)));
-  if (!isNull(row.at(first + 2))) page.collectionUid = sqlToText(row.at(first + 2));
-  page.title = sqlToText(row.at(first + 3));
-  page.editedAt = DbTime::fromMillis(sqlToInteger(row.at(first + 4)));
-  if (!isNull(row.at(first + 5))) page.archivedAt = DbTime::fromMillis(sqlToInteger(row.at(first + 5)));
+  page.uid = row.text(first);
+  page.kind = PageKinds::parse(row.text(first + 1));
+  if (!row.isNull(first + 2)) page.collectionUid = std::string(row.text(first + 2));
+  page.title = row.text(first + 3);
+  page.editedAt = DbTime::fromMillis(row.integer(first + 4));
+  if (!row.isNull(first + 5)) page.archivedAt = DbTime::fromMillis(row.integer(first + 5));
   return page;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "store/engine/sql_cursor.h"
 #include "store/pages/page.h"
 
 namespace vellumo {
@@ -39,11 +40,11 @@ class PageStore {
   static std::vector<Page> headsByUids(SqlSession& session, const std::vector<std::string>& uids);
   // Those columns of the pages table under the alias p, named apart from
   // any of its own, for statements that read heads along with their rows;
-  // headFromRow reads them from column `first` on.
+  // headFromCursor reads them from column `first` on.
   static constexpr const char* kHeadColumns =
       "p.uid AS head_uid, p.kind AS head_kind, p.collection_uid AS head_collection_uid, p.title AS head_title, "
       "p.edited_at AS head_edited_at, p.archived_at AS head_archived_at";
-  static Page headFromRow(const SqlRow& row, std::size_t first);
+  static Page headFromCursor(const SqlCursor& row, int first);
   // Every descendant, trashed, archived, entries and templates included;
   // the page itself only when it lies on a parent cycle. One recursive
   // statement; a cycle ends it because repeats are dropped.

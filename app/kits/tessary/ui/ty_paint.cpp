@@ -138,7 +138,9 @@ void TyColorTween::setTarget(const FwColor& target, std::chrono::milliseconds du
   from_ = started_ ? value() : target;
   to_ = target;
   started_ = true;
-  if (duration.count() <= 0) {
+  // Nothing to move (the first colour, or the one shown already): no
+  // frames, each of which would repaint the whole widget.
+  if (duration.count() <= 0 || from_ == to_) {
     animation_.reset();
     return;
   }

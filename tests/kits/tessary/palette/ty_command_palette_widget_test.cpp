@@ -300,6 +300,27 @@ TEST_F(Palette, RowStateIsKeptPerIdAcrossRebuildsAndPrunedWithTheIds) {
   EXPECT_LE(p->list()->rowStateCount(), 2u);
 }
 
+// A list of other items is shown as it is: the highlight does not travel
+// there from a row of the list before, and rows shown for the first time
+// start no fill frames (each of which repaints the whole list).
+TEST_F(Palette, AListOfOtherItemsShowsItsHighlightAtOnce) {
+  auto* p = embedded(props(5));
+  QWidget* viewport = p->list()->viewport();
+  viewport->grab();
+  timers.advance(std::chrono::seconds(5));
+  const std::size_t idle = timers.pendingCount();
+  // e0, the highlighted entry, is gone; e3, painted before without a fill,
+  // comes first and takes the highlight.
+  auto other = props(5);
+  other.groups[0].items.erase(other.groups[0].items.begin(), other.groups[0].items.begin() + 3);
+  p->build(std::move(other));
+  ASSERT_EQ(highlightOf(p), QStringLiteral("e3"));
+  const QImage shown = viewport->grab().toImage();
+  EXPECT_EQ(timers.pendingCount(), idle);
+  timers.advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(viewport->grab().toImage(), shown);
+}
+
 class Route : public Palette {
  protected:
   void SetUp() override {

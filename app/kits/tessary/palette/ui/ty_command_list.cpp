@@ -93,7 +93,17 @@ void TyCommandList::rebuild() {
       header(TyText::bodyStrongSecondary(this).font());
   lines_ = {body.height(), caption.height(), header.height()};
   layout_ = TyCommandListLayout::compute(state_.groups(), state_.hasMore(), viewport()->width(), lines_);
-  // Row state of ids that are gone.
+  // A list of other items shows its rows as they are, the highlighted one
+  // filled at once: its fill does not travel from a row of the list before.
+  // The same items keep their rows' states; those of ids gone are dropped.
+  std::vector<TyCommandId> ids;
+  for (const auto& g : state_.groups()) {
+    for (const auto& item : g.items) ids.push_back(item.id);
+  }
+  if (ids != shownIds_) {
+    rowStates_.clear();
+    shownIds_ = std::move(ids);
+  }
   for (auto it = rowStates_.begin(); it != rowStates_.end();) {
     if (it->first != TyCommandHighlight::loadMoreId() && !state_.item(it->first)) it = rowStates_.erase(it);
     else ++it;

@@ -78,6 +78,8 @@ class TyCommandList final : public QAbstractScrollArea {
   TyCommandListLayout layout_;
   TyCommandLineMetrics lines_;
   std::unordered_map<TyCommandId, std::unique_ptr<RowState>> rowStates_;
+  // The items' ids, in order, that the row states were kept for.
+  std::vector<TyCommandId> shownIds_;
   std::vector<QPointer<QWidget>> trailing_;
   std::optional<TyCommandId> pressed_;
   std::optional<TyCommandId> hovered_;
