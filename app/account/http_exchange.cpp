@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "account/owned_reply.h"
-#include "platform/signal_or_destroyed.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -77,18 +76,13 @@ QCoro::Task<HttpOutcome> HttpExchange::run(QNetworkAccessManager& http, QNetwork
       abortOnNextTurn(raw);
     }
   });
-  const QPointer<QNetworkReply> kept(raw);
-  if (!raw->isFinished()) {
-    // A reply deleted with its network manager never finishes: its end
-    // ends this exchange as well, as one that was cut off.
-    auto finishing = untilSignalOrDestroyed(raw, &QNetworkReply::finished);
-    co_await std::move(finishing);
-  }
+  // A reply that went with its network manager ends as one cut off.
+  auto finishing = finishedOrGone(reply);
+  const bool finished = co_await std::move(finishing);
   watch->timer.reset();
 
   HttpOutcome outcome;
-  if (!kept) {
-    reply.release();  // already deleted by its manager
+  if (!finished) {
     outcome.failure = transportKind(QNetworkReply::OperationCanceledError);
     co_return outcome;
   }

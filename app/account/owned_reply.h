@@ -6,7 +6,11 @@
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkReply>
 
+#include <QCoroTask>
+
 #include <memory>
+
+#include "platform/signal_or_destroyed.h"
 
 namespace vellumo {
 
@@ -28,6 +32,20 @@ inline void abortOnNextTurn(const QPointer<QNetworkReply>& reply) {
         if (reply) reply->abort();
       },
       Qt::QueuedConnection);
+}
+
+// Waits until the reply has finished. A reply deleted with its network
+// manager never finishes: its end ends the wait as well, and then the reply
+// is let go of (it is deleted already) and the answer is false.
+inline QCoro::Task<bool> finishedOrGone(OwnedReply& reply) {
+  const QPointer<QNetworkReply> kept(reply.get());
+  if (!reply->isFinished()) {
+    auto finishing = untilSignalOrDestroyed(reply.get(), &QNetworkReply::finished);
+    co_await std::move(finishing);
+  }
+  if (kept) co_return true;
+  reply.release();
+  co_return false;
 }
 
 }  // namespace vellumo

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "account/owned_reply.h"
-#include "platform/signal_or_destroyed.h"
 #include "platform/timer_source.h"
 
 namespace vellumo {
@@ -109,18 +108,13 @@ QCoro::Task<BlobOutcome> BlobExchange::run(QNetworkAccessManager& http, QNetwork
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, drainNow);
   QObject::connect(raw, &QNetworkReply::readyRead, raw, drainNow);
   sink.roomAgain = drainNow;
-  const QPointer<QNetworkReply> kept(raw);
-  if (!raw->isFinished()) {
-    // A reply deleted with its network manager never finishes: its end
-    // ends this exchange as well, as one that was cut off.
-    auto finishing = untilSignalOrDestroyed(raw, &QNetworkReply::finished);
-    co_await std::move(finishing);
-  }
+  // A reply that went with its network manager ends as one cut off.
+  auto finishing = finishedOrGone(reply);
+  const bool finished = co_await std::move(finishing);
   BlobOutcome outcome;
-  if (!kept) {
+  if (!finished) {
     sink.roomAgain = nullptr;
     watch->timer.reset();
-    reply.release();  // already deleted by its manager
     outcome.failure = transportKindOf(QNetworkReply::OperationCanceledError);
     co_return outcome;
   }
