@@ -22,11 +22,17 @@ not count as the key's frame.
      page), a click places the caret and one letter is typed: the first key
      after opening, repeated RESTARTS times.
 
+  4. With a bare program given (bench_bare_editor_window: a bare QTextEdit
+     holding the same paragraphs, the size of the real program's page area,
+     with lines as wide and a font as large as the page's body text),
+     steps 2 and 3 are run on it too, in the same run and on the same
+     display: the yardstick of each figure.
+
 The figures are printed with the machine's load (os.getloadavg). It needs
 Xvfb, xdotool, xclip and sqlite3 (tools/setup installs them) and the X
 libraries libX11, libXtst and libXdamage.
 
-Usage: keystroke_x11_run.py <path to the vellumo program> [KEYS] [RESTARTS]
+Usage: keystroke_x11_run.py <path to the vellumo program> [KEYS] [RESTARTS] [<bench_bare_editor_window>]
 """
 
 import ctypes
@@ -41,7 +47,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "host"))
 
-from newcomer_run import Display, Run, RunFailed, wait_for  # noqa: E402
+from newcomer_run import Display, Program, Run, RunFailed, wait_for  # noqa: E402
 
 
 class XRectangle(ctypes.Structure):
@@ -152,7 +158,7 @@ class Damage:
         seen = None
         while seen is None and time.perf_counter() < deadline:
             for at, x, _, width, _ in self.rectangles(deadline - time.perf_counter()):
-                if self.width is None or x + width < self.width - 24:
+                if self.width is None or x < self.width - 24:
                     seen = at
                     break
         self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
@@ -227,12 +233,83 @@ def page_area_point(program):
     return int(values["X"]) + int(int(values["WIDTH"]) * 0.62), int(values["Y"]) + int(int(values["HEIGHT"]) * 0.42)
 
 
+# The real program's page area in its first window (1200 by 800): width and
+# height, the width of its lines of body text, and the body text's pixel size.
+BARE_GEOMETRY = (610, 690, 441, 16)
+
+
+class BareEditor(Program):
+    """The bare program for one page; the rest (its window, xdotool,
+    ending it) is Program's, whose own start runs the real program."""
+
+    def __init__(self, path, display, home, blocks, title):  # pylint: disable=super-init-not-called
+        self.display = display
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home), "DISPLAY": display.name,
+                    "QT_QPA_PLATFORM": "xcb", "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8",
+                    "XDG_RUNTIME_DIR": str(home / "runtime")}
+        (home / "runtime").mkdir(mode=0o700, exist_ok=True)
+        self.log = open(home / "program.log", "ab")
+        self.process = subprocess.Popen([path, str(blocks), title, *(str(v) for v in BARE_GEOMETRY)],
+                                        env=self.env, stdout=self.log, stderr=self.log)
+        self.window = wait_for("the bare window", self.find_window)
+
+
+def window_size(program):
+    geometry = program.xdotool("getwindowgeometry", "--shell", program.window)
+    values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def bare_figures(path, display, keys, restarts):
+    """Steps 2 and 3 on the bare program: the keys in the middle of each
+    page, and the first key after the 5,000-block page is first drawn."""
+    home = Path(tempfile.mkdtemp(prefix="vellumo-bare-keys-"))
+    figures = {}
+    for title, blocks in (("Fifty", 50), ("Twenty thousand", 20000), ("Five thousand", 5000)):
+        program = BareEditor(path, display, home, blocks, title)
+        damage = Damage(display.name, program.window)
+        time.sleep(2.0)
+        # A click gives the editor the keyboard, as the user's would.
+        x, y = page_area_point(program)
+        program.xdotool("mousemove", "--sync", str(x), str(y))
+        program.xdotool("click", "1")
+        figures[blocks] = (type_keys(damage, program, keys, blocks), blocks)
+        program.kill()
+    first = []
+    for _ in range(restarts):
+        program = BareEditor(path, display, home, 5000, "Five thousand")
+        damage = Damage(display.name, program.window)
+        x, y = page_area_point(program)
+        wx, wy = program.position()
+        damage.first_frame_at(x - wx, y - wy)
+        program.xdotool("mousemove", "--sync", str(x), str(y))
+        program.xdotool("click", "1")
+        damage.rectangles(0.05)
+        first.append(damage.key_to_frame("x"))
+        time.sleep(0.5)
+        program.kill()
+    return figures, first
+
+
+def report(name, figures, first):
+    print(f"  {name}:")
+    for blocks in (50, 5000, 20000):
+        times, stored = figures[blocks]
+        values = [t * 1000 for t in times]
+        print(f"    {blocks:6d} blocks ({stored} stored): p50 {percentile(values, 0.5):6.1f} ms  p95 {percentile(values, 0.95):6.1f} ms"
+              f"  ({len(values)} keys, mean {statistics.mean(values):.1f} ms)")
+    values = [t * 1000 for t in first]
+    print(f"    first key after opening 5000 blocks: p50 {percentile(values, 0.5):6.1f} ms"
+          f"  p95 {percentile(values, 0.95):6.1f} ms  ({len(values)} starts)")
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     keys = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     restarts = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    bare_path = sys.argv[4] if len(sys.argv) > 4 else None
     display = Display(os.environ.get("VELLUMO_X_DISPLAY"))
     home = Path(tempfile.mkdtemp(prefix="vellumo-keys-"))
     run = Run(sys.argv[1], display, home)
@@ -241,6 +318,8 @@ def main():
         program = run.start()
         wait_for("the database", run.database_ready)
         time.sleep(2)
+        if window_size(program) != (1200, 800):
+            raise RunFailed(f"the window is {window_size(program)}, not the 1200x800 the bare program copies")
         for title, blocks in (("Fifty", 50), ("Twenty thousand", 20000), ("Five thousand", 5000)):
             make_page(run, program, title, blocks)
             damage = Damage(display.name, program.window)
@@ -271,16 +350,12 @@ def main():
             time.sleep(0.5)
             if program.close() != 0:
                 raise RunFailed("closing did not end the program cleanly")
+        bare = bare_figures(bare_path, display, keys, restarts) if bare_path else None
         load = os.getloadavg()
         print(f"Keystroke, key event to the repainted window (XTest and XDamage), load {load[0]:.1f} {load[1]:.1f}:")
-        for blocks in (50, 5000, 20000):
-            times, stored = figures[blocks]
-            values = [t * 1000 for t in times]
-            print(f"  {blocks:6d} blocks ({stored} stored): p50 {percentile(values, 0.5):6.1f} ms  p95 {percentile(values, 0.95):6.1f} ms"
-                  f"  ({len(values)} keys, mean {statistics.mean(values):.1f} ms)")
-        values = [t * 1000 for t in first]
-        print(f"  first key after opening 5000 blocks: p50 {percentile(values, 0.5):6.1f} ms"
-              f"  p95 {percentile(values, 0.95):6.1f} ms  ({len(values)} starts)")
+        report("Vellumo", figures, first)
+        if bare:
+            report("bare QTextEdit, {}x{}, lines {} px, font {} px".format(*BARE_GEOMETRY), *bare)
         return 0
     except RunFailed as failure:
         print(f"keystroke run failed: {failure}", file=sys.stderr)
