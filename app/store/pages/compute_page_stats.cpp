@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "model/blocks/inline_content.h"
+#include "platform/cross_thread_call.h"
 #include "store/engine/app_database.h"
 #include "store/pages/linking_pages.h"
 
@@ -45,7 +46,11 @@ TextCounts ComputePageStats::countText(const std::vector<Block>& blocks) {
 }
 
 QCoro::Task<PageStatistics> ComputePageStats::call(Page page, std::vector<Block> blocks) {
-  const TextCounts counts = countText(blocks);
+  const auto blockCount = static_cast<std::int64_t>(blocks.size());
+  // The words of a long page take tens of milliseconds to count: they are
+  // counted on a background thread, with the blocks handed over.
+  auto counting = runInBackground([blocks = std::move(blocks)] { return countText(blocks); });
+  const TextCounts counts = co_await std::move(counting);
   const std::string uid = page.uid;
   auto task = database_.run([uid](SqlSession& session) { return LinkingPages::count(session, uid); });
   const std::int64_t linking = co_await std::move(task);
@@ -53,7 +58,7 @@ QCoro::Task<PageStatistics> ComputePageStats::call(Page page, std::vector<Block>
                            .editedAt = page.editedAt,
                            .words = counts.words,
                            .characters = counts.characters,
-                           .blocks = static_cast<std::int64_t>(blocks.size()),
+                           .blocks = blockCount,
                            .mentionedIn = linking};
 }
 
