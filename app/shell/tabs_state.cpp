@@ -1,6 +1,29 @@
 #include "shell/tabs_state.h"
 
 namespace vellumo {
+namespace {
+
+bool sameButChangeTimes(const std::optional<Page>& a, const std::optional<Page>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  Page timeless = *b;
+  timeless.updatedAt = a->updatedAt;
+  timeless.editedAt = a->editedAt;
+  timeless.hlc = a->hlc;
+  return *a == timeless;
+}
+
+}  // namespace
+
+bool TabsState::sameButChangeTimes(const TabsState& other) const {
+  if (loaded != other.loaded || tabs != other.tabs || activeTabId != other.activeTabId || closed != other.closed ||
+      pages.size() != other.pages.size()) {
+    return false;
+  }
+  for (auto a = pages.begin(), b = other.pages.begin(); a != pages.end(); ++a, ++b) {
+    if (a->first != b->first || !vellumo::sameButChangeTimes(a->second, b->second)) return false;
+  }
+  return true;
+}
 
 const WorkspaceTab* TabsState::previewTab() const {
   for (const auto& tab : tabs) {

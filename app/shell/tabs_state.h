@@ -37,6 +37,9 @@ struct TabsState {
   std::optional<std::size_t> tabIndex(const std::string& id) const;
 
   bool operator==(const TabsState&) const = default;
+  // Equal but for the times and clock stamps of the page records, which
+  // every save of a shown page moves and no tab, title or command shows.
+  bool sameButChangeTimes(const TabsState& other) const;
 };
 
 }  // namespace vellumo

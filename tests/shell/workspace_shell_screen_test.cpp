@@ -279,6 +279,32 @@ TEST_F(WorkspaceShellScreenTest, APaneKeepsItsScreenWhileOnlyTheBlockToRevealCha
   EXPECT_EQ(paneScreen(0)->route, TabRoute::page(b.uid));
 }
 
+// Every save of a shown page's blocks moves its record's times; nothing the
+// screen shows depends on them, so it is not built again for them.
+TEST_F(WorkspaceShellScreenTest, ASaveThatOnlyMovesTheShownPagesTimesBuildsNothingAgain) {
+  build();
+  const Page plans = makePage("Plans");
+  open(plans);
+  waitForRecords();
+  waitUntil([this] { return window.title == "Plans — Vellumo"; });
+  settleEvents();
+  const int toolbars = paneScreen(0)->toolbars;
+  const auto editedAt = [this, &plans] { return tabs->state().pages.at(plans.uid)->editedAt; };
+  const auto before = editedAt();
+
+  sql("UPDATE pages SET edited_at = edited_at + 5000, updated_at = updated_at + 5000, hlc = 'moved' WHERE uid = ?",
+      {plans.uid});
+  waitUntil([&] { return editedAt() != before; });
+  settleEvents();
+  EXPECT_EQ(paneScreen(0)->toolbars, toolbars);
+
+  // A change it shows still builds it again.
+  sql("UPDATE pages SET title = 'Plans for May' WHERE uid = ?", {plans.uid});
+  waitUntil([this] { return window.title == "Plans for May — Vellumo"; });
+  EXPECT_EQ(screen->tabStrip()->tabs().front().title, "Plans for May");
+  EXPECT_GT(paneScreen(0)->toolbars, toolbars);
+}
+
 // Going back to a tab shown a moment ago brings its screen back as it was;
 // the screens of closed tabs and of tabs left long ago go.
 TEST_F(WorkspaceShellScreenTest, TheScreensOfRecentTabsStayBuiltBehindTheActiveOne) {

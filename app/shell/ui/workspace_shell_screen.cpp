@@ -94,7 +94,8 @@ WorkspaceShellScreen::WorkspaceShellScreen(WorkspaceShellDeps deps, QWidget* par
 
   keys_ = new WorkspaceKeyBindings(this, WorkspaceShell::shortcutMap(apple), apple);
 
-  tabsWatch_ = deps_.tabs.subscribe([this](const TabsState&) {
+  tabsWatch_ = deps_.tabs.subscribe([this](const TabsState& tabs) {
+    if (builtFrom_ && tabs.sameButChangeTimes(*builtFrom_)) return;
     rebuild();
     onTabsChanged();
   });
@@ -114,6 +115,7 @@ void WorkspaceShellScreen::rebuild() {
   building_ = true;
   const ShellTexts shellTexts = texts();
   const TabsState& tabs = deps_.tabs.state();
+  builtFrom_ = tabs;
   const DesktopLayout& layout = deps_.layout.layout();
 
   WorkspaceToggles toggles{layout.sidebarVisible, layout.inspectorVisible,

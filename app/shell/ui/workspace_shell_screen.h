@@ -8,6 +8,8 @@
 // to one of them as an event. It builds again whenever either publishes
 // and when the lock changes; on every change of the tabs it also sets the
 // window title, closes the editors no pane shows and runs `tabsChanged`.
+// A change of the tabs that only moves the times of a shown page's record
+// (every save of its blocks does) changes nothing it shows: it is let by.
 //
 // UI thread only.
 #pragma once
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "shell/shell_texts.h"
+#include "shell/tabs_state.h"
 #include "model/tab_route.h"
 #include "shell/ui/workspace_inspector_column.h"
 #include "platform/subscription.h"
@@ -121,6 +124,8 @@ class WorkspaceShellScreen final : public QWidget {
   QPointer<QWidget> windowButtonsRoom_;
   WorkspaceKeyBindings* keys_;
   bool building_ = false;
+  // The tabs the screen was last built from.
+  std::optional<TabsState> builtFrom_;
   Subscription tabsWatch_;
   Subscription layoutWatch_;
   TaskScope scope_;  // last: ends before the members above go
