@@ -1,5 +1,7 @@
 #include "search/search_hit_queries.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "search/search_rank_function.h"
 #include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
+#include "store/engine/sqlite_exception.h"
 #include "store/pages/page_store.h"
 
 namespace vellumo::SearchHitQueries {
@@ -207,29 +210,52 @@ std::size_t phrasesOf(const std::string& match) {
   return static_cast<std::size_t>(std::count(match.begin(), match.end(), '"')) / 2;
 }
 
+// The number of tokens of each of `rows` in `table`, read from the table's
+// docsize records in one statement, in the order of `rows`.
+std::vector<double> lengthsOf(SqlSession& session, const std::string& table, const std::vector<RankedRow>& rows) {
+  std::vector<std::size_t> byId;
+  const std::string ids = idList(rows, 0, rows.size(), byId);
+  std::vector<double> lengths(rows.size(), -1.0);
+  session.scan("SELECT j.key, search_size(d.sz) FROM json_each(?) j CROSS JOIN " + table +
+                   "_docsize d ON d.id = j.value",
+               {ids}, [&lengths, &byId](const SqlCursor& row) {
+                 const auto key = static_cast<std::size_t>(row.integer(0));
+                 if (key < byId.size()) lengths[byId[key]] = static_cast<double>(row.integer(1));
+               });
+  if (std::find(lengths.begin(), lengths.end(), -1.0) != lengths.end()) {
+    throw SqliteException(SQLITE_CORRUPT, "a matching row of " + table + " has no size");
+  }
+  return lengths;
+}
+
 // The ranked rows of a match of one phrase, read newest first in one pass
 // that ranks the newest `rankedFirst` rows (every one when negative) and
 // only counts the others, then the older rows too when no more than
 // kExactRows match (`whole` is then true). The rows are ranked without
 // their phrase's IDF, a factor common to every row, and scaled by it once
 // the count of matching rows gives it: the same values as bm25, without
-// its own read of every matching row. With `counted`, the first read stops
-// past kExactRows rows, and a larger match is counted by the engine alone,
-// which costs less than handing over every row.
+// its own read of every matching row. The reads give each row's weighted
+// instances; the rows' lengths come after, all in one read, rather than
+// one lookup of the engine's own for each row. With `counted`, the first
+// read stops past kExactRows rows, and a larger match is counted by the
+// engine alone, which costs less than handing over every row.
 std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
                                        std::int64_t rankedFirst, bool counted, bool& whole) {
   SearchRankFunction::ensureOn(session);
-  const std::string rank = table.rankedAs ? "search_rank_as(" + table.name + ", ?, ?, ?, 1.0" + table.weights + ")"
-                                          : "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
+  const std::string frequency = "search_frequency(" + table.name + ", ?" + table.weights + ")";
+  // The rank of each row holds its weighted instances until its length is known.
   std::vector<RankedRow> rows;
   std::int64_t matching = 0;
-  std::int64_t tableRows = table.rankedAs ? table.rankedAs->rows : 0;
-  SqlArgs args = table.rankArgs({rankedFirst, match});
+  Totals totals = table.rankedAs.value_or(Totals{});
+  SqlArgs args{rankedFirst, match};
   if (counted) args.emplace_back(static_cast<std::int64_t>(kExactRows + 1));
-  session.scan("SELECT rowid, " + rank + ", search_row_count(" + table.name + ") FROM " + table.name + " WHERE " +
-                   table.name + " MATCH ? ORDER BY rowid DESC" + (counted ? " LIMIT ?" : ""),
+  const std::string totalsColumns = table.rankedAs ? std::string()
+                                                   : ", search_row_count(" + table.name + "), search_token_count(" +
+                                                         table.name + ")";
+  session.scan("SELECT rowid, " + frequency + totalsColumns + " FROM " + table.name + " WHERE " + table.name +
+                   " MATCH ? ORDER BY rowid DESC" + (counted ? " LIMIT ?" : ""),
                args, [&](const SqlCursor& row) {
-                 if (matching++ == 0 && !table.rankedAs) tableRows = row.integer(2);
+                 if (matching++ == 0 && !table.rankedAs) totals = {row.integer(2), row.integer(3)};
                  if (!row.isNull(1)) rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
                });
   whole = static_cast<std::size_t>(matching) <= kExactRows;
@@ -240,12 +266,21 @@ std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable&
             .at(0));
   }
   if (whole && !rows.empty() && rows.size() < static_cast<std::size_t>(matching)) {
-    session.scan("SELECT rowid, " + rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ? AND rowid < ?",
-                 table.rankArgs({SqlValue(), match, rows.back().id}),
+    session.scan("SELECT rowid, " + frequency + " FROM " + table.name + " WHERE " + table.name +
+                     " MATCH ? AND rowid < ?",
+                 {SqlValue(), match, rows.back().id},
                  [&rows](const SqlCursor& row) { rows.push_back({sqlToReal(row.value(1)), row.integer(0)}); });
   }
-  const double idf = SearchRankFunction::idfOf(matching, tableRows);
-  for (RankedRow& row : rows) row.rank = idf * row.rank;
+  if (rows.empty()) return rows;
+  const std::vector<double> lengths = lengthsOf(session, table.name, rows);
+  const double averageLength = static_cast<double>(totals.tokens) / static_cast<double>(totals.rows);
+  const double idf = SearchRankFunction::idfOf(matching, totals.rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // As the rank function gives it with an IDF of 1, then scaled.
+    double score = 0.0;
+    score += 1.0 * SearchRankFunction::termScore(rows[i].rank, lengths[i], averageLength);
+    rows[i].rank = idf * (-1.0 * score);
+  }
   return rows;
 }
 
@@ -319,14 +354,20 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // read and ranked once. A match of one phrase (one word typed) is ranked
 // with its IDF found from its own count (rankedOnePhrase) rather than by a
 // further read of every matching row in each ranking statement.
+//
+// With `kept`, it receives the index rows of the hits, unless the filter
+// narrows (the rows are then not known apart from their hits).
 std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
-                              const SearchFilters& filters, int limit, PageHeads* heads) {
+                              const SearchFilters& filters, int limit, PageHeads* heads, RowIds* kept = nullptr) {
+  if (kept != nullptr) kept->reset();
   if (limit <= 0) return {};
   const Filter filter = filters.toSql();
   if (narrows(filters)) return joinedFirst(session, table.name, table.rank(), match, filter, limit, heads);
   const auto wanted = static_cast<std::size_t>(limit);
   const bool onePhrase = phrasesOf(match) == 1;
-  std::set<std::int64_t> taken;
+  // The rows kept, handed over as the hits are returned.
+  std::set<std::int64_t> ownTaken;
+  std::set<std::int64_t>& taken = kept != nullptr ? kept->emplace() : ownTaken;
   bool whole = true;
   if (!table.hasTitles) {
     std::vector<RankedRow> rows = onePhrase
@@ -377,8 +418,30 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
 }  // namespace
 
 std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
-                             PageHeads* heads) {
-  return ranked(session, {"search_words", ", 10.0, 1.0", true}, match, filters, limit, heads);
+                             PageHeads* heads, RowIds* rows) {
+  return ranked(session, {"search_words", ", 10.0, 1.0", true}, match, filters, limit, heads, rows);
+}
+
+bool gramsMayAdd(SqlSession& session, const std::vector<QString>& tokens, const std::set<std::int64_t>& rows) {
+  // A row holding every token holds each run of three code points of each.
+  // The rows of one such piece, read by rowid with nothing ranked, cost a
+  // small part of the phrase's match, which reads every piece with its
+  // positions; one more row than `rows` holds is enough to tell.
+  constexpr std::size_t kPiece = 3;
+  const std::string sql = "SELECT rowid FROM search_grams WHERE search_grams MATCH ? LIMIT ?";
+  const auto most = static_cast<std::int64_t>(rows.size()) + 1;
+  for (const QString& token : tokens) {
+    const std::u32string points = token.toStdU32String();
+    for (std::size_t i = 0; i + kPiece <= points.size(); ++i) {
+      const std::string piece = SearchQuery::quote(QString::fromStdU32String(points.substr(i, kPiece))).toStdString();
+      bool outside = false;
+      session.scan(sql, {piece, most}, [&rows, &outside](const SqlCursor& row) {
+        outside = outside || rows.count(row.integer(0)) == 0;
+      });
+      if (!outside) return false;
+    }
+  }
+  return true;
 }
 
 std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
