@@ -134,26 +134,9 @@ void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
 }
 
 // search_frequency: the weighted count of the first phrase's instances in
-// the row, for the first `rows` rows.
+// the row; its arguments after the table are the column weights.
 void frequencyRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
                   sqlite3_value** argv) {
-  auto* seen = static_cast<std::int64_t*>(api->xGetAuxdata(fts, 0));
-  if (seen == nullptr) {
-    seen = new std::int64_t(0);
-    if (const int set = api->xSetAuxdata(fts, seen, [](void* p) { delete static_cast<std::int64_t*>(p); });
-        set != SQLITE_OK) {
-      sqlite3_result_error_code(context, set);
-      return;
-    }
-  }
-  const std::int64_t budget = argc > kRowsArgument && sqlite3_value_type(argv[kRowsArgument]) != SQLITE_NULL
-                                  ? sqlite3_value_int64(argv[kRowsArgument])
-                                  : -1;
-  if (budget >= 0 && *seen >= budget) {
-    sqlite3_result_null(context);
-    return;
-  }
-  ++*seen;
   double frequency = 0.0;
   int instances = 0;
   int rc = api->xInstCount(fts, &instances);
@@ -162,10 +145,7 @@ void frequencyRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context
     int column = 0;
     int offset = 0;
     rc = api->xInst(fts, i, &phrase, &column, &offset);
-    if (rc == SQLITE_OK && phrase == 0) {
-      const int weight = kRowsArgument + 1 + column;
-      frequency += weight < argc ? sqlite3_value_double(argv[weight]) : 1.0;
-    }
+    if (rc == SQLITE_OK && phrase == 0) frequency += column < argc ? sqlite3_value_double(argv[column]) : 1.0;
   }
   if (rc != SQLITE_OK) {
     sqlite3_result_error_code(context, rc);

@@ -19,12 +19,12 @@
 // bm25 takes its IDF and average row length from.
 // "search_row_count(table)" is the table's number of rows and
 // "search_token_count(table)" its number of tokens over all columns.
-// "search_frequency(table, rows, weight...)" is the weighted number of
-// instances of the match's first phrase in the row, for the first `rows`
-// rows as above: with the row's length (its record in the table's docsize
-// table, whose number of tokens "search_size(sz)" gives) and termScore,
-// the rank of a match of one phrase without the read of each row's size
-// that the rank functions make one at a time.
+// "search_frequency(table, weight...)" is the weighted number of
+// instances of the match's first phrase in the row: with the row's length
+// (its record in the table's docsize table, whose number of tokens
+// "search_size(sz)" gives) and termScore, the rank of a match of one
+// phrase without the read of each row's size that the rank functions
+// make one at a time.
 #pragma once
 
 #include <cstdint>

@@ -262,10 +262,10 @@ TEST_F(SearchHitQueriesTest, TheRankFunctionGivesBm25sValuesWithinItsBudget) {
                                             "), search_row_count(" + c.table + ")" + from,
                                         {c.match});
       // Weighted instances and sizes, read apart, with termScore.
-      const SqlRows parts = s.select("SELECT rowid, search_frequency(" + c.table + ", ?" + c.weights +
+      const SqlRows parts = s.select("SELECT rowid, search_frequency(" + c.table + c.weights +
                                          "), search_token_count(" + c.table + "), (SELECT search_size(sz) FROM " +
                                          c.table + "_docsize d WHERE d.id = " + c.table + ".rowid)" + from,
-                                     {budget, c.match});
+                                     {c.match});
       ASSERT_EQ(all.size(), plain.size());
       ASSERT_EQ(cut.size(), plain.size());
       ASSERT_EQ(unscaled.size(), plain.size());
@@ -285,14 +285,10 @@ TEST_F(SearchHitQueriesTest, TheRankFunctionGivesBm25sValuesWithinItsBudget) {
         }
         if (onePhrase) {
           EXPECT_EQ(idf * sqlToReal(unscaled[i].at(1)), bm25) << "row " << i;
-          if (static_cast<std::int64_t>(i) < budget) {
-            const double average = static_cast<double>(sqlToInteger(parts[i].at(2))) / static_cast<double>(rows);
-            const double score = SearchRankFunction::termScore(sqlToReal(parts[i].at(1)),
-                                                               static_cast<double>(sqlToInteger(parts[i].at(3))), average);
-            EXPECT_EQ(idf * (-1.0 * score), bm25) << "row " << i;
-          } else {
-            EXPECT_TRUE(isNull(parts[i].at(1))) << "row " << i;
-          }
+          const double average = static_cast<double>(sqlToInteger(parts[i].at(2))) / static_cast<double>(rows);
+          const double score = SearchRankFunction::termScore(sqlToReal(parts[i].at(1)),
+                                                             static_cast<double>(sqlToInteger(parts[i].at(3))), average);
+          EXPECT_EQ(idf * (-1.0 * score), bm25) << "row " << i;
         }
       }
     }));
