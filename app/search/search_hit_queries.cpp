@@ -365,13 +365,14 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // rows are bounded the same way: past kExactRows matching titles, the best
 // of the newest kRecentRows of them.
 //
-// The word table reads ids first: its prefix phrases come from its prefix
-// indexes and cost little to read twice, and a match too large to rank
-// whole may need no body ranking at all. The trigram table has no titles
-// and its match costs most of its statement, so a rare word's match is
-// read and ranked once. A match of one phrase (one word typed) is ranked
-// with its IDF found from its own count (rankedOnePhrase) rather than by a
-// further read of every matching row in each ranking statement.
+// A match of one phrase (one word typed) is read once, newest first, with
+// each row's weighted instances alone; a match small enough to rank whole
+// is then ranked from that read, with the lengths of its rows read in one
+// statement and its IDF found from its own count (rankOnePhrase), rather
+// than by a further read of every matching row in each ranking statement
+// and one lookup of a row's size at a time. A match too large to rank
+// whole may need no body ranking at all: its newest rows are ranked only
+// when the titles leave room.
 //
 // With `kept`, it receives the index rows of the hits, unless the filter
 // narrows (the rows are then not known apart from their hits).

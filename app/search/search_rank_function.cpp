@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -82,6 +83,25 @@ int prepare(const Fts5ExtensionApi* api, Fts5Context* fts, int argc, sqlite3_val
   return SQLITE_OK;
 }
 
+// Sets each phrase's frequency to the weights of the columns of its
+// instances in the row (1 for a column past the weights).
+int countInstances(const Fts5ExtensionApi* api, Fts5Context* fts, Ranking& ranking) {
+  std::fill(ranking.frequency.begin(), ranking.frequency.end(), 0.0);
+  int instances = 0;
+  int rc = api->xInstCount(fts, &instances);
+  for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
+    int phrase = 0;
+    int column = 0;
+    int offset = 0;
+    rc = api->xInst(fts, i, &phrase, &column, &offset);
+    if (rc == SQLITE_OK) {
+      const auto c = static_cast<std::size_t>(column);
+      ranking.frequency[static_cast<std::size_t>(phrase)] += c < ranking.weights.size() ? ranking.weights[c] : 1.0;
+    }
+  }
+  return rc;
+}
+
 void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
                sqlite3_value** argv, bool givenTotals) {
   auto* ranking = static_cast<Ranking*>(api->xGetAuxdata(fts, 0));
@@ -106,19 +126,7 @@ void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     return;
   }
   ++ranking->ranked;
-  std::fill(ranking->frequency.begin(), ranking->frequency.end(), 0.0);
-  int instances = 0;
-  int rc = api->xInstCount(fts, &instances);
-  for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-    int phrase = 0;
-    int column = 0;
-    int offset = 0;
-    rc = api->xInst(fts, i, &phrase, &column, &offset);
-    if (rc == SQLITE_OK) {
-      const auto c = static_cast<std::size_t>(column);
-      ranking->frequency[static_cast<std::size_t>(phrase)] += c < ranking->weights.size() ? ranking->weights[c] : 1.0;
-    }
-  }
+  int rc = countInstances(api, fts, *ranking);
   int rowTokens = 0;
   if (rc == SQLITE_OK) rc = api->xColumnSize(fts, -1, &rowTokens);
   if (rc != SQLITE_OK) {
@@ -137,21 +145,23 @@ void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
 // the row; its arguments after the table are the column weights.
 void frequencyRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
                   sqlite3_value** argv) {
-  double frequency = 0.0;
-  int instances = 0;
-  int rc = api->xInstCount(fts, &instances);
-  for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-    int phrase = 0;
-    int column = 0;
-    int offset = 0;
-    rc = api->xInst(fts, i, &phrase, &column, &offset);
-    if (rc == SQLITE_OK && phrase == 0) frequency += column < argc ? sqlite3_value_double(argv[column]) : 1.0;
+  auto* counting = static_cast<Ranking*>(api->xGetAuxdata(fts, 0));
+  if (counting == nullptr) {
+    counting = new Ranking();
+    for (int i = 0; i < argc; ++i) counting->weights.push_back(sqlite3_value_double(argv[i]));
+    counting->frequency.assign(static_cast<std::size_t>(std::max(1, api->xPhraseCount(fts))), 0.0);
+    // On failure the engine deletes it itself.
+    if (const int set = api->xSetAuxdata(fts, counting, [](void* p) { delete static_cast<Ranking*>(p); });
+        set != SQLITE_OK) {
+      sqlite3_result_error_code(context, set);
+      return;
+    }
   }
-  if (rc != SQLITE_OK) {
+  if (const int rc = countInstances(api, fts, *counting); rc != SQLITE_OK) {
     sqlite3_result_error_code(context, rc);
     return;
   }
-  sqlite3_result_double(context, frequency);
+  sqlite3_result_double(context, counting->frequency.front());
 }
 
 // search_size: the number of tokens of a row from its record in the
