@@ -1,6 +1,9 @@
 #include "search/search_hit_queries.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -10,6 +13,7 @@
 #include "search/search_rank_function.h"
 #include "store/engine/sql_cursor.h"
 #include "store/engine/sql_session.h"
+#include "store/engine/sqlite_exception.h"
 #include "store/pages/page_store.h"
 
 namespace vellumo::SearchHitQueries {
@@ -21,7 +25,6 @@ constexpr std::size_t kWiderCut = 4;
 
 // The newest rows are read once, as many as decide whether to rank whole.
 static_assert(kRecentRows <= kExactRows);
-constexpr auto kRecentRowsRanked = static_cast<std::int64_t>(kRecentRows);
 
 SqlArgs concat(SqlArgs head, const SqlArgs& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -116,12 +119,18 @@ std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::si
   byId.resize(to - from);
   for (std::size_t i = from; i < to; ++i) byId[i - from] = i;
   std::sort(byId.begin(), byId.end(), [&rows](std::size_t a, std::size_t b) { return rows[a].id < rows[b].id; });
-  std::string out = "[";
+  // Written in place: at most 20 characters and a comma a number.
+  constexpr std::size_t kWidest = 21;
+  std::string out(2 + kWidest * byId.size(), '\0');
+  char* at = out.data();
+  *at++ = '[';
   for (const std::size_t i : byId) {
-    if (out.size() > 1) out += ',';
-    out += std::to_string(rows[i].id);
+    if (at != out.data() + 1) *at++ = ',';
+    at = std::to_chars(at, out.data() + out.size(), rows[i].id).ptr;
   }
-  return out + "]";
+  *at++ = ']';
+  out.resize(static_cast<std::size_t>(at - out.data()));
+  return out;
 }
 
 // The best `wanted` of the ranked `candidates` whose page passes the filter,
@@ -207,46 +216,90 @@ std::size_t phrasesOf(const std::string& match) {
   return static_cast<std::size_t>(std::count(match.begin(), match.end(), '"')) / 2;
 }
 
-// The ranked rows of a match of one phrase, read newest first in one pass
-// that ranks the newest `rankedFirst` rows (every one when negative) and
-// only counts the others, then the older rows too when no more than
-// kExactRows match (`whole` is then true). The rows are ranked without
-// their phrase's IDF, a factor common to every row, and scaled by it once
-// the count of matching rows gives it: the same values as bm25, without
-// its own read of every matching row. With `counted`, the first read stops
-// past kExactRows rows, and a larger match is counted by the engine alone,
-// which costs less than handing over every row.
-std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
-                                       std::int64_t rankedFirst, bool counted, bool& whole) {
-  SearchRankFunction::ensureOn(session);
-  const std::string rank = table.rankedAs ? "search_rank_as(" + table.name + ", ?, ?, ?, 1.0" + table.weights + ")"
-                                          : "search_rank(" + table.name + ", ?, 1.0" + table.weights + ")";
-  std::vector<RankedRow> rows;
-  std::int64_t matching = 0;
-  std::int64_t tableRows = table.rankedAs ? table.rankedAs->rows : 0;
-  SqlArgs args = table.rankArgs({rankedFirst, match});
-  if (counted) args.emplace_back(static_cast<std::int64_t>(kExactRows + 1));
-  session.scan("SELECT rowid, " + rank + ", search_row_count(" + table.name + ") FROM " + table.name + " WHERE " +
-                   table.name + " MATCH ? ORDER BY rowid DESC" + (counted ? " LIMIT ?" : ""),
-               args, [&](const SqlCursor& row) {
-                 if (matching++ == 0 && !table.rankedAs) tableRows = row.integer(2);
-                 if (!row.isNull(1)) rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
+// The number of tokens of each of `rows` in `table`, read from the table's
+// docsize records in one statement, in the order of `rows`.
+std::vector<double> lengthsOf(SqlSession& session, const std::string& table, const std::vector<RankedRow>& rows) {
+  std::vector<std::size_t> byId;
+  const std::string ids = idList(rows, 0, rows.size(), byId);
+  std::vector<double> lengths(rows.size(), -1.0);
+  session.scan("SELECT j.key, search_size(d.sz) FROM json_each(?) j CROSS JOIN " + table +
+                   "_docsize d ON d.id = j.value",
+               {ids}, [&lengths, &byId](const SqlCursor& row) {
+                 const auto key = static_cast<std::size_t>(row.integer(0));
+                 if (key < byId.size()) lengths[byId[key]] = static_cast<double>(row.integer(1));
                });
-  whole = static_cast<std::size_t>(matching) <= kExactRows;
-  if (!whole && counted) {
-    matching = sqlToInteger(
+  if (std::find(lengths.begin(), lengths.end(), -1.0) != lengths.end()) {
+    throw SqliteException(SQLITE_CORRUPT, "a matching row of " + table + " has no size");
+  }
+  return lengths;
+}
+
+// The rows of a match of one phrase as read, newest first, each with its
+// weighted instances, before they are ranked.
+struct PhraseRows {
+  std::vector<RankedRow> rows;  // each rank holds the row's weighted instances
+  Totals totals;                // those the rows are ranked with
+  std::int64_t matching = 0;
+  bool whole = true;            // every matching row is in `rows`
+};
+
+// The newest kExactRows + 1 rows matching `match`, a match of one phrase,
+// read in one pass with their instances: every matching row when no more
+// match (`whole`), else the newest kRecentRows of them.
+PhraseRows readOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match) {
+  SearchRankFunction::ensureOn(session);
+  PhraseRows out;
+  out.totals = table.rankedAs.value_or(Totals{});
+  const std::string totalsColumns = table.rankedAs ? std::string()
+                                                   : ", search_row_count(" + table.name + "), search_token_count(" +
+                                                         table.name + ")";
+  session.scan("SELECT rowid, search_frequency(" + table.name + table.weights + ")" + totalsColumns + " FROM " +
+                   table.name + " WHERE " + table.name + " MATCH ? ORDER BY rowid DESC LIMIT ?",
+               {match, static_cast<std::int64_t>(kExactRows + 1)}, [&out, &table](const SqlCursor& row) {
+                 if (out.rows.empty() && !table.rankedAs) out.totals = {row.integer(2), row.integer(3)};
+                 out.rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
+               });
+  out.matching = static_cast<std::int64_t>(out.rows.size());
+  out.whole = out.rows.size() <= kExactRows;
+  if (!out.whole) out.rows.resize(kRecentRows);
+  return out;
+}
+
+// The ranks of rows read by readOnePhrase, those of bm25 (with its IDF,
+// which the count of matching rows gives): their lengths are read in one
+// statement rather than one lookup of the engine's own for each row, and
+// the phrase's IDF from that count rather than by a further read of every
+// matching row in each ranking statement. A match too large to be read
+// whole is counted by the engine alone.
+std::vector<RankedRow> rankOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                     PhraseRows read) {
+  if (read.rows.empty()) return {};
+  if (!read.whole) {
+    read.matching = sqlToInteger(
         session.select("SELECT count(*) FROM " + table.name + " WHERE " + table.name + " MATCH ?", {match})
             .front()
             .at(0));
   }
-  if (whole && !rows.empty() && rows.size() < static_cast<std::size_t>(matching)) {
-    session.scan("SELECT rowid, " + rank + " FROM " + table.name + " WHERE " + table.name + " MATCH ? AND rowid < ?",
-                 table.rankArgs({SqlValue(), match, rows.back().id}),
-                 [&rows](const SqlCursor& row) { rows.push_back({sqlToReal(row.value(1)), row.integer(0)}); });
+  const std::vector<double> lengths = lengthsOf(session, table.name, read.rows);
+  const double averageLength = static_cast<double>(read.totals.tokens) / static_cast<double>(read.totals.rows);
+  const double idf = SearchRankFunction::idfOf(read.matching, read.totals.rows);
+  for (std::size_t i = 0; i < read.rows.size(); ++i) {
+    // As the rank function gives it with an IDF of 1, then scaled.
+    double score = 0.0;
+    score += 1.0 * SearchRankFunction::termScore(read.rows[i].rank, lengths[i], averageLength);
+    read.rows[i].rank = idf * (-1.0 * score);
   }
-  const double idf = SearchRankFunction::idfOf(matching, tableRows);
-  for (RankedRow& row : rows) row.rank = idf * row.rank;
-  return rows;
+  return std::move(read.rows);
+}
+
+// The ranked rows of a match of one phrase: every matching row when no
+// more than kExactRows match (`whole` is then true), else the newest
+// kRecentRows of them.
+std::vector<RankedRow> rankedOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
+                                       bool& whole) {
+  PhraseRows read = readOnePhrase(session, table, match);
+  whole = read.whole;
+  return rankOnePhrase(session, table, match, std::move(read));
 }
 
 // The ids of the newest `count` rows matching `match`, newest first: the
@@ -312,63 +365,69 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // rows are bounded the same way: past kExactRows matching titles, the best
 // of the newest kRecentRows of them.
 //
-// The word table reads ids first: its prefix phrases come from its prefix
-// indexes and cost little to read twice, and a match too large to rank
-// whole may need no body ranking at all. The trigram table has no titles
-// and its match costs most of its statement, so a rare word's match is
-// read and ranked once. A match of one phrase (one word typed) is ranked
-// with its IDF found from its own count (rankedOnePhrase) rather than by a
-// further read of every matching row in each ranking statement.
+// A match of one phrase (one word typed) is read once, newest first, with
+// each row's weighted instances alone; a match small enough to rank whole
+// is then ranked from that read, with the lengths of its rows read in one
+// statement and its IDF found from its own count (rankOnePhrase), rather
+// than by a further read of every matching row in each ranking statement
+// and one lookup of a row's size at a time. A match too large to rank
+// whole may need no body ranking at all: its newest rows are ranked only
+// when the titles leave room.
+//
+// With `kept`, it receives the index rows of the hits, unless the filter
+// narrows (the rows are then not known apart from their hits).
 std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, const std::string& match,
-                              const SearchFilters& filters, int limit, PageHeads* heads) {
+                              const SearchFilters& filters, int limit, PageHeads* heads, RowIds* kept = nullptr) {
+  if (kept != nullptr) kept->reset();
   if (limit <= 0) return {};
   const Filter filter = filters.toSql();
   if (narrows(filters)) return joinedFirst(session, table.name, table.rank(), match, filter, limit, heads);
   const auto wanted = static_cast<std::size_t>(limit);
   const bool onePhrase = phrasesOf(match) == 1;
-  std::set<std::int64_t> taken;
+  // The rows kept, handed over as the hits are returned.
+  std::set<std::int64_t> ownTaken;
+  std::set<std::int64_t>& taken = kept != nullptr ? kept->emplace() : ownTaken;
   bool whole = true;
   if (!table.hasTitles) {
-    std::vector<RankedRow> rows = onePhrase
-                                      ? rankedOnePhrase(session, table, match, kRecentRowsRanked, true, whole)
-                                      : rankedNewestFirst(session, table, match, whole);
+    std::vector<RankedRow> rows = onePhrase ? rankedOnePhrase(session, table, match, whole)
+                                            : rankedNewestFirst(session, table, match, whole);
     return bestPassing(session, std::move(rows), filter, wanted, taken);
   }
   // The newest rows, as many as decide whether to rank whole: for one
-  // phrase their ids alone (its prefix index makes them cheap, and a large
-  // match may need no body rows ranked); for several phrases ranked as
-  // they are read, since every ranking statement reads each phrase's whole
-  // match once for its IDF and a match of few rows is then ranked at once.
-  std::vector<std::int64_t> ids;
+  // phrase read with their instances alone (a large match may need no
+  // body rows ranked); for several phrases ranked as they are read, since
+  // every ranking statement reads each phrase's whole match once for its
+  // IDF and a match of few rows is then ranked at once.
+  PhraseRows phrase;
   std::vector<RankedRow> newest;
   if (onePhrase) {
-    ids = newestIds(session, table, match, kExactRows + 1);
+    phrase = readOnePhrase(session, table, match);
+    whole = phrase.whole;
   } else {
     newest = rankedOf(session, rankingOf(table) + " ORDER BY rowid DESC LIMIT ?",
                       {match, static_cast<std::int64_t>(kExactRows + 1)});
+    whole = newest.size() <= kExactRows;
   }
-  if (std::max(ids.size(), newest.size()) <= kExactRows) {
-    if (ids.empty() && newest.empty()) return {};
-    std::vector<RankedRow> rows = onePhrase ? rankedOnePhrase(session, table, match, -1, false, whole)
-                                            : std::move(newest);
+  if (whole) {
+    std::vector<RankedRow> rows = onePhrase ? rankOnePhrase(session, table, match, std::move(phrase)) : std::move(newest);
+    if (rows.empty()) return {};
     return bestPassing(session, std::move(rows), filter, wanted, taken);
   }
   // A first letter can match ten thousand titles, and ranking them all
   // costs what ranking every body row would: past the same bound, only
   // the newest title rows are ranked too.
   const FullTextTable titles = titlesOf(totalsOf(session, table.name));
+  bool wholeTitles = true;
   std::vector<SearchHit> hits =
       bestPassing(session,
-                  onePhrase ? rankedOnePhrase(session, titles, match, kRecentRowsRanked, false, whole)
-                            : rankedIdsFirst(session, titles, match, whole),
+                  onePhrase ? rankedOnePhrase(session, titles, match, wholeTitles)
+                            : rankedIdsFirst(session, titles, match, wholeTitles),
                   filter, wanted, taken);
   if (hits.size() < wanted) {
     newest.resize(std::min(newest.size(), kRecentRows));
-    std::vector<SearchHit> recent = bestPassing(
-        session,
-        onePhrase ? rankedOf(session, rankingOf(table) + " AND rowid >= ?", {match, ids[kRecentRows - 1]})
-                  : std::move(newest),
-        filter, wanted - hits.size(), taken);
+    std::vector<SearchHit> recent =
+        bestPassing(session, onePhrase ? rankOnePhrase(session, table, match, std::move(phrase)) : std::move(newest),
+                    filter, wanted - hits.size(), taken);
     hits.insert(hits.end(), std::make_move_iterator(recent.begin()), std::make_move_iterator(recent.end()));
   }
   return hits;
@@ -377,8 +436,30 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
 }  // namespace
 
 std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
-                             PageHeads* heads) {
-  return ranked(session, {"search_words", ", 10.0, 1.0", true}, match, filters, limit, heads);
+                             PageHeads* heads, RowIds* rows) {
+  return ranked(session, {"search_words", ", 10.0, 1.0", true}, match, filters, limit, heads, rows);
+}
+
+bool gramsMayAdd(SqlSession& session, const std::vector<QString>& tokens, const std::set<std::int64_t>& rows) {
+  // A row holding every token holds each run of three code points of each.
+  // The rows of one such piece, read by rowid with nothing ranked, cost a
+  // small part of the phrase's match, which reads every piece with its
+  // positions; one more row than `rows` holds is enough to tell.
+  constexpr std::size_t kPiece = 3;
+  const std::string sql = "SELECT rowid FROM search_grams WHERE search_grams MATCH ? LIMIT ?";
+  const auto most = static_cast<std::int64_t>(rows.size()) + 1;
+  for (const QString& token : tokens) {
+    const std::u32string points = token.toStdU32String();
+    for (std::size_t i = 0; i + kPiece <= points.size(); ++i) {
+      const std::string piece = SearchQuery::quote(QString::fromStdU32String(points.substr(i, kPiece))).toStdString();
+      bool outside = false;
+      session.scan(sql, {piece, most}, [&rows, &outside](const SqlCursor& row) {
+        outside = outside || rows.count(row.integer(0)) == 0;
+      });
+      if (!outside) return false;
+    }
+  }
+  return true;
 }
 
 std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,

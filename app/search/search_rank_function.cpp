@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -82,6 +83,25 @@ int prepare(const Fts5ExtensionApi* api, Fts5Context* fts, int argc, sqlite3_val
   return SQLITE_OK;
 }
 
+// Sets each phrase's frequency to the weights of the columns of its
+// instances in the row (1 for a column past the weights).
+int countInstances(const Fts5ExtensionApi* api, Fts5Context* fts, Ranking& ranking) {
+  std::fill(ranking.frequency.begin(), ranking.frequency.end(), 0.0);
+  int instances = 0;
+  int rc = api->xInstCount(fts, &instances);
+  for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
+    int phrase = 0;
+    int column = 0;
+    int offset = 0;
+    rc = api->xInst(fts, i, &phrase, &column, &offset);
+    if (rc == SQLITE_OK) {
+      const auto c = static_cast<std::size_t>(column);
+      ranking.frequency[static_cast<std::size_t>(phrase)] += c < ranking.weights.size() ? ranking.weights[c] : 1.0;
+    }
+  }
+  return rc;
+}
+
 void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
                sqlite3_value** argv, bool givenTotals) {
   auto* ranking = static_cast<Ranking*>(api->xGetAuxdata(fts, 0));
@@ -106,19 +126,7 @@ void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     return;
   }
   ++ranking->ranked;
-  std::fill(ranking->frequency.begin(), ranking->frequency.end(), 0.0);
-  int instances = 0;
-  int rc = api->xInstCount(fts, &instances);
-  for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-    int phrase = 0;
-    int column = 0;
-    int offset = 0;
-    rc = api->xInst(fts, i, &phrase, &column, &offset);
-    if (rc == SQLITE_OK) {
-      const auto c = static_cast<std::size_t>(column);
-      ranking->frequency[static_cast<std::size_t>(phrase)] += c < ranking->weights.size() ? ranking->weights[c] : 1.0;
-    }
-  }
+  int rc = countInstances(api, fts, *ranking);
   int rowTokens = 0;
   if (rc == SQLITE_OK) rc = api->xColumnSize(fts, -1, &rowTokens);
   if (rc != SQLITE_OK) {
@@ -128,10 +136,58 @@ void rankRowOf(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
   const double length = static_cast<double>(rowTokens);
   double score = 0.0;
   for (std::size_t i = 0; i < ranking->idf.size(); ++i) {
-    const double f = ranking->frequency[i];
-    score += ranking->idf[i] * ((f * (kK1 + 1.0)) / (f + kK1 * (1 - kB + kB * length / ranking->averageLength)));
+    score += ranking->idf[i] * termScore(ranking->frequency[i], length, ranking->averageLength);
   }
   sqlite3_result_double(context, -1.0 * score);
+}
+
+// search_frequency: the weighted count of the first phrase's instances in
+// the row; its arguments after the table are the column weights.
+void frequencyRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
+                  sqlite3_value** argv) {
+  auto* counting = static_cast<Ranking*>(api->xGetAuxdata(fts, 0));
+  if (counting == nullptr) {
+    counting = new Ranking();
+    for (int i = 0; i < argc; ++i) counting->weights.push_back(sqlite3_value_double(argv[i]));
+    counting->frequency.assign(static_cast<std::size_t>(std::max(1, api->xPhraseCount(fts))), 0.0);
+    // On failure the engine deletes it itself.
+    if (const int set = api->xSetAuxdata(fts, counting, [](void* p) { delete static_cast<Ranking*>(p); });
+        set != SQLITE_OK) {
+      sqlite3_result_error_code(context, set);
+      return;
+    }
+  }
+  if (const int rc = countInstances(api, fts, *counting); rc != SQLITE_OK) {
+    sqlite3_result_error_code(context, rc);
+    return;
+  }
+  sqlite3_result_double(context, counting->frequency.front());
+}
+
+// search_size: the number of tokens of a row from its record in the
+// table's docsize table, one varint per column.
+void sizeOf(sqlite3_context* context, int, sqlite3_value** argv) {
+  const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
+  const int size = sqlite3_value_bytes(argv[0]);
+  std::int64_t total = 0;
+  int at = 0;
+  while (at < size) {
+    std::uint64_t value = 0;
+    // The engine's varints: seven bits a byte, high bit set on all but
+    // the last, the ninth byte whole.
+    int length = 0;
+    while (at < size) {
+      const unsigned char byte = bytes[at++];
+      if (++length == 9) {
+        value = (value << 8) | byte;
+        break;
+      }
+      value = (value << 7) | (byte & 0x7f);
+      if ((byte & 0x80) == 0) break;
+    }
+    total += static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
+  }
+  sqlite3_result_int64(context, total);
 }
 
 void rankRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
@@ -144,24 +200,32 @@ void rankRowAs(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
   rankRowOf(api, fts, context, argc, argv, true);
 }
 
-void rowCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**) {
-  sqlite3_int64 rows = 0;
-  const int rc = api->xRowCount(fts, &rows);
+// A total of the table, read on the statement's first row and kept for its
+// others: the engine reads it from the index's record on every call, and a
+// read statement sees the same totals throughout.
+template <int (*read)(const Fts5ExtensionApi*, Fts5Context*, sqlite3_int64*)>
+void tableTotal(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**) {
+  if (const auto* kept = static_cast<const sqlite3_int64*>(api->xGetAuxdata(fts, 0))) {
+    sqlite3_result_int64(context, *kept);
+    return;
+  }
+  sqlite3_int64 total = 0;
+  const int rc = read(api, fts, &total);
   if (rc != SQLITE_OK) {
     sqlite3_result_error_code(context, rc);
     return;
   }
-  sqlite3_result_int64(context, rows);
+  // On failure the engine deletes it itself, and the value is still right.
+  api->xSetAuxdata(fts, new sqlite3_int64(total), [](void* p) { delete static_cast<sqlite3_int64*>(p); });
+  sqlite3_result_int64(context, total);
 }
 
-void tokenCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**) {
-  sqlite3_int64 tokens = 0;
-  const int rc = api->xColumnTotalSize(fts, -1, &tokens);
-  if (rc != SQLITE_OK) {
-    sqlite3_result_error_code(context, rc);
-    return;
-  }
-  sqlite3_result_int64(context, tokens);
+int readRowCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_int64* out) {
+  return api->xRowCount(fts, out);
+}
+
+int readTokenCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_int64* out) {
+  return api->xColumnTotalSize(fts, -1, out);
 }
 
 fts5_api* fullTextApi(sqlite3* db) {
@@ -189,13 +253,24 @@ void ensureOn(SqlSession& session) {
   for (const auto& [name, function] :
        {std::pair<const char*, fts5_extension_function>{"search_rank", rankRow},
         {"search_rank_as", rankRowAs},
-        {"search_row_count", rowCount},
-        {"search_token_count", tokenCount}}) {
+        {"search_row_count", tableTotal<readRowCount>},
+        {"search_token_count", tableTotal<readTokenCount>},
+        {"search_frequency", frequencyRow}}) {
     if (const int rc = api->xCreateFunction(api, name, nullptr, function, nullptr); rc != SQLITE_OK) {
       throw SqliteException(rc, std::string("register ") + name);
     }
   }
+  if (const int rc = sqlite3_create_function_v2(connection.handle(), "search_size", 1,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, sizeOf,
+                                                nullptr, nullptr, nullptr);
+      rc != SQLITE_OK) {
+    throw SqliteException(rc, "register search_size");
+  }
   done.insert(connection.serial());
+}
+
+double termScore(double frequency, double length, double averageLength) {
+  return (frequency * (kK1 + 1.0)) / (frequency + kK1 * (1 - kB + kB * length / averageLength));
 }
 
 double idfOf(std::int64_t hits, std::int64_t rows) {

@@ -19,6 +19,12 @@
 // bm25 takes its IDF and average row length from.
 // "search_row_count(table)" is the table's number of rows and
 // "search_token_count(table)" its number of tokens over all columns.
+// "search_frequency(table, weight...)" is the weighted number of
+// instances of the match's first phrase in the row: with the row's length
+// (its record in the table's docsize table, whose number of tokens
+// "search_size(sz)" gives) and termScore, the rank of a match of one
+// phrase without the read of each row's size that the rank functions
+// make one at a time.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +38,11 @@ namespace SearchRankFunction {
 // Makes the functions known to the session's connection (once for each
 // connection).
 void ensureOn(SqlSession& session);
+
+// bm25's share of one phrase in a row, before its IDF: `frequency` its
+// weighted instances, `length` the row's tokens, `averageLength` the
+// table's tokens over its rows.
+double termScore(double frequency, double length, double averageLength);
 
 // The IDF bm25 gives a phrase matching `hits` of the table's `rows` rows.
 double idfOf(std::int64_t hits, std::int64_t rows);

@@ -204,12 +204,17 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   SearchHitQueries::PageHeads heads;
   if (limit) heads.wanted = static_cast<std::size_t>(std::max(0, offset)) + static_cast<std::size_t>(std::max(0, *limit));
   const std::optional<std::string> wordMatch = query.wordMatch();
+  // The index rows of the word hits: trigram hits of only those rows would
+  // add nothing.
+  SearchHitQueries::RowIds wordRows;
   if (wordMatch) {
-    list.add(SearchHitQueries::words(session, *wordMatch, filters, kFullTextLimit, &heads));
+    list.add(SearchHitQueries::words(session, *wordMatch, filters, kFullTextLimit, &heads, &wordRows));
   } else if (!shortCjk.empty()) {
     list.add(SearchHitQueries::shortCjk(session, shortCjk.front(), filters, kLikeLimit, &heads));
   }
-  if (const auto match = query.trigramMatch(); match && list.distinctPages() < kTrigramPageThreshold) {
+  if (const auto match = query.trigramMatch();
+      match && list.distinctPages() < kTrigramPageThreshold &&
+      (!wordRows || SearchHitQueries::gramsMayAdd(session, query.trigramTokens(), *wordRows))) {
     std::vector<SearchHit> grams = SearchHitQueries::grams(session, *match, filters, kFullTextLimit, &heads);
     for (SearchHit& hit : grams) hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
     list.add(std::move(grams));

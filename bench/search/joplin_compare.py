@@ -10,7 +10,14 @@ median of /ping). Prints p50 and p95 of both for every query and how many
 times faster ours is.
 
   bench/search/joplin_compare.py [--build build/release] [--pages 10000]
-                                 [--blocks 100000] [--rounds 20]
+                                 [--blocks 100000] [--rounds 20] [--repeats 3]
+
+Ours and Joplin's are measured in turn, --repeats times each (our
+benchmark, then every query of Joplin's, then ours again...), so that a
+change of the machine's load between the two sides shows as spread rather
+than as a difference; the figures are over every timed run of all
+repetitions, and each side's spread is the lowest and highest p50 of one
+repetition.
 
 Joplin's search takes words, a trailing "*" for a prefix; each typed word
 is sent as a prefix, as our search reads it. It has no substring search
@@ -212,12 +219,19 @@ def joplin_query(text):
     return " ".join(w if re.search(r"[\u3040-\u30ff\u4e00-\u9fff]", w) else w + "*" for w in words)
 
 
+def spread(runs):
+    """The lowest and highest p50 of single repetitions."""
+    medians = [statistics.median(run) for run in runs if run]
+    return min(medians), max(medians)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "..", "build", "release"))
     parser.add_argument("--pages", type=int, default=10000)
     parser.add_argument("--blocks", type=int, default=100000)
     parser.add_argument("--rounds", type=int, default=20)
+    parser.add_argument("--repeats", type=int, default=3)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     cache = os.path.join(build, "bench-cache")
@@ -227,55 +241,72 @@ def main():
     ours = run_ours(build, args.pages, args.blocks, args.rounds, samples_file)
     binary = install_joplin(cache)
     profile = joplin_profile(binary, cache, ours["workspace"])
+    cases = [case for case in ours["queries"] if case["name"] not in LEFT_OUT]
+    # Every repetition's timed runs of each query, ours and Joplin's.
+    mine = {case["name"]: [] for case in cases}
+    theirs = {case["name"]: [] for case in cases}
+    hits = {}
+    trips = []
+    loads = []
     server = JoplinServer(binary, profile)
     try:
         wait_until_indexed(profile)
-        trips = [server.timed("/ping")[0] for _ in range(ROUND_TRIP_SAMPLES)]
-        trip = statistics.median(trips)
-        rows = []
-        for case in ours["queries"]:
-            if case["name"] in LEFT_OUT:
-                continue
-            query = joplin_query(case["query"])
-            # One untimed run first, as for ours.
-            _, body = server.timed("/search", query=query, limit=30, fields="id,title")
-            hits = len(json.loads(body)["items"])
-            theirs = [max(0.0, server.timed("/search", query=query, limit=30, fields="id,title")[0] - trip)
-                      for _ in range(args.rounds)]
-            rows.append((case, theirs, hits))
+        for repeat in range(args.repeats):
+            if repeat > 0:
+                ours = run_ours(build, args.pages, args.blocks, args.rounds, samples_file)
+            by_name = {case["name"]: case for case in ours["queries"]}
+            for case in cases:
+                mine[case["name"]].append(by_name[case["name"]]["ours"])
+            round_trips = [server.timed("/ping")[0] for _ in range(ROUND_TRIP_SAMPLES)]
+            trips.extend(round_trips)
+            trip = statistics.median(round_trips)
+            for case in cases:
+                query = joplin_query(case["query"])
+                # One untimed run first, as for ours.
+                _, body = server.timed("/search", query=query, limit=30, fields="id,title")
+                hits[case["name"]] = len(json.loads(body)["items"])
+                theirs[case["name"]].append(
+                    [max(0.0, server.timed("/search", query=query, limit=30, fields="id,title")[0] - trip)
+                     for _ in range(args.rounds)])
+            loads.append(os.getloadavg()[0])
     finally:
         server.close()
 
     # The round trip's own spread: a Joplin figure within it of the trip
     # says as much about the API as about the search.
     print(f"\n{args.pages} pages, {args.blocks} blocks; Joplin {JOPLIN_VERSION}, its API round trip "
-          f"{trip:.2f} ms (median of {ROUND_TRIP_SAMPLES}, p5 {percentile(trips, 0.05):.2f}, "
-          f"p95 {percentile(trips, 0.95):.2f}) taken off each query; load {os.getloadavg()[0]:.1f}")
+          f"{statistics.median(trips):.2f} ms (median of {len(trips)}, p5 {percentile(trips, 0.05):.2f}, "
+          f"p95 {percentile(trips, 0.95):.2f}; each repetition's own median taken off its queries); "
+          f"{args.repeats} repetitions of {args.rounds} runs, load " + ", ".join(f"{load:.1f}" for load in loads))
     print(f"{'query':22} {'ours p50':>9} {'ours p95':>9} {'Joplin p50':>10} {'Joplin p95':>10} {'hits':>5}"
-          f" {'x p50':>7} {'x p95':>7}")
+          f" {'x p50':>7} {'x p95':>7}  {'ours p50 range':>15} {'Joplin p50 range':>17}")
     typed = {1: ([], []), 2: ([], [])}
     ratios = []
-    for case, theirs, hits in rows:
-        mine = case["ours"]
-        r50 = statistics.median(theirs) / max(statistics.median(mine), 1e-6)
-        r95 = percentile(theirs, 0.95) / max(percentile(mine, 0.95), 1e-6)
-        ratios.append((min(r50, r95), case["name"]))
-        print(f"{case['name']:22} {statistics.median(mine):9.2f} {percentile(mine, 0.95):9.2f} "
-              f"{statistics.median(theirs):10.2f} {percentile(theirs, 0.95):10.2f} {hits:5d} {r50:7.1f} {r95:7.1f}")
+    for case in cases:
+        name = case["name"]
+        ours_all = [x for run in mine[name] for x in run]
+        theirs_all = [x for run in theirs[name] for x in run]
+        r50 = statistics.median(theirs_all) / max(statistics.median(ours_all), 1e-6)
+        r95 = percentile(theirs_all, 0.95) / max(percentile(ours_all, 0.95), 1e-6)
+        ratios.append((min(r50, r95), name))
+        low, high = spread(mine[name])
+        their_low, their_high = spread(theirs[name])
+        print(f"{name:22} {statistics.median(ours_all):9.2f} {percentile(ours_all, 0.95):9.2f} "
+              f"{statistics.median(theirs_all):10.2f} {percentile(theirs_all, 0.95):10.2f} {hits[name]:5d} "
+              f"{r50:7.1f} {r95:7.1f}  {low:7.2f}-{high:<7.2f} {their_low:8.2f}-{their_high:<8.2f}")
         if case["typedLength"]:
             kind = 1 if case["typedLength"] == 1 else 2
-            typed[kind][0].extend(mine)
-            typed[kind][1].extend(theirs)
+            typed[kind][0].extend(ours_all)
+            typed[kind][1].extend(theirs_all)
     for kind, label in ((1, "first letter"), (2, "two letters or more")):
-        mine, theirs = typed[kind]
-        if mine:
-            print(f"{label:22} {statistics.median(mine):9.2f} {percentile(mine, 0.95):9.2f} "
-                  f"{statistics.median(theirs):10.2f} {percentile(theirs, 0.95):10.2f} {'':5} "
-                  f"{statistics.median(theirs) / statistics.median(mine):7.1f} "
-                  f"{percentile(theirs, 0.95) / percentile(mine, 0.95):7.1f}")
+        ours_all, theirs_all = typed[kind]
+        if ours_all:
+            print(f"{label:22} {statistics.median(ours_all):9.2f} {percentile(ours_all, 0.95):9.2f} "
+                  f"{statistics.median(theirs_all):10.2f} {percentile(theirs_all, 0.95):10.2f} {'':5} "
+                  f"{statistics.median(theirs_all) / statistics.median(ours_all):7.1f} "
+                  f"{percentile(theirs_all, 0.95) / percentile(ours_all, 0.95):7.1f}")
     worst, name = min(ratios)
     print(f"\nslowest against Joplin: {name}, {worst:.1f}x faster")
-
 
 if __name__ == "__main__":
     main()

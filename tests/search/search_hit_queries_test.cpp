@@ -12,6 +12,7 @@
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
+#include "model/search_text/search_query.h"
 #include "store/search_index/search_index_writer.h"
 #include "search/search_rank_function.h"
 #include "store/engine/app_database.h"
@@ -260,15 +261,22 @@ TEST_F(SearchHitQueriesTest, TheRankFunctionGivesBm25sValuesWithinItsBudget) {
       const SqlRows unscaled = s.select("SELECT rowid, search_rank(" + c.table + ", -1, 1.0" + c.weights +
                                             "), search_row_count(" + c.table + ")" + from,
                                         {c.match});
+      // Weighted instances and sizes, read apart, with termScore.
+      const SqlRows parts = s.select("SELECT rowid, search_frequency(" + c.table + c.weights +
+                                         "), search_token_count(" + c.table + "), (SELECT search_size(sz) FROM " +
+                                         c.table + "_docsize d WHERE d.id = " + c.table + ".rowid)" + from,
+                                     {c.match});
       ASSERT_EQ(all.size(), plain.size());
       ASSERT_EQ(cut.size(), plain.size());
       ASSERT_EQ(unscaled.size(), plain.size());
+      ASSERT_EQ(parts.size(), plain.size());
       const std::int64_t rows = sqlToInteger(unscaled.front().at(2));
       EXPECT_EQ(rows, sqlToInteger(s.select("SELECT count(*) FROM " + c.table).front().at(0)));
       const double idf = SearchRankFunction::idfOf(static_cast<std::int64_t>(plain.size()), rows);
       const bool onePhrase = c.match.find(" AND ") == std::string::npos;
       for (std::size_t i = 0; i < plain.size(); ++i) {
         const double bm25 = sqlToReal(plain[i].at(1));
+        EXPECT_EQ(sqlToInteger(unscaled[i].at(2)), rows) << "row " << i;
         EXPECT_EQ(sqlToReal(all[i].at(1)), bm25) << "row " << i;
         if (static_cast<std::int64_t>(i) < budget) {
           EXPECT_EQ(sqlToReal(cut[i].at(1)), bm25) << "row " << i;
@@ -277,6 +285,10 @@ TEST_F(SearchHitQueriesTest, TheRankFunctionGivesBm25sValuesWithinItsBudget) {
         }
         if (onePhrase) {
           EXPECT_EQ(idf * sqlToReal(unscaled[i].at(1)), bm25) << "row " << i;
+          const double average = static_cast<double>(sqlToInteger(parts[i].at(2))) / static_cast<double>(rows);
+          const double score = SearchRankFunction::termScore(sqlToReal(parts[i].at(1)),
+                                                             static_cast<double>(sqlToInteger(parts[i].at(3))), average);
+          EXPECT_EQ(idf * (-1.0 * score), bm25) << "row " << i;
         }
       }
     }));
@@ -349,6 +361,108 @@ TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
       const bool bestShown = std::any_of(ours.begin(), ours.end(),
                                          [](const SearchHit& hit) { return hit.ref == "t:" + topLevelUid(1); });
       EXPECT_EQ(bestShown, !c.newestOnly);
+    }
+  }
+}
+
+// The totals a statement reads once are those of the table when it runs:
+// a row written between two runs of the same prepared statement counts in
+// the second.
+TEST_F(SearchHitQueriesTest, TheTableTotalsAreThoseOfEachRun) {
+  std::mt19937 random(3);
+  body(makePage("garden 1"), 5, random);
+  auto totals = [this] {
+    return awaitTask(db->run([](SqlSession& s) {
+      SearchRankFunction::ensureOn(s);
+      std::vector<std::pair<std::int64_t, std::int64_t>> out;
+      for (const SqlRow& row : s.select("SELECT search_row_count(search_words), search_token_count(search_words) "
+                                        "FROM search_words WHERE search_words MATCH ?",
+                                        {std::string("\"garden\"*")})) {
+        out.emplace_back(sqlToInteger(row.at(0)), sqlToInteger(row.at(1)));
+      }
+      return std::make_pair(out, sqlToInteger(s.select("SELECT count(*) FROM search_words").front().at(0)));
+    }));
+  };
+  const auto [before, rowsBefore] = totals();
+  body(makePage("garden 2"), 5, random);
+  const auto [after, rowsAfter] = totals();
+  ASSERT_FALSE(before.empty());
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_GT(rowsAfter, rowsBefore);
+  for (const auto& [rows, tokens] : before) EXPECT_EQ(std::make_pair(rows, tokens), before.front());
+  for (const auto& [rows, tokens] : after) {
+    EXPECT_EQ(rows, rowsAfter);
+    EXPECT_GT(tokens, before.front().second);
+  }
+  EXPECT_EQ(before.front().first, rowsBefore);
+}
+
+// The trigram statement can be left out only when its hits would all be
+// hits already found: some piece of three code points of a token is held
+// by those rows alone. Wherever that is said, the trigram hits are indeed
+// within the rows; and a row holding the text inside a longer word, which
+// the word statement misses, keeps the trigram statement.
+TEST_F(SearchHitQueriesTest, TrigramsAreLeftOutOnlyWhenTheyCanAddNoRow) {
+  auto page = [this](const std::string& title, const std::vector<std::string>& texts) {
+    const Page made = makePage(title);
+    BlockChanges changes{made.uid, {}, {}};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      Block block;
+      block.uid = testing::numbered(("b" + made.uid.substr(0, 8) + "_").c_str(), static_cast<int>(i));
+      block.pageUid = made.uid;
+      block.sortKey = testing::numbered("a", 10 + static_cast<int>(i));
+      block.type = "paragraph";
+      block.text = BlockText::fromJson(ordered_json::array({{{"t", texts[i]}}}));
+      changes.upserted.push_back(std::move(block));
+    }
+    awaitTask(saver->call(std::move(changes)));
+  };
+  page("Weather", {"a zephyrine breeze", "the ephemeral zephyr", "garden plans"});
+  page("Words", {"unzephyrined sails", "an ephemeral garden"});
+  page("Notes", {"zephyrine again", "plan the pond"});
+  struct Case {
+    const char* name;
+    std::string words;                // the word match whose hits are the rows
+    std::vector<QString> tokens;      // the trigram tokens
+    bool mayAdd;
+  };
+  const std::vector<Case> cases = {
+      {"the text inside a longer word", "\"zephyrine\"*", {"zephyrine"}, true},
+      {"only where the words found it", "\"ephemeral\"*", {"ephemeral"}, false},
+      {"a piece found nowhere", "\"zephyrine\"*", {"zephyrqqq"}, false},
+      {"no word hit, a piece in some row", "\"orchard\"*", {"pond"}, true},
+      {"two tokens, the second held by the word rows alone", "\"plan\"* AND \"pond\"*", {"zephyr", "pond"}, false},
+      {"two tokens, both in a row the words missed", "\"zephyrine\"*", {"phyr", "sail"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [mayAdd, rowRefs, hitRefs, gramRows, rows] = awaitTask(db->run([c](SqlSession& s) {
+      SearchHitQueries::RowIds kept;
+      const std::vector<SearchHit> hits = SearchHitQueries::words(s, c.words, SearchFilters(), 500, nullptr, &kept);
+      std::set<std::string> refsOfHits;
+      for (const SearchHit& hit : hits) refsOfHits.insert(hit.ref);
+      std::set<std::string> refsOfRows;
+      std::set<std::int64_t> ids = kept.value_or(std::set<std::int64_t>{-1});
+      for (const std::int64_t id : ids) {
+        for (const SqlRow& row : s.select("SELECT ref FROM search_rows WHERE id = ?", {id})) {
+          refsOfRows.insert(sqlToText(row.at(0)));
+        }
+      }
+      std::string match;
+      for (const QString& token : c.tokens) match += (match.empty() ? "" : " ") + SearchQuery::quote(token).toStdString();
+      std::set<std::int64_t> matched;
+      for (const SqlRow& row : s.select("SELECT rowid FROM search_grams WHERE search_grams MATCH ?", {match})) {
+        matched.insert(sqlToInteger(row.at(0)));
+      }
+      return std::make_tuple(SearchHitQueries::gramsMayAdd(s, c.tokens, ids), refsOfRows, refsOfHits, matched, ids);
+    }));
+    // The rows handed over are those of the hits.
+    EXPECT_EQ(rowRefs, hitRefs);
+    EXPECT_EQ(mayAdd, c.mayAdd);
+    if (!mayAdd) {
+      for (const std::int64_t id : gramRows) EXPECT_EQ(rows.count(id), 1u) << "trigram row " << id;
+    } else {
+      EXPECT_TRUE(std::any_of(gramRows.begin(), gramRows.end(), [&rows](std::int64_t id) { return rows.count(id) == 0; }));
     }
   }
 }
