@@ -5,11 +5,7 @@ namespace {
 
 bool sameButChangeTimes(const std::optional<Page>& a, const std::optional<Page>& b) {
   if (!a || !b) return a.has_value() == b.has_value();
-  Page timeless = *b;
-  timeless.updatedAt = a->updatedAt;
-  timeless.editedAt = a->editedAt;
-  timeless.hlc = a->hlc;
-  return *a == timeless;
+  return a->sameButChangeTimes(*b);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLayout>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -404,6 +405,31 @@ TEST_F(NewTabPageTest, RecentRowsOpenTheirPageAndCarryThePageMenu) {
   click(olderKey);
   EXPECT_EQ(calls, std::vector<std::string>{"open " + older.uid});
   EXPECT_TRUE(opened.empty());
+}
+
+// Every save of a recent page's blocks moves its times, which no row shows:
+// the rows stay as they are; a new title builds them again.
+TEST_F(NewTabPageTest, ASaveThatOnlyMovesARecentPagesTimesKeepsTheRows) {
+  const Page plans = makePage("Plans");
+  visit(plans, 5);
+  open();
+  const QString key = "new-tab-recent-" + QString::fromStdString(plans.uid);
+  QPointer<QWidget> row = shown(key);
+  ASSERT_NE(row, nullptr);
+  const auto editedAt = [this] { return controller->state().recent.front().page.editedAt; };
+  const auto before = editedAt();
+
+  sql("UPDATE pages SET edited_at = edited_at + 5000, updated_at = updated_at + 5000, hlc = 'moved' WHERE uid = ?",
+      {plans.uid});
+  waitForSidebar([&](const SidebarTreeState&) { return editedAt() != before; });
+  EXPECT_EQ(shown(key), row.data());
+
+  sql("UPDATE pages SET title = 'Plans for May' WHERE uid = ?", {plans.uid});
+  waitForSidebar([](const SidebarTreeState& s) { return s.recent.front().page.title == "Plans for May"; });
+  auto* renamed = dynamic_cast<kits::TyListRow*>(shown(key));
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(renamed->title(), "Plans for May");
+  EXPECT_TRUE(row.isNull());
 }
 
 TEST_F(NewTabPageTest, ShotsInBothThemes) {

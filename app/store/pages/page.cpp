@@ -52,6 +52,14 @@ std::string CollectionConfig::toJson() const {
   return out.dump();
 }
 
+bool Page::sameButChangeTimes(const Page& other) const {
+  Page timeless = other;
+  timeless.updatedAt = updatedAt;
+  timeless.editedAt = editedAt;
+  timeless.hlc = hlc;
+  return *this == timeless;
+}
+
 Page Page::copyWith(const Changes& c) const {
   Page out = *this;
   apply(out.title, c.title);

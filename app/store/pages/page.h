@@ -118,6 +118,9 @@ struct Page {
   static std::vector<Page> fromSqlRows(const SqlRows& rows);
 
   friend bool operator==(const Page&, const Page&) = default;
+  // Equal but for the times and clock stamp of a change (updatedAt,
+  // editedAt, hlc), which every save of the page's blocks moves.
+  bool sameButChangeTimes(const Page& other) const;
 };
 
 }  // namespace vellumo
