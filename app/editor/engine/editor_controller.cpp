@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "model/blocks/block_type.h"
 #include "editor/document/attributed_text.h"
@@ -181,15 +182,15 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     spec.indent = std::clamp(spec.indent + landing.base, 0, 8);
     positions += spec.text.length();
     lastLength = spec.text.length();
-    if (!landing.shellId.isEmpty()) {
-      const QString id = std::exchange(landing.shellId, QString());
-      part.push_back(edit::ReplaceNode{id, PasteLanding::nodeOf(id, spec, std::move(spec.text))});
-      landing.previous = id;
+    const bool intoShell = !landing.shellId.isEmpty();
+    const QString id = intoShell ? std::exchange(landing.shellId, QString()) : NodeChangeTracker::freshId();
+    EditorNode node = PasteLanding::nodeOf(id, spec, std::move(spec.text));
+    if (intoShell) {
+      part.push_back(edit::ReplaceNode{id, std::move(node)});
     } else {
-      const QString id = NodeChangeTracker::freshId();
-      part.push_back(edit::InsertNodeAfter{landing.previous, PasteLanding::nodeOf(id, spec, std::move(spec.text))});
-      landing.previous = id;
+      part.push_back(edit::InsertNodeAfter{landing.previous, std::move(node)});
     }
+    landing.previous = id;
     ++landing.landed;
     ++n;
   }
