@@ -6,9 +6,10 @@
 //   controller lands the parts read at the caret over turns of the event
 //   loop, until the last block is laid out;
 // - import: `MarkdownImporter::parse` of the same text alone;
-// - cursor: the same blocks' texts inserted by bare QTextCursor calls (one
-//   edit block) at the end of a bare QTextEdit holding the same page, until
-//   laid out.
+// - cursor: the same blocks inserted by bare QTextCursor calls (one edit
+//   block), each run's text with its marks, link and highlight as a bare
+//   character format, at the end of a bare QTextEdit holding the same page,
+//   until laid out.
 // Counters: the longest turn of the event loop meanwhile (for the engine,
 // the first part, which lands inside the paste call, counts as a turn),
 // the longest time between two paints of the window from the paste's start
@@ -26,8 +27,10 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -38,9 +41,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "editor/engine/editor_controller.h"
+#include "model/blocks/block_text.h"
 #include "model/blocks/inline_content.h"
+#include "model/blocks/inline_run.h"
 #include "editor/input/markdown_feed.h"
 #include "editor/input/markdown_importer.h"
 #include "editor/input/system_clipboard.h"
@@ -207,12 +215,44 @@ Figures parseAlone(const QString& text) {
   return out;
 }
 
+// A run's marks, link and highlight as a bare character format: what a
+// bare QTextEdit holding the same styled text keeps for each run.
+QTextCharFormat bareFormatOf(const TextRun& run) {
+  QTextCharFormat format;
+  if (run.hasMark(TextMark::bold)) format.setFontWeight(QFont::Bold);
+  if (run.hasMark(TextMark::italic)) format.setFontItalic(true);
+  if (run.hasMark(TextMark::underline)) format.setFontUnderline(true);
+  if (run.hasMark(TextMark::strike)) format.setFontStrikeOut(true);
+  if (run.hasMark(TextMark::code)) format.setFontFixedPitch(true);
+  if (run.highlight()) format.setBackground(QColor(QString::fromStdString(*run.highlight())));
+  if (run.link()) {
+    format.setAnchor(true);
+    format.setAnchorHref(QString::fromStdString(*run.link()));
+  }
+  return format;
+}
+
+// One pasted block for the bare insertion: its runs' texts and formats.
+struct BareBlock {
+  std::vector<std::pair<QString, QTextCharFormat>> runs;
+};
+
 Figures insertWithCursor(const QString& text) {
-  std::vector<QString> lines;
+  std::vector<BareBlock> blocks;
   {
     const auto specs = MarkdownImporter::parse(text);
-    lines.reserve(specs.size());
-    for (const auto& spec : specs) lines.push_back(QString::fromStdString(InlineContent::toPlainText(spec.text)));
+    blocks.reserve(specs.size());
+    for (const auto& spec : specs) {
+      BareBlock block;
+      for (const auto& run : spec.text.runs()) {
+        if (const auto* textRun = std::get_if<TextRun>(&run)) {
+          block.runs.emplace_back(QString::fromStdString(textRun->text()), bareFormatOf(*textRun));
+        } else {
+          block.runs.emplace_back(QString::fromStdString(InlineContent::toPlainText(BlockText({run}))), QTextCharFormat());
+        }
+      }
+      blocks.push_back(std::move(block));
+    }
   }
   QTextEdit edit;
   edit.setPlainText(bench::plainTextOf(world->page));
@@ -223,9 +263,9 @@ Figures insertWithCursor(const QString& text) {
   const PaintGaps gaps(*edit.viewport());
   QTextCursor at = edit.textCursor();
   at.beginEditBlock();
-  for (const auto& line : lines) {
+  for (const auto& block : blocks) {
     at.insertBlock();
-    at.insertText(line);
+    for (const auto& [runText, format] : block.runs) at.insertText(runText, format);
   }
   at.endEditBlock();
   edit.setTextCursor(at);
@@ -236,7 +276,7 @@ Figures insertWithCursor(const QString& text) {
   out.longestTurnMs = slowest.count();
   out.longestPaintGapMs = gaps.longestMs();
   out.peakMb = peak.mb();
-  out.blocks = lines.size();
+  out.blocks = blocks.size();
   return out;
 }
 

@@ -39,6 +39,21 @@ Block withRuns(Block block, const char* runsJson) {
   return block;
 }
 
+// The format a block's layout draws `length` positions from `offset` in:
+// its layout formats that cover them merged in order (a later one wins),
+// as Qt resolves them. Fails when a format covers only part of them.
+QTextCharFormat laidOutFormat(const QTextBlock& block, int offset, int length) {
+  QTextCharFormat merged;
+  for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+    const int end = range.start + range.length;
+    if (end <= offset || range.start >= offset + length) continue;
+    EXPECT_TRUE(range.start <= offset && end >= offset + length)
+        << "a format covers " << range.start << ".." << end << ", part of " << offset << ".." << offset + length;
+    merged.merge(range.format);
+  }
+  return merged;
+}
+
 const std::string kAlpha(32, 'a');
 const std::string kGone(32, 'd');
 const std::string kBlank(32, 'e');
@@ -464,10 +479,7 @@ TEST_F(PageEditorViewTest, LinksOpenOnAPrimaryClickWhileEditingAndOnAClickWhenRe
 
 TEST_F(PageEditorViewTest, StylesheetIsBuiltOnlyForANewKey) {
   open({storedBlock("h1", "a0", "heading1", "Title"), storedBlock("p1", "a1", "paragraph", "Body")});
-  const auto headingSize = [&] {
-    const auto formats = blockAt(0).layout()->formats();
-    return formats.isEmpty() ? 0 : formats.first().format.font().pixelSize();
-  };
+  const auto headingSize = [&] { return laidOutFormat(blockAt(0), 0, 5).font().pixelSize(); };
   EXPECT_EQ(headingSize(), 24);
   const int builds = view->stylesheetBuilds();
   view->setConfig(view->config());
@@ -514,22 +526,18 @@ TEST_F(PageEditorViewTest, EveryRunIsLaidOutInTheStylesheetsFormatForItsBlock) {
       const QTextBlock block = blockAt(i);
       SCOPED_TRACE(std::string(when) + ": " + rows[i].type + " " + rows[i].props);
       const BlockStyle style = sheet.blockStyle(block);
-      const auto formats = block.layout()->formats();
-      int at = 0;
-      for (auto it = block.begin(); !it.atEnd(); ++it, ++at) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        ASSERT_LT(at, formats.size());
-        EXPECT_EQ(formats[at].start, fragment.position() - block.position());
-        EXPECT_EQ(formats[at].length, fragment.length());
-        EXPECT_EQ(formats[at].format, sheet.runFormat(fragment.charFormat(), style));
+        EXPECT_EQ(laidOutFormat(block, fragment.position() - block.position(), fragment.length()),
+                  sheet.runFormat(fragment.charFormat(), style))
+            << fragment.text().toStdString();
       }
-      EXPECT_EQ(at, formats.size());
     }
   };
   expectSheetFormats("light");
   // The done to-do is struck through, the open one is not.
-  EXPECT_TRUE(blockAt(9).layout()->formats().first().format.fontStrikeOut());
-  EXPECT_FALSE(blockAt(10).layout()->formats().first().format.fontStrikeOut());
+  EXPECT_TRUE(laidOutFormat(blockAt(9), 0, 1).fontStrikeOut());
+  EXPECT_FALSE(laidOutFormat(blockAt(10), 0, 1).fontStrikeOut());
   view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
   expectSheetFormats("dark");
   EXPECT_TRUE(batches.empty());
@@ -725,7 +733,7 @@ TEST_F(PageEditorViewTest, TextOverALightCustomHighlightOnADarkPageIsDark) {
     return darkest;
   };
   EXPECT_LT(inkOverTheHighlight(), 80);
-  EXPECT_EQ(blockAt(0).layout()->formats().first().format.foreground().color(),
+  EXPECT_EQ(laidOutFormat(blockAt(0), 0, 10).foreground().color(),
             kits::FwTheme::defaultDark().background.toQColor());
 }
 

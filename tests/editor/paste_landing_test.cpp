@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <regex>
 
 #include "model/blocks/inline_content.h"
 #include "editor/input/markdown_feed.h"
@@ -270,6 +271,85 @@ TEST_F(PasteLandingTest, AnEditWhileAPasteLandsLandsTheRestFirst) {
     EXPECT_EQ(drafts(), expectedAfter(specs));
     controller->handleIntent(UndoIntent{});
     EXPECT_EQ(drafts(), before);
+  }
+}
+
+// After a long block the next one lands in an empty block left for it the
+// turn before: the page ends as a paste at once would leave it, with no
+// empty block left over, saved or undone, however the paste ends.
+TEST_F(PasteLandingTest, LongBlocksLandLikeShortOnesAndLeaveNoEmptyBlockBehind) {
+  const qsizetype length = EditorController::kLongPastedBlock + 1000;
+  std::vector<BlockSpec> specs;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 4; ++i) {
+    texts.push_back(std::string(std::size_t(length), char('k' + i)));
+    specs.push_back(BlockSpec::forType(i == 2 ? BlockType::heading2 : BlockType::paragraph, i == 3 ? 1 : 0,
+                                       InlineContent::fromText(texts.back())));
+  }
+  specs.push_back(BlockSpec::forType(BlockType::paragraph, 0, InlineContent::fromText("last")));
+  const auto run = [](const std::string& text) { return R"([{"t":")" + text + R"("}])"; };
+  // The page with each long text written as its letter and length, so a
+  // failure reads.
+  const auto shortened = [](std::vector<std::string> page) {
+    static const std::regex repeated("([a-z])\\1{99,}");
+    for (auto& block : page) {
+      std::string out;
+      auto at = block.cbegin();
+      for (std::sregex_iterator it(block.begin(), block.end(), repeated), end; it != end; ++it) {
+        out.append(at, block.cbegin() + it->position()) += (*it)[1].str() + "*" + std::to_string(it->length());
+        at = block.cbegin() + it->position() + it->length();
+      }
+      block = out.append(at, block.cend());
+    }
+    return page;
+  };
+  const std::vector<std::string> landed = {
+      R"(b1 paragraph 0 [{"t":"first"}] {})",
+      "b2 paragraph 0 " + run("head" + texts[0]) + " {}",
+      "new paragraph 0 " + run(texts[1]) + " {}",
+      "new heading2 0 " + run(texts[2]) + " {}",
+      "new paragraph 1 " + run(texts[3]) + " {}",
+      "new paragraph 0 " + run("lasttail") + " {}",
+      R"(b3 paragraph 0 [{"t":"after"}] {})",
+  };
+  struct Case {
+    const char* name;
+    std::function<void(EditorController&)> end;
+    std::size_t blocks;  // of `landed`, then the tail and b3
+  };
+  const std::vector<Case> cases = {
+      {"landed over its turns", [this](EditorController&) { turnsUntilLanded(); }, landed.size()},
+      {"what needs the whole page lands the rest first", [](EditorController& c) { c.ensureComplete(); },
+       landed.size()},
+      {"stopped after its first part", [](EditorController& c) { c.stopPaste(); }, 4},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    openPage();
+    const auto before = drafts();
+    batches.clear();
+    controller->insertSpecs(specs);
+    ASSERT_TRUE(controller->isPasting());
+    EXPECT_EQ(controller->document().nodeCount(), 7) << "the first part leaves an empty block for the next long one";
+    row.end(*controller);
+    ASSERT_FALSE(controller->isPasting());
+    const auto after = drafts();
+    if (row.blocks == landed.size()) {
+      EXPECT_EQ(shortened(after), shortened(landed));
+    } else {
+      std::vector<std::string> expected(landed.begin(), landed.begin() + std::ptrdiff_t(row.blocks));
+      expected.push_back(R"(new paragraph 0 [{"t":"tail"}] {})");
+      expected.push_back(landed.back());
+      EXPECT_EQ(shortened(after), shortened(expected));
+    }
+    // The store ends with the landed blocks only.
+    const auto stored = saved();
+    EXPECT_EQ(stored.size(), after.size() - 2) << "every block but b1 and b3";
+    for (const auto& [uid, block] : stored) EXPECT_NE(block.find("\"t\""), std::string::npos) << uid << " is empty";
+    controller->handleIntent(UndoIntent{});
+    EXPECT_EQ(drafts(), before);
+    controller->handleIntent(RedoIntent{});
+    EXPECT_EQ(shortened(drafts()), shortened(after));
   }
 }
 

@@ -334,7 +334,10 @@ void EditorDocument::replaceBlock(QTextCursor& cursor, const QTextBlock& block, 
   cursor.setPosition(block.position() + AttributedText::documentLength(block), QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   cursor.setBlockFormat(DocumentNodes::formatOf(node));
-  cursor.setBlockCharFormat(QTextCharFormat());
+  // A block's char format lives on the separator before it, which is the
+  // block before's: setting it even unchanged would have that block laid
+  // out again.
+  if (block.charFormat() != QTextCharFormat()) cursor.setBlockCharFormat(QTextCharFormat());
   DocumentNodes::insertContent(cursor, node);
   if (otherNode) tracker_->assign(cursor.block(), node.id);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "model/blocks/block_type.h"
 #include "editor/document/attributed_text.h"
@@ -20,7 +21,9 @@ EditorController::EditorController(std::string pageUid, EditorHost host, const C
 EditorController::~EditorController() { dispose(); }
 
 void EditorController::dispose() {
-  stopPaste();
+  // Nothing is edited as the page goes: a paste still landing just ends.
+  landingTimer_.reset();
+  landing_.reset();
   partTimer_.reset();
   appended_.close();
   pasteLanded_.close();
@@ -165,6 +168,7 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
   // as long as the page either way).
   if (!landing.tablesReserved) landing.tablesReserved = !reserveNextTable(landing.total);
   std::size_t positions = 0;
+  qsizetype lastLength = 0;  // of the last block landed
   for (std::size_t n = 0; n < count && positions < maxPositions;) {
     // The last block lands with the end, once the feed is known to be done.
     if (landing.pending.size() <= 1 && !landing.feed->done()) {
@@ -177,8 +181,15 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     landing.pending.pop_front();
     spec.indent = std::clamp(spec.indent + landing.base, 0, 8);
     positions += spec.text.length();
-    const QString id = NodeChangeTracker::freshId();
-    part.push_back(edit::InsertNodeAfter{landing.previous, PasteLanding::nodeOf(id, spec, std::move(spec.text))});
+    lastLength = spec.text.length();
+    const bool intoShell = !landing.shellId.isEmpty();
+    const QString id = intoShell ? std::exchange(landing.shellId, QString()) : NodeChangeTracker::freshId();
+    EditorNode node = PasteLanding::nodeOf(id, spec, std::move(spec.text));
+    if (intoShell) {
+      part.push_back(edit::ReplaceNode{id, std::move(node)});
+    } else {
+      part.push_back(edit::InsertNodeAfter{landing.previous, std::move(node)});
+    }
     landing.previous = id;
     ++landing.landed;
     ++n;
@@ -187,8 +198,20 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
   if (done) {
     landLast(part);
   } else if (!part.empty()) {
-    // The caret follows what landed, so the view shows the paste coming in.
-    const DocPosition start{landing.previous, 0};
+    // After a long block, the next text block has its place already (see
+    // kLongPastedBlock); a block that may be the last one gets none, as it
+    // may take over the text after the caret. The caret follows what
+    // landed, so the view shows the paste coming in.
+    if (lastLength >= kLongPastedBlock && landing.pending.size() >= 2 &&
+        BlockType::parse(landing.pending.front().type).isTextType()) {
+      const BlockSpec& next = landing.pending.front();
+      landing.shellId = NodeChangeTracker::freshId();
+      part.push_back(edit::InsertNodeAfter{
+          landing.previous,
+          BlockNodeFactory::nodeFor(landing.shellId, BlockContent{next.type, std::clamp(next.indent + landing.base, 0, 8),
+                                                                  BlockText(), next.props})});
+    }
+    const DocPosition start{landing.shellId.isEmpty() ? landing.previous : landing.shellId, 0};
     part.push_back(edit::ChangeSelection{DocSelection{start, start}});
   }
   landingTimer_.reset();
@@ -229,6 +252,12 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
 
 void EditorController::stopPaste() {
   landingTimer_.reset();
+  // The empty block the next block would have filled goes with the paste.
+  if (landing_ && !landing_->shellId.isEmpty()) {
+    landingNow_ = true;
+    document_.executeJoined({edit::DeleteNode{landing_->shellId}});
+    landingNow_ = false;
+  }
   landing_.reset();
 }
 

@@ -104,6 +104,11 @@ class EditorController {
   // A turn also ends once it landed this many text positions (a long line
   // lands as blocks of thousands of positions, each far slower to lay out).
   static constexpr std::size_t kPastePositions = 10000;
+  // A turn that ends with a block of at least this many positions leaves an
+  // empty block after it, which the next block then fills: Qt lays out again
+  // the block that a new one is put after, and this one would be laid out
+  // twice.
+  static constexpr qsizetype kLongPastedBlock = 5000;
   // A turn that takes longer than kPasteTurn on the clock makes the next
   // parts smaller in proportion, down to kPasteStepLeast blocks; one that
   // takes less than half of it lets them grow back to kPasteStep.
@@ -226,6 +231,7 @@ class EditorController {
     int caretOffset = 0;    // in BlockText units
     QString tailId;         // none when nothing followed the caret
     BlockContent tail;
+    QString shellId;        // the empty block the first pending block fills; none mostly
 
     BlockSpec rebased(const BlockSpec& spec) const {
       return spec.copyWith(std::nullopt, std::clamp(spec.indent + base, 0, 8));

@@ -28,9 +28,8 @@ bool PageStyler::setStylesheet(PageStylesheet stylesheet, qreal laidOutTo) {
   return true;
 }
 
-const QTextCharFormat& PageStyler::runFormat(const QTextFragment& fragment, const BlockStyle& style,
+const QTextCharFormat& PageStyler::runFormat(const QTextCharFormat& stored, const BlockStyle& style,
                                              const QString& styleKey) const {
-  const QTextCharFormat stored = fragment.charFormat();
   RunLook key{styleKey, stored.intProperty(NodeFormat::kMarks), stored.isAnchor(),
               stored.stringProperty(NodeFormat::kHighlight)};
   auto it = runFormats_.constFind(key);
@@ -44,11 +43,23 @@ void PageStyler::styleBlock(const QTextBlock& block) const {
   const QString styleKey = PageStylesheet::styleKeyOf(block);
   const BlockStyle style = stylesheet_.blockStyle(block);
   const int start = block.position();
+  // One range gives the whole block its plain look and each other run lies
+  // over it (a later range wins where both set a property). Qt's layout
+  // goes through every range once per run of the block, so a long line of
+  // many marked words lays out in half the time it would take with a range
+  // for each plain run too.
   QList<QTextLayout::FormatRange> ranges;
+  if (const int length = block.length() - 1; length > 0) {
+    ranges.push_back({0, length, runFormat(QTextCharFormat(), style, styleKey)});
+  }
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (!fragment.isValid()) continue;
-    ranges.push_back({fragment.position() - start, fragment.length(), runFormat(fragment, style, styleKey)});
+    const QTextCharFormat stored = fragment.charFormat();
+    const bool plain = stored.intProperty(NodeFormat::kMarks) == 0 && !stored.isAnchor() &&
+                       !stored.hasProperty(NodeFormat::kHighlight);
+    if (plain) continue;
+    ranges.push_back({fragment.position() - start, fragment.length(), runFormat(stored, style, styleKey)});
   }
   layout->setFormats(ranges);
 }

@@ -61,7 +61,7 @@ class PageStyler final : public QObject {
 
   // The stylesheet's format for a stored format of the document in a block
   // look; made on first use.
-  const QTextCharFormat& runFormat(const QTextFragment& fragment, const BlockStyle& style,
+  const QTextCharFormat& runFormat(const QTextCharFormat& stored, const BlockStyle& style,
                                    const QString& styleKey) const;
 
   QPointer<QTextDocument> document_;
