@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+#include <QPointer>
+
 #include "kits/fenwyk/app_theme.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/tree/ui/ty_tree_view.h"
@@ -154,6 +156,33 @@ TEST_F(SidebarViewTest, SectionsShowOnlyWithSomethingInThem) {
   EXPECT_FALSE(view->recentSection()->isVisibleTo(window.get()));
   view->setShowRecent(true);
   EXPECT_NE(view->recentRow(a.uid), nullptr);
+}
+
+// Every save of a recent page's blocks moves its times, which its row does
+// not show: the row stays; a new title builds the list again.
+TEST_F(SidebarViewTest, ASaveThatOnlyMovesARecentPagesTimesKeepsItsRow) {
+  open(false);
+  const Page plans = makePage("Plans");
+  sql("INSERT INTO page_visits (page_uid, opened_at) VALUES (?, 5)", {plans.uid});
+  awaitTask(controller->send(SidebarLoadRequested{}));
+  waitUntil([&] { return !controller->state().recent.empty(); });
+  settle();
+  QPointer<QWidget> row = view->recentRow(plans.uid);
+  ASSERT_NE(row, nullptr);
+  const auto editedAt = [this] { return controller->state().recent.front().page.editedAt; };
+  const auto before = editedAt();
+
+  sql("UPDATE pages SET edited_at = edited_at + 5000, updated_at = updated_at + 5000, hlc = 'moved' WHERE uid = ?",
+      {plans.uid});
+  waitUntil([&] { return editedAt() != before; });
+  settle();
+  EXPECT_EQ(view->recentRow(plans.uid), row.data());
+
+  sql("UPDATE pages SET title = 'Plans for May' WHERE uid = ?", {plans.uid});
+  waitUntil([&] { return controller->state().recent.front().page.title == "Plans for May"; });
+  settle();
+  EXPECT_NE(view->recentRow(plans.uid), nullptr);
+  EXPECT_TRUE(row.isNull());
 }
 
 TEST_F(SidebarViewTest, ATreeThatCannotBeReadIsNotShownAsAnEmptyWorkspace) {

@@ -188,7 +188,8 @@ void SidebarTree::show(const SidebarTreeState& state) {
       state.rootCount != shown_->rootCount || !treeRows_ || state.rows != treeRows_->rows) {
     showTree(state);
   }
-  if (fresh || state.recent != shown_->recent) showRecent(state);
+  // Every save of a recent page moves its times, which its row does not show.
+  if (fresh || !RecentPage::samePages(state.recent, shown_->recent)) showRecent(state);
   showFooter(state);
   shown_ = Shown{state.status, state.expanded, state.rootCount, state.pinned, state.recent, current_};
 }

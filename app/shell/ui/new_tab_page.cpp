@@ -102,17 +102,6 @@ NewTabBody NewTabLayout::bodyFor(const SidebarTreeState& state) {
   return NewTabBody::main;
 }
 
-namespace {
-
-// The rows show titles and icons: every save of a recent page moves its
-// times, which change nothing shown.
-bool showsSame(const std::vector<RecentPage>& a, const std::vector<RecentPage>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const RecentPage& x, const RecentPage& y) { return x.page.sameButChangeTimes(y.page); });
-}
-
-}  // namespace
-
 int NewTabLayout::sideMargin(int availableWidth) {
   return std::max(kMinSideMargin, (availableWidth - kMaxContentWidth) / 2);
 }
@@ -151,7 +140,8 @@ void NewTabPage::rebuild() {
   const NewTabBody next = NewTabLayout::bodyFor(state);
   const bool recentShown = showsRecent();
   const bool same = body_ && next == shown_ &&
-                    (next != NewTabBody::main || (builtRecent_ && showsSame(*builtRecent_, state.recent) && builtShowRecent_ == recentShown));
+                    (next != NewTabBody::main || (builtRecent_ && RecentPage::samePages(*builtRecent_, state.recent) &&
+                                                   builtShowRecent_ == recentShown));
   if (same) return;
 
   if (body_) {

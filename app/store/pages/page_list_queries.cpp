@@ -217,4 +217,9 @@ QCoro::Task<std::optional<std::int64_t>> OldestPage::createdAt(AppDatabase& data
   });
 }
 
+bool RecentPage::samePages(const std::vector<RecentPage>& a, const std::vector<RecentPage>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const RecentPage& x, const RecentPage& y) { return x.page.sameButChangeTimes(y.page); });
+}
+
 }  // namespace vellumo

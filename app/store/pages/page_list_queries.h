@@ -48,6 +48,9 @@ struct RecentPage {
   Page page;
   Page::Time openedAt{};
   friend bool operator==(const RecentPage&, const RecentPage&) = default;
+  // The same pages in the same order, whatever their times of change and
+  // of opening: what a list of their titles shows.
+  static bool samePages(const std::vector<RecentPage>& a, const std::vector<RecentPage>& b);
 };
 
 struct TrashQueries {
