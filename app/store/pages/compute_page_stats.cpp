@@ -45,16 +45,26 @@ TextCounts ComputePageStats::countText(const std::vector<Block>& blocks) {
 }
 
 QCoro::Task<PageStatistics> ComputePageStats::call(Page page, std::vector<Block> blocks) {
-  const TextCounts counts = countText(blocks);
-  const std::string uid = page.uid;
-  auto task = database_.run([uid](SqlSession& session) { return LinkingPages::count(session, uid); });
-  const std::int64_t linking = co_await std::move(task);
+  struct Counted {
+    TextCounts text;
+    std::int64_t blocks = 0;
+    std::int64_t linking = 0;
+  };
+  // Counted on the database's thread with the linking pages, off the UI
+  // thread (a long page's text takes milliseconds); the blocks go there too.
+  auto task = database_.run([uid = page.uid, blocks = std::move(blocks)](SqlSession& session) mutable {
+    const std::vector<Block> held = std::move(blocks);
+    return Counted{.text = countText(held),
+                   .blocks = static_cast<std::int64_t>(held.size()),
+                   .linking = LinkingPages::count(session, uid)};
+  });
+  const Counted counted = co_await std::move(task);
   co_return PageStatistics{.createdAt = page.createdAt,
                            .editedAt = page.editedAt,
-                           .words = counts.words,
-                           .characters = counts.characters,
-                           .blocks = static_cast<std::int64_t>(blocks.size()),
-                           .mentionedIn = linking};
+                           .words = counted.text.words,
+                           .characters = counted.text.characters,
+                           .blocks = counted.blocks,
+                           .mentionedIn = counted.linking};
 }
 
 }  // namespace vellumo
