@@ -1,5 +1,7 @@
 #include "store/pages/compute_page_stats.h"
 
+#include <memory>
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -51,9 +53,11 @@ QCoro::Task<PageStatistics> ComputePageStats::call(Page page, std::vector<Block>
     std::int64_t linking = 0;
   };
   // Counted on the database's thread with the linking pages, off the UI
-  // thread (a long page's text takes milliseconds); the blocks go there too.
-  auto task = database_.run([uid = page.uid, blocks = std::move(blocks)](SqlSession& session) mutable {
-    const std::vector<Block> held = std::move(blocks);
+  // thread (a long page's text takes milliseconds). The blocks are handed
+  // over whole, never copied with the job, and freed there too.
+  auto shared = std::make_shared<std::vector<Block>>(std::move(blocks));
+  auto task = database_.run([uid = page.uid, shared](SqlSession& session) {
+    const std::vector<Block> held = std::move(*shared);
     return Counted{.text = countText(held),
                    .blocks = static_cast<std::int64_t>(held.size()),
                    .linking = LinkingPages::count(session, uid)};
