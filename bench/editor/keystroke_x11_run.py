@@ -89,6 +89,8 @@ class Damage:
     CARET_WIDTH = 8
     # How far from a click the line it placed the caret on may start.
     LINE_REACH = 24
+    # The tallest drawing of a line typed on (a wrapped paragraph).
+    LINE_AREA = 100
 
     def __init__(self, display_name, window):
         self.x11 = library("X11")
@@ -162,8 +164,11 @@ class Damage:
         """Seconds from the key's press to the first damage of the page
         (not the scroll bar's alone, at the right edge); with `at` (the point of the
         window clicked to place the caret), to the first damage wider than a
-        caret at or next to it: the line typed on, while other parts of the
-        window (a page still coming in) may be drawn as well."""
+        caret at or next to it, or no taller than a paragraph: the line typed
+        on, while other parts of the window (a page still coming in) may be
+        drawn as well. A drawing of the whole window that was under way when
+        the key came covers the point too: right after opening, the figure
+        can be early by up to one frame."""
         code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(keysym.encode()))
         self.xdamage.XDamageSubtract(self.display, self.damage, 0, 0)
         self.x11.XSync(self.display, 0)
@@ -176,9 +181,14 @@ class Damage:
             for when, x, y, width, height in self.rectangles(deadline - time.perf_counter()):
                 if at is not None:
                     # The click may fall between two blocks, whose
-                    # drawing then begins a little above or below it.
+                    # drawing then begins a little above or below it; and
+                    # what loads above the page (the header's parts) may
+                    # move the line since: a drawing a few lines tall
+                    # elsewhere in the page is the line too.
                     gap = max(y - at[1], at[1] - (y + height - 1), 0)
-                    covers = x <= at[0] < x + width and gap <= self.LINE_REACH and width > self.CARET_WIDTH
+                    near = x <= at[0] < x + width and gap <= self.LINE_REACH
+                    line = height <= self.LINE_AREA and x < self.width - self.SCROLL_BAR_STRIP
+                    covers = (near or line) and width > self.CARET_WIDTH
                 else:
                     covers = self.width is None or x < self.width - self.SCROLL_BAR_STRIP
                 if covers:
@@ -402,6 +412,7 @@ def main():
             if blocks == 50:
                 # The typed line spans the page's column.
                 column = statistics.mode(damage.widths)
+                print(f"The page's column: {column} px", flush=True)
         size = (*window_size(program), column - 2 * BLOCK_PADDING, PAGE_FONT_PX)
         if program.close() != 0:
             raise RunFailed("closing did not end the program cleanly")
