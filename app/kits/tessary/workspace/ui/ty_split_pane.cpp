@@ -49,6 +49,25 @@ class SplitOverlay final : public QWidget {
   explicit SplitOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
   std::optional<QRectF> veil, marker;
 
+  // What the row and this overlay were last drawn with: both are over or
+  // under every pane, so drawing them again draws the whole workspace.
+  struct Drawn {
+    QSize size;
+    std::vector<double> starts;
+    std::optional<QRectF> veil, marker;
+    FwTheme theme;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
+  // Whether `next` differs from what was drawn last (which it becomes).
+  bool changes(Drawn next) {
+    if (drawn_ && *drawn_ == next) return false;
+    drawn_ = std::move(next);
+    return true;
+  }
+
+ private:
+  std::optional<Drawn> drawn_;
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -181,8 +200,14 @@ void TySplitPane::relayout() {
   }
   if (const auto marker = model_.markerLeft()) overlay->marker = QRectF(*marker, 0, TySplitPaneModel::kMarkerWidth, h);
   overlay->raise();
-  overlay->update();
-  row_->update();
+  // The panes draw themselves where they moved or changed size; the
+  // dividers, the veil and the marker only when one of them changed.
+  std::vector<double> starts;
+  for (int i = 0; i < int(sizes.size()); ++i) starts.push_back(model_.start(i));
+  if (overlay->changes({row_->size(), std::move(starts), overlay->veil, overlay->marker, FwTheme::of(this)})) {
+    overlay->update();
+    row_->update();
+  }
 }
 
 void TySplitPane::scheduleReveal() {
