@@ -187,11 +187,18 @@ void TySplitPane::relayout() {
     const double left = model_.start(int(i));
     boxes_[i]->setGeometry(int(std::round(left)), 0, int(std::round(left + sizes[i])) - int(std::round(left)), h);
   }
+  auto* overlay = row_->findChild<SplitOverlay*>("ty-split-overlay");
+  // Raising a widget draws all of it again, even one on top already (the
+  // overlay: the whole row): only a pane box made since goes under them.
+  const QObjectList& stack = row_->children();
+  qsizetype highestBox = -1;
+  for (QWidget* box : boxes_) highestBox = std::max(highestBox, stack.indexOf(box));
+  bool stacked = !stack.isEmpty() && stack.last() == overlay;
+  for (QWidget* divider : dividers_) stacked = stacked && stack.indexOf(divider) > highestBox;
   for (std::size_t i = 0; i < dividers_.size(); ++i) {
     dividers_[i]->setGeometry(int(std::round(model_.dividerHitLeft(int(i)))), 0, int(TySplitPaneModel::kHitZone), h);
-    dividers_[i]->raise();
+    if (!stacked) dividers_[i]->raise();
   }
-  auto* overlay = row_->findChild<SplitOverlay*>("ty-split-overlay");
   overlay->setGeometry(row_->rect());
   overlay->veil.reset();
   overlay->marker.reset();
@@ -199,7 +206,7 @@ void TySplitPane::relayout() {
     overlay->veil = QRectF(model_.start(*dragged), 0, sizes[std::size_t(*dragged)], h);
   }
   if (const auto marker = model_.markerLeft()) overlay->marker = QRectF(*marker, 0, TySplitPaneModel::kMarkerWidth, h);
-  overlay->raise();
+  if (!stacked) overlay->raise();
   // The panes draw themselves where they moved or changed size; the
   // dividers, the veil and the marker only when one of them changed.
   std::vector<double> starts;
