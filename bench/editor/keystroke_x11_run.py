@@ -3,9 +3,9 @@
 
 Each key is sent with XTest, and its time runs until the X server reports
 the first damage of the program's window after it (XDamage): the key
-event to the repainted window, as the user sees it. Damage to the right
-edge (the scroll bar, which the later parts of a long page redraw) does
-not count as the key's frame.
+event to the repainted window, as the user sees it. Damage wholly within
+the right edge (the scroll bar, which the later parts of a long page
+redraw) does not count as the key's frame.
 
   1. Pages of 50, 20,000 and 5,000 blocks are made with Ctrl+N and a paste
      of as many Markdown paragraphs (xclip), and saved (read back with the
@@ -22,17 +22,22 @@ not count as the key's frame.
      page), a click places the caret and one letter is typed: the first key
      after opening, repeated RESTARTS times.
 
-  4. With a bare program given (bench_bare_editor_window: a bare QTextEdit
-     holding the same paragraphs, the size of the real program's page area,
-     with lines as wide and a font as large as the page's body text),
-     steps 2 and 3 are run on it too, in the same run and on the same
-     display: the yardstick of each figure.
-
 The figures are printed with the machine's load (os.getloadavg). It needs
 Xvfb, xdotool, xclip and sqlite3 (tools/setup installs them) and the X
 libraries libX11, libXtst and libXdamage.
 
-Usage: keystroke_x11_run.py <path to the vellumo program> [KEYS] [RESTARTS] [<bench_bare_editor_window>]
+  4. The baseline, on the same display in the same run: a bare QTextEdit
+     in a window of the program's size (bench_bare_text_edit_window, next
+     to the program in the build: bench/editor/) is given the same
+     paragraphs as plain text, wrapped at the width of the program's text
+     column (its typed line's damage, less the blocks' padding) in the
+     page's font size, and steps 2 and 3 are done to it (started afresh for
+     each first key). Each figure is printed beside the bare
+     one, with their ratio.
+
+Usage: keystroke_x11_run.py <path to the vellumo program> [KEYS] [RESTARTS] [BARE PROGRAM]
+(the bare program's default: bench/editor/bench_bare_text_edit_window in the
+program's build folder)
 """
 
 import ctypes
@@ -47,7 +52,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "host"))
 
-from newcomer_run import Display, Program, Run, RunFailed, wait_for  # noqa: E402
+from newcomer_run import Display, Run, RunFailed, wait_for  # noqa: E402
 
 
 class XRectangle(ctypes.Structure):
@@ -77,6 +82,15 @@ class Damage:
     """The damage reports of one window, and keys sent with XTest."""
 
     REPORT_RAW_RECTANGLES = 0
+    # Damage that lies wholly this close to the window's right edge is the
+    # scroll bar's.
+    SCROLL_BAR_STRIP = 24
+    # A blinking caret's damage is this narrow or narrower.
+    CARET_WIDTH = 8
+    # How far from a click the line it placed the caret on may start.
+    LINE_REACH = 24
+    # The tallest drawing of a line typed on (a wrapped paragraph).
+    LINE_AREA = 100
 
     def __init__(self, display_name, window):
         self.x11 = library("X11")
@@ -108,6 +122,7 @@ class Damage:
         self.damage = self.xdamage.XDamageCreate(self.display, self.window, self.REPORT_RAW_RECTANGLES)
         self.x11.XSync(self.display, 0)
         self.width = None
+        self.widths = []  # of each key's frame
 
     def rectangles(self, timeout):
         """The damaged rectangles reported within `timeout` seconds, as
@@ -145,9 +160,15 @@ class Damage:
                     return
         raise RunFailed("the page was never drawn")
 
-    def key_to_frame(self, keysym, timeout=5):
+    def key_to_frame(self, keysym, timeout=5, at=None):
         """Seconds from the key's press to the first damage of the page
-        (not the scroll bar at the right edge)."""
+        (not the scroll bar's alone, at the right edge); with `at` (the point of the
+        window clicked to place the caret), to the first damage wider than a
+        caret at or next to it, or no taller than a paragraph: the line typed
+        on, while other parts of the window (a page still coming in) may be
+        drawn as well. A drawing of the whole window that was under way when
+        the key came covers the point too: right after opening, the figure
+        can be early by up to one frame."""
         code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(keysym.encode()))
         self.xdamage.XDamageSubtract(self.display, self.damage, 0, 0)
         self.x11.XSync(self.display, 0)
@@ -157,9 +178,22 @@ class Damage:
         deadline = start + timeout
         seen = None
         while seen is None and time.perf_counter() < deadline:
-            for at, x, _, width, _ in self.rectangles(deadline - time.perf_counter()):
-                if self.width is None or x < self.width - 24:
-                    seen = at
+            for when, x, y, width, height in self.rectangles(deadline - time.perf_counter()):
+                if at is not None:
+                    # The click may fall between two blocks, whose
+                    # drawing then begins a little above or below it; and
+                    # what loads above the page (the header's parts) may
+                    # move the line since: a drawing a few lines tall
+                    # elsewhere in the page is the line too.
+                    gap = max(y - at[1], at[1] - (y + height - 1), 0)
+                    near = x <= at[0] < x + width and gap <= self.LINE_REACH
+                    line = height <= self.LINE_AREA and x < self.width - self.SCROLL_BAR_STRIP
+                    covers = (near or line) and width > self.CARET_WIDTH
+                else:
+                    covers = self.width is None or x < self.width - self.SCROLL_BAR_STRIP
+                if covers:
+                    seen = when
+                    self.widths.append(width)
                     break
         self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XFlush(self.display)
@@ -172,6 +206,67 @@ def markdown(blocks, title):
     lines = [f"Paragraph {i} of {title} holds a sentence of ordinary words, **bold** and a [link](https://example.com/{i})."
              for i in range(blocks)]
     return "\n".join(lines) + "\n"
+
+
+# The page's blocks: their left and right padding, and the font size.
+BLOCK_PADDING = 20
+PAGE_FONT_PX = 16
+
+
+def plain_text(blocks, title):
+    """The same paragraphs as plain text, for the bare QTextEdit."""
+    lines = [f"Paragraph {i} of {title} holds a sentence of ordinary words, bold and a link."
+             for i in range(blocks)]
+    return "\n".join(lines) + "\n"
+
+
+class Bare:
+    """The bare QTextEdit window (bench_bare_text_edit_window) with the same
+    text, the size of the program's window and its column's line width and
+    font size, on the same display."""
+
+    def __init__(self, path, env, blocks, title, size):
+        self.env = env
+        self.text = tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False)
+        self.text.write(plain_text(blocks, title))
+        self.text.close()
+        self.process = subprocess.Popen([path, self.text.name, *(str(value) for value in size)], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = wait_for("the bare window", self.find_window)
+
+    def find_window(self):
+        if self.process.poll() is not None:
+            raise RunFailed(f"the bare window's program ended early with {self.process.returncode}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)], env=self.env,
+                               capture_output=True, text=True).stdout.split()
+        return found[-1] if found else None
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RunFailed(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def position(self):
+        values = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).splitlines()
+                      if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def keys(self, *combos):
+        for combo in combos:
+            self.xdotool("key", "--clearmodifiers", combo)
+            time.sleep(0.15)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(30)
+        os.unlink(self.text.name)
+
+
+def window_size(program):
+    values = dict(line.split("=", 1) for line in program.xdotool("getwindowgeometry", "--shell", program.window).splitlines()
+                  if "=" in line)
+    return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def block_count(run, title):
@@ -233,74 +328,60 @@ def page_area_point(program):
     return int(values["X"]) + int(int(values["WIDTH"]) * 0.62), int(values["Y"]) + int(int(values["HEIGHT"]) * 0.42)
 
 
-# The real program's page area in its first window (1200 by 800): width and
-# height, the width of its lines of body text, and the body text's pixel size.
-BARE_GEOMETRY = (610, 690, 441, 16)
+def click_at(window, x, y):
+    # A move with --sync to where the pointer already is waits until it
+    # times out: the pointer leaves the point first.
+    window.xdotool("mousemove", str(x + 40), str(y + 40))
+    window.xdotool("mousemove", "--sync", str(x), str(y))
+    window.xdotool("click", "1")
 
 
-class BareEditor(Program):
-    """The bare program for one page; the rest (its window, xdotool,
-    ending it) is Program's, whose own start runs the real program."""
-
-    def __init__(self, path, display, home, blocks, title):  # pylint: disable=super-init-not-called
-        self.display = display
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home), "DISPLAY": display.name,
-                    "QT_QPA_PLATFORM": "xcb", "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8",
-                    "XDG_RUNTIME_DIR": str(home / "runtime")}
-        (home / "runtime").mkdir(mode=0o700, exist_ok=True)
-        self.log = open(home / "program.log", "ab")
-        self.process = subprocess.Popen([path, str(blocks), title, *(str(v) for v in BARE_GEOMETRY)],
-                                        env=self.env, stdout=self.log, stderr=self.log)
-        self.window = wait_for("the bare window", self.find_window)
+def first_key(window, damage):
+    """Right after the window drew the page's text: a click, then one
+    letter, timed to the first drawing of the line it went into."""
+    x, y = page_area_point(window)
+    wx, wy = window.position()
+    damage.first_frame_at(x - wx, y - wy)
+    click_at(window, x, y)
+    damage.rectangles(0.05)
+    return damage.key_to_frame("x", at=(x - wx, y - wy))
 
 
-def window_size(program):
-    geometry = program.xdotool("getwindowgeometry", "--shell", program.window)
-    values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
-    return int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def bare_figures(path, display, keys, restarts):
-    """Steps 2 and 3 on the bare program: the keys in the middle of each
-    page, and the first key after the 5,000-block page is first drawn."""
-    home = Path(tempfile.mkdtemp(prefix="vellumo-bare-keys-"))
+def bare_figures(path, env, size, display, keys, restarts):
+    """The same keys typed into the bare QTextEdit with the same text, and
+    its first key after opening the 5,000-block text."""
     figures = {}
     for title, blocks in (("Fifty", 50), ("Twenty thousand", 20000), ("Five thousand", 5000)):
-        program = BareEditor(path, display, home, blocks, title)
-        damage = Damage(display.name, program.window)
-        time.sleep(2.0)
-        # A click gives the editor the keyboard, as the user's would.
-        x, y = page_area_point(program)
-        program.xdotool("mousemove", "--sync", str(x), str(y))
-        program.xdotool("click", "1")
-        figures[blocks] = (type_keys(damage, program, keys, blocks), blocks)
-        program.kill()
+        bare = Bare(path, env, blocks, title, size)
+        try:
+            damage = Damage(display.name, bare.window)
+            # A click gives the window the keyboard (with no window manager
+            # nothing else does).
+            click_at(bare, *page_area_point(bare))
+            time.sleep(1.0)
+            figures[blocks] = type_keys(damage, bare, keys, blocks)
+        finally:
+            bare.close()
     first = []
     for _ in range(restarts):
-        program = BareEditor(path, display, home, 5000, "Five thousand")
-        damage = Damage(display.name, program.window)
-        x, y = page_area_point(program)
-        wx, wy = program.position()
-        damage.first_frame_at(x - wx, y - wy)
-        program.xdotool("mousemove", "--sync", str(x), str(y))
-        program.xdotool("click", "1")
-        damage.rectangles(0.05)
-        first.append(damage.key_to_frame("x"))
-        time.sleep(0.5)
-        program.kill()
+        bare = Bare(path, env, 5000, "Five thousand", size)
+        try:
+            damage = Damage(display.name, bare.window)
+            first.append(first_key(bare, damage))
+        finally:
+            bare.close()
     return figures, first
 
 
-def report(name, figures, first):
-    print(f"  {name}:")
-    for blocks in (50, 5000, 20000):
-        times, stored = figures[blocks]
-        values = [t * 1000 for t in times]
-        print(f"    {blocks:6d} blocks ({stored} stored): p50 {percentile(values, 0.5):6.1f} ms  p95 {percentile(values, 0.95):6.1f} ms"
-              f"  ({len(values)} keys, mean {statistics.mean(values):.1f} ms)")
-    values = [t * 1000 for t in first]
-    print(f"    first key after opening 5000 blocks: p50 {percentile(values, 0.5):6.1f} ms"
-          f"  p95 {percentile(values, 0.95):6.1f} ms  ({len(values)} starts)")
+def compared(times, bare_times):
+    """p50 and p95 of the program and of the bare window, and their ratios."""
+    values = [t * 1000 for t in times]
+    bare = [t * 1000 for t in bare_times]
+    parts = []
+    for name, share in (("p50", 0.5), ("p95", 0.95)):
+        ours, theirs = percentile(values, share), percentile(bare, share)
+        parts.append(f"{name} {ours:6.1f} ms (bare {theirs:5.1f} ms, {ours / theirs:4.2f}x)")
+    return "  ".join(parts)
 
 
 def main():
@@ -309,7 +390,12 @@ def main():
         return 2
     keys = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     restarts = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    bare_path = sys.argv[4] if len(sys.argv) > 4 else None
+    bare_path = Path(sys.argv[4]) if len(sys.argv) > 4 else \
+        Path(sys.argv[1]).resolve().parents[1] / "bench" / "editor" / "bench_bare_text_edit_window"
+    if not bare_path.exists():
+        print(f"the bare window's program {bare_path} is not built (tools/build release bench_bare_text_edit_window)",
+              file=sys.stderr)
+        return 2
     display = Display(os.environ.get("VELLUMO_X_DISPLAY"))
     home = Path(tempfile.mkdtemp(prefix="vellumo-keys-"))
     run = Run(sys.argv[1], display, home)
@@ -318,13 +404,16 @@ def main():
         program = run.start()
         wait_for("the database", run.database_ready)
         time.sleep(2)
-        if window_size(program) != (1200, 800):
-            raise RunFailed(f"the window is {window_size(program)}, not the 1200x800 the bare program copies")
         for title, blocks in (("Fifty", 50), ("Twenty thousand", 20000), ("Five thousand", 5000)):
             make_page(run, program, title, blocks)
             damage = Damage(display.name, program.window)
             time.sleep(1.0)
             figures[blocks] = (type_keys(damage, program, keys, blocks), block_count(run, title))
+            if blocks == 50:
+                # The typed line spans the page's column.
+                column = statistics.mode(damage.widths)
+                print(f"The page's column: {column} px", flush=True)
+        size = (*window_size(program), column - 2 * BLOCK_PADDING, PAGE_FONT_PX)
         if program.close() != 0:
             raise RunFailed("closing did not end the program cleanly")
         first = []
@@ -340,22 +429,18 @@ def main():
             wait_for("the restored page's tab",
                      lambda: "Five thousand" in program.xdotool("getwindowname", program.window, check=False),
                      every=0.01)
-            x, y = page_area_point(program)
-            wx, wy = program.position()
-            damage.first_frame_at(x - wx, y - wy)
-            program.xdotool("mousemove", "--sync", str(x), str(y))
-            program.xdotool("click", "1")
-            damage.rectangles(0.05)
-            first.append(damage.key_to_frame("x"))
+            first.append(first_key(program, damage))
             time.sleep(0.5)
             if program.close() != 0:
                 raise RunFailed("closing did not end the program cleanly")
-        bare = bare_figures(bare_path, display, keys, restarts) if bare_path else None
+        bare, bare_first = bare_figures(bare_path, program.env, size, display, keys, restarts)
         load = os.getloadavg()
-        print(f"Keystroke, key event to the repainted window (XTest and XDamage), load {load[0]:.1f} {load[1]:.1f}:")
-        report("Vellumo", figures, first)
-        if bare:
-            report("bare QTextEdit, {}x{}, lines {} px, font {} px".format(*BARE_GEOMETRY), *bare)
+        print(f"Keystroke, key event to the repainted window (XTest and XDamage), load {load[0]:.1f} {load[1]:.1f};"
+              " the bare QTextEdit with the same text beside it:")
+        for blocks in (50, 5000, 20000):
+            times, stored = figures[blocks]
+            print(f"  {blocks:6d} blocks ({stored} stored): {compared(times, bare[blocks])}  ({len(times)} keys)")
+        print(f"  first key after opening 5000 blocks: {compared(first, bare_first)}  ({len(first)} starts)")
         return 0
     except RunFailed as failure:
         print(f"keystroke run failed: {failure}", file=sys.stderr)

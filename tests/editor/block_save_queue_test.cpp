@@ -207,6 +207,32 @@ TEST_F(BlockSaveQueueTest, AFailedSavePutsItsWorkBackWithoutOverwritingNewerChan
   EXPECT_EQ(statuses, (std::vector<std::string>{"pending", "saving", "pending", "failed", "saving", "saved"}));
 }
 
+TEST_F(BlockSaveQueueTest, WhatIsUnsavedIsTheRunningSaveWithTheWaitingChangesOverIt) {
+  EXPECT_TRUE(queue.unsaved().empty());
+  store.hold = true;
+  queue.add(BlockChangeBatch{{BlockUpsert{draft("a", "1")}, BlockUpsert{draft("b", "1")}, BlockUpsert{draft("e", "1")},
+                              BlockDelete{"c"}, BlockDelete{"f"}},
+                             true});
+  ASSERT_EQ(store.calls.size(), 1u);
+  EXPECT_EQ(uidsOf(queue.unsaved()),
+            (std::vector<std::string>{R"(U a [{"t":"1"}])", R"(U b [{"t":"1"}])", R"(U e [{"t":"1"}])", "D c", "D f"}));
+  // During the save: a newer "a", "b" deleted, "c" made again, a new "d".
+  queue.add(BlockChangeBatch{
+      {BlockUpsert{draft("a", "2")}, BlockDelete{"b"}, BlockUpsert{draft("c", "again")}, BlockUpsert{draft("d")}}, false});
+  const BlockChanges during = queue.unsaved();
+  EXPECT_EQ(during.pageUid, "page");
+  EXPECT_EQ(uidsOf(during), (std::vector<std::string>{R"(U e [{"t":"1"}])", R"(U a [{"t":"2"}])",
+                                                      R"(U c [{"t":"again"}])", R"(U d [{"t":"t"}])", "D b", "D f"}));
+  // Once the save ended only the waiting changes are left; a failed one
+  // puts its work back where nothing newer took its place.
+  store.releaseFirst(/*fail=*/true);
+  EXPECT_EQ(uidsOf(queue.unsaved()), (std::vector<std::string>{R"(U a [{"t":"2"}])", R"(U c [{"t":"again"}])",
+                                                                R"(U d [{"t":"t"}])", R"(U e [{"t":"1"}])", "D b", "D f"}));
+  store.hold = false;
+  awaitTask(queue.flush());
+  EXPECT_TRUE(queue.unsaved().empty());
+}
+
 TEST_F(BlockSaveQueueTest, StatusFollowsTheTableOfTransitions) {
   struct Step {
     std::function<void()> act;

@@ -25,6 +25,7 @@ struct BlockSaveQueue::State {
   std::unique_ptr<PendingTimer> maxWait;
   bool inFlight = false;
   std::set<std::string> inFlightUids;
+  BlockChanges inFlightChanges;  // the save that runs
   std::vector<std::coroutine_handle<>> waiters;
   bool lastSaveFailed = false;
   bool disposed = false;
@@ -96,6 +97,7 @@ struct BlockSaveQueue::State {
   void endSave() {
     inFlight = false;
     inFlightUids.clear();
+    inFlightChanges = {};
     auto resume = std::move(waiters);
     waiters.clear();
     for (auto waiter : resume) waiter.resume();
@@ -109,7 +111,8 @@ QCoro::Task<void> flushState(std::shared_ptr<BlockSaveQueue::State> state) {
   state->maxWait.reset();
   while (state->inFlight) co_await BlockSaveQueue::State::SaveEnded{*state};
   if (state->empty()) co_return;
-  BlockChanges changes = state->take();
+  state->inFlightChanges = state->take();
+  const BlockChanges& changes = state->inFlightChanges;
   state->inFlight = true;
   for (const auto& draft : changes.upserted) state->inFlightUids.insert(draft.uid);
   state->inFlightUids.insert(changes.removed.begin(), changes.removed.end());
@@ -193,6 +196,22 @@ std::set<std::string> BlockSaveQueue::pendingUids() const {
 std::set<std::string> BlockSaveQueue::inFlightUids() const { return state_->inFlightUids; }
 
 bool BlockSaveQueue::isSaving() const { return state_->inFlight; }
+
+BlockChanges BlockSaveQueue::unsaved() const {
+  const State& state = *state_;
+  BlockChanges out = state.inFlightChanges;
+  out.pageUid = state.pageUid;
+  const auto waiting = [&state](const std::string& uid) {
+    return state.upsertIndex.contains(uid) || state.deleteSet.contains(uid);
+  };
+  std::erase_if(out.upserted, [&](const BlockDraft& draft) { return waiting(draft.uid); });
+  std::erase_if(out.removed, waiting);
+  for (const auto& draft : state.upserts) {
+    if (draft) out.upserted.push_back(*draft);
+  }
+  out.removed.insert(state.deletes.begin(), state.deletes.end());
+  return out;
+}
 
 void BlockSaveQueue::dispose() {
   State& state = *state_;

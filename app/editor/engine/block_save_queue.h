@@ -56,6 +56,11 @@ class BlockSaveQueue {
   // Uids of the save that runs now.
   std::set<std::string> inFlightUids() const;
   bool isSaving() const;
+  // What the store may not hold yet: the changes of the save that runs,
+  // with the changes waiting for the next save in their place (a block's
+  // last change is the one given). Stored blocks with these applied are
+  // the page as edited.
+  BlockChanges unsaved() const;
 
   // Stops recording and the timers; the status no longer changes. Saves
   // nothing: flush first.

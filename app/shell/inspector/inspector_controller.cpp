@@ -1,14 +1,34 @@
 #include "shell/inspector/inspector_controller.h"
 
 #include <exception>
+#include <optional>
+#include <unordered_map>
 
 #include "log/diagnostic_log.h"
+#include "editor/engine/block_save_queue.h"
 #include "editor/engine/open_editor_cache.h"
 
 namespace vellumo {
 namespace {
 
 constexpr const char* kInspectorArea = "inspector";
+
+// The blocks with the changes applied: upserts take their block's place or
+// come after the rest, removed blocks go.
+void withChanges(std::vector<Block>& blocks, const BlockChanges& changes) {
+  std::erase_if(blocks, [&changes](const Block& block) { return changes.removed.contains(block.uid); });
+  std::unordered_map<std::string, const Block*> upserted;
+  for (const Block& draft : changes.upserted) upserted.emplace(draft.uid, &draft);
+  for (Block& block : blocks) {
+    if (const auto it = upserted.find(block.uid); it != upserted.end()) {
+      block = *it->second;
+      upserted.erase(it);
+    }
+  }
+  for (const Block& draft : changes.upserted) {
+    if (upserted.contains(draft.uid)) blocks.push_back(draft);
+  }
+}
 
 }  // namespace
 
@@ -37,11 +57,15 @@ void InspectorController::close() {
 
 QCoro::Task<std::vector<Block>> InspectorController::currentBlocks() {
   std::shared_ptr<OpenEditor> editor = editors_ ? editors_->entryFor(pageUid_) : nullptr;
-  if (editor && editor->isLoaded() && editor->controller->isLoaded()) {
-    // The document as it is now: edits the save queue still holds count.
-    co_return editor->controller->sync().draftsFor();
-  }
-  co_return co_await scope().await([&] { return sources_.blocksOf(pageUid_); });
+  // The page as edited: what its open editor's save queue still holds goes
+  // over the stored blocks. Taken before the read, so that a save ending
+  // meanwhile is in one or the other; the editor's document is not walked
+  // (nor a long page still coming in completed) on the UI thread.
+  std::optional<BlockChanges> unsaved;
+  if (editor && editor->isLoaded() && editor->saveQueue) unsaved = editor->saveQueue->unsaved();
+  std::vector<Block> stored = co_await scope().await([&] { return sources_.blocksOf(pageUid_); });
+  if (unsaved) withChanges(stored, *unsaved);
+  co_return stored;
 }
 
 QCoro::Task<void> InspectorController::load(std::optional<Page> page) {

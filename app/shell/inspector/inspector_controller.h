@@ -7,9 +7,11 @@
 // failing step, like a failing page watch, is logged under "inspector" and
 // leaves the published state as it was.
 //
-// While the page has an open editor with its document loaded, the blocks
-// counted are that document's, unsaved edits included. Block edits made
-// outside the editors (OpenEditorCache::externalEdits) reload the details.
+// While the page has an open editor, the blocks counted are the stored ones
+// with the changes its save queue has not saved yet applied: the page as
+// edited, read without walking its document on the UI thread. Block edits
+// made outside the editors (OpenEditorCache::externalEdits) reload the
+// details.
 //
 // One controller per page uid, alive as long as the panel that shows it.
 // UI thread only.

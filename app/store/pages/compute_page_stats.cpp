@@ -1,5 +1,7 @@
 #include "store/pages/compute_page_stats.h"
 
+#include <memory>
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -46,13 +48,17 @@ TextCounts ComputePageStats::countText(const std::vector<Block>& blocks) {
 }
 
 QCoro::Task<PageStatistics> ComputePageStats::call(Page page, std::vector<Block> blocks) {
-  const auto blockCount = static_cast<std::int64_t>(blocks.size());
+  auto shared = std::make_shared<std::vector<Block>>(std::move(blocks));
+  const auto blockCount = static_cast<std::int64_t>(shared->size());
   // The words of a long page take tens of milliseconds to count: they are
-  // counted on a background thread, with the blocks handed over.
-  auto counting = runInBackground([blocks = std::move(blocks)] { return countText(blocks); });
+  // counted on a background thread, and the blocks are handed over whole
+  // (never copied with the job) and freed there.
+  auto counting = runInBackground([shared] {
+    const std::vector<Block> held = std::move(*shared);
+    return countText(held);
+  });
   const TextCounts counts = co_await std::move(counting);
-  const std::string uid = page.uid;
-  auto task = database_.run([uid](SqlSession& session) { return LinkingPages::count(session, uid); });
+  auto task = database_.run([uid = page.uid](SqlSession& session) { return LinkingPages::count(session, uid); });
   const std::int64_t linking = co_await std::move(task);
   co_return PageStatistics{.createdAt = page.createdAt,
                            .editedAt = page.editedAt,

@@ -5,6 +5,11 @@
 
 #include <stdexcept>
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "editor/engine/page_parts.h"
 #include "model/blocks/inline_content.h"
 #include "shell/inspector/mention_subtitle.h"
 #include "support/manual_gate.h"
@@ -123,6 +128,36 @@ TEST_F(InspectorControllerTest, AnOpenPageIsCountedWithItsUnsavedEdits) {
   EXPECT_EQ(controller->state().stats->words, 4);
   // The edit is still waiting for its save.
   EXPECT_EQ(awaitTask(details->blocksOf(page.uid)).front().text, InlineContent::fromText("one"));
+}
+
+TEST_F(InspectorControllerTest, ALongOpenPageIsCountedWholeWithoutCompletingItsDocument) {
+  // A page long enough to open with its first part, the rest to come on
+  // later turns: counting it must neither wait for the rest nor build it.
+  const Page page = makePage("Long");
+  const std::size_t total = 2 * PageParts::kWholeUpTo;
+  addBlocks(page.uid, std::vector<BlockText>(total, InlineContent::fromText("word")));
+  const std::shared_ptr<OpenEditor> editor = awaitTask(editors->open(page.uid));
+  ASSERT_TRUE(editor->isLoaded());
+  EditorController& open = *editor->controller;
+  ASSERT_FALSE(open.isComplete());
+  // Typed into the first block, and the second one removed: both wait for
+  // their save.
+  QTextDocument& document = open.document().document();
+  QTextCursor cursor(document.firstBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  cursor.insertText(QStringLiteral(" two more"));
+  QTextCursor second(document.findBlockByNumber(1));
+  second.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  second.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+  second.removeSelectedText();
+  ASSERT_FALSE(editor->saveQueue->unsaved().empty());
+
+  const auto controller = controllerFor(page.uid);
+  awaitTask(controller->reload());
+  ASSERT_TRUE(controller->state().stats);
+  EXPECT_EQ(controller->state().stats->blocks, std::int64_t(total - 1));
+  EXPECT_EQ(controller->state().stats->words, std::int64_t(total - 1 + 2));
+  EXPECT_FALSE(open.isComplete());
 }
 
 TEST_F(InspectorControllerTest, OnlyTheLoadStartedLastPublishes) {

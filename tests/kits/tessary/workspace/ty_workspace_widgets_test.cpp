@@ -285,6 +285,42 @@ TEST_F(WorkspaceWidgetsTest, SplitPaneResizesReordersAndScrolls) {
   EXPECT_FALSE(split->findChild<TyDragRegion*>("header-solo")->canMoveRight());
 }
 
+// Paint events that reach a widget.
+class PaintCount final : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// The dividers and the overlay lie under and over every pane: drawing them
+// again draws the whole row, so a layout that leaves them as they were (the
+// same panes given again) draws nothing, and one that moves them does.
+TEST_F(WorkspaceWidgetsTest, SplitPaneDrawsItsRowAgainOnlyWhenItsDividersMove) {
+  auto* split = place(new TySplitPane, {0, 0, 1000, 400});
+  split->setMinPaneWidth(320);
+  const std::vector<TySplitPaneItem> panes = panesOf({"a", "b", "c"});
+  const std::vector<double> weights{1, 1, 8};
+  split->setPanes(panes, weights);
+  settle();
+  auto* overlay = split->findChild<QWidget*>("ty-split-overlay");
+  ASSERT_NE(overlay, nullptr);
+  PaintCount painted(overlay);
+  for (int i = 0; i < 3; ++i) {
+    split->setPanes(panes, weights);
+    settle();
+  }
+  EXPECT_EQ(painted.count, 0);
+  dragBy(split->divider(1), {4, 100}, 40);
+  settle();
+  EXPECT_GT(painted.count, 0);
+}
+
 // The move actions a pane's drag region offers to assistive technology:
 // only where the pane can move, each asking the owner for one step.
 TEST_F(WorkspaceWidgetsTest, PaneRegionsOfferMoveActionsWhereThePaneCanMove) {

@@ -49,6 +49,25 @@ class SplitOverlay final : public QWidget {
   explicit SplitOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
   std::optional<QRectF> veil, marker;
 
+  // What the row and this overlay were last drawn with: both are over or
+  // under every pane, so drawing them again draws the whole workspace.
+  struct Drawn {
+    QSize size;
+    std::vector<double> starts;
+    std::optional<QRectF> veil, marker;
+    FwTheme theme;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
+  // Whether `next` differs from what was drawn last (which it becomes).
+  bool changes(Drawn next) {
+    if (drawn_ && *drawn_ == next) return false;
+    drawn_ = std::move(next);
+    return true;
+  }
+
+ private:
+  std::optional<Drawn> drawn_;
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -168,11 +187,18 @@ void TySplitPane::relayout() {
     const double left = model_.start(int(i));
     boxes_[i]->setGeometry(int(std::round(left)), 0, int(std::round(left + sizes[i])) - int(std::round(left)), h);
   }
+  auto* overlay = row_->findChild<SplitOverlay*>("ty-split-overlay");
+  // Raising a widget draws all of it again, even one on top already (the
+  // overlay: the whole row): only a pane box made since goes under them.
+  const QObjectList& stack = row_->children();
+  qsizetype highestBox = -1;
+  for (QWidget* box : boxes_) highestBox = std::max(highestBox, stack.indexOf(box));
+  bool stacked = !stack.isEmpty() && stack.last() == overlay;
+  for (QWidget* divider : dividers_) stacked = stacked && stack.indexOf(divider) > highestBox;
   for (std::size_t i = 0; i < dividers_.size(); ++i) {
     dividers_[i]->setGeometry(int(std::round(model_.dividerHitLeft(int(i)))), 0, int(TySplitPaneModel::kHitZone), h);
-    dividers_[i]->raise();
+    if (!stacked) dividers_[i]->raise();
   }
-  auto* overlay = row_->findChild<SplitOverlay*>("ty-split-overlay");
   overlay->setGeometry(row_->rect());
   overlay->veil.reset();
   overlay->marker.reset();
@@ -180,9 +206,15 @@ void TySplitPane::relayout() {
     overlay->veil = QRectF(model_.start(*dragged), 0, sizes[std::size_t(*dragged)], h);
   }
   if (const auto marker = model_.markerLeft()) overlay->marker = QRectF(*marker, 0, TySplitPaneModel::kMarkerWidth, h);
-  overlay->raise();
-  overlay->update();
-  row_->update();
+  if (!stacked) overlay->raise();
+  // The panes draw themselves where they moved or changed size; the
+  // dividers, the veil and the marker only when one of them changed.
+  std::vector<double> starts;
+  for (int i = 0; i < int(sizes.size()); ++i) starts.push_back(model_.start(i));
+  if (overlay->changes({row_->size(), std::move(starts), overlay->veil, overlay->marker, FwTheme::of(this)})) {
+    overlay->update();
+    row_->update();
+  }
 }
 
 void TySplitPane::scheduleReveal() {
