@@ -214,10 +214,10 @@ PAGE_FONT_PX = 16
 
 
 def plain_text(blocks, title):
-    """The same paragraphs as plain text, for the bare QTextEdit."""
-    lines = [f"Paragraph {i} of {title} holds a sentence of ordinary words, bold and a link."
-             for i in range(blocks)]
-    return "\n".join(lines) + "\n"
+    """The page's text, for the bare QTextEdit: a pasted plain-text line is
+    one paragraph that keeps its "**" and "[...](...)" as typed characters,
+    so the page holds exactly the pasted lines."""
+    return markdown(blocks, title)
 
 
 class Bare:
