@@ -285,9 +285,7 @@ std::vector<RankedRow> rankOnePhrase(SqlSession& session, const FullTextTable& t
   const double idf = SearchRankFunction::idfOf(read.matching, read.totals.rows);
   for (std::size_t i = 0; i < read.rows.size(); ++i) {
     // As the rank function gives it with an IDF of 1, then scaled.
-    double score = 0.0;
-    score += 1.0 * SearchRankFunction::termScore(read.rows[i].rank, lengths[i], averageLength);
-    read.rows[i].rank = idf * (-1.0 * score);
+    read.rows[i].rank = idf * -SearchRankFunction::termScore(read.rows[i].rank, lengths[i], averageLength);
   }
   return std::move(read.rows);
 }
