@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "editor/document/node_format.h"
+#include "editor/document/run_looks.h"
 #include "json/stored_json.h"
 
 namespace vellumo {
@@ -106,21 +107,29 @@ QTextCharFormat AttributedText::unknownRunFormat(const ordered_json& object) {
   return format;
 }
 
+QTextCharFormat RunFormats::looked(QTextCharFormat stored) const {
+  return looks_ != nullptr ? looks_->looked(block_, stored) : stored;
+}
+
 const QTextCharFormat& RunFormats::text(const TextRun& run) {
   if (run.highlight() || run.link() || !run.extraMarks().empty()) {
-    made_ = AttributedText::formatOf(run);
+    made_ = looked(AttributedText::formatOf(run));
     return made_;
   }
   const int bits = AttributedText::markBits(run.marks());
   auto it = byMarks_.find(bits);
-  if (it == byMarks_.end()) it = byMarks_.emplace(bits, AttributedText::formatOf(run)).first;
+  if (it == byMarks_.end()) it = byMarks_.emplace(bits, looked(AttributedText::formatOf(run))).first;
   return it->second;
 }
 
 const QTextCharFormat& RunFormats::mention(const std::string& pageUid) {
   auto it = mentions_.find(pageUid);
-  if (it == mentions_.end()) it = mentions_.emplace(pageUid, AttributedText::mentionFormat(pageUid)).first;
+  if (it == mentions_.end()) it = mentions_.emplace(pageUid, looked(AttributedText::mentionFormat(pageUid))).first;
   return it->second;
+}
+
+QTextCharFormat RunFormats::unknownRun(const ordered_json& object) {
+  return looked(AttributedText::unknownRunFormat(object));
 }
 
 void AttributedText::insert(QTextCursor& cursor, const BlockText& text, RunFormats* formats) {
@@ -137,7 +146,8 @@ void AttributedText::insert(QTextCursor& cursor, const BlockText& text, RunForma
     } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
       cursor.insertText(object, formats != nullptr ? formats->mention(mention->pageUid) : mentionFormat(mention->pageUid));
     } else {
-      cursor.insertText(object, unknownRunFormat(std::get<UnknownRun>(run).object));
+      const auto& unknown = std::get<UnknownRun>(run).object;
+      cursor.insertText(object, formats != nullptr ? formats->unknownRun(unknown) : unknownRunFormat(unknown));
     }
   }
 }
