@@ -39,25 +39,26 @@ void insertEscaped(QTextCursor& cursor, const QString& text, const QTextCharForm
 
 // The text of a plain text fragment as stored: U+2028 is a newline unless the
 // format says which character it stands for.
-QString storedText(const QString& text, const QTextCharFormat& format) {
+std::string storedText(QStringView text, const QTextCharFormat& format) {
+  if (!text.contains(QChar(kLineSeparator))) return text.toUtf8().toStdString();
   const QChar literal = format.hasProperty(NodeFormat::kLiteralChar)
                             ? QChar(char16_t(format.intProperty(NodeFormat::kLiteralChar)))
                             : QChar(u'\n');
-  QString out = text;
+  QString out = text.toString();
   for (auto& c : out) {
     if (c.unicode() == kLineSeparator) c = literal;
   }
-  return out;
+  return out.toStdString();
 }
 
-TextRun runOf(QString text, const QTextCharFormat& format) {
+TextRun runOf(std::string text, const QTextCharFormat& format) {
   std::optional<std::string> highlight;
   if (format.hasProperty(NodeFormat::kHighlight)) highlight = format.stringProperty(NodeFormat::kHighlight).toStdString();
   std::optional<std::string> link;
   if (format.isAnchor()) link = format.anchorHref().toStdString();
   std::vector<std::string> extra;
   for (const auto& name : format.property(NodeFormat::kUnknownMarks).toStringList()) extra.push_back(name.toStdString());
-  return TextRun(text.toStdString(), AttributedText::marksOfBits(format.intProperty(NodeFormat::kMarks)),
+  return TextRun(std::move(text), AttributedText::marksOfBits(format.intProperty(NodeFormat::kMarks)),
                  std::move(highlight), std::move(link), std::move(extra));
 }
 
@@ -153,14 +154,19 @@ void AttributedText::insert(QTextCursor& cursor, const BlockText& text, RunForma
 }
 
 BlockText AttributedText::read(const QTextBlock& block, int start, int end) {
-  const int base = block.position();
   const int length = documentLength(block);
   if (end < 0 || end > length) end = length;
   std::vector<InlineRun> runs;
+  // The block's text is copied once, and the fragments follow each other
+  // from the block's start: a long block of many runs is read in one pass.
+  const QString blockText = block.text();
+  int at = 0;
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
-    const int from = std::max(fragment.position() - base, start);
-    const int to = std::min(fragment.position() - base + fragment.length(), end);
+    const int fragmentStart = at;
+    at += fragment.length();
+    const int from = std::max(fragmentStart, start);
+    const int to = std::min(at, end);
     if (from >= to) continue;
     const QTextCharFormat format = fragment.charFormat();
     const int objectType = format.objectType();
@@ -176,8 +182,7 @@ BlockText AttributedText::read(const QTextBlock& block, int start, int end) {
       // (a picture a rich-text paste left behind): not text of the block.
       continue;
     } else {
-      const QString text = fragment.text().mid(from - (fragment.position() - base), to - from);
-      runs.emplace_back(runOf(storedText(text, format), format));
+      runs.emplace_back(runOf(storedText(QStringView(blockText).mid(from, to - from), format), format));
     }
   }
   return BlockText::normalize(std::move(runs));
