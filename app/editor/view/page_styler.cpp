@@ -81,28 +81,41 @@ void PageStyler::styleBlock(const QTextBlock& block) const {
   QTextLayout* layout = block.layout();
   if (layout == nullptr) return;
   const QString styleKey = PageStylesheet::styleKeyOf(block);
-  const int start = block.position();
+  // A block's runs share a few formats of the document: each is looked up
+  // once per block.
   struct Run {
     int from;
     int length;
+    int format;  // index in the document's formats
+  };
+  struct Seen {
     QTextCharFormat stored;
+    Look look;
   };
   std::vector<Run> runs;
+  QHash<int, Seen> seen;
   bool written = false;  // some run carries a written look
+  int at = 0;            // the fragments follow each other from the block's start
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (!fragment.isValid()) continue;
-    runs.push_back({fragment.position() - start, fragment.length(), fragment.charFormat()});
-    written = written || runs.back().stored.hasProperty(NodeFormat::kLook);
+    const int index = fragment.charFormatIndex();
+    runs.push_back({at, fragment.length(), index});
+    at += fragment.length();
+    if (!seen.contains(index)) {
+      const QTextCharFormat stored = fragment.charFormat();
+      written = written || stored.hasProperty(NodeFormat::kLook);
+      seen.insert(index, Seen{stored, lookOf(stored, block, styleKey)});
+    }
   }
   QList<QTextLayout::FormatRange> ranges;
   if (written) {
     // Only the runs whose written look does not hold (typed since, marked
     // since, written for another stylesheet) need a layout format.
     for (const Run& run : runs) {
-      const Look& look = lookOf(run.stored, block, styleKey);
-      if (run.stored.intProperty(NodeFormat::kLook) == look.stamp) continue;
-      ranges.push_back({run.from, run.length, look.whole});
+      const Seen& format = *seen.constFind(run.format);
+      if (format.stored.intProperty(NodeFormat::kLook) == format.look.stamp) continue;
+      ranges.push_back({run.from, run.length, format.look.whole});
       if (ranges.size() > kFewStale) break;
     }
     if (ranges.size() <= kFewStale) {
@@ -122,9 +135,9 @@ void PageStyler::styleBlock(const QTextBlock& block) const {
     ranges.push_back({0, length, written ? plain.whole : plain.format});
   }
   for (const Run& run : runs) {
-    if (isPlain(run.stored)) continue;
-    const Look& look = lookOf(run.stored, block, styleKey);
-    ranges.push_back({run.from, run.length, written ? look.whole : look.format});
+    const Seen& format = *seen.constFind(run.format);
+    if (isPlain(format.stored)) continue;
+    ranges.push_back({run.from, run.length, written ? format.look.whole : format.look.format});
   }
   layout->setFormats(ranges);
 }
