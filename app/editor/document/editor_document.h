@@ -61,6 +61,7 @@ class EditorDocument {
   // Whoever shows the document: blocks of very many runs that edits write
   // from here on carry their runs' looks (see RunLooks); none to stop.
   void setRunLooks(RunLooks* looks) { runLooks_ = looks; }
+  RunLooks* runLooks() const { return runLooks_; }
   // Whether a view's layout (the document has a width) has yet to reach
   // the last shown block: Qt lays what it was given out in the background,
   // and an append lays out at once what it adds and all that was pending.

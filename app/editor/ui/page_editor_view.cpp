@@ -111,7 +111,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
 }
 
 PageEditorView::~PageEditorView() {
-  controller_.document().setRunLooks(nullptr);
+  if (controller_.document().runLooks() == styler_.get()) controller_.document().setRunLooks(nullptr);
   embedCaret_.reset();
   gutter_.reset();
   toolbar_.reset();
