@@ -10,8 +10,10 @@
 //   block), each run's text with its marks, link and highlight as a bare
 //   character format, at the end of a bare QTextEdit holding the same page,
 //   until laid out.
-// Counters: the longest turn of the event loop meanwhile (for the engine,
-// the first part, which lands inside the paste call, counts as a turn),
+// Counters: the longest turn of the event loop meanwhile and the 95th
+// percentile of the turns (for the engine, the first part, which lands
+// inside the paste call, counts as a turn; turns that find nothing to do are
+// left out, as they would pull the percentile down),
 // the longest time between two paints of the window from the paste's start
 // to its end (the bare insertion paints once, after it), and for the
 // engine the same from the paste call on (before it the feed reads what the
@@ -34,6 +36,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +82,7 @@ const char* const kWayNames[] = {"engine", "import", "cursor"};
 struct Figures {
   double ms = 0;
   double longestTurnMs = 0;
+  double p95TurnMs = 0;
   double longestPaintGapMs = 0;
   double longestPaintGapFromCallMs = 0;  // the engine's, from the paste call on
   double firstPartMs = 0;  // the engine's first part, landed inside the paste call
@@ -154,6 +158,35 @@ QCoro::Task<void> markStarted(MarkdownFeed& feed, bool& flag) {
   flag = true;
 }
 
+// The turns of the event loop while something runs, as runUntil takes
+// them, each timed.
+class Turns {
+ public:
+  void add(Elapsed turn) {
+    if (turn.count() >= kIdleMs) turns_.push_back(turn.count());
+  }
+  void runUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      const auto start = Clocked::now();
+      QCoreApplication::processEvents();
+      add(Clocked::now() - start);
+    }
+  }
+  double longestMs() const { return turns_.empty() ? 0 : *std::max_element(turns_.begin(), turns_.end()); }
+  double p95Ms() const {
+    if (turns_.empty()) return 0;
+    std::vector<double> sorted = turns_;
+    const auto at = sorted.begin() + std::ptrdiff_t((sorted.size() - 1) * 95 / 100);
+    std::nth_element(sorted.begin(), at, sorted.end());
+    return *at;
+  }
+
+ private:
+  // A turn shorter than this did nothing of the paste's (a timer not due).
+  static constexpr double kIdleMs = 0.5;
+  std::vector<double> turns_;
+};
+
 bool laidOut(const QTextDocument& document) {
   const QTextBlock last = document.lastBlock();
   return last.layout() != nullptr && last.layout()->lineCount() > 0;
@@ -186,16 +219,17 @@ Figures pasteWithEngine(const QString& text) {
   auto feed = std::make_unique<MarkdownFeed>(text);
   bool started = false;
   auto starting = markStarted(*feed, started);
-  Elapsed slowest{0};
-  bench::runUntil([&] { return started; }, &slowest);
+  Turns turns;
+  turns.runUntil([&] { return started; });
   const auto pasted = Clocked::now();
   const PaintGaps gapsFromCall(*view.viewport());
   controller.insertFeed(std::move(feed));
   out.firstPartMs = Elapsed(Clocked::now() - pasted).count();
-  slowest = std::max(slowest, Elapsed(Clocked::now() - pasted));
-  bench::runUntil([&] { return !controller.isPasting() && laidOut(controller.document().document()); }, &slowest);
+  turns.add(Clocked::now() - pasted);
+  turns.runUntil([&] { return !controller.isPasting() && laidOut(controller.document().document()); });
   out.ms = Elapsed(Clocked::now() - start).count();
-  out.longestTurnMs = slowest.count();
+  out.longestTurnMs = turns.longestMs();
+  out.p95TurnMs = turns.p95Ms();
   out.longestPaintGapMs = gaps.longestMs();
   out.longestPaintGapFromCallMs = gapsFromCall.longestMs();
   out.peakMb = peak.mb();
@@ -210,6 +244,7 @@ Figures parseAlone(const QString& text) {
   const auto specs = MarkdownImporter::parse(text);
   out.ms = Elapsed(Clocked::now() - start).count();
   out.longestTurnMs = out.ms;
+  out.p95TurnMs = out.ms;
   out.peakMb = peak.mb();
   out.blocks = specs.size();
   return out;
@@ -269,11 +304,15 @@ Figures insertWithCursor(const QString& text) {
   }
   at.endEditBlock();
   edit.setTextCursor(at);
-  Elapsed slowest = Clocked::now() - start;
-  bench::runUntil([&] { return laidOut(*edit.document()); }, &slowest);
+  Turns turns;
+  turns.add(Clocked::now() - start);
+  turns.runUntil([&] { return laidOut(*edit.document()); });
+  const auto painting = Clocked::now();
   QCoreApplication::processEvents();  // its paint
+  turns.add(Clocked::now() - painting);
   out.ms = Elapsed(Clocked::now() - start).count();
-  out.longestTurnMs = slowest.count();
+  out.longestTurnMs = turns.longestMs();
+  out.p95TurnMs = turns.p95Ms();
   out.longestPaintGapMs = gaps.longestMs();
   out.peakMb = peak.mb();
   out.blocks = blocks.size();
@@ -292,6 +331,7 @@ void BM_Paste(benchmark::State& state) {
   }
   last.peakPerText = last.peakMb / textMb;
   state.counters["longest_turn_ms"] = last.longestTurnMs;
+  if (way != import) state.counters["p95_turn_ms"] = last.p95TurnMs;
   if (way != import) state.counters["paint_gap_ms"] = last.longestPaintGapMs;
   if (way == engine) state.counters["first_part_ms"] = last.firstPartMs;
   if (way == engine) state.counters["paint_gap_from_call_ms"] = last.longestPaintGapFromCallMs;
@@ -315,13 +355,13 @@ void printFigures() {
     const Figures& i = byWay.at(import);
     const Figures& c = byWay.at(cursor);
     std::printf(
-        "  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, paint gap %6.1f ms, from the call %6.1f ms, peak %7.1f MB = "
-        "%4.1fx text)\n",
-        name.c_str(), e.blocks, e.ms, e.longestTurnMs, e.longestPaintGapMs, e.longestPaintGapFromCallMs, e.peakMb,
-        e.peakPerText);
+        "  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, p95 %6.1f ms, paint gap %6.1f ms, from the call %6.1f ms, "
+        "peak %7.1f MB = %4.1fx text)\n",
+        name.c_str(), e.blocks, e.ms, e.longestTurnMs, e.p95TurnMs, e.longestPaintGapMs, e.longestPaintGapFromCallMs,
+        e.peakMb, e.peakPerText);
     std::printf("  %-15s %14s  import %9.1f ms (peak %7.1f MB = %4.1fx text)\n", "", "", i.ms, i.peakMb, i.peakPerText);
-    std::printf("  %-15s %14s  cursor %9.1f ms (turn %6.1f ms, paint gap %6.1f ms, peak %7.1f MB = %4.1fx text)\n", "",
-                "", c.ms, c.longestTurnMs, c.longestPaintGapMs, c.peakMb, c.peakPerText);
+    std::printf("  %-15s %14s  cursor %9.1f ms (turn %6.1f ms, p95 %6.1f ms, paint gap %6.1f ms, peak %7.1f MB = %4.1fx text)\n",
+                "", "", c.ms, c.longestTurnMs, c.p95TurnMs, c.longestPaintGapMs, c.peakMb, c.peakPerText);
     std::printf("  %-15s %14s  engine / import %.2f, engine / cursor %.2f, peak engine / cursor %.2f\n", "", "",
                 e.ms / i.ms, e.ms / c.ms, e.peakMb / c.peakMb);
     // What the page's own records add to what the bare document holds.

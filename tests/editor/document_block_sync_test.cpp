@@ -11,6 +11,7 @@
 #include <set>
 #include <functional>
 
+#include "editor/document/block_node_factory.h"
 #include "editor/document/document_nodes.h"
 #include "editor/engine/document_block_sync.h"
 #include "model/blocks/inline_content.h"
@@ -285,6 +286,64 @@ TEST_F(DocumentBlockSyncTest, SelectionChangesAndUnchangedRewritesMakeNoBatch) {
   controller->applyDrafts({storedBlock("b2", "a2", "paragraph", "two")});
   controller->handleIntent(SetBlockPropIntent{"b1", "x", std::nullopt});
   EXPECT_TRUE(batches.empty());
+}
+
+// A block rewritten as it was is not saved again, and a change of any one
+// part of it is, whether it was compared before (as typed) or not yet (as
+// loaded): the comparison goes by every part of the signature.
+TEST_F(DocumentBlockSyncTest, EveryPartOfABlockCountsAsAChangeAndNothingElseDoes) {
+  const char* runs = R"([{"t":"plain "},{"t":"bold","m":["bold","italic"]},{"t":"hl","m":["hl:yellow"]},)"
+                     R"({"t":"link","l":"https://example.com/a"},{"t":"odd","m":["sparkle"]},)"
+                     R"({"p":"0123456789abcdef0123456789abcdef"},{"t":" end"}])";
+  const auto content = [](const std::string& type, int depth, const std::string& runsJson, const char* props) {
+    return BlockContent{type, depth, BlockText::fromJson(ordered_json::parse(runsJson)), ordered_json::parse(props)};
+  };
+  const std::string same = runs;
+  const auto with = [&](std::string_view from, std::string_view to) {
+    std::string out = same;
+    out.replace(out.find(from), from.size(), to);
+    return out;
+  };
+  const struct {
+    const char* change;
+    BlockContent content;
+    bool saved;
+  } rows[] = {
+      {"nothing", content("callout", 1, same, R"({"icon":"emoji:💡","color":"yellow"})"), false},
+      {"the props' key order", content("callout", 1, same, R"({"color":"yellow","icon":"emoji:💡"})"), false},
+      {"a prop", content("callout", 1, same, R"({"icon":"emoji:💡","color":"blue"})"), true},
+      {"the type", content("quote", 1, same, R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"the depth", content("callout", 0, same, R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"a run's text", content("callout", 1, with("plain ", "plane "), R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"a mark", content("callout", 1, with(R"("bold","italic")", R"("bold")"), R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"a highlight", content("callout", 1, with("hl:yellow", "hl:pink"), R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"a link", content("callout", 1, with("example.com/a", "example.com/b"), R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"an unknown mark", content("callout", 1, with("sparkle", "glitter"), R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"a mention", content("callout", 1, with("0123456789abcdef0123456789abcdef", "fedcba9876543210fedcba9876543210"),
+                            R"({"icon":"emoji:💡","color":"yellow"})"), true},
+      {"a run's end", content("callout", 1, with(R"({"t":"hl","m")", R"({"t":"h"},{"t":"l","m")"), R"({"icon":"emoji:💡","color":"yellow"})"), true},
+  };
+  for (const bool comparedBefore : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.change) + (comparedBefore ? ", compared before" : ", as loaded"));
+      Block block = storedBlock("b1", "a1", "callout", "", 1, R"({"icon":"emoji:💡","color":"yellow"})");
+      block.text = BlockText::fromJson(ordered_json::parse(runs));
+      load({storedBlock("b0", "a0", "paragraph", "zero"), block});
+      if (comparedBefore) {
+        controller->document().execute({edit::ReplaceNode{"b1", BlockNodeFactory::nodeFor("b1", content("callout", 1, same, R"({"color":"yellow","icon":"emoji:💡"})"))}});
+        ASSERT_TRUE(batches.empty());
+      }
+      controller->document().execute({edit::ReplaceNode{"b1", BlockNodeFactory::nodeFor("b1", row.content)}});
+      ASSERT_EQ(batches.size(), row.saved ? 1u : 0u);
+      if (row.saved) {
+        ASSERT_EQ(batches[0].changes.size(), 1u);
+        const auto& draft = std::get<BlockUpsert>(batches[0].changes[0]).draft;
+        EXPECT_EQ(draft.text, row.content.text);
+        EXPECT_EQ(draft.type, row.content.type);
+      }
+      batches.clear();
+    }
+  }
 }
 
 TEST_F(DocumentBlockSyncTest, SignaturesIgnoreTopLevelKeyOrderOnly) {

@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QThread>
 
+#include "editor/document/attributed_text.h"
 #include "editor/document/block_geometry.h"
+#include "editor/document/run_looks.h"
 #include "model/blocks/inline_content.h"
 #include "editor/ui/block_decorations.h"
 #include "editor/ui/editor_viewport.h"
@@ -541,6 +543,117 @@ TEST_F(PageEditorViewTest, EveryRunIsLaidOutInTheStylesheetsFormatForItsBlock) {
   view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
   expectSheetFormats("dark");
   EXPECT_TRUE(batches.empty());
+}
+
+// What the layout draws a run with: the properties that show of its
+// document format with the block's layout formats over it.
+struct Drawn {
+  QFont font;
+  QColor text;
+  QBrush background;
+  bool underline = false;
+  bool strike = false;
+  QColor lines;  // of the underline and the strike-through
+
+  static Drawn of(const QTextCharFormat& format) {
+    const QColor text = format.foreground().color();
+    return {format.font(), text, format.background(), format.fontUnderline(), format.fontStrikeOut(),
+            format.underlineColor().isValid() ? format.underlineColor() : text};
+  }
+  friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+
+// A block of hundreds of marked runs looks, run by run, as the stylesheet
+// makes each run look in a short block, also after a theme switch, a mark
+// taken off one run, a character typed into another, and undo and redo of
+// the paste; it is laid out with no layout format while nothing changed
+// since it was written, and saves exactly the runs pasted.
+TEST_F(PageEditorViewTest, ABlockOfVeryManyRunsLooksAsEachRunDoesAndSavesItsRuns) {
+  nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+  for (int i = 0; i < 80; ++i) {
+    for (const char* run : {R"({"t":"plain "})", R"({"t":"bold","m":["bold"]})", R"({"t":" code","m":["italics","code"]})",
+                            R"({"t":" marked","m":["hl:yellow"]})", R"({"t":" link","l":"https://example.com"})"}) {
+      runs.push_back(nlohmann::ordered_json::parse(run));
+    }
+  }
+  const BlockText text = BlockText::fromJson(runs);
+  constexpr int kRepeat = 27;  // the positions of the five runs
+  ASSERT_GE(text.runs().size(), RunLooks::kManyRuns);
+  const struct {
+    const char* type;
+    const char* props;
+    bool afterAnother;  // pasted with a short block before it: inserted rather than put in place of the caret's
+  } rows[] = {
+      {"paragraph", "{}", false}, {"heading1", "{}", true}, {"todo", R"({"checked":true})", true}, {"quote", "{}", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.type) + " " + row.props);
+    open({storedBlock("b1", "a0", "paragraph", "")});
+    placeCaret(0, 0);
+    std::vector<BlockSpec> specs;
+    if (row.afterAnother) specs.push_back(BlockSpec::forType(BlockType::paragraph, 0, InlineContent::fromText("head")));
+    specs.push_back(BlockSpec{row.type, 0, text, nlohmann::ordered_json::parse(row.props)});
+    controller->insertSpecs(specs);
+    for (int turn = 0; turn < 100 && controller->isPasting(); ++turn) QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->isPasting());
+    const int index = row.afterAnother ? 1 : 0;
+    // Every run as the stylesheet makes it look in a short block.
+    const auto expectDrawnAsSheet = [&](const char* when, bool asPasted = true) {
+      SCOPED_TRACE(when);
+      const QTextBlock block = blockAt(index);
+      if (asPasted) {
+        ASSERT_EQ(AttributedText::read(block).toJsonText(), text.toJsonText());
+      }
+      const BlockStyle style = view->stylesheet().blockStyle(block);
+      int checked = 0;
+      for (auto it = block.begin(); !it.atEnd(); ++it, ++checked) {
+        const QTextFragment fragment = it.fragment();
+        QTextCharFormat drawn = fragment.charFormat();
+        drawn.merge(laidOutFormat(block, fragment.position() - block.position(), fragment.length()));
+        ASSERT_EQ(Drawn::of(drawn), Drawn::of(view->stylesheet().runFormat(fragment.charFormat(), style)))
+            << "at " << fragment.position() - block.position() << ": " << fragment.text().toStdString();
+      }
+      EXPECT_GE(checked, 5 * 80);
+    };
+    expectDrawnAsSheet("pasted");
+    EXPECT_TRUE(blockAt(index).layout()->formats().isEmpty());
+    const std::vector<std::string> saved = upsertedTexts();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), text.toJsonText()), saved.end());
+
+    view->setTheme(kits::FwTheme::defaultDark(), true, kits::FwFontFamily::notoSans);
+    QCoreApplication::processEvents();
+    expectDrawnAsSheet("dark");
+    view->setTheme(kits::FwTheme::defaultLight(), false, kits::FwFontFamily::notoSans);
+    QCoreApplication::processEvents();
+
+    // Bold off the tenth bold run: its written look is bold still.
+    const QTextBlock block = blockAt(index);
+    const int bold = block.position() + 10 * kRepeat + 6;
+    ASSERT_EQ(block.text().mid(bold - block.position(), 4), QStringLiteral("bold"));
+    QTextCursor selection(block);
+    selection.setPosition(bold);
+    selection.setPosition(bold + 4, QTextCursor::KeepAnchor);
+    view->setTextCursor(selection);
+    controller->handleIntent(ToggleMarkIntent{TextMark::bold});
+    placeCaret(index, 20 * kRepeat + 12);  // inside a code run
+    QTest::keyClicks(view.get(), "x");
+    expectDrawnAsSheet("edited", false);
+    // The run unbolded draws as the plain run before it.
+    const auto drawnAt = [&](int offset, int length) {
+      QTextCursor at(blockAt(index));
+      at.setPosition(blockAt(index).position() + offset + 1);
+      QTextCharFormat drawn = at.charFormat();
+      drawn.merge(laidOutFormat(blockAt(index), offset, length));
+      return Drawn::of(drawn);
+    };
+    EXPECT_EQ(drawnAt(10 * kRepeat + 6, 4), drawnAt(10 * kRepeat, 6));
+    for (int step = 0; step < 10 && controller->document().canUndo(); ++step) controller->handleIntent(UndoIntent{});
+    ASSERT_EQ(controller->document().nodeCount(), 1);
+    EXPECT_EQ(blockAt(0).text(), QString());
+    controller->handleIntent(RedoIntent{});
+    QCoreApplication::processEvents();
+    expectDrawnAsSheet("redone");
+    EXPECT_EQ(upsertedTexts().back(), text.toJsonText());
+  }
 }
 
 // A theme switch far down a long page keeps the scroll position: the page is

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "editor/document/node_format.h"
+#include "editor/document/run_looks.h"
 #include "json/stored_json.h"
 
 namespace vellumo {
@@ -38,25 +39,26 @@ void insertEscaped(QTextCursor& cursor, const QString& text, const QTextCharForm
 
 // The text of a plain text fragment as stored: U+2028 is a newline unless the
 // format says which character it stands for.
-QString storedText(const QString& text, const QTextCharFormat& format) {
+std::string storedText(QStringView text, const QTextCharFormat& format) {
+  if (!text.contains(QChar(kLineSeparator))) return text.toUtf8().toStdString();
   const QChar literal = format.hasProperty(NodeFormat::kLiteralChar)
                             ? QChar(char16_t(format.intProperty(NodeFormat::kLiteralChar)))
                             : QChar(u'\n');
-  QString out = text;
+  QString out = text.toString();
   for (auto& c : out) {
     if (c.unicode() == kLineSeparator) c = literal;
   }
-  return out;
+  return out.toStdString();
 }
 
-TextRun runOf(QString text, const QTextCharFormat& format) {
+TextRun runOf(std::string text, const QTextCharFormat& format) {
   std::optional<std::string> highlight;
   if (format.hasProperty(NodeFormat::kHighlight)) highlight = format.stringProperty(NodeFormat::kHighlight).toStdString();
   std::optional<std::string> link;
   if (format.isAnchor()) link = format.anchorHref().toStdString();
   std::vector<std::string> extra;
   for (const auto& name : format.property(NodeFormat::kUnknownMarks).toStringList()) extra.push_back(name.toStdString());
-  return TextRun(text.toStdString(), AttributedText::marksOfBits(format.intProperty(NodeFormat::kMarks)),
+  return TextRun(std::move(text), AttributedText::marksOfBits(format.intProperty(NodeFormat::kMarks)),
                  std::move(highlight), std::move(link), std::move(extra));
 }
 
@@ -106,21 +108,29 @@ QTextCharFormat AttributedText::unknownRunFormat(const ordered_json& object) {
   return format;
 }
 
+QTextCharFormat RunFormats::looked(QTextCharFormat stored) const {
+  return looks_ != nullptr ? looks_->looked(block_, stored) : stored;
+}
+
 const QTextCharFormat& RunFormats::text(const TextRun& run) {
   if (run.highlight() || run.link() || !run.extraMarks().empty()) {
-    made_ = AttributedText::formatOf(run);
+    made_ = looked(AttributedText::formatOf(run));
     return made_;
   }
   const int bits = AttributedText::markBits(run.marks());
   auto it = byMarks_.find(bits);
-  if (it == byMarks_.end()) it = byMarks_.emplace(bits, AttributedText::formatOf(run)).first;
+  if (it == byMarks_.end()) it = byMarks_.emplace(bits, looked(AttributedText::formatOf(run))).first;
   return it->second;
 }
 
 const QTextCharFormat& RunFormats::mention(const std::string& pageUid) {
   auto it = mentions_.find(pageUid);
-  if (it == mentions_.end()) it = mentions_.emplace(pageUid, AttributedText::mentionFormat(pageUid)).first;
+  if (it == mentions_.end()) it = mentions_.emplace(pageUid, looked(AttributedText::mentionFormat(pageUid))).first;
   return it->second;
+}
+
+QTextCharFormat RunFormats::unknownRun(const ordered_json& object) {
+  return looked(AttributedText::unknownRunFormat(object));
 }
 
 void AttributedText::insert(QTextCursor& cursor, const BlockText& text, RunFormats* formats) {
@@ -137,20 +147,26 @@ void AttributedText::insert(QTextCursor& cursor, const BlockText& text, RunForma
     } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
       cursor.insertText(object, formats != nullptr ? formats->mention(mention->pageUid) : mentionFormat(mention->pageUid));
     } else {
-      cursor.insertText(object, unknownRunFormat(std::get<UnknownRun>(run).object));
+      const auto& unknown = std::get<UnknownRun>(run).object;
+      cursor.insertText(object, formats != nullptr ? formats->unknownRun(unknown) : unknownRunFormat(unknown));
     }
   }
 }
 
 BlockText AttributedText::read(const QTextBlock& block, int start, int end) {
-  const int base = block.position();
   const int length = documentLength(block);
   if (end < 0 || end > length) end = length;
   std::vector<InlineRun> runs;
+  // The block's text is copied once, and the fragments follow each other
+  // from the block's start: a long block of many runs is read in one pass.
+  const QString blockText = block.text();
+  int at = 0;
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
-    const int from = std::max(fragment.position() - base, start);
-    const int to = std::min(fragment.position() - base + fragment.length(), end);
+    const int fragmentStart = at;
+    at += fragment.length();
+    const int from = std::max(fragmentStart, start);
+    const int to = std::min(at, end);
     if (from >= to) continue;
     const QTextCharFormat format = fragment.charFormat();
     const int objectType = format.objectType();
@@ -166,8 +182,7 @@ BlockText AttributedText::read(const QTextBlock& block, int start, int end) {
       // (a picture a rich-text paste left behind): not text of the block.
       continue;
     } else {
-      const QString text = fragment.text().mid(from - (fragment.position() - base), to - from);
-      runs.emplace_back(runOf(storedText(text, format), format));
+      runs.emplace_back(runOf(storedText(QStringView(blockText).mid(from, to - from), format), format));
     }
   }
   return BlockText::normalize(std::move(runs));

@@ -28,15 +28,26 @@
 
 namespace vellumo {
 
+class RunLooks;
+
 // The formats made while one document is filled: runs with the same marks
 // (and nothing else) and mentions of the same page share one format, built
-// once instead of once per run.
+// once instead of once per run. Made with looks for one block, every format
+// is written with the run's look in that block.
 class RunFormats {
  public:
+  RunFormats() = default;
+  RunFormats(RunLooks& looks, QTextBlock block) : looks_(&looks), block_(std::move(block)) {}
+
   const QTextCharFormat& text(const TextRun& run);
   const QTextCharFormat& mention(const std::string& pageUid);
+  QTextCharFormat unknownRun(const nlohmann::ordered_json& object);
 
  private:
+  QTextCharFormat looked(QTextCharFormat stored) const;
+
+  RunLooks* looks_ = nullptr;
+  QTextBlock block_;
   std::map<int, QTextCharFormat> byMarks_;
   std::map<std::string, QTextCharFormat, std::less<>> mentions_;
   QTextCharFormat made_;  // a run with a highlight, a link or unknown marks

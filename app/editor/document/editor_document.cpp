@@ -268,7 +268,7 @@ void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNo
     const QTextBlock previous = blockAt(index - 1);
     cursor.setPosition(previous.position() + AttributedText::documentLength(previous));
     cursor.insertBlock(DocumentNodes::formatOf(node), QTextCharFormat());
-    DocumentNodes::insertContent(cursor, node);
+    insertContent(cursor, node);
     tracker_->assign(cursor.block(), node.id);
     lastInsertedId_ = node.id;
     lastInsertedNumber_ = index;
@@ -285,7 +285,7 @@ void EditorDocument::insertNodeAt(QTextCursor& cursor, int index, const EditorNo
   tracker_->assign(blockAt(1), oldId);
   cursor.setPosition(0);
   cursor.setBlockFormat(DocumentNodes::formatOf(node));
-  DocumentNodes::insertContent(cursor, node);
+  insertContent(cursor, node);
   tracker_->assign(blockAt(0), node.id);
   lastInsertedId_ = node.id;
   lastInsertedNumber_ = 0;
@@ -338,8 +338,17 @@ void EditorDocument::replaceBlock(QTextCursor& cursor, const QTextBlock& block, 
   // block before's: setting it even unchanged would have that block laid
   // out again.
   if (block.charFormat() != QTextCharFormat()) cursor.setBlockCharFormat(QTextCharFormat());
-  DocumentNodes::insertContent(cursor, node);
+  insertContent(cursor, node);
   if (otherNode) tracker_->assign(cursor.block(), node.id);
+}
+
+void EditorDocument::insertContent(QTextCursor& cursor, const EditorNode& node) {
+  if (runLooks_ == nullptr || !node.isTextNode() || node.text.runs().size() < RunLooks::kManyRuns) {
+    DocumentNodes::insertContent(cursor, node);
+    return;
+  }
+  RunFormats looked(*runLooks_, cursor.block());
+  DocumentNodes::insertContent(cursor, node, &looked);
 }
 
 void EditorDocument::apply(QTextCursor& cursor, const EditRequest& request) {

@@ -19,6 +19,7 @@
 #include "editor/document/edit_request.h"
 #include "editor/document/editor_node.h"
 #include "editor/document/node_ids.h"
+#include "editor/document/run_looks.h"
 
 namespace vellumo {
 
@@ -57,6 +58,10 @@ class EditorDocument {
   // How far down a view shows the document (its scroll position plus its
   // height); none without a view.
   void setShownBottom(std::function<qreal()> bottom) { shownBottom_ = std::move(bottom); }
+  // Whoever shows the document: blocks of very many runs that edits write
+  // from here on carry their runs' looks (see RunLooks); none to stop.
+  void setRunLooks(RunLooks* looks) { runLooks_ = looks; }
+  RunLooks* runLooks() const { return runLooks_; }
   // Whether a view's layout (the document has a width) has yet to reach
   // the last shown block: Qt lays what it was given out in the background,
   // and an append lays out at once what it adds and all that was pending.
@@ -120,6 +125,9 @@ class EditorDocument {
   void insertNodeAt(QTextCursor& cursor, int index, const EditorNode& node);
   void deleteBlock(QTextCursor& cursor, const QTextBlock& block);
   void replaceBlock(QTextCursor& cursor, const QTextBlock& block, const EditorNode& node);
+  // The node's content into the cursor's block, with its runs' looks when
+  // it has very many runs and someone shows the document.
+  void insertContent(QTextCursor& cursor, const EditorNode& node);
   void notify(const DocumentChange& change);
 
   std::unique_ptr<QTextDocument> document_;
@@ -130,6 +138,7 @@ class EditorDocument {
   Composer composer_;
   std::function<void(const DocumentChange&)> listener_;
   std::function<qreal()> shownBottom_;
+  RunLooks* runLooks_ = nullptr;
   // The node insertNodeAt made last and its block number, checked again
   // before use: an edit in between may have moved or removed it.
   QString lastInsertedId_;

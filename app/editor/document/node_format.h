@@ -9,7 +9,7 @@
 // blocks hold as few as they can. Semantic text styling
 // (marks, highlight, unknown marks) and the inline placeholders are user
 // properties of character formats; how they look is decided when painting,
-// never stored here.
+// never stored here (except in blocks of very many runs, see RunLooks).
 #pragma once
 
 #include <QTextFormat>
@@ -44,6 +44,8 @@ struct NodeFormat {
   // A U+2028 that stands for another character QTextCursor would turn into
   // a block break ("\r", U+2029, the frame markers) or for a literal U+2028.
   static constexpr int kLiteralChar = QTextFormat::UserProperty + 25;   // int code point
+  // The stamp of a look written with a run (see RunLooks); not text.
+  static constexpr int kLook = QTextFormat::UserProperty + 26;          // int
 
   // Object types of U+FFFC characters.
   static constexpr int kMentionObject = QTextFormat::UserObject + 1;

@@ -1,6 +1,9 @@
 #include "editor/engine/document_block_sync.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <variant>
 
 #include <QCryptographicHash>
 
@@ -71,8 +74,53 @@ std::string DocumentBlockSync::signature(const BlockDraft& draft) {
   return out;
 }
 
-DocumentBlockSync::Digest DocumentBlockSync::digestOf(const std::string& signature) {
-  const QByteArray hash = QCryptographicHash::hash(QByteArrayView(signature.data(), qsizetype(signature.size())),
+namespace {
+
+// Appends `field` with its length before it, so that no two lists of
+// fields write the same bytes.
+void addField(std::string& out, std::string_view field) {
+  const auto size = std::uint32_t(field.size());
+  out.append(reinterpret_cast<const char*>(&size), sizeof size);
+  out.append(field);
+}
+
+void addOptional(std::string& out, const std::optional<std::string>& field) {
+  out += field ? '+' : '-';
+  if (field) addField(out, *field);
+}
+
+void addRuns(std::string& out, const BlockText& text) {
+  for (const InlineRun& run : text.runs()) {
+    if (const auto* textRun = std::get_if<TextRun>(&run)) {
+      out += 'T';
+      addField(out, textRun->text());
+      out += char(textRun->marks().size());
+      for (const TextMark mark : textRun->marks()) out += char(mark.value());
+      addOptional(out, textRun->highlight());
+      addOptional(out, textRun->link());
+      addField(out, std::to_string(textRun->extraMarks().size()));
+      for (const auto& name : textRun->extraMarks()) addField(out, name);
+    } else if (const auto* mention = std::get_if<MentionRun>(&run)) {
+      out += 'M';
+      addField(out, mention->pageUid);
+    } else {
+      out += 'U';
+      addField(out, std::get<UnknownRun>(run).object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    }
+  }
+}
+
+}  // namespace
+
+DocumentBlockSync::Digest DocumentBlockSync::digestOf(const BlockDraft& draft) {
+  std::string fields;
+  addField(fields, draft.type);
+  addField(fields, std::to_string(draft.depth));
+  addField(fields, draft.sortKey);
+  addRuns(fields, draft.text);
+  fields += '|';
+  addField(fields, stableJsonOfMap(draft.props));
+  const QByteArray hash = QCryptographicHash::hash(QByteArrayView(fields.data(), qsizetype(fields.size())),
                                                    QCryptographicHash::Blake2s_128);
   Digest digest{};
   std::copy_n(hash.constData(), std::min(qsizetype(digest.size()), hash.size()), digest.begin());
@@ -122,7 +170,7 @@ std::vector<BlockDraft> DocumentBlockSync::draftsFrom(int first) {
 void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<BlockChange>& out, bool force) {
   BlockDraft draft = draftFor(block);
   const QString id = DocumentNodes::idOf(block);
-  const Digest digest = digestOf(signature(draft));
+  const Digest digest = digestOf(draft);
   auto& known = known_[id];
   if (known && !force && known->compared() == digest) return;
   auto record = std::make_shared<Known>();

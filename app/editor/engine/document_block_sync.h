@@ -100,12 +100,16 @@ class DocumentBlockSync {
  private:
   // What a node held when it was last stored or handed to the stream, kept
   // small: a page keeps one per node, a long paste tens of thousands. The
-  // comparison needs only a digest of the signature, and the next draft
-  // only the times and clock stamp. A loaded block is kept whole until its
+  // comparison needs only a digest of what the signature holds, and the
+  // next draft only the times and clock stamp. A loaded block is kept whole until its
   // first comparison: an open remembers every block, but an edit compares
   // only a few.
   using Digest = std::array<char, 16>;
-  static Digest digestOf(const std::string& signature);
+  // Of the signature's parts, the text's runs in a form of their own with
+  // every field length-prefixed rather than as JSON: two drafts get one
+  // digest only when their signatures are equal, and a long block's
+  // digest takes a fraction of the time its JSON would.
+  static Digest digestOf(const BlockDraft& draft);
   struct Known {
     Block::Time createdAt{};
     Block::Time updatedAt{};
@@ -114,7 +118,7 @@ class DocumentBlockSync {
     Digest digest{};
     const Digest& compared() {
       if (loaded) {
-        digest = digestOf(DocumentBlockSync::signature(*loaded));
+        digest = digestOf(*loaded);
         loaded.reset();
       }
       return digest;

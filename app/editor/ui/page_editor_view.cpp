@@ -49,6 +49,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
   styler_ = std::make_unique<PageStyler>(document, PageStylesheet(keyFor(kits::FwTheme::currentLight(), false,
                                                                          kits::FwFontFamily::notoSans)));
   ++stylesheetBuilds_;
+  controller_.document().setRunLooks(styler_.get());
   objects_ = std::make_unique<PageObjectHandler>(*styler_, callbacks_, texts_);
   objects_->registerWith(document);
   if (callbacks_.attachmentBlock) {
@@ -110,6 +111,7 @@ PageEditorView::PageEditorView(EditorController& controller, PageEditorConfig co
 }
 
 PageEditorView::~PageEditorView() {
+  if (controller_.document().runLooks() == styler_.get()) controller_.document().setRunLooks(nullptr);
   embedCaret_.reset();
   gutter_.reset();
   toolbar_.reset();

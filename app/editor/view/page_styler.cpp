@@ -2,6 +2,8 @@
 
 #include <QTextLayout>
 
+#include <vector>
+
 #include "editor/document/lazy_relayout.h"
 #include "editor/document/node_format.h"
 
@@ -28,38 +30,114 @@ bool PageStyler::setStylesheet(PageStylesheet stylesheet, qreal laidOutTo) {
   return true;
 }
 
-const QTextCharFormat& PageStyler::runFormat(const QTextCharFormat& stored, const BlockStyle& style,
-                                             const QString& styleKey) const {
+namespace {
+
+// Stamps of looks, unique in the process: a look written by another styler
+// or for another stylesheet never passes for the current one.
+int lastStamp = 0;
+
+// Runs of a block that holds written looks whose looks no longer hold, up to
+// which each gets a layout format of its own; with more, the block is
+// styled as one without written looks.
+constexpr qsizetype kFewStale = 64;
+
+bool isPlain(const QTextCharFormat& stored) {
+  return stored.intProperty(NodeFormat::kMarks) == 0 && !stored.isAnchor() &&
+         !stored.hasProperty(NodeFormat::kHighlight);
+}
+
+}  // namespace
+
+const PageStyler::Look& PageStyler::lookOf(const QTextCharFormat& stored, const QTextBlock& block,
+                                           const QString& styleKey) const {
   RunLook key{styleKey, stored.intProperty(NodeFormat::kMarks), stored.isAnchor(),
               stored.stringProperty(NodeFormat::kHighlight)};
   auto it = runFormats_.constFind(key);
-  if (it == runFormats_.constEnd()) it = runFormats_.insert(std::move(key), stylesheet_.runFormat(stored, style));
+  if (it == runFormats_.constEnd()) {
+    Look look;
+    look.format = stylesheet_.runFormat(stored, stylesheet_.blockStyle(block));
+    look.whole = look.format;
+    if (!look.whole.hasProperty(QTextFormat::FontUnderline)) look.whole.setFontUnderline(false);
+    if (!look.whole.hasProperty(QTextFormat::FontStrikeOut)) look.whole.setFontStrikeOut(false);
+    if (!look.whole.hasProperty(QTextFormat::BackgroundBrush)) look.whole.setBackground(Qt::NoBrush);
+    if (!look.whole.hasProperty(QTextFormat::TextUnderlineColor)) {
+      look.whole.setUnderlineColor(look.whole.foreground().color());
+    }
+    look.stamp = ++lastStamp;
+    it = runFormats_.insert(std::move(key), std::move(look));
+  }
   return it.value();
+}
+
+QTextCharFormat PageStyler::looked(const QTextBlock& block, const QTextCharFormat& stored) {
+  const Look& look = lookOf(stored, block, PageStylesheet::styleKeyOf(block));
+  QTextCharFormat format = stored;
+  format.merge(look.whole);
+  format.setProperty(NodeFormat::kLook, look.stamp);
+  return format;
 }
 
 void PageStyler::styleBlock(const QTextBlock& block) const {
   QTextLayout* layout = block.layout();
   if (layout == nullptr) return;
   const QString styleKey = PageStylesheet::styleKeyOf(block);
-  const BlockStyle style = stylesheet_.blockStyle(block);
-  const int start = block.position();
+  // A block's runs share a few formats of the document: each is looked up
+  // once per block.
+  struct Run {
+    int from;
+    int length;
+    int format;  // index in the document's formats
+  };
+  struct Seen {
+    QTextCharFormat stored;
+    Look look;
+  };
+  std::vector<Run> runs;
+  QHash<int, Seen> seen;
+  bool written = false;  // some run carries a written look
+  int at = 0;            // the fragments follow each other from the block's start
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.isValid()) continue;
+    const int index = fragment.charFormatIndex();
+    runs.push_back({at, fragment.length(), index});
+    at += fragment.length();
+    if (!seen.contains(index)) {
+      const QTextCharFormat stored = fragment.charFormat();
+      written = written || stored.hasProperty(NodeFormat::kLook);
+      seen.insert(index, Seen{stored, lookOf(stored, block, styleKey)});
+    }
+  }
+  QList<QTextLayout::FormatRange> ranges;
+  if (written) {
+    // Only the runs whose written look does not hold (typed since, marked
+    // since, written for another stylesheet) need a layout format.
+    for (const Run& run : runs) {
+      const Seen& format = *seen.constFind(run.format);
+      if (format.stored.intProperty(NodeFormat::kLook) == format.look.stamp) continue;
+      ranges.push_back({run.from, run.length, format.look.whole});
+      if (ranges.size() > kFewStale) break;
+    }
+    if (ranges.size() <= kFewStale) {
+      layout->setFormats(ranges);
+      return;
+    }
+    ranges.clear();
+  }
   // One range gives the whole block its plain look and each other run lies
   // over it (a later range wins where both set a property). Qt's layout
   // goes through every range once per run of the block, so a long line of
   // many marked words lays out in half the time it would take with a range
-  // for each plain run too.
-  QList<QTextLayout::FormatRange> ranges;
+  // for each plain run too. Over written looks, the ranges leave nothing
+  // of them.
   if (const int length = block.length() - 1; length > 0) {
-    ranges.push_back({0, length, runFormat(QTextCharFormat(), style, styleKey)});
+    const Look& plain = lookOf(QTextCharFormat(), block, styleKey);
+    ranges.push_back({0, length, written ? plain.whole : plain.format});
   }
-  for (auto it = block.begin(); !it.atEnd(); ++it) {
-    const QTextFragment fragment = it.fragment();
-    if (!fragment.isValid()) continue;
-    const QTextCharFormat stored = fragment.charFormat();
-    const bool plain = stored.intProperty(NodeFormat::kMarks) == 0 && !stored.isAnchor() &&
-                       !stored.hasProperty(NodeFormat::kHighlight);
-    if (plain) continue;
-    ranges.push_back({fragment.position() - start, fragment.length(), runFormat(stored, style, styleKey)});
+  for (const Run& run : runs) {
+    const Seen& format = *seen.constFind(run.format);
+    if (isPlain(format.stored)) continue;
+    ranges.push_back({run.from, run.length, written ? format.look.whole : format.look.format});
   }
   layout->setFormats(ranges);
 }

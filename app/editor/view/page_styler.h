@@ -7,6 +7,10 @@
 // incremental layout again, so opening or re-theming a 5,000-block page lays
 // out its first screen at once and the rest in the background. The formats
 // of one stylesheet are made once per stored format and block look.
+//
+// A block of very many runs is written with its runs' looks in the document
+// (see RunLooks) and then needs no layout format, except for the runs whose
+// written look no longer holds.
 #pragma once
 
 #include <QHash>
@@ -16,11 +20,12 @@
 
 #include <utility>
 
+#include "editor/document/run_looks.h"
 #include "editor/view/page_stylesheet.h"
 
 namespace vellumo {
 
-class PageStyler final : public QObject {
+class PageStyler final : public QObject, public RunLooks {
   Q_OBJECT
 
  public:
@@ -42,6 +47,8 @@ class PageStyler final : public QObject {
   // once only the blocks down to `laidOutTo` (the bottom of what is shown).
   void styleAll(qreal laidOutTo = 0);
 
+  QTextCharFormat looked(const QTextBlock& block, const QTextCharFormat& stored) override;
+
  private:
   void onContentsChange(int position, int removed, int added);
 
@@ -59,14 +66,21 @@ class PageStyler final : public QObject {
     }
   };
 
-  // The stylesheet's format for a stored format of the document in a block
-  // look; made on first use.
-  const QTextCharFormat& runFormat(const QTextCharFormat& stored, const BlockStyle& style,
-                                   const QString& styleKey) const;
+  // How a stored format of the document looks in a block look: the
+  // stylesheet's format, the same with every property it leaves unset
+  // given its plain value (laid over a look written before, it leaves
+  // nothing of that), and the stamp a run written with it carries.
+  struct Look {
+    QTextCharFormat format;
+    QTextCharFormat whole;
+    int stamp = 0;
+  };
+  // Made on first use (`block` has the look `styleKey`).
+  const Look& lookOf(const QTextCharFormat& stored, const QTextBlock& block, const QString& styleKey) const;
 
   QPointer<QTextDocument> document_;
   PageStylesheet stylesheet_;
-  mutable QHash<RunLook, QTextCharFormat> runFormats_;
+  mutable QHash<RunLook, Look> runFormats_;
   bool styling_ = false;
 };
 
