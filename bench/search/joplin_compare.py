@@ -11,6 +11,7 @@ times faster ours is.
 
   bench/search/joplin_compare.py [--build build/release] [--pages 10000]
                                  [--blocks 100000] [--rounds 20] [--repeats 3]
+                                 [--ours-cpus 12] [--joplin-cpus 13,14]
 
 Ours and Joplin's are measured in turn, --repeats times each (our
 benchmark, then every query of Joplin's, then ours again...), so that a
@@ -18,6 +19,11 @@ change of the machine's load between the two sides shows as spread rather
 than as a difference; the figures are over every timed run of all
 repetitions, and each side's spread is the lowest and highest p50 of one
 repetition.
+
+--ours-cpus and --joplin-cpus pin each side to its own cores (lists as
+taskset takes them, "12" or "13,14" or "13-14"), so that neither side's
+work, Joplin's timers between requests included, lands on the other's
+cores; by default both run where the script runs.
 
 Joplin's search takes words, a trailing "*" for a prefix; each typed word
 is sent as a prefix, as our search reads it. It has no substring search
@@ -61,13 +67,31 @@ def percentile(values, p):
     return ordered[min(len(ordered), rank) - 1]
 
 
-def run_ours(build, pages, blocks, rounds, samples_file):
+def cpu_set(text):
+    """The cores of a list as taskset takes it: "12", "13,14", "12-14"."""
+    if not text:
+        return None
+    cores = set()
+    for part in text.split(","):
+        low, _, high = part.partition("-")
+        cores.update(range(int(low), int(high or low) + 1))
+    return cores
+
+
+def pinned(cores):
+    """A preexec_fn that pins the child to `cores` (None: where it is)."""
+    if cores is None:
+        return None
+    return lambda: os.sched_setaffinity(0, cores)
+
+
+def run_ours(build, pages, blocks, rounds, samples_file, cores=None):
     bench = os.path.join(build, "bench", "search", "bench_search")
     if not os.access(bench, os.X_OK):
         fail(f"{bench} is missing: build it first (tools/build release bench_search)")
     env = dict(os.environ, VELLUMO_BENCH_PAGES=str(pages), VELLUMO_BENCH_BLOCKS=str(blocks),
                VELLUMO_BENCH_ROUNDS=str(rounds), VELLUMO_BENCH_SAMPLES=samples_file, QT_QPA_PLATFORM="offscreen")
-    subprocess.run([bench], env=env, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([bench], env=env, check=True, stdout=subprocess.DEVNULL, preexec_fn=pinned(cores))
     with open(samples_file, encoding="utf-8") as f:
         return json.load(f)
 
@@ -173,14 +197,15 @@ def free_port():
 
 
 class JoplinServer:
-    def __init__(self, binary, profile):
+    def __init__(self, binary, profile, cores=None):
         self.port = free_port()
         subprocess.run([binary, "--profile", profile, "config", "api.port", str(self.port)], check=True,
                        stdout=subprocess.DEVNULL)
         with open(os.path.join(profile, "settings.json"), encoding="utf-8") as f:
             self.token = json.load(f)["api.token"]
         self.process = subprocess.Popen([binary, "--profile", profile, "server", "start"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        preexec_fn=pinned(cores))
         deadline = time.monotonic() + SERVER_START_TIMEOUT_S
         while True:
             try:
@@ -232,13 +257,17 @@ def main():
     parser.add_argument("--blocks", type=int, default=100000)
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--ours-cpus", default="", help="cores for our benchmark, as taskset lists them")
+    parser.add_argument("--joplin-cpus", default="", help="cores for Joplin's server")
     args = parser.parse_args()
+    ours_cores = cpu_set(args.ours_cpus)
+    joplin_cores = cpu_set(args.joplin_cpus)
     build = os.path.abspath(args.build)
     cache = os.path.join(build, "bench-cache")
     os.makedirs(cache, exist_ok=True)
 
     samples_file = os.path.join(cache, "search-samples.json")
-    ours = run_ours(build, args.pages, args.blocks, args.rounds, samples_file)
+    ours = run_ours(build, args.pages, args.blocks, args.rounds, samples_file, ours_cores)
     binary = install_joplin(cache)
     profile = joplin_profile(binary, cache, ours["workspace"])
     cases = [case for case in ours["queries"] if case["name"] not in LEFT_OUT]
@@ -248,12 +277,12 @@ def main():
     hits = {}
     trips = []
     loads = []
-    server = JoplinServer(binary, profile)
+    server = JoplinServer(binary, profile, joplin_cores)
     try:
         wait_until_indexed(profile)
         for repeat in range(args.repeats):
             if repeat > 0:
-                ours = run_ours(build, args.pages, args.blocks, args.rounds, samples_file)
+                ours = run_ours(build, args.pages, args.blocks, args.rounds, samples_file, ours_cores)
             by_name = {case["name"]: case for case in ours["queries"]}
             for case in cases:
                 mine[case["name"]].append(by_name[case["name"]]["ours"])
@@ -277,7 +306,9 @@ def main():
     print(f"\n{args.pages} pages, {args.blocks} blocks; Joplin {JOPLIN_VERSION}, its API round trip "
           f"{statistics.median(trips):.2f} ms (median of {len(trips)}, p5 {percentile(trips, 0.05):.2f}, "
           f"p95 {percentile(trips, 0.95):.2f}; each repetition's own median taken off its queries); "
-          f"{args.repeats} repetitions of {args.rounds} runs, load " + ", ".join(f"{load:.1f}" for load in loads))
+          f"{args.repeats} repetitions of {args.rounds} runs, load " + ", ".join(f"{load:.1f}" for load in loads) +
+          (f"; ours on cores {args.ours_cpus}" if ours_cores else "") +
+          (f", Joplin's server on cores {args.joplin_cpus}" if joplin_cores else ""))
     print(f"{'query':22} {'ours p50':>9} {'ours p95':>9} {'Joplin p50':>10} {'Joplin p95':>10} {'hits':>5}"
           f" {'x p50':>7} {'x p95':>7}  {'ours p50 range':>15} {'Joplin p50 range':>17}")
     typed = {1: ([], []), 2: ([], [])}

@@ -309,15 +309,30 @@ TEST_F(MigrationTest, FailedWordTableRebuildLeavesTheOldTableAndTheNextOpenRebui
 
 TEST_F(MigrationTest, FileOfTheCurrentVersionGainsTheIndexesItLacksAndKeepsItsStamp) {
   const auto file = fixture("v4_like");
-  ASSERT_FALSE(hasEntity(file, "pages_live_entries"));
-  ASSERT_FALSE(hasEntity(file, "values_filter"));
+  // One page trashed, one a template: the filter index must hold what the rows say.
+  cliScript(file, "UPDATE pages SET trashed_at = 5 WHERE uid = 'p2'; UPDATE pages SET is_template = 1 WHERE uid = 'p3'");
+  const std::string rowsBefore = cliScalar(file, "SELECT group_concat(uid || title || hlc) FROM pages");
+  const char* added[] = {"pages_live_entries", "values_filter", "pages_search_filter"};
+  for (const char* name : added) ASSERT_FALSE(hasEntity(file, name)) << name;
   ASSERT_FALSE(openOnce(file));
-  for (const char* name : {"pages_live_entries", "values_filter"}) {
+  for (const char* name : added) {
     EXPECT_EQ(cliScalar(file, std::string("SELECT sql FROM sqlite_master WHERE name = '") + name + "'"),
               Schema::index(name).statement);
   }
   EXPECT_EQ(cliScalar(file, "PRAGMA user_version"), "4");
   EXPECT_EQ(cliScalar(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(uid || title || hlc) FROM pages"), rowsBefore);
+  // A live-page test by uid reads the index alone, and it sees the rows' states.
+  const std::string liveByUid =
+      "FROM pages WHERE uid IN ('p1', 'p2', 'p3') AND trashed_at IS NULL AND is_template = 0 AND archived_at IS NULL";
+  EXPECT_EQ(cliScalar(file, "SELECT group_concat(uid) " + liveByUid), "p1");
+  auto db = AppDatabase::openInBackground(file);
+  const SqlRows plan =
+      awaitTask(db->run([&liveByUid](SqlSession& s) { return s.select("EXPLAIN QUERY PLAN SELECT uid " + liveByUid); }));
+  awaitTask(db->closeQuietly());
+  ASSERT_EQ(plan.size(), 1U);
+  EXPECT_NE(sqlToText(plan.front().at(3)).find("COVERING INDEX pages_search_filter"), std::string::npos)
+      << sqlToText(plan.front().at(3));
   // Indexes already there are left as they are on the next open.
   expectNextOpenKeeps(file, "type = 'index'");
 }

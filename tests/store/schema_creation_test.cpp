@@ -37,6 +37,7 @@ const std::vector<std::pair<std::string, std::string>> kExpectedEntities = {
     {"pages_pinned", "CREATE INDEX pages_pinned ON pages (favorite_key) WHERE favorite_key IS NOT NULL"},
     {"pages_trash", "CREATE INDEX pages_trash ON pages (trash_root_uid) WHERE trashed_at IS NOT NULL"},
     {"pages_archive", "CREATE INDEX pages_archive ON pages (archive_root_uid) WHERE archived_at IS NOT NULL"},
+    {"pages_search_filter", "CREATE INDEX pages_search_filter ON pages (uid, trashed_at, is_template, archived_at)"},
     {"page_visits", "CREATE TABLE page_visits (page_uid TEXT NOT NULL PRIMARY KEY, opened_at INTEGER NOT NULL)"},
     {"page_visits_recent", "CREATE INDEX page_visits_recent ON page_visits (opened_at)"},
     {"blocks",
@@ -155,7 +156,7 @@ TEST_F(SchemaCreationTest, NewFileHasVersionSettingsAndEveryEntityInOrderWithExa
 }
 
 TEST_F(SchemaCreationTest, StatementsMatchTheSchemaConstants) {
-  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), 43u);
+  ASSERT_EQ(AppDatabase::allSchemaEntities().size(), kExpectedEntities.size());
   for (std::size_t i = 0; i < kExpectedEntities.size(); ++i) {
     EXPECT_EQ(AppDatabase::allSchemaEntities()[i].name(), kExpectedEntities[i].first);
   }

@@ -197,6 +197,10 @@ const std::vector<IndexSpec>& Schema::indexes() {
       {"pages_pinned", "CREATE INDEX pages_pinned ON pages (favorite_key) WHERE favorite_key IS NOT NULL"},
       {"pages_trash", "CREATE INDEX pages_trash ON pages (trash_root_uid) WHERE trashed_at IS NOT NULL"},
       {"pages_archive", "CREATE INDEX pages_archive ON pages (archive_root_uid) WHERE archived_at IS NOT NULL"},
+      // Whether a page is live (not trashed, archived or a template), found
+      // by its uid from the index alone: a search tests hundreds of hits'
+      // pages this way without reading their rows.
+      {"pages_search_filter", "CREATE INDEX pages_search_filter ON pages (uid, trashed_at, is_template, archived_at)"},
       {"page_visits_recent", "CREATE INDEX page_visits_recent ON page_visits (opened_at)"},
       {"blocks_page", "CREATE INDEX blocks_page ON blocks (page_uid, sort_key)"},
       {"properties_collection", "CREATE INDEX properties_collection ON properties (collection_uid, sort_key)"},
@@ -243,7 +247,7 @@ const std::vector<SchemaEntity>& Schema::allEntities() {
     };
     table(pages(),
           {"pages_children", "pages_entries", "pages_live_entries", "pages_templates", "pages_pinned", "pages_trash",
-           "pages_archive"});
+           "pages_archive", "pages_search_filter"});
     table(pageVisits(), {"page_visits_recent"});
     table(blocks(), {"blocks_page"});
     table(properties(), {"properties_collection"});
