@@ -306,6 +306,8 @@ TEST_F(PageEditorViewTest, KeysAndInputMethodsLandAtOnceOnAHalfBuiltPageAndKeepT
          QCoreApplication::sendEvent(&w, &commit);
        }, true},
       {"Ctrl+End", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_End, Qt::ControlModifier); }, false},
+      {"Ctrl+End on the keypad",
+       [](QWidget& w) { QTest::keyClick(&w, Qt::Key_End, Qt::ControlModifier | Qt::KeypadModifier); }, false},
   };
   host.timers = &timers;
   for (const auto& row : cases) {

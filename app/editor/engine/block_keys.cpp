@@ -98,6 +98,20 @@ std::optional<At> caretBlock(EditorController& controller) {
             AttributedText::documentLength(block)};
 }
 
+// Backspace after a text block's first character, or Delete before its
+// end, with nothing selected: the text field's own erasing, as the caret
+// alone tells (the key is asked about with every character erased, and
+// reading the block's content is what costs).
+bool erasesWithinText(EditorController& controller, BlockKey key) {
+  const Composer& composer = controller.document().composer();
+  if (!composer.hasSelection()) return false;
+  const QTextCursor cursor = composer.cursor();
+  const QTextBlock block = cursor.block();
+  if (cursor.hasSelection() || !block.isValid() || !DocumentNodes::isTextBlock(block)) return false;
+  const int offset = cursor.position() - block.position();
+  return key == BlockKey::backspace ? offset > 0 : offset < AttributedText::documentLength(block);
+}
+
 Requests enterOnEmbed(const At& at) {
   EditorNode paragraph = freshParagraph(at.node.depth());
   if (at.offset == 0) {
@@ -197,6 +211,7 @@ std::optional<Requests> deleteAtEnd(const At& at) {
 }  // namespace
 
 bool BlockKeys::handle(EditorController& controller, BlockKey key) {
+  if (key != BlockKey::enter && erasesWithinText(controller, key)) return false;
   EditorDocument& document = controller.document();
   const auto start = caretBlock(controller);
   if (!start || start->node.kind == NodeKind::horizontalRule) return false;

@@ -319,7 +319,19 @@ std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::assignKeys(const 
 void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
   std::vector<BlockChange> out;
   bool flushNow = false;
-  if (!change.edits.empty()) {
+  // A node's present block is recorded; a node without one is deleted.
+  const auto settle = [&](const QString& id, const QTextBlock& block) {
+    if (block.isValid() && DocumentNodes::idOf(block) == id) {
+      recordNodeChange(block, out);
+      return;
+    }
+    sortKeys_.remove(id);
+    if (dropKnown(id)) out.push_back(BlockDelete{stripDashes(id)});
+  };
+  if (change.edits.size() == 1 && !change.edits.front().isStructural()) {
+    // One node edited (a key typed): nothing to gather or repair.
+    settle(change.edits.front().nodeId, change.edits.front().block);
+  } else if (!change.edits.empty()) {
     std::vector<QString> order;
     QHash<QString, QTextBlock> blocks;
     bool structural = false;
@@ -349,15 +361,7 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
       const auto repaired = keysInOrder_ && !moved ? repairSortKeysAround(inserted) : repairSortKeys();
       for (const auto& [id, block] : repaired) note(id, block);
     }
-    for (const auto& id : order) {
-      const QTextBlock block = blocks.value(id);
-      if (block.isValid() && DocumentNodes::idOf(block) == id) {
-        recordNodeChange(block, out);
-        continue;
-      }
-      sortKeys_.remove(id);
-      if (dropKnown(id)) out.push_back(BlockDelete{stripDashes(id)});
-    }
+    for (const auto& id : order) settle(id, blocks.value(id));
     flushNow = structural || out.size() >= 2;
   } else {
     if (beforeWholePage_) beforeWholePage_();

@@ -57,6 +57,7 @@ void EditorController::load(std::vector<Block> blocks, std::optional<std::string
     sync_.onDocumentChanged(change);
   });
   sync_.onAfterChange([this](const DocumentChange& change) {
+    ++changesSeen_;
     updateHiddenBlocks(change);
     refreshFormatState();
   });
@@ -348,11 +349,24 @@ void EditorController::placeCaretAtTextOffset(const QString& nodeId, int blockTe
 void EditorController::refreshFormatState() {
   if (!loaded_) return;
   queries_.react(document_);
+  const Composer& composer = document_.composer();
+  FormatInputs inputs{.document = &document_.document(),
+                      .changes = changesSeen_,
+                      .focused = focused_,
+                      .typingRevision = composer.typingRevision(),
+                      .canUndo = document_.canUndo(),
+                      .canRedo = document_.canRedo()};
+  if (composer.hasSelection()) {
+    const QTextCursor cursor = composer.cursor();
+    inputs.position = cursor.position();
+    inputs.anchor = cursor.anchor();
+  }
+  if (formatInputs_ == inputs) return;
+  formatInputs_ = inputs;
   EditorFormatState state;
   state.focused = focused_;
-  state.canUndo = document_.canUndo();
-  state.canRedo = document_.canRedo();
-  const Composer& composer = document_.composer();
+  state.canUndo = inputs.canUndo;
+  state.canRedo = inputs.canRedo;
   if (composer.hasSelection()) {
     const QTextCursor cursor = composer.cursor();
     state.hasRange = cursor.hasSelection();

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -285,6 +286,23 @@ class EditorController {
   bool loaded_ = false;
   bool focused_ = false;
   EditorFormatState formatState_;
+  // What the format state was last worked out from: the document and the
+  // changes seen of it, the selection, the focus, the typing style and what can be undone.
+  // A key typed asks twice (after the edit, then as the caret moves on):
+  // the second time nothing it reads has changed.
+  struct FormatInputs {
+    const QTextDocument* document = nullptr;
+    std::uint64_t changes = 0;
+    int position = -1;
+    int anchor = -1;
+    bool focused = false;
+    int typingRevision = 0;
+    bool canUndo = false;
+    bool canRedo = false;
+    friend bool operator==(const FormatInputs&, const FormatInputs&) = default;
+  };
+  std::uint64_t changesSeen_ = 0;
+  std::optional<FormatInputs> formatInputs_;
   ChangeStream<EditorFormatState> formatChanges_;
   QSet<QString> hidden_;
   // Per node: whether it is a collapsed toggle, and its depth (what hiding depends on).

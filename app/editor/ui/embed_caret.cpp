@@ -29,6 +29,9 @@ bool EmbedCaret::applies() const {
 
 void EmbedCaret::follow() {
   const bool now = applies();
+  // Off before and after (the caret moved within text, a key typed):
+  // nothing to draw again, and the text field's caret is as it was.
+  if (!now && !active_) return;
   if (active_) repaint();  // where it was
   active_ = now;
   // The text field draws no caret of its own while this one is shown.

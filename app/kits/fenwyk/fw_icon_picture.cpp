@@ -101,13 +101,34 @@ QImage FwIconPicture::render(QSize pixelSize, std::optional<double> explicitSize
   return image;
 }
 
-void FwIconPicture::paint(QPainter& painter, const QRectF& box, std::optional<double> explicitSize) const {
-  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize pixels((box.size() * dpr).toSize());
-  QImage image = render(pixels, explicitSize);
-  image.setDevicePixelRatio(dpr);
+namespace {
+
+qreal pixelRatioOf(const QPainter& painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
+
+QSize pixelsOf(const QRectF& box, qreal ratio) { return (box.size() * ratio).toSize(); }
+
+void drawInto(QPainter& painter, const QRectF& box, QImage image, qreal ratio) {
+  image.setDevicePixelRatio(ratio);
   // The image is exactly the box, which clips the drawing to it.
   painter.drawImage(box.topLeft(), image);
+}
+
+}  // namespace
+
+void FwIconPicture::paint(QPainter& painter, const QRectF& box, std::optional<double> explicitSize) const {
+  const qreal ratio = pixelRatioOf(painter);
+  drawInto(painter, box, render(pixelsOf(box, ratio), explicitSize), ratio);
+}
+
+void FwIconMemo::paint(QPainter& painter, const FwIconPicture& picture, const QRectF& box,
+                       std::optional<double> explicitSize) {
+  const qreal ratio = pixelRatioOf(painter);
+  Drawn next{picture, pixelsOf(box, ratio), explicitSize};
+  if (!drawn_ || !(*drawn_ == next)) {
+    image_ = picture.render(next.pixels, explicitSize);
+    drawn_ = std::move(next);
+  }
+  drawInto(painter, box, image_, ratio);
 }
 
 void FwIconPicture::clearCache() { rasterCache().clear(); }

@@ -46,6 +46,29 @@ struct FwIconPicture {
 
   // Empties the raster cache (theme switches recolour everything anyway).
   static void clearCache();
+
+  friend bool operator==(const FwIconPicture&, const FwIconPicture&) = default;
+};
+
+// The image one control last drew of its picture, drawn again as it was
+// while the picture, its box's pixel size and the explicit size stay the
+// same: a control drawn again unchanged (an icon button beside a line of
+// text, drawn with every key typed on that line) renders nothing anew.
+class FwIconMemo {
+ public:
+  // As FwIconPicture::paint.
+  void paint(QPainter& painter, const FwIconPicture& picture, const QRectF& box,
+             std::optional<double> explicitSize = std::nullopt);
+
+ private:
+  struct Drawn {
+    FwIconPicture picture;
+    QSize pixels;
+    std::optional<double> explicitSize;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
+  std::optional<Drawn> drawn_;
+  QImage image_;
 };
 
 }  // namespace vellumo::kits

@@ -170,6 +170,55 @@ TEST(FwIconPicture, VectorAndRasterDrawTheSameShape) {
   EXPECT_EQ(inkOf(other.render(QSize(32, 32), 32)).color.rgb() & 0xFFFFFF, 0x0000FFu);
 }
 
+// A memo draws exactly what its picture draws, also after each change of
+// what the image depends on; a stale image would show the previous icon,
+// colour or size.
+TEST(FwIconMemo, DrawsWhatThePictureDrawsAfterEveryChange) {
+  struct Step {
+    const char* what;
+    FwIcons icon;
+    std::uint32_t rgb;
+    double box;
+    qreal ratio;
+  };
+  const Step steps[] = {
+      {"first drawing", FwIcons::search, 0x00FF00, 16, 1},
+      {"the same again", FwIcons::search, 0x00FF00, 16, 1},
+      {"another colour", FwIcons::search, 0xFF0000, 16, 1},
+      {"another icon", FwIcons::plus, 0xFF0000, 16, 1},
+      {"a larger box", FwIcons::plus, 0xFF0000, 24, 1},
+      {"a denser screen", FwIcons::plus, 0xFF0000, 24, 2},
+      {"back to the first", FwIcons::search, 0x00FF00, 16, 1},
+  };
+  const auto canvas = [](qreal ratio) {
+    QImage image(QSize(32, 32) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+  };
+  for (FwIconRendering rendering : {FwIconRendering::vector, FwIconRendering::raster}) {
+    FwIconMemo memo;
+    for (const Step& step : steps) {
+      FwIconPicture picture{step.icon};
+      picture.color = FwColor::rgb(step.rgb);
+      picture.rendering = rendering;
+      const QRectF box(4, 4, step.box, step.box);
+      QImage expected = canvas(step.ratio);
+      QImage drawn = canvas(step.ratio);
+      {
+        QPainter p(&expected);
+        picture.paint(p, box, step.box);
+      }
+      {
+        QPainter p(&drawn);
+        memo.paint(p, picture, box, step.box);
+      }
+      EXPECT_EQ(drawn, expected) << step.what;
+      EXPECT_EQ(inkOf(drawn).color.rgb() & 0xFFFFFF, step.rgb) << step.what;
+    }
+  }
+}
+
 TEST(FwIconPicture, FitsWideDrawingsInsideTheBoxCentred) {
   FwIconPicture p{FwIcons::minus};
   p.color = FwColor::rgb(0xFFFFFF);

@@ -5,6 +5,10 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 #include "editor/document/document_nodes.h"
 #include "editor/engine/editor_controller.h"
 #include "editor/input/typing_reactions.h"
@@ -20,13 +24,53 @@ bool isTypedText(const QKeyEvent& key) {
   return true;
 }
 
+// The key combinations of one standard key, read from the platform once:
+// QKeyEvent::matches builds the platform's list of them anew on every call,
+// and every key typed is asked about several.
+class StandardKeyCombinations {
+ public:
+  explicit StandardKeyCombinations(std::initializer_list<QKeySequence::StandardKey> keys) {
+    for (const auto key : keys) {
+      for (const QKeySequence& sequence : QKeySequence::keyBindings(key)) {
+        if (sequence.count() == 1) combinations_.push_back(sequence[0].toCombined());
+      }
+    }
+  }
+
+  // As QKeyEvent::matches for any of the keys: the keypad and group switch
+  // modifiers make no difference.
+  bool matches(const QKeyEvent& key) const {
+    const int pressed = key.keyCombination().toCombined() & ~int(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    return std::find(combinations_.begin(), combinations_.end(), pressed) != combinations_.end();
+  }
+
+ private:
+  std::vector<int> combinations_;
+};
+
 // Keys that take the caret or the selection to the end of the page, or
 // over all of it: the page is whole first. Every other key acts where the
 // caret is, which a long page still coming in already holds.
 bool reachesPageEnd(const QKeyEvent& key) {
-  return key.matches(QKeySequence::MoveToEndOfDocument) || key.matches(QKeySequence::SelectEndOfDocument) ||
-         key.matches(QKeySequence::MoveToNextPage) || key.matches(QKeySequence::SelectNextPage) ||
-         key.matches(QKeySequence::SelectAll);
+  static const StandardKeyCombinations keys{QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
+                                            QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
+                                            QKeySequence::SelectAll};
+  return keys.matches(key);
+}
+
+bool pressesCopy(const QKeyEvent& key) {
+  static const StandardKeyCombinations keys{QKeySequence::Copy};
+  return keys.matches(key);
+}
+
+bool pressesCut(const QKeyEvent& key) {
+  static const StandardKeyCombinations keys{QKeySequence::Cut};
+  return keys.matches(key);
+}
+
+bool pressesPaste(const QKeyEvent& key) {
+  static const StandardKeyCombinations keys{QKeySequence::Paste};
+  return keys.matches(key);
 }
 
 }  // namespace
@@ -49,11 +93,11 @@ bool EditorInputFilter::eventFilter(QObject* watched, QEvent* event) {
   if (forwarding_ || watched != edit_ || edit_->isReadOnly()) return false;
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
-      controller_.handleIntent(CopyIntent{key->matches(QKeySequence::Cut)});
+    if (const bool cut = pressesCut(*key); cut || pressesCopy(*key)) {
+      controller_.handleIntent(CopyIntent{cut});
       return true;
     }
-    if (key->matches(QKeySequence::Paste)) {
+    if (pressesPaste(*key)) {
       controller_.handleIntent(PasteIntent{});
       return true;
     }

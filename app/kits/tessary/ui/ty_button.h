@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "kits/fenwyk/fw_icon_picture.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/tessary/ty_control_looks.h"
 #include "kits/tessary/ty_shortcut.h"
@@ -74,6 +75,7 @@ class TyIconButton : public TyInteractive {
   std::optional<TyShortcut> shortcut_;
   double size_;
   TyColorTween fill_;
+  FwIconMemo drawnIcon_;
 };
 
 // A row of controls, 2 apart inside 2 of padding. Left and Right move the

@@ -300,7 +300,10 @@ class PaintCount final : public QObject {
 
 // The dividers and the overlay lie under and over every pane: drawing them
 // again draws the whole row, so a layout that leaves them as they were (the
-// same panes given again) draws nothing, and one that moves them does.
+// same panes given again) draws nothing, and one that moves them does. The
+// overlay, with no dragged pane to veil and no drop marker, is not drawn
+// at all: not when something inside a pane is drawn again (a key typed),
+// only while a pane is dragged.
 TEST_F(WorkspaceWidgetsTest, SplitPaneDrawsItsRowAgainOnlyWhenItsDividersMove) {
   auto* split = place(new TySplitPane, {0, 0, 1000, 400});
   split->setMinPaneWidth(320);
@@ -310,15 +313,37 @@ TEST_F(WorkspaceWidgetsTest, SplitPaneDrawsItsRowAgainOnlyWhenItsDividersMove) {
   settle();
   auto* overlay = split->findChild<QWidget*>("ty-split-overlay");
   ASSERT_NE(overlay, nullptr);
-  PaintCount painted(overlay);
+  QWidget* row = overlay->parentWidget();
+  PaintCount rowPainted(row);
+  PaintCount overlayPainted(overlay);
   for (int i = 0; i < 3; ++i) {
     split->setPanes(panes, weights);
     settle();
   }
-  EXPECT_EQ(painted.count, 0);
+  EXPECT_EQ(rowPainted.count, 0);
+  split->paneBox(1)->update();
+  settle();
+  EXPECT_EQ(overlayPainted.count, 0) << "drawing inside a pane draws no overlay";
   dragBy(split->divider(1), {4, 100}, 40);
   settle();
-  EXPECT_GT(painted.count, 0);
+  EXPECT_GT(rowPainted.count, 0);
+  EXPECT_EQ(overlayPainted.count, 0) << "a divider's drag neither veils nor marks";
+
+  split->setOnReorder([](int, int) {});
+  auto* header = split->findChild<TyDragRegion*>("header-a");
+  ASSERT_NE(header, nullptr);
+  QTest::mousePress(header, Qt::LeftButton, {}, {10, 5});
+  for (int x : {40, 400, 700}) {
+    const QPoint at = split->mapToGlobal(QPoint(x, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(header->mapFromGlobal(at)), QPointF(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(header, &move);
+  }
+  settle();
+  EXPECT_TRUE(overlay->isVisible()) << "a dragged pane is veiled";
+  EXPECT_GT(overlayPainted.count, 0);
+  QTest::mouseRelease(header, Qt::LeftButton, {}, header->mapFromGlobal(split->mapToGlobal(QPoint(700, 5))));
+  settle();
+  EXPECT_FALSE(overlay->isVisible()) << "the drag's end takes the veil and the marker away";
 }
 
 // The move actions a pane's drag region offers to assistive technology:

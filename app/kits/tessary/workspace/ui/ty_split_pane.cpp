@@ -206,6 +206,9 @@ void TySplitPane::relayout() {
     overlay->veil = QRectF(model_.start(*dragged), 0, sizes[std::size_t(*dragged)], h);
   }
   if (const auto marker = model_.markerLeft()) overlay->marker = QRectF(*marker, 0, TySplitPaneModel::kMarkerWidth, h);
+  // With nothing to draw the overlay is hidden: shown, it would be drawn
+  // again with every change under it (each key typed into a pane).
+  overlay->setVisible(overlay->veil || overlay->marker);
   if (!stacked) overlay->raise();
   // The panes draw themselves where they moved or changed size; the
   // dividers, the veil and the marker only when one of them changed.
