@@ -58,21 +58,6 @@ bool reachesPageEnd(const QKeyEvent& key) {
   return keys.matches(key);
 }
 
-bool pressesCopy(const QKeyEvent& key) {
-  static const StandardKeyCombinations keys{QKeySequence::Copy};
-  return keys.matches(key);
-}
-
-bool pressesCut(const QKeyEvent& key) {
-  static const StandardKeyCombinations keys{QKeySequence::Cut};
-  return keys.matches(key);
-}
-
-bool pressesPaste(const QKeyEvent& key) {
-  static const StandardKeyCombinations keys{QKeySequence::Paste};
-  return keys.matches(key);
-}
-
 }  // namespace
 
 EditorInputFilter::EditorInputFilter(QTextEdit& edit, EditorController& controller, TypingReactions& reactions)
@@ -93,11 +78,14 @@ bool EditorInputFilter::eventFilter(QObject* watched, QEvent* event) {
   if (forwarding_ || watched != edit_ || edit_->isReadOnly()) return false;
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (const bool cut = pressesCut(*key); cut || pressesCopy(*key)) {
+    static const StandardKeyCombinations copyKeys{QKeySequence::Copy};
+    static const StandardKeyCombinations cutKeys{QKeySequence::Cut};
+    static const StandardKeyCombinations pasteKeys{QKeySequence::Paste};
+    if (const bool cut = cutKeys.matches(*key); cut || copyKeys.matches(*key)) {
       controller_.handleIntent(CopyIntent{cut});
       return true;
     }
-    if (pressesPaste(*key)) {
+    if (pasteKeys.matches(*key)) {
       controller_.handleIntent(PasteIntent{});
       return true;
     }

@@ -97,10 +97,7 @@ void TyIconButton::draw(QPainter& p, const QRectF& box, const TyInteractionState
   retarget(s);
   TyPaint::roundedFill(p, box, 6, fill_.value());
   const QRectF iconBox(box.center().x() - kIconSize / 2, box.center().y() - kIconSize / 2, kIconSize, kIconSize);
-  // As TyPaint::icon draws it, rendered again only when it changed.
-  FwIconPicture picture = FwIconPicture::picture(this, icon_);
-  picture.color = TyLooks::iconButtonIcon(t, s);
-  drawnIcon_.paint(p, picture, iconBox, iconBox.width());
+  TyPaint::icon(p, this, icon_, iconBox, TyLooks::iconButtonIcon(t, s), drawnIcon_);
   if (s.focused) TyBorders::focus(this).paint(p, box);
 }
 

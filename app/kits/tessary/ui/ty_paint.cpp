@@ -109,10 +109,23 @@ double TyPaint::textWidth(const QString& text, const FwTextStyle& style) {
                                 [&] { return QFontMetricsF(style.font()).horizontalAdvance(text); });
 }
 
+namespace {
+
+FwIconPicture coloured(const QObject* context, FwIcons icon, const FwColor& color) {
+  FwIconPicture picture = FwIconPicture::picture(context, icon);
+  picture.color = color;
+  return picture;
+}
+
+}  // namespace
+
 void TyPaint::icon(QPainter& p, const QObject* context, FwIcons icon, const QRectF& box, const FwColor& color) {
-  FwIconPicture pic = FwIconPicture::picture(context, icon);
-  pic.color = color;
-  pic.paint(p, box, box.width());
+  coloured(context, icon, color).paint(p, box, box.width());
+}
+
+void TyPaint::icon(QPainter& p, const QObject* context, FwIcons icon, const QRectF& box, const FwColor& color,
+                   FwIconMemo& memo) {
+  memo.paint(p, coloured(context, icon, color), box, box.width());
 }
 
 void TyPaint::roundedFill(QPainter& p, const QRectF& box, double radius, const FwColor& color) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "kits/fenwyk/fw_color.h"
+#include "kits/fenwyk/fw_icon_picture.h"
 #include "kits/fenwyk/fw_icons.h"
 #include "kits/fenwyk/fw_text_style.h"
 #include "kits/runtime/kit_animation.h"
@@ -30,6 +31,9 @@ struct TyPaint {
   // The height of one line of text in `style`.
   static double lineHeight(const FwTextStyle& style);
   static void icon(QPainter& p, const QObject* context, FwIcons icon, const QRectF& box, const FwColor& color);
+  // The same, through `memo`: rendered again only when it changed.
+  static void icon(QPainter& p, const QObject* context, FwIcons icon, const QRectF& box, const FwColor& color,
+                   FwIconMemo& memo);
   static void roundedFill(QPainter& p, const QRectF& box, double radius, const FwColor& color);
   static void roundedStroke(QPainter& p, const QRectF& box, double radius, const FwColor& color, double width);
 };
