@@ -43,18 +43,29 @@ MarkdownFeed::MarkdownFeed(QString text) : shared_(std::make_shared<Shared>()) {
       const std::lock_guard lock(shared->mutex);
       shared->lines = lines;
     }
+    // Waits for room among the parts read ahead; false once the feed goes.
+    const auto handOver = [&shared](std::vector<BlockSpec> part) {
+      std::unique_lock lock(shared->mutex);
+      shared->changed.wait(lock, [&] { return shared->stopped || shared->parts.size() < kPartsAhead; });
+      if (shared->stopped) return false;
+      shared->waiting += part.size();
+      if (!part.empty()) shared->parts.push_back(std::move(part));
+      shared->changed.notify_all();
+      return true;
+    };
+    struct Stopped {};
     try {
       MarkdownImporter::Reader reader(text);
-      text = QString();  // the reader holds its own copy
+      text = QString();  // the reader holds the text
+      // One long line goes on a block at a time, as the reader cuts it.
+      reader.handOverLongLines([&handOver](std::vector<BlockSpec> part) {
+        if (!handOver(std::move(part))) throw Stopped{};
+      });
       while (!reader.atEnd()) {
-        std::vector<BlockSpec> part = reader.next(kPartLength);
-        std::unique_lock lock(shared->mutex);
-        shared->changed.wait(lock, [&] { return shared->stopped || shared->parts.size() < kPartsAhead; });
-        if (shared->stopped) return;
-        shared->waiting += part.size();
-        if (!part.empty()) shared->parts.push_back(std::move(part));
-        shared->changed.notify_all();
+        if (!handOver(reader.next(kPartLength))) return;
       }
+    } catch (const Stopped&) {
+      return;
     } catch (const std::exception&) {
       // Out of memory: what was read lands, the rest of the text does not.
     }

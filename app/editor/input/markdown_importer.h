@@ -13,9 +13,12 @@
 // before is one level deeper, and the first line is at depth 0.
 //
 // A Reader gives the same blocks a part at a time, so that a long text
-// never exists as blocks all at once (a paste lands each part as it comes).
+// never exists as blocks all at once (a paste lands each part as it comes);
+// with a hand-over, even one long line's blocks are handed on as they are
+// cut.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -39,16 +42,24 @@ struct MarkdownImporter {
     // units of the text (a code block is read whole); empty at the end.
     std::vector<BlockSpec> next(qsizetype length);
     bool atEnd() const { return position_ > end_; }
+    // From now on, a line that gives several blocks (one longer than
+    // kMaxBlockLength) hands each one, with the blocks read before it, to
+    // `handOver` as soon as it is cut, rather than all with the next part:
+    // a line of megabytes is never held as blocks whole. The blocks keep
+    // their order: next() gives those read after them.
+    void handOverLongLines(std::function<void(std::vector<BlockSpec>)> handOver) { handOver_ = std::move(handOver); }
 
    private:
-    QString takeLine();
-    void readMarkdownLine(const QString& line, std::vector<BlockSpec>& out);
+    // The next line, a view into the text (valid as long as the reader).
+    QStringView takeLine();
+    void readMarkdownLine(QStringView line, std::vector<BlockSpec>& out);
 
     QString text_;
     qsizetype position_ = 0;  // where the next line starts
     qsizetype end_ = -1;      // the end of the last line that is not blank
     bool markdown_ = false;
     std::vector<std::pair<int, int>> open_;  // see normalizeDepths
+    std::function<void(std::vector<BlockSpec>)> handOver_;
   };
 
   static std::vector<BlockSpec> parse(const QString& text);
