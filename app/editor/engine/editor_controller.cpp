@@ -439,7 +439,13 @@ void EditorController::recomputeHidden(const QTextBlock& from, const QTextBlock&
     const QString id = DocumentNodes::idOf(block);
     const int depth = DocumentNodes::depthOf(block);
     const bool collapsedToggle = DocumentNodes::isCollapsedToggle(block);
-    hidingShape_[id] = {collapsedToggle, depth};
+    // Most blocks are top-level and no toggle: the shape a block without
+    // an entry has.
+    if (collapsedToggle || depth != 0) {
+      hidingShape_[id] = {collapsedToggle, depth};
+    } else {
+      hidingShape_.remove(id);
+    }
     const bool hidden = collapsedDepth && depth > *collapsedDepth;
     if (!hidden) collapsedDepth = collapsedToggle ? std::optional<int>(depth) : std::nullopt;
     const bool wasHidden = hidden_.contains(id);
@@ -495,8 +501,7 @@ void EditorController::updateHiddenBlocks(const DocumentChange& change) {
   for (const auto& edit : change.edits) {
     if (!edit.block.isValid()) continue;
     const std::pair<bool, int> shape{DocumentNodes::isCollapsedToggle(edit.block), DocumentNodes::depthOf(edit.block)};
-    const auto known = hidingShape_.constFind(edit.nodeId);
-    if (known != hidingShape_.constEnd() && known.value() == shape) continue;
+    if (hidingShape_.value(edit.nodeId, {false, 0}) == shape) continue;
     recomputeHidden(topOf(edit.block), afterSubtree(edit.block));
   }
 }

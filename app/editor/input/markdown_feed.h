@@ -35,7 +35,7 @@ class MarkdownFeed final : public BlockFeed {
 
   std::vector<BlockSpec> take(bool wait) override;
   bool done() const override;
-  // The text's lines that are not blank, once started() resumed (0 before).
+  // About how many blocks the text gives, once started() resumed (0 before).
   std::size_t sizeHint() const override;
 
  private:
