@@ -306,6 +306,13 @@ bool isLowerHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <=
 
 EscapedText MarkdownInline::escape(QStringView text) {
   EscapedText out;
+  if (!text.contains(u'\\')) {
+    // Nothing to drop: the text is read where it lies (a long line is not
+    // copied), so it must outlive the result.
+    out.text = QString::fromRawData(text.data(), text.size());
+    out.escaped.assign(std::size_t(text.size()), false);
+    return out;
+  }
   out.text.reserve(text.size());
   out.escaped.reserve(std::size_t(text.size()));
   for (qsizetype i = 0; i < text.size(); ++i) {

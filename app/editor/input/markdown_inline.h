@@ -30,6 +30,8 @@
 
 namespace vellumo {
 
+// The text of an escaped line; without escapes it refers to the line's own
+// characters (see escape).
 struct EscapedText {
   QString text;
   std::vector<bool> escaped;  // one flag per UTF-16 unit of text
@@ -39,6 +41,8 @@ struct MarkdownInline {
   static constexpr int kMaxNesting = 16;
   static constexpr const char* kHighlightColor = "yellow";
 
+  // `text` without the backslashes that escape; the result may refer to
+  // `text`'s characters and lives no longer than they do.
   static EscapedText escape(QStringView text);
   // Runs of `text` (not normalised).
   static std::vector<InlineRun> parseInline(const EscapedText& text, const std::vector<TextMark>& marks = {},
