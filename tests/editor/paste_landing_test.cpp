@@ -253,8 +253,8 @@ TEST_F(PasteLandingTest, AMarkdownFeedStoppedWhileItReadsAheadKeepsWhatLanded) {
   EXPECT_EQ(page.back(), R"(b3 paragraph 0 [{"t":"after"}] {})");
 }
 
-// The reader waits for room inside a long line, as it cuts it: a stop
-// there ends it too (the feed waits for its thread as it goes).
+// A stop while the reader cuts a long line ends it too (the feed waits for
+// its thread as it goes).
 TEST_F(PasteLandingTest, AMarkdownFeedStoppedInsideALongLineKeepsWhatLanded) {
   openPage();
   controller->insertFeed(std::make_unique<MarkdownFeed>(longLineOf(MarkdownFeed::kPartsAhead * 3)));

@@ -195,8 +195,7 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     ++landing.landed;
     ++n;
   }
-  // What the feed read meanwhile decides whether a block follows (a long
-  // line comes a block or two at a time).
+  // What the feed read meanwhile decides whether a block follows.
   if (!landing.feed->done() && landing.pending.size() < 2) landing.refill(false);
   const bool done = landing.lastReached();
   if (done) {

@@ -65,19 +65,12 @@ MarkdownFeed::MarkdownFeed(QString text) : shared_(std::make_shared<Shared>()) {
       shared->changed.notify_all();
       return true;
     };
-    struct Stopped {};
     try {
       MarkdownImporter::Reader reader(text);
       text = QString();  // the reader holds the text
-      // One long line goes on a block at a time, as the reader cuts it.
-      reader.handOverLongLines([&handOver](std::vector<BlockSpec> part) {
-        if (!handOver(std::move(part))) throw Stopped{};
-      });
       while (!reader.atEnd()) {
         if (!handOver(reader.next(kPartLength))) return;
       }
-    } catch (const Stopped&) {
-      return;
     } catch (const std::exception&) {
       // Out of memory: what was read lands, the rest of the text does not.
     }

@@ -1,11 +1,10 @@
 // MarkdownFeed: the Markdown import of a long text on a thread of its own.
 //
-// The thread reads the text a part at a time (MarkdownImporter::Reader; a
-// line of many blocks a block at a time) and stays at most a few parts
-// ahead of what was taken, so the blocks of a long paste exist only for the
-// part being landed and the next ones. The thread shares the text (Qt's
-// copy on write) and holds nothing of the editor; the feed going away stops
-// it after the part or block it is reading.
+// The thread reads the text a part at a time (MarkdownImporter::Reader) and
+// stays at most a few parts ahead of what was taken, so the blocks of a long
+// paste exist only for the part being landed and the next ones. The thread
+// shares the text (Qt's copy on write) and holds nothing of the editor; the
+// feed going away stops it after the part it is reading.
 #pragma once
 
 #include <memory>

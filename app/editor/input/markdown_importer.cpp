@@ -2,6 +2,7 @@
 #include "editor/input/unicode_pattern.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QRegularExpression>
 
@@ -217,17 +218,14 @@ void MarkdownImporter::Reader::readMarkdownLine(QStringView line, std::vector<Bl
     block.indent = depthFor(open_, block.indent);
     out.push_back(std::move(block));
   };
-  // The blocks of one line, all at the depth of its first; from the second
-  // on, each goes on at once with those before it when someone takes them.
+  // The blocks of one line, all at the depth of its first.
   const auto addAll = [&](BlockType type, int indent, QStringView text,
                           const ordered_json& props = ordered_json::object()) {
     std::optional<int> depth;
-    int pieces = 0;
     textBlocks(type, indent, text, props, [&](BlockSpec block) {
       if (!depth) depth = depthFor(open_, block.indent);
       block.indent = *depth;
       out.push_back(std::move(block));
-      if (handOver_ && ++pieces >= 2) handOver_(splitLong(std::exchange(out, {})));
     });
   };
   if (const auto fence = p.fence.match(line); fence.hasMatch()) {

@@ -18,7 +18,6 @@
 // cut.
 #pragma once
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,12 +41,6 @@ struct MarkdownImporter {
     // units of the text (a code block is read whole); empty at the end.
     std::vector<BlockSpec> next(qsizetype length);
     bool atEnd() const { return position_ > end_; }
-    // From now on, a line that gives several blocks (one longer than
-    // kMaxBlockLength) hands each one, with the blocks read before it, to
-    // `handOver` as soon as it is cut, rather than all with the next part:
-    // a line of megabytes is never held as blocks whole. The blocks keep
-    // their order: next() gives those read after them.
-    void handOverLongLines(std::function<void(std::vector<BlockSpec>)> handOver) { handOver_ = std::move(handOver); }
 
    private:
     // The next line, a view into the text (valid as long as the reader).
@@ -59,7 +52,6 @@ struct MarkdownImporter {
     qsizetype end_ = -1;      // the end of the last line that is not blank
     bool markdown_ = false;
     std::vector<std::pair<int, int>> open_;  // see normalizeDepths
-    std::function<void(std::vector<BlockSpec>)> handOver_;
   };
 
   static std::vector<BlockSpec> parse(const QString& text);

@@ -212,34 +212,6 @@ TEST(MarkdownImport, ALongLineCutWhileReadGivesTheBlocksOfTheWholeLineCut) {
   }
 }
 
-// A reader that hands long lines over gives the blocks of parse(), in
-// order, and hands each block of a long line on as it is cut: with the
-// blocks read before it for the line's second block, alone after that,
-// so a line of many blocks is never held whole. A long code block read
-// before it is cut as parse() cuts it; ordinary lines wait for next().
-TEST(MarkdownImport, AReaderHandsALongLineOverABlockAtATime) {
-  std::string spans;
-  while (spans.size() < 8 * MarkdownImporter::kMaxBlockLength) spans += "**bold** plain *it* `code` ";
-  const std::string code = "```\n" + std::string(MarkdownImporter::kMaxBlockLength + 10, 'c') + "\n```\n";
-  const QString text = QString::fromStdString("# Title\nshort\n" + code + "- " + spans + "\nafter one\nafter two\n");
-  MarkdownImporter::Reader reader(text);
-  std::vector<std::vector<BlockSpec>> handed;
-  reader.handOverLongLines([&handed](std::vector<BlockSpec> part) { handed.push_back(std::move(part)); });
-  std::vector<BlockSpec> read;
-  while (!reader.atEnd()) {
-    for (auto& block : reader.next(1 << 20)) read.push_back(std::move(block));
-  }
-  ASSERT_GE(handed.size(), 4U);
-  // The title, the short line, the code block's two pieces, the line's first two blocks.
-  EXPECT_EQ(handed.front().size(), 6U);
-  for (std::size_t i = 1; i < handed.size(); ++i) EXPECT_EQ(handed[i].size(), 1U) << i;
-  std::vector<BlockSpec> all;
-  for (auto& part : handed) all.insert(all.end(), part.begin(), part.end());
-  all.insert(all.end(), read.begin(), read.end());
-  EXPECT_EQ(described(all), imported(text.toStdString()));
-  EXPECT_EQ(read.size(), 2U) << "the lines after the long one come with next()";
-}
-
 // A run of no length (an object this version does not know) right at a
 // cut opens the next block when text follows it, and stays with the last
 // block when nothing does.
