@@ -13,7 +13,9 @@
 // before is one level deeper, and the first line is at depth 0.
 //
 // A Reader gives the same blocks a part at a time, so that a long text
-// never exists as blocks all at once (a paste lands each part as it comes).
+// never exists as blocks all at once (a paste lands each part as it comes);
+// with a hand-over, even one long line's blocks are handed on as they are
+// cut.
 #pragma once
 
 #include <utility>
@@ -41,8 +43,9 @@ struct MarkdownImporter {
     bool atEnd() const { return position_ > end_; }
 
    private:
-    QString takeLine();
-    void readMarkdownLine(const QString& line, std::vector<BlockSpec>& out);
+    // The next line, a view into the text (valid as long as the reader).
+    QStringView takeLine();
+    void readMarkdownLine(QStringView line, std::vector<BlockSpec>& out);
 
     QString text_;
     qsizetype position_ = 0;  // where the next line starts
