@@ -4,8 +4,8 @@
 Each key is sent with XTest, and its time runs until the X server reports
 the first damage of the window after it (XDamage): the key event to the
 repainted window, as the user sees it. Damage wholly within the right edge
-(the scroll bar, which the later parts of a long page redraw) does not count
-as the key's frame.
+(the scroll bar, which the later parts of a long page redraw) and a blinking
+caret's do not count as the key's frame.
 
   1. Pages of 50, 20,000 and 5,000 blocks are made with Ctrl+N and a paste
      of as many Markdown paragraphs (xclip), and saved (read back with the
@@ -124,7 +124,7 @@ class Damage:
     # scroll bar's.
     SCROLL_BAR_STRIP = 24
     # A blinking caret's damage is this narrow or narrower.
-    CARET_WIDTH = 8
+    CARET_WIDTH = 12
     # The typed line as read back: the rows above the click that the page
     # is found again by (a key changes nothing above its line), the rows
     # below them where the letter shows (what loads above the page may have
@@ -133,7 +133,7 @@ class Damage:
     # letter rather than a blinking caret.
     ANCHOR_ROWS = (70, 40)
     KEY_ROWS_BELOW = 200
-    MOVE_REACH = 160
+    MOVE_REACH = 300
     LETTER_RUN = 4
 
     def __init__(self, display_name, window):
@@ -299,11 +299,11 @@ class Damage:
 
     def key_to_frame(self, keysym, timeout=5, at=None):
         """Seconds from the key's press to the first damage of the page
-        (not the scroll bar's alone, at the right edge); with `at` (the point of the
-        window clicked to place the caret), to the first damage wider than a
-        caret across the click's column whose pixels show the letter (see
-        shows_key): other parts of the window (a page still coming in) may
-        be drawn before it. The
+        (not the scroll bar's alone, at the right edge, nor a blinking
+        caret's); with `at` (the point of the window clicked to place the
+        caret), to the first damage wider than a caret across the click's
+        column whose pixels show the letter (see shows_key): other parts of
+        the window (a page still coming in) may be drawn before it. The
         pixels are read after the damage's report: where more damage came
         meanwhile, the frame's time is the read's end, never earlier than
         the letter's drawing."""
@@ -334,7 +334,9 @@ class Damage:
                             # taken as late as it can have been.
                             when = time.perf_counter()
                 else:
-                    covers = self.width is None or x < self.width - self.SCROLL_BAR_STRIP
+                    # Not the caret blinking meanwhile.
+                    covers = width > self.CARET_WIDTH and (self.width is None or
+                                                           x < self.width - self.SCROLL_BAR_STRIP)
                 if covers:
                     seen = when
                     self.widths.append(width)
@@ -342,7 +344,8 @@ class Damage:
         self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XFlush(self.display)
         if seen is None:
-            raise RunFailed(f"no frame followed the key {keysym}")
+            shown = f" ({self.unshown} frames across the click did not show the letter)" if at is not None else ""
+            raise RunFailed(f"no frame followed the key {keysym} within {timeout} s{shown}")
         return seen - start
 
 

@@ -265,6 +265,9 @@ void PageScreen::setEditorConfig(const PageEditorConfig& config) {
 
 void PageScreen::setPage(const Page& page) {
   const bool trashChanged = page.trashedAt.has_value() != page_.trashedAt.has_value();
+  // Every save of the page's blocks moves its times: the cover and the
+  // icon are laid out again only when they changed.
+  const bool headerChanged = trashChanged || page.cover != page_.cover || page.icon != page_.icon;
   page_ = page;
   // The stored title shows only while nobody is editing it.
   if (!title_->hasFocus() && !parts_.titleSaver.pending() && titleText(page) != title_->toPlainText()) {
@@ -278,7 +281,7 @@ void PageScreen::setPage(const Page& page) {
     title_->setReadOnly(config_.readOnly);
     editor_->setConfig(scaledConfig());
   }
-  buildHeaderPieces();
+  if (headerChanged) buildHeaderPieces();
   buildBanners();
 }
 
