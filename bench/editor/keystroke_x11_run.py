@@ -261,7 +261,10 @@ class Damage:
         MOVE_REACH rows, and below them the page's rows changed over a run
         of columns wider than a caret."""
         y = at[1]
-        columns = (max(columns[0], before.left), min(columns[1], before.left + len(before.rows[0]) // before.bytes_per_pixel))
+        # The frame's first columns hold the page's gutter, whose buttons
+        # fade in and out under the pointer: the text starts after them.
+        columns = (max(columns[0] + BLOCK_PADDING, before.left),
+                   min(columns[1], before.left + len(before.rows[0]) // before.bytes_per_pixel))
         anchor_rows = range(y - self.ANCHOR_ROWS[0], y - self.ANCHOR_ROWS[1])
         anchor = [before.row(r, *columns) for r in anchor_rows]
         if len(set(anchor)) == 1:
