@@ -31,11 +31,13 @@ caret's do not count as the key's frame.
      title names the page), a click places the caret and one letter is
      typed: the first key after opening. The bare window is started afresh
      with the 5,000 paragraphs and timed the same way; the two take turns,
-     RESTARTS times each. A frame counts as the key's only when the typed
-     line's pixels show it (read back with XGetImage): the line, found again
-     in the frame where it went (parts loading above it may move it), has
-     changed right of the caret, so a drawing of a part of the page that is
-     still coming in is not taken for the key's.
+     RESTARTS times each. A frame counts as the key's only when the page's
+     pixels show it (read back with XGetImage): the rows above the click,
+     found again where they went (parts loading above may move the page),
+     and below them the page's rows changed over more than a caret's width,
+     so a drawing of a part of the page that is still coming in is not taken
+     for the key's. A start where no frame showed the letter within 5 s (it
+     went elsewhere, or was lost) is counted apart and leaves its pair out.
 
 For each window and size the p50 and p95 are printed with their ratio, and
 the median of the ratios of the pairs (a key to one window and the next key
@@ -65,6 +67,10 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "host"))
 
 from newcomer_run import Display, Run, RunFailed, wait_for  # noqa: E402
+
+
+class LetterNotShown(RunFailed):
+    """No drawing showed the letter typed after opening."""
 
 
 class XRectangle(ctypes.Structure):
@@ -346,9 +352,11 @@ class Damage:
                     break
         self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XFlush(self.display)
+        if seen is None and at is not None:
+            raise LetterNotShown(f"no frame showed the letter {keysym} within {timeout} s"
+                                 f" ({self.unshown} frames across the click did not)")
         if seen is None:
-            shown = f" ({self.unshown} frames across the click did not show the letter)" if at is not None else ""
-            raise RunFailed(f"no frame followed the key {keysym} within {timeout} s{shown}")
+            raise RunFailed(f"no frame followed the key {keysym} within {timeout} s")
         return seen - start
 
 
@@ -511,13 +519,18 @@ def click_at(window, x, y):
 
 def first_key(window, damage):
     """Right after the window drew the page's text: a click, then one
-    letter, timed to the first drawing of the line that shows it."""
+    letter, timed to the first drawing of the line that shows it; none when
+    no drawing showed it within the key's timeout (the letter went
+    elsewhere or was lost: counted apart)."""
     x, y = page_area_point(window)
     at = damage.from_screen(x, y)
     damage.first_frame_at(*at)
     click_at(window, x, y)
     damage.rectangles(0.05)
-    return damage.key_to_frame("x", at=at)
+    try:
+        return damage.key_to_frame("x", at=at)
+    except LetterNotShown:
+        return None
 
 
 SIZES = (("Fifty", 50), ("Twenty thousand", 20000), ("Five thousand", 5000))
@@ -688,9 +701,20 @@ def main():
             times, bare, stored = figures[blocks]
             pairs = paired(times, bare) if in_turn else ""
             print(f"  {blocks:6d} blocks ({stored} stored): {compared(times, bare)}{pairs}  ({len(times)} keys)")
+        lost, bare_lost = first.count(None), bare_first.count(None)
+        counts = (f"{len(first)} starts; {unshown} earlier frames of the program did not show the letter;"
+                  f" no frame showed it within 5 s in {lost} of the program's starts and {bare_lost} of the bare's")
+        if in_turn:
+            # Pairs where both showed the letter.
+            shown = [(ours, theirs) for ours, theirs in zip(first, bare_first) if ours is not None and theirs is not None]
+            first, bare_first = [ours for ours, _ in shown], [theirs for _, theirs in shown]
+        else:
+            first, bare_first = [t for t in first if t is not None], [t for t in bare_first if t is not None]
+        if not first or not bare_first:
+            print(f"  first key after opening 5000 blocks: no figure  ({counts})")
+            return 1
         pairs = paired(first, bare_first) if in_turn else ""
-        print(f"  first key after opening 5000 blocks: {compared(first, bare_first)}{pairs}  ({len(first)} starts;"
-              f" {unshown} earlier frames of the program did not show the letter)")
+        print(f"  first key after opening 5000 blocks: {compared(first, bare_first)}{pairs}  ({counts})")
         return 0
     except RunFailed as failure:
         print(f"keystroke run failed: {failure}", file=sys.stderr)
