@@ -253,13 +253,17 @@ TEST_F(PasteLandingTest, AMarkdownFeedStoppedWhileItReadsAheadKeepsWhatLanded) {
   EXPECT_EQ(page.back(), R"(b3 paragraph 0 [{"t":"after"}] {})");
 }
 
-// A stop while the reader cuts a long line ends it too (the feed waits for
-// its thread as it goes).
+// A stop while a long line lands keeps the blocks that landed and drops
+// the empty block made ready for the line's next one.
 TEST_F(PasteLandingTest, AMarkdownFeedStoppedInsideALongLineKeepsWhatLanded) {
   openPage();
   controller->insertFeed(std::make_unique<MarkdownFeed>(longLineOf(MarkdownFeed::kPartsAhead * 3)));
   ASSERT_TRUE(controller->isPasting());
-  const int landed = controller->document().nodeCount();
+  int landed = 0;
+  for (int i = 0; i < controller->document().nodeCount(); ++i) {
+    if (!controller->document().blockAt(i).text().isEmpty()) ++landed;
+  }
+  ASSERT_GE(landed, 5) << "the page's blocks and the line's first block";
   controller->stopPaste();
   EXPECT_FALSE(controller->isPasting());
   EXPECT_FALSE(timers.turn()) << "nothing lands after the stop";
