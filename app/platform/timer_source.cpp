@@ -56,6 +56,26 @@ class QtTimerObject : public QObject {
   int id_ = 0;
 };
 
+// A delay of zero is a call posted to the event loop, as Qt's own single
+// shot of zero is: it runs with the posted events, before the repaint they
+// ask for, where a timer would run after it. Destroying the handle drops
+// the posted call with the object it was posted to.
+class QtPostedCall final : public PendingTimer {
+ public:
+  explicit QtPostedCall(std::function<void()> fire) {
+    QMetaObject::invokeMethod(&context_, [this, fire = std::move(fire)] {
+      posted_ = false;
+      auto call = fire;
+      call();  // may destroy this handle: touch nothing of it afterwards
+    }, Qt::QueuedConnection);
+  }
+  bool isActive() const override { return posted_; }
+
+ private:
+  QObject context_;
+  bool posted_ = true;
+};
+
 class QtPendingTimer final : public PendingTimer {
  public:
   QtPendingTimer(std::chrono::milliseconds delay, std::function<void()> fire) : timer_(std::move(fire)) {
@@ -85,6 +105,7 @@ std::unique_ptr<ReusableTimer> TimerSource::reusable(std::function<void()> fire)
 }
 
 std::unique_ptr<PendingTimer> QtTimerSource::start(std::chrono::milliseconds delay, std::function<void()> fire) {
+  if (delay <= std::chrono::milliseconds(0)) return std::make_unique<QtPostedCall>(std::move(fire));
   return std::make_unique<QtPendingTimer>(delay, std::move(fire));
 }
 

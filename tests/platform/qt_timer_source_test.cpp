@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -47,6 +50,28 @@ TEST(QtTimerSourceTest, FiresOnceAndCancelsWhenTheHandleGoes) {
   std::unique_ptr<PendingTimer> self;
   self = QtTimerSource::instance().start(1ms, [&] { self.reset(); });
   EXPECT_TRUE(spinUntil([&] { return self == nullptr; }));
+}
+
+// A delay of zero runs with the posted events, in the order posted (before
+// the repaint they ask for), not after them as a timer would; a dropped
+// one never runs, and one may drop itself.
+TEST(QtTimerSourceTest, AZeroDelayRunsWithThePostedEventsInTheirOrder) {
+  auto& timers = QtTimerSource::instance();
+  std::vector<std::string> order;
+  auto first = timers.start(0ms, [&] { order.push_back("zero delay"); });
+  QObject context;
+  QMetaObject::invokeMethod(&context, [&] { order.push_back("posted after it"); }, Qt::QueuedConnection);
+  timers.start(0ms, [&] { order.push_back("dropped"); }).reset();
+  std::unique_ptr<PendingTimer> self;
+  self = timers.start(0ms, [&] {
+    order.push_back("drops itself");
+    self.reset();
+  });
+  EXPECT_TRUE(first->isActive());
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(order, (std::vector<std::string>{"zero delay", "posted after it", "drops itself"}));
+  EXPECT_FALSE(first->isActive());
+  EXPECT_EQ(self, nullptr);
 }
 
 // A cancelled delay, a stopped reusable timer and a reusable timer armed
