@@ -104,16 +104,11 @@ class PieceCutter {
     }
   }
 
-  // Hands each piece, normalised, to `onPiece` as soon as it is full
-  // instead of keeping it for finish().
-  void onPiece(std::function<void(BlockText)> handOver) { onPiece_ = std::move(handOver); }
-
-  // The pieces not handed on, each normalised; one empty piece when no run
-  // came at all.
+  // The pieces, each normalised; one empty piece when no run came.
   std::vector<BlockText> finish() {
     for (auto& held : waiting_) piece_.push_back(std::move(held));
     waiting_.clear();
-    if (!piece_.empty() || (pieces_.empty() && !handedOn_)) flush();
+    if (!piece_.empty() || pieces_.empty()) flush();
     return std::move(pieces_);
   }
 
@@ -124,29 +119,22 @@ class PieceCutter {
     // Grown a run at a time, the piece may hold room for as many runs again.
     std::vector<InlineRun> runs = std::exchange(piece_, {});
     runs.shrink_to_fit();
-    used_ = 0;
-    if (onPiece_ && !runs.empty()) {
-      handedOn_ = true;
-      onPiece_(BlockText::normalize(std::move(runs)));
-      return;
-    }
     pieces_.push_back(BlockText::normalize(std::move(runs)));
+    used_ = 0;
   }
 
-  std::function<void(BlockText)> onPiece_;
-  bool handedOn_ = false;
   std::vector<BlockText> pieces_;
   std::vector<InlineRun> piece_;
   std::vector<InlineRun> waiting_;  // runs of no length met with the piece full
   std::size_t used_ = 0;
 };
 
-// A line's blocks of one type, each handed to `add` in order as it is cut:
-// more than one when its text is longer than a block may be.
+// A line's blocks of one type, each handed to `add` in order: more than
+// one when its text is longer than a block may be. The line's runs are cut
+// as the parse finds them.
 void textBlocks(BlockType type, int indent, QStringView line, const ordered_json& props,
                 const std::function<void(BlockSpec)>& add) {
   PieceCutter cutter;
-  cutter.onPiece([&](BlockText text) { add(BlockSpec::forType(type, indent, std::move(text), props)); });
   MarkdownInline::parseInline(MarkdownInline::escape(line), [&cutter](InlineRun&& run) { cutter.add(std::move(run)); });
   for (auto& text : cutter.finish()) add(BlockSpec::forType(type, indent, std::move(text), props));
 }

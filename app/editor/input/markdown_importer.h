@@ -13,9 +13,7 @@
 // before is one level deeper, and the first line is at depth 0.
 //
 // A Reader gives the same blocks a part at a time, so that a long text
-// never exists as blocks all at once (a paste lands each part as it comes);
-// with a hand-over, even one long line's blocks are handed on as they are
-// cut.
+// never exists as blocks all at once (a paste lands each part as it comes).
 #pragma once
 
 #include <utility>
