@@ -46,6 +46,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import first_hour_run  # noqa: E402
 import newcomer_run  # noqa: E402
+import screen_reader  # noqa: E402
 from newcomer_run import Run, RunFailed, test_display, wait_for  # noqa: E402
 
 TOOLS = ("Xvfb", "xdotool", "sqlite3", "sha256sum", "unzip", "import", "convert")
@@ -132,24 +133,36 @@ class Session(first_hour_run.Session):
         wait_for("the file panel to close", lambda: panel not in self.windows())
 
     def watch_notice(self, prefix, timeout=120):
-        """Starts looking for a notice beginning with `prefix` (it shows for
-        a few seconds only); the function it gives answers its full text,
-        waiting for it."""
+        """Starts listening for a notice beginning with `prefix` (it shows
+        for a few seconds only); the function it gives answers its full
+        text, waiting for it. The notice is heard as the program tells it
+        to a screen reader; a walk of the tree every few seconds looks for
+        it too."""
         seen = []
+        told = screen_reader.Announcements()
 
         def watch():
             deadline = time.monotonic() + timeout
+            walked = 0.0
             while time.monotonic() < deadline and not seen:
-                try:
-                    seen.extend(text for text in self.labels() if text.startswith(prefix))
-                except Exception:  # noqa: BLE001 - the tree changes under the reader
-                    pass
-                time.sleep(0.1)
+                told.listen()
+                heard = told.heard(prefix)
+                if heard:
+                    seen.append(heard)
+                elif time.monotonic() - walked > 3:
+                    walked = time.monotonic()
+                    try:
+                        seen.extend(text for text in self.labels() if text.startswith(prefix))
+                    except Exception:  # noqa: BLE001 - the tree changes under the reader
+                        pass
+                else:
+                    time.sleep(0.05)
         thread = threading.Thread(target=watch, daemon=True)
         thread.start()
 
         def result():
             thread.join(timeout)
+            told.close()
             if not seen:
                 raise RunFailed(f"no notice beginning {prefix!r} showed")
             return seen[0]

@@ -6,6 +6,7 @@ Needs the system's AT-SPI bindings (pyatspi) and a session bus; the program
 runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 """
 
+import threading
 import time
 
 import pyatspi
@@ -122,3 +123,48 @@ class ScreenReader:
             except Exception:
                 continue
         return "\n".join(lines)
+
+
+class Announcements:
+    """What the program tells a screen reader came into view (its AT-SPI
+    events), kept as it is told: a notice that shows for a few seconds is
+    heard even when one walk of the whole tree outlasts it on a busy
+    machine. The events are handed over while the reader's main context
+    runs (`listen`, and every walk of the tree)."""
+
+    EVENTS = ("object:state-changed:showing", "object:children-changed:add",
+              "object:property-change:accessible-name")
+
+    def __init__(self):
+        self._names = []
+        self._lock = threading.Lock()
+        pyatspi.Registry.registerEventListener(self._heard, *self.EVENTS)
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self._heard, *self.EVENTS)
+
+    @staticmethod
+    def listen():
+        """Hands over the events that came meanwhile."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def _heard(self, event):
+        nodes = [event.source]
+        if event.type.startswith("object:children-changed") and event.any_data is not None:
+            nodes.append(event.any_data)
+        names = []
+        for node in nodes:
+            try:
+                names.append(node.name or "")
+                names.extend(child.name or "" for child in node)
+            except Exception:  # noqa: BLE001 - the node may be gone already
+                continue
+        with self._lock:
+            self._names.extend(name for name in names if name)
+
+    def heard(self, prefix):
+        """The first name told so far that begins with `prefix`, or None."""
+        with self._lock:
+            return next((name for name in self._names if name.startswith(prefix)), None)
