@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,29 +25,43 @@ constexpr std::size_t kRefPrefixLength = 2;
 
 // Hits by reference, in the order they were first seen. The references
 // seen are kept as places in the list, hashed by the hit's own reference,
-// rather than as copies of them.
+// rather than as copies of them; the hits of one statement, which repeat
+// no reference, are hashed only once a later statement's need testing.
 class HitList {
  public:
   HitList() : seen_(0, RefHash{&hits_}, RefEqual{&hits_}) {}
   HitList(const HitList&) = delete;
   HitList& operator=(const HitList&) = delete;
 
+  // The first hits, whose references are all different (one index row
+  // each).
+  void start(std::vector<SearchHit> hits) {
+    hits_ = std::move(hits);
+    seen_.clear();
+    hashed_ = 0;
+  }
   void add(std::vector<SearchHit> hits) {
-    hits_.reserve(hits_.size() + hits.size());
     seen_.reserve(hits_.size() + hits.size());
+    for (; hashed_ < hits_.size(); ++hashed_) seen_.insert(hashed_);
+    hits_.reserve(hits_.size() + hits.size());
     for (SearchHit& hit : hits) {
       hits_.push_back(std::move(hit));
       if (!seen_.insert(hits_.size() - 1).second) hits_.pop_back();
     }
+    hashed_ = hits_.size();
   }
-  std::size_t distinctPages() const {
+  // Whether the hits name at least `count` pages.
+  bool namesPages(std::size_t count) const {
+    if (count == 0) return true;
     std::unordered_set<std::string_view> pages;
-    pages.reserve(hits_.size());
-    for (const SearchHit& hit : hits_) pages.insert(hit.pageUid);
-    return pages.size();
+    for (const SearchHit& hit : hits_) {
+      if (pages.insert(hit.pageUid).second && pages.size() >= count) return true;
+    }
+    return false;
   }
   std::vector<SearchHit> take() {
     seen_.clear();
+    hashed_ = 0;
     return std::move(hits_);
   }
 
@@ -62,61 +75,38 @@ class HitList {
     bool operator()(std::size_t a, std::size_t b) const { return (*hits)[a].ref == (*hits)[b].ref; }
   };
   std::vector<SearchHit> hits_;
+  // The places of hits_ before hashed_ are in seen_.
+  std::size_t hashed_ = 0;
   std::unordered_set<std::size_t, RefHash, RefEqual> seen_;
 };
 
-// One page's hits, in order: a run of the grouped list.
+// One page's hits, summed up in the order of the list: what its result
+// shows of them.
 struct PageHits {
   std::string_view pageUid;
-  std::span<const SearchHit> hits;
-  bool hasTitleHit() const {
-    return std::any_of(hits.begin(), hits.end(), [](const SearchHit& hit) { return hit.isTitle(); });
-  }
-  const SearchHit* firstBodyHit() const {
-    const auto found = std::find_if(hits.begin(), hits.end(), [](const SearchHit& hit) { return !hit.isTitle(); });
-    return found == hits.end() ? nullptr : &*found;
-  }
-  int bodyHits() const {
-    return static_cast<int>(std::count_if(hits.begin(), hits.end(), [](const SearchHit& hit) { return !hit.isTitle(); }));
-  }
+  bool hasTitleHit = false;
+  const SearchHit* firstBodyHit = nullptr;
+  int bodyHits = 0;
 };
 
-// The hits grouped by page: the pages in the order of their first hit,
-// each page's hits in order, all in one list that the groups view.
-struct GroupedHits {
-  std::vector<SearchHit> hits;
+// The pages of `hits` in the order of their first hit, each with its hits
+// summed up. The groups view the hits, which must outlive them.
+std::vector<PageHits> groupByPage(const std::vector<SearchHit>& hits) {
   std::vector<PageHits> groups;
-};
-
-GroupedHits groupByPage(std::vector<SearchHit> hits) {
-  // The group of every hit, numbered by first appearance.
-  std::vector<std::size_t> groupOf(hits.size());
-  std::vector<std::size_t> sizes;
-  {
-    std::unordered_map<std::string_view, std::size_t> index;
-    index.reserve(hits.size());
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-      const auto [found, added] = index.emplace(hits[i].pageUid, sizes.size());
-      if (added) sizes.push_back(0);
-      groupOf[i] = found->second;
-      ++sizes[found->second];
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(hits.size());
+  for (const SearchHit& hit : hits) {
+    const auto [found, added] = index.emplace(hit.pageUid, groups.size());
+    if (added) groups.push_back({hit.pageUid});
+    PageHits& group = groups[found->second];
+    if (hit.isTitle()) {
+      group.hasTitleHit = true;
+      continue;
     }
+    if (group.firstBodyHit == nullptr) group.firstBodyHit = &hit;
+    ++group.bodyHits;
   }
-  // Each group's first place in the grouped list, then every hit moved to
-  // the next place of its group.
-  std::vector<std::size_t> next(sizes.size());
-  for (std::size_t g = 1; g < sizes.size(); ++g) next[g] = next[g - 1] + sizes[g - 1];
-  GroupedHits out;
-  out.hits.resize(hits.size());
-  for (std::size_t i = 0; i < hits.size(); ++i) out.hits[next[groupOf[i]]++] = std::move(hits[i]);
-  out.groups.reserve(sizes.size());
-  std::size_t start = 0;
-  for (const std::size_t size : sizes) {
-    const std::span<const SearchHit> run(out.hits.data() + start, size);
-    out.groups.push_back({run.front().pageUid, run});
-    start += size;
-  }
-  return out;
+  return groups;
 }
 
 // What a result shows and the filters test of each page (PageStore::headsByUids).
@@ -208,12 +198,12 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
   // add nothing.
   SearchHitQueries::RowIds wordRows;
   if (wordMatch) {
-    list.add(SearchHitQueries::words(session, *wordMatch, filters, kFullTextLimit, &heads, &wordRows));
+    list.start(SearchHitQueries::words(session, *wordMatch, filters, kFullTextLimit, &heads, &wordRows));
   } else if (!shortCjk.empty()) {
     list.add(SearchHitQueries::shortCjk(session, shortCjk.front(), filters, kLikeLimit, &heads));
   }
   if (const auto match = query.trigramMatch();
-      match && list.distinctPages() < kTrigramPageThreshold &&
+      match && !list.namesPages(kTrigramPageThreshold) &&
       (!wordRows || SearchHitQueries::gramsMayAdd(session, query.trigramTokens(), *wordRows))) {
     std::vector<SearchHit> grams = SearchHitQueries::grams(session, *match, filters, kFullTextLimit, &heads);
     for (SearchHit& hit : grams) hit.rank = std::abs(hit.rank) + kTrigramRankOffset;
@@ -236,15 +226,14 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     hits = std::move(kept);
   }
 
-  const GroupedHits grouped = groupByPage(std::move(hits));
-  const std::vector<PageHits>& groups = grouped.groups;
+  const std::vector<PageHits> groups = groupByPage(hits);
   const std::size_t pageCount = groups.size();
   const std::size_t from = static_cast<std::size_t>(std::max(0, offset));
   const std::size_t to = limit ? std::min(pageCount, from + static_cast<std::size_t>(std::max(0, *limit))) : pageCount;
 
   std::vector<SearchHit> unresolved;
   for (std::size_t i = from; i < to; ++i) {
-    const SearchHit* body = groups[i].firstBodyHit();
+    const SearchHit* body = groups[i].firstBodyHit;
     if (body != nullptr && texts.count(body->ref) == 0) unresolved.push_back(*body);
   }
   if (!unresolved.empty()) texts.merge(SearchTexts::resolve(session, unresolved));
@@ -262,13 +251,13 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
     if (page == heads.pages.end()) continue;
     SearchResult result{page->second.uid, page->second.title, {}, SearchKinds::of(page->second), std::nullopt, 0,
                         page->second.isArchived()};
-    if (group.hasTitleHit()) result.titleRanges = SearchMatch::ranges(QString::fromStdString(page->second.title), query);
-    if (const SearchHit* body = group.firstBodyHit()) {
+    if (group.hasTitleHit) result.titleRanges = SearchMatch::ranges(QString::fromStdString(page->second.title), query);
+    if (const SearchHit* body = group.firstBodyHit) {
       std::optional<std::string> blockUid;
       if (body->kind == "b" && body->ref.size() > kRefPrefixLength) blockUid = body->ref.substr(kRefPrefixLength);
       result.snippet = SearchSnippet::build(textOf(texts, body->ref), query, std::move(blockUid));
     }
-    result.moreHits = std::max(0, group.bodyHits() - 1);
+    result.moreHits = std::max(0, group.bodyHits - 1);
     out.results.push_back(std::move(result));
   }
 
@@ -280,7 +269,7 @@ SearchPage SearchRepository::searchIn(SqlSession& session, const QString& raw, c
 
   std::vector<std::string> titleMatched;
   for (const PageHits& group : groups) {
-    if (group.hasTitleHit()) titleMatched.emplace_back(group.pageUid);
+    if (group.hasTitleHit) titleMatched.emplace_back(group.pageUid);
   }
   // Only pages that link to a title match are mentions; without one,
   // nothing needs excluding.

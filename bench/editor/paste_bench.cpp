@@ -1,6 +1,6 @@
 // A large paste at the end of a 5,000-block page shown in the page view:
 // 1, 5 and 20 MB of mixed Markdown, and one 8 MB line full of spans. Each
-// case is measured three ways in the same run:
+// case is measured these ways in the same run:
 // - engine: the whole paste as the program makes it: the text read into
 //   blocks a part at a time on the feed's thread (MarkdownFeed) while the
 //   controller lands the parts read at the caret over turns of the event
@@ -9,7 +9,13 @@
 // - cursor: the same blocks inserted by bare QTextCursor calls (one edit
 //   block), each run's text with its marks, link and highlight as a bare
 //   character format, at the end of a bare QTextEdit holding the same page,
-//   until laid out.
+//   until laid out;
+// - cursor without undo: the same with the document's undo history off
+//   (QTextDocument::setUndoRedoEnabled(false)): what that setting takes off
+//   the bare level;
+// - document alone: the same insertion into a bare QTextDocument that no
+//   view lays out: what the document keeps per block before any layout
+//   (part of the work only).
 // Counters: the longest turn of the event loop meanwhile and the 95th
 // percentile of the turns (for the engine, the first part, which lands
 // inside the paste call, counts as a turn; turns that find nothing to do are
@@ -17,13 +23,18 @@
 // the longest time between two paints of the window from the paste's start
 // to its end (the bare insertion paints once, after it), and for the
 // engine the same from the paste call on (before it the feed reads what the
-// paste begins with while the window has nothing new to paint), the peak memory
-// above what the process held before, as MB and as a multiple of the
-// text's UTF-8 size, and the number of blocks. The end
-// prints each case against both baselines and the 20 MB figures against
-// the 1 MB ones. The program itself refuses a paste longer than
-// SystemClipboard::kMaxPasteLength; the 20 MB case measures the same
-// insertion path beyond it.
+// paste begins with while the window has nothing new to paint), and the
+// memory above what the process held before, each as MB and as a multiple
+// of the text's UTF-8 size: the peak and the settled (once the paste is done
+// and the event loop idle) of the resident size (the kernel's high-water
+// mark; settled after the allocator gave back its free pages) and of the
+// heap (the bytes malloc holds, counted by heap_counter.cpp), and the
+// number of blocks. The end prints each case against the baselines, the
+// settled heap per block, and the 20 MB figures against the 1 MB ones. The
+// program itself refuses a paste longer than SystemClipboard::kMaxPasteLength;
+// the 20 MB case measures the same insertion path beyond it. (The bare
+// insertion of 20 MB takes Qt's layout many minutes; leave it out with
+// --benchmark_filter=-BM_Paste/2/[234].)
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -56,6 +67,7 @@
 #include "editor/input/markdown_importer.h"
 #include "editor/input/system_clipboard.h"
 #include "editor/ui/page_editor_view.h"
+#include "heap_counter.h"
 #include "markdown_text.h"
 #include "mixed_page.h"
 
@@ -76,8 +88,9 @@ struct World {
 };
 std::unique_ptr<World> world;
 
-enum Way { engine, import, cursor };
-const char* const kWayNames[] = {"engine", "import", "cursor"};
+enum Way { engine, import, cursor, cursorNoUndo, documentAlone };
+const char* const kWayNames[] = {"engine", "import", "cursor", "cursor without undo", "document alone"};
+constexpr int kWays = 5;
 
 struct Figures {
   double ms = 0;
@@ -86,8 +99,11 @@ struct Figures {
   double longestPaintGapMs = 0;
   double longestPaintGapFromCallMs = 0;  // the engine's, from the paste call on
   double firstPartMs = 0;  // the engine's first part, landed inside the paste call
-  double peakMb = 0;
-  double peakPerText = 0;
+  double peakMb = 0;  // resident
+  double peakHeapMb = 0;
+  double settledMb = 0;  // resident
+  double settledHeapMb = 0;
+  double textMb = 0;  // the text's UTF-8 size
   std::size_t blocks = 0;
 };
 std::map<std::string, std::map<Way, Figures>> figures;  // case -> way -> last run
@@ -111,19 +127,33 @@ long statusKb(const char* field) {
   return 0;
 }
 
-// The resident peak from now on: the kernel's high-water mark, reset.
-class PeakMemory {
+// The memory taken from now on: the resident size (the kernel's high-water
+// mark, reset) and the heap (heap_counter.cpp), at the peak and settled.
+class MemoryWatch {
  public:
-  PeakMemory() {
+  MemoryWatch() {
     malloc_trim(0);
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
     if (reset.open(QIODevice::WriteOnly)) reset.write("5");
-    before_ = statusKb("VmRSS:");
+    residentBefore_ = statusKb("VmRSS:");
+    heapBefore_ = bench::heapBytes();
+    bench::resetHeapPeak();
   }
-  double mb() const { return double(statusKb("VmHWM:") - before_) / 1024.0; }
+  // The peaks so far, and the settled figures once the event loop has been
+  // idle a while: what the work keeps.
+  void settle(Figures& out) const {
+    out.peakMb = double(statusKb("VmHWM:") - residentBefore_) / 1024.0;
+    out.peakHeapMb = double(bench::heapPeakBytes() - heapBefore_) / double(kMiB);
+    const auto idleUntil = Clocked::now() + std::chrono::milliseconds(300);
+    while (Clocked::now() < idleUntil) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    malloc_trim(0);
+    out.settledMb = double(statusKb("VmRSS:") - residentBefore_) / 1024.0;
+    out.settledHeapMb = double(bench::heapBytes() - heapBefore_) / double(kMiB);
+  }
 
  private:
-  long before_ = 0;
+  long residentBefore_ = 0;
+  std::int64_t heapBefore_ = 0;
 };
 
 // The longest time between two paints of a widget, from its start on.
@@ -213,7 +243,7 @@ Figures pasteWithEngine(const QString& text) {
   show(view, [&] { return controller.isComplete(); });
   Figures out;
   const int before = controller.document().nodeCount();
-  const PeakMemory peak;
+  const MemoryWatch memory;
   const auto start = Clocked::now();
   const PaintGaps gaps(*view.viewport());
   auto feed = std::make_unique<MarkdownFeed>(text);
@@ -232,20 +262,20 @@ Figures pasteWithEngine(const QString& text) {
   out.p95TurnMs = turns.p95Ms();
   out.longestPaintGapMs = gaps.longestMs();
   out.longestPaintGapFromCallMs = gapsFromCall.longestMs();
-  out.peakMb = peak.mb();
+  memory.settle(out);
   out.blocks = std::size_t(controller.document().nodeCount() - before);  // the blocks the paste added
   return out;
 }
 
 Figures parseAlone(const QString& text) {
   Figures out;
-  const PeakMemory peak;
+  const MemoryWatch memory;
   const auto start = Clocked::now();
   const auto specs = MarkdownImporter::parse(text);
   out.ms = Elapsed(Clocked::now() - start).count();
   out.longestTurnMs = out.ms;
   out.p95TurnMs = out.ms;
-  out.peakMb = peak.mb();
+  memory.settle(out);  // the blocks read, still held
   out.blocks = specs.size();
   return out;
 }
@@ -272,37 +302,48 @@ struct BareBlock {
   std::vector<std::pair<QString, QTextCharFormat>> runs;
 };
 
-Figures insertWithCursor(const QString& text) {
+// The bare blocks of `text`, built before the measured insertion starts.
+std::vector<BareBlock> bareBlocksOf(const QString& text) {
+  const auto specs = MarkdownImporter::parse(text);
   std::vector<BareBlock> blocks;
-  {
-    const auto specs = MarkdownImporter::parse(text);
-    blocks.reserve(specs.size());
-    for (const auto& spec : specs) {
-      BareBlock block;
-      for (const auto& run : spec.text.runs()) {
-        if (const auto* textRun = std::get_if<TextRun>(&run)) {
-          block.runs.emplace_back(QString::fromStdString(textRun->text()), bareFormatOf(*textRun));
-        } else {
-          block.runs.emplace_back(QString::fromStdString(InlineContent::toPlainText(BlockText({run}))), QTextCharFormat());
-        }
+  blocks.reserve(specs.size());
+  for (const auto& spec : specs) {
+    BareBlock block;
+    for (const auto& run : spec.text.runs()) {
+      if (const auto* textRun = std::get_if<TextRun>(&run)) {
+        block.runs.emplace_back(QString::fromStdString(textRun->text()), bareFormatOf(*textRun));
+      } else {
+        block.runs.emplace_back(QString::fromStdString(InlineContent::toPlainText(BlockText({run}))), QTextCharFormat());
       }
-      blocks.push_back(std::move(block));
     }
+    blocks.push_back(std::move(block));
   }
-  QTextEdit edit;
-  edit.setPlainText(bench::plainTextOf(world->page));
-  show(edit);
-  Figures out;
-  const PeakMemory peak;
-  const auto start = Clocked::now();
-  const PaintGaps gaps(*edit.viewport());
-  QTextCursor at = edit.textCursor();
+  return blocks;
+}
+
+void insertBare(QTextCursor& at, const std::vector<BareBlock>& blocks) {
   at.beginEditBlock();
   for (const auto& block : blocks) {
     at.insertBlock();
     for (const auto& [runText, format] : block.runs) at.insertText(runText, format);
   }
   at.endEditBlock();
+}
+
+// The bare insertion at the end of a shown QTextEdit, with or without the
+// document's undo history, until laid out and painted.
+Figures insertWithCursor(const QString& text, bool undo) {
+  const std::vector<BareBlock> blocks = bareBlocksOf(text);
+  QTextEdit edit;
+  edit.setPlainText(bench::plainTextOf(world->page));
+  show(edit);
+  edit.document()->setUndoRedoEnabled(undo);
+  Figures out;
+  const MemoryWatch memory;
+  const auto start = Clocked::now();
+  const PaintGaps gaps(*edit.viewport());
+  QTextCursor at = edit.textCursor();
+  insertBare(at, blocks);
   edit.setTextCursor(at);
   Turns turns;
   turns.add(Clocked::now() - start);
@@ -314,9 +355,39 @@ Figures insertWithCursor(const QString& text) {
   out.longestTurnMs = turns.longestMs();
   out.p95TurnMs = turns.p95Ms();
   out.longestPaintGapMs = gaps.longestMs();
-  out.peakMb = peak.mb();
+  memory.settle(out);
   out.blocks = blocks.size();
   return out;
+}
+
+// The same insertion into a document no view lays out (the model alone).
+Figures insertIntoDocument(const QString& text) {
+  const std::vector<BareBlock> blocks = bareBlocksOf(text);
+  QTextDocument document;
+  document.setPlainText(bench::plainTextOf(world->page));
+  Figures out;
+  const MemoryWatch memory;
+  const auto start = Clocked::now();
+  QTextCursor at(&document);
+  at.movePosition(QTextCursor::End);
+  insertBare(at, blocks);
+  out.ms = Elapsed(Clocked::now() - start).count();
+  out.longestTurnMs = out.ms;
+  out.p95TurnMs = out.ms;
+  memory.settle(out);
+  out.blocks = blocks.size();
+  return out;
+}
+
+Figures measure(Way way, const QString& text) {
+  switch (way) {
+    case engine: return pasteWithEngine(text);
+    case import: return parseAlone(text);
+    case cursor: return insertWithCursor(text, true);
+    case cursorNoUndo: return insertWithCursor(text, false);
+    case documentAlone: return insertIntoDocument(text);
+  }
+  return {};
 }
 
 void BM_Paste(benchmark::State& state) {
@@ -326,56 +397,76 @@ void BM_Paste(benchmark::State& state) {
   const double textMb = double(text.toUtf8().size()) / double(kMiB);
   Figures last;
   for (auto _ : state) {
-    last = way == engine ? pasteWithEngine(text) : way == import ? parseAlone(text) : insertWithCursor(text);
+    last = measure(way, text);
     state.SetIterationTime(last.ms / 1000.0);
   }
-  last.peakPerText = last.peakMb / textMb;
+  last.textMb = textMb;
+  const bool shown = way == engine || way == cursor || way == cursorNoUndo;
   state.counters["longest_turn_ms"] = last.longestTurnMs;
-  if (way != import) state.counters["p95_turn_ms"] = last.p95TurnMs;
-  if (way != import) state.counters["paint_gap_ms"] = last.longestPaintGapMs;
+  if (shown) state.counters["p95_turn_ms"] = last.p95TurnMs;
+  if (shown) state.counters["paint_gap_ms"] = last.longestPaintGapMs;
   if (way == engine) state.counters["first_part_ms"] = last.firstPartMs;
   if (way == engine) state.counters["paint_gap_from_call_ms"] = last.longestPaintGapFromCallMs;
   state.counters["peak_mb"] = last.peakMb;
-  state.counters["peak_per_text"] = last.peakPerText;
+  state.counters["peak_per_text"] = last.peakMb / textMb;
+  state.counters["settled_per_text"] = last.settledMb / textMb;
+  state.counters["heap_peak_per_text"] = last.peakHeapMb / textMb;
+  state.counters["heap_settled_per_text"] = last.settledHeapMb / textMb;
   state.counters["blocks"] = double(last.blocks);
   state.SetLabel(std::string(kCaseNames[kind]) + ", " + kWayNames[way]);
   figures[kCaseNames[kind]][way] = last;
 }
 BENCHMARK(BM_Paste)
-    ->ArgsProduct({{0, 1, 2, 3}, {engine, import, cursor}})
+    ->ArgsProduct({{0, 1, 2, 3}, {engine, import, cursor, cursorNoUndo, documentAlone}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Memory as "peak/settled MB = peak/settled x text", resident and heap.
+std::string memoryOf(const Figures& f) {
+  char line[200];
+  std::snprintf(line, sizeof line, "resident %.1f/%.1f MB = %.1fx/%.1fx, heap %.1f/%.1f MB = %.1fx/%.1fx text",
+                f.peakMb, f.settledMb, f.peakMb / f.textMb, f.settledMb / f.textMb, f.peakHeapMb, f.settledHeapMb,
+                f.peakHeapMb / f.textMb, f.settledHeapMb / f.textMb);
+  return line;
+}
+
 void printFigures() {
-  std::printf("Paste at the end of a %d-block page (one run each):\n", kPageBlocks);
+  std::printf("Paste at the end of a %d-block page (one run each; memory peak/settled):\n", kPageBlocks);
   for (const auto& [name, byWay] : figures) {
-    if (byWay.size() < 3) continue;
-    const Figures& e = byWay.at(engine);
-    const Figures& i = byWay.at(import);
-    const Figures& c = byWay.at(cursor);
-    std::printf(
-        "  %-15s %7zu blocks  engine %9.1f ms (turn %6.1f ms, p95 %6.1f ms, paint gap %6.1f ms, from the call %6.1f ms, "
-        "peak %7.1f MB = %4.1fx text)\n",
-        name.c_str(), e.blocks, e.ms, e.longestTurnMs, e.p95TurnMs, e.longestPaintGapMs, e.longestPaintGapFromCallMs,
-        e.peakMb, e.peakPerText);
-    std::printf("  %-15s %14s  import %9.1f ms (peak %7.1f MB = %4.1fx text)\n", "", "", i.ms, i.peakMb, i.peakPerText);
-    std::printf("  %-15s %14s  cursor %9.1f ms (turn %6.1f ms, p95 %6.1f ms, paint gap %6.1f ms, peak %7.1f MB = %4.1fx text)\n",
-                "", "", c.ms, c.longestTurnMs, c.p95TurnMs, c.longestPaintGapMs, c.peakMb, c.peakPerText);
-    std::printf("  %-15s %14s  engine / import %.2f, engine / cursor %.2f, peak engine / cursor %.2f\n", "", "",
-                e.ms / i.ms, e.ms / c.ms, e.peakMb / c.peakMb);
-    // What the page's own records add to what the bare document holds.
-    const double textMb = e.peakPerText > 0 ? e.peakMb / e.peakPerText : 0;
-    std::printf("  %-15s %14s  peak above the bare document's %.1f MB = %.1fx text\n", "", "", e.peakMb - c.peakMb,
-                textMb > 0 ? (e.peakMb - c.peakMb) / textMb : 0.0);
+    std::printf("  %s, %.1f MB of text:\n", name.c_str(), byWay.begin()->second.textMb);
+    for (const auto& [way, f] : byWay) {
+      std::printf("    %-19s %7zu blocks %9.1f ms (turn %6.1f ms, p95 %6.1f ms, paint gap %6.1f ms", kWayNames[way],
+                  f.blocks, f.ms, f.longestTurnMs, f.p95TurnMs, f.longestPaintGapMs);
+      if (way == engine) std::printf(", from the call %6.1f ms", f.longestPaintGapFromCallMs);
+      std::printf(")\n    %-19s %s; settled heap %.0f bytes a block\n", "", memoryOf(f).c_str(),
+                  f.blocks > 0 ? f.settledHeapMb * double(kMiB) / double(f.blocks) : 0.0);
+    }
+    const auto e = byWay.find(engine);
+    const auto c = byWay.find(cursor);
+    if (e != byWay.end() && c != byWay.end()) {
+      // What the page's own records add to what the bare document holds.
+      std::printf("    engine / cursor: time %.2f, resident peak %.2f, heap peak %.2f, heap settled %.2f; heap peak above "
+                  "the bare document's %.1f MB = %.1fx text\n",
+                  e->second.ms / c->second.ms, e->second.peakMb / c->second.peakMb,
+                  e->second.peakHeapMb / c->second.peakHeapMb, e->second.settledHeapMb / c->second.settledHeapMb,
+                  e->second.peakHeapMb - c->second.peakHeapMb,
+                  (e->second.peakHeapMb - c->second.peakHeapMb) / e->second.textMb);
+    }
   }
   const auto small = figures.find(kCaseNames[0]);
   const auto large = figures.find(kCaseNames[2]);
-  if (small != figures.end() && large != figures.end() && small->second.size() == 3 && large->second.size() == 3) {
-    std::printf("  20 MB against 1 MB: engine %.1fx, import %.1fx, cursor %.1fx (blocks %.1fx)\n",
-                large->second[engine].ms / small->second[engine].ms, large->second[import].ms / small->second[import].ms,
-                large->second[cursor].ms / small->second[cursor].ms,
-                double(large->second[engine].blocks) / double(small->second[engine].blocks));
+  if (small != figures.end() && large != figures.end()) {
+    std::printf("  20 MB against 1 MB:");
+    for (int way = 0; way < kWays; ++way) {
+      const auto s = small->second.find(Way(way));
+      const auto l = large->second.find(Way(way));
+      if (s != small->second.end() && l != large->second.end()) {
+        std::printf(" %s %.1fx (blocks %.1fx)", kWayNames[way], l->second.ms / s->second.ms,
+                    double(l->second.blocks) / double(std::max<std::size_t>(s->second.blocks, 1)));
+      }
+    }
+    std::printf("\n");
   }
 }
 

@@ -377,6 +377,55 @@ TEST_F(DocumentBlockSyncTest, ANodeTheEditorMadeIsStoredUnderItsIdWithoutDashes)
   EXPECT_EQ(std::get<BlockUpsert>(split.changes[1]).draft.sortKey, between("a0", std::nullopt));
 }
 
+// Each upsert of a block carries the times and clock stamp it was stored
+// with, edit after edit (stamping is the store's business); a block made
+// here carries the time it was made as both times and no stamp, and keeps
+// them over its later edits too.
+TEST_F(DocumentBlockSyncTest, EveryUpsertKeepsTheTimesAndStampTheBlockHad) {
+  Block stored = storedBlock("b2", "a2", "paragraph", "two");
+  stored.updatedAt = stored.createdAt + std::chrono::hours(5);
+  Block unstamped = storedBlock("b3", "a3", "paragraph", "three");
+  unstamped.hlc.clear();
+  load({storedBlock("b1", "a1", "paragraph", "one"), stored, unstamped});
+  clock.advance(std::chrono::minutes(7));
+  const Block::Time madeAt = clock.now();
+  placeCaret(2, 5);
+  QTest::keyClick(edit.get(), Qt::Key_Return);  // a block made here, after b3
+  batches.clear();
+  struct Case {
+    const char* name;
+    int block;
+    std::string uid;  // empty: the block made here
+    Block::Time createdAt;
+    Block::Time updatedAt;
+    std::string hlc;
+  };
+  const std::vector<Case> cases = {
+      {"stored, updated since it was made", 1, "b2", stored.createdAt, stored.updatedAt, stored.hlc},
+      {"stored without a stamp", 2, "b3", unstamped.createdAt, unstamped.updatedAt, ""},
+      {"made here", 3, "", madeAt, madeAt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char key : {'x', 'y'}) {
+      clock.advance(std::chrono::seconds(1));
+      placeCaret(c.block, 0);
+      QTest::keyClick(edit.get(), key);
+      ASSERT_EQ(batches.size(), 1U);
+      ASSERT_EQ(batches.front().changes.size(), 1U);
+      const auto* upsert = std::get_if<BlockUpsert>(&batches.front().changes.front());
+      ASSERT_NE(upsert, nullptr);
+      if (!c.uid.empty()) {
+        EXPECT_EQ(upsert->draft.uid, c.uid);
+      }
+      EXPECT_EQ(upsert->draft.createdAt, c.createdAt) << key;
+      EXPECT_EQ(upsert->draft.updatedAt, c.updatedAt) << key;
+      EXPECT_EQ(upsert->draft.hlc, c.hlc) << key;
+      batches.clear();
+    }
+  }
+}
+
 TEST_F(DocumentBlockSyncTest, ABlockMadeWithoutNodeDataBecomesAPlainParagraph) {
   // The text field itself may give a new block a bare format (no id, kind,
   // type or margins); it is then a paragraph laid out like a loaded one.

@@ -198,6 +198,15 @@ QString markdownOver(int parts) {
   return text + QStringLiteral("\n\n");
 }
 
+// One Markdown line of spans that gives `blocks` blocks or so.
+QString longLineOf(std::size_t blocks) {
+  QString line = QStringLiteral("- ");
+  const QString spans = QStringLiteral("**bold** plain *it* `code` ");
+  // Of each 27 characters of spans, 19 are text.
+  while (std::size_t(line.size()) * 19 / 27 < blocks * MarkdownImporter::kMaxBlockLength) line += spans;
+  return QStringLiteral("# Title\n") + line + QStringLiteral("\nafter\n");
+}
+
 TEST_F(PasteLandingTest, AMarkdownFeedLandsAsItsBlocksPastedAtOnce) {
   struct Case {
     const char* name;
@@ -206,6 +215,7 @@ TEST_F(PasteLandingTest, AMarkdownFeedLandsAsItsBlocksPastedAtOnce) {
   const std::vector<Case> cases = {
       {"one line joins the caret's block", QStringLiteral("one **line**")},
       {"a text of many parts", markdownOver(int(MarkdownFeed::kPartsAhead) + 3)},
+      {"one line of many blocks", longLineOf(MarkdownFeed::kPartsAhead + 3)},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -240,6 +250,25 @@ TEST_F(PasteLandingTest, AMarkdownFeedStoppedWhileItReadsAheadKeepsWhatLanded) {
   const auto page = drafts();
   ASSERT_EQ(page.size(), std::size_t(landed));
   EXPECT_EQ(page[page.size() - 2], R"(new paragraph 0 [{"t":"tail"}] {})");
+  EXPECT_EQ(page.back(), R"(b3 paragraph 0 [{"t":"after"}] {})");
+}
+
+// A stop while a long line lands keeps the blocks that landed and drops
+// the empty block made ready for the line's next one.
+TEST_F(PasteLandingTest, AMarkdownFeedStoppedInsideALongLineKeepsWhatLanded) {
+  openPage();
+  controller->insertFeed(std::make_unique<MarkdownFeed>(longLineOf(MarkdownFeed::kPartsAhead * 3)));
+  ASSERT_TRUE(controller->isPasting());
+  int landed = 0;
+  for (int i = 0; i < controller->document().nodeCount(); ++i) {
+    if (!controller->document().blockAt(i).text().isEmpty()) ++landed;
+  }
+  ASSERT_GE(landed, 5) << "the page's blocks and the line's first block";
+  controller->stopPaste();
+  EXPECT_FALSE(controller->isPasting());
+  EXPECT_FALSE(timers.turn()) << "nothing lands after the stop";
+  const auto page = drafts();
+  ASSERT_EQ(page.size(), std::size_t(landed));
   EXPECT_EQ(page.back(), R"(b3 paragraph 0 [{"t":"after"}] {})");
 }
 

@@ -99,6 +99,40 @@ TEST_F(PagePaneTest, ShowsThePageAndWhatIsTypedReachesTheDatabase) {
   waitUntil([&] { return reload(page).title == "Garden beds"; });
 }
 
+// Every save of the page's blocks moves its times, which the path does not
+// show: the path keeps its steps; a new title builds them again.
+TEST_F(PagePaneTest, ASaveThatOnlyMovesThePagesTimesKeepsThePath) {
+  const Page home = makePage("Home");
+  const Page page = makePage("Garden", home.uid);
+  body(page, {"Plant the tulips"});
+  PagePaneDeps d = deps(page.uid);
+  const std::shared_ptr<PageViewController> view = d.view;
+  panes.push_back(std::make_unique<PagePane>(std::move(d), PagePaneHooks{}, PagePaneRequest{.pageUid = page.uid},
+                                             PaneToolbar{}));
+  PagePane& pane = *panes.back();
+  pane.resize(900, 600);
+  pane.show();
+  waitForBody(pane);
+  settle();
+  auto* path = pane.header().findChild<kits::TyBreadcrumbBar*>(QStringLiteral("page-path"));
+  ASSERT_NE(path, nullptr);
+  waitUntil([&] { return path->stepButton(0) != nullptr; });
+  const QPointer<QWidget> parentStep = path->stepButton(0);
+  const auto hlc = view->state().page.hlc;
+
+  sql("UPDATE pages SET edited_at = edited_at + 5000, updated_at = updated_at + 5000, hlc = 'moved' WHERE uid = ?",
+      {page.uid});
+  waitUntil([&] { return view->state().page.hlc != hlc; });
+  settle();
+  EXPECT_EQ(path->stepButton(0), parentStep.data());
+
+  sql("UPDATE pages SET title = 'Garden beds' WHERE uid = ?", {page.uid});
+  waitUntil([&] { return view->state().page.title == "Garden beds"; });
+  settle();
+  EXPECT_TRUE(parentStep.isNull());
+  EXPECT_NE(path->stepButton(0), nullptr);
+}
+
 TEST_F(PagePaneTest, MentionsShowTheLinkedTitlesAndTheTextFollowsTheSizeSettings) {
   const Page seeds = makePage("Seeds to order");
   const Page page = makePage("Garden");

@@ -185,6 +185,57 @@ TEST_F(SidebarViewTest, ASaveThatOnlyMovesARecentPagesTimesKeepsItsRow) {
   EXPECT_TRUE(row.isNull());
 }
 
+// Counts the paint events of a widget and everything inside it.
+class PaintCount final : public QObject {
+ public:
+  explicit PaintCount(QWidget* root) : root_(root) { QCoreApplication::instance()->installEventFilter(this); }
+  ~PaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        (watched == root_ || root_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+      ++count;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* root_;
+};
+
+// A save of a page in the tree moves its times, which no row shows: the
+// sidebar draws nothing again (the tree, the footer's rows); a new title
+// draws the tree again.
+TEST_F(SidebarViewTest, ASaveThatOnlyMovesAPagesTimesDrawsNothingAgain) {
+  const Page plans = makePage("Plans");
+  makePage("Notes");
+  open();
+  settle();
+  const auto updatedAt = [&] {
+    for (const PageTreeItem& item : *controller->state().rows) {
+      if (item.page.uid == plans.uid) return item.page.updatedAt;
+    }
+    return decltype(Page::updatedAt){};
+  };
+  const auto before = updatedAt();
+  PaintCount paints(view);
+  sql("UPDATE pages SET edited_at = edited_at + 5000, updated_at = updated_at + 5000, hlc = 'moved' WHERE uid = ?",
+      {plans.uid});
+  waitUntil([&] { return updatedAt() != before; });
+  settle();
+  EXPECT_EQ(paints.count, 0);
+
+  sql("UPDATE pages SET title = 'Plans for May' WHERE uid = ?", {plans.uid});
+  waitUntil([&] {
+    const auto& rows = *controller->state().rows;
+    return std::any_of(rows.begin(), rows.end(), [](const PageTreeItem& item) { return item.page.title == "Plans for May"; });
+  });
+  settle();
+  EXPECT_GT(paints.count, 0);
+}
+
 TEST_F(SidebarViewTest, ATreeThatCannotBeReadIsNotShownAsAnEmptyWorkspace) {
   makePage("a");
   testing::cliScript(file(), "ALTER TABLE pages RENAME TO pages_away;");

@@ -42,5 +42,37 @@ TEST(ManualTimerSourceTest, ATimerMayDropItsOwnHandleWhileFiring) {
   EXPECT_EQ(count, 1);
 }
 
+// The reusable timer every source gets: arming it again moves its one
+// pending delay, stopping it drops the delay, and it may be destroyed by
+// its own callback.
+TEST(ManualTimerSourceTest, AReusableTimerKeepsOnePendingDelay) {
+  ManualClock clock;
+  ManualTimerSource timers(clock);
+  int fired = 0;
+  auto timer = timers.reusable([&] { ++fired; });
+  EXPECT_FALSE(timer->isActive());
+  for (int i = 0; i < 3; ++i) {
+    timer->start(100ms);
+    timers.advance(60ms);
+  }
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(timers.pendingCount(), 1u);
+  timers.advance(40ms);
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(timer->isActive());
+
+  timer->start(10ms);
+  timer->stop();
+  EXPECT_EQ(timers.pendingCount(), 0u);
+  timers.advance(20ms);
+  EXPECT_EQ(fired, 1);
+
+  std::unique_ptr<ReusableTimer> self;
+  self = timers.reusable([&] { self.reset(); });
+  self->start(10ms);
+  timers.advance(10ms);
+  EXPECT_EQ(self, nullptr);
+}
+
 }  // namespace
 }  // namespace vellumo::testing

@@ -21,8 +21,9 @@ struct BlockSaveQueue::State {
   std::unordered_map<std::string, std::size_t> upsertIndex;
   std::vector<std::string> deletes;
   std::set<std::string> deleteSet;
-  std::unique_ptr<PendingTimer> debounce;
-  std::unique_ptr<PendingTimer> maxWait;
+  // Made at the first change and armed again by each later one.
+  std::unique_ptr<ReusableTimer> debounce;
+  std::unique_ptr<ReusableTimer> maxWait;
   bool inFlight = false;
   std::set<std::string> inFlightUids;
   BlockChanges inFlightChanges;  // the save that runs
@@ -35,6 +36,11 @@ struct BlockSaveQueue::State {
       : pageUid(std::move(uid)), save(std::move(operation)), timers(source) {}
 
   bool empty() const { return upsertIndex.empty() && deleteSet.empty(); }
+
+  void stopTimers() {
+    if (debounce) debounce->stop();
+    if (maxWait) maxWait->stop();
+  }
 
   void setStatus(SaveStatus next) {
     if (disposed || next == status) return;
@@ -107,8 +113,7 @@ struct BlockSaveQueue::State {
 namespace {
 
 QCoro::Task<void> flushState(std::shared_ptr<BlockSaveQueue::State> state) {
-  state->debounce.reset();
-  state->maxWait.reset();
+  state->stopTimers();
   while (state->inFlight) co_await BlockSaveQueue::State::SaveEnded{*state};
   if (state->empty()) co_return;
   state->inFlightChanges = state->take();
@@ -171,12 +176,16 @@ void BlockSaveQueue::add(const BlockChangeBatch& batch) {
     startFlush(state_);
     return;
   }
-  std::weak_ptr<State> weak = state_;
-  auto fire = [weak] {
-    if (auto held = weak.lock(); held && !held->disposed) startFlush(held);
-  };
-  state.debounce = state.timers.start(kDebounceDelay, fire);
-  if (!state.maxWait || !state.maxWait->isActive()) state.maxWait = state.timers.start(kMaxWait, fire);
+  if (!state.debounce) {
+    std::weak_ptr<State> weak = state_;
+    auto fire = [weak] {
+      if (auto held = weak.lock(); held && !held->disposed) startFlush(held);
+    };
+    state.debounce = state.timers.reusable(fire);
+    state.maxWait = state.timers.reusable(fire);
+  }
+  state.debounce->start(kDebounceDelay);
+  if (!state.maxWait->isActive()) state.maxWait->start(kMaxWait);
 }
 
 QCoro::Task<void> BlockSaveQueue::flush() { return flushState(state_); }
@@ -216,8 +225,7 @@ BlockChanges BlockSaveQueue::unsaved() const {
 void BlockSaveQueue::dispose() {
   State& state = *state_;
   state.subscription.reset();
-  state.debounce.reset();
-  state.maxWait.reset();
+  state.stopTimers();
   state.disposed = true;
   state.statusChanges.close();
 }

@@ -19,14 +19,13 @@ DocumentBlockSync::DocumentBlockSync(EditorDocument& document, const Clock& cloc
     : document_(document), clock_(clock), pageUid_(std::move(pageUid)) {}
 
 void DocumentBlockSync::remember(const QString& nodeId, BlockDraft stored) {
-  sortKeys_[nodeId] = stored.sortKey;
   keysInOrder_ = false;
-  auto known = std::make_shared<Known>();
-  known->createdAt = stored.createdAt;
-  known->updatedAt = stored.updatedAt;
-  known->hlc = stored.hlc;
-  known->loaded = std::make_unique<BlockDraft>(std::move(stored));
-  known_[nodeId] = std::move(known);
+  Node& node = nodes_[nodeId];
+  node.setKey(stored.sortKey);
+  node.known = true;
+  node.createdAt = stored.createdAt;
+  node.stored = std::make_shared<Stored>(Stored{stored.updatedAt, stored.hlc, nullptr});
+  node.stored->loaded = std::make_unique<BlockDraft>(std::move(stored));
 }
 
 void DocumentBlockSync::rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node) {
@@ -42,23 +41,21 @@ void DocumentBlockSync::rememberApplied(const QString& nodeId, const BlockDraft&
 }
 
 std::optional<std::string> DocumentBlockSync::sortKeyOf(const QString& nodeId) const {
-  const auto it = sortKeys_.find(nodeId);
-  if (it == sortKeys_.end()) return std::nullopt;
-  return it.value();
+  const auto it = nodes_.constFind(nodeId);
+  if (it == nodes_.constEnd() || !it->hasKey) return std::nullopt;
+  return it->sortKey;
 }
 
-void DocumentBlockSync::forget(const QString& nodeId) {
-  sortKeys_.remove(nodeId);
-  dropKnown(nodeId);
-}
+void DocumentBlockSync::forget(const QString& nodeId) { dropNode(nodeId); }
 
-bool DocumentBlockSync::dropKnown(const QString& nodeId) {
-  const auto known = known_.constFind(nodeId);
-  if (known == known_.constEnd()) return false;
+bool DocumentBlockSync::dropNode(const QString& nodeId) {
+  const auto it = nodes_.constFind(nodeId);
+  if (it == nodes_.constEnd()) return false;
+  const bool known = it->known;
   // A node that comes back (undo of its removal) is the one made then.
-  firstSeen_.insert(nodeId, (*known)->createdAt);
-  known_.erase(known);
-  return true;
+  if (known) firstSeen_.insert(nodeId, it->createdAt);
+  nodes_.erase(it);
+  return known;
 }
 
 std::string DocumentBlockSync::signature(const BlockDraft& draft) {
@@ -131,12 +128,11 @@ BlockDraft DocumentBlockSync::draftFor(const QTextBlock& block) {
   const EditorNode node = DocumentNodes::read(block);
   BlockContent content = BlockContent::fromNode(node);
   BlockDraft draft;
-  const auto previous = known_.constFind(node.id);
-  if (previous != known_.constEnd()) {
-    const Known& known = **previous;
-    draft.createdAt = known.createdAt;
-    draft.updatedAt = known.updatedAt;
-    draft.hlc = known.hlc;
+  const auto kept = nodes_.constFind(node.id);
+  if (kept != nodes_.constEnd() && kept->known) {
+    draft.createdAt = kept->createdAt;
+    draft.updatedAt = kept->updatedAt();
+    draft.hlc = kept->hlc();
   } else {
     auto seen = firstSeen_.find(node.id);
     if (seen == firstSeen_.end()) seen = firstSeen_.insert(node.id, clock_.now());
@@ -145,7 +141,7 @@ BlockDraft DocumentBlockSync::draftFor(const QTextBlock& block) {
   }
   draft.uid = stripDashes(node.id);
   draft.pageUid = pageUid_;
-  draft.sortKey = sortKeys_.value(node.id);
+  if (kept != nodes_.constEnd() && kept->hasKey) draft.sortKey = kept->sortKey;
   draft.depth = content.depth;
   draft.type = std::move(content.type);
   draft.text = std::move(content.text);
@@ -171,14 +167,20 @@ void DocumentBlockSync::recordNodeChange(const QTextBlock& block, std::vector<Bl
   BlockDraft draft = draftFor(block);
   const QString id = DocumentNodes::idOf(block);
   const Digest digest = digestOf(draft);
-  auto& known = known_[id];
-  if (known && !force && known->compared() == digest) return;
-  auto record = std::make_shared<Known>();
-  record->createdAt = draft.createdAt;
-  record->updatedAt = draft.updatedAt;
-  record->hlc = draft.hlc;
-  record->digest = digest;
-  known = std::move(record);
+  Node& node = nodes_[id];
+  if (node.known && !force && node.compared() == digest) return;
+  node.known = true;
+  node.createdAt = draft.createdAt;
+  if (draft.updatedAt == draft.createdAt && draft.hlc.empty()) {
+    node.stored.reset();
+  } else if (node.stored) {
+    node.stored->updatedAt = draft.updatedAt;
+    node.stored->hlc = draft.hlc;
+    node.stored->loaded.reset();
+  } else {
+    node.stored = std::make_shared<Stored>(Stored{draft.updatedAt, draft.hlc, nullptr});
+  }
+  node.digest = digest;
   firstSeen_.remove(id);
   out.push_back(BlockUpsert{std::move(draft)});
 }
@@ -201,9 +203,9 @@ DocumentBlockSync::KeyEntry DocumentBlockSync::keyEntryOf(const QTextBlock& bloc
   // A stored key that is not a valid key (a row from another version or a
   // damaged backup) counts as none: it is replaced, never built upon.
   QString id = DocumentNodes::idOf(block);
-  const auto it = sortKeys_.constFind(id);
-  const bool usable = it != sortKeys_.constEnd() && SortKey::isValid(it.value());
-  return {std::move(id), block, usable ? &it.value() : nullptr};
+  const auto it = nodes_.constFind(id);
+  const bool usable = it != nodes_.constEnd() && it->hasKey && SortKey::isValid(it->sortKey);
+  return {std::move(id), block, usable ? &it->sortKey : nullptr};
 }
 
 std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::repairSortKeys() {
@@ -312,7 +314,7 @@ std::vector<std::pair<QString, QTextBlock>> DocumentBlockSync::assignKeys(const 
     i += int(count) - 1;
   }
   // Written after the walk: the entries point into the map.
-  for (auto& [id, key] : assigned) sortKeys_[id] = std::move(key);
+  for (auto& [id, key] : assigned) nodes_[id].setKey(std::move(key));
   return repaired;
 }
 
@@ -325,8 +327,7 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
       recordNodeChange(block, out);
       return;
     }
-    sortKeys_.remove(id);
-    if (dropKnown(id)) out.push_back(BlockDelete{stripDashes(id)});
+    if (dropNode(id)) out.push_back(BlockDelete{stripDashes(id)});
   };
   if (change.edits.size() == 1 && !change.edits.front().isStructural()) {
     // One node edited (a key typed): nothing to gather or repair.
@@ -375,13 +376,12 @@ void DocumentBlockSync::onDocumentChanged(const DocumentChange& change) {
       recordNodeChange(block, out, repaired.count(id) > 0);
     }
     std::vector<QString> gone;
-    for (auto it = known_.constBegin(); it != known_.constEnd(); ++it) {
-      if (!present.contains(it.key())) gone.push_back(it.key());
+    for (auto it = nodes_.constBegin(); it != nodes_.constEnd(); ++it) {
+      if (it->known && !present.contains(it.key())) gone.push_back(it.key());
     }
     std::sort(gone.begin(), gone.end());  // the map has no order; the batch has one
     for (const auto& id : gone) {
-      dropKnown(id);
-      sortKeys_.remove(id);
+      dropNode(id);
       out.push_back(BlockDelete{stripDashes(id)});
     }
     const bool deleted = !gone.empty();

@@ -43,16 +43,11 @@ class DocumentBlockSync {
   const std::string& pageUid() const { return pageUid_; }
   ChangeStream<BlockChangeBatch>& changes() { return changes_; }
 
-  // Room for `count` nodes in all in one more of the per-node tables;
-  // false once every one has it.
+  // Room for `count` nodes in all in the table kept per node; false when
+  // it had it.
   bool reserveNext(qsizetype count) {
-    if (sortKeys_.capacity() < count) {
-      sortKeys_.reserve(count);
-    } else if (known_.capacity() < count) {
-      known_.reserve(count);
-    } else {
-      return false;
-    }
+    if (nodes_.capacity() >= count) return false;
+    nodes_.reserve(count);
     return true;
   }
   // Records a stored block for node `nodeId` (at load, and for blocks the
@@ -62,11 +57,14 @@ class DocumentBlockSync {
   // `node`: what the document will report for it then counts as stored.
   void rememberApplied(const QString& nodeId, const BlockDraft& stored, const EditorNode& node);
   void setSortKey(const QString& nodeId, std::string sortKey) {
-    sortKeys_[nodeId] = std::move(sortKey);
+    nodes_[nodeId].setKey(std::move(sortKey));
     keysInOrder_ = false;
   }
   std::optional<std::string> sortKeyOf(const QString& nodeId) const;
-  bool isKnown(const QString& nodeId) const { return known_.contains(nodeId); }
+  bool isKnown(const QString& nodeId) const {
+    const auto it = nodes_.constFind(nodeId);
+    return it != nodes_.constEnd() && it->known;
+  }
   void forget(const QString& nodeId);
 
   void onDocumentChanged(const DocumentChange& change);
@@ -98,35 +96,52 @@ class DocumentBlockSync {
   void onAfterChange(std::function<void(const DocumentChange&)> listener) { afterChange_ = std::move(listener); }
 
  private:
-  // What a node held when it was last stored or handed to the stream, kept
-  // small: a page keeps one per node, a long paste tens of thousands. The
-  // comparison needs only a digest of what the signature holds, and the
-  // next draft only the times and clock stamp. A loaded block is kept whole until its
-  // first comparison: an open remembers every block, but an edit compares
-  // only a few.
+  // What is kept of each node, in one table of one small record per node
+  // (a page keeps one per block, a long paste tens of thousands): its sort
+  // key, and what it held when it was last stored or handed to the stream.
+  // The comparison needs only a digest of what the signature holds, and
+  // the next draft only the times and clock stamp. A loaded block is kept
+  // whole until its first comparison: an open remembers every block, but
+  // an edit compares only a few.
   using Digest = std::array<char, 16>;
   // Of the signature's parts, the text's runs in a form of their own with
   // every field length-prefixed rather than as JSON: two drafts get one
   // digest only when their signatures are equal, and a long block's
   // digest takes a fraction of the time its JSON would.
   static Digest digestOf(const BlockDraft& draft);
-  struct Known {
-    Block::Time createdAt{};
+  // What a stored block brings beyond what a block made here has (made
+  // here: updated when made, no clock stamp yet), and a loaded block whole
+  // until its first comparison.
+  struct Stored {
     Block::Time updatedAt{};
     std::string hlc;
     std::unique_ptr<BlockDraft> loaded;
+  };
+  struct Node {
+    std::string sortKey;
+    Block::Time createdAt{};
+    std::shared_ptr<Stored> stored;  // none for a block made here
     Digest digest{};
+    bool hasKey = false;
+    bool known = false;  // stored, or handed to the stream: the fields above hold
+    void setKey(std::string key) {
+      sortKey = std::move(key);
+      hasKey = true;
+    }
+    Block::Time updatedAt() const { return stored ? stored->updatedAt : createdAt; }
+    std::string hlc() const { return stored ? stored->hlc : std::string(); }
     const Digest& compared() {
-      if (loaded) {
-        digest = digestOf(*loaded);
-        loaded.reset();
+      if (stored && stored->loaded) {
+        digest = digestOf(*stored->loaded);
+        stored->loaded.reset();
       }
       return digest;
     }
   };
 
-  // Forgets what `nodeId` held; false when nothing was known of it.
-  bool dropKnown(const QString& nodeId);
+  // Forgets the node's key and what it held; true when a draft of it was
+  // recorded.
+  bool dropNode(const QString& nodeId);
 
   EditorDocument& document_;
   const Clock& clock_;
@@ -146,16 +161,13 @@ class DocumentBlockSync {
                                                          std::optional<std::string> before,
                                                          const std::optional<std::string>& after);
 
-  QHash<QString, std::string> sortKeys_;
+  QHash<QString, Node> nodes_;
   // Whether the last repair left every key in order and nothing set a key
   // since: then a change needs only the stretch it inserted repaired.
   bool keysInOrder_ = false;
-  // Held by pointer: the table's slots stay small, so making room for a
-  // long paste's nodes at once costs little.
-  QHash<QString, std::shared_ptr<Known>> known_;
-  // When each node the table above does not hold was first seen: nodes
-  // not handed to the stream yet, and nodes removed (one brought back
-  // keeps the time it was made).
+  // When each node the table above knows nothing recorded of was first
+  // seen: nodes not handed to the stream yet, and nodes removed (one
+  // brought back keeps the time it was made).
   QHash<QString, Block::Time> firstSeen_;
   ChangeStream<BlockChangeBatch> changes_;
   std::function<void(const DocumentChange&)> afterChange_;

@@ -195,6 +195,8 @@ void EditorController::landNext(std::size_t count, std::size_t maxPositions, boo
     ++landing.landed;
     ++n;
   }
+  // What the feed read meanwhile decides whether a block follows.
+  if (!landing.feed->done() && landing.pending.size() < 2) landing.refill(false);
   const bool done = landing.lastReached();
   if (done) {
     landLast(part);
@@ -436,7 +438,13 @@ void EditorController::recomputeHidden(const QTextBlock& from, const QTextBlock&
     const QString id = DocumentNodes::idOf(block);
     const int depth = DocumentNodes::depthOf(block);
     const bool collapsedToggle = DocumentNodes::isCollapsedToggle(block);
-    hidingShape_[id] = {collapsedToggle, depth};
+    // Most blocks are top-level and no toggle: the shape a block without
+    // an entry has.
+    if (collapsedToggle || depth != 0) {
+      hidingShape_[id] = {collapsedToggle, depth};
+    } else {
+      hidingShape_.remove(id);
+    }
     const bool hidden = collapsedDepth && depth > *collapsedDepth;
     if (!hidden) collapsedDepth = collapsedToggle ? std::optional<int>(depth) : std::nullopt;
     const bool wasHidden = hidden_.contains(id);
@@ -492,8 +500,7 @@ void EditorController::updateHiddenBlocks(const DocumentChange& change) {
   for (const auto& edit : change.edits) {
     if (!edit.block.isValid()) continue;
     const std::pair<bool, int> shape{DocumentNodes::isCollapsedToggle(edit.block), DocumentNodes::depthOf(edit.block)};
-    const auto known = hidingShape_.constFind(edit.nodeId);
-    if (known != hidingShape_.constEnd() && known.value() == shape) continue;
+    if (hidingShape_.value(edit.nodeId, {false, 0}) == shape) continue;
     recomputeHidden(topOf(edit.block), afterSubtree(edit.block));
   }
 }

@@ -305,7 +305,8 @@ class EditorController {
   std::optional<FormatInputs> formatInputs_;
   ChangeStream<EditorFormatState> formatChanges_;
   QSet<QString> hidden_;
-  // Per node: whether it is a collapsed toggle, and its depth (what hiding depends on).
+  // Per node: whether it is a collapsed toggle, and its depth (what hiding
+  // depends on); a node without an entry is a top-level block, no toggle.
   QHash<QString, std::pair<bool, int>> hidingShape_;
   InlineQueryDetector queries_;
   // Nodes a removal touched (id and block position), until repairTodoDepths runs.

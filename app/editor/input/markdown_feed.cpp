@@ -16,44 +16,60 @@ struct MarkdownFeed::Shared {
   std::condition_variable changed;
   std::deque<std::vector<BlockSpec>> parts;
   std::size_t waiting = 0;  // blocks in `parts`
-  std::size_t lines = 0;    // lines that are not blank, counted before the first part
+  std::size_t blocks = 0;   // about how many in all, counted before the first part
   bool finished = false;  // the reader read the last part
   bool stopped = false;   // the feed is going away
 };
 
-// Lines with more than white space: about one block each.
-std::size_t filledLines(const QString& text) {
+namespace {
+
+// About how many blocks the text gives: its lines with more than white
+// space, a fenced code block once, and a line longer than a block may be
+// once for each block it is cut into. (What is kept per block is made room
+// for at once: lines counted in a code block would leave that much unused.)
+std::size_t blocksAbout(const QString& text) {
   std::size_t count = 0;
-  bool filled = false;
-  for (const QChar c : text) {
-    if (c == u'\n' || c == u'\r') {
-      count += filled ? 1 : 0;
-      filled = false;
-    } else if (!filled && !c.isSpace()) {
-      filled = true;
+  bool inFence = false;
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != u'\n' && text[i] != u'\r') continue;
+    const QStringView line = QStringView(text).sliced(lineStart, i - lineStart).trimmed();
+    lineStart = i + 1;
+    if (line.isEmpty()) continue;
+    if (line.startsWith(u"```") || line.startsWith(u"~~~")) {
+      if (!inFence) ++count;
+      inFence = !inFence;
+    } else if (!inFence) {
+      count += 1 + std::size_t(line.size()) / MarkdownImporter::kMaxBlockLength;
     }
   }
-  return count + (filled ? 1 : 0);
+  return count;
 }
+
+}  // namespace
 
 MarkdownFeed::MarkdownFeed(QString text) : shared_(std::make_shared<Shared>()) {
   reader_ = std::thread([shared = shared_, text = std::move(text)]() mutable {
     {
-      const std::size_t lines = filledLines(text);
+      const std::size_t blocks = blocksAbout(text);
       const std::lock_guard lock(shared->mutex);
-      shared->lines = lines;
+      shared->blocks = blocks;
     }
+    // Waits for room among the parts read ahead; false once the feed goes.
+    const auto handOver = [&shared](std::vector<BlockSpec> part) {
+      std::unique_lock lock(shared->mutex);
+      shared->changed.wait(lock, [&] { return shared->stopped || shared->parts.size() < kPartsAhead; });
+      if (shared->stopped) return false;
+      shared->waiting += part.size();
+      if (!part.empty()) shared->parts.push_back(std::move(part));
+      shared->changed.notify_all();
+      return true;
+    };
     try {
       MarkdownImporter::Reader reader(text);
-      text = QString();  // the reader holds its own copy
+      text = QString();  // the reader holds the text
       while (!reader.atEnd()) {
-        std::vector<BlockSpec> part = reader.next(kPartLength);
-        std::unique_lock lock(shared->mutex);
-        shared->changed.wait(lock, [&] { return shared->stopped || shared->parts.size() < kPartsAhead; });
-        if (shared->stopped) return;
-        shared->waiting += part.size();
-        if (!part.empty()) shared->parts.push_back(std::move(part));
-        shared->changed.notify_all();
+        if (!handOver(reader.next(kPartLength))) return;
       }
     } catch (const std::exception&) {
       // Out of memory: what was read lands, the rest of the text does not.
@@ -103,7 +119,7 @@ QCoro::Task<void> MarkdownFeed::started() {
 
 std::size_t MarkdownFeed::sizeHint() const {
   const std::lock_guard lock(shared_->mutex);
-  return shared_->lines;
+  return shared_->blocks;
 }
 
 bool MarkdownFeed::done() const {

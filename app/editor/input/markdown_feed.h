@@ -3,8 +3,8 @@
 // The thread reads the text a part at a time (MarkdownImporter::Reader) and
 // stays at most a few parts ahead of what was taken, so the blocks of a long
 // paste exist only for the part being landed and the next ones. The thread
-// holds its own copy of the text and nothing of the editor; the feed going
-// away stops it after the part it is reading.
+// shares the text (Qt's copy on write) and holds nothing of the editor; the
+// feed going away stops it after the part it is reading.
 #pragma once
 
 #include <memory>
@@ -34,7 +34,7 @@ class MarkdownFeed final : public BlockFeed {
 
   std::vector<BlockSpec> take(bool wait) override;
   bool done() const override;
-  // The text's lines that are not blank, once started() resumed (0 before).
+  // About how many blocks the text gives, once started() resumed (0 before).
   std::size_t sizeHint() const override;
 
  private:

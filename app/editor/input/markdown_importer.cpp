@@ -2,6 +2,7 @@
 #include "editor/input/unicode_pattern.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QRegularExpression>
 
@@ -23,7 +24,7 @@ struct BlockPatterns {
   QRegularExpression numbered = unicodePattern(R"(^(\s*)\d{1,9}[.)]\s+(.*)$)");
   QRegularExpression quote = unicodePattern(R"(^>\s?(.*)$)");
 
-  bool anyMatches(const QString& line) const {
+  bool anyMatches(QStringView line) const {
     for (const auto* p : {&fence, &divider, &heading, &todo, &bulleted, &numbered, &quote}) {
       if (p->match(line).hasMatch()) return true;
     }
@@ -36,7 +37,7 @@ const BlockPatterns& patterns() {
   return instance;
 }
 
-int indentOf(const QString& leading) {
+int indentOf(QStringView leading) {
   int width = 0;
   for (QChar c : leading) width += c == u'\t' ? 2 : 1;
   return std::min(width / 2, MarkdownImporter::kMaxIndent);
@@ -128,15 +129,14 @@ class PieceCutter {
   std::size_t used_ = 0;
 };
 
-// A line's blocks of one type: more than one when its text is longer than
-// a block may be. The line's runs are cut as the parse finds them.
-std::vector<BlockSpec> textBlocks(BlockType type, int indent, const QString& line,
-                                  const ordered_json& props = ordered_json::object()) {
+// A line's blocks of one type, each handed to `add` in order: more than
+// one when its text is longer than a block may be. The line's runs are cut
+// as the parse finds them.
+void textBlocks(BlockType type, int indent, QStringView line, const ordered_json& props,
+                const std::function<void(BlockSpec)>& add) {
   PieceCutter cutter;
   MarkdownInline::parseInline(MarkdownInline::escape(line), [&cutter](InlineRun&& run) { cutter.add(std::move(run)); });
-  std::vector<BlockSpec> blocks;
-  for (auto& text : cutter.finish()) blocks.push_back(BlockSpec::forType(type, indent, std::move(text), props));
-  return blocks;
+  for (auto& text : cutter.finish()) add(BlockSpec::forType(type, indent, std::move(text), props));
 }
 
 }  // namespace
@@ -171,8 +171,11 @@ std::vector<BlockSpec> MarkdownImporter::splitLong(std::vector<BlockSpec> blocks
 }
 
 MarkdownImporter::Reader::Reader(const QString& input) : text_(input) {
-  text_.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text_.replace(u'\r', u'\n');
+  // Shared with the caller's text unless it has line ends to change.
+  if (text_.contains(u'\r')) {
+    text_.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text_.replace(u'\r', u'\n');
+  }
   // Blank lines at the end give nothing, not even in an open code block.
   qsizetype last = text_.size() - 1;
   while (last >= 0 && text_[last].isSpace()) --last;
@@ -189,35 +192,37 @@ MarkdownImporter::Reader::Reader(const QString& input) : text_(input) {
   position_ = 0;
 }
 
-QString MarkdownImporter::Reader::takeLine() {
+QStringView MarkdownImporter::Reader::takeLine() {
   const qsizetype newline = text_.indexOf(u'\n', position_);
   const qsizetype stop = newline < 0 || newline > end_ ? end_ : newline;
-  QString line = text_.mid(position_, stop - position_);
+  const QStringView line = QStringView(text_).sliced(position_, stop - position_);
   position_ = stop + 1;
   return line;
 }
 
-void MarkdownImporter::Reader::readMarkdownLine(const QString& line, std::vector<BlockSpec>& out) {
+void MarkdownImporter::Reader::readMarkdownLine(QStringView line, std::vector<BlockSpec>& out) {
   const BlockPatterns& p = patterns();
   const auto add = [&](BlockSpec block) {
     block.indent = depthFor(open_, block.indent);
     out.push_back(std::move(block));
   };
-  // The pieces of one long line are blocks at one depth.
-  const auto addAll = [&](std::vector<BlockSpec> blocks) {
-    const int depth = depthFor(open_, blocks.front().indent);
-    for (auto& block : blocks) {
-      block.indent = depth;
+  // The blocks of one line, all at the depth of its first.
+  const auto addAll = [&](BlockType type, int indent, QStringView text,
+                          const ordered_json& props = ordered_json::object()) {
+    std::optional<int> depth;
+    textBlocks(type, indent, text, props, [&](BlockSpec block) {
+      if (!depth) depth = depthFor(open_, block.indent);
+      block.indent = *depth;
       out.push_back(std::move(block));
-    }
+    });
   };
   if (const auto fence = p.fence.match(line); fence.hasMatch()) {
-    const QString marker = fence.captured(1);
+    const QStringView marker = fence.capturedView(1);
     QStringList body;
     while (!atEnd()) {
-      QString next = takeLine();
+      const QStringView next = takeLine();
       if (next.trimmed().startsWith(marker)) break;
-      body.append(std::move(next));
+      body.append(next.toString());
     }
     const QString code = body.join(u'\n');
     BlockText text = code.isEmpty() ? BlockText() : BlockText({TextRun(code.toStdString())});
@@ -231,18 +236,18 @@ void MarkdownImporter::Reader::readMarkdownLine(const QString& line, std::vector
   } else if (const auto m = p.heading.match(line); m.hasMatch()) {
     const auto level = m.capturedLength(1);
     const BlockType type = level == 1 ? BlockType::heading1 : level == 2 ? BlockType::heading2 : BlockType::heading3;
-    addAll(textBlocks(type, 0, m.captured(2)));
+    addAll(type, 0, m.capturedView(2));
   } else if (const auto t = p.todo.match(line); t.hasMatch()) {
-    addAll(textBlocks(BlockType::todo, indentOf(t.captured(1)), t.captured(3),
-                  ordered_json{{"checked", t.captured(2) != QStringLiteral(" ")}}));
+    addAll(BlockType::todo, indentOf(t.capturedView(1)), t.capturedView(3),
+           ordered_json{{"checked", t.capturedView(2) != QStringView(u" ")}});
   } else if (const auto b = p.bulleted.match(line); b.hasMatch()) {
-    addAll(textBlocks(BlockType::bulleted, indentOf(b.captured(1)), b.captured(2)));
+    addAll(BlockType::bulleted, indentOf(b.capturedView(1)), b.capturedView(2));
   } else if (const auto n = p.numbered.match(line); n.hasMatch()) {
-    addAll(textBlocks(BlockType::numbered, indentOf(n.captured(1)), n.captured(2)));
+    addAll(BlockType::numbered, indentOf(n.capturedView(1)), n.capturedView(2));
   } else if (const auto q = p.quote.match(line); q.hasMatch()) {
-    addAll(textBlocks(BlockType::quote, 0, q.captured(1)));
+    addAll(BlockType::quote, 0, q.capturedView(1));
   } else {
-    addAll(textBlocks(BlockType::paragraph, 0, line));
+    addAll(BlockType::paragraph, 0, line);
   }
 }
 
@@ -250,7 +255,7 @@ std::vector<BlockSpec> MarkdownImporter::Reader::next(qsizetype length) {
   std::vector<BlockSpec> blocks;
   const qsizetype stop = position_ + std::max<qsizetype>(length, 1);
   while (!atEnd() && position_ < stop) {
-    const QString line = takeLine();
+    const QStringView line = takeLine();
     if (markdown_) {
       readMarkdownLine(line, blocks);
     } else {

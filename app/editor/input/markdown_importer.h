@@ -41,8 +41,9 @@ struct MarkdownImporter {
     bool atEnd() const { return position_ > end_; }
 
    private:
-    QString takeLine();
-    void readMarkdownLine(const QString& line, std::vector<BlockSpec>& out);
+    // The next line, a view into the text (valid as long as the reader).
+    QStringView takeLine();
+    void readMarkdownLine(QStringView line, std::vector<BlockSpec>& out);
 
     QString text_;
     qsizetype position_ = 0;  // where the next line starts

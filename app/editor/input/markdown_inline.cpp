@@ -157,11 +157,11 @@ class Parser {
       case codeSpan: {
         std::vector<TextMark> marks = frame.marks;
         marks.push_back(TextMark::code);
-        sink_(TextRun(slice(best.innerStart, best.innerEnd).toStdString(), marks, frame.highlight));
+        sink_(TextRun(slice(best.innerStart, best.innerEnd).toUtf8().toStdString(), marks, frame.highlight));
         return;
       }
       case link: {
-        const std::string target = slice(best.targetStart, best.targetEnd).toStdString();
+        const std::string target = slice(best.targetStart, best.targetEnd).toUtf8().toStdString();
         const std::optional<std::string> href =
             TextRun::isValidLink(target) ? std::optional<std::string>(target) : std::nullopt;
         append(MarkdownInline::plainRuns(slice(best.innerStart, best.innerEnd), frame.marks, frame.highlight, href));
@@ -287,7 +287,7 @@ class Parser {
     return -1;
   }
 
-  QString slice(int from, int to) const { return line_.text().mid(from, to - from); }
+  QStringView slice(int from, int to) const { return QStringView(line_.text()).sliced(from, to - from); }
   void plain(int from, int to, const std::vector<TextMark>& marks, const std::optional<std::string>& highlight) {
     if (from < to) append(MarkdownInline::plainRuns(slice(from, to), marks, highlight));
   }
@@ -304,8 +304,15 @@ bool isLowerHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <=
 
 }  // namespace
 
-EscapedText MarkdownInline::escape(const QString& text) {
+EscapedText MarkdownInline::escape(QStringView text) {
   EscapedText out;
+  if (!text.contains(u'\\')) {
+    // Nothing to drop: the text is read where it lies (a long line is not
+    // copied), so it must outlive the result.
+    out.text = QString::fromRawData(text.data(), text.size());
+    out.escaped.assign(std::size_t(text.size()), false);
+    return out;
+  }
   out.text.reserve(text.size());
   out.escaped.reserve(std::size_t(text.size()));
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -345,14 +352,14 @@ void MarkdownInline::parseInline(const EscapedText& text, const RunSink& sink) {
   Parser(text, sink).run({}, std::nullopt);
 }
 
-std::vector<InlineRun> MarkdownInline::plainRuns(const QString& text, const std::vector<TextMark>& marks,
+std::vector<InlineRun> MarkdownInline::plainRuns(QStringView text, const std::vector<TextMark>& marks,
                                                  const std::optional<std::string>& highlight,
                                                  const std::optional<std::string>& link) {
   static const QString kPrefix = QStringLiteral("vellumo://page/");
   constexpr int kUidLength = 32;
   std::vector<InlineRun> runs;
   auto textRun = [&](qsizetype from, qsizetype to) {
-    if (from < to) runs.push_back(TextRun(text.mid(from, to - from).toStdString(), marks, highlight, link));
+    if (from < to) runs.push_back(TextRun(text.sliced(from, to - from).toUtf8().toStdString(), marks, highlight, link));
   };
   qsizetype done = 0;
   qsizetype at = text.indexOf(kPrefix);
@@ -362,7 +369,7 @@ std::vector<InlineRun> MarkdownInline::plainRuns(const QString& text, const std:
     for (qsizetype i = uid; valid && i < uid + kUidLength; ++i) valid = isLowerHex(text[i]);
     if (valid) {
       textRun(done, at);
-      runs.push_back(MentionRun{text.mid(uid, kUidLength).toStdString()});
+      runs.push_back(MentionRun{text.sliced(uid, kUidLength).toUtf8().toStdString()});
       done = uid + kUidLength;
     }
     at = text.indexOf(kPrefix, valid ? done : at + 1);

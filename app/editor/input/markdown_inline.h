@@ -30,6 +30,8 @@
 
 namespace vellumo {
 
+// The text of an escaped line; without escapes it refers to the line's own
+// characters (see escape).
 struct EscapedText {
   QString text;
   std::vector<bool> escaped;  // one flag per UTF-16 unit of text
@@ -39,7 +41,9 @@ struct MarkdownInline {
   static constexpr int kMaxNesting = 16;
   static constexpr const char* kHighlightColor = "yellow";
 
-  static EscapedText escape(const QString& text);
+  // `text` without the backslashes that escape; the result may refer to
+  // `text`'s characters and lives no longer than they do.
+  static EscapedText escape(QStringView text);
   // Runs of `text` (not normalised).
   static std::vector<InlineRun> parseInline(const EscapedText& text, const std::vector<TextMark>& marks = {},
                                             const std::optional<std::string>& highlight = std::nullopt);
@@ -49,7 +53,7 @@ struct MarkdownInline {
   static void parseInline(const EscapedText& text, const RunSink& sink);
   // Text runs with every page-link address ("vellumo://page/" and 32
   // lower-case hex digits) as a mention of that page.
-  static std::vector<InlineRun> plainRuns(const QString& text, const std::vector<TextMark>& marks = {},
+  static std::vector<InlineRun> plainRuns(QStringView text, const std::vector<TextMark>& marks = {},
                                           const std::optional<std::string>& highlight = std::nullopt,
                                           const std::optional<std::string>& link = std::nullopt);
 };

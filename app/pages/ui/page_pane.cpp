@@ -384,6 +384,15 @@ void PagePane::onViewState(const PageViewState& state) {
 }
 
 void PagePane::updatePath(const PageViewState& state) {
+  // Every save of the page moves its times, which the path does not show:
+  // the steps are built again only when a uid or a title changed.
+  std::vector<std::pair<std::string, QString>> shown;
+  if (state.status == PageViewStatus::ready) {
+    for (const Page& ancestor : state.ancestors) shown.emplace_back(ancestor.uid, pagePaneTitle(ancestor, deps_.texts));
+    shown.emplace_back(state.page.uid, pagePaneTitle(state.page, deps_.texts));
+  }
+  if (shownPath_ && *shownPath_ == shown) return;
+  shownPath_ = std::move(shown);
   std::vector<kits::TyBreadcrumb> steps;
   if (state.status == PageViewStatus::ready) {
     for (const Page& ancestor : state.ancestors) {

@@ -215,6 +215,8 @@ class PagePane final : public PaneContent {
   TocOpenPages& tocPages_;
   kits::TyHeaderBar* header_ = nullptr;
   kits::TyBreadcrumbBar* path_ = nullptr;
+  // The uids and titles the path shows; none: not built yet.
+  std::optional<std::vector<std::pair<std::string, QString>>> shownPath_;
   QWidget* pageActions_ = nullptr;
   QStackedLayout* body_ = nullptr;
   QWidget* blank_ = nullptr;

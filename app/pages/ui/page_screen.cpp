@@ -265,12 +265,17 @@ void PageScreen::setEditorConfig(const PageEditorConfig& config) {
 
 void PageScreen::setPage(const Page& page) {
   const bool trashChanged = page.trashedAt.has_value() != page_.trashedAt.has_value();
+  // Every save of the page's blocks moves its times: the header is laid
+  // out again only when its title, width, cover or icon changed.
+  bool headerChanged = trashChanged || page.cover != page_.cover || page.icon != page_.icon ||
+                       page.fullWidth != page_.fullWidth;
   page_ = page;
   // The stored title shows only while nobody is editing it.
   if (!title_->hasFocus() && !parts_.titleSaver.pending() && titleText(page) != title_->toPlainText()) {
     applyingTitle_ = true;
     title_->setPlainText(titleText(page));
     applyingTitle_ = false;
+    headerChanged = true;
   }
   lastTitle_ = title_->toPlainText();
   if (trashChanged) {
@@ -278,7 +283,7 @@ void PageScreen::setPage(const Page& page) {
     title_->setReadOnly(config_.readOnly);
     editor_->setConfig(scaledConfig());
   }
-  buildHeaderPieces();
+  if (headerChanged) buildHeaderPieces();
   buildBanners();
 }
 

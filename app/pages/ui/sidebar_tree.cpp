@@ -185,13 +185,30 @@ void SidebarTree::show(const SidebarTreeState& state) {
   const bool marksChanged = fresh || shown_->current != current_;
   if (marksChanged || state.pinned != shown_->pinned) showPinned(state);
   if (marksChanged || state.status != shown_->status || state.expanded != shown_->expanded ||
-      state.rootCount != shown_->rootCount || !treeRows_ || state.rows != treeRows_->rows) {
+      state.rootCount != shown_->rootCount || !treeRows_) {
     showTree(state);
+  } else if (state.rows != treeRows_->rows) {
+    // Every save of a page moves its times, which its row does not show:
+    // the rows in view stay as they are and read the new pages.
+    if (state.rootOffset == shown_->rootOffset && sameButChangeTimes(*state.rows, *treeRows_->rows)) {
+      *treeRows_ = ShownTree{.rows = state.rows, .index = SidebarTreeIndex::build(*state.rows)};
+    } else {
+      showTree(state);
+    }
   }
-  // Every save of a recent page moves its times, which its row does not show.
   if (fresh || !RecentPage::samePages(state.recent, shown_->recent)) showRecent(state);
-  showFooter(state);
-  shown_ = Shown{state.status, state.expanded, state.rootCount, state.pinned, state.recent, current_};
+  if (fresh || marksChanged || state.trashCount != shown_->trashCount || state.archivedCount != shown_->archivedCount) {
+    showFooter(state);
+  }
+  shown_ = Shown{state.status, state.expanded,   state.rootCount,  state.rootOffset, state.pinned,
+                 state.recent, state.trashCount, state.archivedCount, current_};
+}
+
+bool SidebarTree::sameButChangeTimes(const std::vector<PageTreeItem>& a, const std::vector<PageTreeItem>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PageTreeItem& x, const PageTreeItem& y) {
+    return x.hasChildren == y.hasChildren && x.entryCount == y.entryCount && x.outsideRun == y.outsideRun &&
+           x.page.sameButChangeTimes(y.page);
+  });
 }
 
 void SidebarTree::openRow(const Page& page) {

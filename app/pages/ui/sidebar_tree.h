@@ -126,10 +126,15 @@ class SidebarTree final : public QWidget {
     SidebarStatus status;
     std::set<std::string> expanded;
     std::int64_t rootCount;
+    std::int64_t rootOffset;
     std::vector<Page> pinned;
     std::vector<RecentPage> recent;
+    std::int64_t trashCount;
+    std::int64_t archivedCount;
     SidebarCurrent current;
   };
+  // The same rows but for the times of a change of their pages.
+  static bool sameButChangeTimes(const std::vector<PageTreeItem>& a, const std::vector<PageTreeItem>& b);
   std::optional<Shown> shown_;
   // The rows the tree shows, shared with the state, and the index that
   // points into them.
@@ -137,7 +142,7 @@ class SidebarTree final : public QWidget {
     PageTreeRows rows;
     SidebarTreeIndex index;
   };
-  std::shared_ptr<const ShownTree> treeRows_;
+  std::shared_ptr<ShownTree> treeRows_;
 
   kits::TySidebar* sidebar_ = nullptr;
   kits::TySidebarSection* pagesSection_ = nullptr;

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 #include "model/blocks/inline_content.h"
 #include "kits/tessary/ui/ty_button.h"
@@ -143,6 +146,74 @@ TEST_F(InspectorPanelTest, TheStoredTabSelectsTheContentAndACollectionFallsBackT
   EXPECT_NE(rowNamed(panel->content(), "inspector-backlink-" + QString::fromStdString(
                                                                    panel->controller().state().backlinks[0].sourceBlockUid)),
             nullptr);
+}
+
+// A new state that shows the same rows keeps the content on screen: a
+// save that changes no count keeps every text, one that changes a count
+// shows it in the same list; a new row, or another tab's list whose rows
+// changed, is built anew.
+TEST_F(InspectorPanelTest, AStateThatChangesNothingShownKeepsTheContentItShows) {
+  const Page page = makePage("Notes");
+  const Page source = makePage("Source");
+  Block block = addBlocks(page.uid, {BlockText({TextRun("one two")})}).front();
+  const auto panel = panelFor(page.uid, InspectorPanel::kTabInfo);
+  const auto labelNamed = [&](const QString& name) -> QString {
+    const QStringList texts = labelTexts(panel->content());
+    const auto at = texts.indexOf(name);
+    return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool kept;
+    QString words;
+  };
+  const std::vector<Case> cases = {
+      {"a reload of the same page", [] {}, true, "2"},
+      {"a save that keeps the counts",
+       [&] {
+         block.text = BlockText({TextRun("one too")});
+         awaitTask(save->call(BlockChanges{.pageUid = page.uid, .upserted = {block}}));
+       },
+       true, "2"},
+      {"a save that adds a word",
+       [&] {
+         block.text = BlockText({TextRun("one too three")});
+         awaitTask(save->call(BlockChanges{.pageUid = page.uid, .upserted = {block}}));
+       },
+       true, "3"},
+      {"an attachment, a new row", [&] { addAttachment(page.uid, 2048); }, false, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointer<QWidget> before = panel->content();
+    const QStringList textsBefore = labelTexts(before);
+    c.change();
+    awaitTask(panel->controller().reload());
+    settleInspector();
+    EXPECT_EQ(before.data() == panel->content(), c.kept);
+    if (c.kept) {
+      EXPECT_NE(before, nullptr);
+    }
+    EXPECT_EQ(labelNamed("Words"), c.words);
+    if (c.kept && c.words == "2") {
+      EXPECT_EQ(labelTexts(panel->content()), textsBefore);
+    }
+  }
+
+  // The Mentions tab keeps its list while the mentions stay as they are.
+  QTest::mouseClick(panel->tabbedPanel()->tabBar()->tab(InspectorPanel::kTabMentions), Qt::LeftButton);
+  settleInspector();
+  QPointer<QWidget> mentions = panel->content();
+  awaitTask(panel->controller().reload());
+  settleInspector();
+  EXPECT_EQ(mentions.data(), panel->content());
+  const Block mention = addMention(source.uid, page.uid);
+  awaitTask(panel->controller().reload());
+  settleInspector();
+  EXPECT_NE(mentions.data(), panel->content());
+  EXPECT_NE(rowNamed(panel->content(), QString::fromStdString("inspector-backlink-" + mention.uid)), nullptr);
+  EXPECT_EQ(tabLabels(*panel).join('|'), "Info|Subpages 0|Mentions 1|Local Map");
 }
 
 // A collection's Properties tab holds its properties panel, built once for

@@ -132,11 +132,15 @@ void TyScrollbar::mouseReleaseEvent(QMouseEvent* e) {
 QAbstractScrollArea* TyScrollbar::area() const { return qobject_cast<QAbstractScrollArea*>(area_.data()); }
 
 bool TyScrollbar::eventFilter(QObject* watched, QEvent* event) {
-  QAbstractScrollArea* area = this->area();
-  if (area != nullptr && (watched == area || watched == area->viewport()) &&
-      (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::LayoutRequest)) {
-    place();
-    raise();
+  // Sees every event of the area and its viewport (each key among them):
+  // the type first, the area only for the few that move the bar.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::LayoutRequest) {
+    QAbstractScrollArea* area = this->area();
+    if (area != nullptr && (watched == area || watched == area->viewport())) {
+      place();
+      raise();
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

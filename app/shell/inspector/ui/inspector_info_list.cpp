@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "kits/fenwyk/fw_fonts.h"
 #include "kits/fenwyk/fw_theme.h"
 #include "kits/tessary/ty_text.h"
@@ -36,7 +38,37 @@ QString pathText(const InspectorState& state, const QString& untitled) {
   return titles.join(QStringLiteral(" \u203A "));
 }
 
+void setChangedText(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
 }  // namespace
+
+InspectorInfoList::Shown InspectorInfoList::shownOf(const InspectorState& state, const InspectorTexts& texts) {
+  const PageStatistics& stats = *state.stats;
+  Shown shown;
+  shown.rows = {{texts.created, texts.date(stats.createdAt)},       {texts.edited, texts.date(stats.editedAt)},
+                {texts.words, texts.number(stats.words)},           {texts.characters, texts.number(stats.characters)},
+                {texts.blocks, texts.number(stats.blocks)},         {texts.mentionedIn, texts.number(stats.mentionedIn)}};
+  if (state.attachmentBytes >= 1) shown.rows.emplace_back(texts.attachments, texts.fileSize(state.attachmentBytes));
+  shown.path = pathText(state, texts.untitled);
+  shown.collection = state.collection;
+  shown.uid = state.page->uid;
+  return shown;
+}
+
+bool InspectorInfoList::showInPlace(const InspectorState& state, const InspectorTexts& texts) {
+  Shown next = shownOf(state, texts);
+  const auto sameName = [](const auto& a, const auto& b) { return a.first == b.first; };
+  if (next.collection != shown_.collection || next.uid != shown_.uid ||
+      !std::equal(next.rows.begin(), next.rows.end(), shown_.rows.begin(), shown_.rows.end(), sameName)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < next.rows.size(); ++i) setChangedText(values_[i], next.rows[i].second);
+  setChangedText(path_, next.path);
+  shown_ = std::move(next);
+  return true;
+}
 
 InspectorInfoList::InspectorInfoList(const InspectorState& state, const InspectorTexts& texts,
                                      InspectorInfoActions actions, QWidget* parent)
@@ -49,13 +81,8 @@ InspectorInfoList::InspectorInfoList(const InspectorState& state, const Inspecto
   column->setContentsMargins(kInset, kInset, kInset, kInset);
   column->setSpacing(0);
 
-  const PageStatistics& stats = *state.stats;
-  std::vector<std::pair<QString, QString>> rows = {
-      {texts.created, texts.date(stats.createdAt)},       {texts.edited, texts.date(stats.editedAt)},
-      {texts.words, texts.number(stats.words)},           {texts.characters, texts.number(stats.characters)},
-      {texts.blocks, texts.number(stats.blocks)},         {texts.mentionedIn, texts.number(stats.mentionedIn)}};
-  if (state.attachmentBytes >= 1) rows.emplace_back(texts.attachments, texts.fileSize(state.attachmentBytes));
-  for (const auto& [name, value] : rows) {
+  shown_ = shownOf(state, texts);
+  for (const auto& [name, value] : shown_.rows) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, kRowPad, 0, kRowPad);
     row->setSpacing(kLabelGap);
@@ -64,6 +91,7 @@ InspectorInfoList::InspectorInfoList(const InspectorState& state, const Inspecto
     QLabel* shown = infoLabel(value, body, theme.text, this);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(shown);
+    values_.push_back(shown);
     column->addLayout(row);
   }
 
@@ -73,10 +101,10 @@ InspectorInfoList::InspectorInfoList(const InspectorState& state, const Inspecto
     column->addSpacing(kRowPad);
   };
   section(texts.path);
-  QLabel* path = infoLabel(pathText(state, texts.untitled), body, theme.text, this);
-  path->setObjectName(QStringLiteral("inspector-path"));
-  path->setWordWrap(true);
-  column->addWidget(path);
+  path_ = infoLabel(shown_.path, body, theme.text, this);
+  path_->setObjectName(QStringLiteral("inspector-path"));
+  path_->setWordWrap(true);
+  column->addWidget(path_);
 
   if (state.collection) {
     section(texts.collection);

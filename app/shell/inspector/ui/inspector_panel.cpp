@@ -11,6 +11,7 @@
 #include "kits/runtime/kit_scope.h"
 #include "kits/tessary/ui/ty_empty_state.h"
 #include "kits/tessary/ui/ty_scrollbar.h"
+#include "kits/tessary/ui/ty_tab_bar.h"
 #include "kits/tessary/ui/ty_tabbed_panel.h"
 #include "pages/child_pages_list.h"
 #include "shell/inspector/inspector_controller.h"
@@ -71,19 +72,19 @@ InspectorPanel::InspectorPanel(std::string pageUid, int tab, InspectorPanelCallb
   panel_->setOnSelect([this](int index) {
     tab_ = index;
     if (callbacks_.onTabChanged) callbacks_.onTabChanged(index);
-    rebuild();
+    rebuild(Rebuild::always);
   });
   inner->addWidget(panel_);
 
-  stateSubscription_ = parts_.controller->subscribe([this](const InspectorState&) { rebuild(); });
+  stateSubscription_ = parts_.controller->subscribe([this](const InspectorState&) { rebuild(Rebuild::whenShownDiffers); });
   if (parts_.database) {
     childrenList_ = std::make_unique<ChildPagesList>(*parts_.database, pageUid_, [this](const std::vector<Page>& pages) {
       children_ = pages;
-      if (panel_) rebuild();
+      if (panel_) rebuild(Rebuild::whenShownDiffers);
     });
   }
-  kits::FwText::follow(this, this, [this] { rebuild(); });
-  rebuild();
+  kits::FwText::follow(this, this, [this] { rebuild(Rebuild::always); });
+  rebuild(Rebuild::always);
   parts_.controller->start();
 }
 
@@ -104,11 +105,42 @@ void InspectorPanel::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) {
     properties_ = nullptr;  // built anew in the new language
-    rebuild();
+    rebuild(Rebuild::always);
   }
 }
 
-void InspectorPanel::rebuild() {
+namespace {
+
+bool sameTabs(const std::vector<kits::TyPanelTab>& a, const std::vector<kits::TyPanelTab>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const kits::TyPanelTab& x, const kits::TyPanelTab& y) {
+    return x.label == y.label && x.icon == y.icon && x.badge == y.badge;
+  });
+}
+
+}  // namespace
+
+bool InspectorPanel::keepsContent(const InspectorState& state, const InspectorTexts& texts) {
+  QWidget* current = area_->widget();
+  if (!current || !built_ || built_->tab != shownTab() || state.status != InspectorStatus::ready || !state.page ||
+      !state.stats || state.isCollection() != built_->collection) {
+    return false;
+  }
+  if (state.isCollection() && built_->tab == kTabSubpages) return current == properties_;
+  switch (built_->tab) {
+    case kTabSubpages:
+      return built_->children == children_;
+    case kTabMentions:
+      return built_->backlinks == state.backlinks;
+    case kTabLocalMap:
+      return false;  // the map follows the page's links: built anew
+    default: {
+      auto* info = dynamic_cast<InspectorInfoList*>(current);
+      return info && info->showInPlace(state, texts);
+    }
+  }
+}
+
+void InspectorPanel::rebuild(Rebuild when) {
   const InspectorState& state = parts_.controller->state();
   const InspectorTexts texts = InspectorTexts::of(this);
   std::vector<kits::TyPanelTab> tabs;
@@ -120,8 +152,22 @@ void InspectorPanel::rebuild() {
             {texts.mentions, kits::FwIcons::backlinks, kits::TyPanelTab::badgeOf(state.mentioningPages())},
             {texts.localMap, kits::FwIcons::graph, {}}};
   }
-  panel_->setTabs(std::move(tabs));
-  panel_->setSelectedIndex(shownTab());
+  // A state that changes nothing shown (a save of a word that keeps the
+  // counts, or a new edit time within the minute shown) leaves the tabs and
+  // the content as they are, drawn as they were.
+  if (when == Rebuild::always || !sameTabs(tabs, shownTabs_)) {
+    shownTabs_ = tabs;
+    panel_->setTabs(std::move(tabs));
+  }
+  if (when == Rebuild::always || panel_->tabBar()->selectedIndex() != shownTab()) {
+    panel_->setSelectedIndex(shownTab());
+  }
+  if (when == Rebuild::whenShownDiffers && keepsContent(state, texts)) return;
+  built_.reset();
+  if (state.status == InspectorStatus::ready && state.page && state.stats) {
+    built_ = Built{.tab = shownTab(), .collection = state.isCollection(), .children = children_,
+                   .backlinks = state.backlinks};
+  }
   // The old content may be running the callback that led here: it goes
   // once that has returned.
   QWidget* next = buildContent(state, texts);

@@ -2,9 +2,9 @@
 // workspace puts in its right-hand column (key "inspector-" + uid).
 //
 // It starts its InspectorController, follows the page's children, and
-// rebuilds the tabbed panel with every state: Info, Subpages, Mentions and
-// Local Map for a page, Info and Properties (the collection's properties
-// panel) for a collection. The tab shown
+// rebuilds the tabbed panel with every state that changes what it shows:
+// Info, Subpages, Mentions and Local Map for a page, Info and Properties
+// (the collection's properties panel) for a collection. The tab shown
 // is the stored one (for a collection a stored tab above 1 shows Info, and
 // the stored tab is left as it is); choosing a tab reports it through
 // onTabChanged. A panel shows one uid for its whole life: showing another
@@ -18,10 +18,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kits/tessary/ty_menu_entry.h"
+#include "kits/tessary/ty_tab_bar_rules.h"
 #include "platform/subscription.h"
 #include "platform/task_scope.h"
 #include "shell/inspector/inspector_state.h"
@@ -89,7 +91,11 @@ class InspectorPanel final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void rebuild();
+  enum class Rebuild { always, whenShownDiffers };
+  void rebuild(Rebuild when);
+  // Whether the content shown was built from what `state` shows on the
+  // same tab (the Info list takes the state's new texts in place).
+  bool keepsContent(const InspectorState& state, const InspectorTexts& texts);
   QWidget* buildContent(const InspectorState& state, const InspectorTexts& texts);
   QCoro::Task<void> removeLink(Backlink link);
 
@@ -98,6 +104,15 @@ class InspectorPanel final : public QWidget {
   InspectorPanelCallbacks callbacks_;
   InspectorPanelParts parts_;
   std::vector<Page> children_;
+  // What the content shown was built from; none: not from a ready state.
+  struct Built {
+    int tab = kTabInfo;
+    bool collection = false;
+    std::vector<Page> children;
+    std::vector<Backlink> backlinks;
+  };
+  std::optional<Built> built_;
+  std::vector<kits::TyPanelTab> shownTabs_;
   kits::TyTabbedPanel* panel_ = nullptr;
   QScrollArea* area_ = nullptr;
   std::unique_ptr<ChildPagesList> childrenList_;
