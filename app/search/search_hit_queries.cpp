@@ -238,7 +238,6 @@ std::vector<double> lengthsOf(SqlSession& session, const std::string& table, con
 // weighted instances, before they are ranked.
 struct PhraseRows {
   std::vector<RankedRow> rows;  // each rank holds the row's weighted instances
-  Totals totals;                // those the rows are ranked with
   std::int64_t matching = 0;
   bool whole = true;            // every matching row is in `rows`
 };
@@ -249,14 +248,9 @@ struct PhraseRows {
 PhraseRows readOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match) {
   SearchRankFunction::ensureOn(session);
   PhraseRows out;
-  out.totals = table.rankedAs.value_or(Totals{});
-  const std::string totalsColumns = table.rankedAs ? std::string()
-                                                   : ", search_row_count(" + table.name + "), search_token_count(" +
-                                                         table.name + ")";
-  session.scan("SELECT rowid, search_frequency(" + table.name + table.weights + ")" + totalsColumns + " FROM " +
-                   table.name + " WHERE " + table.name + " MATCH ? ORDER BY rowid DESC LIMIT ?",
-               {match, static_cast<std::int64_t>(kExactRows + 1)}, [&out, &table](const SqlCursor& row) {
-                 if (out.rows.empty() && !table.rankedAs) out.totals = {row.integer(2), row.integer(3)};
+  session.scan("SELECT rowid, search_frequency(" + table.name + table.weights + ") FROM " + table.name + " WHERE " +
+                   table.name + " MATCH ? ORDER BY rowid DESC LIMIT ?",
+               {match, static_cast<std::int64_t>(kExactRows + 1)}, [&out](const SqlCursor& row) {
                  out.rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
                });
   out.matching = static_cast<std::int64_t>(out.rows.size());
@@ -270,7 +264,8 @@ PhraseRows readOnePhrase(SqlSession& session, const FullTextTable& table, const 
 // statement rather than one lookup of the engine's own for each row, and
 // the phrase's IDF from that count rather than by a further read of every
 // matching row in each ranking statement. A match too large to be read
-// whole is counted by the engine alone.
+// whole is counted by the engine alone. The table's totals are read once
+// here: as columns of the read they would cost two calls on every row.
 std::vector<RankedRow> rankOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
                                      PhraseRows read) {
   if (read.rows.empty()) return {};
@@ -280,9 +275,10 @@ std::vector<RankedRow> rankOnePhrase(SqlSession& session, const FullTextTable& t
             .front()
             .at(0));
   }
+  const Totals totals = table.rankedAs ? *table.rankedAs : totalsOf(session, table.name);
   const std::vector<double> lengths = lengthsOf(session, table.name, read.rows);
-  const double averageLength = static_cast<double>(read.totals.tokens) / static_cast<double>(read.totals.rows);
-  const double idf = SearchRankFunction::idfOf(read.matching, read.totals.rows);
+  const double averageLength = static_cast<double>(totals.tokens) / static_cast<double>(totals.rows);
+  const double idf = SearchRankFunction::idfOf(read.matching, totals.rows);
   for (std::size_t i = 0; i < read.rows.size(); ++i) {
     // As the rank function gives it with an IDF of 1, then scaled.
     read.rows[i].rank = idf * -SearchRankFunction::termScore(read.rows[i].rank, lengths[i], averageLength);
