@@ -57,6 +57,7 @@ program's build folder)
 import ctypes
 import ctypes.util
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -726,6 +727,8 @@ def main():
         display.close()
         if bare_display:
             bare_display.close()
+        # The data folder holds the three pages' database, tens of megabytes.
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
