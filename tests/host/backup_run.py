@@ -134,36 +134,38 @@ class Session(first_hour_run.Session):
 
     def watch_notice(self, prefix, timeout=120):
         """Starts listening for a notice beginning with `prefix` (it shows
-        for a few seconds only); the function it gives waits for it and
-        answers its full text. The notice is heard as the program tells it
+        for a few seconds only); the function it gives answers its full
+        text, waiting for it. The notice is heard as the program tells it
         to a screen reader; a walk of the tree every few seconds looks for
-        it too. The program's events are handled on this thread only, by
-        every walk and by the waiting: the bindings are not safe for two
-        threads handling them at once."""
+        it too."""
+        seen = []
         told = screen_reader.Announcements()
-        deadline = time.monotonic() + timeout
+
+        def watch():
+            deadline = time.monotonic() + timeout
+            walked = 0.0
+            while time.monotonic() < deadline and not seen:
+                told.listen()
+                heard = told.heard(prefix)
+                if heard:
+                    seen.append(heard)
+                elif time.monotonic() - walked > 3:
+                    walked = time.monotonic()
+                    try:
+                        seen.extend(text for text in self.labels() if text.startswith(prefix))
+                    except Exception:  # noqa: BLE001 - the tree changes under the reader
+                        pass
+                else:
+                    time.sleep(0.05)
+        thread = threading.Thread(target=watch, daemon=True)
+        thread.start()
 
         def result():
-            walked = 0.0
-            try:
-                while time.monotonic() < deadline:
-                    screen_reader.handle_messages()
-                    heard = told.heard(prefix)
-                    if heard:
-                        return heard
-                    if time.monotonic() - walked > 3:
-                        walked = time.monotonic()
-                        try:
-                            shown = [text for text in self.labels() if text.startswith(prefix)]
-                        except Exception:  # noqa: BLE001 - the tree changes under the reader
-                            shown = []
-                        if shown:
-                            return shown[0]
-                    else:
-                        time.sleep(0.05)
+            thread.join(timeout)
+            told.close()
+            if not seen:
                 raise RunFailed(f"no notice beginning {prefix!r} showed")
-            finally:
-                told.close()
+            return seen[0]
         return result
 
     def shoot_while(self, name, what, timeout=newcomer_run.WAIT_S):
@@ -281,9 +283,9 @@ def back_up(s, target, password=None):
         s.shot("02-password")
     before = s.windows()
     s.press("push button", "OK")
-    # The progress and the notice show for a few seconds each: the progress
-    # is watched for and the notice listened for from now on, so a slow turn
-    # of the checks below on a busy machine cannot miss them.
+    # The progress and the notice show for a second or two each: their own
+    # watchers look for them from now on, so a slow turn of the checks below
+    # on a busy machine cannot miss them.
     progress = s.shoot_while("03-progress", "Backing up…", timeout=120) if password else None
     notice = s.watch_notice("Backup ready", timeout=180)
     s.answer_panel(before, target, shot="02-save-panel" if password else None)

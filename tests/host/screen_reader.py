@@ -13,14 +13,6 @@ import pyatspi
 from gi.repository import GLib
 
 
-def handle_messages():
-    """Handles the bus messages that came meanwhile on the main context:
-    what the bindings know of the programs, and the events listened for."""
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-
-
 def walk(node, depth=0):
     if node is None or depth > 60:
         return
@@ -44,7 +36,9 @@ class ScreenReader:
     def application(self):
         # The bindings learn of programs that started later, and of their
         # changes, from bus messages handled on the main context.
-        handle_messages()
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
             try:
@@ -136,7 +130,7 @@ class Announcements:
     events), kept as it is told: a notice that shows for a few seconds is
     heard even when one walk of the whole tree outlasts it on a busy
     machine. The events are handed over while the reader's main context
-    runs (`handle_messages`, which every walk of the tree does too)."""
+    runs (`listen`, and every walk of the tree)."""
 
     EVENTS = ("object:state-changed:showing", "object:children-changed:add",
               "object:property-change:accessible-name")
@@ -149,9 +143,14 @@ class Announcements:
     def close(self):
         pyatspi.Registry.deregisterEventListener(self._heard, *self.EVENTS)
 
+    @staticmethod
+    def listen():
+        """Hands over the events that came meanwhile."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
     def _heard(self, event):
-        # A shown or renamed node is the event's source; an added child
-        # comes with the event.
         nodes = [event.source]
         if event.type.startswith("object:children-changed") and event.any_data is not None:
             nodes.append(event.any_data)
@@ -159,6 +158,7 @@ class Announcements:
         for node in nodes:
             try:
                 names.append(node.name or "")
+                names.extend(child.name or "" for child in node)
             except Exception:  # noqa: BLE001 - the node may be gone already
                 continue
         with self._lock:
