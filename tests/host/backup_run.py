@@ -37,7 +37,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zipfile
 from pathlib import Path
@@ -46,7 +45,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import first_hour_run  # noqa: E402
 import newcomer_run  # noqa: E402
-import screen_reader  # noqa: E402
+import passing_sights  # noqa: E402
 from newcomer_run import Run, RunFailed, test_display, wait_for  # noqa: E402
 
 TOOLS = ("Xvfb", "xdotool", "sqlite3", "sha256sum", "unzip", "import", "convert")
@@ -114,7 +113,7 @@ class Session(first_hour_run.Session):
 
     def answer_panel(self, before, path, shot=None):
         """The file panel (a window of its own) answered with `path`."""
-        panel = wait_for("the file panel", lambda: (sorted(self.windows() - before) or [None])[0])
+        panel = self.wait("the file panel", lambda: (sorted(self.windows() - before) or [None])[0])
         if shot:
             time.sleep(0.5)
             self.shot(shot)
@@ -123,7 +122,7 @@ class Session(first_hour_run.Session):
         self.program.keys("ctrl+a")
         self.program.type(str(path))
         self.program.keys("Return")
-        wait_for("the file panel to close", lambda: panel not in self.windows())
+        self.wait("the file panel to close", lambda: panel not in self.windows())
 
     def cancel_panel(self, before):
         panel = wait_for("the file panel", lambda: (sorted(self.windows() - before) or [None])[0])
@@ -132,66 +131,37 @@ class Session(first_hour_run.Session):
         self.program.keys("Escape")
         wait_for("the file panel to close", lambda: panel not in self.windows())
 
-    def watch_notice(self, prefix, timeout=120):
-        """Starts listening for a notice beginning with `prefix` (it shows
-        for a few seconds only); the function it gives answers its full
-        text, waiting for it. The notice is heard as the program tells it
-        to a screen reader; a walk of the tree every few seconds looks for
-        it too."""
-        seen = []
-        told = screen_reader.Announcements()
+    def sights(self):
+        if "_sights" not in self.__dict__:
+            self._sights = passing_sights.Sights(self.reader)
+        return self._sights
 
-        def watch():
-            deadline = time.monotonic() + timeout
-            walked = 0.0
-            while time.monotonic() < deadline and not seen:
-                told.listen()
-                heard = told.heard(prefix)
-                if heard:
-                    seen.append(heard)
-                elif time.monotonic() - walked > 3:
-                    walked = time.monotonic()
-                    try:
-                        seen.extend(text for text in self.labels() if text.startswith(prefix))
-                    except Exception:  # noqa: BLE001 - the tree changes under the reader
-                        pass
-                else:
-                    time.sleep(0.05)
-        thread = threading.Thread(target=watch, daemon=True)
-        thread.start()
+    def wait(self, what, check, timeout=newcomer_run.WAIT_S):
+        """wait_for, letting the running watches look between tries."""
+        return wait_for(what, lambda: self.sights().look() or check(), timeout=timeout)
+
+    def watch_notice(self, prefix, timeout=120):
+        """Starts watching for a notice beginning with `prefix` (it shows
+        for a few seconds only); the function it gives answers its full
+        text, waiting for it."""
+        notice = passing_sights.Notice(prefix)
+        self.sights().start(notice)
 
         def result():
-            thread.join(timeout)
-            told.close()
-            if not seen:
+            self.sights().wait(notice, timeout)
+            if notice.text is None:
                 raise RunFailed(f"no notice beginning {prefix!r} showed")
-            return seen[0]
+            return notice.text
         return result
 
     def shoot_while(self, name, what, timeout=newcomer_run.WAIT_S):
-        """A screenshot taken while `what` shows (a progress dialog, there
-        for a second or two), kept under `name` when the dialog showed just
-        before the picture and still shows after it."""
-        taken = []
-
-        def watch():
-            deadline = time.monotonic() + timeout
-            while time.monotonic() < deadline and not taken:
-                try:
-                    if not self.reader.find_all("dialog", what):
-                        time.sleep(0.05)
-                        continue
-                    picture = self.shot(name)
-                    if self.reader.find_all("dialog", what):
-                        taken.append(picture)
-                        return
-                    if picture:
-                        picture.unlink(missing_ok=True)  # the dialog went meanwhile
-                except Exception:  # noqa: BLE001 - the tree changes under the reader
-                    pass
-        thread = threading.Thread(target=watch, daemon=True)
-        thread.start()
-        return lambda: (thread.join(timeout), bool(taken))[1]
+        """A screenshot taken while the dialog `what` shows (a progress
+        dialog, there for a second or two); the function it gives waits
+        for it (`timeout`, or as long as it is told: no longer once the
+        work is over) and answers whether it was taken."""
+        shot = passing_sights.DialogShot(what, lambda: self.shot(name))
+        self.sights().start(shot)
+        return lambda wait=timeout: (self.sights().wait(shot, wait), shot.taken)[1]
 
     def alive(self):
         if self.program.process.poll() is not None:
@@ -283,16 +253,15 @@ def back_up(s, target, password=None):
         s.shot("02-password")
     before = s.windows()
     s.press("push button", "OK")
-    # The progress and the notice show for a second or two each: their own
-    # watchers look for them from now on, so a slow turn of the checks below
-    # on a busy machine cannot miss them.
+    # The progress and the notice show for a second or two each: the run
+    # watches for them from now on, while it answers the panel and waits.
     progress = s.shoot_while("03-progress", "Backing up…", timeout=120) if password else None
     notice = s.watch_notice("Backup ready", timeout=180)
     s.answer_panel(before, target, shot="02-save-panel" if password else None)
-    wait_for(f"the backup at {target}", lambda: s.alive() or target.exists(), timeout=180)
+    s.wait(f"the backup at {target}", lambda: s.alive() or target.exists(), timeout=180)
     notice()
     if progress:
-        progress()  # a quick backup may finish before its progress shows
+        progress(0)  # a quick backup may finish before its progress shows
     s.shot("04-backup-ready" if password else "04-plain-backup-ready")
 
 
@@ -387,7 +356,7 @@ def step_restore(s, sealed, state):
     s.press("push button", "Restore")
     told = notice()
     s.shot("11-restored")
-    finished()
+    finished(0)
     # Pages, collections and entries are all counted as restored pages.
     wanted = f"Restored: {len(state['pages'])} pages. If you need it, Undo last restore is in Backup and data."
     if told != wanted:

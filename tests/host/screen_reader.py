@@ -6,7 +6,6 @@ Needs the system's AT-SPI bindings (pyatspi) and a session bus; the program
 runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 """
 
-import threading
 import time
 
 import pyatspi
@@ -58,6 +57,18 @@ class ScreenReader:
             return node.getState().contains(pyatspi.STATE_SHOWING)
         except Exception:
             return False
+
+    def showing_nodes(self, roles):
+        """Every node of one of `roles` that shows, as (role, name, node)."""
+        found = []
+        for node in self.nodes():
+            try:
+                role = node.getRoleName()
+                if role in roles and self.showing(node):
+                    found.append((role, node.name or "", node))
+            except Exception:
+                continue
+        return found
 
     def find_all(self, role, name=None, prefix=False):
         found = []
@@ -127,17 +138,19 @@ class ScreenReader:
 
 class Announcements:
     """What the program tells a screen reader came into view (its AT-SPI
-    events), kept as it is told: a notice that shows for a few seconds is
-    heard even when one walk of the whole tree outlasts it on a busy
-    machine. The events are handed over while the reader's main context
-    runs (`listen`, and every walk of the tree)."""
+    events), kept as it is told: a notice or a dialog that shows for a few
+    seconds is heard even when one walk of the whole tree outlasts it on a
+    busy machine. The events are handed over while the reader's main
+    context runs (`listen`, and every walk of the tree), on the thread that
+    runs it: the bindings are not safe for two threads at once, so a run
+    that listens uses them from one thread only."""
 
     EVENTS = ("object:state-changed:showing", "object:children-changed:add",
               "object:property-change:accessible-name")
 
     def __init__(self):
         self._names = []
-        self._lock = threading.Lock()
+        self._shown = []
         pyatspi.Registry.registerEventListener(self._heard, *self.EVENTS)
 
     def close(self):
@@ -154,17 +167,20 @@ class Announcements:
         nodes = [event.source]
         if event.type.startswith("object:children-changed") and event.any_data is not None:
             nodes.append(event.any_data)
-        names = []
         for node in nodes:
             try:
-                names.append(node.name or "")
-                names.extend(child.name or "" for child in node)
+                name = node.name or ""
+                self._shown.append((node.getRoleName(), name, node))
+                self._names.append(name)
+                self._names.extend(child.name or "" for child in node)
             except Exception:  # noqa: BLE001 - the node may be gone already
                 continue
-        with self._lock:
-            self._names.extend(name for name in names if name)
 
     def heard(self, prefix):
         """The first name told so far that begins with `prefix`, or None."""
-        with self._lock:
-            return next((name for name in self._names if name.startswith(prefix)), None)
+        return next((name for name in self._names if name and name.startswith(prefix)), None)
+
+    def shown(self, role, name):
+        """The nodes of that role and name told so far, latest first."""
+        return [node for told_role, told_name, node in reversed(self._shown)
+                if told_role == role and told_name == name]
