@@ -685,38 +685,6 @@ TEST_F(PageEditorViewTest, AThemeSwitchFarDownALongPageKeepsItsPlace) {
   EXPECT_TRUE(batches.empty());
 }
 
-// A page of 3,000 short blocks of several types, about 110,000 px long.
-std::vector<Block> longPage() {
-  std::vector<Block> blocks;
-  const char* types[] = {"paragraph", "numbered", "todo", "quote", "callout"};
-  for (int i = 0; i < 3000; ++i) {
-    blocks.push_back(storedBlock("p" + std::to_string(i), "a" + std::to_string(100000 + i), types[i % 5],
-                                 "Line " + std::to_string(i) + " of a long page with a few words more"));
-  }
-  return blocks;
-}
-
-// The bottom of the laid-out part, found without asking the layout for
-// anything it does not have.
-qreal laidOutTo(const QTextDocument& document) {
-  QTextBlock last;
-  for (QTextBlock block = document.begin(); block.isValid() && block.layout()->lineCount() > 0;
-       block = block.next()) {
-    last = block;
-  }
-  return last.isValid() ? document.documentLayout()->blockBoundingRect(last).bottom() : 0;
-}
-
-// Qt's check points, where its layout steps end, are 2,000 px apart; a step
-// never goes much further than the next one.
-constexpr qreal kStepReach = 8000;
-
-// Scrolling down a long page that is not laid out yet, a screen at a time
-// with nothing run between the frames (as when each frame takes all the
-// time there is): every frame lays out what it shows, so that its painted
-// layer draws every block of it, and not much more. Qt's own steps double
-// each time they are taken and would soon lay out the rest of the page in
-// one frame.
 // A key typed into a block that keeps its layout formats (no marked run
 // after the caret shifts) asks to repaint that block alone: its neighbours
 // are neither laid out again nor drawn.
@@ -752,6 +720,38 @@ TEST_F(PageEditorViewTest, AKeyTypedRepaintsItsBlockAlone) {
   }
 }
 
+// A page of 3,000 short blocks of several types, about 110,000 px long.
+std::vector<Block> longPage() {
+  std::vector<Block> blocks;
+  const char* types[] = {"paragraph", "numbered", "todo", "quote", "callout"};
+  for (int i = 0; i < 3000; ++i) {
+    blocks.push_back(storedBlock("p" + std::to_string(i), "a" + std::to_string(100000 + i), types[i % 5],
+                                 "Line " + std::to_string(i) + " of a long page with a few words more"));
+  }
+  return blocks;
+}
+
+// The bottom of the laid-out part, found without asking the layout for
+// anything it does not have.
+qreal laidOutTo(const QTextDocument& document) {
+  QTextBlock last;
+  for (QTextBlock block = document.begin(); block.isValid() && block.layout()->lineCount() > 0;
+       block = block.next()) {
+    last = block;
+  }
+  return last.isValid() ? document.documentLayout()->blockBoundingRect(last).bottom() : 0;
+}
+
+// Qt's check points, where its layout steps end, are 2,000 px apart; a step
+// never goes much further than the next one.
+constexpr qreal kStepReach = 8000;
+
+// Scrolling down a long page that is not laid out yet, a screen at a time
+// with nothing run between the frames (as when each frame takes all the
+// time there is): every frame lays out what it shows, so that its painted
+// layer draws every block of it, and not much more. Qt's own steps double
+// each time they are taken and would soon lay out the rest of the page in
+// one frame.
 TEST_F(PageEditorViewTest, EachFrameOfAFirstScrollLaysOutWhatItShowsAndLittleMore) {
   open(longPage());
   controller->ensureComplete();  // the whole page in the document, laid out as far as shown
