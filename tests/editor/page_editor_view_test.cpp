@@ -685,6 +685,41 @@ TEST_F(PageEditorViewTest, AThemeSwitchFarDownALongPageKeepsItsPlace) {
   EXPECT_TRUE(batches.empty());
 }
 
+// A key typed into a block that keeps its layout formats (no marked run
+// after the caret shifts) asks to repaint that block alone: its neighbours
+// are neither laid out again nor drawn.
+TEST_F(PageEditorViewTest, AKeyTypedRepaintsItsBlockAlone) {
+  const struct {
+    const char* name;
+    const char* runs;
+    int offset;
+    int key;
+  } cases[] = {
+      {"a letter in a plain paragraph", R"([{"t":"Plain words on a line"}])", 5, Qt::Key_X},
+      {"Backspace in a plain paragraph", R"([{"t":"Plain words on a line"}])", 5, Qt::Key_Backspace},
+      {"a letter after the last marked run", R"([{"t":"Some "},{"t":"bold","m":["bold"]},{"t":" words"}])", 12, Qt::Key_X},
+      {"a letter at the end", R"([{"t":"Plain words on a line"}])", 21, Qt::Key_X},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open({storedBlock("b1", "a0", "paragraph", "Above"), withRuns(storedBlock("b2", "a1", "paragraph", ""), c.runs),
+          storedBlock("b3", "a2", "paragraph", "Below"), storedBlock("b4", "a3", "paragraph", "Further below")});
+    QCoreApplication::processEvents();
+    QAbstractTextDocumentLayout* layout = controller->document().document().documentLayout();
+    const auto rectOf = [&](int index) { return layout->blockBoundingRect(blockAt(index)); };
+    placeCaret(1, c.offset);
+    QRectF updated;
+    const auto connection = QObject::connect(layout, &QAbstractTextDocumentLayout::update,
+                                             [&](const QRectF& rect) { updated |= rect; });
+    QTest::keyClick(view.get(), Qt::Key(c.key), Qt::NoModifier);
+    QObject::disconnect(connection);
+    ASSERT_TRUE(updated.intersects(rectOf(1)));
+    EXPECT_LE(updated.top(), rectOf(1).top());
+    EXPECT_GE(updated.top(), rectOf(0).bottom());
+    EXPECT_LE(updated.bottom(), rectOf(2).top());
+  }
+}
+
 // A page of 3,000 short blocks of several types, about 110,000 px long.
 std::vector<Block> longPage() {
   std::vector<Block> blocks;

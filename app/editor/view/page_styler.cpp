@@ -41,6 +41,17 @@ int lastStamp = 0;
 // styled as one without written looks.
 constexpr qsizetype kFewStale = 64;
 
+// The length of the range that gives a block its plain look: past the end
+// of any block, so that typing does not change it. A layout's formats are
+// set again only when they change, and setting them relays out the block
+// and the one after it.
+constexpr int kToTheEnd = 1 << 28;
+
+// Gives `layout` the formats `ranges` unless it has them already.
+void setFormatsOf(QTextLayout& layout, const QList<QTextLayout::FormatRange>& ranges) {
+  if (layout.formats() != ranges) layout.setFormats(ranges);
+}
+
 bool isPlain(const QTextCharFormat& stored) {
   return stored.intProperty(NodeFormat::kMarks) == 0 && !stored.isAnchor() &&
          !stored.hasProperty(NodeFormat::kHighlight);
@@ -118,10 +129,7 @@ void PageStyler::styleBlock(const QTextBlock& block) const {
       ranges.push_back({run.from, run.length, format.look.whole});
       if (ranges.size() > kFewStale) break;
     }
-    if (ranges.size() <= kFewStale) {
-      layout->setFormats(ranges);
-      return;
-    }
+    if (ranges.size() <= kFewStale) return setFormatsOf(*layout, ranges);
     ranges.clear();
   }
   // One range gives the whole block its plain look and each other run lies
@@ -130,16 +138,16 @@ void PageStyler::styleBlock(const QTextBlock& block) const {
   // many marked words lays out in half the time it would take with a range
   // for each plain run too. Over written looks, the ranges leave nothing
   // of them.
-  if (const int length = block.length() - 1; length > 0) {
+  if (block.length() > 1) {
     const Look& plain = lookOf(QTextCharFormat(), block, styleKey);
-    ranges.push_back({0, length, written ? plain.whole : plain.format});
+    ranges.push_back({0, kToTheEnd, written ? plain.whole : plain.format});
   }
   for (const Run& run : runs) {
     const Seen& format = *seen.constFind(run.format);
     if (isPlain(format.stored)) continue;
     ranges.push_back({run.from, run.length, written ? format.look.whole : format.look.format});
   }
-  layout->setFormats(ranges);
+  return setFormatsOf(*layout, ranges);
 }
 
 void PageStyler::styleFrom(QTextBlock first) const {
@@ -164,9 +172,10 @@ void PageStyler::onContentsChange(int position, int /*removed*/, int added) {
   if (styling_ || !document_) return;
   styling_ = true;
   const QTextBlock last = document_->findBlock(position + std::max(0, added));
+  // The edit has its blocks laid out again; a block whose formats change
+  // with it is marked again by Qt.
   for (QTextBlock block = document_->findBlock(position); block.isValid(); block = block.next()) {
     styleBlock(block);
-    document_->markContentsDirty(block.position(), block.length());
     if (block == last) break;
   }
   styling_ = false;
