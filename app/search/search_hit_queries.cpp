@@ -216,6 +216,44 @@ std::size_t phrasesOf(const std::string& match) {
   return static_cast<std::size_t>(std::count(match.begin(), match.end(), '"')) / 2;
 }
 
+// The rows of a match of one phrase as read, newest first, each with its
+// weighted instances and its length, before they are ranked.
+struct PhraseRows {
+  std::vector<RankedRow> rows;  // each rank holds the row's weighted instances
+  std::vector<double> lengths;  // the tokens of each row, in the order of `rows`
+  std::int64_t matching = 0;
+  bool whole = true;            // every matching row is in `rows`
+};
+
+// A matching row of `table` without its docsize record: the index is
+// damaged.
+[[noreturn]] void throwSizeless(const std::string& table) {
+  throw SqliteException(SQLITE_CORRUPT, "a matching row of " + table + " has no size");
+}
+
+// Appends to `out` the newest `count` rows matching `match`, each with its
+// weighted instances and, with `lengths`, its number of tokens, which the
+// table's docsize record gives in the same step: a join on the row being
+// read, rather than a second statement over the ids.
+void readRows(SqlSession& session, const FullTextTable& table, const std::string& match, std::size_t count,
+              bool lengths, PhraseRows& out) {
+  SearchRankFunction::ensureOn(session);
+  const std::string& name = table.name;
+  bool sizeless = false;
+  session.scan("SELECT " + name + ".rowid, search_frequency(" + name + table.weights + ")" +
+                   (lengths ? ", search_size(d.sz) FROM " + name + " LEFT JOIN " + name + "_docsize d ON d.id = " +
+                                  name + ".rowid"
+                            : " FROM " + name) +
+                   " WHERE " + name + " MATCH ? ORDER BY " + name + ".rowid DESC LIMIT ?",
+               {match, static_cast<std::int64_t>(count)}, [&out, &sizeless, lengths](const SqlCursor& row) {
+                 out.rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
+                 if (!lengths) return;
+                 sizeless = sizeless || row.isNull(2);
+                 out.lengths.push_back(static_cast<double>(row.integer(2)));
+               });
+  if (sizeless) throwSizeless(name);
+}
+
 // The number of tokens of each of `rows` in `table`, read from the table's
 // docsize records in one statement, in the order of `rows`.
 std::vector<double> lengthsOf(SqlSession& session, const std::string& table, const std::vector<RankedRow>& rows) {
@@ -229,43 +267,58 @@ std::vector<double> lengthsOf(SqlSession& session, const std::string& table, con
                  if (key < byId.size()) lengths[byId[key]] = static_cast<double>(row.integer(1));
                });
   if (std::find(lengths.begin(), lengths.end(), -1.0) != lengths.end()) {
-    throw SqliteException(SQLITE_CORRUPT, "a matching row of " + table + " has no size");
+    throwSizeless(table);
   }
   return lengths;
 }
 
-// The rows of a match of one phrase as read, newest first, each with its
-// weighted instances, before they are ranked.
-struct PhraseRows {
-  std::vector<RankedRow> rows;  // each rank holds the row's weighted instances
-  std::int64_t matching = 0;
-  bool whole = true;            // every matching row is in `rows`
-};
+// The longest prefix, in characters, that the word tables keep an index of
+// (their prefix option, Schema::searchWords and Schema::searchTitles): a
+// phrase of such a prefix is read from that one list of rows, and a first
+// letter or two match thousands of rows.
+constexpr std::size_t kLongestIndexedPrefix = 4;
+
+// Whether `match`, one phrase, is a prefix of at most kLongestIndexedPrefix
+// characters: "abc"*.
+bool readsFromPrefixIndex(const std::string& match) {
+  if (match.size() < 3 || match.front() != '"' || match.substr(match.size() - 2) != "\"*") return false;
+  std::size_t characters = 0;
+  for (std::size_t i = 1; i + 2 < match.size(); ++i) {
+    // A doubled quote is one character; UTF-8 continuation bytes are none.
+    if (match[i] == '"') ++i;
+    if ((static_cast<unsigned char>(match[i]) & 0xc0) != 0x80) ++characters;
+  }
+  return characters <= kLongestIndexedPrefix;
+}
 
 // The newest kExactRows + 1 rows matching `match`, a match of one phrase,
 // read in one pass with their instances: every matching row when no more
-// match (`whole`), else the newest kRecentRows of them.
+// match (`whole`), else the newest kRecentRows of them, the only ones then
+// ranked. A phrase whose every read builds its match anew (a prefix longer
+// than the prefix indexes keep, or trigrams) and that is ranked whole
+// needs the length of every row it reads: they are read with it. A phrase
+// read from a prefix index, which a first letter matches thousands of rows
+// of, leaves them to be read when its rows are ranked (rankOnePhrase): a
+// large match may need none.
 PhraseRows readOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match) {
-  SearchRankFunction::ensureOn(session);
   PhraseRows out;
-  session.scan("SELECT rowid, search_frequency(" + table.name + table.weights + ") FROM " + table.name + " WHERE " +
-                   table.name + " MATCH ? ORDER BY rowid DESC LIMIT ?",
-               {match, static_cast<std::int64_t>(kExactRows + 1)}, [&out](const SqlCursor& row) {
-                 out.rows.push_back({sqlToReal(row.value(1)), row.integer(0)});
-               });
+  readRows(session, table, match, kExactRows + 1, !readsFromPrefixIndex(match), out);
   out.matching = static_cast<std::int64_t>(out.rows.size());
   out.whole = out.rows.size() <= kExactRows;
-  if (!out.whole) out.rows.resize(kRecentRows);
+  if (!out.whole) {
+    out.rows.resize(kRecentRows);
+    if (!out.lengths.empty()) out.lengths.resize(kRecentRows);
+  }
   return out;
 }
 
 // The ranks of rows read by readOnePhrase, those of bm25 (with its IDF,
-// which the count of matching rows gives): their lengths are read in one
-// statement rather than one lookup of the engine's own for each row, and
-// the phrase's IDF from that count rather than by a further read of every
-// matching row in each ranking statement. A match too large to be read
-// whole is counted by the engine alone. The table's totals are read once
-// here: as columns of the read they would cost two calls on every row.
+// which the count of matching rows gives): the lengths the read left out
+// are read in one statement rather than one lookup of the engine's own for
+// each row, and the phrase's IDF comes from that count rather than from a
+// further read of every matching row in each ranking statement. A match too large to be read whole is counted
+// by the engine alone. The table's totals are read once here: as columns
+// of the read they would cost two calls on every row.
 std::vector<RankedRow> rankOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
                                      PhraseRows read) {
   if (read.rows.empty()) return {};
@@ -275,13 +328,13 @@ std::vector<RankedRow> rankOnePhrase(SqlSession& session, const FullTextTable& t
             .front()
             .at(0));
   }
+  if (read.lengths.empty()) read.lengths = lengthsOf(session, table.name, read.rows);
   const Totals totals = table.rankedAs ? *table.rankedAs : totalsOf(session, table.name);
-  const std::vector<double> lengths = lengthsOf(session, table.name, read.rows);
   const double averageLength = static_cast<double>(totals.tokens) / static_cast<double>(totals.rows);
   const double idf = SearchRankFunction::idfOf(read.matching, totals.rows);
   for (std::size_t i = 0; i < read.rows.size(); ++i) {
     // As the rank function gives it with an IDF of 1, then scaled.
-    read.rows[i].rank = idf * -SearchRankFunction::termScore(read.rows[i].rank, lengths[i], averageLength);
+    read.rows[i].rank = idf * -SearchRankFunction::termScore(read.rows[i].rank, read.lengths[i], averageLength);
   }
   return std::move(read.rows);
 }
@@ -360,13 +413,13 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // of the newest kRecentRows of them.
 //
 // A match of one phrase (one word typed) is read once, newest first, with
-// each row's weighted instances alone; a match small enough to rank whole
-// is then ranked from that read, with the lengths of its rows read in one
-// statement and its IDF found from its own count (rankOnePhrase), rather
-// than by a further read of every matching row in each ranking statement
-// and one lookup of a row's size at a time. A match too large to rank
-// whole may need no body ranking at all: its newest rows are ranked only
-// when the titles leave room.
+// each row's weighted instances (and, for a phrase no prefix index serves,
+// its length, joined to the docsize records as the rows are read); a match
+// small enough to rank whole is then ranked from that read, with the
+// lengths it left out read in one statement and its IDF found from its own
+// count (rankOnePhrase), rather than by a further read of every matching
+// row in each ranking statement and one lookup of a row's size at a time. A match too large to rank whole may need no body ranking at
+// all: its newest rows are ranked only when the titles leave room.
 //
 // With `kept`, it receives the index rows of the hits, unless the filter
 // narrows (the rows are then not known apart from their hits).

@@ -365,6 +365,63 @@ TEST_F(SearchHitQueriesTest, AFirstLetterOfManyTitlesRanksTheNewestTitles) {
   }
 }
 
+// A match ranked whole gives the joined statement's rows and ranks however
+// its rows' lengths are read: apart, once the rows are read, for a prefix
+// that a prefix index serves; with the rows, in the same read, for a
+// longer prefix and for trigrams. The sizes sit about the bound of the
+// newest rows that a larger match ranks and at the bound of a whole match.
+TEST_F(SearchHitQueriesTest, AWholeMatchRanksAlikeHoweverItIsRead) {
+  const int recent = static_cast<int>(SearchHitQueries::kRecentRows);
+  const int exact = static_cast<int>(SearchHitQueries::kExactRows);
+  struct Case {
+    const char* name;
+    bool words;
+    std::string match;
+    int rows;
+  };
+  const std::vector<Case> cases = {
+      {"an indexed prefix, fewer rows than a larger match ranks", true, "\"mi\"*", recent - 1},
+      {"an indexed prefix, one row more", true, "\"mi\"*", recent + 1},
+      {"an indexed prefix at the bound of a whole match", true, "\"mi\"*", exact},
+      {"a longer prefix", true, "\"minute\"*", recent + 700},
+      {"a longer prefix at the bound of a whole match", true, "\"minute\"*", exact},
+      {"trigrams", false, "\"inut\"", recent + 700},
+  };
+  constexpr int kPages = 40;
+  makeTopLevelPages(kPages);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    awaitTask(db->transaction([&c](SqlSession& s) {
+      for (const char* table : {"search_words", "search_grams", "search_titles", "search_shorts", "search_rows"}) {
+        s.execute(std::string("DELETE FROM ") + table);
+      }
+      // One to three instances among up to eight other words, so that the
+      // ranks differ with both the count and the length.
+      std::mt19937 random(c.rows);
+      std::uniform_int_distribution<int> instances(1, 3);
+      std::uniform_int_distribution<int> others(0, 8);
+      std::vector<SearchIndexEntry> blocks;
+      for (int i = 0; i < c.rows; ++i) {
+        std::string text;
+        for (int n = instances(random); n > 0; --n) text += n % 2 == 0 ? "minutes " : "minute ";
+        for (int n = others(random); n > 0; --n) text += "notes ";
+        blocks.push_back({"b:block" + std::to_string(i), "b", topLevelUid(1 + i % kPages), text});
+      }
+      SearchIndexWriter::upsertRows(s, blocks);
+    }));
+    for (int limit : {30, 500}) {
+      SCOPED_TRACE(limit);
+      const auto ours = awaitTask(db->run([&c, limit](SqlSession& s) {
+        return c.words ? SearchHitQueries::words(s, c.match, SearchFilters(), limit)
+                       : SearchHitQueries::grams(s, c.match, SearchFilters(), limit);
+      }));
+      expectSameHits(ours, c.words ? joinedFirst("search_words", "bm25(search_words, 10.0, 1.0)", c.match,
+                                                 SearchFilters(), limit)
+                                   : joinedFirst("search_grams", "bm25(search_grams)", c.match, SearchFilters(), limit));
+    }
+  }
+}
+
 // The totals a statement reads once are those of the table when it runs:
 // a row written between two runs of the same prepared statement counts in
 // the second.
