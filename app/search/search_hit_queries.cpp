@@ -316,9 +316,10 @@ PhraseRows readOnePhrase(SqlSession& session, const FullTextTable& table, const 
 // which the count of matching rows gives): the lengths the read left out
 // are read in one statement rather than one lookup of the engine's own for
 // each row, and the phrase's IDF comes from that count rather than from a
-// further read of every matching row in each ranking statement. A match too large to be read whole is counted
-// by the engine alone. The table's totals are read once here: as columns
-// of the read they would cost two calls on every row.
+// further read of every matching row in each ranking statement. A match
+// too large to be read whole is counted by the engine alone. The table's
+// totals are read once here: as columns of the read they would cost two
+// calls on every row.
 std::vector<RankedRow> rankOnePhrase(SqlSession& session, const FullTextTable& table, const std::string& match,
                                      PhraseRows read) {
   if (read.rows.empty()) return {};
@@ -418,8 +419,9 @@ std::vector<RankedRow> rankedNewestFirst(SqlSession& session, const FullTextTabl
 // small enough to rank whole is then ranked from that read, with the
 // lengths it left out read in one statement and its IDF found from its own
 // count (rankOnePhrase), rather than by a further read of every matching
-// row in each ranking statement and one lookup of a row's size at a time. A match too large to rank whole may need no body ranking at
-// all: its newest rows are ranked only when the titles leave room.
+// row in each ranking statement and one lookup of a row's size at a time.
+// A match too large to rank whole may need no body ranking at all: its
+// newest rows are ranked only when the titles leave room.
 //
 // With `kept`, it receives the index rows of the hits, unless the filter
 // narrows (the rows are then not known apart from their hits).
