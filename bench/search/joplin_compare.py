@@ -31,7 +31,8 @@ and no collection or edit-time filter of the same meaning, so those
 queries are left out of the comparison.
 
 Building Joplin's native modules needs libsecret's development files
-(Debian: libsecret-1-dev) and the Node headers Debian's nodejs ships.
+(Debian: libsecret-1-dev, which tools/setup installs) and the Node headers
+Debian's nodejs ships.
 """
 import argparse
 import json
