@@ -56,6 +56,10 @@ CONTAINER_MAGIC_LENGTH = 12
 class Session(first_hour_run.Session):
     """One run of the program, with the data page's rows and the panels."""
 
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.sights = passing_sights.Sights(self.reader)
+
     def point(self, node, button=None):
         self.workspace.point(*self.reader.centre(node), button)
 
@@ -131,24 +135,19 @@ class Session(first_hour_run.Session):
         self.program.keys("Escape")
         wait_for("the file panel to close", lambda: panel not in self.windows())
 
-    def sights(self):
-        if "_sights" not in self.__dict__:
-            self._sights = passing_sights.Sights(self.reader)
-        return self._sights
-
     def wait(self, what, check, timeout=newcomer_run.WAIT_S):
         """wait_for, letting the running watches look between tries."""
-        return wait_for(what, lambda: self.sights().look() or check(), timeout=timeout)
+        return wait_for(what, lambda: self.sights.look() or check(), timeout=timeout)
 
     def watch_notice(self, prefix, timeout=120):
         """Starts watching for a notice beginning with `prefix` (it shows
         for a few seconds only); the function it gives answers its full
         text, waiting for it."""
         notice = passing_sights.Notice(prefix)
-        self.sights().start(notice)
+        self.sights.start(notice)
 
         def result():
-            self.sights().wait(notice, timeout)
+            self.sights.wait(notice, timeout)
             if notice.text is None:
                 raise RunFailed(f"no notice beginning {prefix!r} showed")
             return notice.text
@@ -160,8 +159,8 @@ class Session(first_hour_run.Session):
         for it (`timeout`, or as long as it is told: no longer once the
         work is over) and answers whether it was taken."""
         shot = passing_sights.DialogShot(what, lambda: self.shot(name))
-        self.sights().start(shot)
-        return lambda wait=timeout: (self.sights().wait(shot, wait), shot.taken)[1]
+        self.sights.start(shot)
+        return lambda wait=timeout: (self.sights.wait(shot, wait), shot.taken)[1]
 
     def alive(self):
         if self.program.process.poll() is not None:
