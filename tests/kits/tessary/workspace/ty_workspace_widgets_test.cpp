@@ -176,6 +176,27 @@ TEST_F(WorkspaceWidgetsTest, PanelsSlideOverTheirTimeAndJumpUnderReducedMotion) 
   EXPECT_EQ(layout->sidebarValue(), 1);
 }
 
+TEST_F(WorkspaceWidgetsTest, PanelsGivenBeforeTheLayoutShowsAreInPlaceAtItsFirstFrame) {
+  // As the workspace is built: empty params first, then the stored ones,
+  // all before the window shows.
+  auto* layout = new TySidePanelLayout(new QWidget, new QWidget, new QWidget, {.sidebarVisible = false,
+                                                                              .inspectorVisible = false});
+  layout->setParams({.sidebarWidth = 260, .inspectorWidth = 280, .sidebarVisible = true, .inspectorVisible = true});
+  EXPECT_EQ(layout->sidebarValue(), 1);
+  EXPECT_EQ(layout->inspectorValue(), 1);
+  place(layout, {0, 0, 1200, 600});
+  settle();
+  EXPECT_EQ(layout->inspectorValue(), 1);
+  EXPECT_NEAR(layout->widths().inspector, 280, 1e-9) << "no frame with the panel on its way";
+
+  std::vector<double> values;
+  layout->setParams({.sidebarWidth = 260, .inspectorWidth = 280, .sidebarVisible = true, .inspectorVisible = false});
+  timers.advance(milliseconds(48));
+  values.push_back(layout->inspectorValue());
+  EXPECT_GT(values.back(), 0) << "once shown, a panel still slides";
+  EXPECT_LT(values.back(), 1);
+}
+
 TEST_F(WorkspaceWidgetsTest, AnimatedBuilderRunsOnceOnAppear) {
   std::vector<double> seen;
   std::function<void()> replay;

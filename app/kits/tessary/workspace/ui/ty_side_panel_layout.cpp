@@ -69,7 +69,12 @@ void TySidePanelLayout::setParams(const TySidePanelParams& params) {
 }
 
 void TySidePanelLayout::animatePanels() {
-  const auto duration = FwMotion::duration(this, TySidePanelModel::kAnimation);
+  // Off screen a panel takes its place at once: a window restoring its
+  // panels before it first shows opens with them where they belong, not
+  // sliding in over its first frames (and laying out the content again
+  // at every width on the way).
+  const auto duration =
+      isVisible() ? FwMotion::duration(this, TySidePanelModel::kAnimation) : std::chrono::milliseconds(0);
   sidebarMotion_.animateTo(params_.sidebarVisible ? 1 : 0, duration, TySidePanelModel::kCurve);
   inspectorMotion_.animateTo(params_.inspectorVisible && wide_ ? 1 : 0, duration, TySidePanelModel::kCurve);
 }
