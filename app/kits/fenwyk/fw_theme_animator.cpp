@@ -12,6 +12,11 @@ FwThemeAnimator::FwThemeAnimator(QObject* host, const Clock& clock, TimerSource&
 FwTheme FwThemeAnimator::shown() const { return FwTheme::of(host_); }
 
 void FwThemeAnimator::setTheme(const AppTheme& theme) {
+  // The settings hand their theme on at every change of any setting: the
+  // theme already shown, or already faded to, stays as it is. A fade from
+  // a theme to itself would give every frame's watchers a restyle, and a
+  // fade under way would start over from where it got to.
+  if (target_ == theme) return;
   const bool first = !target_.has_value();
   from_ = FwTheme::of(host_);
   target_ = theme;

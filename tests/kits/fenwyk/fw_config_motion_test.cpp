@@ -114,6 +114,29 @@ TEST_F(ThemeFade, SwitchAnimatesThroughLerpedThemes) {
   EXPECT_EQ(AppTheme::maybeOf(&window)->brightness, FwBrightness::dark);
 }
 
+TEST_F(ThemeFade, TheSameThemeAgainChangesNothingNorRestartsAFade) {
+  FwThemeAnimator animator(&window, clock, timers);
+  const AppTheme light = AppTheme::data(FwBrightness::light, FwTheme::defaultLight());
+  const AppTheme dark = AppTheme::data(FwBrightness::dark, FwTheme::defaultDark());
+  animator.setTheme(light);
+  int restyles = 0;
+  QObject watcher;
+  KitScope<AppTheme>::watch(&window, &watcher, [&restyles](const AppTheme&) { ++restyles; });
+  animator.setTheme(light);
+  timers.advance(300ms);
+  EXPECT_FALSE(animator.isAnimating());
+  EXPECT_EQ(restyles, 0) << "the theme shown, given again";
+
+  animator.setTheme(dark);
+  timers.advance(96ms);
+  const FwTheme mid = FwTheme::of(&window);
+  animator.setTheme(dark);
+  EXPECT_EQ(FwTheme::of(&window), mid);
+  timers.advance(112ms);
+  EXPECT_FALSE(animator.isAnimating()) << "the fade under way ends on its own time";
+  EXPECT_EQ(FwTheme::of(&window), FwTheme::defaultDark());
+}
+
 TEST_F(ThemeFade, ReducedMotionSwitchesAtOnce) {
   FwMediaInfo::provide(&window, {true});
   FwThemeAnimator animator(&window, clock, timers);
