@@ -28,6 +28,7 @@
 #include "startup/error_hooks.h"
 #include "startup/kit_catalogues.h"
 #include "startup/service_registry.h"
+#include "startup/ui/compose_table_warmup.h"
 #include "startup/ui/first_frame_watch.h"
 #include "ui_services/ui/notice_center.h"
 
@@ -153,12 +154,13 @@ void StartupSequence::startUi(QMainWindow& window) {
   // The trace ends once the window has been drawn for the first time.
   std::weak_ptr<PerfSpan> span = appStart_;
   const bool lockOn = lockOn_;
-  FirstFrameWatch::install(window, [span, lockOn, firstFrame = env_.firstFrame] {
+  FirstFrameWatch::install(window, [&window, span, lockOn, firstFrame = env_.firstFrame] {
     if (auto alive = span.lock()) {
       alive->finish(PerfOutcome::ok, {{PerfAttribute::start, StartKind::cold},
                                       {PerfAttribute::lockOn, lockOn ? YesNo::yes : YesNo::no}});
     }
     if (firstFrame) firstFrame();
+    ComposeTableWarmup::start(&window);
   });
   services_->kitWindow->start({.saved = services_->savedBounds});
 }
