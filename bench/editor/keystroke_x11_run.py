@@ -27,8 +27,10 @@ caret's do not count as the key's frame.
      the page opens with its first part and gets the rest on later turns, as
      a page opened for the first time), and it is started again: it opens
      the last page (5,000 blocks) in its tab. As soon as the window has drawn
-     the page's text (the first damage where it goes, once the window's
-     title names the page), a click places the caret and one letter is
+     the page's text (once the window's title names the page, the first
+     damage where it goes that leaves text in the rows above the click,
+     not the workspace's background drawn there before the page), a click
+     places the caret and one letter is
      typed: the first key after opening. The bare window is started afresh
      with the 5,000 paragraphs and timed the same way; the two take turns,
      RESTARTS times each. A frame counts as the key's only when the page's
@@ -142,6 +144,8 @@ class Damage:
     KEY_ROWS_BELOW = 200
     MOVE_REACH = 300
     LETTER_RUN = 4
+    # Columns either side of the click where the page's text is looked for.
+    TEXT_REACH = 120
 
     def __init__(self, display_name, window):
         self.x11 = library("X11")
@@ -226,14 +230,25 @@ class Damage:
                 return
         raise RunFailed("the window never went quiet")
 
-    def first_frame_at(self, x, y, timeout=30):
-        """Waits for the first damage that covers the point (x, y) of the window."""
+    def first_frame_at(self, x, y, timeout=30, text=False):
+        """Waits for the first damage that covers the point (x, y) of the
+        window; with `text`, for the first that leaves text in the rows
+        above it (the rows shows_key finds the page by): the page's own
+        drawing, not the window's background drawn there before the page
+        was built."""
         deadline = time.perf_counter() + timeout
         while time.perf_counter() < deadline:
             for _, left, top, width, height in self.rectangles(deadline - time.perf_counter()):
-                if left <= x < left + width and top <= y < top + height:
+                if left <= x < left + width and top <= y < top + height and (not text or self.text_above(x, y)):
                     return
         raise RunFailed("the page was never drawn")
+
+    def text_above(self, x, y):
+        """Whether the rows above the point, over the width of a few words
+        around it, are not all alike."""
+        columns = (max(0, x - self.TEXT_REACH), min(self.width - self.SCROLL_BAR_STRIP, x + self.TEXT_REACH))
+        rows = self.pixels(columns[0], y - self.ANCHOR_ROWS[0], columns[1], y - self.ANCHOR_ROWS[1])
+        return len({rows.row(r, *columns) for r in range(y - self.ANCHOR_ROWS[0], y - self.ANCHOR_ROWS[1])}) > 1
 
     def pixels(self, left, top, right, bottom):
         """The window's pixels in [left, right) x [top, bottom), clipped to the window."""
@@ -518,14 +533,14 @@ def click_at(window, x, y):
     window.xdotool("click", "1")
 
 
-def first_key(window, damage):
+def first_key(window, damage, text=False):
     """Right after the window drew the page's text: a click, then one
     letter, timed to the first drawing of the line that shows it; none when
     no drawing showed it within the key's timeout (the letter went
     elsewhere or was lost: counted apart)."""
     x, y = page_area_point(window)
     at = damage.from_screen(x, y)
-    damage.first_frame_at(*at)
+    damage.first_frame_at(*at, text=text)
     click_at(window, x, y)
     damage.rectangles(0.05)
     try:
@@ -591,7 +606,8 @@ def program_first_key(run):
     wait_for("the restored page's tab",
              lambda: FIRST_KEY_PAGE[0] in program.xdotool("getwindowname", program.window, check=False),
              every=0.01)
-    took = first_key(program, damage)
+    # Its workspace is drawn before the page is built in it.
+    took = first_key(program, damage, text=True)
     time.sleep(0.5)
     if program.close() != 0:
         raise RunFailed("closing did not end the program cleanly")
