@@ -231,6 +231,35 @@ TEST_F(Small, InWindowMenuBarShowsMenusAndDropsProvidedItems) {
   QTest::mouseClick(bar->buttons()[1], Qt::LeftButton);
   settle();
   EXPECT_EQ(openMenu(), nullptr);
+
+  // New entries under the same titles keep the buttons and open what they hold now.
+  const std::vector<TyInteractive*> buttons = bar->buttons();
+  int redone = 0;
+  bar->setMenus({TySubmenu{.label = "Edit",
+                           .items = {TyMenuItem{.label = "Undo", .onSelected = [&] { ++undone; }},
+                                     TyMenuItem{.label = "Redo", .onSelected = [&] { ++redone; }}}},
+                 TySubmenu{.label = "Window", .items = {TyMenuItem{.label = "Zoom"}}}});
+  EXPECT_EQ(bar->buttons(), buttons);
+  QTest::mouseClick(bar->buttons()[0], Qt::LeftButton);
+  settle();
+  menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->rowCount(), 2);
+  QTest::keyClick(menu, Qt::Key_Up);
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_EQ(redone, 1);
+  settle();
+  QTest::mouseClick(bar->buttons()[1], Qt::LeftButton);
+  settle();
+  menu = openMenu();
+  ASSERT_NE(menu, nullptr) << "the menu enabled since opens";
+  QTest::keyClick(menu, Qt::Key_Escape);
+  settle();
+
+  bar->setMenus({TySubmenu{.label = "Bearbeiten", .items = {TyMenuItem{.label = "Rückgängig"}}}});
+  ASSERT_EQ(bar->buttons().size(), 1u);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar->buttons()[0])->text(QAccessible::Name), "Bearbeiten")
+      << "new titles, new buttons";
   (void)column;
 }
 

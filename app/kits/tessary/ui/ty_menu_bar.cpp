@@ -1,5 +1,8 @@
 #include "kits/tessary/ui/ty_menu_bar.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -29,8 +32,29 @@ TyMenuBar::TyMenuBar(QWidget* parent) : QWidget(parent) {
 }
 
 void TyMenuBar::setMenus(std::vector<TySubmenu> menus) {
-  menus_ = std::move(menus);
-  rebuild();
+  const auto sameTitle = [](const TySubmenu& a, const TySubmenu& b) { return a.label == b.label; };
+  const bool sameTitles = buttons_.size() == menus_.size() &&
+                          std::equal(menus.begin(), menus.end(), menus_.begin(), menus_.end(), sameTitle);
+  std::vector<TySubmenu> before = std::exchange(menus_, std::move(menus));
+  if (!sameTitles) {
+    rebuild();
+    return;
+  }
+  // What the menus hold changes far more often than their titles (an entry
+  // enabled as the editor's state moves, at the first key typed): the
+  // buttons stay, and a press opens the entries the menu holds by then.
+  for (std::size_t i = 0; i < menus_.size(); ++i) {
+    if (menus_[i].enabled != before[i].enabled) wirePress(i);
+  }
+}
+
+void TyMenuBar::wirePress(std::size_t i) {
+  TyInteractive* b = buttons_[i];
+  if (menus_[i].enabled) {
+    b->setOnPressed([this, b, i] { TyContextMenu::showBelow(b, menus_[i].items, 0); });
+  } else {
+    b->setOnPressed({});  // a disabled menu keeps its title and opens nothing
+  }
 }
 
 void TyMenuBar::rebuild() {
@@ -54,16 +78,11 @@ void TyMenuBar::rebuild() {
       if (s.focused) TyBorders::focus(b, TyCornerRadii::all(4)).paint(p, box.adjusted(0, 2, 0, -2));
     });
     b->setFixedSize(int(std::ceil(TyPaint::textWidth(title, TyText::body(this)))) + 2 * kPadX, kBarHeight - 1);
-    if (menu.enabled) {
-      const auto items = menu.items;
-      b->setOnPressed([b, items] { TyContextMenu::showBelow(b, items, 0); });
-    } else {
-      b->setOnPressed({});  // a disabled menu keeps its title and opens nothing
-    }
+    buttons_.push_back(b);
+    wirePress(i);
     b->installEventFilter(this);
     row->insertWidget(int(i), b);
     b->show();
-    buttons_.push_back(b);
   }
 }
 

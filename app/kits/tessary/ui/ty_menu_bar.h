@@ -30,6 +30,8 @@ class TyMenuBar final : public QWidget {
 
  private:
   void rebuild();
+  // What a press of the i-th title does: opens its menu, or nothing.
+  void wirePress(std::size_t i);
   std::vector<TySubmenu> menus_;
   std::vector<TyInteractive*> buttons_;
 };
