@@ -6,7 +6,6 @@
 #include <charconv>
 #include <iterator>
 #include <optional>
-#include <set>
 
 #include "search/search_filters.h"
 #include "model/search_text/search_query.h"
@@ -134,18 +133,20 @@ std::string idList(const std::vector<RankedRow>& rows, std::size_t from, std::si
 }
 
 // The best `wanted` of the ranked `candidates` whose page passes the filter,
-// leaving out the ids in `taken` (and adding those kept to it). The
-// candidates are sorted best first here and joined to search_rows and their
-// pages a cut at a time, so that a common word joins about as many rows as
-// it keeps rather than every one it ranked. Only the filter reads the
+// leaving out the ids in `taken`, which stays sorted (and gains those kept).
+// The candidates are sorted best first here and joined to search_rows and
+// their pages a cut at a time, so that a common word joins about as many
+// rows as it keeps rather than every one it ranked. Only the filter reads the
 // pages: of hundreds of hits, the results show the pages of a few. Each
 // joined row names its place in the cut, so the rows that pass are put in
 // rank order without a lookup by id.
 std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> candidates, const Filter& filter,
-                                   std::size_t wanted, std::set<std::int64_t>& taken) {
+                                   std::size_t wanted, std::vector<std::int64_t>& taken) {
   std::vector<SearchHit> hits;
   if (wanted == 0) return hits;
-  std::erase_if(candidates, [&taken](const RankedRow& row) { return taken.count(row.id) > 0; });
+  std::erase_if(candidates,
+                [&taken](const RankedRow& row) { return std::binary_search(taken.begin(), taken.end(), row.id); });
+  const auto takenBefore = static_cast<std::ptrdiff_t>(taken.size());
   std::sort(candidates.begin(), candidates.end());
   const std::string sql = "SELECT j.key, r.ref, r.kind, r.page_uid FROM json_each(?) j CROSS JOIN search_rows r ON "
                           "r.id = j.value CROSS JOIN pages p ON p.uid = r.page_uid AND " + filter.first;
@@ -175,10 +176,13 @@ std::vector<SearchHit> bestPassing(SqlSession& session, std::vector<RankedRow> c
       if (!found) continue;
       found->rank = candidates[i].rank;
       hits.push_back(std::move(*found));
-      taken.insert(candidates[i].id);
+      taken.push_back(candidates[i].id);
     }
     from = to;
   }
+  // The ids kept here, none of them taken before, join the sorted ones.
+  std::sort(taken.begin() + takenBefore, taken.end());
+  std::inplace_merge(taken.begin(), taken.begin() + takenBefore, taken.end());
   return hits;
 }
 
@@ -434,8 +438,8 @@ std::vector<SearchHit> ranked(SqlSession& session, const FullTextTable& table, c
   const auto wanted = static_cast<std::size_t>(limit);
   const bool onePhrase = phrasesOf(match) == 1;
   // The rows kept, handed over as the hits are returned.
-  std::set<std::int64_t> ownTaken;
-  std::set<std::int64_t>& taken = kept != nullptr ? kept->emplace() : ownTaken;
+  std::vector<std::int64_t> ownTaken;
+  std::vector<std::int64_t>& taken = kept != nullptr ? kept->emplace() : ownTaken;
   bool whole = true;
   if (!table.hasTitles) {
     std::vector<RankedRow> rows = onePhrase ? rankedOnePhrase(session, table, match, whole)
@@ -489,7 +493,7 @@ std::vector<SearchHit> words(SqlSession& session, const std::string& match, cons
   return ranked(session, {"search_words", ", 10.0, 1.0", true}, match, filters, limit, heads, rows);
 }
 
-bool gramsMayAdd(SqlSession& session, const std::vector<QString>& tokens, const std::set<std::int64_t>& rows) {
+bool gramsMayAdd(SqlSession& session, const std::vector<QString>& tokens, const std::vector<std::int64_t>& rows) {
   // A row holding every token holds each run of three code points of each.
   // The rows of one such piece, read by rowid with nothing ranked, cost a
   // small part of the phrase's match, which reads every piece with its
@@ -503,7 +507,7 @@ bool gramsMayAdd(SqlSession& session, const std::vector<QString>& tokens, const 
       const std::string piece = SearchQuery::quote(QString::fromStdU32String(points.substr(i, kPiece))).toStdString();
       bool outside = false;
       session.scan(sql, {piece, most}, [&rows, &outside](const SqlCursor& row) {
-        outside = outside || rows.count(row.integer(0)) == 0;
+        outside = outside || !std::binary_search(rows.begin(), rows.end(), row.integer(0));
       });
       if (!outside) return false;
     }

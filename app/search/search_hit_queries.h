@@ -42,7 +42,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,9 +76,9 @@ struct PageHeads {
   std::size_t wanted = std::numeric_limits<std::size_t>::max();
 };
 
-// The index rows (search_rows ids) of a statement's hits, none when the
-// statement does not know them.
-using RowIds = std::optional<std::set<std::int64_t>>;
+// The index rows (search_rows ids) of a statement's hits in ascending
+// order, none when the statement does not know them.
+using RowIds = std::optional<std::vector<std::int64_t>>;
 
 // Word hits: `match` against search_words, ranked bm25(search_words, 10.0, 1.0).
 // When `heads` is given, it receives the heads it read of the hits' pages,
@@ -88,10 +87,11 @@ using RowIds = std::optional<std::set<std::int64_t>>;
 std::vector<SearchHit> words(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,
                              PageHeads* heads = nullptr, RowIds* rows = nullptr);
 // Whether the trigram match of `tokens` (each of three code points or more,
-// folded) can find an index row outside `rows`: false when some piece of
-// three code points of a token is found in those rows alone, so that the
-// trigram hits could only repeat hits already found there.
-bool gramsMayAdd(SqlSession& session, const std::vector<QString>& tokens, const std::set<std::int64_t>& rows);
+// folded) can find an index row outside `rows` (in ascending order): false
+// when some piece of three code points of a token is found in those rows
+// alone, so that the trigram hits could only repeat hits already found
+// there.
+bool gramsMayAdd(SqlSession& session, const std::vector<QString>& tokens, const std::vector<std::int64_t>& rows);
 // Trigram hits: `match` against search_grams, ranked bm25(search_grams), the
 // rank as the statement gives it.
 std::vector<SearchHit> grams(SqlSession& session, const std::string& match, const SearchFilters& filters, int limit,

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "search/search_filters.h"
 #include "search/search_hit_queries.h"
@@ -499,7 +501,7 @@ TEST_F(SearchHitQueriesTest, TrigramsAreLeftOutOnlyWhenTheyCanAddNoRow) {
       std::set<std::string> refsOfHits;
       for (const SearchHit& hit : hits) refsOfHits.insert(hit.ref);
       std::set<std::string> refsOfRows;
-      std::set<std::int64_t> ids = kept.value_or(std::set<std::int64_t>{-1});
+      const std::vector<std::int64_t> ids = kept.value_or(std::vector<std::int64_t>{-1});
       for (const std::int64_t id : ids) {
         for (const SqlRow& row : s.select("SELECT ref FROM search_rows WHERE id = ?", {id})) {
           refsOfRows.insert(sqlToText(row.at(0)));
@@ -513,13 +515,18 @@ TEST_F(SearchHitQueriesTest, TrigramsAreLeftOutOnlyWhenTheyCanAddNoRow) {
       }
       return std::make_tuple(SearchHitQueries::gramsMayAdd(s, c.tokens, ids), refsOfRows, refsOfHits, matched, ids);
     }));
-    // The rows handed over are those of the hits.
+    // The rows handed over are those of the hits, each once, in ascending
+    // order.
     EXPECT_EQ(rowRefs, hitRefs);
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<>()), rows.end());
     EXPECT_EQ(mayAdd, c.mayAdd);
     if (!mayAdd) {
-      for (const std::int64_t id : gramRows) EXPECT_EQ(rows.count(id), 1u) << "trigram row " << id;
+      for (const std::int64_t id : gramRows) {
+        EXPECT_TRUE(std::binary_search(rows.begin(), rows.end(), id)) << "trigram row " << id;
+      }
     } else {
-      EXPECT_TRUE(std::any_of(gramRows.begin(), gramRows.end(), [&rows](std::int64_t id) { return rows.count(id) == 0; }));
+      EXPECT_TRUE(std::any_of(gramRows.begin(), gramRows.end(),
+                              [&rows](std::int64_t id) { return !std::binary_search(rows.begin(), rows.end(), id); }));
     }
   }
 }
