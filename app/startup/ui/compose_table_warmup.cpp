@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTimer>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatforminputcontext.h>
