@@ -15,6 +15,10 @@
 //   the bare level;
 // - document alone: the same insertion into a bare QTextDocument that no
 //   view lays out: what the document keeps per block before any layout
+//   (part of the work only);
+// - document alone without undo: the same with the document's undo history
+//   off: what the document's text, blocks and formats alone hold, the least
+//   any editor keeping the page in one QTextDocument can hold for them
 //   (part of the work only).
 // Counters: the longest turn of the event loop meanwhile and the 95th
 // percentile of the turns (for the engine, the first part, which lands
@@ -88,9 +92,10 @@ struct World {
 };
 std::unique_ptr<World> world;
 
-enum Way { engine, import, cursor, cursorNoUndo, documentAlone };
-const char* const kWayNames[] = {"engine", "import", "cursor", "cursor without undo", "document alone"};
-constexpr int kWays = 5;
+enum Way { engine, import, cursor, cursorNoUndo, documentAlone, documentAloneNoUndo };
+const char* const kWayNames[] = {"engine",         "import",         "cursor", "cursor without undo",
+                                  "document alone", "document, no undo"};
+constexpr int kWays = 6;
 
 struct Figures {
   double ms = 0;
@@ -360,11 +365,13 @@ Figures insertWithCursor(const QString& text, bool undo) {
   return out;
 }
 
-// The same insertion into a document no view lays out (the model alone).
-Figures insertIntoDocument(const QString& text) {
+// The same insertion into a document no view lays out (the model alone),
+// with or without its undo history.
+Figures insertIntoDocument(const QString& text, bool undo) {
   const std::vector<BareBlock> blocks = bareBlocksOf(text);
   QTextDocument document;
   document.setPlainText(bench::plainTextOf(world->page));
+  document.setUndoRedoEnabled(undo);
   Figures out;
   const MemoryWatch memory;
   const auto start = Clocked::now();
@@ -385,7 +392,8 @@ Figures measure(Way way, const QString& text) {
     case import: return parseAlone(text);
     case cursor: return insertWithCursor(text, true);
     case cursorNoUndo: return insertWithCursor(text, false);
-    case documentAlone: return insertIntoDocument(text);
+    case documentAlone: return insertIntoDocument(text, true);
+    case documentAloneNoUndo: return insertIntoDocument(text, false);
   }
   return {};
 }
@@ -417,7 +425,7 @@ void BM_Paste(benchmark::State& state) {
   figures[kCaseNames[kind]][way] = last;
 }
 BENCHMARK(BM_Paste)
-    ->ArgsProduct({{0, 1, 2, 3}, {engine, import, cursor, cursorNoUndo, documentAlone}})
+    ->ArgsProduct({{0, 1, 2, 3}, {engine, import, cursor, cursorNoUndo, documentAlone, documentAloneNoUndo}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
