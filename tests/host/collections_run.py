@@ -44,6 +44,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import newcomer_run  # noqa: E402
 import first_hour_run  # noqa: E402
+import passing_sights  # noqa: E402
 from first_hour_run import preset_theme  # noqa: E402
 from newcomer_run import Run, RunFailed, test_display, wait_for  # noqa: E402
 
@@ -369,6 +370,12 @@ def step_panel(s, run):
     wait_for("Date after Attendees", lambda: live_names(run, meetings) == ["Attendees", "Date", "Type"])
 
     kind = properties_of(run, meetings["uid"])[2]
+    # The notice shows for five seconds, which one walk of the whole tree
+    # can outlast on a loaded machine: it is heard as the program tells it,
+    # from before the press on.
+    sights = passing_sights.Sights(s.reader)
+    notice = passing_sights.Notice("Hidden in all views", role="notification")
+    sights.start(notice)
     row_menu(s, "Type", "Hide in all views")
 
     def hidden_everywhere():
@@ -377,8 +384,10 @@ def step_panel(s, run):
             if not any(c.get("uid") == kind["uid"] and c.get("visible") is False for c in columns):
                 return False
         return True
-    wait_for("Type hidden in every view", hidden_everywhere)
-    s.reader.find("notification", "Hidden in all views", prefix=True)
+    wait_for("Type hidden in every view", lambda: sights.look() or hidden_everywhere())
+    sights.wait(notice, WAIT_S)
+    if notice.text is None:
+        raise RunFailed("no notification beginning 'Hidden in all views' showed")
     s.shot("properties-notice-hidden")
 
     attendees = properties_of(run, meetings["uid"])[0]

@@ -71,12 +71,12 @@ class Sights:
 
 
 class Notice:
-    """The first name beginning with `prefix` that the program showed."""
+    """The first name beginning with `prefix` that the program showed (a
+    walk of the tree looks at nodes of `role`)."""
 
-    role = "label"
-
-    def __init__(self, prefix):
+    def __init__(self, prefix, role="label"):
         self.prefix = prefix
+        self.role = role
         self.text = None
 
     def done(self):
