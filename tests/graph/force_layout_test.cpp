@@ -180,10 +180,13 @@ TEST(ForceLayoutTest, AHelperHeldUpInTheMiddleOfAStepChangesNoBitAndFindsItsStep
     while (!alone.finished()) {
       if (alone.iterations() == 3) holdPass = spread.helperThreads()->passes() + static_cast<std::uint64_t>(c.pass);
       if (holding.load() && !release.load() && alone.iterations() == 4 + c.stepsHeld) {
-        // One more than without a held helper, however long it is held (and
-        // one for another helper the system may have paused meanwhile).
+        // One more than without a held helper, however long it is held, and
+        // one for each other helper the system may have paused meanwhile
+        // (each reads one step's inputs at a time): a generation for every
+        // step held would be more.
+        const int otherHelpers = spread.threads() - 2;
         EXPECT_GE(spread.generations(), 3) << "the held step's positions and tree stay as they were";
-        EXPECT_LE(spread.generations(), 4) << "the steps after it take turns with the others";
+        EXPECT_LE(spread.generations(), 3 + otherHelpers) << "the steps after it take turns with the others";
         release = true;
         ASSERT_TRUE(heldUntil([&] { return lateDone.load(); }));
       }
