@@ -189,12 +189,11 @@ TEST_F(WorkspaceWidgetsTest, PanelsGivenBeforeTheLayoutShowsAreInPlaceAtItsFirst
   EXPECT_EQ(layout->inspectorValue(), 1);
   EXPECT_NEAR(layout->widths().inspector, 280, 1e-9) << "no frame with the panel on its way";
 
-  std::vector<double> values;
   layout->setParams({.sidebarWidth = 260, .inspectorWidth = 280, .sidebarVisible = true, .inspectorVisible = false});
   timers.advance(milliseconds(48));
-  values.push_back(layout->inspectorValue());
-  EXPECT_GT(values.back(), 0) << "once shown, a panel still slides";
-  EXPECT_LT(values.back(), 1);
+  const double midway = layout->inspectorValue();
+  EXPECT_GT(midway, 0) << "once shown, a panel still slides";
+  EXPECT_LT(midway, 1);
 }
 
 TEST_F(WorkspaceWidgetsTest, AnimatedBuilderRunsOnceOnAppear) {
