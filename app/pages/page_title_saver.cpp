@@ -1,5 +1,7 @@
 #include "pages/page_title_saver.h"
 
+#include <QScopeGuard>
+
 #include "pages/page_view_controller.h"
 #include "platform/detached_task.h"
 #include "platform/timer_source.h"
@@ -20,6 +22,16 @@ QCoro::Task<void> renameQuietly(RenamePage& rename, std::string text, std::strin
     co_await std::move(task);
   } catch (const AppFailure&) {
   }
+}
+
+// A rename through the page's state holder, counted in `saving` from its
+// start to its end, however it ends (the frame may also be dropped with
+// the saver's scope).
+QCoro::Task<void> renameCounted(PageViewController& holder, std::string text, std::shared_ptr<int> saving) {
+  ++*saving;
+  const auto ended = qScopeGuard([saving] { --*saving; });
+  auto task = holder.send(RenamePageRequested{std::move(text)});
+  co_await std::move(task);
 }
 
 }  // namespace
@@ -49,7 +61,7 @@ void PageTitleSaver::flush() {
   pending_.reset();
   if (mounted_) {
     // The holder guards its own await; the saver only starts it.
-    scope().start(holder_.send(RenamePageRequested{std::move(text)}), kArea);
+    scope().start(renameCounted(holder_, std::move(text), saving_), kArea);
   } else {
     startDetached(renameQuietly(rename_, std::move(text), pageUid_, held_), kArea);
   }

@@ -8,6 +8,7 @@
 //
 // The state's shownTitle is the last text the field showed (the active tab
 // shows it when its pane shows this page); pending says a save is due.
+// pending() also counts a save that has started and not yet ended.
 #pragma once
 
 #include <chrono>
@@ -54,7 +55,10 @@ class PageTitleSaver : public StateHolder<PageTitleSaverState> {
   void send(TitleChanged event);
   void send(TitleFocusLost) { flush(); }
   void send(TitleDisposed);
-  bool pending() const { return pending_.has_value(); }
+  // Whether the field may be ahead of the stored title: a save is due, or
+  // one is on its way to the store (a page read before it lands still
+  // holds the title from before).
+  bool pending() const { return pending_.has_value() || *saving_ > 0; }
   // What the saves after disposal hold until they end (the owner of
   // `rename` when nothing else outlives them).
   void holdWhileSaving(std::shared_ptr<void> owner) { held_ = std::move(owner); }
@@ -70,6 +74,9 @@ class PageTitleSaver : public StateHolder<PageTitleSaverState> {
   std::unique_ptr<PendingTimer> timer_;
   bool mounted_ = true;
   std::shared_ptr<void> held_;
+  // The saves started while mounted that have not ended; shared with them,
+  // as one may end after this object.
+  std::shared_ptr<int> saving_ = std::make_shared<int>(0);
 };
 
 }  // namespace vellumo

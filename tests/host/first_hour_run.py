@@ -470,18 +470,37 @@ def preset_theme(home, theme):
     (folder / "Vellumo.conf").write_text(f"[General]\nvellumo.theme_mode={theme}\n")
 
 
+def showing_named(program, most=30):
+    """What a screen reader finds showing of the program: the role and name
+    of its first `most` named nodes, in the tree's order."""
+    reader = newcomer_run.ScreenReader(program.process.pid)
+    found = []
+    for node in reader.nodes():
+        try:
+            if node.name and reader.showing(node):
+                found.append(f"  {node.getRoleName()} {node.name!r}")
+        except Exception:  # noqa: BLE001 - a node that went away while it was read
+            continue
+        if len(found) >= most:
+            break
+    return found or ["  (the screen reader finds nothing of the program)"]
+
+
 def report_failure(name, failure, session, shot_name, home, tail=2000):
     """Prints a step that failed with what shows why: the error (with its
-    trace when it is not one a step raises), a screenshot while the program
-    still runs, and the end of the program's output."""
+    trace when it is not one a step raises), a screenshot and the top of
+    what a screen reader finds while a program of the run still runs (a
+    step may have started it again), and the end of the program's output."""
     print(f"FAILED: {name}: {failure}", flush=True)
     if not isinstance(failure, (RunFailed, LookupError)):
         traceback.print_exc()
-    if session and session.program.process.poll() is None:
+    running = [program for program in newcomer_run.STARTED if program.process.poll() is None]
+    if session and running:
         try:
-            session.shot(shot_name)
+            session.shot(shot_name)  # the whole display, whichever program shows on it
         except RunFailed:
             pass
+        print("the program shows:", *showing_named(running[-1]), sep="\n")
     log = home / "program.log"
     if log.exists():
         print(log.read_text(errors="replace")[-tail:])

@@ -81,8 +81,11 @@ TEST_F(PageFlowsTest, TitleSavesOnceAfterTheLastChange) {
   EXPECT_TRUE(saver.pending());
   EXPECT_EQ(states, 0);
   timers.advance(1ms);
-  EXPECT_FALSE(saver.pending());
+  // The save has started: until it has landed, a page read before it
+  // still holds the old title.
+  EXPECT_TRUE(saver.pending());
   waitUntil([&] { return states == 1; });
+  waitUntil([&] { return !saver.pending(); });
   EXPECT_EQ(reload(page).title, "New");
   EXPECT_EQ(renames(), 1);
   EXPECT_EQ(shown, (std::vector<std::string>{"N", "Ne", "New"}));

@@ -144,6 +144,35 @@ TEST_F(PageScreenTest, TheTitleTypedIsStoredHalfASecondLater) {
   EXPECT_EQ(screen->editor().textCursor().position(), 0);
 }
 
+TEST_F(PageScreenTest, APageReadBeforeTheTitleWasStoredLeavesTheTypedTitleAlone) {
+  const Page page = makePage("");
+  open(page);
+  auto* title = find<QPlainTextEdit>("page-title");
+  title->setFocus();
+  ASSERT_TRUE(eventually([&] { return title->hasFocus(); }));
+  QTest::keyClicks(title, "Gar");
+  // The field loses the focus (on X, a window manager that hands the
+  // focus around can take it from the whole window): its save starts at
+  // once, and a page read before that save landed arrives meanwhile.
+  screen->editor().setFocus();
+  ASSERT_TRUE(eventually([&] { return !title->hasFocus(); }));
+  screen->setPage(page);
+  EXPECT_EQ(title->toPlainText(), "Gar");
+  // Typing goes on from what was typed, and all of it is stored.
+  title->setFocus();
+  title->moveCursor(QTextCursor::End);
+  QTest::keyClicks(title, "den");
+  screen->editor().setFocus();
+  EXPECT_TRUE(eventually([&] { return storedTitle(page.uid) == "Garden" && !saver->pending(); }));
+  EXPECT_EQ(title->toPlainText(), "Garden");
+
+  // Once the saves have ended, a title stored elsewhere shows again.
+  Page renamed = page;
+  renamed.title = "Garden plans";
+  screen->setPage(renamed);
+  EXPECT_EQ(title->toPlainText(), "Garden plans");
+}
+
 TEST_F(PageScreenTest, TitleRules) {
   struct Row {
     QString old;
