@@ -525,6 +525,33 @@ TEST_F(PagePaneTest, KeysTypedWhileANewPageOpensReachItsTitle) {
   EXPECT_EQ(titleOf(*pane)->toPlainText(), QStringLiteral("Groceries!"));
 }
 
+TEST_F(PagePaneTest, KeysHeldForANewPageReachItsTitleWhileAnotherWindowIsTheActiveOne) {
+  const Page page = makePage("");
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  window.resize(900, 600);
+  window.show();
+  // The system counts another window as the active one while the keys
+  // come to this one (on X the program can also be left with none active
+  // after a panel of its own closed): they stay in the window they were
+  // typed into.
+  QLineEdit other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  other.setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  auto* pane = new PagePane(deps(page.uid), {}, {.pageUid = page.uid, .focusTitle = true}, {}, &window);
+  column->addWidget(pane, 1);
+  pane->show();
+  ASSERT_EQ(pane->screen(), nullptr);
+  for (const char key : std::string("Garden")) QTest::keyClick(window.windowHandle(), key);
+
+  waitUntil([&] { return pane->screen() != nullptr && window.focusWidget() == titleOf(*pane); });
+  settle();
+  EXPECT_EQ(titleOf(*pane)->toPlainText(), QStringLiteral("Garden"));
+  EXPECT_EQ(other.text(), QString());
+}
+
 TEST_F(PagePaneTest, ANewPageThatIsGoneLetsTheKeysGoWhereTheFocusIs) {
   QWidget window;
   auto* column = new QVBoxLayout(&window);

@@ -15,10 +15,10 @@ bool HeldKeys::keep(const QKeyEvent& press) {
   return true;
 }
 
-void HeldKeys::release() {
+void HeldKeys::release(const QWidget& window) {
   const std::vector<Key> keys = std::exchange(keys_, {});
   for (const Key& key : keys) {
-    QWidget* target = QApplication::focusWidget();
+    QWidget* target = window.focusWidget();
     if (!target) return;
     QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
     QApplication::sendEvent(target, &press);

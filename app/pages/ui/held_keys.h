@@ -24,9 +24,13 @@ class HeldKeys {
   // arrows, a menu key, a combination with Ctrl or Alt) go where the focus
   // is. Whether it was kept.
   bool keep(const QKeyEvent& press);
-  // Sends the kept keys to the focused widget, each to the one holding the
-  // focus when it comes (a Return may move it on), and forgets them.
-  void release();
+  // Sends the kept keys to the focus widget of `window`, each to the one
+  // holding the focus when it comes (a Return may move it on), and forgets
+  // them. The window's own focus widget, not the application's: the window
+  // the keys were typed into is where they go, also when the system counts
+  // no window of the program as active for a moment (as X can after a
+  // panel of the program's own closed) or another one is.
+  void release(const QWidget& window);
   void clear() { keys_.clear(); }
 
  private:

@@ -282,7 +282,7 @@ void PagePane::focusTitleNow() {
   screen_->focusTitle();
   if (!std::exchange(holdingKeys_, false)) return;
   qApp->removeEventFilter(this);
-  heldKeys_.release();
+  heldKeys_.release(*window());
 }
 
 void PagePane::stopHoldingKeys() {
