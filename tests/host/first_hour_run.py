@@ -488,18 +488,19 @@ def showing_named(program, most=30):
 
 def report_failure(name, failure, session, shot_name, home, tail=2000):
     """Prints a step that failed with what shows why: the error (with its
-    trace when it is not one a step raises), a screenshot and the top of
-    what a screen reader finds while a program of the run still runs (a
-    step may have started it again), and the end of the program's output."""
+    trace when it is not one a step raises), a screenshot and what a screen
+    reader finds of the program while one of the run still runs (a step
+    may have started it again), and the end of the program's output."""
     print(f"FAILED: {name}: {failure}", flush=True)
     if not isinstance(failure, (RunFailed, LookupError)):
         traceback.print_exc()
     running = [program for program in newcomer_run.STARTED if program.process.poll() is None]
-    if session and running:
-        try:
-            session.shot(shot_name)  # the whole display, whichever program shows on it
-        except RunFailed:
-            pass
+    if running:
+        if session:
+            try:
+                session.shot(shot_name)  # the whole display, whichever program shows on it
+            except RunFailed:
+                pass
         print("the program shows:", *showing_named(running[-1]), sep="\n")
     log = home / "program.log"
     if log.exists():
