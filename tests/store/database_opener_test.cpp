@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include <fstream>
 #include <mutex>
@@ -18,6 +23,7 @@
 #include "store/engine/app_database.h"
 #include "store/engine/database_copies.h"
 #include "store/engine/database_opener.h"
+#include "store/engine/sqlite_connection.h"
 #include "store/sqlite_cli.h"
 #include "support/await_task.h"
 #include "support/recording_log_sink.h"
@@ -188,6 +194,42 @@ TEST_F(DatabaseOpenerTest, StorageProblemsAtOpenAreToldApart) {
     if (!folder) {
       EXPECT_TRUE(testing::fileBytes(databaseFile()) == before) << "the file changed";
     }
+  }
+}
+
+// Another program that reads the file (the sqlite3 tool, a backup) can
+// hold it locked for a moment, as the first connection after the last one
+// closed does while it takes the log up again: the open waits for it
+// instead of reporting a failed update. Held for longer than a connection
+// waits, the file cannot be opened; no update failed.
+TEST_F(DatabaseOpenerTest, AFileLockedByAnotherProgramOpensOnceItIsFree) {
+  ASSERT_EQ(openStaged(), DatabaseOpenResult::readyResult());
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds held;
+    DatabaseOpenResult expected;
+  };
+  const Case cases[] = {
+      {"for a moment", std::chrono::milliseconds(400), DatabaseOpenResult::readyResult()},
+      {"for longer than the wait", std::chrono::milliseconds(SqliteConnection::kBusyTimeoutMs + 1500),
+       DatabaseOpenResult::failedWith(DatabaseOpenFailure::cannotOpen)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::promise<void> locked;
+    std::thread other([file = databaseFile(), held = c.held, &locked] {
+      sqlite3* db = nullptr;
+      sqlite3_open(file.string().c_str(), &db);
+      const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+      locked.set_value();
+      if (rc == SQLITE_OK) std::this_thread::sleep_for(held);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    });
+    locked.get_future().wait();
+    const DatabaseOpenResult result = openStaged();
+    other.join();
+    EXPECT_EQ(result, c.expected);
   }
 }
 

@@ -102,6 +102,9 @@ DatabaseOpenFailure DatabaseOpener::failureOf(const std::exception& error, Datab
       case SQLITE_CANTOPEN:
       case SQLITE_IOERR:
       case SQLITE_PERM:
+      // Held by another program for longer than a connection waits.
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
         return DatabaseOpenFailure::cannotOpen;
       default:
         return otherwise;

@@ -20,8 +20,6 @@ namespace {
 
 constexpr const char* kAutoVacuum = "PRAGMA auto_vacuum = INCREMENTAL;";
 constexpr const char* kSetupStatements[] = {
-    // Wait up to 5 s for a lock held by another connection to the file.
-    "PRAGMA busy_timeout = 5000;",
     "PRAGMA journal_mode = WAL;",
     "PRAGMA secure_delete = ON;",
     // 32 MiB of pages kept by the connection (the engine's default is 2

@@ -26,8 +26,9 @@ class NewerSchemaError : public CodedError {
 
 struct SchemaMigrator {
   // The connection settings, in this order: auto_vacuum (for a file without
-  // tables, the only time it has an effect), busy_timeout, journal_mode,
-  // secure_delete, cache_size.
+  // tables, the only time it has an effect), journal_mode, secure_delete,
+  // cache_size. (Every connection already waits for locks: see
+  // SqliteConnection.)
   static void setup(SqliteConnection& connection);
   // Reads the stored version, then setup, then creation, upgrade or nothing,
   // then the indexes the file lacks, then the rebuild of a word table of an

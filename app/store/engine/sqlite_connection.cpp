@@ -42,6 +42,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Mode mode)
     throw error;
   }
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   const int defensive = sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   const int trusted = sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   if (defensive != SQLITE_OK || trusted != SQLITE_OK) {

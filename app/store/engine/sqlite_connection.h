@@ -27,11 +27,18 @@ class SqliteConnection {
   // file lets it read while the worker writes).
   enum class Mode { readWriteCreate, readWrite, readOnly };
 
+  // How long a statement waits for a lock another connection holds before
+  // it fails as busy. Another program reading the file takes locks too, and
+  // the first connection after the last one closed holds the file while it
+  // takes its log up again.
+  static constexpr int kBusyTimeoutMs = 5000;
+
   // Opens `file` with extended result codes on, defensively: the schema
   // cannot be written through the connection and runs no function that is
-  // not harmless (a file may have come from a backup of anywhere). Before
-  // the first connection of the process, sets the engine-wide temporary
-  // folder. Throws SqliteException when the file cannot be opened.
+  // not harmless (a file may have come from a backup of anywhere). Every
+  // statement waits up to kBusyTimeoutMs for a lock. Before the first
+  // connection of the process, sets the engine-wide temporary folder.
+  // Throws SqliteException when the file cannot be opened.
   SqliteConnection(const std::filesystem::path& file, Mode mode);
   ~SqliteConnection();
   SqliteConnection(const SqliteConnection&) = delete;
