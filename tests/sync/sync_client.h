@@ -139,7 +139,14 @@ struct SyncClient {
     credentials.userId = user;
     credentials.signedIn = false;
   }
-  ~SyncClient() {
+  ~SyncClient() { close(); }
+
+  // Stops the runner and the upkeep and closes the file, as the program
+  // does when it quits; what was under way meanwhile (a remote value that
+  // won, written to the preferences) lands first. Once is enough.
+  void close() {
+    if (closed_) return;
+    closed_ = true;
     awaitTask(runner.stop());
     awaitTask(upkeep.stop());
     awaitTask(db->closeQuietly());
@@ -281,6 +288,9 @@ struct SyncClient {
   // Every state the runner published, in order.
   std::vector<SyncState> states;
   Subscription recording = runner.listen([this](const SyncStatus& status) { states.push_back(status.state); });
+
+ private:
+  bool closed_ = false;
 };
 
 // What every engine test stands on: the fake service on loopback, a

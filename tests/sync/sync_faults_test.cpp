@@ -121,6 +121,10 @@ TEST_P(SyncFaultsTest, RandomWorkUnderFaultsEndsInTheSameRecordsOnBothComputers)
     if (restart(random)) {
       ++restarts;
       const int which = &c == clients[0].get() ? 0 : 1;
+      // The preferences as the computer leaves them on disk, read once it
+      // has closed: a remote value that won can still be written while it
+      // closes.
+      clients[which]->close();
       std::map<std::string, std::string> preferences = clients[which]->prefs.values;
       clients[which].reset();
       clients[which] = open(which, std::move(preferences));
